@@ -1,0 +1,61 @@
+#include "platform/core/win1252.h"
+
+#include <array>
+
+namespace tarvix {
+namespace {
+
+// 0x80..0x9F of Windows-1252; 0 marks the five unassigned bytes, which map to themselves.
+constexpr std::array<char16_t, 32> kHighTable = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+
+char encodeOne(char16_t c)
+{
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return static_cast<char>(c);
+    for (int i = 0; i < 32; ++i)
+        if (kHighTable[i] == c && c != 0)
+            return static_cast<char>(0x80 + i);
+    if (c >= 0x80 && c <= 0x9F) // the unassigned bytes round-trip
+        for (int i = 0; i < 32; ++i)
+            if (kHighTable[i] == 0 && 0x80 + i == c)
+                return static_cast<char>(c);
+    return '?';
+}
+
+} // namespace
+
+QByteArray ToWin1252(const QString &text)
+{
+    QByteArray out;
+    out.resize(text.size());
+    char *p = out.data();
+    for (QChar ch : text)
+        *p++ = encodeOne(ch.unicode());
+    return out;
+}
+
+QString FromWin1252(const char *data, qsizetype size)
+{
+    QString out(size, Qt::Uninitialized);
+    QChar *p = out.data();
+    for (qsizetype i = 0; i < size; ++i) {
+        auto b = static_cast<unsigned char>(data[i]);
+        if (b >= 0x80 && b <= 0x9F && kHighTable[b - 0x80] != 0)
+            p[i] = QChar(kHighTable[b - 0x80]);
+        else
+            p[i] = QChar(b);
+    }
+    return out;
+}
+
+QString FromWin1252(const QByteArray &bytes)
+{
+    return FromWin1252(bytes.constData(), bytes.size());
+}
+
+} // namespace tarvix

@@ -1,0 +1,15 @@
+#pragma once
+// Windows-1252 to and from QString. The office database, the export files and the
+// password digests all use this code page; Qt 6 has no such codec of its own.
+
+#include <QByteArray>
+#include <QString>
+
+namespace tarvix {
+
+// Characters with no Windows-1252 form become '?'.
+QByteArray ToWin1252(const QString &text);
+QString FromWin1252(const QByteArray &bytes);
+QString FromWin1252(const char *data, qsizetype size);
+
+} // namespace tarvix

@@ -1,0 +1,12 @@
+// Every test program runs with a QApplication on the offscreen platform, so that widget
+// tests and code that posts events work the same everywhere.
+#include <QApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
