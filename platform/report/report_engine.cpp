@@ -1,0 +1,328 @@
+#include "platform/report/report_engine.h"
+
+#include <algorithm>
+
+#include "platform/report/report_data_p.h"
+
+namespace tarvix {
+
+TCustomReport::TCustomReport(QObject *owner) : TComponent(owner) {}
+
+TCustomReport::~TCustomReport()
+{
+    // Bands first, while the report is still whole.
+    const QList<TReportBand *> bands = Bands();
+    for (TReportBand *band : bands)
+        delete band;
+}
+
+TDataSet *TCustomReport::DataSet() const
+{
+    return dataSet_.data();
+}
+
+void TCustomReport::SetDataSet(TDataSet *dataSet)
+{
+    dataSet_ = dataSet;
+}
+
+QList<TReportBand *> TCustomReport::Bands() const
+{
+    return findChildren<TReportBand *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+TReportBand *TCustomReport::BandOfType(TBandType type) const
+{
+    for (TReportBand *band : Bands()) {
+        if (band->BandType() == type)
+            return band;
+    }
+    return nullptr;
+}
+
+std::vector<TReportGroup *> TCustomReport::GroupsOf(TReportSubDetail *master) const
+{
+    std::vector<TReportGroup *> groups;
+    for (TReportBand *band : Bands()) {
+        auto *group = qobject_cast<TReportGroup *>(band);
+        if (group && group->Master() == master && group->Enabled())
+            groups.push_back(group);
+    }
+    return groups;
+}
+
+std::vector<TReportSubDetail *> TCustomReport::SubDetailsOf(TReportSubDetail *master) const
+{
+    std::vector<TReportSubDetail *> subs;
+    for (TReportBand *band : Bands()) {
+        auto *sub = qobject_cast<TReportSubDetail *>(band);
+        if (sub && sub != master && sub->Master() == master)
+            subs.push_back(sub);
+    }
+    return subs;
+}
+
+bool TCustomReport::RunLayout()
+{
+    page_ = 0;
+    records_ = 0;
+    column_ = 0;
+    pageOpen_ = false;
+    bodyStarted_ = false;
+    bodyHasContent_ = false;
+    printStart_ = QDateTime::currentDateTime();
+    geo_ = Geometry();
+    geo_.Columns = std::max(1, geo_.Columns);
+
+    accumulators_.clear();
+    for (TReportBand *band : Bands()) {
+        for (QObject *child : band->children()) {
+            if (auto *acc = dynamic_cast<TReportAccumulator *>(child)) {
+                acc->ResetAccumulator();
+                accumulators_.push_back(acc);
+            }
+        }
+    }
+
+    bool print = true;
+    if (BeforePrint)
+        BeforePrint(this, print);
+    if (!print)
+        return false;
+
+    TDataSet *data = dataSet_.data();
+    if (data && !report_data::HasRows(data) && !printIfEmpty_)
+        return false;
+
+    OpenPage();
+    if (TReportBand *title = BandOfType(TBandType::rbTitle))
+        PlaceFull(title);
+    ProcessLevel(data, nullptr);
+    if (TReportBand *summary = BandOfType(TBandType::rbSummary))
+        PlaceFull(summary);
+    ClosePage(true);
+
+    if (AfterPrint)
+        AfterPrint(this);
+    return true;
+}
+
+void TCustomReport::ProcessLevel(TDataSet *data, TReportSubDetail *sub)
+{
+    const std::vector<TReportGroup *> groups = GroupsOf(sub);
+    const std::vector<TReportSubDetail *> subs = SubDetailsOf(sub);
+    TReportBand *detail = sub ? static_cast<TReportBand *>(sub) : BandOfType(TBandType::rbDetail);
+    const bool single = !sub && !data; // no data set: the detail prints once
+
+    if (!single && !report_data::HasRows(data)) {
+        if (sub && sub->Enabled() && sub->PrintIfEmpty()) {
+            PlaceBody(sub->HeaderBand());
+            PlaceBody(sub);
+            PlaceBody(sub->FooterBand());
+        }
+        return;
+    }
+    if (sub && !sub->Enabled())
+        return;
+
+    if (sub)
+        PlaceBody(sub->HeaderBand());
+    if (!single)
+        data->First();
+
+    const size_t n = groups.size();
+    std::vector<QVariant> previous;
+    bool first = true;
+    for (;;) {
+        std::vector<QVariant> keys;
+        keys.reserve(n);
+        for (TReportGroup *group : groups)
+            keys.push_back(group->CurrentKey(data));
+
+        size_t changed = 0;
+        if (!first) {
+            changed = n;
+            for (size_t i = 0; i < n; ++i) {
+                if (keys[i] != previous[i]) {
+                    changed = i;
+                    break;
+                }
+            }
+            if (changed < n) {
+                // Footers show the closing group's last record.
+                data->Prior();
+                for (size_t i = n; i-- > changed;)
+                    PlaceBody(groups[i]->FooterBand());
+                data->Next();
+            }
+        }
+        for (size_t i = changed; i < n; ++i)
+            PlaceBody(groups[i]);
+
+        if (!sub)
+            ++records_;
+        PlaceBody(detail);
+        for (TReportAccumulator *acc : accumulators_) {
+            if (acc->AccumulatorMaster() == sub)
+                acc->Accumulate();
+        }
+        for (TReportSubDetail *child : subs)
+            ProcessLevel(child->DataSet(), child);
+
+        previous = std::move(keys);
+        first = false;
+        if (single)
+            break;
+        data->Next();
+        if (data->Eof())
+            break;
+    }
+    for (size_t i = n; i-- > 0;)
+        PlaceBody(groups[i]->FooterBand());
+    if (sub)
+        PlaceBody(sub->FooterBand());
+}
+
+void TCustomReport::OpenPage()
+{
+    ++page_;
+    pageOpen_ = true;
+    column_ = 0;
+    y_ = geo_.Top;
+    bodyStarted_ = false;
+    bodyHasContent_ = false;
+    BeginPage(page_);
+    TReportBand *header = BandOfType(TBandType::rbPageHeader);
+    if (header && (page_ > 1 || firstPageHeader_))
+        PlaceFull(header);
+}
+
+void TCustomReport::ClosePage(bool last)
+{
+    if (!pageOpen_)
+        return;
+    TReportBand *footer = BandOfType(TBandType::rbPageFooter);
+    if (footer && (!last || lastPageFooter_) && Fire(footer)) {
+        const double height = MeasureBand(footer, geo_.Width);
+        EmitBand(footer, geo_.Left, geo_.Bottom - footer->Height(), geo_.Width, height);
+        if (footer->AfterPrint)
+            footer->AfterPrint(footer, true);
+        ResetAfter(footer);
+    }
+    pageOpen_ = false;
+    EndPage();
+}
+
+double TCustomReport::BodyBottom() const
+{
+    TReportBand *footer = BandOfType(TBandType::rbPageFooter);
+    const double reserve = footer && footer->Enabled() ? footer->Height() : 0;
+    return geo_.Bottom - reserve;
+}
+
+double TCustomReport::ColumnWidth() const
+{
+    return (geo_.Width - (geo_.Columns - 1) * geo_.ColumnSpace) / geo_.Columns;
+}
+
+double TCustomReport::ColumnX() const
+{
+    return geo_.Left + column_ * (ColumnWidth() + geo_.ColumnSpace);
+}
+
+void TCustomReport::StartBody()
+{
+    if (!pageOpen_)
+        OpenPage();
+    if (bodyStarted_)
+        return;
+    bodyStarted_ = true;
+    columnTop_ = y_;
+    if (TReportBand *header = BandOfType(TBandType::rbColumnHeader))
+        PlaceBody(header);
+}
+
+void TCustomReport::NextColumnOrPage()
+{
+    if (column_ + 1 < geo_.Columns) {
+        ++column_;
+        y_ = columnTop_;
+        bodyHasContent_ = false;
+        if (TReportBand *header = BandOfType(TBandType::rbColumnHeader))
+            PlaceBody(header);
+        return;
+    }
+    ClosePage(false);
+    OpenPage();
+    StartBody();
+}
+
+bool TCustomReport::Fire(TReportBand *band)
+{
+    if (!band || !band->Enabled())
+        return false;
+    bool print = true;
+    if (band->BeforePrint)
+        band->BeforePrint(band, print);
+    if (!print && band->AfterPrint)
+        band->AfterPrint(band, false);
+    return print;
+}
+
+void TCustomReport::Emit(TReportBand *band, double x, double width, double height, bool body)
+{
+    if (height > 0)
+        EmitBand(band, x, y_, width, height);
+    y_ += height;
+    if (body && band->BandType() != TBandType::rbColumnHeader)
+        bodyHasContent_ = true;
+    if (band->AfterPrint)
+        band->AfterPrint(band, true);
+    ResetAfter(band);
+}
+
+void TCustomReport::ResetAfter(TReportBand *band)
+{
+    for (QObject *child : band->children()) {
+        if (auto *acc = dynamic_cast<TReportAccumulator *>(child); acc && acc->ResetAfterPrint())
+            acc->ResetAccumulator();
+    }
+}
+
+void TCustomReport::PlaceFull(TReportBand *band)
+{
+    if (!Fire(band))
+        return;
+    if (!pageOpen_)
+        OpenPage();
+    const double height = MeasureBand(band, geo_.Width);
+    const bool atTop = y_ <= geo_.Top || (band->BandType() == TBandType::rbPageHeader);
+    if (!atTop && y_ + height > BodyBottom()) {
+        ClosePage(false);
+        OpenPage();
+    }
+    Emit(band, geo_.Left, geo_.Width, height, false);
+    if (TReportBand *child = band->ChildBand())
+        PlaceFull(child);
+}
+
+void TCustomReport::PlaceBody(TReportBand *band)
+{
+    if (!Fire(band))
+        return;
+    StartBody();
+    if (band->ForceNewPage() && (bodyHasContent_ || column_ > 0)) {
+        ClosePage(false);
+        OpenPage();
+        StartBody();
+    }
+    const double height = MeasureBand(band, ColumnWidth());
+    // A band taller than an empty column prints there anyway, cut at the bottom.
+    if (y_ + height > BodyBottom() && bodyHasContent_)
+        NextColumnOrPage();
+    Emit(band, ColumnX(), ColumnWidth(), height, true);
+    if (TReportBand *child = band->ChildBand())
+        PlaceBody(child);
+}
+
+} // namespace tarvix

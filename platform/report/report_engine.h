@@ -1,0 +1,134 @@
+#pragma once
+// The layout run shared by the graphic and the text report: walks the data, decides which
+// band prints where, breaks pages and columns, and leaves the drawing of a band to the
+// concrete report.
+//
+// Rules: the page header prints on every page (on the first only with FirstPageHeader),
+// the title once after it, the page footer at the bottom of every page (on the last only
+// with LastPageFooter); an empty data set prints nothing unless PrintIfEmpty, in which
+// case the pages carry their headers, title, summary and footers but no detail. A report
+// without a data set prints its detail band once.
+
+#include <QDateTime>
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/report/report_band.h"
+
+namespace tarvix {
+
+class TDataSet;
+
+// Elements that total values over records (sums, counts) implement this; the run calls
+// them after each record of their level and resets them where they ask.
+class TReportAccumulator {
+public:
+    virtual ~TReportAccumulator() = default;
+    // The sub-detail whose records it totals; null for the report's data set.
+    virtual TReportSubDetail *AccumulatorMaster() const = 0;
+    virtual void Accumulate() = 0;
+    virtual void ResetAccumulator() = 0;
+    // Reset after the band that holds it printed (group totals).
+    virtual bool ResetAfterPrint() const = 0;
+};
+
+class TCustomReport : public TComponent {
+    Q_OBJECT
+public:
+    using TBeforePrintEvent = std::function<void(TCustomReport *sender, bool &printReport)>;
+    using TAfterPrintEvent = std::function<void(TCustomReport *sender)>;
+
+    explicit TCustomReport(QObject *owner = nullptr);
+    ~TCustomReport() override;
+
+    TDataSet *DataSet() const;
+    void SetDataSet(TDataSet *dataSet);
+    bool PrintIfEmpty() const { return printIfEmpty_; }
+    void SetPrintIfEmpty(bool value) { printIfEmpty_ = value; }
+    bool FirstPageHeader() const { return firstPageHeader_; }
+    void SetFirstPageHeader(bool value) { firstPageHeader_ = value; }
+    bool LastPageFooter() const { return lastPageFooter_; }
+    void SetLastPageFooter(bool value) { lastPageFooter_ = value; }
+    QString ReportTitle() const { return title_; }
+    void SetReportTitle(const QString &title) { title_ = title; }
+
+    // Fired before the layout starts; printReport false stops it (no pages).
+    TBeforePrintEvent BeforePrint;
+    TAfterPrintEvent AfterPrint;
+
+    // The report's bands in creation order (children and linked bands included).
+    QList<TReportBand *> Bands() const;
+    // The first band of this type; null when there is none.
+    TReportBand *BandOfType(TBandType type) const;
+
+    // While laying out: the page being filled (from 1), the records of the report's data
+    // set so far, and the moment the run started.
+    int PageNumber() const { return page_; }
+    int RecordNumber() const { return records_; }
+    QDateTime PrintStart() const { return printStart_; }
+
+protected:
+    struct TFlowGeometry {
+        double Top = 0;     // first usable position of a page
+        double Bottom = 0;  // end of the usable area (the page footer sits just above it)
+        double Left = 0;
+        double Width = 0;
+        int Columns = 1;
+        double ColumnSpace = 0;
+    };
+
+    // Lays the report out; returns false when nothing is printed (cancelled by BeforePrint,
+    // or no data without PrintIfEmpty). Exceptions of handlers and the data layer pass on.
+    bool RunLayout();
+
+    virtual TFlowGeometry Geometry() const = 0;
+    // The height the band needs for its current record (at least its own height).
+    virtual double MeasureBand(TReportBand *band, double width) = 0;
+    virtual void EmitBand(TReportBand *band, double x, double y, double width, double height) = 0;
+    virtual void BeginPage(int pageNumber) = 0;
+    virtual void EndPage() {}
+
+private:
+    struct Level;
+    void OpenPage();
+    void ClosePage(bool last);
+    void StartBody();
+    bool Fire(TReportBand *band);
+    void PlaceFull(TReportBand *band);
+    void PlaceBody(TReportBand *band);
+    void Emit(TReportBand *band, double x, double width, double height, bool body);
+    void ResetAfter(TReportBand *band);
+    void NextColumnOrPage();
+    double BodyBottom() const;
+    double ColumnWidth() const;
+    double ColumnX() const;
+    void ProcessLevel(TDataSet *data, TReportSubDetail *sub);
+    std::vector<TReportGroup *> GroupsOf(TReportSubDetail *master) const;
+    std::vector<TReportSubDetail *> SubDetailsOf(TReportSubDetail *master) const;
+
+    QPointer<TDataSet> dataSet_;
+    QString title_;
+    bool printIfEmpty_ = true;
+    bool firstPageHeader_ = true;
+    bool lastPageFooter_ = true;
+
+    // Run state.
+    TFlowGeometry geo_;
+    std::vector<TReportAccumulator *> accumulators_;
+    QDateTime printStart_;
+    int page_ = 0;
+    int records_ = 0;
+    int column_ = 0;
+    double y_ = 0;
+    double columnTop_ = 0;
+    bool pageOpen_ = false;
+    bool bodyStarted_ = false;
+    bool bodyHasContent_ = false;
+};
+
+} // namespace tarvix
