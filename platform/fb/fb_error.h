@@ -1,0 +1,42 @@
+#pragma once
+// Errors reported by the Firebird engine. Message() is the engine's full text (every line of
+// the status vector), so what the user and the logs see is what Firebird said.
+
+#include <QList>
+#include <QString>
+#include <cstdint>
+
+#include "platform/core/exceptions.h"
+
+namespace tarvix {
+
+class EFbError : public EDatabaseError {
+public:
+    EFbError(QString message, int sqlCode, qint64 gdsCode, QList<qint64> gdsCodes = {},
+             QString sqlState = {}, QString detail = {});
+
+    // Builds the error from a Firebird status vector (ISC_STATUS[20]).
+    static EFbError FromStatus(const intptr_t *status, const QString &context = {});
+    // Throws when the status vector holds an error; does nothing otherwise.
+    static void Check(const intptr_t *status, const QString &context = {});
+
+    int SqlCode() const { return sqlCode_; }
+    // The first engine code of the status vector (isc_... number), 0 when none.
+    qint64 GdsCode() const { return gdsCode_; }
+    // Every engine code of the status vector, in order.
+    const QList<qint64> &GdsCodes() const { return gdsCodes_; }
+    QString SqlState() const { return sqlState_; }
+    bool HasGdsCode(qint64 code) const { return gdsCodes_.contains(code); }
+    // Another transaction holds the row or table: update conflicts, deadlocks, lock time-outs.
+    bool IsLockConflict() const;
+
+    QString ClassName() const override { return QStringLiteral("EFbError"); }
+
+private:
+    int sqlCode_;
+    qint64 gdsCode_;
+    QList<qint64> gdsCodes_;
+    QString sqlState_;
+};
+
+} // namespace tarvix
