@@ -1,0 +1,138 @@
+#include "platform/report/qr_prepared.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QStringList>
+
+#include <cmath>
+
+namespace tarvix {
+
+namespace {
+
+// Items are drawn in hundredths of a millimetre, so that fonts sized in whole pixels of
+// that unit keep their point size within a fraction of a percent on every device.
+constexpr double kUnitsPerMm = 100.0;
+
+QFont DeviceFont(const QFont &font)
+{
+    QFont f(font);
+    const double points = font.pointSizeF() > 0 ? font.pointSizeF() : 10.0;
+    f.setPixelSize(std::max(1, int(std::lround(points * 25.4 / 72.0 * kUnitsPerMm))));
+    return f;
+}
+
+QRectF Units(const QRectF &mm)
+{
+    return {mm.x() * kUnitsPerMm, mm.y() * kUnitsPerMm, mm.width() * kUnitsPerMm, mm.height() * kUnitsPerMm};
+}
+
+QPen MakePen(const TQRPageItem &item)
+{
+    if (item.PenWidth <= 0)
+        return Qt::NoPen;
+    QPen pen(item.PenColor);
+    pen.setWidthF(item.PenWidth * kUnitsPerMm);
+    pen.setCapStyle(Qt::FlatCap);
+    return pen;
+}
+
+void DrawImage(QPainter &painter, const TQRPageItem &item)
+{
+    if (item.Image.isNull())
+        return;
+    const QRectF box = Units(item.Rect);
+    const QSizeF natural(item.Image.width() * 25.4 / 96.0 * kUnitsPerMm,
+                         item.Image.height() * 25.4 / 96.0 * kUnitsPerMm);
+    QRectF target;
+    if (item.Stretch) {
+        target = box;
+    } else {
+        target = QRectF(box.topLeft(), natural);
+        if (item.Center)
+            target.moveCenter(box.center());
+    }
+    painter.save();
+    painter.setClipRect(box);
+    painter.drawImage(target, item.Image);
+    painter.restore();
+}
+
+} // namespace
+
+QSizeF TQRPreparedReport::PaperSizeMm() const
+{
+    const QSizeF size = PageSize.size(QPageSize::Millimeter);
+    return Orientation == QPageLayout::Landscape ? size.transposed() : size;
+}
+
+QStringList TQRPreparedReport::PageTexts(int pageIndex) const
+{
+    QStringList texts;
+    if (pageIndex < 0 || pageIndex >= PageCount())
+        return texts;
+    for (const TQRPageItem &item : Pages[size_t(pageIndex)].Items) {
+        if (item.Kind == TQRPageItem::TKind::Text)
+            texts << item.Text;
+    }
+    return texts;
+}
+
+QSizeF MeasureText(const QFont &font, const QString &text, double widthMm, bool wordWrap)
+{
+    const QFontMetricsF metrics(DeviceFont(font));
+    if (!wordWrap) {
+        double width = 0;
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        for (const QString &line : lines)
+            width = std::max(width, metrics.horizontalAdvance(line));
+        return {width / kUnitsPerMm, metrics.height() * lines.size() / kUnitsPerMm};
+    }
+    const QRectF bounds = metrics.boundingRect(QRectF(0, 0, std::max(1.0, widthMm * kUnitsPerMm), 1e9),
+                                               Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+    return {bounds.width() / kUnitsPerMm, std::max(bounds.height(), metrics.height()) / kUnitsPerMm};
+}
+
+void RenderPage(QPainter &painter, const TQRPreparedPage &page, double pixelsPerMm)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.scale(pixelsPerMm / kUnitsPerMm, pixelsPerMm / kUnitsPerMm);
+    for (const TQRPageItem &item : page.Items) {
+        switch (item.Kind) {
+        case TQRPageItem::TKind::Text: {
+            const QRectF rect = Units(item.Rect);
+            if (item.BrushColor.isValid())
+                painter.fillRect(rect, item.BrushColor);
+            painter.setFont(DeviceFont(item.Font));
+            painter.setPen(item.Color);
+            painter.drawText(rect, item.Flags, item.Text);
+            break;
+        }
+        case TQRPageItem::TKind::Line:
+            painter.setPen(MakePen(item));
+            painter.drawLine(QLineF(item.Line.p1() * kUnitsPerMm, item.Line.p2() * kUnitsPerMm));
+            break;
+        case TQRPageItem::TKind::Rectangle:
+        case TQRPageItem::TKind::Ellipse: {
+            painter.setPen(MakePen(item));
+            painter.setBrush(item.BrushColor.isValid() ? QBrush(item.BrushColor) : QBrush(Qt::NoBrush));
+            const QRectF rect = Units(item.Rect);
+            if (item.Kind == TQRPageItem::TKind::Rectangle)
+                painter.drawRect(rect);
+            else
+                painter.drawEllipse(rect);
+            painter.setBrush(Qt::NoBrush);
+            break;
+        }
+        case TQRPageItem::TKind::Image:
+            DrawImage(painter, item);
+            break;
+        }
+    }
+    painter.restore();
+}
+
+} // namespace tarvix

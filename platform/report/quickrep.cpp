@@ -1,0 +1,454 @@
+#include "platform/report/quickrep.h"
+
+#include <QPrinter>
+
+#include <algorithm>
+
+#include "platform/core/formats.h"
+#include "platform/report/qr_output.h"
+#include "platform/report/qr_preview.h"
+#include "platform/report/report_data_p.h"
+
+namespace tarvix {
+
+// --- elements -------------------------------------------------------------------------
+
+TQRPrintable::TQRPrintable(TReportBand *band) : TComponent(band) {}
+
+TReportBand *TQRPrintable::Band() const
+{
+    return qobject_cast<TReportBand *>(parent());
+}
+
+TQuickRep *TQRPrintable::Report() const
+{
+    TReportBand *band = Band();
+    return band ? qobject_cast<TQuickRep *>(band->Report()) : nullptr;
+}
+
+void TQRPrintable::SetBounds(double left, double top, double width, double height)
+{
+    SetLeft(left);
+    SetTop(top);
+    SetWidth(width);
+    SetHeight(height);
+}
+
+void TQRPrintable::BeginPrint()
+{
+    printing_ = enabled_;
+    if (printing_ && BeforePrint)
+        BeforePrint(this, printing_);
+}
+
+void TQRPrintable::EmitFrame(std::vector<TQRPageItem> &items, const QRectF &box) const
+{
+    auto line = [&](QPointF a, QPointF b) {
+        TQRPageItem item;
+        item.Kind = TQRPageItem::TKind::Line;
+        item.Line = QLineF(a, b);
+        item.PenColor = frame_.Color;
+        item.PenWidth = frame_.Width;
+        items.push_back(std::move(item));
+    };
+    if (frame_.DrawTop)
+        line(box.topLeft(), box.topRight());
+    if (frame_.DrawBottom)
+        line(box.bottomLeft(), box.bottomRight());
+    if (frame_.DrawLeft)
+        line(box.topLeft(), box.bottomLeft());
+    if (frame_.DrawRight)
+        line(box.topRight(), box.bottomRight());
+}
+
+TQRCustomLabel::TQRCustomLabel(TReportBand *band) : TQRPrintable(band)
+{
+    TQuickRep *report = Report();
+    font_ = report ? report->Font() : QFont(QStringLiteral("Arial"), 10);
+}
+
+QString TQRCustomLabel::PrintText()
+{
+    QString value = Value();
+    if (OnPrint)
+        OnPrint(this, value);
+    return value;
+}
+
+void TQRCustomLabel::BeginPrint()
+{
+    TQRPrintable::BeginPrint();
+    text_ = Printing() ? PrintText() : QString();
+}
+
+double TQRCustomLabel::NeededBottom(double bandWidth) const
+{
+    if (!wordWrap_ || !autoStretch_)
+        return Top() + Height();
+    return Top() + std::max(Height(), MeasureText(font_, text_, Width(), true).height());
+}
+
+TQRPageItem TQRCustomLabel::TextItem(const QRectF &box, const QString &text) const
+{
+    TQRPageItem item;
+    item.Kind = TQRPageItem::TKind::Text;
+    item.Rect = box;
+    item.Text = text;
+    item.Font = font_;
+    item.Color = fontColor_;
+    item.Flags = int(alignment_ & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
+    if (wordWrap_)
+        item.Flags |= Qt::TextWordWrap;
+    else if (autoSize_)
+        item.Flags |= Qt::TextDontClip;
+    if (!transparent_)
+        item.BrushColor = color_;
+    return item;
+}
+
+void TQRCustomLabel::Emit(std::vector<TQRPageItem> &items, QPointF origin, double bandWidth)
+{
+    QRectF box = Box(origin);
+    if (wordWrap_ && autoStretch_)
+        box.setHeight(NeededBottom(bandWidth) - Top());
+    items.push_back(TextItem(box, text_));
+    EmitFrame(items, box);
+}
+
+TQRMemo::TQRMemo(TReportBand *band) : TQRCustomLabel(band)
+{
+    SetWordWrap(true);
+    SetAutoSize(false);
+    SetAutoStretch(true);
+}
+
+TDataSet *TQRDBText::DataSet() const
+{
+    return dataSet_.data();
+}
+
+void TQRDBText::SetDataSet(TDataSet *dataSet)
+{
+    dataSet_ = dataSet;
+}
+
+QString TQRDBText::Value() const
+{
+    return report_data::DisplayText(dataSet_.data(), dataField_);
+}
+
+TQRExpr::TQRExpr(TReportBand *band) : TQRCustomLabel(band) {}
+
+TDataSet *TQRExpr::DataSet() const
+{
+    return dataSet_.data();
+}
+
+void TQRExpr::SetDataSet(TDataSet *dataSet)
+{
+    dataSet_ = dataSet;
+}
+
+TReportSubDetail *TQRExpr::Master() const
+{
+    return master_.data();
+}
+
+void TQRExpr::SetMaster(TReportSubDetail *master)
+{
+    master_ = master;
+}
+
+TReportSubDetail *TQRExpr::AccumulatorMaster() const
+{
+    return master_.data();
+}
+
+TDataSet *TQRExpr::SourceData() const
+{
+    if (dataSet_)
+        return dataSet_.data();
+    if (master_)
+        return master_->DataSet();
+    TQuickRep *report = Report();
+    return report ? report->DataSet() : nullptr;
+}
+
+QString TQRSysData::Value() const
+{
+    TQuickRep *report = Report();
+    if (!report)
+        return prefix_;
+    QString value;
+    switch (data_) {
+    case TQRSysDataType::qrsPageNumber:
+        value = QString::number(report->PageNumber());
+        break;
+    case TQRSysDataType::qrsPageCount:
+        break; // filled in once every page is laid out
+    case TQRSysDataType::qrsDate:
+        value = DateToStr(report->PrintStart().date());
+        break;
+    case TQRSysDataType::qrsTime:
+        value = TimeToStr(report->PrintStart().time());
+        break;
+    case TQRSysDataType::qrsDateTime:
+        value = FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"), report->PrintStart());
+        break;
+    case TQRSysDataType::qrsDetailNo:
+        value = QString::number(report->RecordNumber());
+        break;
+    case TQRSysDataType::qrsReportTitle:
+        value = report->ReportTitle();
+        break;
+    }
+    return prefix_ + value;
+}
+
+void TQRSysData::Emit(std::vector<TQRPageItem> &items, QPointF origin, double bandWidth)
+{
+    // The page may have changed since the band was measured.
+    text_ = PrintText();
+    TQRCustomLabel::Emit(items, origin, bandWidth);
+    if (data_ == TQRSysDataType::qrsPageCount) {
+        if (TQuickRep *report = Report())
+            report->NotePageCountItem(prefix_);
+    }
+}
+
+void TQRShape::Emit(std::vector<TQRPageItem> &items, QPointF origin, double)
+{
+    const QRectF box = Box(origin);
+    auto line = [&](QPointF a, QPointF b) {
+        TQRPageItem item;
+        item.Kind = TQRPageItem::TKind::Line;
+        item.Line = QLineF(a, b);
+        item.PenColor = penColor_;
+        item.PenWidth = penWidth_;
+        items.push_back(std::move(item));
+    };
+    switch (shape_) {
+    case TQRShapeType::qrsRectangle:
+    case TQRShapeType::qrsCircle: {
+        TQRPageItem item;
+        item.Kind = shape_ == TQRShapeType::qrsRectangle ? TQRPageItem::TKind::Rectangle : TQRPageItem::TKind::Ellipse;
+        item.Rect = box;
+        item.PenColor = penColor_;
+        item.PenWidth = penWidth_;
+        item.BrushColor = brushColor_;
+        items.push_back(std::move(item));
+        break;
+    }
+    case TQRShapeType::qrsHorLine: {
+        const double y = box.center().y();
+        line({box.left(), y}, {box.right(), y});
+        break;
+    }
+    case TQRShapeType::qrsVertLine: {
+        const double x = box.center().x();
+        line({x, box.top()}, {x, box.bottom()});
+        break;
+    }
+    case TQRShapeType::qrsTopAndBottom:
+        line(box.topLeft(), box.topRight());
+        line(box.bottomLeft(), box.bottomRight());
+        break;
+    case TQRShapeType::qrsRightAndLeft:
+        line(box.topLeft(), box.bottomLeft());
+        line(box.topRight(), box.bottomRight());
+        break;
+    }
+    EmitFrame(items, box);
+}
+
+void TQRImage::Emit(std::vector<TQRPageItem> &items, QPointF origin, double)
+{
+    const QRectF box = Box(origin);
+    const QImage picture = CurrentPicture();
+    if (!picture.isNull()) {
+        TQRPageItem item;
+        item.Kind = TQRPageItem::TKind::Image;
+        item.Rect = box;
+        item.Image = picture;
+        item.Stretch = stretch_;
+        item.Center = center_;
+        items.push_back(std::move(item));
+    }
+    EmitFrame(items, box);
+}
+
+TDataSet *TQRDBImage::DataSet() const
+{
+    return dataSet_.data();
+}
+
+void TQRDBImage::SetDataSet(TDataSet *dataSet)
+{
+    dataSet_ = dataSet;
+}
+
+QImage TQRDBImage::CurrentPicture() const
+{
+    const QByteArray bytes = report_data::Bytes(dataSet_.data(), dataField_);
+    return bytes.isEmpty() ? QImage() : QImage::fromData(bytes);
+}
+
+// --- the report -----------------------------------------------------------------------
+
+TQuickRep::TQuickRep(QObject *owner) : TCustomReport(owner), font_(QStringLiteral("Arial"), 10) {}
+
+TQuickRep::~TQuickRep() = default;
+
+QPrinter *TQuickRep::Printer()
+{
+    if (!printer_)
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return printer_.get();
+}
+
+TCustomReport::TFlowGeometry TQuickRep::Geometry() const
+{
+    QSizeF paper = page_.PaperSize.size(QPageSize::Millimeter);
+    if (page_.Orientation == QPageLayout::Landscape)
+        paper.transpose();
+    TFlowGeometry g;
+    g.Top = page_.TopMargin;
+    g.Bottom = paper.height() - page_.BottomMargin;
+    g.Left = page_.LeftMargin;
+    g.Width = paper.width() - page_.LeftMargin - page_.RightMargin;
+    g.Columns = page_.Columns;
+    g.ColumnSpace = page_.ColumnSpace;
+    return g;
+}
+
+namespace {
+
+std::vector<TQRPrintable *> ElementsOf(TReportBand *band)
+{
+    std::vector<TQRPrintable *> elements;
+    for (QObject *child : band->children()) {
+        if (auto *element = qobject_cast<TQRPrintable *>(child))
+            elements.push_back(element);
+    }
+    return elements;
+}
+
+} // namespace
+
+double TQuickRep::MeasureBand(TReportBand *band, double width)
+{
+    double height = band->Height();
+    for (TQRPrintable *element : ElementsOf(band)) {
+        element->BeginPrint();
+        if (element->Printing() && element->NeededBottom(width) > band->Height())
+            height = std::max(height, element->NeededBottom(width) + 0.0);
+    }
+    return height;
+}
+
+void TQuickRep::EmitBand(TReportBand *band, double x, double y, double width, double height)
+{
+    if (!building_ || building_->Pages.empty())
+        return;
+    std::vector<TQRPageItem> &items = building_->Pages.back().Items;
+    for (TQRPrintable *element : ElementsOf(band)) {
+        if (element->Printing())
+            element->Emit(items, QPointF(x, y), width);
+    }
+}
+
+void TQuickRep::BeginPage(int)
+{
+    if (building_)
+        building_->Pages.emplace_back();
+}
+
+void TQuickRep::NotePageCountItem(const QString &prefix)
+{
+    if (!building_ || building_->Pages.empty() || building_->Pages.back().Items.empty())
+        return;
+    const size_t page = building_->Pages.size() - 1;
+    // The text item is followed only by its frame lines.
+    std::vector<TQRPageItem> &items = building_->Pages.back().Items;
+    for (size_t i = items.size(); i-- > 0;) {
+        if (items[i].Kind == TQRPageItem::TKind::Text) {
+            pendingPageCounts_.push_back({page, i, prefix});
+            return;
+        }
+    }
+}
+
+int TQuickRep::Prepare()
+{
+    auto report = std::make_shared<TQRPreparedReport>();
+    report->Title = ReportTitle();
+    report->PageSize = page_.PaperSize;
+    report->Orientation = page_.Orientation;
+    pendingPageCounts_.clear();
+    building_ = report.get();
+    struct Reset {
+        TQRPreparedReport *&target;
+        ~Reset() { target = nullptr; }
+    } reset{building_};
+
+    if (!RunLayout())
+        report->Pages.clear();
+    const QString total = QString::number(report->PageCount());
+    for (const PendingPageCount &p : pendingPageCounts_) {
+        if (p.Page < report->Pages.size() && p.Item < report->Pages[p.Page].Items.size())
+            report->Pages[p.Page].Items[p.Item].Text = p.Prefix + total;
+    }
+    pendingPageCounts_.clear();
+    prepared_ = report;
+    return report->PageCount();
+}
+
+std::shared_ptr<TQRPreparedReport> TQuickRep::EnsurePrepared()
+{
+    if (!prepared_)
+        Prepare();
+    return prepared_;
+}
+
+bool TQuickRep::PrinterSetup(QWidget *parent)
+{
+    const std::shared_ptr<TQRPreparedReport> report = EnsurePrepared();
+    QPrinter &printer = *Printer();
+    ApplyPrinterSettings(printer, printerSettings_);
+    const int pages = std::max(1, report->PageCount());
+    if (!RunPrintDialog(printer, 1, pages, parent))
+        return false;
+    ReadPrinterSettings(printer, printerSettings_);
+    return true;
+}
+
+bool TQuickRep::Print(bool showProgress)
+{
+    const std::shared_ptr<TQRPreparedReport> report = EnsurePrepared();
+    if (report->PageCount() == 0)
+        return false;
+    QPrinter &printer = *Printer();
+    ApplyPrinterSettings(printer, printerSettings_);
+    return PrintPreparedReport(*report, printer, showProgress);
+}
+
+TQRPreviewWindow *TQuickRep::Preview(QWidget *parent)
+{
+    const std::shared_ptr<TQRPreparedReport> report = EnsurePrepared();
+    if (report->PageCount() == 0)
+        return nullptr;
+    auto *window = new TQRPreviewWindow(report, printerSettings_, parent);
+    if (previewMaximized_)
+        window->showMaximized();
+    else
+        window->show();
+    return window;
+}
+
+bool TQuickRep::ExportToPdf(const QString &fileName)
+{
+    const std::shared_ptr<TQRPreparedReport> report = EnsurePrepared();
+    return ExportPreparedToPdf(*report, fileName);
+}
+
+} // namespace tarvix
