@@ -3,10 +3,14 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "support/message_script.h"
+
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    // A box no test expects fails at once rather than waiting on a modal loop.
+    tarvix::test::InstallStrictMessageBoxes();
     return RUN_ALL_TESTS();
 }

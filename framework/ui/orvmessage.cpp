@@ -1,0 +1,209 @@
+#include "framework/ui/orvmessage.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QPushButton>
+#include <QThread>
+
+#include "framework/util/orvexception.h"
+
+namespace tarvix {
+namespace {
+
+QMutex &responderMutex()
+{
+    static QMutex m;
+    return m;
+}
+
+MessageBoxResponder &responder()
+{
+    static MessageBoxResponder r;
+    return r;
+}
+
+struct ButtonSpec {
+    QMessageBox::StandardButton button;
+    int code;
+};
+
+QList<ButtonSpec> buttonsOf(BoxButtons buttons)
+{
+    switch (buttons) {
+    case BoxButtons::OkCancel:
+        return {{QMessageBox::Ok, BoxResult::Ok}, {QMessageBox::Cancel, BoxResult::Cancel}};
+    case BoxButtons::AbortRetryIgnore:
+        return {{QMessageBox::Abort, BoxResult::Abort}, {QMessageBox::Retry, BoxResult::Retry},
+                {QMessageBox::Ignore, BoxResult::Ignore}};
+    case BoxButtons::YesNoCancel:
+        return {{QMessageBox::Yes, BoxResult::Yes}, {QMessageBox::No, BoxResult::No},
+                {QMessageBox::Cancel, BoxResult::Cancel}};
+    case BoxButtons::YesNo:
+        return {{QMessageBox::Yes, BoxResult::Yes}, {QMessageBox::No, BoxResult::No}};
+    case BoxButtons::RetryCancel:
+        return {{QMessageBox::Retry, BoxResult::Retry}, {QMessageBox::Cancel, BoxResult::Cancel}};
+    case BoxButtons::Ok:
+    default:
+        return {{QMessageBox::Ok, BoxResult::Ok}};
+    }
+}
+
+// What closing the box without a button means: Cancel when there is one, else No, else OK.
+int escapeAnswer(BoxButtons buttons)
+{
+    int result = 0;
+    for (const ButtonSpec &b : buttonsOf(buttons)) {
+        if (b.code == BoxResult::Cancel)
+            return b.code;
+        if (b.code == BoxResult::No || result == 0)
+            result = b.code;
+    }
+    return result;
+}
+
+int showReal(const MessageBoxRequest &request)
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        qWarning("Message box without a window system: %s", qPrintable(request.Text));
+        return escapeAnswer(request.Buttons);
+    }
+    if (QThread::currentThread() != QCoreApplication::instance()->thread()) {
+        int result = 0;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [&] { result = showReal(request); }, Qt::BlockingQueuedConnection);
+        return result;
+    }
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    switch (request.Icon) {
+    case BoxIcon::Error: icon = QMessageBox::Critical; break;
+    case BoxIcon::Question: icon = QMessageBox::Question; break;
+    case BoxIcon::Warning: icon = QMessageBox::Warning; break;
+    case BoxIcon::Information: icon = QMessageBox::Information; break;
+    case BoxIcon::None: break;
+    }
+    QString text = request.Text;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QMessageBox box(icon, request.Caption, text, QMessageBox::NoButton, QApplication::activeWindow());
+    const QList<ButtonSpec> specs = buttonsOf(request.Buttons);
+    for (const ButtonSpec &b : specs)
+        box.addButton(b.button);
+    const int def = qBound(1, request.DefaultButton, int(specs.size())) - 1;
+    box.setDefaultButton(specs.at(def).button);
+    box.exec();
+    const auto clicked = box.standardButton(box.clickedButton());
+    for (const ButtonSpec &b : specs)
+        if (b.button == clicked)
+            return b.code;
+    return escapeAnswer(request.Buttons);
+}
+
+} // namespace
+
+MessageBoxResponder SetMessageBoxResponder(MessageBoxResponder newResponder)
+{
+    QMutexLocker lock(&responderMutex());
+    MessageBoxResponder old = std::move(responder());
+    responder() = std::move(newResponder);
+    return old;
+}
+
+int ShowMessageBox(const MessageBoxRequest &request)
+{
+    MessageBoxResponder current;
+    {
+        QMutexLocker lock(&responderMutex());
+        current = responder();
+    }
+    if (current)
+        return current(request);
+    return showReal(request);
+}
+
+int ShowMessageBox(const QString &caption, const QString &text, BoxIcon icon, BoxButtons buttons, int defaultButton)
+{
+    MessageBoxRequest request;
+    request.Caption = caption;
+    request.Text = text;
+    request.Icon = icon;
+    request.Buttons = buttons;
+    request.DefaultButton = defaultButton;
+    return ShowMessageBox(request);
+}
+
+int ApplicationMessageBox(const QString &text, const QString &caption, int type)
+{
+    const int buttons = type & 0x0F;
+    const int icon = type & 0xF0;
+    const int def = ((type & 0xF00) >> 8) + 1;
+    return ShowMessageBox(caption, text,
+                          icon == 16 || icon == 32 || icon == 48 || icon == 64 ? BoxIcon(icon) : BoxIcon::None,
+                          buttons <= 5 ? BoxButtons(buttons) : BoxButtons::Ok, def);
+}
+
+void ShowMessage(const QString &text)
+{
+    ShowMessageBox(QGuiApplication::applicationDisplayName(), text);
+}
+
+int OrvMessage(const QString &text, TOrvMsgKind kind, TOrvDlgButtons buttons, TOrvDlgButton defaultButton,
+               TOrvMsgShow show, bool raiseError)
+{
+    if (show == TOrvMsgShow{msAll})
+        show = {msInformation, msWarning, msError};
+
+    BoxIcon icon = BoxIcon::None;
+    bool visible = false;
+    switch (kind) {
+    case mkInformation: icon = BoxIcon::Information; visible = show.Contains(msInformation); break;
+    case mkWarning: icon = BoxIcon::Warning; visible = show.Contains(msWarning); break;
+    case mkError: icon = BoxIcon::Error; visible = show.Contains(msError); break;
+    case mkQuestion:
+        icon = BoxIcon::Question;
+        visible = true;
+        if (buttons.IsEmpty())
+            buttons = {btYes, btNo};
+        break;
+    default: break;
+    }
+    if (show.Contains(msRetryCancel))
+        buttons = {btCancel, btRetry};
+
+    BoxButtons type;
+    int def = 1;
+    if (buttons.Contains(btOk)) {
+        type = buttons.Contains(btCancel) ? BoxButtons::OkCancel : BoxButtons::Ok;
+        if (type == BoxButtons::OkCancel && defaultButton == btCancel)
+            def = 2;
+    } else if (buttons.Contains(btRetry)) {
+        type = BoxButtons::RetryCancel;
+        if (defaultButton == btCancel)
+            def = 2;
+    } else if (buttons.Contains(btYes) && buttons.Contains(btNo)) {
+        type = buttons.Contains(btCancel) ? BoxButtons::YesNoCancel : BoxButtons::YesNo;
+        if (type == BoxButtons::YesNoCancel && defaultButton == btCancel)
+            def = 3;
+        if (defaultButton == btNo)
+            def = 2;
+    } else {
+        throw EOrvException(QStringLiteral("Invalid TOrvDlgButtons param to OrvMessage"));
+    }
+
+    if (raiseError && kind == mkError) {
+        if (visible)
+            throw EOrvException(text);
+        Abort();
+    }
+    if (!visible)
+        return -1;
+    return ShowMessageBox(QStringLiteral("Dravemont"), text, icon, type, def);
+}
+
+int OrvMessageFmt(const QString &format, const QVariantList &args, TOrvMsgKind kind, TOrvDlgButtons buttons,
+                  TOrvDlgButton defaultButton, TOrvMsgShow show, bool raiseError)
+{
+    return OrvMessage(OrvFormat(format, args), kind, buttons, defaultButton, show, raiseError);
+}
+
+} // namespace tarvix
