@@ -120,6 +120,7 @@ public:
     void Cancel();
     void Delete();
     void Refresh();
+    void RefreshRecord();       // re-reads the current record from the source
     void CheckBrowseMode();     // posts a modified record, cancels an unmodified one
     void UpdateRecord();        // data links write their pending edits into the fields
     void ClearFields();
@@ -177,9 +178,9 @@ public:
     TParams &Params() { return params_; }
     const TParams &Params() const { return params_; }
     TParam &ParamByName(const QString &name) { return params_.ParamByName(name); }
-    TDataSource *DataSource() const { return masterSource_; }
+    TDataSource *DataSource() const;
     void SetDataSource(TDataSource *source);
-    TDataSource *MasterSource() const { return masterSource_; }
+    TDataSource *MasterSource() const { return DataSource(); }
     void SetMasterSource(TDataSource *source) { SetDataSource(source); }
     bool IsLinkedTo(TDataSource *source) const;
 
@@ -206,6 +207,8 @@ protected:
     // Store a posted record. `values` may be changed (generated keys, server defaults).
     virtual void InternalPost(bool inserting, RecordValues &values, const RecordValues &oldValues) {}
     virtual void InternalDelete(const RecordValues &values) {}
+    // Called as Edit begins (a back end may re-read or lock the record).
+    virtual void InternalEdit(RecordValues &values) {}
     // Re-read the current record from the source.
     virtual void InternalRefreshRecord(RecordValues &values) {}
     virtual void InternalClose() {}
@@ -239,6 +242,8 @@ protected:
     virtual void DoOnNewRecord();
 
     int RecordSize() const { return recordSize_; }
+    // Where a field's value sits in a record.
+    int SlotOf(const TField *field) const;
     // Replaces the buffered records (in-memory back ends); the cursor goes to the first.
     void ClearRecords();
     void AddRecord(RecordValues values);
@@ -277,6 +282,7 @@ private:
     int RowIndex(int viewPos) const { return filterActive() ? view_[size_t(viewPos)] : viewPos; }
     bool filterActive() const { return filtered_ && (filterExpr_ || OnFilterRecord); }
     bool FetchNext();              // one more record of the source into the view; false at the end
+    bool FetchNextOneWay();        // replaces the only record by the next visible one
     bool FetchUntil(int viewCount);
     bool PassesFilter(const RecordValues &values);
     void ComputeCalcFields(RecordValues &values);
@@ -288,6 +294,8 @@ private:
     void SetState(TDataSetState state);
     void EndEditing(bool post);
     void DoOperation(const std::function<void()> &operation, const TDataSetErrorEvent &onError);
+    void BeginInsertAppend(bool append);
+    void GoToViewPos(int pos);
     void CheckRequiredFields();
     void CheckCanModify() const;
     void CheckNotUniDirectional() const;
@@ -303,7 +311,6 @@ private:
     TParams params_;
     QList<TDataSource *> sources_;
     std::unique_ptr<MasterLink> masterLink_;
-    TDataSource *masterSource_ = nullptr;
 
     std::vector<Row> rows_;
     std::vector<int> view_;        // row indices passing the filter, in order
@@ -318,7 +325,9 @@ private:
 
     TDataSetState state_ = dsInactive;
     TDataSetState tempState_ = dsInactive;
-    const RecordValues *tempBuffer_ = nullptr;
+    RecordValues *tempBuffer_ = nullptr;
+    RecordValues scratch_;
+    bool orderedIds_ = true;       // ids ascend along rows_ (bookmarks found by binary search)
     RecordValues editBuffer_;
     int insertPos_ = -1;           // view position of the pending inserted record
     bool appending_ = false;

@@ -207,11 +207,16 @@ class TStringField : public TField {
 public:
     explicit TStringField(QObject *owner = nullptr);
     bool FixedChar() const { return fixedChar_; }
-    void SetFixedChar(bool fixed) { fixedChar_ = fixed; }
+    void SetFixedChar(bool fixed);
+    // An empty text is stored as null (the office database's convention).
+    bool EmptyAsNull() const { return emptyAsNull_; }
+    void SetEmptyAsNull(bool value) { emptyAsNull_ = value; }
+    // Size() 0 means no limit; a longer text is cut to Size().
     QVariant Coerce(const QVariant &value) const override;
 
 private:
     bool fixedChar_ = false;
+    bool emptyAsNull_ = true;
 };
 
 class TNumericField : public TField {

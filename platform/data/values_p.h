@@ -1,0 +1,32 @@
+#pragma once
+// Conversions between the variant forms a record holds, shared by fields, parameters,
+// Locate and the filters.
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+#include "platform/core/currency.h"
+#include "platform/data/fields.h"
+
+namespace tarvix::values {
+
+inline bool IsNull(const QVariant &v) { return !v.isValid() || v.isNull(); }
+bool IsCurrency(const QVariant &v);
+inline QVariant FromCurrency(Currency c) { return QVariant::fromValue(c); }
+
+// Plain text (Brazilian separators, short date) of any value; empty for null.
+QString ToText(const QVariant &v);
+bool ToInt64(const QVariant &v, qint64 &out);
+bool ToDouble(const QVariant &v, double &out);
+bool ToCurrency(const QVariant &v, Currency &out);
+bool ToDateTime(const QVariant &v, QDateTime &out);
+bool ToBool(const QVariant &v, bool &out);
+
+// Orders two values of one type: <0, 0, >0; nulls first. Texts compare with accents and
+// (optionally) case folded, so "álvaro" sorts with "Alvaro".
+int Compare(TFieldType type, const QVariant &a, const QVariant &b, bool caseInsensitive);
+bool SameValue(const QVariant &a, const QVariant &b);
+QString FoldAccents(const QString &text);
+
+} // namespace tarvix::values
