@@ -2,8 +2,12 @@
 
 #include <thread>
 
+#include <QApplication>
+#include <QPointer>
+
 #include "framework/ui/orvmessage.h"
 #include "framework/util/orvexception.h"
+#include "framework/util/splash.h"
 #include "support/message_script.h"
 
 using namespace tarvix;
@@ -128,4 +132,17 @@ TEST(OrvFormat, ClassicFormatRules)
         EXPECT_EQ(e.Message(), QStringLiteral("Campo CNPJ inválido"));
     }
     EXPECT_THROW(RaiseOrvError(QStringLiteral("x")), EOrvException);
+}
+
+TEST(Splash, ShownThenFreedWithTheCursorRestored)
+{
+    QPointer<QWidget> splash;
+    ShowSplash(splash, [] { return new QWidget; });
+    ASSERT_TRUE(splash);
+    EXPECT_TRUE(splash->isVisible());
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    HideSplash(splash);
+    EXPECT_FALSE(splash);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    HideSplash(splash); // twice is harmless
 }
