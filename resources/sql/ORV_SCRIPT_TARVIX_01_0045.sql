@@ -1,0 +1,74 @@
+/* TARVIX.SQL 1.45: client documents, and what the program uses that no earlier script created */
+
+set TERM ^ ;
+
+/* The client's documents for recognising its files (a JSON array). */
+execute block as
+begin
+  if (not exists(select 1 from RDB$RELATION_FIELDS where RDB$RELATION_NAME = 'CLIENTE' and RDB$FIELD_NAME = 'DOC_RECONHECIMENTO')) then
+    execute statement 'alter table CLIENTE add DOC_RECONHECIMENTO blob sub_type text segment size 80';
+end^
+
+commit work^
+
+/* Client columns the importers and the client lookup name. */
+execute block as
+begin
+  if (not exists(select 1 from RDB$RELATION_FIELDS where RDB$RELATION_NAME = 'CLIENTE' and RDB$FIELD_NAME = 'IMP_NF')) then
+    execute statement 'alter table CLIENTE add IMP_NF char(1)';
+  if (not exists(select 1 from RDB$RELATION_FIELDS where RDB$RELATION_NAME = 'CLIENTE' and RDB$FIELD_NAME = 'INSS_RETIDO')) then
+    execute statement 'alter table CLIENTE add INSS_RETIDO char(1)';
+end^
+
+commit work^
+
+/* Portal passwords are stored enciphered: room for the cipher's text form. */
+execute block as
+begin
+  if (exists(select 1 from RDB$RELATION_FIELDS RF join RDB$FIELDS F on F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE
+             where RF.RDB$RELATION_NAME = 'TARVIX_USUARIO' and RF.RDB$FIELD_NAME = 'SENHA' and F.RDB$CHARACTER_LENGTH < 128)) then
+    execute statement 'alter table TARVIX_USUARIO alter SENHA type varchar(128)';
+end^
+
+commit work^
+
+/* Invoices whose withheld IRRF and PCC were already imported. */
+execute block as
+begin
+  if (not exists(select 1 from RDB$RELATIONS where RDB$RELATION_NAME = 'CUSTOM_RETENCAO')) then
+    execute statement 'create table CUSTOM_RETENCAO (
+      NUMERO_NFSE integer,
+      IRRF_IMPOSTO_DISPONIVELID integer,
+      PCC_IMPOSTO_DISPONIVELID integer)';
+end^
+
+commit work^
+
+execute block as
+begin
+  if (not exists(select 1 from RDB$INDICES where RDB$INDEX_NAME = 'IDX_CUSTOM_RETENCAO_NFSE')) then
+    execute statement 'create index IDX_CUSTOM_RETENCAO_NFSE on CUSTOM_RETENCAO (NUMERO_NFSE)';
+end^
+
+commit work^
+
+/* The withheld taxes the invoice import looks up by revenue code. */
+execute block as
+begin
+  if (exists(select 1 from VERSAO where ID = 8 and NUMERO >= '1.45')) then
+    exit;
+  insert into IMPOSTO (ID, TITULO, GRUPO, GUIA, CODIGO_RECEITA, MES1, MES2, MES3, MES4, MES5, MES6, MES7, MES8, MES9, MES10, MES11, MES12, AUTORIZA_CALCULO)
+    select 29, 'IRRF', 1, 1, '1708', '1', '1', '1', '1', '1', '1', '1', '1', '1', '1', '1', '1', 'N' from RDB$DATABASE
+    where not exists (select 1 from IMPOSTO where ID = 29 or CODIGO_RECEITA = '1708');
+  insert into IMPOSTO (ID, TITULO, GRUPO, GUIA, CODIGO_RECEITA, MES1, MES2, MES3, MES4, MES5, MES6, MES7, MES8, MES9, MES10, MES11, MES12, AUTORIZA_CALCULO)
+    select 30, 'PCC', 1, 1, '5952', '1', '1', '1', '1', '1', '1', '1', '1', '1', '1', '1', '1', 'N' from RDB$DATABASE
+    where not exists (select 1 from IMPOSTO where ID = 30 or CODIGO_RECEITA = '5952');
+end^
+
+commit work^
+
+set TERM ; ^
+
+update VERSAO set NUMERO = '1.45' where ID = 8 and (NUMERO is null or NUMERO < '1.45');
+
+commit work;
