@@ -53,7 +53,7 @@ QByteArray FbAttachment::Impl::DatabaseInfo(char item) const
     if (!handle)
         throw EDatabaseError(QStringLiteral("Banco de dados não conectado."));
     ISC_STATUS_ARRAY status;
-    QByteArray buffer(64 * 1024, '\0');
+    QByteArray buffer(32000, '\0');
     auto h = handle;
     isc_database_info(status, &h, 1, &item, short(buffer.size()), buffer.data());
     EFbError::Check(status);

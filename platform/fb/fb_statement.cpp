@@ -618,12 +618,13 @@ FbStatementType FbStatement::StatementType() const
 
 void FbStatement::Execute()
 {
-    if (!d_->prepared) {
+    d_->requireActive();
+    // A handle left on another attachment (the transaction moved) is prepared again.
+    if (!d_->prepared || d_->owner != d_->transaction->Attachment()) {
         if (d_->sql.isEmpty())
             throw EDatabaseError(QStringLiteral("O comando não foi preparado."));
         Prepare(d_->sql);
     }
-    d_->requireActive();
     Close();
 
     if (fb::TraceHookInstalled()) {

@@ -1,0 +1,260 @@
+// Named parameters, statement types, rows affected, errors and the trace hook.
+#include <gtest/gtest.h>
+
+#include "platform/fb/fb_error.h"
+#include "platform/fb/fb_sql_params_p.h"
+#include "platform/fb/fb_statement.h"
+#include "platform/fb/fb_trace.h"
+#include "platform/fb/fb_transaction.h"
+#include "support/fb_temp_database.h"
+
+namespace tarvix {
+namespace {
+
+TEST(FbSqlParams, ColonsOutsideLiteralsBecomeMarkers)
+{
+    struct Case {
+        const char *sql;
+        const char *expected;
+        QStringList names;
+        std::vector<int> markers;
+    };
+    const Case cases[] = {
+        {"select * from T where A = :A and B = :b or A = :a", "select * from T where A = ? and B = ? or A = ?",
+         {"A", "b"}, {0, 1, 0}},
+        {"select ':X', 'it''s :Y' from T where C = :C", "select ':X', 'it''s :Y' from T where C = ?", {"C"}, {0}},
+        {"select \"weird:col\" from T where D = :D_1", "select \"weird:col\" from T where D = ?", {"D_1"}, {0}},
+        {"select 1 -- :NOT here\nfrom T where E = :E", "select 1 -- :NOT here\nfrom T where E = ?", {"E"}, {0}},
+        {"select /* :NOR :here */ 1 from T where F = ?", "select /* :NOR :here */ 1 from T where F = ?", {""}, {0}},
+        {"select q'{a :Q 'b}' from T where G=:G", "select q'{a :Q 'b}' from T where G=?", {"G"}, {0}},
+        {"select A[1:2] from T", "select A[1:2] from T", {}, {}},
+        {"select 'unterminated :X", "select 'unterminated :X", {}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sql);
+        const fb::ParsedSql parsed = fb::ParseSqlParams(QString::fromUtf8(c.sql));
+        EXPECT_EQ(parsed.sql, QString::fromUtf8(c.expected));
+        EXPECT_EQ(parsed.names, c.names);
+        EXPECT_EQ(parsed.markers, c.markers);
+    }
+}
+
+class FbStatementTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        db.Execute({"create table T (ID integer not null primary key, NOME varchar(30), VALOR numeric(15,2))",
+                    "create generator GEN_T",
+                    "create procedure DOBRO (X integer) returns (Y integer, TEXTO varchar(20)) as "
+                    "begin Y = X * 2; TEXTO = 'dobro: ' || X; end",
+                    "create procedure LISTA returns (N integer) as "
+                    "begin N = 1; suspend; N = 2; suspend; end"});
+        tr.Start();
+    }
+
+    void Insert(int id, const QString &nome)
+    {
+        FbStatement st(&tr);
+        st.Prepare("insert into T (ID, NOME) values (:ID, :NOME)");
+        st.SetInt64("ID", id);
+        st.SetString("NOME", nome);
+        st.Execute();
+    }
+
+    test::TempDatabase db;
+    FbTransaction tr{&db.Attachment(), {"read_committed", "rec_version", "nowait"}};
+};
+
+TEST_F(FbStatementTest, RepeatedNamesAndColonsInLiteralsRunAgainstTheEngine)
+{
+    Insert(1, "a:b");
+    Insert(2, "x");
+    FbStatement st(&tr);
+    st.Prepare("select ID, NOME, ':ID' as LIT from T /* :NOME */ where ID = :ID or (NOME = :nome and ID <> :id)");
+    EXPECT_EQ(st.ParamNames(), QStringList({"ID", "nome"})) << "as first written";
+    EXPECT_EQ(st.ParamIndex("Nome"), 1);
+    st.SetInt64("ID", 2);
+    st.SetString("NOME", "a:b");
+    st.Execute();
+    QStringList seen;
+    while (st.Fetch())
+        seen << st.AsString(1) + st.AsString(2);
+    EXPECT_EQ(seen.size(), 2);
+    EXPECT_TRUE(seen.contains("a:b:ID"));
+    EXPECT_TRUE(seen.contains("x:ID"));
+    EXPECT_EQ(st.RowsAffected(), 2);
+
+    EXPECT_THROW(st.SetInt64("NADA", 1), EDatabaseError);
+    EXPECT_THROW(st.SetInt64(2, 1), EDatabaseError);
+}
+
+TEST_F(FbStatementTest, ParamsKeepTheirValuesAcrossExecutions)
+{
+    FbStatement st(&tr);
+    st.Prepare("insert into T (ID, NOME) values (:ID, :NOME)");
+    st.SetString("NOME", "mesmo");
+    for (int id = 1; id <= 3; ++id) {
+        st.SetInt64("ID", id);
+        st.Execute();
+    }
+    FbStatement count(&tr);
+    count.Prepare("select count(*) from T where NOME = 'mesmo'");
+    count.Execute();
+    ASSERT_TRUE(count.Fetch());
+    EXPECT_EQ(count.AsInt64(0), 3);
+}
+
+TEST_F(FbStatementTest, RowsAffectedPerStatementType)
+{
+    for (int id = 1; id <= 5; ++id)
+        Insert(id, "n");
+    struct Case {
+        const char *sql;
+        FbStatementType type;
+        qint64 rows;
+    };
+    const Case cases[] = {
+        {"update T set NOME = 'u' where ID > 2", FbStatementType::Update, 3},
+        {"update T set NOME = 'u' where ID > 100", FbStatementType::Update, 0},
+        {"delete from T where ID = 1", FbStatementType::Delete, 1},
+        {"insert into T (ID) select ID + 10 from T", FbStatementType::Insert, 4},
+        {"execute procedure DOBRO 3", FbStatementType::ExecProcedure, 0},
+        {"set generator GEN_T to 5", FbStatementType::SetGenerator, -1},
+        {"create table U (A integer)", FbStatementType::Ddl, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sql);
+        FbStatement st(&tr);
+        st.Prepare(c.sql);
+        EXPECT_EQ(st.StatementType(), c.type);
+        st.Execute();
+        EXPECT_EQ(st.RowsAffected(), c.rows);
+    }
+}
+
+TEST_F(FbStatementTest, StatementTypesOfSelects)
+{
+    const std::pair<const char *, FbStatementType> cases[] = {
+        {"select * from T", FbStatementType::Select},
+        {"select * from T for update", FbStatementType::SelectForUpdate},
+        {"select * from LISTA", FbStatementType::Select},
+        {"commit", FbStatementType::Commit},
+        {"rollback", FbStatementType::Rollback},
+        {"set transaction", FbStatementType::StartTransaction},
+        {"savepoint S1", FbStatementType::Savepoint},
+    };
+    for (const auto &[sql, type] : cases) {
+        FbStatement st(&tr);
+        st.Prepare(sql);
+        EXPECT_EQ(st.StatementType(), type) << sql;
+    }
+}
+
+TEST_F(FbStatementTest, ExecuteProcedureHandsItsRowToOneFetch)
+{
+    FbStatement st(&tr);
+    st.Prepare("execute procedure DOBRO :X");
+    st.SetInt64("X", 21);
+    st.Execute();
+    EXPECT_EQ(st.AsInt64(st.ColumnIndex("Y")), 42) << "readable right after Execute";
+    ASSERT_TRUE(st.Fetch());
+    EXPECT_EQ(st.AsString(1), QStringLiteral("dobro: 21"));
+    EXPECT_FALSE(st.Fetch());
+
+    FbStatement list(&tr);
+    list.Prepare("select N from LISTA");
+    list.Execute();
+    QList<qint64> values;
+    while (list.Fetch())
+        values << list.AsInt64(0);
+    EXPECT_EQ(values, QList<qint64>({1, 2}));
+    EXPECT_TRUE(list.Eof());
+}
+
+TEST_F(FbStatementTest, EngineErrorsArriveAsEFbErrorWithFirebirdText)
+{
+    Insert(1, "a");
+    FbStatement st(&tr);
+    try {
+        st.Prepare("select NAO_EXISTE from T");
+        FAIL();
+    } catch (const EFbError &e) {
+        EXPECT_EQ(e.SqlCode(), -206);
+        EXPECT_NE(e.GdsCode(), 0);
+        EXPECT_TRUE(e.Message().contains("Column unknown")) << e.what();
+        EXPECT_TRUE(e.Message().contains("NAO_EXISTE")) << e.what();
+        EXPECT_FALSE(e.IsLockConflict());
+        EXPECT_TRUE(e.Detail().contains("select NAO_EXISTE from T"));
+    }
+    EXPECT_FALSE(st.Prepared());
+
+    st.Prepare("insert into T (ID, NOME) values (:ID, 'b')");
+    st.SetInt64("ID", 1);
+    try {
+        st.Execute();
+        FAIL();
+    } catch (const EFbError &e) {
+        EXPECT_EQ(e.SqlCode(), -803);
+        EXPECT_TRUE(e.Message().contains("PRIMARY or UNIQUE KEY", Qt::CaseInsensitive)) << e.what();
+        EXPECT_EQ(e.ClassName(), QStringLiteral("EFbError"));
+    }
+    // The statement and transaction stay usable after an engine error.
+    st.SetInt64("ID", 2);
+    st.Execute();
+    EXPECT_EQ(st.RowsAffected(), 1);
+}
+
+TEST_F(FbStatementTest, ParamCheckOffLeavesPsqlAlone)
+{
+    FbStatement st(&tr);
+    st.SetParamCheck(false);
+    st.Prepare("execute block returns (R integer) as declare variable V integer = 7; "
+               "begin R = :V + 1; suspend; end");
+    EXPECT_EQ(st.ParamCount(), 0);
+    st.Execute();
+    ASSERT_TRUE(st.Fetch());
+    EXPECT_EQ(st.AsInt64(0), 8);
+
+    st.Prepare("select cast(? as integer) + 1 from RDB$DATABASE");
+    ASSERT_EQ(st.ParamCount(), 1);
+    st.SetInt64(0, 41);
+    st.Execute();
+    ASSERT_TRUE(st.Fetch());
+    EXPECT_EQ(st.AsInt64(0), 42);
+}
+
+TEST_F(FbStatementTest, TraceHookSeesEveryExecuteWithSecretsMasked)
+{
+    db.Execute("create table U (ID integer, SENHA_EXP varchar(20), CHAVE varchar(20), NOME varchar(20))");
+    QStringList sqls;
+    QList<QStringList> params;
+    SetFbTraceHook([&](const QString &sql, const QStringList &texts) {
+        sqls << sql;
+        params << texts;
+    });
+    FbStatement st(&tr);
+    st.Prepare("insert into U values (:ID, :SENHA_EXP, :chave, :NOME)");
+    st.SetInt64("ID", 7);
+    st.SetString("SENHA_EXP", "segredo1");
+    st.SetString("CHAVE", "segredo2");
+    st.SetString("NOME", "Zé");
+    st.Execute();
+    FbStatement bad(&tr);
+    bad.Prepare("select 1 from RDB$DATABASE where 'password ''x''' = :MyPassword");
+    bad.SetString("MyPassword", "segredo3");
+    bad.Execute();
+    SetFbTraceHook({});
+    st.Execute(); // not seen any more
+
+    ASSERT_EQ(sqls.size(), 2);
+    EXPECT_EQ(sqls[0], st.Sql());
+    EXPECT_EQ(params[0], QStringList({"ID = 7", "SENHA_EXP = *****", "chave = *****", "NOME = Zé"}));
+    EXPECT_EQ(params[1], QStringList({"MyPassword = *****"}));
+    for (const QStringList &p : params)
+        EXPECT_FALSE(p.join(' ').contains("segredo"));
+    EXPECT_EQ(MaskSecretsInSql("alter user X password 'abc' firstname 'a'"),
+              QStringLiteral("alter user X password '*****' firstname 'a'"));
+}
+
+} // namespace
+} // namespace tarvix

@@ -1,0 +1,214 @@
+// Every column type the schema uses goes in through the setters and comes back unchanged.
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+
+#include "platform/core/win1252.h"
+#include "platform/fb/fb_error.h"
+#include "platform/fb/fb_statement.h"
+#include "platform/fb/fb_transaction.h"
+#include "support/fb_temp_database.h"
+
+namespace tarvix {
+namespace {
+
+const char *kColumns =
+    "ID, C_SMALL, C_INT, C_BIG, C_N41, C_N92, C_N152, C_N184, C_D186, C_FLOAT, C_DOUBLE, "
+    "C_DATE, C_TIME, C_TS, C_CHAR, C_VARCHAR, C_NONE, C_MEMO, C_BIN, C_BOOL";
+
+class FbTypesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        db.Execute("create table TIPOS (ID integer not null primary key, C_SMALL smallint, "
+                   "C_INT integer, C_BIG bigint, C_N41 numeric(4,1), C_N92 numeric(9,2), "
+                   "C_N152 numeric(15,2), C_N184 numeric(18,4), C_D186 decimal(18,6), "
+                   "C_FLOAT float, C_DOUBLE double precision, C_DATE date, C_TIME time, "
+                   "C_TS timestamp, C_CHAR char(10), C_VARCHAR varchar(40), "
+                   "C_NONE varchar(20) character set none, C_MEMO blob sub_type 1, "
+                   "C_BIN blob sub_type 0, C_BOOL boolean)");
+        tr.Start();
+    }
+
+    void SelectRow(FbStatement &st, int id)
+    {
+        st.Prepare(QStringLiteral("select %1 from TIPOS where ID = :ID").arg(kColumns));
+        st.SetInt64("ID", id);
+        st.Execute();
+        ASSERT_TRUE(st.Fetch());
+    }
+
+    test::TempDatabase db;
+    FbTransaction tr{&db.Attachment(), {"read_committed", "rec_version", "nowait"}};
+};
+
+TEST_F(FbTypesTest, TypedSettersAndValueRoundTrip)
+{
+    const QString accented = QStringLiteral("Ação, pé, maçã – “€”");
+    QByteArray binary(200 * 1024, '\0'); // several blob segments, every byte value
+    for (int i = 0; i < binary.size(); ++i)
+        binary[i] = char(QRandomGenerator::global()->bounded(256));
+    const QString memo = accented.repeated(5000);
+    // 00:30 on the day daylight saving started in Brazil in 2018: no such local time there.
+    const QDateTime stamp(QDate(2018, 11, 4), QTime(0, 30, 15, 250));
+
+    FbStatement ins(&tr);
+    ins.Prepare(QStringLiteral("insert into TIPOS (%1) values (:ID, :C_SMALL, :C_INT, :C_BIG, "
+                               ":C_N41, :C_N92, :C_N152, :C_N184, :C_D186, :C_FLOAT, :C_DOUBLE, "
+                               ":C_DATE, :C_TIME, :C_TS, :C_CHAR, :C_VARCHAR, :C_NONE, :C_MEMO, "
+                               ":C_BIN, :C_BOOL)").arg(kColumns));
+    ins.SetInt64("ID", 1);
+    ins.SetInt64("C_SMALL", -32768);
+    ins.SetInt64("C_INT", 2147483647);
+    ins.SetInt64("C_BIG", Q_INT64_C(-9223372036854775807));
+    ins.SetCurrency("C_N41", Currency::FromDouble(-123.4));
+    ins.SetCurrency("C_N92", Currency::FromDouble(9876543.21));
+    ins.SetCurrency("C_N152", Currency::FromDouble(-1234567890123.45));
+    ins.SetCurrency("C_N184", Currency::FromRaw(Q_INT64_C(123456789012345678)));
+    ins.SetDouble("C_D186", 1.234567);
+    ins.SetDouble("C_FLOAT", 0.5);
+    ins.SetDouble("C_DOUBLE", 3.141592653589793);
+    ins.SetDate("C_DATE", QDate(1858, 11, 17));
+    ins.SetTime("C_TIME", QTime(23, 59, 58, 999));
+    ins.SetDateTime("C_TS", stamp);
+    ins.SetString("C_CHAR", QStringLiteral("ção"));
+    ins.SetString("C_VARCHAR", accented);
+    ins.SetString("C_NONE", QStringLiteral("São Paulo"));
+    ins.SetString("C_MEMO", memo);
+    ins.SetBlob("C_BIN", binary);
+    ins.SetBool("C_BOOL", true);
+    ins.Execute();
+    EXPECT_EQ(ins.RowsAffected(), 1);
+
+    FbStatement sel(&tr);
+    SelectRow(sel, 1);
+    EXPECT_EQ(sel.Value(1), QVariant(int(-32768)));
+    EXPECT_EQ(sel.Value(2), QVariant(int(2147483647)));
+    EXPECT_EQ(sel.Value(3), QVariant(qlonglong(Q_INT64_C(-9223372036854775807))));
+    EXPECT_EQ(sel.Value(4).value<Currency>(), Currency::FromDouble(-123.4));
+    EXPECT_EQ(sel.Value(5).value<Currency>(), Currency::FromDouble(9876543.21));
+    EXPECT_EQ(sel.Value(6).value<Currency>(), Currency::FromDouble(-1234567890123.45));
+    EXPECT_EQ(sel.Value(7).value<Currency>(), Currency::FromRaw(Q_INT64_C(123456789012345678)));
+    EXPECT_EQ(sel.Value(8).typeId(), QMetaType::Double) << "more than 4 decimals is a double";
+    EXPECT_DOUBLE_EQ(sel.Value(8).toDouble(), 1.234567);
+    EXPECT_DOUBLE_EQ(sel.Value(9).toDouble(), 0.5);
+    EXPECT_DOUBLE_EQ(sel.Value(10).toDouble(), 3.141592653589793);
+    EXPECT_EQ(sel.Value(11), QVariant(QDate(1858, 11, 17)));
+    EXPECT_EQ(sel.Value(12), QVariant(QTime(23, 59, 58, 999)));
+    EXPECT_EQ(sel.AsDateTime(13).date(), stamp.date());
+    EXPECT_EQ(sel.AsDateTime(13).time(), stamp.time());
+    EXPECT_EQ(sel.Value(14), QVariant(QStringLiteral("ção       "))) << "CHAR keeps its blanks";
+    EXPECT_EQ(sel.Value(15), QVariant(accented));
+    EXPECT_EQ(sel.Value(16), QVariant(QStringLiteral("São Paulo")));
+    EXPECT_EQ(sel.Value(17), QVariant(memo));
+    EXPECT_EQ(sel.Value(18).typeId(), QMetaType::QByteArray);
+    EXPECT_EQ(sel.Value(18).toByteArray(), binary);
+    EXPECT_EQ(sel.Value(19), QVariant(true));
+
+    // Typed readers convert across kinds.
+    EXPECT_EQ(sel.AsString(5), QStringLiteral("9876543,21"));
+    EXPECT_EQ(sel.AsInt64(4), -123);
+    EXPECT_DOUBLE_EQ(sel.AsDouble(6), -1234567890123.45);
+    EXPECT_EQ(sel.AsDate(13), stamp.date());
+    EXPECT_EQ(sel.AsBytes(14), ToWin1252(QStringLiteral("ção       ")));
+    EXPECT_EQ(sel.RawText(15), ToWin1252(accented));
+
+    // What the data sets do: copy a row through Value/SetVariant.
+    FbStatement copy(&tr);
+    copy.Prepare(ins.Sql());
+    for (int i = 1; i < sel.ColumnCount(); ++i)
+        copy.SetVariant(sel.ColumnAlias(i), sel.Value(i));
+    copy.SetVariant("ID", 2);
+    copy.Execute();
+    FbStatement again(&tr);
+    SelectRow(again, 2);
+    for (int i = 1; i < sel.ColumnCount(); ++i)
+        EXPECT_EQ(again.Value(i), sel.Value(i)) << sel.ColumnAlias(i).toStdString();
+}
+
+TEST_F(FbTypesTest, NullsOfEveryType)
+{
+    FbStatement ins(&tr);
+    ins.Prepare(QStringLiteral("insert into TIPOS (%1) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                               "?, ?, ?, ?, ?, ?, ?, ?)").arg(kColumns));
+    ins.SetInt64(0, 1);
+    for (int i = 1; i < ins.ParamCount(); ++i)
+        ins.SetVariant(i, QVariant());
+    ins.Execute();
+
+    FbStatement sel(&tr);
+    SelectRow(sel, 1);
+    ASSERT_EQ(sel.ColumnCount(), 20);
+    for (int i = 1; i < sel.ColumnCount(); ++i) {
+        SCOPED_TRACE(sel.ColumnAlias(i).toStdString());
+        EXPECT_TRUE(sel.IsNull(i));
+        EXPECT_FALSE(sel.Value(i).isValid());
+        EXPECT_EQ(sel.AsString(i), QString());
+        EXPECT_TRUE(sel.Column(i).nullable);
+    }
+    EXPECT_FALSE(sel.IsNull(0));
+    EXPECT_FALSE(sel.Column(0).nullable);
+}
+
+TEST_F(FbTypesTest, TextIsStoredAsWindows1252Bytes)
+{
+    const QString text = QStringLiteral("Ação €");
+    FbStatement ins(&tr);
+    ins.Prepare("insert into TIPOS (ID, C_VARCHAR, C_NONE, C_MEMO) values (1, :T, :T, :T)");
+    ins.SetString("T", text);
+    ins.Execute();
+
+    FbStatement sel(&tr);
+    sel.Prepare("select octet_length(C_VARCHAR), cast(C_VARCHAR as varchar(40) character set octets), "
+                "octet_length(C_NONE), octet_length(C_MEMO), "
+                "(select RDB$CHARACTER_SET_NAME from RDB$DATABASE) from TIPOS");
+    sel.Execute();
+    ASSERT_TRUE(sel.Fetch());
+    const QByteArray expected = ToWin1252(text);
+    ASSERT_EQ(expected.size(), 6);
+    EXPECT_EQ(sel.AsInt64(0), 6);
+    EXPECT_EQ(sel.AsBytes(1), expected);
+    EXPECT_EQ(sel.AsInt64(2), 6) << "a NONE column gets the same bytes";
+    EXPECT_EQ(sel.AsInt64(3), 6);
+    EXPECT_EQ(sel.AsString(4).trimmed(), QStringLiteral("WIN1252"));
+}
+
+TEST_F(FbTypesTest, ColumnInfoDescribesTypes)
+{
+    FbStatement sel(&tr);
+    sel.Prepare("select C_N152 as VALOR, C_VARCHAR, C_MEMO, C_BIN, count(*) from TIPOS group by 1, 2, 3, 4");
+    EXPECT_EQ(sel.Column(0).alias, QStringLiteral("VALOR"));
+    EXPECT_EQ(sel.Column(0).name, QStringLiteral("C_N152"));
+    EXPECT_EQ(sel.Column(0).relation, QStringLiteral("TIPOS"));
+    EXPECT_EQ(sel.Column(0).sqlType, FbSqlType::Int64);
+    EXPECT_EQ(sel.Column(0).scale, -2);
+    EXPECT_EQ(sel.Column(1).sqlType, FbSqlType::Varying);
+    EXPECT_EQ(sel.Column(1).length, 40);
+    EXPECT_EQ(sel.Column(2).sqlType, FbSqlType::Blob);
+    EXPECT_EQ(sel.Column(2).subType, 1);
+    EXPECT_EQ(sel.Column(3).subType, 0);
+    EXPECT_EQ(sel.ColumnIndex("valor"), 0);
+    EXPECT_EQ(sel.ColumnIndex("COUNT"), 4);
+    EXPECT_EQ(sel.ColumnIndex("NADA"), -1);
+    EXPECT_THROW(sel.Column(5), EDatabaseError);
+}
+
+TEST_F(FbTypesTest, ValuesTheEngineCannotTakeFailCleanly)
+{
+    FbStatement ins(&tr);
+    ins.Prepare("insert into TIPOS (ID, C_SMALL, C_DATE, C_VARCHAR) values (:ID, :S, :D, :V)");
+    ins.SetInt64("ID", 1);
+    ins.SetInt64("S", 40000);
+    EXPECT_THROW(ins.Execute(), EFbError) << "smallint overflow";
+    ins.SetNull("S");
+    ins.SetString("D", "não é data");
+    EXPECT_THROW(ins.Execute(), EFbError);
+    ins.SetNull("D");
+    ins.SetString("V", QString(41, QLatin1Char('x')));
+    EXPECT_THROW(ins.Execute(), EFbError) << "string truncation";
+    ins.SetString("V", QString(40, QLatin1Char('x')));
+    ins.Execute();
+    EXPECT_EQ(ins.RowsAffected(), 1);
+}
+
+} // namespace
+} // namespace tarvix
