@@ -1,0 +1,744 @@
+#include "controls/edits/tavin_custom.h"
+
+#include <cmath>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include "controls/common/cm_messages.h"
+#include "controls/common/cm_utils.h"
+#include "controls/common/companion.h"
+#include "controls/common/control_errors.h"
+#include "controls/lookup/tavin_list.h"
+#include "platform/core/formats.h"
+#include "platform/data/dataset.h"
+
+namespace tarvix {
+
+namespace {
+
+const QColor kNavy(0, 0, 128);
+constexpr int kNoMaxLength = 32767; // QLineEdit's "no limit"
+
+bool IsStringField(const TField *f)
+{
+    return f && (f->DataType() == ftString || f->DataType() == ftFixedChar);
+}
+
+bool IsIntegerType(TFieldType t)
+{
+    return t == ftSmallint || t == ftInteger || t == ftLargeint;
+}
+
+bool IsFloatType(TFieldType t)
+{
+    return t == ftFloat || t == ftCurrency || t == ftBCD;
+}
+
+} // namespace
+
+TCmTavinCustom::TCmTavinCustom(QWidget *parent)
+    : QLineEdit(parent),
+      link_(std::make_unique<TCmFieldDataLink>(this)),
+      commonProperties_(new TCommonProperties(this))
+{
+    list_ = std::make_unique<TCmTavinList>(this);
+    link_->OnDataChange = [this](TCmFieldDataLink *) { DataChange(); };
+    link_->OnEditingChange = [this](TCmFieldDataLink *) { EditingChange(); };
+    link_->OnUpdateData = [this](TCmFieldDataLink *) { UpdateData(); };
+    link_->OnActiveChange = [this](TCmFieldDataLink *) { ActiveChange(); };
+    connect(this, &QLineEdit::textChanged, this, [this] { TextChangedByUser(); });
+    resize(width(), 21);
+}
+
+TCmTavinCustom::~TCmTavinCustom()
+{
+    RestoreLookUpAfterOpen();
+    list_.reset();
+    link_->OnDataChange = nullptr;
+    link_->OnEditingChange = nullptr;
+    link_->OnUpdateData = nullptr;
+    link_->OnActiveChange = nullptr;
+    link_->SetDataSource(nullptr);
+}
+
+// ---- binding -------------------------------------------------------------------------------
+
+void TCmTavinCustom::SetDataField(const QString &name)
+{
+    link_->SetFieldName(name.toUpper());
+    TField *f = Field();
+    if (!link_->DataSet() || !f)
+        return;
+    if (cmLabel_)
+        SetCompanionCaption(cmLabel_, f->DisplayLabel());
+    int w = WidthForDisplayWidth(f->DisplayWidth());
+    if (cmLabel_ && w < cmLabel_->width())
+        w = cmLabel_->width() / 4 * 4 + 5;
+    preferredWidth_ = w;
+    resize(w, height());
+    updateGeometry();
+}
+
+int TCmTavinCustom::WidthForDisplayWidth(int displayWidth)
+{
+    // Halves go to the even neighbour.
+    const int w = int(std::nearbyint(displayWidth * 6.5 + 0.5));
+    return w / 4 * 4 + 5;
+}
+
+void TCmTavinCustom::SetDataSource(TDataSource *source)
+{
+    link_->SetDataSource(source);
+    if (!source)
+        QLineEdit::setReadOnly(readOnly_);
+    else
+        EditingChange();
+}
+
+bool TCmTavinCustom::ReadOnly() const
+{
+    return DataSource() ? link_->ReadOnly() : readOnly_;
+}
+
+void TCmTavinCustom::SetReadOnly(bool readOnly)
+{
+    readOnly_ = readOnly;
+    link_->SetReadOnly(readOnly);
+    if (!DataSource())
+        QLineEdit::setReadOnly(readOnly);
+    else
+        EditingChange();
+}
+
+QString TCmTavinCustom::Text() const
+{
+    return mask_.IsMasked() ? mask_.TextFromEditText(displayText()) : QLineEdit::text();
+}
+
+void TCmTavinCustom::SetWindowText(const QString &text)
+{
+    UpdateScope scope(this);
+    QLineEdit::setText(mask_.IsMasked() ? mask_.EditTextFromText(text) : text);
+    SplitListText();
+}
+
+void TCmTavinCustom::SetWindowTextAccepted(const QString &text)
+{
+    QLineEdit::setText(mask_.IsMasked() ? mask_.EditTextFromText(text) : text);
+    SplitListText();
+}
+
+void TCmTavinCustom::SetText(const QString &text)
+{
+    if (!hasFocus() && updateDepth_ == 0 && DataSource()) {
+        LinkEdit();
+        link_->SetModified(true);
+        {
+            UpdateScope scope(this);
+            QLineEdit::setText(mask_.IsMasked() ? mask_.EditTextFromText(text) : text);
+        }
+        link_->SetModified(true);
+        UpdateRecordNow();
+        SplitListText();
+        return;
+    }
+    QLineEdit::setText(mask_.IsMasked() ? mask_.EditTextFromText(text) : text);
+    SplitListText();
+}
+
+void TCmTavinCustom::SetEditMask(const QString &mask)
+{
+    ApplyMask(mask);
+}
+
+void TCmTavinCustom::ApplyMask(const QString &mask)
+{
+    if (mask == mask_.Mask())
+        return;
+    const QString value = Text();
+    UpdateScope scope(this);
+    mask_ = TEditMask(mask);
+    setInputMask(mask_.ToQtInputMask());
+    QLineEdit::setText(mask_.IsMasked() ? mask_.EditTextFromText(value) : value);
+}
+
+bool TCmTavinCustom::LinkEdit()
+{
+    if (!DataSource())
+        return !readOnly_;
+    return link_->Edit();
+}
+
+void TCmTavinCustom::UpdateRecordNow()
+{
+    if (DataSource())
+        link_->UpdateRecord();
+}
+
+// ---- display cycle -------------------------------------------------------------------------
+
+QString TCmTavinCustom::GetFieldText() const
+{
+    return Field() ? Field()->DisplayText() : QString();
+}
+
+QString TCmTavinCustom::GetValueText() const
+{
+    return Text().trimmed();
+}
+
+bool TCmTavinCustom::GetIsNull() const
+{
+    if (DataSource() && Field())
+        return Field()->IsNull();
+    return ownNull_;
+}
+
+void TCmTavinCustom::DataChange()
+{
+    {
+        UpdateScope scope(this);
+        TField *f = Field();
+        if (f) {
+            if (mask_.Mask().isEmpty() && !f->EditMask().isEmpty())
+                ApplyMask(f->EditMask());
+            if (IsStringField(f) && !mask_.IsMasked() && maxLength() == kNoMaxLength && f->Size() > 0)
+                setMaxLength(f->Size());
+            const bool editable = focused_ && link_->CanModify();
+            QString text = editable ? f->Text() : f->DisplayText();
+            if (editKind_ == ekList && list_->MapValues) {
+                const int i = list_->IndexOfMapValue(f->Text());
+                text = i >= 0 && i < list_->Items.size() ? list_->Items[i] : QString();
+            }
+            SetWindowText(text);
+            if (!editable && link_->IsEditing() && link_->IsModified())
+                setModified(true);
+        } else if (DataSource()) {
+            SetWindowText(QString());
+        }
+    }
+    ShowLookUpResult();
+    if (OnDataChange)
+        OnDataChange(this);
+}
+
+void TCmTavinCustom::EditingChange()
+{
+    if (DataSource())
+        QLineEdit::setReadOnly(!link_->IsEditing());
+}
+
+void TCmTavinCustom::UpdateData()
+{
+    UpdateScope scope(this);
+    TField *f = Field();
+    if (!f)
+        return;
+    try {
+        if (mask_.IsMasked() && !mask_.Validate(displayText()))
+            throw EConvertError(QStringLiteral("Valor incompleto para o campo \"%1\".").arg(f->DisplayLabel()));
+        const QString text = Text();
+        if (editKind_ == ekList && list_->MapValues) {
+            const int i = list_->IndexOfValue(text);
+            if (i >= 0 && i < list_->Values.size())
+                f->SetText(list_->Values[i]);
+            else if (text.trimmed().isEmpty())
+                f->Clear();
+            else
+                throw EConvertError(QStringLiteral("'%1' não é um valor válido para o campo \"%2\".")
+                                        .arg(text, f->DisplayLabel()));
+        } else {
+            f->SetText(text);
+        }
+    } catch (const Exception &) {
+        // The field keeps its value and the user gets the error (the edit keeps the focus).
+        if (OnUpdateError)
+            OnUpdateError(this);
+        throw;
+    }
+}
+
+void TCmTavinCustom::ActiveChange()
+{
+    CheckMaxLength();
+}
+
+void TCmTavinCustom::CheckMaxLength()
+{
+    if (maxLength() == kNoMaxLength || mask_.IsMasked() || !link_->DataSet())
+        return;
+    const TField *f = link_->DataSet()->FindField(DataField());
+    if (IsStringField(f) && f->Size() == maxLength())
+        setMaxLength(kNoMaxLength);
+}
+
+void TCmTavinCustom::SetLoading(bool loading)
+{
+    if (loading_ == loading)
+        return;
+    loading_ = loading;
+    if (!loading_ && DataSource())
+        SetWindowText(QString());
+}
+
+// ---- text changes and list splitting -------------------------------------------------------
+
+void TCmTavinCustom::TextChangedByUser()
+{
+    link_->SetModified(true);
+    if (editKind_ != ekList)
+        return;
+    const QString text = Text();
+    const int i = text.isEmpty() ? -1 : list_->IndexOfValue(text);
+    list_->SelectLine(i);
+    if (cmPanel_ && updateDepth_ == 0)
+        SetCompanionCaption(cmPanel_, i >= 0 ? list_->DescriptionPart(list_->Items[i]) : QString());
+}
+
+void TCmTavinCustom::SplitListText()
+{
+    if (editKind_ != ekList || list_->Separator.isEmpty())
+        return;
+    const QString text = Text();
+    const qsizetype at = text.indexOf(list_->Separator, 1);
+    if (at < 1) {
+        if (cmPanel_) {
+            const int i = text.isEmpty() ? -1 : list_->IndexOfValue(text);
+            SetCompanionCaption(cmPanel_, i >= 0 ? list_->DescriptionPart(list_->Items[i]) : QString());
+        }
+        return;
+    }
+    UpdateScope scope(this);
+    const QString description = text.mid(at + list_->Separator.size());
+    QLineEdit::setText(mask_.IsMasked() ? mask_.EditTextFromText(text.left(at)) : text.left(at));
+    if (cmPanel_)
+        SetCompanionCaption(cmPanel_, description);
+}
+
+// ---- focus and colours ---------------------------------------------------------------------
+
+void TCmTavinCustom::SetFocused(bool focused)
+{
+    if (focused_ == focused)
+        return;
+    focused_ = focused;
+    if (DataSource())
+        link_->Reset();
+    else
+        DataChange();
+}
+
+void TCmTavinCustom::ApplyColours(const QColor &base, const QColor &text)
+{
+    QPalette p = palette();
+    p.setColor(QPalette::Base, base.isValid() ? base : QApplication::palette().color(QPalette::Base));
+    p.setColor(QPalette::Text, text.isValid() ? text : QApplication::palette().color(QPalette::Text));
+    setPalette(p);
+}
+
+void TCmTavinCustom::focusInEvent(QFocusEvent *e)
+{
+    QLineEdit::focusInEvent(e);
+    if (focused_)
+        return;
+    SetFocused(true);
+    savedFocusPalette_ = palette();
+    ApplyColours(focusColor_, focusFontColor_);
+    selectAll();
+}
+
+void TCmTavinCustom::focusOutEvent(QFocusEvent *e)
+{
+    // Switching windows is not leaving the control.
+    if (e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason || !focused_) {
+        QLineEdit::focusOutEvent(e);
+        return;
+    }
+    if (DataSource()) {
+        try {
+            UpdateRecordNow();
+        } catch (const Exception &error) {
+            QLineEdit::focusOutEvent(e);
+            selectAll();
+            QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });
+            ShowControlError(error.Message());
+            return;
+        }
+    }
+    SetFocused(false);
+    setPalette(savedFocusPalette_);
+    selectAll();
+    ShowLookUpResult();
+    QLineEdit::focusOutEvent(e);
+}
+
+void TCmTavinCustom::changeEvent(QEvent *e)
+{
+    if (e->type() == QEvent::EnabledChange) {
+        if (!isEnabled()) {
+            savedEnabledPalette_ = palette();
+            ApplyColours(disabledColor_, disabledFontColor_);
+        } else {
+            setPalette(savedEnabledPalette_);
+        }
+    }
+    QLineEdit::changeEvent(e);
+}
+
+void TCmTavinCustom::SetFocusColor(const QColor &c)
+{
+    focusColor_ = c;
+    if (focused_)
+        ApplyColours(focusColor_, focusFontColor_);
+}
+
+void TCmTavinCustom::SetFocusFontColor(const QColor &c)
+{
+    focusFontColor_ = c;
+    if (focused_)
+        ApplyColours(focusColor_, focusFontColor_);
+}
+
+void TCmTavinCustom::SetDisabledColor(const QColor &c)
+{
+    disabledColor_ = c;
+    if (!isEnabled())
+        ApplyColours(disabledColor_, disabledFontColor_);
+}
+
+void TCmTavinCustom::SetDisabledFontColor(const QColor &c)
+{
+    disabledFontColor_ = c;
+    if (!isEnabled())
+        ApplyColours(disabledColor_, disabledFontColor_);
+}
+
+// ---- companions ----------------------------------------------------------------------------
+
+void TCmTavinCustom::SetCmLabel(QWidget *label)
+{
+    if (label && label->parentWidget() != parentWidget())
+        return;
+    cmLabel_ = label;
+    if (!label || loading_)
+        return;
+    SetCompanionFocusControl(label, this);
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, kNavy);
+    label->setPalette(p);
+    label->move(x(), y() - label->height() - 2);
+    if (Field())
+        SetCompanionCaption(label, Field()->DisplayLabel());
+}
+
+void TCmTavinCustom::SetCmSpeedButton(QWidget *button)
+{
+    if (button && button->parentWidget() != parentWidget())
+        return;
+    cmSpeedButton_ = button;
+    if (!button || loading_)
+        return;
+    SetCompanionFocusControl(button, this);
+    button->resize(height(), height());
+    button->move(x() - button->width() - 2, y());
+}
+
+void TCmTavinCustom::SetCmPanel(QWidget *panel)
+{
+    if (panel && panel->parentWidget() != parentWidget())
+        return;
+    cmPanel_ = panel;
+    if (!panel || loading_)
+        return;
+    SetCompanionFocusControl(panel, this);
+    panel->setGeometry(x() + width() + 4, y(), panel->width(), height());
+    if (auto *frame = qobject_cast<QFrame *>(panel))
+        frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    if (auto *label = qobject_cast<QLabel *>(panel))
+        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    AdjustListWidth();
+}
+
+void TCmTavinCustom::CreateCmLabel()
+{
+    QWidget *parent = parentWidget();
+    if (!parent)
+        return;
+    QWidget *owner = window();
+    const QString name = UniqueComponentName(owner, QStringLiteral("CmLabel"));
+    QWidget *label = CmLabelFactory() ? CmLabelFactory()(owner) : new QLabel;
+    label->setObjectName(name);
+    SetCompanionCaption(label, name);
+    label->setParent(parent);
+    if (auto *l = qobject_cast<QLabel *>(label))
+        l->adjustSize();
+    label->setVisible(true);
+    SetCmLabel(label);
+}
+
+void TCmTavinCustom::AdjustListWidth()
+{
+    if (list_->Width != 0)
+        return;
+    list_->Width = cmPanel_ ? cmPanel_->geometry().right() + 1 - x() : width();
+}
+
+void TCmTavinCustom::resizeEvent(QResizeEvent *e)
+{
+    QLineEdit::resizeEvent(e);
+    if (isVisible())
+        AdjustListWidth();
+}
+
+QSize TCmTavinCustom::sizeHint() const
+{
+    QSize s = QLineEdit::sizeHint();
+    if (preferredWidth_ > 0)
+        s.setWidth(preferredWidth_);
+    return s;
+}
+
+// ---- keys ----------------------------------------------------------------------------------
+
+bool TCmTavinCustom::FieldAcceptsChar(QChar c) const
+{
+    const TField *f = Field();
+    if (!f)
+        return true;
+    const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    const bool sign = c == QLatin1Char('+') || c == QLatin1Char('-');
+    if (IsIntegerType(f->DataType()))
+        return digit || sign;
+    if (IsFloatType(f->DataType()))
+        return digit || sign || c == FormatSettings().DecimalSeparator
+               || c == FormatSettings().ThousandSeparator || c == QLatin1Char('E') || c == QLatin1Char('e');
+    if (f->DataType() == ftDate || f->DataType() == ftDateTime || f->DataType() == ftTime)
+        return digit || c == FormatSettings().DateSeparator || c == FormatSettings().TimeSeparator
+               || c == QLatin1Char(' ');
+    return true;
+}
+
+bool TCmTavinCustom::event(QEvent *e)
+{
+    if (const TCmMessageEvent *m = AsCmMessage(e)) {
+        if (m->Msg() == CM_CTRLENTER) {
+            CtrlEnter();
+            return true;
+        }
+    } else if (e->type() == QEvent::ParentChange) {
+        if (!loading_ && !cmLabel_ && parentWidget())
+            CreateCmLabel();
+    } else if (e->type() == QEvent::Move) {
+        const bool r = QLineEdit::event(e);
+        if (isVisible())
+            AdjustListWidth();
+        return r;
+    }
+    return QLineEdit::event(e);
+}
+
+void TCmTavinCustom::keyPressEvent(QKeyEvent *e)
+{
+    const int key = e->key();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (enter && (e->modifiers() & Qt::ControlModifier)) {
+        SendCmMessage(this, CM_CTRLENTER);
+        e->accept();
+        return;
+    }
+    if (enter && !wantReturns_) {
+        if (enterToNext_) {
+            focusNextPrevChild(!(e->modifiers() & Qt::ShiftModifier));
+            e->accept();
+            return;
+        }
+        QLineEdit::keyPressEvent(e); // the form sees the unhandled Enter
+        return;
+    }
+    if (e->matches(QKeySequence::Paste)) {
+        Paste();
+        e->accept();
+        return;
+    }
+    if (DataSource()) {
+        if (key == Qt::Key_Escape) {
+            if (link_->IsModified() && GetValueText() != GetFieldText()) {
+                link_->Reset();
+                selectAll();
+                e->accept();
+                return;
+            }
+            e->ignore(); // reaches the form, whose cancel button acts
+            return;
+        }
+        const QString text = e->text();
+        const bool printable = !text.isEmpty() && text[0].isPrint()
+                               && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (printable && !FieldAcceptsChar(text[0])) {
+            QApplication::beep();
+            e->accept();
+            return;
+        }
+        const bool edits = printable || key == Qt::Key_Backspace || key == Qt::Key_Delete
+                           || e->matches(QKeySequence::Cut) || (enter && wantReturns_);
+        if (edits && !LinkEdit()) {
+            e->accept();
+            return;
+        }
+    }
+    QLineEdit::keyPressEvent(e);
+}
+
+void TCmTavinCustom::Paste()
+{
+    QClipboard *clipboard = QApplication::clipboard();
+    QString text = clipboard->text();
+    const qsizetype end = text.indexOf(QRegularExpression(QStringLiteral("[\\r\\n]")));
+    if (end >= 0)
+        text.truncate(end);
+    clipboard->setText(text);
+    if (DataSource() && !LinkEdit())
+        return;
+    QLineEdit::paste();
+}
+
+// ---- Ctrl+Enter and lookups ----------------------------------------------------------------
+
+void TCmTavinCustom::CtrlEnter()
+{
+    if (OnCtrlEnter)
+        OnCtrlEnter(this);
+    if (editKind_ == ekList) {
+        if (list_->DroppedDown()) {
+            list_->CloseUp();
+            return;
+        }
+        if (OnDropDown)
+            OnDropDown(this);
+        if (DataSource()) {
+            LinkEdit();
+            link_->SetModified(true);
+        }
+        list_->DropDown();
+    } else if (editKind_ == ekLookup) {
+        if (!LookUpFunction) {
+            ShowControlError(QStringLiteral("Property LookUpFunction not Assigned"));
+            return;
+        }
+        if (!LookUpFormClass) {
+            ShowControlError(QStringLiteral("Property LookUpFormClass not Assigned"));
+            return;
+        }
+        if (!lookUpDataSet_ || lookUpShowFields_.isEmpty() || lookUpResultField_.isEmpty())
+            return;
+        if (OnInitDialog)
+            OnInitDialog(this);
+        struct CloseDialog {
+            TCmTavinCustom *edit;
+            ~CloseDialog()
+            {
+                if (edit->OnCloseDialog)
+                    edit->OnCloseDialog(edit);
+            }
+        } closeDialog{this};
+        if (LookUpFunction(lookUpDataSet_, lookUpShowFields_, lookUpCaption_, LookUpFormClass,
+                           LookUpRegisterFormClass)) {
+            TField *key = lookUpDataSet_->FieldByName(lookUpKeyField_);
+            if (DataSource() && link_->DataSet() && Field()) {
+                if (LinkEdit())
+                    Field()->SetValue(key->Value());
+            } else {
+                SetText(key->Text());
+            }
+            ShowLookUpResult();
+        }
+    }
+}
+
+void TCmTavinCustom::SetLookUpDataSet(TDataSet *dataSet)
+{
+    if (dataSet == lookUpDataSet_)
+        return;
+    RestoreLookUpAfterOpen();
+    lookUpDataSet_ = dataSet;
+    if (!dataSet)
+        return;
+    previousAfterOpen_ = dataSet->AfterOpen;
+    QPointer<TCmTavinCustom> self(this);
+    TDataSetNotifyEvent previous = previousAfterOpen_;
+    dataSet->AfterOpen = [self, previous](TDataSet *ds) {
+        if (self)
+            self->ShowLookUpResult();
+        if (previous)
+            previous(ds);
+    };
+}
+
+void TCmTavinCustom::RestoreLookUpAfterOpen()
+{
+    if (lookUpDataSet_)
+        lookUpDataSet_->AfterOpen = previousAfterOpen_;
+    previousAfterOpen_ = nullptr;
+}
+
+bool TCmTavinCustom::LookUpFind()
+{
+    TDataSet *ds = lookUpDataSet_;
+    if (!ds || !ds->Active() || lookUpKeyField_.isEmpty() || lookUpResultField_.isEmpty())
+        return false;
+    TField *key = ds->FieldByName(lookUpKeyField_);
+    const QString value = GetValueText();
+    if (!ds->IsEmpty() && key->Text() == value)
+        return true;
+    if (!DataField().isEmpty() && link_->DataSet() && Field())
+        return ds->Locate(lookUpKeyField_, Field()->Value(), loCaseInsensitive);
+    QVariant keyValue;
+    switch (key->DataType()) {
+    case ftSmallint:
+    case ftInteger:
+    case ftLargeint:
+    case ftBoolean:
+        keyValue = StrToIntDef(value, 0);
+        break;
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD: {
+        double d = 0;
+        if (!TryStrToFloat(RemoveChars(value, FormatSettings().ThousandSeparator), d))
+            return false;
+        keyValue = d;
+        break;
+    }
+    case ftDate:
+    case ftTime:
+    case ftDateTime: {
+        QDateTime dt;
+        if (!TryStrToDateTime(value, dt))
+            return false;
+        keyValue = dt;
+        break;
+    }
+    default:
+        keyValue = value;
+        break;
+    }
+    return ds->Locate(lookUpKeyField_, keyValue, loCaseInsensitive);
+}
+
+void TCmTavinCustom::ShowLookUpResult()
+{
+    if (editKind_ != ekLookup || !cmPanel_)
+        return;
+    const bool found = LookUpFind();
+    SetCompanionCaption(cmPanel_, found ? lookUpDataSet_->FieldByName(lookUpResultField_)->Text() : QString());
+    if (OnChangeLookUp)
+        OnChangeLookUp(this, found);
+}
+
+} // namespace tarvix

@@ -1,0 +1,209 @@
+#pragma once
+// The masked edit every data-entry field is built on: bound to one field through a
+// TCmFieldDataLink, coloured while focused or disabled, with its three companions (caption
+// label above, speed button left, description panel right) and three kinds of input: plain,
+// a fixed list (TCmTavinList) and a key looked up in a data set.
+
+#include <functional>
+#include <memory>
+
+#include <QColor>
+#include <QLineEdit>
+#include <QMetaObject>
+#include <QPointer>
+
+#include "controls/common/common_properties.h"
+#include "controls/common/field_data_link.h"
+#include "controls/mask/edit_mask.h"
+#include "platform/data/datasource.h"
+
+namespace tarvix {
+
+class TCmTavinList;
+
+enum TOrvEditKind { ekEdit, ekList, ekLookup };
+
+// The find window's class method: data set, ";"-separated fields shown, caption, the find
+// window's class, the class of a register window it may open (none hides that button).
+using TLookUpFunction = std::function<bool(TDataSet *dataSet, const QString &showFields,
+                                           const QString &caption, const QMetaObject *formClass,
+                                           const QMetaObject *registerFormClass)>;
+
+class TCmTavinCustom : public QLineEdit, public ICmControl, public IDataAwareControl {
+    Q_OBJECT
+public:
+    using TNotify = std::function<void(TCmTavinCustom *)>;
+
+    explicit TCmTavinCustom(QWidget *parent = nullptr);
+    ~TCmTavinCustom() override;
+
+    TCommonProperties *CommonProperties() const override { return commonProperties_; }
+    TCmFieldDataLink *DataLink() const override { return link_.get(); }
+    TCmTavinList *TavinList() const { return list_.get(); }
+
+    // ---- binding
+    QString DataField() const { return link_->FieldName(); }
+    virtual void SetDataField(const QString &name);
+    TDataSource *DataSource() const { return link_->DataSource(); }
+    virtual void SetDataSource(TDataSource *source);
+    virtual bool ReadOnly() const;
+    virtual void SetReadOnly(bool readOnly);
+    virtual TField *Field() const { return link_->Field(); }
+    bool IsNull() const { return GetIsNull(); }
+
+    // ---- text in the classic sense: with a mask, Text follows the mask's save-literals rule
+    // and EditText is what the window shows.
+    QString Text() const;
+    // Outside the edit's own updates and without the focus, the value goes into the field at once.
+    void SetText(const QString &text);
+    QString EditText() const { return displayText(); }
+    QString EditMask() const { return mask_.Mask(); }
+    void SetEditMask(const QString &mask);
+    const TEditMask &Mask() const { return mask_; }
+
+    // ---- kinds and lookups
+    TOrvEditKind EditKind() const { return editKind_; }
+    virtual void SetEditKind(TOrvEditKind kind) { editKind_ = kind; }
+    TDataSet *LookUpDataSet() const { return lookUpDataSet_; }
+    virtual void SetLookUpDataSet(TDataSet *dataSet);
+    QString LookUpShowFields() const { return lookUpShowFields_; }
+    void SetLookUpShowFields(const QString &fields) { lookUpShowFields_ = fields.toUpper(); }
+    QString LookUpKeyField() const { return lookUpKeyField_; }
+    void SetLookUpKeyField(const QString &field) { lookUpKeyField_ = field.toUpper(); }
+    QString LookUpResultField() const { return lookUpResultField_; }
+    void SetLookUpResultField(const QString &field) { lookUpResultField_ = field.toUpper(); }
+    QString LookUpCaption() const { return lookUpCaption_; }
+    void SetLookUpCaption(const QString &caption) { lookUpCaption_ = caption; }
+    TLookUpFunction LookUpFunction;
+    const QMetaObject *LookUpFormClass = nullptr;
+    const QMetaObject *LookUpRegisterFormClass = nullptr;
+
+    // ---- companions
+    QWidget *CmLabel() const { return cmLabel_; }
+    // Refused (the old one stays) when the companion has another parent than the edit.
+    virtual void SetCmLabel(QWidget *label);
+    QWidget *CmSpeedButton() const { return cmSpeedButton_; }
+    virtual void SetCmSpeedButton(QWidget *button);
+    QWidget *CmPanel() const { return cmPanel_; }
+    virtual void SetCmPanel(QWidget *panel);
+
+    // ---- colours (invalid: the system window colours)
+    QColor FocusColor() const { return focusColor_; }
+    void SetFocusColor(const QColor &c);
+    QColor FocusFontColor() const { return focusFontColor_; }
+    void SetFocusFontColor(const QColor &c);
+    QColor DisabledColor() const { return disabledColor_; }
+    void SetDisabledColor(const QColor &c);
+    QColor DisabledFontColor() const { return disabledFontColor_; }
+    void SetDisabledFontColor(const QColor &c);
+
+    bool EnterToNext() const { return enterToNext_; }
+    void SetEnterToNext(bool value) { enterToNext_ = value; }
+    int CmTag() const { return cmTag_; }
+    void SetCmTag(int tag) { cmTag_ = tag; }
+
+    // While loading, companion writers only store and no caption label is made.
+    void SetLoading(bool loading);
+    bool Loading() const { return loading_; }
+
+    // The Ctrl+Enter action (also sent by the speed button as CM_CTRLENTER).
+    virtual void CtrlEnter();
+    // A line chosen in the drop-down list: shown, split into value and description, and marked
+    // modified like typed text.
+    void SetWindowTextAccepted(const QString &text);
+    // Pastes the clipboard's first line only (and leaves only that line on the clipboard).
+    void Paste();
+
+    TNotify OnCtrlEnter, OnDropDown, OnCloseUp, OnInitDialog, OnCloseDialog, OnDataChange,
+        OnUpdateError;
+    std::function<void(TCmTavinCustom *, bool founded)> OnChangeLookUp;
+
+    QSize sizeHint() const override;
+
+    // The width a bound field asks for (display width × 6,5 rounded, to a multiple of 4, + 5).
+    static int WidthForDisplayWidth(int displayWidth);
+
+protected:
+    virtual QString GetFieldText() const;
+    virtual QString GetValueText() const;
+    virtual bool GetIsNull() const;
+    virtual void ActiveChange();
+    virtual void DataChange();
+    virtual void EditingChange();
+    virtual void UpdateData();
+    virtual void CheckMaxLength();
+    virtual void SetFocused(bool focused);
+    virtual void ShowLookUpResult();
+    virtual void CreateCmLabel();
+    virtual void AdjustListWidth();
+    // Whether a typed printable character suits the bound field.
+    virtual bool FieldAcceptsChar(QChar c) const;
+
+    // Sets the window text inside the update depth (no write-through).
+    void SetWindowText(const QString &text);
+    bool Focused() const { return focused_; }
+    int UpdateDepth() const { return updateDepth_; }
+    struct UpdateScope {
+        explicit UpdateScope(TCmTavinCustom *e) : edit(e) { ++edit->updateDepth_; }
+        ~UpdateScope() { --edit->updateDepth_; }
+        TCmTavinCustom *edit;
+    };
+    // Asks the link to edit; false when the field cannot be changed now.
+    bool LinkEdit();
+    // Writes the edit's value into the field now (the leaving step and SetText use it).
+    void UpdateRecordNow();
+    void ApplyMask(const QString &mask);
+    void SetOwnNull(bool isNull) { ownNull_ = isNull; }
+    bool OwnNull() const { return ownNull_; }
+    bool WantReturns() const { return wantReturns_; }
+    void SetWantReturns(bool v) { wantReturns_ = v; }
+    void SplitListText();
+
+    bool event(QEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void changeEvent(QEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+
+private:
+    void TextChangedByUser();
+    void ApplyColours(const QColor &base, const QColor &text);
+    void RestoreLookUpAfterOpen();
+    bool LookUpFind();
+
+    std::unique_ptr<TCmFieldDataLink> link_;
+    TCommonProperties *commonProperties_;
+    std::unique_ptr<TCmTavinList> list_;
+    TEditMask mask_;
+    TOrvEditKind editKind_ = ekEdit;
+    QPointer<TDataSet> lookUpDataSet_;
+    TDataSetNotifyEvent previousAfterOpen_;
+    QString lookUpShowFields_, lookUpKeyField_, lookUpResultField_, lookUpCaption_;
+    QPointer<QWidget> cmLabel_, cmSpeedButton_, cmPanel_;
+    QColor focusColor_, focusFontColor_, disabledColor_, disabledFontColor_;
+    QPalette savedFocusPalette_, savedEnabledPalette_;
+    bool enterToNext_ = false;
+    bool wantReturns_ = false;
+    bool focused_ = false;
+    bool ownNull_ = true;
+    bool loading_ = false;
+    bool readOnly_ = false;
+    int cmTag_ = 0;
+    int updateDepth_ = 0;
+    int preferredWidth_ = 0;
+};
+
+class TCmTavinEdit : public TCmTavinCustom {
+    Q_OBJECT
+public:
+    using TCmTavinCustom::TCmTavinCustom;
+};
+
+class TOrvTavinEdit : public TCmTavinEdit {
+    Q_OBJECT
+public:
+    using TCmTavinEdit::TCmTavinEdit;
+};
+
+} // namespace tarvix

@@ -1,0 +1,261 @@
+#include "controls/edits/tavin_float.h"
+
+#include <QKeyEvent>
+
+#include "controls/common/cm_utils.h"
+#include "platform/core/formats.h"
+#include "platform/data/dataset.h"
+
+namespace tarvix {
+
+namespace {
+
+bool IsIntegerType(TFieldType t) { return t == ftSmallint || t == ftInteger || t == ftLargeint; }
+bool IsFloatType(TFieldType t) { return t == ftFloat || t == ftCurrency || t == ftBCD; }
+
+QString WithoutThousands(const QString &text)
+{
+    return RemoveChars(text, FormatSettings().ThousandSeparator);
+}
+
+} // namespace
+
+[[noreturn]] void RaiseInvalidFieldType(TCmTavinCustom *edit, TField *field);
+
+void RaiseInvalidFieldType(TCmTavinCustom *edit, TField *field)
+{
+    const QString dataSet = field && field->DataSet() ? field->DataSet()->Name() : QString();
+    throw EDatabaseError(QStringLiteral("Invalid field type. Field \"%1\", DataSet \"%2\" - Control \"%3\"")
+                             .arg(field ? field->FieldName() : QString(), dataSet, edit->objectName()));
+}
+
+TCmTavinFloat::TCmTavinFloat(QWidget *parent) : TCmTavinCustom(parent)
+{
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+}
+
+void TCmTavinFloat::SetDataField(const QString &name)
+{
+    TCmTavinCustom::SetDataField(name);
+    TField *f = Field();
+    if (f && !IsIntegerType(f->DataType()) && !IsFloatType(f->DataType())) {
+        TCmTavinCustom::SetDataField(QString());
+        RaiseInvalidFieldType(this, f);
+    }
+}
+
+void TCmTavinFloat::SetEditKind(TOrvEditKind kind)
+{
+    if (kind != ekList)
+        TCmTavinCustom::SetEditKind(kind);
+}
+
+void TCmTavinFloat::Reformat()
+{
+    if (DataSource())
+        DataLink()->Reset();
+    else
+        DataChange();
+}
+
+void TCmTavinFloat::SetDecimalPlaces(int places) { decimalPlaces_ = qMax(0, places); Reformat(); }
+void TCmTavinFloat::SetIntegerPlaces(int places) { integerPlaces_ = qMax(0, places); Reformat(); }
+void TCmTavinFloat::SetRightZeros(bool v) { rightZeros_ = v; Reformat(); }
+void TCmTavinFloat::SetLeftZeros(bool v) { leftZeros_ = v; Reformat(); }
+void TCmTavinFloat::SetUseSeparator(bool v) { useSeparator_ = v; Reformat(); }
+void TCmTavinFloat::SetZeroEmpty(bool v) { zeroEmpty_ = v; Reformat(); }
+void TCmTavinFloat::SetNullEmpty(bool v) { nullEmpty_ = v; Reformat(); }
+
+bool TCmTavinFloat::IntegerField() const
+{
+    return DataSource() && Field() && IsIntegerType(Field()->DataType());
+}
+
+QString TCmTavinFloat::GetFormatString() const
+{
+    QString format;
+    if (leftZeros_)
+        format = QString(qMax(1, integerPlaces_), QLatin1Char('0'));
+    else
+        format = QString(qMax(0, integerPlaces_ - 1), QLatin1Char('#')) + QLatin1Char('0');
+    if (useSeparator_)
+        format += QLatin1Char(',');
+    if (!IntegerField() && decimalPlaces_ > 0)
+        format += QLatin1Char('.') + QString(decimalPlaces_, rightZeros_ ? QLatin1Char('0') : QLatin1Char('#'));
+    return format;
+}
+
+QString TCmTavinFloat::FormatValue(bool isNull, double value) const
+{
+    if (isNull)
+        return nullEmpty_ && !Focused() ? QString() : FormatFloat(GetFormatString(), 0);
+    if (value != 0)
+        return FormatFloat(GetFormatString(), value);
+    return zeroEmpty_ && !Focused() ? QString() : FormatFloat(GetFormatString(), 0);
+}
+
+QString TCmTavinFloat::GetFieldText() const
+{
+    TField *f = Field();
+    if (!f)
+        return {};
+    return FormatValue(f->IsNull(), f->IsNull() ? 0 : f->AsCurrency().ToDouble());
+}
+
+double TCmTavinFloat::FloatValue() const
+{
+    if (DataSource())
+        return Field() && !Field()->IsNull() ? Field()->AsCurrency().ToDouble() : 0;
+    return value_;
+}
+
+void TCmTavinFloat::SetFloatValue(double value)
+{
+    SetOwnNull(false);
+    if (!DataSource())
+        value_ = value;
+    SetText(FormatValue(false, value));
+}
+
+void TCmTavinFloat::SetIsNull(bool isNull)
+{
+    if (isNull) {
+        if (!DataSource()) {
+            SetOwnNull(true);
+            value_ = 0;
+        }
+        SetText(QString());
+    } else if (GetIsNull()) {
+        SetFloatValue(0);
+    }
+}
+
+void TCmTavinFloat::DataChange()
+{
+    {
+        UpdateScope scope(this);
+        if (DataSource()) {
+            if (!EditMask().isEmpty())
+                ApplyMask(QString());
+            if (TField *f = Field()) {
+                const bool editable = Focused() && DataLink()->CanModify();
+                SetWindowText(editable ? WithoutThousands(GetFieldText()) : GetFieldText());
+                if (!editable && DataLink()->IsEditing() && DataLink()->IsModified())
+                    setModified(true);
+            } else {
+                SetWindowText(QString());
+            }
+        } else if (!Loading()) {
+            if (Focused()) {
+                SetWindowText(WithoutThousands(FormatValue(OwnNull(), value_)));
+            } else if (OwnNull() && nullEmpty_) {
+                SetWindowText(QString());
+            } else {
+                double v = 0;
+                if (!TryStrToFloat(WithoutThousands(Text()), v))
+                    v = 0;
+                value_ = v;
+                SetWindowText(FormatValue(OwnNull(), value_));
+            }
+        }
+    }
+    ShowLookUpResult();
+    if (OnDataChange)
+        OnDataChange(this);
+}
+
+void TCmTavinFloat::UpdateData()
+{
+    UpdateScope scope(this);
+    TField *f = Field();
+    if (!f)
+        return;
+    const QString text = Text().trimmed();
+    try {
+        if (text == QLatin1String("-"))
+            f->SetText(FormatFloat(QStringLiteral("0.00"), 0));
+        else if (text.isEmpty())
+            f->Clear();
+        else
+            f->SetText(WithoutThousands(text));
+    } catch (const Exception &) {
+        // The field keeps its value; the user sees why.
+        if (OnUpdateError)
+            OnUpdateError(this);
+        throw;
+    }
+}
+
+bool TCmTavinFloat::FieldAcceptsChar(QChar c) const
+{
+    const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    const bool sign = c == QLatin1Char('+') || c == QLatin1Char('-');
+    if (!Field())
+        return true;
+    if (IsIntegerType(Field()->DataType()))
+        return digit || sign;
+    return digit || sign || c == FormatSettings().DecimalSeparator;
+}
+
+bool TCmTavinFloat::AcceptChar(const QString &prospective) const
+{
+    QString t = WithoutThousands(prospective);
+    double v = 0;
+    if (t != QLatin1String("-") && !IsValidFloat(t, v))
+        return false;
+    if (t.contains(QLatin1Char('-')))
+        t = t.mid(1);
+    const qsizetype sep = t.indexOf(FormatSettings().DecimalSeparator);
+    const qsizetype p = sep < 0 ? t.size() + 1 : sep + 1;
+    const qsizetype decimals = sep < 0 ? 0 : t.size() - p;
+    const qsizetype integers = p - 1;
+    return decimals <= decimalPlaces_ && (integerPlaces_ == 0 || integers <= integerPlaces_);
+}
+
+void TCmTavinFloat::keyPressEvent(QKeyEvent *e)
+{
+    QString text = e->text();
+    const bool printable = !text.isEmpty() && text[0].isPrint()
+                           && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (!printable) {
+        TCmTavinCustom::keyPressEvent(e);
+        return;
+    }
+    QChar c = text[0];
+    if (c == QLatin1Char(',') || c == QLatin1Char('.')) {
+        if (decimalPlaces_ == 0 || IntegerField()) {
+            e->accept();
+            return;
+        }
+        c = FormatSettings().DecimalSeparator;
+    }
+    if (!FieldAcceptsChar(c)) {
+        e->accept();
+        return;
+    }
+    QString prospective = Text();
+    if (hasSelectedText())
+        prospective.replace(selectionStart(), selectedText().size(), c);
+    else
+        prospective.insert(cursorPosition(), c);
+    if (!AcceptChar(prospective)) {
+        e->accept();
+        return;
+    }
+    if (c != text[0]) {
+        QKeyEvent converted(e->type(), e->key(), e->modifiers(), QString(c));
+        TCmTavinCustom::keyPressEvent(&converted);
+        e->setAccepted(converted.isAccepted());
+        return;
+    }
+    TCmTavinCustom::keyPressEvent(e);
+}
+
+void TCmTavinFloat::focusOutEvent(QFocusEvent *e)
+{
+    if (!DataSource() && isModified())
+        SetOwnNull(Text().trimmed().isEmpty());
+    TCmTavinCustom::focusOutEvent(e);
+}
+
+} // namespace tarvix
