@@ -83,11 +83,14 @@ void ApplyPrinterSettings(QPrinter &printer, const TQRPrinterSettings &settings)
         printer.setFromTo(std::max(1, settings.FirstPage), std::max(settings.FirstPage, settings.LastPage));
     else
         printer.setFromTo(0, 0);
-    const bool duplex = settings.Duplex && PrinterSupportsDuplex(printer.printerName());
-    if (!duplex)
-        printer.setDuplex(QPrinter::DuplexNone);
-    else
-        printer.setDuplex(settings.ExtendedDuplex == 3 ? QPrinter::DuplexShortSide : QPrinter::DuplexLongSide);
+    printer.setDuplex(ChosenDuplexMode(settings, printer.printerName()));
+}
+
+QPrinter::DuplexMode ChosenDuplexMode(const TQRPrinterSettings &settings, const QString &printerName)
+{
+    if (!settings.Duplex || !PrinterSupportsDuplex(printerName))
+        return QPrinter::DuplexNone;
+    return settings.ExtendedDuplex == 3 ? QPrinter::DuplexShortSide : QPrinter::DuplexLongSide;
 }
 
 void ReadPrinterSettings(const QPrinter &printer, TQRPrinterSettings &settings)

@@ -2,13 +2,13 @@
 // Outputs of prepared graphic reports: PDF file, printer (with the printer dialog and
 // duplex), and the seam through which tests answer the printer dialog.
 
+#include <QPrinter>
 #include <QString>
 
 #include <functional>
 
 #include "platform/report/qr_prepared.h"
 
-class QPrinter;
 class QWidget;
 
 namespace tarvix {
@@ -28,7 +28,9 @@ bool PrinterSupportsDuplex(const QString &printerName);
 using TDuplexCapability = std::function<bool(const QString &printerName)>;
 TDuplexCapability SetDuplexCapability(TDuplexCapability capability);
 
-// Sets printer, copies and sides from the settings; duplex only where the printer has it.
+// The sides the settings ask of that printer: long or short edge only where it has duplex.
+QPrinter::DuplexMode ChosenDuplexMode(const TQRPrinterSettings &settings, const QString &printerName);
+// Sets printer, copies and sides from the settings.
 void ApplyPrinterSettings(QPrinter &printer, const TQRPrinterSettings &settings);
 // Reads back what the printer dialog chose (printer, copies, page range).
 void ReadPrinterSettings(const QPrinter &printer, TQRPrinterSettings &settings);

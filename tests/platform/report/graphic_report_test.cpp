@@ -1,0 +1,495 @@
+// The graphic report over an in-memory table: layout (groups, totals, page rules, columns,
+// sub-details), the PDF output read back with pdftotext, the printer path and the preview.
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QPointer>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/report/qr_output.h"
+#include "platform/report/qr_preview.h"
+#include "platform/report/quickrep.h"
+#include "support/temp_dir.h"
+#include "tests/platform/report/report_test_util.h"
+
+namespace tarvix {
+namespace {
+
+// Page header 17 mm, title 12, group header 10, detail 5, group footer 5, summary 10,
+// page footer 10 on A4 with 10 mm margins: the body of a page ends at 277 mm.
+struct SalesReport {
+    explicit SalesReport(const std::vector<test::Sale> &rows)
+    {
+        data = test::MakeSales(rows);
+        rep = std::make_unique<TQuickRep>();
+        rep->SetReportTitle(QStringLiteral("Vendas"));
+        rep->SetDataSet(data.get());
+
+        pageHeader = new TQRBand(rep.get(), TBandType::rbPageHeader);
+        pageHeader->SetHeight(17);
+        Label(pageHeader, QStringLiteral("RELATÓRIO DE VENDAS"), 0, 0);
+        auto *line = new TQRShape(pageHeader);
+        line->SetShape(TQRShapeType::qrsHorLine);
+        line->SetBounds(0, 14, 190, 1);
+
+        title = new TQRBand(rep.get(), TBandType::rbTitle);
+        title->SetHeight(12);
+        Label(title, QStringLiteral("Título das vendas"), 0, 2);
+
+        group = new TQRGroup(rep.get());
+        group->SetExpression(QStringLiteral("VENDAS.CLIENTE"));
+        group->SetHeight(10);
+        auto *client = new TQRDBText(group);
+        client->SetDataSet(data.get());
+        client->SetDataField(QStringLiteral("CLIENTE"));
+        client->OnPrint = [](TQRCustomLabel *, QString &value) { value = QStringLiteral("Cliente: ") + value; };
+
+        detail = new TQRBand(rep.get(), TBandType::rbDetail);
+        detail->SetHeight(5);
+        auto *item = new TQRDBText(detail);
+        item->SetDataSet(data.get());
+        item->SetDataField(QStringLiteral("ITEM"));
+        item->SetLeft(5);
+        auto *value = new TQRExpr(detail);
+        value->SetExpression(QStringLiteral("VALOR"));
+        value->SetMask(QStringLiteral("#,##0.00"));
+        value->SetBounds(100, 0, 30, 5);
+        value->SetAlignment(Qt::AlignRight);
+
+        groupFooter = new TQRBand(rep.get(), TBandType::rbGroupFooter);
+        groupFooter->SetHeight(5);
+        group->SetFooterBand(groupFooter);
+        Label(groupFooter, QStringLiteral("Total do cliente:"), 5, 0);
+        groupTotal = new TQRExpr(groupFooter);
+        groupTotal->SetExpression(QStringLiteral("SUM(VALOR)"));
+        groupTotal->SetMask(QStringLiteral("#,##0.00"));
+        groupTotal->SetResetAfterPrint(true);
+        groupTotal->SetBounds(100, 0, 30, 5);
+
+        summary = new TQRBand(rep.get(), TBandType::rbSummary);
+        summary->SetHeight(10);
+        Label(summary, QStringLiteral("Total geral:"), 5, 0);
+        auto *grand = new TQRExpr(summary);
+        grand->SetExpression(QStringLiteral("sum(VALOR)"));
+        grand->SetMask(QStringLiteral("#,##0.00"));
+        grand->SetBounds(100, 0, 30, 5);
+        auto *count = new TQRExpr(summary);
+        count->SetExpression(QStringLiteral("COUNT"));
+        count->OnPrint = [](TQRCustomLabel *, QString &value) { value = QStringLiteral("Itens: ") + value; };
+        count->SetBounds(150, 0, 30, 5);
+
+        pageFooter = new TQRBand(rep.get(), TBandType::rbPageFooter);
+        pageFooter->SetHeight(10);
+        auto *page = new TQRSysData(pageFooter);
+        page->SetText(QStringLiteral("Página "));
+        page->SetBounds(150, 2, 15, 5);
+        auto *pages = new TQRSysData(pageFooter);
+        pages->SetData(TQRSysDataType::qrsPageCount);
+        pages->SetText(QStringLiteral("de "));
+        pages->SetBounds(170, 2, 15, 5);
+    }
+
+    static TQRLabel *Label(TReportBand *band, const QString &caption, double left, double top)
+    {
+        auto *label = new TQRLabel(band);
+        label->SetCaption(caption);
+        label->SetBounds(left, top, 60, 5);
+        return label;
+    }
+
+    QString PageText(int page) const { return rep->Prepared()->PageTexts(page).join(QLatin1Char('|')); }
+
+    std::unique_ptr<TOrvMemoryData> data;
+    std::unique_ptr<TQuickRep> rep;
+    TQRBand *pageHeader, *title, *detail, *groupFooter, *summary, *pageFooter;
+    TQRGroup *group;
+    TQRExpr *groupTotal;
+};
+
+// Restores the real printer dialog when a test ends.
+struct DialogAnswer {
+    explicit DialogAnswer(TPrintDialogHandler handler) : old(SetPrintDialogHandler(std::move(handler))) {}
+    ~DialogAnswer() { SetPrintDialogHandler(std::move(old)); }
+    TPrintDialogHandler old;
+};
+
+const auto kTwoClients = test::SalesOf({{QStringLiteral("A"), 30}, {QStringLiteral("B"), 40}});
+
+TEST(GraphicReport, GroupsTotalsAndPageBreaksReadBackFromPdf)
+{
+    SalesReport report(kTwoClients);
+    test::TempDir dir;
+    const QString pdf = dir.File(QStringLiteral("vendas.pdf"));
+    ASSERT_TRUE(report.rep->ExportToPdf(pdf));
+
+    const QStringList pages = test::PdfPages(pdf);
+    ASSERT_EQ(pages.size(), 2);
+    const QString &first = pages[0];
+    const QString &second = pages[1];
+
+    EXPECT_TRUE(first.contains(QStringLiteral("RELATÓRIO DE VENDAS")));
+    EXPECT_TRUE(second.contains(QStringLiteral("RELATÓRIO DE VENDAS")));
+    EXPECT_TRUE(first.contains(QStringLiteral("Título das vendas")));
+    EXPECT_FALSE(second.contains(QStringLiteral("Título das vendas")));
+    EXPECT_TRUE(first.contains(QStringLiteral("Cliente: A")));
+    EXPECT_TRUE(first.contains(QStringLiteral("Cliente: B")));
+    EXPECT_FALSE(second.contains(QStringLiteral("Cliente:")));
+
+    // B's rows 1..12 fit above the reserved footer of page 1; row 13 opens page 2.
+    EXPECT_TRUE(first.contains(QRegularExpression(QStringLiteral("B item 12\\s+12,00"))));
+    EXPECT_FALSE(first.contains(QStringLiteral("B item 13")));
+    EXPECT_TRUE(second.contains(QStringLiteral("B item 13")));
+
+    // Group totals restart per client; the summary totals everything once, on the last page.
+    EXPECT_TRUE(first.contains(QRegularExpression(QStringLiteral("Total do cliente:\\s+465,00"))));
+    EXPECT_TRUE(second.contains(QRegularExpression(QStringLiteral("Total do cliente:\\s+820,00"))));
+    EXPECT_TRUE(second.contains(QRegularExpression(QStringLiteral("Total geral:\\s+1.285,00\\s+Itens: 70"))));
+    EXPECT_FALSE(first.contains(QStringLiteral("Total geral")));
+
+    EXPECT_TRUE(first.contains(QRegularExpression(QStringLiteral("Página 1\\s+de 2"))));
+    EXPECT_TRUE(second.contains(QRegularExpression(QStringLiteral("Página 2\\s+de 2"))));
+}
+
+TEST(GraphicReport, PdfPagesAreA4)
+{
+    SalesReport report(kTwoClients);
+    test::TempDir dir;
+    const QString pdf = dir.File(QStringLiteral("a4.pdf"));
+    ASSERT_TRUE(report.rep->ExportToPdf(pdf));
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    ASSERT_TRUE(info.waitForFinished(30000));
+    const QString out = QString::fromUtf8(info.readAllStandardOutput());
+    EXPECT_TRUE(out.contains(QRegularExpression(QStringLiteral("Pages:\\s+2"))));
+    EXPECT_TRUE(out.contains(QStringLiteral("(A4)")))
+        << out.toStdString();
+}
+
+TEST(GraphicReport, FirstPageHeaderAndLastPageFooterRules)
+{
+    struct Case {
+        bool firstPageHeader, lastPageFooter;
+        bool headerOnFirst, footerOnLast;
+    };
+    const Case cases[] = {
+        {true, true, true, true},
+        {false, true, false, true},
+        {true, false, true, false},
+        {false, false, false, false},
+    };
+    for (const Case &c : cases) {
+        SalesReport report(kTwoClients);
+        report.rep->SetFirstPageHeader(c.firstPageHeader);
+        report.rep->SetLastPageFooter(c.lastPageFooter);
+        ASSERT_EQ(report.rep->Prepare(), 2);
+        const QString first = report.PageText(0);
+        const QString last = report.PageText(1);
+        SCOPED_TRACE(testing::Message() << c.firstPageHeader << c.lastPageFooter);
+        EXPECT_EQ(first.contains(QStringLiteral("RELATÓRIO DE VENDAS")), c.headerOnFirst);
+        EXPECT_TRUE(last.contains(QStringLiteral("RELATÓRIO DE VENDAS")));
+        EXPECT_TRUE(first.contains(QStringLiteral("Página 1")));
+        EXPECT_EQ(last.contains(QStringLiteral("Página 2")), c.footerOnLast);
+    }
+}
+
+TEST(GraphicReport, EmptyDataPrintsFrameOnlyWhenPrintIfEmpty)
+{
+    SalesReport report({});
+    ASSERT_EQ(report.rep->Prepare(), 1);
+    const QString page = report.PageText(0);
+    EXPECT_TRUE(page.contains(QStringLiteral("RELATÓRIO DE VENDAS")));
+    EXPECT_TRUE(page.contains(QStringLiteral("Título das vendas")));
+    EXPECT_TRUE(page.contains(QStringLiteral("Total geral:|0,00|Itens: 0")));
+    EXPECT_TRUE(page.contains(QStringLiteral("Página 1")));
+    EXPECT_FALSE(page.contains(QStringLiteral("Cliente")));
+
+    SalesReport silent({});
+    silent.rep->SetPrintIfEmpty(false);
+    EXPECT_EQ(silent.rep->Prepare(), 0);
+    test::TempDir dir;
+    const QString pdf = dir.File(QStringLiteral("vazio.pdf"));
+    EXPECT_FALSE(silent.rep->ExportToPdf(pdf));
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+    EXPECT_EQ(silent.rep->Preview(), nullptr);
+
+    // A data set that never opened reads as empty.
+    SalesReport closed(kTwoClients);
+    closed.data->Close();
+    closed.rep->SetPrintIfEmpty(false);
+    EXPECT_EQ(closed.rep->Prepare(), 0);
+}
+
+TEST(GraphicReport, BandAndElementEventsDecideWhatPrints)
+{
+    SalesReport report(test::SalesOf({{QStringLiteral("A"), 3}}));
+    auto *child = new TQRChildBand(report.detail);
+    child->SetHeight(4);
+    SalesReport::Label(child, QStringLiteral("filha"), 10, 0);
+    report.detail->BeforePrint = [&](TReportBand *, bool &print) {
+        print = report.data->FieldByName(QStringLiteral("ITEM"))->AsString() != QStringLiteral("A item 2");
+    };
+    report.pageHeader->BeforePrint = [](TReportBand *, bool &print) { print = false; };
+    auto *hidden = SalesReport::Label(report.summary, QStringLiteral("oculto"), 0, 5);
+    hidden->BeforePrint = [](TQRPrintable *, bool &print) { print = false; };
+    bool cancelled = false;
+    report.rep->BeforePrint = [&](TCustomReport *, bool &print) { print = !cancelled; };
+
+    ASSERT_EQ(report.rep->Prepare(), 1);
+    const QString page = report.PageText(0);
+    EXPECT_FALSE(page.contains(QStringLiteral("RELATÓRIO")));
+    EXPECT_TRUE(page.contains(QStringLiteral("A item 1|1,00|filha|A item 3|3,00|filha")));
+    EXPECT_FALSE(page.contains(QStringLiteral("A item 2")));
+    EXPECT_FALSE(page.contains(QStringLiteral("oculto")));
+    // The suppressed detail still counts in the totals.
+    EXPECT_TRUE(page.contains(QStringLiteral("Total do cliente:|6,00")));
+
+    cancelled = true;
+    EXPECT_EQ(report.rep->Prepare(), 0);
+}
+
+TEST(GraphicReport, SubDetailPrintsPerMasterRecordAndWhenEmpty)
+{
+    auto clients = test::MakeSales({{QStringLiteral("1"), QStringLiteral("Alfa"), 0},
+                                    {QStringLiteral("2"), QStringLiteral("Beta"), 0},
+                                    {QStringLiteral("3"), QStringLiteral("Gama"), 0}});
+    auto items = test::MakeSales({{QStringLiteral("1"), QStringLiteral("caneta"), 2},
+                                  {QStringLiteral("3"), QStringLiteral("lápis"), 1},
+                                  {QStringLiteral("1"), QStringLiteral("papel"), 5}});
+    clients->AfterScroll = [&](TDataSet *ds) {
+        items->SetFilter(QStringLiteral("CLIENTE = '%1'").arg(ds->FieldByName(QStringLiteral("CLIENTE"))->AsString()));
+        items->SetFiltered(true);
+    };
+    clients->First();
+
+    TQuickRep rep;
+    rep.SetDataSet(clients.get());
+    auto *detail = new TQRBand(&rep, TBandType::rbDetail);
+    detail->SetHeight(6);
+    auto *name = new TQRDBText(detail);
+    name->SetDataSet(clients.get());
+    name->SetDataField(QStringLiteral("ITEM"));
+
+    auto *sub = new TQRSubDetail(&rep);
+    sub->SetDataSet(items.get());
+    sub->SetHeight(5);
+    sub->SetPrintIfEmpty(true);
+    auto *itemText = new TQRDBText(sub);
+    itemText->SetDataSet(items.get());
+    itemText->SetDataField(QStringLiteral("ITEM"));
+    itemText->OnPrint = [](TQRCustomLabel *, QString &v) { v = QStringLiteral("- ") + v; };
+    auto *header = new TQRBand(&rep, TBandType::rbGroupHeader);
+    header->SetHeight(5);
+    SalesReport::Label(header, QStringLiteral("Itens:"), 0, 0);
+    sub->SetHeaderBand(header);
+    auto *footer = new TQRBand(&rep, TBandType::rbGroupFooter);
+    footer->SetHeight(5);
+    auto *subtotal = new TQRExpr(footer);
+    subtotal->SetMaster(sub);
+    subtotal->SetExpression(QStringLiteral("SUM(VALOR)"));
+    subtotal->SetResetAfterPrint(true);
+    sub->SetFooterBand(footer);
+
+    ASSERT_EQ(rep.Prepare(), 1);
+    EXPECT_EQ(rep.Prepared()->PageTexts(0).join(QLatin1Char('|')),
+              QStringLiteral("Alfa|Itens:|- caneta|- papel|7|Beta|Itens:|- |0|Gama|Itens:|- lápis|1"));
+}
+
+TEST(GraphicReport, LabelsFillColumnsTopToBottom)
+{
+    std::vector<test::Sale> rows;
+    for (int i = 1; i <= 35; ++i)
+        rows.push_back({QStringLiteral("L%1").arg(i), {}, 0});
+    auto data = test::MakeSales(rows);
+    TQuickRep rep;
+    rep.SetDataSet(data.get());
+    rep.Page().PaperSize = QPageSize(QPageSize::Letter);
+    rep.Page().LeftMargin = 12.7;
+    rep.Page().RightMargin = 4.8;
+    rep.Page().TopMargin = 4.8;
+    rep.Page().BottomMargin = 11.7;
+    rep.Page().Columns = 3;
+    auto *detail = new TQRBand(&rep, TBandType::rbDetail);
+    detail->SetHeight(25.4);
+    auto *name = new TQRDBText(detail);
+    name->SetDataSet(data.get());
+    name->SetDataField(QStringLiteral("CLIENTE"));
+    name->SetBounds(5.3, 4.2, 50, 4);
+
+    ASSERT_EQ(rep.Prepare(), 2); // ten rows of three columns per sheet
+    const double columnWidth = (215.9 - 12.7 - 4.8) / 3;
+    auto place = [&](const QString &text) -> std::pair<int, QPointF> {
+        const auto &report = *rep.Prepared();
+        for (int p = 0; p < report.PageCount(); ++p)
+            for (const TQRPageItem &item : report.Pages[size_t(p)].Items)
+                if (item.Text == text)
+                    return {p, item.Rect.topLeft()};
+        return {-1, {}};
+    };
+    struct Expect {
+        QString label;
+        int page, column, row;
+    };
+    for (const Expect &e : {Expect{QStringLiteral("L1"), 0, 0, 0}, Expect{QStringLiteral("L10"), 0, 0, 9},
+                            Expect{QStringLiteral("L11"), 0, 1, 0}, Expect{QStringLiteral("L30"), 0, 2, 9},
+                            Expect{QStringLiteral("L31"), 1, 0, 0}}) {
+        const auto [page, at] = place(e.label);
+        SCOPED_TRACE(e.label.toStdString());
+        EXPECT_EQ(page, e.page);
+        EXPECT_NEAR(at.x(), 12.7 + e.column * columnWidth + 5.3, 0.01);
+        EXPECT_NEAR(at.y(), 4.8 + e.row * 25.4 + 4.2, 0.01);
+    }
+}
+
+TEST(GraphicReport, StretchingMemoPushesTheNextBandAndForceNewPageBreaks)
+{
+    auto data = test::MakeSales({{QStringLiteral("1"), QStringLiteral("palavra palavra palavra palavra palavra"), 0},
+                                 {QStringLiteral("2"), QStringLiteral("curto"), 0}});
+    TQuickRep rep;
+    rep.SetDataSet(data.get());
+    auto *detail = new TQRBand(&rep, TBandType::rbDetail);
+    detail->SetHeight(6);
+    auto *memo = new TQRDBText(detail);
+    memo->SetDataSet(data.get());
+    memo->SetDataField(QStringLiteral("ITEM"));
+    memo->SetBounds(0, 1, 40, 5);
+    memo->SetWordWrap(true);
+    memo->SetAutoStretch(true);
+
+    ASSERT_EQ(rep.Prepare(), 1);
+    const auto &items = rep.Prepared()->Pages[0].Items;
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_GT(items[0].Rect.height(), 10.0); // 40 characters in 40 mm take several lines
+    EXPECT_NEAR(items[1].Rect.top(), 10 + 1 + items[0].Rect.height() + 1, 0.01);
+
+    detail->SetForceNewPage(true);
+    ASSERT_EQ(rep.Prepare(), 2);
+    EXPECT_EQ(rep.Prepared()->PageTexts(1), QStringList{QStringLiteral("curto")});
+}
+
+TEST(GraphicReport, MistypedFieldRaisesInsteadOfPrintingBlank)
+{
+    SalesReport report(kTwoClients);
+    auto *wrong = new TQRDBText(report.detail);
+    wrong->SetDataSet(report.data.get());
+    wrong->SetDataField(QStringLiteral("NAO_EXISTE"));
+    EXPECT_THROW(report.rep->Prepare(), EDatabaseError);
+    EXPECT_THROW(report.groupTotal->SetExpression(QStringLiteral("SUM(")), Exception);
+}
+
+TEST(GraphicPrinting, CancelledDialogPrintsNothing)
+{
+    SalesReport report(kTwoClients);
+    int asked = 0;
+    DialogAnswer answer([&](QPrinter &, int minPage, int maxPage, QWidget *) {
+        ++asked;
+        EXPECT_EQ(minPage, 1);
+        EXPECT_EQ(maxPage, 2);
+        return false;
+    });
+    EXPECT_FALSE(report.rep->PrinterSetup());
+    EXPECT_EQ(asked, 1);
+}
+
+TEST(GraphicPrinting, AcceptedDialogPrintsEveryPageOrTheChosenRange)
+{
+    SalesReport report(kTwoClients);
+    test::TempDir dir;
+    const QString out = dir.File(QStringLiteral("impressora.pdf"));
+    int firstPage = 0;
+    DialogAnswer answer([&](QPrinter &printer, int, int, QWidget *) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(out);
+        if (firstPage > 0) {
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setFromTo(firstPage, firstPage);
+        }
+        return true;
+    });
+    ASSERT_TRUE(report.rep->PrinterSetup());
+    EXPECT_TRUE(report.rep->Print(true));
+    EXPECT_EQ(test::PdfPages(out).size(), 2);
+
+    firstPage = 2;
+    ASSERT_TRUE(report.rep->PrinterSetup());
+    EXPECT_EQ(report.rep->PrinterSettings().FirstPage, 2);
+    EXPECT_TRUE(report.rep->Print(false));
+    const QStringList pages = test::PdfPages(out);
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("B item 13")));
+}
+
+TEST(GraphicPrinting, PrinterThatCannotStartIsNotReportedAsPrinted)
+{
+    SalesReport report(kTwoClients);
+    report.rep->Printer()->setOutputFormat(QPrinter::PdfFormat);
+    report.rep->Printer()->setOutputFileName(QStringLiteral("/nonexistent-folder/x.pdf"));
+    EXPECT_FALSE(report.rep->Print(false));
+}
+
+TEST(GraphicPrinting, DuplexOnlyWhereThePrinterHasIt)
+{
+    TQRPrinterSettings settings;
+    settings.Duplex = true;
+    settings.ExtendedDuplex = 2;
+    QStringList asked;
+    bool capable = false;
+    const TDuplexCapability old = SetDuplexCapability([&](const QString &name) {
+        asked << name;
+        return capable;
+    });
+    EXPECT_EQ(ChosenDuplexMode(settings, QStringLiteral("simplex")), QPrinter::DuplexNone);
+    capable = true;
+    EXPECT_EQ(ChosenDuplexMode(settings, QStringLiteral("duplex")), QPrinter::DuplexLongSide);
+    settings.ExtendedDuplex = 3;
+    EXPECT_EQ(ChosenDuplexMode(settings, QStringLiteral("duplex")), QPrinter::DuplexShortSide);
+    settings.Duplex = false;
+    EXPECT_EQ(ChosenDuplexMode(settings, QStringLiteral("duplex")), QPrinter::DuplexNone);
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("simplex"), QStringLiteral("duplex"), QStringLiteral("duplex")}));
+    SetDuplexCapability(old);
+}
+
+TEST(GraphicPreview, PagesThroughAndSavesAfterTheReportIsGone)
+{
+    auto report = std::make_unique<SalesReport>(kTwoClients);
+    QPointer<TQRPreviewWindow> window = report->rep->Preview();
+    ASSERT_TRUE(window);
+    report.reset();
+
+    EXPECT_EQ(window->PageCount(), 2);
+    EXPECT_EQ(window->StatusText(), QStringLiteral("Página 1 de 2"));
+    window->NextPage();
+    window->NextPage();
+    EXPECT_EQ(window->CurrentPage(), 2);
+    EXPECT_EQ(window->StatusText(), QStringLiteral("Página 2 de 2"));
+    window->SetZoom(50);
+    const QImage image = window->PageImage();
+    EXPECT_EQ(image.width(), int(std::ceil(210 * window->logicalDpiX() / 25.4 * 0.5)));
+    bool inked = false;
+    for (int y = 0; y < image.height() && !inked; y += 2)
+        for (int x = 0; x < image.width() && !inked; x += 2)
+            inked = image.pixel(x, y) != qRgb(255, 255, 255);
+    EXPECT_TRUE(inked);
+
+    test::TempDir dir;
+    const QString pdf = dir.File(QStringLiteral("visualizado.pdf"));
+    const auto old = TQRPreviewWindow::SetSaveFileNameProvider([](QWidget *, const QString &) { return QString(); });
+    EXPECT_FALSE(window->SaveToPdf());
+    TQRPreviewWindow::SetSaveFileNameProvider([&](QWidget *, const QString &suggested) {
+        EXPECT_EQ(suggested, QStringLiteral("Vendas.pdf"));
+        return pdf;
+    });
+    EXPECT_TRUE(window->SaveToPdf());
+    TQRPreviewWindow::SetSaveFileNameProvider(old);
+    EXPECT_EQ(test::PdfPages(pdf).size(), 2);
+
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(window);
+}
+
+} // namespace
+} // namespace tarvix
