@@ -26,11 +26,62 @@ QChar closingQuote(QChar open)
     }
 }
 
+// The first words of the text, upper-cased, comments skipped.
+QStringList leadingWords(const QString &sql, int count)
+{
+    QStringList words;
+    qsizetype i = 0;
+    const qsizetype n = sql.size();
+    while (i < n && words.size() < count) {
+        if (sql[i].isSpace()) {
+            ++i;
+        } else if (sql.mid(i, 2) == QLatin1String("--")) {
+            while (i < n && sql[i] != QLatin1Char('\n'))
+                ++i;
+        } else if (sql.mid(i, 2) == QLatin1String("/*")) {
+            const qsizetype close = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = close < 0 ? n : close + 2;
+        } else if (isNameChar(sql[i])) {
+            const qsizetype start = i;
+            while (i < n && isNameChar(sql[i]))
+                ++i;
+            words.append(sql.mid(start, i - start).toUpper());
+        } else {
+            break;
+        }
+    }
+    return words;
+}
+
+// PSQL bodies use ":name" for their own variables: a module's DDL takes no parameters at all,
+// and an EXECUTE BLOCK only in its header, before the AS that opens the body.
+enum class PsqlKind { None, Module, Block };
+
+PsqlKind psqlKind(const QString &sql)
+{
+    const QStringList w = leadingWords(sql, 5);
+    if (w.size() >= 2 && w[0] == QLatin1String("EXECUTE") && w[1] == QLatin1String("BLOCK"))
+        return PsqlKind::Block;
+    static const QStringList kVerbs{QStringLiteral("CREATE"), QStringLiteral("ALTER"), QStringLiteral("RECREATE")};
+    static const QStringList kModules{QStringLiteral("PROCEDURE"), QStringLiteral("TRIGGER"),
+                                      QStringLiteral("FUNCTION"), QStringLiteral("PACKAGE")};
+    if (!w.isEmpty() && kVerbs.contains(w[0]))
+        for (int i = 1; i < w.size(); ++i)
+            if (kModules.contains(w[i]))
+                return PsqlKind::Module;
+    return PsqlKind::None;
+}
+
 } // namespace
 
 ParsedSql ParseSqlParams(const QString &sql)
 {
     ParsedSql out;
+    const PsqlKind psql = psqlKind(sql);
+    if (psql == PsqlKind::Module) {
+        out.sql = sql;
+        return out;
+    }
     out.sql.reserve(sql.size());
     const qsizetype n = sql.size();
     auto addMarker = [&](const QString &name) {
@@ -92,6 +143,12 @@ ParsedSql ParseSqlParams(const QString &sql)
             addMarker(QString());
             i = end;
             continue;
+        } else if (isNameChar(c)) {
+            while (end < n && isNameChar(sql[end]))
+                ++end;
+            if (psql == PsqlKind::Block && end - i == 2 &&
+                QStringView(sql).mid(i, 2).compare(QLatin1String("AS"), Qt::CaseInsensitive) == 0)
+                end = n; // the block's body
         }
         out.sql += QStringView(sql).mid(i, end - i);
         i = end;

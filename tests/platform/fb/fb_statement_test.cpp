@@ -29,6 +29,11 @@ TEST(FbSqlParams, ColonsOutsideLiteralsBecomeMarkers)
         {"select q'{a :Q 'b}' from T where G=:G", "select q'{a :Q 'b}' from T where G=?", {"G"}, {0}},
         {"select A[1:2] from T", "select A[1:2] from T", {}, {}},
         {"select 'unterminated :X", "select 'unterminated :X", {}, {}},
+        {"create or alter procedure P as declare V int; begin select 1 from T into :V; end",
+         "create or alter procedure P as declare V int; begin select 1 from T into :V; end", {}, {}},
+        {"/* c */ execute block (X int = :X) returns (Y int) as begin Y = :X; suspend; end",
+         "/* c */ execute block (X int = ?) returns (Y int) as begin Y = :X; suspend; end", {"X"}, {0}},
+        {"select ALIAS_AS from T where A = :AS_", "select ALIAS_AS from T where A = ?", {"AS_"}, {0}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.sql);
@@ -202,6 +207,22 @@ TEST_F(FbStatementTest, EngineErrorsArriveAsEFbErrorWithFirebirdText)
     st.SetInt64("ID", 2);
     st.Execute();
     EXPECT_EQ(st.RowsAffected(), 1);
+}
+
+TEST_F(FbStatementTest, PsqlVariablesAreNotParameters)
+{
+    FbStatement st(&tr);
+    st.Prepare("execute block (X integer = :X) returns (R integer) as declare variable V integer = 7; "
+               "begin R = :V + :X; suspend; end");
+    EXPECT_EQ(st.ParamNames(), QStringList({"X"}));
+    st.SetInt64("X", 1);
+    st.Execute();
+    ASSERT_TRUE(st.Fetch());
+    EXPECT_EQ(st.AsInt64(0), 8);
+
+    st.Prepare("create procedure P returns (N integer) as begin select count(*) from T into :N; suspend; end");
+    EXPECT_EQ(st.ParamCount(), 0);
+    st.Execute();
 }
 
 TEST_F(FbStatementTest, ParamCheckOffLeavesPsqlAlone)
