@@ -64,6 +64,10 @@ struct SalesReport {
         groupFooter->SetHeight(5);
         group->SetFooterBand(groupFooter);
         Label(groupFooter, QStringLiteral("Total do cliente:"), 5, 0);
+        auto *closing = new TQRDBText(groupFooter);
+        closing->SetDataSet(data.get());
+        closing->SetDataField(QStringLiteral("CLIENTE"));
+        closing->SetLeft(60);
         groupTotal = new TQRExpr(groupFooter);
         groupTotal->SetExpression(QStringLiteral("SUM(VALOR)"));
         groupTotal->SetMask(QStringLiteral("#,##0.00"));
@@ -144,9 +148,10 @@ TEST(GraphicReport, GroupsTotalsAndPageBreaksReadBackFromPdf)
     EXPECT_FALSE(first.contains(QStringLiteral("B item 13")));
     EXPECT_TRUE(second.contains(QStringLiteral("B item 13")));
 
-    // Group totals restart per client; the summary totals everything once, on the last page.
-    EXPECT_TRUE(first.contains(QRegularExpression(QStringLiteral("Total do cliente:\\s+465,00"))));
-    EXPECT_TRUE(second.contains(QRegularExpression(QStringLiteral("Total do cliente:\\s+820,00"))));
+    // Group totals restart per client, and a footer shows its own group's record, not the
+    // next group's; the summary totals everything once, on the last page.
+    EXPECT_TRUE(first.contains(QRegularExpression(QStringLiteral("Total do cliente:\\s+A\\s+465,00"))));
+    EXPECT_TRUE(second.contains(QRegularExpression(QStringLiteral("Total do cliente:\\s+B\\s+820,00"))));
     EXPECT_TRUE(second.contains(QRegularExpression(QStringLiteral("Total geral:\\s+1.285,00\\s+Itens: 70"))));
     EXPECT_FALSE(first.contains(QStringLiteral("Total geral")));
 
@@ -245,7 +250,7 @@ TEST(GraphicReport, BandAndElementEventsDecideWhatPrints)
     EXPECT_FALSE(page.contains(QStringLiteral("A item 2")));
     EXPECT_FALSE(page.contains(QStringLiteral("oculto")));
     // The suppressed detail still counts in the totals.
-    EXPECT_TRUE(page.contains(QStringLiteral("Total do cliente:|6,00")));
+    EXPECT_TRUE(page.contains(QStringLiteral("Total do cliente:|A|6,00")));
 
     cancelled = true;
     EXPECT_EQ(report.rep->Prepare(), 0);
