@@ -1,0 +1,877 @@
+#include "controls/grid/cm_dbgrid.h"
+
+#include <algorithm>
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QScopeGuard>
+
+#include "controls/common/control_errors.h"
+#include "controls/grid/cm_dbgrid_p.h"
+#include "controls/grid/grid_dialogs.h"
+#include "controls/grid/grid_layout.h"
+#include "controls/grid/xls_writer.h"
+#include "controls/labels/cm_speed_button.h"
+#include "platform/data/dataset.h"
+#include "platform/data/memorydata.h"
+
+namespace tarvix {
+
+TGridReopenOrdered &GridReopenOrderedHook()
+{
+    static TGridReopenOrdered hook;
+    return hook;
+}
+
+QString &GridConfigFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+TCmDBGrid::TCmDBGrid(QWidget *parent)
+    : QTableView(parent),
+      commonProperties_(new TCommonProperties(this)),
+      link_(std::make_unique<TGridDataLink>(this)),
+      columns_(this),
+      model_(new TDataSetTableModel(this)),
+      delegate_(new TCmGridDelegate(this)),
+      title_(new TCmGridTitle(this)),
+      editButton_(new TCmSpeedButton(viewport())),
+      internalMenu_(new QMenu(this))
+{
+    setHorizontalHeader(title_);
+    setModel(model_);
+    setItemDelegate(delegate_);
+    verticalHeader()->setVisible(false);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setTabKeyNavigation(false);
+    SetOptions(dgEditing | dgTitles | dgColumnResize | dgColLines | dgRowLines | dgTabs | dgAlwaysShowSelection);
+
+    editButton_->setFixedWidth(20);
+    editButton_->move(0, -50);
+    editButton_->hide();
+    editButton_->SetShortCut(0);
+    QObject::connect(editButton_, &QToolButton::clicked, this, [this] { EditButtonClick(); });
+
+    internalMenu_->setObjectName(QStringLiteral("InternalPopUp"));
+    connect(internalMenu_, &QMenu::aboutToShow, this, &TCmDBGrid::RebuildInternalMenu);
+    popupMenu_ = internalMenu_;
+
+    connect(title_, &QHeaderView::sectionClicked, this, [this](int i) { titleClickedAt(i); });
+    connect(title_, &QHeaderView::sectionResized, this,
+            [this](int i, int o, int n) { sectionResizedAt(i, o, n); });
+    connect(title_, &QHeaderView::sectionMoved, this,
+            [this](int i, int o, int n) { sectionMovedAt(i, o, n); });
+    title_->setSectionsMovable(canMoveColumns_);
+    constructing_ = false;
+    measureRowHeight();
+}
+
+TCmDBGrid::~TCmDBGrid()
+{
+    if (saveColumnSettings_ && loaded_)
+        StoreColumnLayout();
+    link_->SetDataSource(nullptr);
+}
+
+// ---- binding -------------------------------------------------------------------------------
+
+TDataSource *TCmDBGrid::DataSource() const { return link_->DataSource(); }
+
+TDataSet *TCmDBGrid::DataSet() const { return link_->DataSet(); }
+
+void TCmDBGrid::SetDataSource(TDataSource *source)
+{
+    link_->SetDataSource(source);
+    LayoutChanged();
+}
+
+void TCmDBGrid::SetOptions(TDBGridOptions options)
+{
+    options_ = options;
+    title_->setVisible(options.testFlag(dgTitles));
+    verticalHeader()->setVisible(options.testFlag(dgIndicator));
+    setShowGrid(options.testFlag(dgColLines) || options.testFlag(dgRowLines));
+    title_->setSectionResizeMode(options.testFlag(dgColumnResize) ? QHeaderView::Interactive : QHeaderView::Fixed);
+    setSelectionBehavior(options.testFlag(dgRowSelect) ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+    setSelectionMode(options.testFlag(dgMultiSelect) ? QAbstractItemView::ExtendedSelection
+                                                     : QAbstractItemView::SingleSelection);
+    updateEditTriggers();
+}
+
+void TCmDBGrid::SetReadOnly(bool readOnly)
+{
+    readOnly_ = readOnly;
+    updateEditTriggers();
+}
+
+QColor TCmDBGrid::Color() const { return palette().color(QPalette::Base); }
+
+void TCmDBGrid::SetColor(const QColor &color)
+{
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, color);
+    setPalette(pal);
+}
+
+void TCmDBGrid::updateEditTriggers()
+{
+    const bool editable = options_.testFlag(dgEditing) && !options_.testFlag(dgRowSelect) && !readOnly_;
+    setEditTriggers(editable ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                   | QAbstractItemView::AnyKeyPressed
+                             : QAbstractItemView::NoEditTriggers);
+}
+
+bool TCmDBGrid::canEditColumn(int column) const
+{
+    if (!options_.testFlag(dgEditing) || options_.testFlag(dgRowSelect) || readOnly_)
+        return false;
+    TDataSet *ds = DataSet();
+    if (!ds || !ds->Active() || !ds->CanModify() || column < 0 || column >= columns_.Count())
+        return false;
+    TCmColumn *c = columns_[column];
+    return !c->ReadOnly() && c->Field() && c->Field()->CanModify() && !link_->ReadOnly();
+}
+
+void TCmDBGrid::SetActiveOrderBy(bool value)
+{
+    activeOrderBy_ = value;
+    title_->viewport()->update();
+}
+
+void TCmDBGrid::SetCanMoveColumns(bool value)
+{
+    canMoveColumns_ = value;
+    title_->setSectionsMovable(value);
+}
+
+void TCmDBGrid::SetMultiLine(bool value)
+{
+    multiLine_ = value;
+    if (value)
+        measureRowHeight();
+    LayoutChanged();
+}
+
+void TCmDBGrid::SetMyRowHeight(int value)
+{
+    myRowHeight_ = value;
+    measureRowHeight();
+}
+
+// ---- layout --------------------------------------------------------------------------------
+
+void TCmDBGrid::buildDefaultColumns()
+{
+    TDataSet *ds = DataSet();
+    columns_.columns_.clear();
+    if (!ds || !ds->Active())
+        return;
+    const QFontMetrics fm(font());
+    for (TField *field : ds->Fields()) {
+        if (!field->Visible())
+            continue;
+        TCmColumn *c = columns_.addInternal();
+        c->fieldName_ = field->FieldName();
+        const int byData = field->DisplayWidth() * fm.horizontalAdvance(QLatin1Char('0')) + 4;
+        const int byTitle = fm.horizontalAdvance(field->DisplayLabel()) + 4;
+        c->width_ = std::min(std::max(byData, byTitle), 400);
+    }
+}
+
+void TCmDBGrid::measureRowHeight()
+{
+    if (constructing_)
+        return;
+    int needed = QFontMetrics(font()).boundingRect(QStringLiteral("Wg")).height();
+    for (int i = 0; i < columns_.Count(); ++i)
+        needed = std::max(needed, QFontMetrics(columns_[i]->EffectiveFont()).boundingRect(QStringLiteral("Wg")).height());
+    if (myRowHeight_ < needed)
+        myRowHeight_ = needed + 4;
+    editButton_->setFixedHeight(myRowHeight_);
+    verticalHeader()->setDefaultSectionSize(multiLine_ ? 2 * myRowHeight_ : myRowHeight_);
+    verticalHeader()->setMinimumSectionSize(std::min(myRowHeight_, verticalHeader()->minimumSectionSize()));
+}
+
+void TCmDBGrid::applyColumnsToView()
+{
+    for (int i = 0; i < columns_.Count(); ++i) {
+        TCmColumn *c = columns_[i];
+        setColumnHidden(i, !c->Visible());
+        if (c->Visible())
+            title_->resizeSection(i, c->Width());
+    }
+}
+
+void TCmDBGrid::LayoutChanged()
+{
+    if (inLayout_)
+        return;
+    inLayout_ = true;
+    auto done = qScopeGuard([this] { inLayout_ = false; });
+    if (columns_.State() == csDefault)
+        buildDefaultColumns();
+    TDataSet *ds = DataSet();
+    for (int i = 0; i < columns_.Count(); ++i) {
+        TCmColumn *c = columns_[i];
+        const bool active = ds && ds->Active();
+        c->field_ = active && !c->FieldName().isEmpty() ? ds->FindField(c->FieldName()) : nullptr;
+        c->secondLineField_ = active && !c->SecondLine().isEmpty() ? ds->FindField(c->SecondLine()) : nullptr;
+    }
+    measureRowHeight();
+    ++syncing_;
+    model_->Reset();
+    applyColumnsToView();
+    --syncing_;
+    syncToDataSet();
+}
+
+void TCmDBGrid::ColumnChanged(TCmColumn *column)
+{
+    const int i = columns_.IndexOf(column);
+    if (i < 0 || inLayout_)
+        return;
+    if (column->Visible() && title_->sectionSize(i) != column->Width()) {
+        ++syncing_;
+        title_->resizeSection(i, column->Width());
+        --syncing_;
+    }
+    title_->viewport()->update();
+    viewport()->update();
+}
+
+void TCmDBGrid::sectionResizedAt(int logicalIndex, int, int newSize)
+{
+    if (syncing_ || inLayout_ || logicalIndex >= columns_.Count() || newSize <= 0)
+        return;
+    columns_[logicalIndex]->width_ = newSize;
+}
+
+void TCmDBGrid::sectionMovedAt(int logicalIndex, int oldVisual, int newVisual)
+{
+    // The columns' order is the grid's order: put the header back and move the column itself.
+    ++syncing_;
+    title_->moveSection(newVisual, oldVisual);
+    --syncing_;
+    if (!canMoveColumns_)
+        return;
+    const int current = SelectedIndex();
+    columns_.Move(oldVisual, newVisual);
+    if (current == logicalIndex)
+        SetSelectedIndex(newVisual);
+}
+
+// ---- following the data set ----------------------------------------------------------------
+
+void TCmDBGrid::syncToDataSet()
+{
+    if (syncing_)
+        return;
+    TDataSet *ds = DataSet();
+    if (!ds || !ds->Active() || model_->rowCount() == 0)
+        return;
+    const int row = ds->CurrentRow();
+    if (row < 0 || row >= model_->rowCount())
+        return;
+    int col = currentIndex().isValid() ? currentIndex().column() : -1;
+    if (col < 0 || col >= columns_.Count() || !columns_[col]->Visible()) {
+        col = -1;
+        for (int i = 0; i < columns_.Count(); ++i)
+            if (columns_[i]->Visible()) {
+                col = i;
+                break;
+            }
+    }
+    if (col < 0)
+        return;
+    ++syncing_;
+    const QModelIndex target = model_->index(row, col);
+    if (currentIndex() != target)
+        selectionModel()->setCurrentIndex(target, options_.testFlag(dgMultiSelect)
+                                                      ? QItemSelectionModel::NoUpdate
+                                                      : QItemSelectionModel::ClearAndSelect);
+    scrollTo(target);
+    --syncing_;
+    viewport()->update();
+}
+
+void TCmDBGrid::dataSetChanged()
+{
+    if (syncing_) {
+        // Rebuilt once the move that caused it has finished.
+        if (!resetPending_) {
+            resetPending_ = true;
+            QMetaObject::invokeMethod(this, [this] {
+                resetPending_ = false;
+                ++syncing_;
+                model_->Reset();
+                applyColumnsToView();
+                --syncing_;
+                syncToDataSet();
+            }, Qt::QueuedConnection);
+        }
+        return;
+    }
+    ++syncing_;
+    model_->Reset();
+    applyColumnsToView();
+    --syncing_;
+    syncToDataSet();
+}
+
+void TCmDBGrid::recordChanged(TField *)
+{
+    TDataSet *ds = DataSet();
+    if (ds && ds->Active())
+        model_->RowChanged(ds->CurrentRow());
+}
+
+void TCmDBGrid::moveToRow(int row)
+{
+    TDataSet *ds = DataSet();
+    if (!ds || !ds->Active() || row == ds->CurrentRow())
+        return;
+    const TBookmark target = row >= 0 && row < ds->VisibleRowCount() ? ds->RowBookmark(row) : 0;
+    ++syncing_;
+    auto done = qScopeGuard([this] { --syncing_; });
+    try {
+        // Leaving the row posts or cancels it first, which can change the rows below.
+        ds->CheckBrowseMode();
+        if (target && ds->BookmarkValid(target))
+            ds->GotoBookmark(target);
+        else
+            ds->MoveBy(row - ds->CurrentRow());
+    } catch (const EAbort &) {
+    } catch (const std::exception &e) {
+        reportError(e);
+    }
+}
+
+void TCmDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (current.column() != previous.column())
+        columnEntered(previous.column(), current.column());
+    if (syncing_ || !current.isValid())
+        return;
+    TDataSet *ds = DataSet();
+    if (ds && ds->Active() && current.row() != ds->CurrentRow()) {
+        moveToRow(current.row());
+        if (!resetPending_)
+            QMetaObject::invokeMethod(this, [this] { syncToDataSet(); }, Qt::QueuedConnection);
+    }
+    viewport()->update();
+}
+
+void TCmDBGrid::columnEntered(int previous, int current)
+{
+    if (options_.testFlag(dgRowSelect))
+        return;
+    if (previous >= 0 && previous < columns_.Count())
+        columns_[previous]->titleFontColor_ = columns_[previous]->createdTitleColor_;
+    if (current >= 0 && current < columns_.Count())
+        columns_[current]->titleFontColor_ = focusTitleColor_;
+    title_->viewport()->update();
+}
+
+void TCmDBGrid::reportError(const std::exception &e)
+{
+    if (const auto *ex = dynamic_cast<const Exception *>(&e))
+        ShowControlError(ex->Message());
+    else
+        ShowControlError(QString::fromLocal8Bit(e.what()));
+}
+
+bool TCmDBGrid::writeCellText(const QModelIndex &index, const QString &text)
+{
+    TDataSet *ds = DataSet();
+    if (!ds || !ds->Active() || index.column() >= columns_.Count())
+        return false;
+    TField *field = columns_[index.column()]->Field();
+    if (!field)
+        return false;
+    try {
+        if (index.row() != ds->CurrentRow())
+            moveToRow(index.row());
+        if (ds->State() == dsBrowse) {
+            if (!DataSource() || !DataSource()->AutoEdit())
+                return false;
+            ds->Edit();
+        }
+        if (field->Text() != text)
+            field->SetText(text);
+        return true;
+    } catch (const EAbort &) {
+        return false;
+    } catch (const std::exception &e) {
+        reportError(e);
+        return false;
+    }
+}
+
+// ---- current cell --------------------------------------------------------------------------
+
+int TCmDBGrid::SelectedIndex() const
+{
+    return currentIndex().isValid() ? currentIndex().column() : -1;
+}
+
+void TCmDBGrid::SetSelectedIndex(int column)
+{
+    if (column < 0 || column >= columns_.Count())
+        return;
+    int row = currentIndex().isValid() ? currentIndex().row() : 0;
+    if (TDataSet *ds = DataSet(); ds && ds->Active() && ds->CurrentRow() >= 0)
+        row = ds->CurrentRow();
+    if (row < model_->rowCount())
+        setCurrentIndex(model_->index(row, column));
+}
+
+TCmColumn *TCmDBGrid::SelectedColumn() const
+{
+    const int i = SelectedIndex();
+    return i >= 0 && i < columns_.Count() ? columns_[i] : nullptr;
+}
+
+TField *TCmDBGrid::SelectedField() const
+{
+    TCmColumn *c = SelectedColumn();
+    return c ? c->Field() : nullptr;
+}
+
+QList<TBookmark> TCmDBGrid::SelectedRows() const
+{
+    QList<TBookmark> result;
+    TDataSet *ds = DataSet();
+    if (!ds || !ds->Active())
+        return result;
+    for (const QModelIndex &i : selectionModel()->selectedRows(std::max(0, SelectedIndex())))
+        result << ds->RowBookmark(i.row());
+    return result;
+}
+
+QVariant TCmDBGrid::RowValue(int row, const QString &fieldName) const
+{
+    TDataSet *ds = DataSet();
+    TField *field = ds ? ds->FindField(fieldName) : nullptr;
+    if (!field || row < 0 || row >= ds->VisibleRowCount())
+        return {};
+    return row == ds->CurrentRow() ? field->Value() : ds->RowValue(row, field->Index());
+}
+
+QString TCmDBGrid::RowDisplayText(int row, const QString &fieldName) const
+{
+    TDataSet *ds = DataSet();
+    TField *field = ds ? ds->FindField(fieldName) : nullptr;
+    if (!field || row < 0 || row >= ds->VisibleRowCount())
+        return {};
+    return row == ds->CurrentRow() ? field->DisplayText() : ds->DisplayTextAt(row, field->Index());
+}
+
+QColor TCmDBGrid::CellColor(int row, int column) const
+{
+    const QColor own = column >= 0 && column < columns_.Count() && columns_[column]->Color().isValid()
+        ? columns_[column]->Color()
+        : Color();
+    if (!rowAlternate_)
+        return own;
+    if (options_.testFlag(dgMultiSelect) && selectionModel()->isRowSelected(row, {}))
+        return own;
+    // The record number counts from 1: odd records take the alternate colour.
+    return (row + 1) % 2 == 1 ? rowAlternateColor_ : Color();
+}
+
+// ---- title clicks and sorting --------------------------------------------------------------
+
+void TCmDBGrid::titleClickedAt(int logicalIndex)
+{
+    if (logicalIndex >= 0 && logicalIndex < columns_.Count())
+        TitleClick(logicalIndex);
+}
+
+bool TCmDBGrid::fieldSortable(const TField *field) const
+{
+    if (!field)
+        return false;
+    return qobject_cast<TOrvMemoryData *>(DataSet()) || !field->Origin().isEmpty();
+}
+
+void TCmDBGrid::TitleClick(int index)
+{
+    TCmColumn *column = columns_[index];
+    TField *field = column->Field();
+    if (column->CanSelectTitle() && field) {
+        const QString name = column->FieldName().toUpper();
+        if (selCols_.contains(name)) {
+            selCols_.removeAll(name);
+        } else {
+            selCols_.clear();
+            selCols_ << name;
+        }
+    }
+    if (!activeOrderBy_ || !field) {
+        title_->viewport()->update();
+        return;
+    }
+    orderByAsc_ = !orderByAsc_;
+    if (field->FieldName().compare(sortField_, Qt::CaseInsensitive) != 0) {
+        sortField_ = field->FieldName();
+        orderByAsc_ = true;
+    }
+    if (!(field->Calculated() && field->Origin().isEmpty()))
+        sortDataSet(column);
+    title_->viewport()->update();
+    viewport()->update();
+    if (OnTitleClick)
+        OnTitleClick(column);
+}
+
+void TCmDBGrid::sortDataSet(TCmColumn *column)
+{
+    TDataSet *ds = DataSet();
+    TField *field = column->Field();
+    if (!ds || !field)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ds->DisableControls();
+    try {
+        if (auto *memory = qobject_cast<TOrvMemoryData *>(ds)) {
+            memory->SortOnFields(field->FieldName(), true, !orderByAsc_);
+            memory->First();
+            DoAfterOrderBy();
+        } else if (GridReopenOrderedHook()) {
+            const QString origin = field->Origin();
+            const QString order = origin.isEmpty()
+                ? QString()
+                : origin + (orderByAsc_ ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
+            if (GridReopenOrderedHook()(ds, order))
+                DoAfterOrderBy();
+        }
+    } catch (const std::exception &) {
+        // A failed sort leaves the data set as the reopen left it; nothing to tell.
+    }
+    ds->EnableControls();
+    QApplication::restoreOverrideCursor();
+}
+
+void TCmDBGrid::DoAfterOrderBy()
+{
+    if (OnAfterOrderBy)
+        OnAfterOrderBy(this);
+}
+
+// ---- keys ----------------------------------------------------------------------------------
+
+void TCmDBGrid::AdvanceCell(bool reopenEditor)
+{
+    TDataSet *ds = DataSet();
+    if (!ds || !ds->Active())
+        return;
+    int col = SelectedIndex();
+    int next = -1;
+    for (int i = col + 1; i < columns_.Count(); ++i)
+        if (columns_[i]->Visible()) {
+            next = i;
+            break;
+        }
+    if (next >= 0) {
+        SetSelectedIndex(next);
+    } else {
+        int first = -1;
+        for (int i = 0; i < columns_.Count(); ++i)
+            if (columns_[i]->Visible()) {
+                first = i;
+                break;
+            }
+        if (first < 0)
+            return;
+        try {
+            ++syncing_;
+            auto done = qScopeGuard([this] { --syncing_; });
+            ds->CheckBrowseMode();
+            ds->Next();
+            if (ds->Eof() && options_.testFlag(dgEditing) && !readOnly_ && ds->CanModify())
+                ds->Append();
+        } catch (const EAbort &) {
+        } catch (const std::exception &e) {
+            reportError(e);
+        }
+        ++syncing_;
+        model_->Reset();
+        applyColumnsToView();
+        --syncing_;
+        const int row = ds->CurrentRow();
+        if (row >= 0 && row < model_->rowCount()) {
+            ++syncing_;
+            setCurrentIndex(model_->index(row, first));
+            --syncing_;
+        }
+    }
+    if (reopenEditor && currentIndex().isValid() && canEditColumn(currentIndex().column()))
+        edit(currentIndex());
+}
+
+void TCmDBGrid::EditButtonClick()
+{
+    if (OnEditButtonClick)
+        OnEditButtonClick(this);
+}
+
+void TCmDBGrid::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & Qt::ControlModifier)) {
+        if (TCmColumn *c = SelectedColumn(); c && c->HasEditButton())
+            EditButtonClick();
+        return;
+    }
+    if (enter || (event->key() == Qt::Key_Tab && options_.testFlag(dgTabs))) {
+        AdvanceCell(false);
+        return;
+    }
+    if (event->key() == Qt::Key_Escape && state() != QAbstractItemView::EditingState) {
+        TDataSet *ds = DataSet();
+        if (ds && (ds->State() == dsEdit || ds->State() == dsInsert)) {
+            try {
+                ds->Cancel();
+            } catch (const std::exception &e) {
+                reportError(e);
+            }
+            return;
+        }
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void TCmDBGrid::mouseReleaseEvent(QMouseEvent *event)
+{
+    QTableView::mouseReleaseEvent(event);
+    if (OnCellClick && indexAt(event->position().toPoint()).isValid())
+        OnCellClick(this);
+}
+
+void TCmDBGrid::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QTableView::mouseDoubleClickEvent(event);
+    if (OnDblClick)
+        OnDblClick(this);
+}
+
+void TCmDBGrid::focusInEvent(QFocusEvent *event)
+{
+    QTableView::focusInEvent(event);
+    viewport()->update();
+}
+
+void TCmDBGrid::focusOutEvent(QFocusEvent *event)
+{
+    QTableView::focusOutEvent(event);
+    viewport()->update();
+}
+
+void TCmDBGrid::showEditButton(const QRect &editorRect, bool show)
+{
+    if (!show) {
+        editButton_->hide();
+        editButton_->move(0, -50);
+        return;
+    }
+    switch (editButtonProps_.ButtonKind()) {
+    case bkRed: editButton_->SetCmIcon(bcRed); break;
+    case bkYellow: editButton_->SetCmIcon(bcYellow); break;
+    case bkBlue: editButton_->SetCmIcon(bcBlue); break;
+    case bkBlack: editButton_->SetCmIcon(bcBlack); break;
+    case bkGreen: editButton_->SetCmIcon(bcGreen); break;
+    case bkCustom:
+        if (!editButtonProps_.Glyph().isNull())
+            editButton_->SetGlyph(editButtonProps_.Glyph());
+        break;
+    }
+    editButton_->SetFlat(editButtonProps_.Flat());
+    editButton_->setFixedHeight(editorRect.height());
+    editButton_->move(editorRect.right() + 1, editorRect.top());
+    editButton_->show();
+    editButton_->raise();
+}
+
+// ---- pop-up menu ---------------------------------------------------------------------------
+
+void TCmDBGrid::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (popupMenu_)
+        popupMenu_->popup(event->globalPos());
+}
+
+void TCmDBGrid::SetPopupMenu(QMenu *menu)
+{
+    popupMenu_ = menu ? menu : internalMenu_;
+    exportItemAppended_ = false;
+    if (loaded_ && popupMenu_ != internalMenu_)
+        appendExportItem(popupMenu_);
+}
+
+void TCmDBGrid::appendExportItem(QMenu *menu)
+{
+    if (!menu || exportItemAppended_)
+        return;
+    for (QAction *a : menu->actions())
+        if (a->text().contains(QString::fromUtf8(kExportExcelCaption)))
+            return;
+    menu->addSeparator();
+    menu->addAction(QString::fromUtf8(kExportExcelCaption), this, [this] { ExportWithDialog(); });
+    exportItemAppended_ = true;
+}
+
+void TCmDBGrid::RebuildInternalMenu()
+{
+    internalMenu_->setObjectName(QStringLiteral("InternalPopUp") + objectName());
+    internalMenu_->clear();
+    internalMenu_->addAction(QStringLiteral("Alterar Fonte"), this, [this] {
+        TCmColumn *c = SelectedColumn();
+        if (!c || !GridDialogs().ChooseFont)
+            return;
+        QFont f = c->EffectiveFont();
+        if (GridDialogs().ChooseFont(this, f)) {
+            c->SetFont(f);
+            LayoutChanged();
+        }
+    });
+    internalMenu_->addAction(QStringLiteral("Alterar Cor"), this, [this] {
+        TCmColumn *c = SelectedColumn();
+        if (!c || !GridDialogs().ChooseColor)
+            return;
+        QColor color = c->Color().isValid() ? c->Color() : Color();
+        if (GridDialogs().ChooseColor(this, color))
+            c->SetColor(color);
+    });
+    if (canHideColumns_) {
+        internalMenu_->addSeparator();
+        for (int i = 0; i < columns_.Count(); ++i) {
+            TCmColumn *c = columns_[i];
+            if (!c->Field() || !c->Field()->Visible())
+                continue;
+            QAction *a = internalMenu_->addAction(c->TitleCaption());
+            a->setCheckable(true);
+            a->setChecked(c->Visible());
+            connect(a, &QAction::triggered, this, [this, c](bool checked) {
+                if (columns_.IndexOf(c) >= 0)
+                    c->SetVisible(checked);
+            });
+        }
+    }
+    exportItemAppended_ = popupMenu_ != internalMenu_ && exportItemAppended_;
+    internalMenu_->addSeparator();
+    internalMenu_->addAction(QString::fromUtf8(kExportExcelCaption), this, [this] { ExportWithDialog(); });
+}
+
+// ---- export --------------------------------------------------------------------------------
+
+bool TCmDBGrid::ExportWithDialog()
+{
+    return RunExcelExport(this, [this](const QString &name) { return ExportToExcel(name); });
+}
+
+bool TCmDBGrid::ExportToExcel(const QString &fileName)
+{
+    TDataSet *ds = DataSet();
+    if (!ds || !ds->Active())
+        return false;
+    const TBookmark current = ds->GetBookmark();
+    ds->DisableControls();
+    TXlsLabelWriter writer(fileName);
+    bool ok = false;
+    try {
+        ok = writer.Begin();
+        auto cellText = [](TField *field) {
+            if (!field)
+                return QString();
+            return field->IsBlob() ? field->AsString() : field->DisplayText();
+        };
+        // Hidden columns keep their place (and stay empty); a multi-line grid gives each
+        // visible column a second one for its second line, in the header and in the rows alike.
+        int extra = 0;
+        for (int i = 0; ok && i < columns_.Count(); ++i) {
+            TCmColumn *c = columns_[i];
+            if (!c->Visible())
+                continue;
+            ok = writer.WriteXlsLabel(0, extra + i, c->TitleCaption());
+            if (multiLine_) {
+                ++extra;
+                if (ok && c->SecondLineField())
+                    ok = writer.WriteXlsLabel(0, extra + i, c->SecondLineField()->DisplayLabel());
+            }
+        }
+        ds->First();
+        int row = 1;
+        while (ok && !ds->Eof()) {
+            extra = 0;
+            for (int i = 0; ok && i < columns_.Count(); ++i) {
+                TCmColumn *c = columns_[i];
+                if (!c->Visible())
+                    continue;
+                ok = writer.WriteXlsLabel(row, extra + i, cellText(c->Field()));
+                if (multiLine_) {
+                    ++extra;
+                    if (ok && c->SecondLineField())
+                        ok = writer.WriteXlsLabel(row, extra + i, cellText(c->SecondLineField()));
+                }
+            }
+            ds->Next();
+            ++row;
+        }
+        ok = writer.End() && ok;
+    } catch (const std::exception &) {
+        ok = false;
+    }
+    if (!ok)
+        writer.Discard();
+    try {
+        if (current && ds->BookmarkValid(current))
+            ds->GotoBookmark(current);
+    } catch (const std::exception &) {
+    }
+    ds->EnableControls();
+    return ok;
+}
+
+// ---- layout file ---------------------------------------------------------------------------
+
+QString TCmDBGrid::LayoutFileName() const
+{
+    const QWidget *form = window();
+    return GridLayoutFilePath(GridConfigFolder(), QApplication::applicationDisplayName(),
+                              form ? form->objectName() : QString(), objectName());
+}
+
+bool TCmDBGrid::LoadColumnLayout()
+{
+    std::vector<std::unique_ptr<TCmColumn>> columns;
+    if (!ReadGridLayout(LayoutFileName(), this, columns))
+        return false;
+    columns_.Assign(std::move(columns));
+    return true;
+}
+
+bool TCmDBGrid::StoreColumnLayout()
+{
+    for (int i = 0; i < columns_.Count(); ++i)
+        columns_[i]->titleFontColor_ = columns_[i]->createdTitleColor_;
+    return WriteGridLayout(LayoutFileName(), columns_);
+}
+
+void TCmDBGrid::Loaded()
+{
+    loaded_ = true;
+    if (popupMenu_ && popupMenu_ != internalMenu_)
+        appendExportItem(popupMenu_);
+    if (saveColumnSettings_)
+        LoadColumnLayout();
+    LayoutChanged();
+}
+
+} // namespace tarvix

@@ -1,0 +1,104 @@
+#pragma once
+// The grid's inner parts: the table model over the data set, the data link, the cell delegate
+// and the title row.
+
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPointer>
+#include <QStyledItemDelegate>
+
+#include "controls/grid/cm_dbgrid.h"
+#include "platform/data/datasource.h"
+
+namespace tarvix {
+
+// Rows are the data set's records as far as fetched, read by position: painting never moves
+// the cursor. Columns are the grid's columns.
+class TDataSetTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit TDataSetTableModel(TCmDBGrid *grid) : QAbstractTableModel(grid), grid_(grid) {}
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
+
+    // Rows and columns read again from scratch.
+    void Reset();
+    // Rows fetched since the last count (the cursor moved past them) appear.
+    void SyncRowCount();
+    void RowChanged(int row);
+    QString CellText(int row, int column) const;
+
+private:
+    TCmDBGrid *grid_;
+    int rows_ = 0;
+    int columns_ = 0;
+};
+
+class TGridDataLink : public TDataLink {
+public:
+    explicit TGridDataLink(TCmDBGrid *grid) : grid_(grid) { SetVisualControl(true); }
+
+protected:
+    void ActiveChanged() override;
+    void DataSetChanged() override;
+    void DataSetScrolled(int distance) override;
+    void EditingChanged() override;
+    void LayoutChanged() override;
+    void RecordChanged(TField *field) override;
+    void UpdateData() override;
+    void FocusControl(TField *field) override;
+
+private:
+    TCmDBGrid *grid_;
+};
+
+class TCmGridDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit TCmGridDelegate(TCmDBGrid *grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const override;
+    void destroyEditor(QWidget *editor, const QModelIndex &index) const override;
+
+    QLineEdit *Editor() const { return editor_; }
+    // Writes an open editor's text into the field (the data set asks its links before posting).
+    void CommitOpenEditor();
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override;
+
+private:
+    TCmDBGrid *grid_;
+    mutable QPointer<QLineEdit> editor_;
+    mutable QModelIndex editorIndex_;
+    mutable bool committed_ = false;
+};
+
+class TCmGridTitle : public QHeaderView {
+    Q_OBJECT
+public:
+    explicit TCmGridTitle(TCmDBGrid *grid);
+
+protected:
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+
+private:
+    TCmDBGrid *grid_;
+};
+
+} // namespace tarvix

@@ -1,0 +1,434 @@
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "controls/grid/cm_dbgrid.h"
+#include "controls/grid/cm_test_table.h"
+#include "controls/grid/grid_dialogs.h"
+#include "controls/grid/grid_layout.h"
+#include "controls/labels/cm_speed_button.h"
+#include "support/message_script.h"
+#include "support/temp_dir.h"
+
+namespace tarvix {
+namespace {
+
+using test::PeopleTable;
+
+struct GridFixture : ::testing::Test {
+    PeopleTable people;
+    QWidget form;
+    TCmDBGrid *grid = new TCmDBGrid(&form);
+
+    void SetUp() override
+    {
+        form.setObjectName(QStringLiteral("frmPessoas"));
+        grid->setObjectName(QStringLiteral("grdPessoas"));
+        grid->resize(500, 300);
+        grid->SetDataSource(people.source.get());
+        form.resize(520, 320);
+    }
+
+    void Show()
+    {
+        form.show();
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        grid->setFocus();
+    }
+
+    QStringList Names()
+    {
+        QStringList names;
+        people.data->First();
+        while (!people.data->Eof()) {
+            names << people.Name();
+            people.data->Next();
+        }
+        people.data->First();
+        return names;
+    }
+};
+
+TEST_F(GridFixture, FollowsTheCursorBothWays)
+{
+    Show();
+    EXPECT_EQ(grid->model()->rowCount(), 4);
+    EXPECT_EQ(grid->Columns().Count(), 4);
+    EXPECT_EQ(grid->currentIndex().row(), 0);
+
+    people.data->Next();
+    people.data->Next();
+    EXPECT_EQ(grid->currentIndex().row(), 2);
+
+    grid->setCurrentIndex(grid->model()->index(3, 1));
+    EXPECT_EQ(people.data->RecNo(), 4);
+    EXPECT_EQ(people.Name(), QStringLiteral("Anabela"));
+
+    QTest::keyClick(grid, Qt::Key_Up);
+    EXPECT_EQ(people.data->RecNo(), 3);
+    QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(people.data->RecNo(), 1);
+}
+
+TEST_F(GridFixture, PaintingNeverMovesTheCursor)
+{
+    int scrolls = 0;
+    people.data->AfterScroll = [&](TDataSet *) { ++scrolls; };
+    people.data->Next();
+    scrolls = 0;
+    Show();
+    grid->grab();
+    grid->viewport()->repaint();
+    EXPECT_EQ(scrolls, 0);
+    EXPECT_EQ(people.data->RecNo(), 2);
+    // Each row shows its own record.
+    EXPECT_EQ(grid->model()->index(0, 1).data().toString(), QStringLiteral("Mariana"));
+    EXPECT_EQ(grid->model()->index(3, 1).data().toString(), QStringLiteral("Anabela"));
+    EXPECT_EQ(grid->model()->index(0, 2).data().toString(), QStringLiteral("10,5"));
+    EXPECT_EQ(grid->RowDisplayText(2, QStringLiteral("nome")), QStringLiteral("Bruno"));
+}
+
+TEST_F(GridFixture, FollowsInsertsDeletesAndRecordChanges)
+{
+    Show();
+    people.Add(5, QStringLiteral("Zé"), 2, QStringLiteral("FFFF"));
+    EXPECT_EQ(grid->model()->rowCount(), 5);
+    EXPECT_EQ(grid->currentIndex().row(), people.data->CurrentRow());
+    people.data->Edit();
+    people.data->FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("José"));
+    EXPECT_EQ(grid->model()->index(people.data->CurrentRow(), 1).data().toString(), QStringLiteral("José"));
+    people.data->Post();
+    people.data->First();
+    people.data->Delete();
+    EXPECT_EQ(grid->model()->rowCount(), 4);
+    EXPECT_EQ(grid->model()->index(0, 1).data().toString(), QStringLiteral("ana Paula"));
+}
+
+TEST_F(GridFixture, TitleClicksSortAscendingThenDescending)
+{
+    grid->SetActiveOrderBy(true);
+    int afterOrderBy = 0, titleClicks = 0;
+    grid->OnAfterOrderBy = [&](QObject *) { ++afterOrderBy; };
+    grid->OnTitleClick = [&](TCmColumn *) { ++titleClicks; };
+
+    grid->TitleClick(1);
+    EXPECT_TRUE(grid->OrderByAsc());
+    EXPECT_EQ(Names(), (QStringList{"ana Paula", "Anabela", "Bruno", "Mariana"}));
+    grid->TitleClick(1);
+    EXPECT_FALSE(grid->OrderByAsc());
+    EXPECT_EQ(Names(), (QStringList{"Mariana", "Bruno", "Anabela", "ana Paula"}));
+    // Another column always starts ascending.
+    grid->TitleClick(2);
+    EXPECT_TRUE(grid->OrderByAsc());
+    EXPECT_EQ(grid->CurrentSortField(), QStringLiteral("VALOR"));
+    EXPECT_EQ(Names(), (QStringList{"Anabela", "ana Paula", "Bruno", "Mariana"}));
+    EXPECT_EQ(afterOrderBy, 3);
+    EXPECT_EQ(titleClicks, 3);
+    // The grid shows the new order.
+    EXPECT_EQ(grid->model()->index(0, 1).data().toString(), QStringLiteral("Anabela"));
+}
+
+TEST_F(GridFixture, TitleClickWithoutOrderingOnlySelectsTheTitle)
+{
+    int titleClicks = 0;
+    grid->OnTitleClick = [&](TCmColumn *) { ++titleClicks; };
+    grid->Columns(); // default columns
+    grid->Columns()[1]->SetCanSelectTitle(true);
+    grid->TitleClick(1);
+    EXPECT_EQ(grid->SelCols(), QStringList{"NOME"});
+    grid->TitleClick(1);
+    EXPECT_TRUE(grid->SelCols().isEmpty());
+    EXPECT_EQ(titleClicks, 0);
+    EXPECT_EQ(Names().first(), QStringLiteral("Mariana"));
+}
+
+// A data set of another back end: only the office-database hook can sort it.
+class ListDataSet : public TDataSet {
+public:
+    ListDataSet()
+    {
+        FieldDefs().Add(QStringLiteral("NOME"), ftString, 20);
+        FieldDefs().Add(QStringLiteral("CALC"), ftString, 20);
+    }
+    int next = 0;
+
+protected:
+    void InternalOpen() override { next = 0; }
+    bool FetchRecord(RecordValues &out) override
+    {
+        if (next >= 2)
+            return false;
+        out[0] = next++ == 0 ? QStringLiteral("b") : QStringLiteral("a");
+        return true;
+    }
+};
+
+TEST(CmDBGridSort, OfficeDataSetsReopenByOriginAndCalculatedFieldsDoNot)
+{
+    ListDataSet ds;
+    ds.Open();
+    ds.FieldByName(QStringLiteral("NOME"))->SetOrigin(QStringLiteral("CLIENTE.NOME"));
+    ds.FieldByName(QStringLiteral("CALC"))->SetFieldKind(fkCalculated);
+    TDataSource source;
+    source.SetDataSet(&ds);
+    TCmDBGrid grid;
+    grid.SetDataSource(&source);
+    grid.SetActiveOrderBy(true);
+    QStringList orders;
+    GridReopenOrderedHook() = [&](TDataSet *d, const QString &order) {
+        EXPECT_EQ(d, &ds);
+        orders << order;
+        return true;
+    };
+    int afterOrderBy = 0, titleClicks = 0;
+    grid.OnAfterOrderBy = [&](QObject *) { ++afterOrderBy; };
+    grid.OnTitleClick = [&](TCmColumn *) { ++titleClicks; };
+
+    grid.TitleClick(0);
+    grid.TitleClick(0);
+    grid.TitleClick(1);
+    GridReopenOrderedHook() = nullptr;
+    EXPECT_EQ(orders, (QStringList{"CLIENTE.NOME ASC", "CLIENTE.NOME DESC"}));
+    EXPECT_EQ(afterOrderBy, 2);
+    EXPECT_EQ(titleClicks, 3); // the calculated column's click still reaches the form
+    EXPECT_EQ(grid.CurrentSortField(), QStringLiteral("CALC"));
+}
+
+TEST_F(GridFixture, EnterMovesThroughCellsAndAppendsAtTheEnd)
+{
+    Show();
+    people.data->Last();
+    grid->SetSelectedIndex(0);
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(grid->SelectedIndex(), 1);
+    grid->SetSelectedIndex(3);
+    // In the editor: Enter writes the cell and moves on, appending at the end.
+    grid->edit(grid->currentIndex());
+    auto *editor = grid->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("FTFT"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(people.data->State(), dsInsert);
+    EXPECT_EQ(people.data->RecordCount(), 4); // the pending record is not posted yet
+    EXPECT_EQ(grid->SelectedIndex(), 0);
+    EXPECT_EQ(grid->currentIndex().row(), 4);
+    EXPECT_TRUE(grid->EditorMode());
+
+    people.data->Prior();
+    people.data->Last();
+    EXPECT_EQ(people.data->FieldByName(QStringLiteral("FLAGS"))->AsString(), QStringLiteral("T?TT"));
+}
+
+TEST_F(GridFixture, TypedValuesArePostedInBrazilianFormat)
+{
+    Show();
+    grid->setCurrentIndex(grid->model()->index(1, 2));
+    grid->edit(grid->currentIndex());
+    auto *editor = grid->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("1234.5")); // the point becomes the decimal comma
+    EXPECT_EQ(editor->text(), QStringLiteral("1234,5"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(people.data->State(), dsEdit);
+    people.data->Post();
+    EXPECT_DOUBLE_EQ(people.data->FieldByName(QStringLiteral("VALOR"))->AsFloat(), 1234.5);
+
+    grid->setCurrentIndex(grid->model()->index(1, 1));
+    grid->edit(grid->currentIndex());
+    editor = grid->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("João Conceição"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    people.data->Post();
+    EXPECT_EQ(people.Name(), QStringLiteral("João Conceição"));
+}
+
+TEST_F(GridFixture, AlternateRowsAreGreyOnOddRecords)
+{
+    for (int i = 5; i <= 6; ++i)
+        people.Add(i, QStringLiteral("X"), 0, QStringLiteral("TTTT"));
+    grid->SetRowAlternate(true);
+    grid->SetColor(Qt::white);
+    for (int row = 0; row < 6; ++row)
+        EXPECT_EQ(grid->CellColor(row, 1), row % 2 == 0 ? QColor(234, 234, 234) : QColor(Qt::white)) << row;
+    grid->SetRowAlternate(false);
+    EXPECT_EQ(grid->CellColor(0, 1), QColor(Qt::white));
+}
+
+TEST_F(GridFixture, ExportWritesTitlesAndRecordsWithHiddenColumnsLeftEmpty)
+{
+    test::TempDir dir;
+    PeopleTable small(false);
+    small.Add(1, QStringLiteral("Ação"), 1.5, QStringLiteral("T"));
+    small.Add(2, QStringLiteral("Zé"), 2, QStringLiteral("F"));
+    small.data->Next(); // somewhere else than the first record
+    grid->SetDataSource(small.source.get());
+    grid->Columns()[0]->SetVisible(false);
+    grid->Columns()[3]->SetVisible(false);
+    const QString name = dir.File(QStringLiteral("x.xls"));
+    ASSERT_TRUE(grid->ExportToExcel(name));
+    EXPECT_EQ(small.data->RecNo(), 2);
+    EXPECT_FALSE(small.data->ControlsDisabled());
+
+    QFile f(name);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    auto label = [](int row, int col, const QByteArray &text) {
+        QByteArray r = QByteArray::fromHex("0402");
+        auto word = [&](int v) { r.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); };
+        word(text.size() + 8);
+        word(row);
+        word(col);
+        word(0);
+        word(text.size());
+        return r + text;
+    };
+    QByteArray expected = QByteArray::fromHex("090808000000100000000000");
+    expected += label(0, 1, "Nome") + label(0, 2, "VALOR");
+    expected += label(1, 1, "A\xe7\xe3o") + label(1, 2, "1,5");
+    expected += label(2, 1, "Z\xe9") + label(2, 2, "2");
+    expected += QByteArray::fromHex("0a000000");
+    EXPECT_EQ(f.readAll().toHex(), expected.toHex());
+}
+
+TEST_F(GridFixture, AFailedExportLeavesNoFileAndSaysSo)
+{
+    test::TempDir dir;
+    // A folder where the file should be: the export cannot create it.
+    const QString blocked = dir.File(QStringLiteral("pasta.xls"));
+    QDir().mkpath(blocked);
+    EXPECT_FALSE(grid->ExportToExcel(blocked + QStringLiteral("/nao/existe.xls")));
+
+    const QString existing = dir.File(QStringLiteral("lista.xls"));
+    {
+        QFile f(existing);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old");
+    }
+    GridDialogs().SaveFileName = [&](QWidget *, const QString &filter) {
+        EXPECT_EQ(filter, QStringLiteral("*.xls"));
+        return dir.File(QStringLiteral("lista"));
+    };
+    {
+        test::ScriptedMessages boxes;
+        boxes.Expect(QStringLiteral("lista.xls já existe.\nDeseja substituí-lo?"), BoxResult::No);
+        EXPECT_FALSE(grid->ExportWithDialog());
+    }
+    QFile kept(existing);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("old"));
+    {
+        test::ScriptedMessages boxes;
+        boxes.Expect(QStringLiteral("já existe"), BoxResult::Yes);
+        EXPECT_TRUE(grid->ExportWithDialog());
+    }
+    EXPECT_GT(QFileInfo(existing).size(), 20);
+
+    GridDialogs().SaveFileName = [&](QWidget *, const QString &) { return blocked + QStringLiteral("/nao/existe"); };
+    {
+        test::ScriptedMessages boxes;
+        boxes.Expect(QStringLiteral("Não foi possível exportar"), BoxResult::Ok);
+        EXPECT_FALSE(grid->ExportWithDialog());
+    }
+    EXPECT_FALSE(QFile::exists(blocked + QStringLiteral("/nao/existe.xls")));
+    GridDialogs().SaveFileName = nullptr;
+}
+
+TEST_F(GridFixture, InternalMenuListsColumnsAndExport)
+{
+    grid->RebuildInternalMenu();
+    QStringList captions;
+    for (QAction *a : grid->InternalPopupMenu()->actions())
+        if (!a->isSeparator())
+            captions << a->text();
+    EXPECT_EQ(captions, (QStringList{"Alterar Fonte", "Alterar Cor", "ID", "Nome", "VALOR", "FLAGS",
+                                     "Exportar Excel (*.xls)..."}));
+    EXPECT_EQ(grid->InternalPopupMenu()->objectName(), QStringLiteral("InternalPopUpgrdPessoas"));
+    // Unticking a column hides it.
+    grid->InternalPopupMenu()->actions()[4]->trigger();
+    EXPECT_FALSE(grid->Columns()[1]->Visible());
+    EXPECT_TRUE(grid->isColumnHidden(1));
+
+    // A form's own menu gets the export item once, after loading.
+    QMenu own;
+    own.addAction(QStringLiteral("Detalhes"));
+    grid->SetPopupMenu(&own);
+    grid->Loaded();
+    grid->Loaded();
+    EXPECT_EQ(own.actions().size(), 3);
+    EXPECT_EQ(own.actions().last()->text(), QStringLiteral("Exportar Excel (*.xls)..."));
+}
+
+TEST_F(GridFixture, ColumnLayoutRoundTripsAndABadFileChangesNothing)
+{
+    test::TempDir dir;
+    GridConfigFolder() = dir.File(QStringLiteral("Config"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Tarvix"));
+    EXPECT_EQ(grid->LayoutFileName(), dir.File(QStringLiteral("Config/TarvixfrmPessoasgrdPessoas.grd")));
+
+    grid->SetSaveColumnSettings(true);
+    grid->Columns()[1]->SetWidth(150);
+    grid->Columns()[1]->SetTitleCaption(QStringLiteral("Nome completo"));
+    grid->Columns()[1]->SetHasEditButton(true);
+    grid->Columns()[0]->SetVisible(false);
+    ASSERT_TRUE(grid->StoreColumnLayout());
+
+    TCmDBGrid other(&form);
+    other.setObjectName(QStringLiteral("grdPessoas"));
+    other.SetDataSource(people.source.get());
+    other.SetSaveColumnSettings(true);
+    other.Loaded();
+    ASSERT_EQ(other.Columns().Count(), 4);
+    EXPECT_EQ(other.Columns()[1]->Width(), 150);
+    EXPECT_EQ(other.Columns()[1]->TitleCaption(), QStringLiteral("Nome completo"));
+    EXPECT_TRUE(other.Columns()[1]->HasEditButton());
+    EXPECT_FALSE(other.Columns()[0]->Visible());
+    EXPECT_EQ(other.Columns()[1]->Field(), people.data->FieldByName(QStringLiteral("NOME")));
+
+    QFile bad(grid->LayoutFileName());
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("object TCmColsWrapper\n  Columns = <>\nend");
+    bad.close();
+    TCmDBGrid third(&form);
+    third.setObjectName(QStringLiteral("grdPessoas"));
+    third.SetDataSource(people.source.get());
+    third.Columns().Add()->SetFieldName(QStringLiteral("NOME"));
+    third.SetSaveColumnSettings(false);
+    EXPECT_FALSE(third.LoadColumnLayout());
+    EXPECT_EQ(third.Columns().Count(), 1);
+    GridConfigFolder().clear();
+}
+
+TEST_F(GridFixture, CtrlEnterClicksTheEditButtonOfItsColumn)
+{
+    Show();
+    int clicks = 0;
+    grid->OnEditButtonClick = [&](QObject *sender) {
+        EXPECT_EQ(sender, grid);
+        ++clicks;
+    };
+    grid->Columns()[1]->SetHasEditButton(true);
+    grid->SetSelectedIndex(0);
+    QTest::keyClick(grid, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(clicks, 0);
+    grid->SetSelectedIndex(1);
+    QTest::keyClick(grid, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(clicks, 1);
+    // While editing the button shows beside the editor.
+    grid->edit(grid->currentIndex());
+    QApplication::processEvents();
+    EXPECT_TRUE(grid->EditButton()->isVisible());
+    auto *editor = grid->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_LE(editor->geometry().right(), grid->EditButton()->geometry().left());
+    QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(clicks, 2);
+}
+
+} // namespace
+} // namespace tarvix

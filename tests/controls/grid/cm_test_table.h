@@ -1,0 +1,51 @@
+#pragma once
+// A small in-memory table of people for the widget tests of the grid, labels, check boxes and
+// areas.
+
+#include <QDate>
+#include <QString>
+#include <memory>
+
+#include "platform/data/datasource.h"
+#include "platform/data/memorydata.h"
+
+namespace tarvix::test {
+
+struct PeopleTable {
+    std::unique_ptr<TOrvMemoryData> data = std::make_unique<TOrvMemoryData>();
+    std::unique_ptr<TDataSource> source = std::make_unique<TDataSource>();
+
+    explicit PeopleTable(bool fill = true)
+    {
+        data->setObjectName(QStringLiteral("mdPessoas"));
+        data->FieldDefs().Add(QStringLiteral("ID"), ftInteger);
+        data->FieldDefs().Add(QStringLiteral("NOME"), ftString, 30);
+        data->FieldDefs().Add(QStringLiteral("VALOR"), ftFloat);
+        data->FieldDefs().Add(QStringLiteral("FLAGS"), ftString, 4);
+        data->Open();
+        data->FieldByName(QStringLiteral("NOME"))->SetDisplayLabel(QStringLiteral("Nome"));
+        source->SetDataSet(data.get());
+        if (fill) {
+            Add(1, QStringLiteral("Mariana"), 10.5, QStringLiteral("TTFT"));
+            Add(2, QStringLiteral("ana Paula"), 3, QStringLiteral("FFFF"));
+            Add(3, QStringLiteral("Bruno"), 7.25, QStringLiteral("TTTT"));
+            Add(4, QStringLiteral("Anabela"), 1, QStringLiteral("T?TT"));
+            data->First();
+        }
+    }
+
+    void Add(int id, const QString &name, double value, const QString &flags)
+    {
+        data->Append();
+        data->FieldByName(QStringLiteral("ID"))->SetAsInteger(id);
+        data->FieldByName(QStringLiteral("NOME"))->SetAsString(name);
+        data->FieldByName(QStringLiteral("VALOR"))->SetAsFloat(value);
+        data->FieldByName(QStringLiteral("FLAGS"))->SetAsString(flags);
+        data->Post();
+    }
+
+    QString Name() const { return data->FieldByName(QStringLiteral("NOME"))->AsString(); }
+    int Id() const { return data->FieldByName(QStringLiteral("ID"))->AsInteger(); }
+};
+
+} // namespace tarvix::test
