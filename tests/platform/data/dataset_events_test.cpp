@@ -143,10 +143,10 @@ TEST_F(Bound, DisableControlsHoldsNotificationsUntilEnableControls)
 TEST_F(Bound, ScrollingReportsDistanceAndFiresScrollEvents)
 {
     table.Next();
-    EXPECT_EQ(journal, QStringList({"BeforeScroll", "DataSetScrolled:1", "AfterScroll"}));
+    EXPECT_EQ(journal, QStringList({"CheckBrowseMode", "BeforeScroll", "DataSetScrolled:1", "AfterScroll"}));
     journal.clear();
     table.MoveBy(10);
-    EXPECT_EQ(journal, QStringList({"BeforeScroll", "DataSetScrolled:3", "AfterScroll"}));
+    EXPECT_EQ(journal, QStringList({"CheckBrowseMode", "BeforeScroll", "DataSetScrolled:3", "AfterScroll"}));
     EXPECT_EQ(link.ActiveRecord(), 4);
     EXPECT_EQ(link.RecordCount(), 5);
 }
