@@ -285,9 +285,29 @@ void FbStatement::Impl::prepare(const QString &text)
     else
         parsed.sql = text;
 
+    // The engine prepares only inside a transaction; the handle outlives it, so an inactive
+    // one is stood in for by a short read-only transaction.
+    struct PrepareTransaction {
+        isc_tr_handle handle = 0;
+        ~PrepareTransaction()
+        {
+            ISC_STATUS_ARRAY ignored;
+            if (handle)
+                isc_commit_transaction(ignored, &handle);
+        }
+    } standIn;
+    isc_tr_handle *prepareTr = tr();
+    if (!*prepareTr) {
+        static const char kTpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
+                                    isc_tpb_rec_version, isc_tpb_nowait};
+        isc_start_transaction(status, &standIn.handle, 1, &attachment->d_->handle, sizeof kTpb, kTpb);
+        EFbError::Check(status);
+        prepareTr = &standIn.handle;
+    }
+
     const QByteArray bytes = att().EncodeText(parsed.sql);
     out.Alloc(32);
-    isc_dsql_prepare(status, tr(), &handle, 0, bytes.constData(), SQL_DIALECT_V6, out.get());
+    isc_dsql_prepare(status, prepareTr, &handle, 0, bytes.constData(), SQL_DIALECT_V6, out.get());
     EFbError::Check(status, text);
     if (out.get()->sqld > out.get()->sqln) {
         out.Alloc(out.get()->sqld);

@@ -71,6 +71,7 @@ public:
     bool ParamCheck() const;
     void SetParamCheck(bool on);
 
+    // The transaction need not be active yet; Execute needs it active.
     void Prepare(FbTransaction *transaction, const QString &sql);
     void Prepare(const QString &sql); // on the current transaction
     void Unprepare();
@@ -91,7 +92,9 @@ public:
     qint64 RowsAffected() const;
 
     // Parameters: distinct names in order of first appearance (a bare "?" counts as one
-    // nameless parameter). Names match without regard to case. Unset parameters are null.
+    // nameless parameter). Names match without regard to case. Unset parameters are null, and
+    // so is an invalid QDate/QTime/QDateTime. Values stay set across executions; preparing
+    // another text clears them.
     int ParamCount() const;
     QStringList ParamNames() const;
     int ParamIndex(const QString &name) const; // -1 when absent

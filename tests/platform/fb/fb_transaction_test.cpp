@@ -133,6 +133,7 @@ TEST_F(FbTransactionTest, HardCommitClosesCursorsAndStatementsRunAgain)
     tr.Commit();
     EXPECT_FALSE(st.CursorOpen());
     EXPECT_THROW(st.Execute(), EDatabaseError) << "no active transaction";
+    st.Prepare("select ID from T where ID = 1"); // preparing needs no active transaction
     tr.Start();
     st.Execute();
     EXPECT_TRUE(st.Fetch());
