@@ -1,0 +1,543 @@
+#include "framework/data/cm_dataset.h"
+
+#include "framework/data/cm_sql_globals.h"
+#include "framework/data/orv_ib_database.h"
+#include "framework/data/sql_text.h"
+#include "platform/core/exceptions.h"
+#include "platform/fb/fb_statement.h"
+
+namespace tarvix {
+
+namespace {
+
+TFieldType fieldTypeOf(const FbColumnInfo &c)
+{
+    switch (c.sqlType) {
+    case FbSqlType::Varying: return ftString;
+    case FbSqlType::Text: return ftFixedChar;
+    case FbSqlType::Short:
+    case FbSqlType::Long:
+    case FbSqlType::Int64:
+        if (c.scale < 0)
+            return c.scale >= -4 ? ftBCD : ftFloat;
+        if (c.sqlType == FbSqlType::Int64)
+            return ftLargeint;
+        return c.sqlType == FbSqlType::Short ? ftSmallint : ftInteger;
+    case FbSqlType::Float:
+    case FbSqlType::Double: return ftFloat;
+    case FbSqlType::Date: return ftDate;
+    case FbSqlType::Time: return ftTime;
+    case FbSqlType::Timestamp: return ftDateTime;
+    case FbSqlType::Blob: return c.subType == 1 ? ftMemo : ftBlob;
+    case FbSqlType::Boolean: return ftBoolean;
+    default: return ftUnknown;
+    }
+}
+
+bool startsWithPrefix(const QString &name, const char *prefix, QString &rest)
+{
+    const QLatin1StringView p(prefix);
+    if (name.size() > p.size() && name.startsWith(p, Qt::CaseInsensitive)) {
+        rest = name.mid(p.size());
+        return true;
+    }
+    return false;
+}
+
+const RecordValues kNoValues;
+
+} // namespace
+
+TCmDataSet::TCmDataSet(QObject *owner) : TDataSet(owner), select_(std::make_unique<FbStatement>()) {}
+
+TCmDataSet::~TCmDataSet()
+{
+    try {
+        Close();
+    } catch (...) {
+        // Closing a cursor of a lost attachment; the layer drops the handles.
+    }
+    if (sqlGlobals_)
+        sqlGlobals_->UnregisterDataSet(this);
+    if (transaction_)
+        transaction_->RemoveClient(this);
+}
+
+// ---------------------------------------------------------------- connection
+
+TOrvIBDatabase *TCmDataSet::Database() const
+{
+    if (database_)
+        return database_;
+    return transaction_ ? transaction_->DefaultDatabase() : nullptr;
+}
+
+void TCmDataSet::SetDatabase(TOrvIBDatabase *database)
+{
+    if (database == database_)
+        return;
+    Close();
+    Unprepare();
+    database_ = database;
+}
+
+void TCmDataSet::SetTransaction(TOrvIBTransaction *transaction)
+{
+    if (transaction == transaction_)
+        return;
+    Close();
+    Unprepare();
+    if (transaction_)
+        transaction_->RemoveClient(this);
+    transaction_ = transaction;
+    if (transaction)
+        transaction->AddClient(this);
+}
+
+void TCmDataSet::TransactionEnding()
+{
+    Close();
+}
+
+void TCmDataSet::ActivateConnection()
+{
+    TOrvIBDatabase *db = Database();
+    if (!db)
+        DatabaseError(QStringLiteral("O conjunto de dados não tem banco de dados."),
+                      QStringLiteral("%1: database not assigned").arg(Name()));
+    if (!transaction_)
+        DatabaseError(QStringLiteral("O conjunto de dados não tem transação."),
+                      QStringLiteral("%1: transaction not assigned").arg(Name()));
+    if (!db->Connected())
+        db->Open();
+    if (!transaction_->DefaultDatabase())
+        transaction_->SetDefaultDatabase(db);
+    if (!transaction_->InTransaction())
+        transaction_->StartTransaction();
+}
+
+// ---------------------------------------------------------------- statements
+
+void TCmDataSet::SyncParams()
+{
+    const QStringList names = SqlParamNames(EffectiveSelectSQL());
+    TParams &params = Params();
+    for (int i = params.Count() - 1; i >= 0; --i) {
+        bool keep = false;
+        for (const QString &n : names)
+            keep = keep || n.compare(params[i].Name(), Qt::CaseInsensitive) == 0;
+        if (!keep)
+            params.Remove(params[i].Name());
+    }
+    for (const QString &n : names)
+        params.CreateParam(ftUnknown, n);
+}
+
+void TCmDataSet::SetSelectSQL(const QString &text)
+{
+    if (text == selectSQL_)
+        return;
+    Close();
+    Unprepare();
+    selectSQL_ = text;
+    SyncParams();
+}
+
+void TCmDataSet::SetRefreshSQL(const QString &text)
+{
+    refreshSQL_ = text;
+}
+
+void TCmDataSet::SetInsertSQL(const QString &text)
+{
+    insertSQL_ = text;
+}
+
+void TCmDataSet::SetModifySQL(const QString &text)
+{
+    modifySQL_ = text;
+}
+
+void TCmDataSet::SetDeleteSQL(const QString &text)
+{
+    deleteSQL_ = text;
+}
+
+void TCmDataSet::SetGeneratorField(const QString &field, const QString &generator,
+                                   TGeneratorApplyEvent applyEvent, int incrementBy)
+{
+    generator_ = TGeneratorField{field, generator, incrementBy, applyEvent};
+}
+
+QString TCmDataSet::EffectiveSelectSQL() const
+{
+    QString text = selectSQL_;
+    if (!orderByFields_.trimmed().isEmpty())
+        text = OrderedSelectText(text, orderByFields_);
+    if (NeedsCountRewrite(text))
+        text = RewriteCount(text);
+    return text;
+}
+
+bool TCmDataSet::CanModify() const
+{
+    return TDataSet::CanModify() &&
+           (!insertSQL_.trimmed().isEmpty() || !modifySQL_.trimmed().isEmpty() || !deleteSQL_.trimmed().isEmpty());
+}
+
+// ---------------------------------------------------------------- names and context
+
+void TCmDataSet::SetName(const QString &name)
+{
+    if (tableName_.isEmpty() || tableName_ == name)
+        tableName_ = name;
+    TDataSet::SetName(name);
+}
+
+TCmSQLGlobals *TCmDataSet::SQLGlobals() const
+{
+    return sqlGlobals_;
+}
+
+void TCmDataSet::SetSQLGlobals(TCmSQLGlobals *globals)
+{
+    if (globals == sqlGlobals_)
+        return;
+    if (sqlGlobals_)
+        sqlGlobals_->UnregisterDataSet(this);
+    sqlGlobals_ = globals;
+    if (globals)
+        globals->RegisterDataSet(this);
+}
+
+// ---------------------------------------------------------------- preparing and sharing
+
+bool TCmDataSet::Prepared() const
+{
+    return select_->Prepared() && !preparedSelect_.isEmpty();
+}
+
+void TCmDataSet::Prepare()
+{
+    ActivateConnection();
+    const QString text = EffectiveSelectSQL();
+    if (select_->Prepared() && preparedSelect_ == text)
+        return;
+    if (text.trimmed().isEmpty())
+        DatabaseError(QStringLiteral("O conjunto de dados não tem instrução de seleção."),
+                      QStringLiteral("%1: empty SelectSQL").arg(Name()));
+    select_->Prepare(&transaction_->Handle(), text);
+    preparedSelect_ = text;
+    // The ORDER BY and COUNT rewrites may change the text; the parameters keep their values
+    // (and their types) by name.
+    SyncParams();
+}
+
+void TCmDataSet::Unprepare()
+{
+    if (Active())
+        Close();
+    select_->Unprepare();
+    preparedSelect_.clear();
+    for (Action *a : {&refresh_, &insert_, &modify_, &delete_}) {
+        if (a->statement)
+            a->statement->Unprepare();
+        a->preparedText.clear();
+        a->bindings.clear();
+    }
+}
+
+void TCmDataSet::OpenShared()
+{
+    if (!Prepared())
+        Prepare();
+    ++openCount_;
+    Open();
+}
+
+void TCmDataSet::CloseShared()
+{
+    openCount_ = std::max(openCount_ - 1, 0);
+    if (openCount_ > 0)
+        return;
+    Close();
+    if (Prepared())
+        Unprepare();
+}
+
+// ---------------------------------------------------------------- IDs
+
+bool TCmDataSet::LocateByID(int value)
+{
+    if (!Active() || !FindField(QStringLiteral("ID")))
+        return false;
+    if (!Locate(QStringLiteral("ID"), value))
+        return false;
+    lastID_ = value;
+    return true;
+}
+
+int TCmDataSet::GetCurrentID() const
+{
+    if (!Active())
+        return lastID_;
+    TField *id = FindField(QStringLiteral("ID"));
+    return id ? id->AsInteger() : -1;
+}
+
+bool TCmDataSet::HasColumn(const QString &name)
+{
+    if (!Active())
+        Prepare();
+    if (Active())
+        return FieldDefs().IndexOf(name) >= 0;
+    return select_->ColumnIndex(name) >= 0;
+}
+
+// ---------------------------------------------------------------- open, fetch, close
+
+void TCmDataSet::InternalOpen()
+{
+    Prepare();
+    FbStatement &st = *select_;
+    if (st.CursorOpen())
+        st.Close();
+    const TParams &params = Params();
+    for (int i = 0; i < params.Count(); ++i) {
+        const int index = st.ParamIndex(params[i].Name());
+        if (index >= 0)
+            st.SetVariant(index, params[i].Value());
+    }
+    st.Execute();
+    ++openSerial_;
+
+    TFieldDefs &defs = FieldDefs();
+    defs.Clear();
+    columnCount_ = st.ColumnCount();
+    const bool utf8 = Database() && Database()->Attachment().Charset().compare(QLatin1StringView("UTF8"), Qt::CaseInsensitive) == 0;
+    for (int i = 0; i < columnCount_; ++i) {
+        const FbColumnInfo &c = st.Column(i);
+        QString name = c.alias.isEmpty() ? c.name : c.alias;
+        // Two columns of one name (joins): the later ones get a suffix, the first keeps it.
+        if (defs.IndexOf(name) >= 0) {
+            int n = 1;
+            while (defs.IndexOf(name + QStringLiteral("_%1").arg(n)) >= 0)
+                ++n;
+            name += QStringLiteral("_%1").arg(n);
+        }
+        const TFieldType type = fieldTypeOf(c);
+        int size = 0;
+        if (type == ftString || type == ftFixedChar)
+            size = utf8 ? c.length / 4 : c.length;
+        else if (type == ftBCD)
+            size = -c.scale;
+        TFieldDef &def = defs.Add(name, type, size, false);
+        if (type == ftBCD)
+            def.Precision = c.sqlType == FbSqlType::Int64 ? 18 : (c.sqlType == FbSqlType::Long ? 9 : 4);
+    }
+}
+
+bool TCmDataSet::FetchRecord(RecordValues &out)
+{
+    FbStatement &st = *select_;
+    if (!st.CursorOpen() || !st.Fetch())
+        return false;
+    for (int i = 0; i < columnCount_; ++i)
+        out[size_t(i)] = st.Value(i);
+    return true;
+}
+
+void TCmDataSet::InternalClose()
+{
+    if (select_->CursorOpen())
+        select_->Close();
+}
+
+void TCmDataSet::DoBeforeClose()
+{
+    if (TField *id = FindField(QStringLiteral("ID"))) {
+        lastID_ = id->AsInteger();
+        closedID_ = lastID_;
+    }
+    TDataSet::DoBeforeClose();
+}
+
+// ---------------------------------------------------------------- editing
+
+void TCmDataSet::DoBeforeInsert()
+{
+    insertIntoEmpty_ = IsEmpty();
+    TDataSet::DoBeforeInsert();
+}
+
+void TCmDataSet::DoAfterPost()
+{
+    insertIntoEmpty_ = false;
+    TDataSet::DoAfterPost();
+}
+
+void TCmDataSet::DoAfterCancel()
+{
+    // Cancelling an insert into an empty data set leaves no record behind: the family keeps
+    // the pending record apart from the fetched ones, so only the flag is left to clear.
+    insertIntoEmpty_ = false;
+    TDataSet::DoAfterCancel();
+}
+
+qint64 TCmDataSet::NextGeneratorValue()
+{
+    CheckPlainIdentifier(generator_.Generator, QStringLiteral("gerador"));
+    ActivateConnection();
+    if (!generatorStatement_)
+        generatorStatement_ = std::make_unique<FbStatement>();
+    FbStatement &st = *generatorStatement_;
+    const QString text = QStringLiteral("select gen_id(%1, %2) from RDB$DATABASE")
+                             .arg(generator_.Generator)
+                             .arg(generator_.IncrementBy);
+    if (!st.Prepared() || st.Sql() != text || st.Transaction() != &transaction_->Handle())
+        st.Prepare(&transaction_->Handle(), text);
+    st.Execute();
+    const bool got = st.Fetch();
+    const qint64 value = got && !st.IsNull(0) ? st.AsInt64(0) : 0;
+    st.Close();
+    if (value <= 0)
+        DatabaseError(QStringLiteral("Não foi possível obter um novo código do gerador %1.").arg(generator_.Generator),
+                      QStringLiteral("%1: generator %2 gave %3").arg(Name(), generator_.Generator).arg(value));
+    return value;
+}
+
+void TCmDataSet::ApplyGenerator(RecordValues &values)
+{
+    TField *field = FindField(generator_.Field);
+    if (!field)
+        DatabaseError(QStringLiteral("Campo '%1' não encontrado").arg(generator_.Field));
+    const int slot = SlotOf(field);
+    if (slot < 0 || slot >= int(values.size()) || (values[size_t(slot)].isValid() && !values[size_t(slot)].isNull()))
+        return;
+    values[size_t(slot)] = field->Coerce(NextGeneratorValue());
+}
+
+void TCmDataSet::InternalInitRecord(RecordValues &values)
+{
+    if (generator_.IsComplete() && generator_.ApplyEvent == gaeOnNewRecord)
+        ApplyGenerator(values);
+}
+
+FbStatement &TCmDataSet::PrepareAction(Action &action, const QString &text)
+{
+    ActivateConnection();
+    if (!action.statement)
+        action.statement = std::make_unique<FbStatement>();
+    FbStatement &st = *action.statement;
+    if (!st.Prepared() || action.preparedText != text || st.Transaction() != &transaction_->Handle()) {
+        st.Prepare(&transaction_->Handle(), text);
+        action.preparedText = text;
+        action.bindings.clear();
+        action.bindingsOpen = 0;
+    }
+    if (action.bindingsOpen != openSerial_) {
+        // Parameters name fields (new value), OLD_ fields (stored value), NEW_ fields, or the
+        // data set's own parameters; anything else is bound null.
+        action.bindings.clear();
+        const QStringList names = st.ParamNames();
+        for (int i = 0; i < names.size(); ++i) {
+            Binding b{i, -1, false, QString()};
+            QString rest;
+            TField *f = nullptr;
+            if (startsWithPrefix(names[i], "OLD_", rest) && (f = FindField(rest)) && f->FieldKind() == fkData) {
+                b.old = true;
+            } else if (startsWithPrefix(names[i], "NEW_", rest) && (f = FindField(rest)) && f->FieldKind() == fkData) {
+            } else {
+                f = FindField(names[i]);
+                if (f && f->FieldKind() != fkData)
+                    f = nullptr;
+            }
+            if (f)
+                b.slot = SlotOf(f);
+            else
+                b.paramName = names[i];
+            action.bindings.push_back(b);
+        }
+        action.bindingsOpen = openSerial_;
+    }
+    return st;
+}
+
+void TCmDataSet::BindAction(Action &action, const RecordValues &values, const RecordValues &oldValues)
+{
+    FbStatement &st = *action.statement;
+    for (const Binding &b : action.bindings) {
+        if (b.slot >= 0) {
+            const RecordValues &from = b.old ? oldValues : values;
+            if (b.slot < int(from.size()))
+                st.SetVariant(b.param, from[size_t(b.slot)]);
+            else
+                st.SetNull(b.param);
+        } else if (const TParam *p = Params().FindParam(b.paramName)) {
+            st.SetVariant(b.param, p->Value());
+        } else {
+            st.SetNull(b.param);
+        }
+    }
+}
+
+void TCmDataSet::ExecuteAction(Action &action, const QString &text, const RecordValues &values,
+                               const RecordValues &oldValues)
+{
+    FbStatement &st = PrepareAction(action, text);
+    BindAction(action, values, oldValues);
+    st.Execute();
+    if (st.CursorOpen())
+        st.Close();
+}
+
+void TCmDataSet::InternalPost(bool inserting, RecordValues &values, const RecordValues &oldValues)
+{
+    if (inserting && generator_.IsComplete() && generator_.ApplyEvent == gaeOnPostRecord)
+        ApplyGenerator(values);
+    const QString &text = inserting ? insertSQL_ : modifySQL_;
+    if (text.trimmed().isEmpty())
+        DatabaseError(inserting ? QStringLiteral("Não é possível incluir: o conjunto de dados não tem instrução de inclusão.")
+                                : QStringLiteral("Não é possível alterar: o conjunto de dados não tem instrução de alteração."));
+    ExecuteAction(inserting ? insert_ : modify_, text, values, inserting ? kNoValues : oldValues);
+    if (forcedRefresh_ && !refreshSQL_.trimmed().isEmpty())
+        RefreshValues(values);
+}
+
+void TCmDataSet::InternalDelete(const RecordValues &values)
+{
+    if (deleteSQL_.trimmed().isEmpty())
+        DatabaseError(QStringLiteral("Não é possível excluir: o conjunto de dados não tem instrução de exclusão."));
+    ExecuteAction(delete_, deleteSQL_, values, values);
+}
+
+void TCmDataSet::RefreshValues(RecordValues &values)
+{
+    QString text = refreshSQL_;
+    if (NeedsCountRewrite(text))
+        text = RewriteCount(text);
+    FbStatement &st = PrepareAction(refresh_, text);
+    BindAction(refresh_, values, values);
+    st.Execute();
+    const bool got = st.Fetch();
+    if (got) {
+        const TFieldDefs &defs = FieldDefs();
+        for (int c = 0; c < st.ColumnCount(); ++c) {
+            const int slot = defs.IndexOf(st.ColumnAlias(c));
+            if (slot >= 0 && slot < int(values.size()))
+                values[size_t(slot)] = st.Value(c);
+        }
+    }
+    st.Close();
+    if (!got)
+        DatabaseError(QStringLiteral("Registro não encontrado: pode ter sido excluído por outro usuário."));
+}
+
+void TCmDataSet::InternalRefreshRecord(RecordValues &values)
+{
+    if (refreshSQL_.trimmed().isEmpty())
+        return;
+    RefreshValues(values);
+}
+
+} // namespace tarvix

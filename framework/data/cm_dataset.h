@@ -1,0 +1,178 @@
+#pragma once
+// The data set of the office database: select, refresh, insert, modify and delete statements
+// with ":NAME" parameters (":OLD_NAME" for a field's stored value in modify and delete), run in
+// its transaction; records are fetched as the cursor needs them. Adds a shared open counter,
+// relocation by the "ID" field, the ORDER BY taken from OrderByFields, the COUNT rewrite and a
+// generator that gives new records their ID.
+//
+// Persistent fields (created on the data set before it opens) keep their order whatever the
+// column order of the select. A detail follows its master through SetDataSource: its
+// parameters take the master's fields of the same name (":ID").
+
+#include <memory>
+#include <vector>
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include "framework/data/orv_ib_transaction.h"
+#include "platform/data/dataset.h"
+
+namespace tarvix {
+
+class FbStatement;
+class TCmSQLGlobals;
+class TOrvIBDatabase;
+
+enum class TGeneratorApplyEvent { gaeOnNewRecord, gaeOnPostRecord };
+using enum TGeneratorApplyEvent;
+
+// Which field takes its value from which generator, and when. The value is taken only when the
+// field is still null; a generator that gives no value above 0 raises.
+struct TGeneratorField {
+    QString Field;
+    QString Generator;
+    int IncrementBy = 1;
+    TGeneratorApplyEvent ApplyEvent = gaeOnPostRecord;
+    bool IsComplete() const { return !Field.isEmpty() && !Generator.isEmpty(); }
+};
+
+class TCmDataSet : public TDataSet, public TTransactionClient {
+    Q_OBJECT
+public:
+    explicit TCmDataSet(QObject *owner = nullptr);
+    ~TCmDataSet() override;
+
+    // ---- connection
+    TOrvIBDatabase *Database() const;
+    void SetDatabase(TOrvIBDatabase *database);      // closes the data set
+    TOrvIBTransaction *Transaction() const { return transaction_; }
+    void SetTransaction(TOrvIBTransaction *transaction); // closes the data set
+
+    // ---- statements (text; a change of the select closes the data set and re-reads its
+    // parameters, keeping the values of those whose names stay)
+    QString SelectSQL() const { return selectSQL_; }
+    void SetSelectSQL(const QString &text);
+    void SetSelectSQL(const QStringList &lines) { SetSelectSQL(lines.join(QLatin1Char('\n'))); }
+    QString RefreshSQL() const { return refreshSQL_; }
+    void SetRefreshSQL(const QString &text);
+    QString InsertSQL() const { return insertSQL_; }
+    void SetInsertSQL(const QString &text);
+    QString ModifySQL() const { return modifySQL_; }
+    void SetModifySQL(const QString &text);
+    QString DeleteSQL() const { return deleteSQL_; }
+    void SetDeleteSQL(const QString &text);
+    // Re-read each record through RefreshSQL after it is posted.
+    bool ForcedRefresh() const { return forcedRefresh_; }
+    void SetForcedRefresh(bool value) { forcedRefresh_ = value; }
+
+    TGeneratorField &GeneratorField() { return generator_; }
+    const TGeneratorField &GeneratorField() const { return generator_; }
+    void SetGeneratorField(const QString &field, const QString &generator,
+                           TGeneratorApplyEvent applyEvent = gaeOnPostRecord, int incrementBy = 1);
+
+    // ---- properties of the office's data sets
+    TCmSQLGlobals *SQLGlobals() const;
+    // Unregisters from the old context and registers with the new one.
+    void SetSQLGlobals(TCmSQLGlobals *globals);
+    QString TableName() const { return tableName_; }
+    void SetTableName(const QString &name) { tableName_ = name; }
+    // One line per unique key of the table, its fields joined by ";".
+    QStringList UniqueKeys() const { return uniqueKeys_; }
+    void SetUniqueKeys(const QStringList &keys) { uniqueKeys_ = keys; }
+    // Entries separated by ";" that replace the select's ORDER BY at every open.
+    QString OrderByFields() const { return orderByFields_; }
+    void SetOrderByFields(const QString &fields) { orderByFields_ = fields; }
+    // A data set whose TableName is empty takes its name as TableName.
+    void SetName(const QString &name) override;
+
+    // ---- preparing and sharing
+    void Prepare();
+    void Unprepare();
+    bool Prepared() const;
+    // Opens for one more user (preparing first when needed).
+    void OpenShared();
+    // One user less; the last one out closes and unprepares. Never counts below 0, so an
+    // extra call cannot make a later user's OpenShared go uncounted.
+    void CloseShared();
+    int OpenCount() const { return openCount_; }
+
+    // ---- IDs
+    // Moves to the record whose "ID" is `value` (open data sets with an ID field); true when found.
+    bool LocateByID(int value);
+    // The last ID while closed; -1 without a field "ID"; else the current record's ID.
+    int GetCurrentID() const;
+    // The "ID" at the last close or the last successful LocateByID (-1 at first).
+    int LastID() const { return lastID_; }
+    // The "ID" at the last close (-1 at first).
+    int ClosedID() const { return closedID_; }
+    // Whether `name` (any case) is one of the select's output columns.
+    bool HasColumn(const QString &name);
+    // Set while a record is being inserted into an empty data set.
+    bool InsertingIntoEmpty() const { return insertIntoEmpty_; }
+
+    // The select text as it is run (ORDER BY and COUNT rewrites applied).
+    QString EffectiveSelectSQL() const;
+    bool CanModify() const override;
+
+protected:
+    void InternalOpen() override;
+    bool FetchRecord(RecordValues &out) override;
+    void InternalPost(bool inserting, RecordValues &values, const RecordValues &oldValues) override;
+    void InternalDelete(const RecordValues &values) override;
+    void InternalRefreshRecord(RecordValues &values) override;
+    void InternalClose() override;
+    void InternalInitRecord(RecordValues &values) override;
+    void DoBeforeClose() override;
+    void DoBeforeInsert() override;
+    void DoAfterPost() override;
+    void DoAfterCancel() override;
+    void TransactionEnding() override;
+
+private:
+    struct Binding {
+        int param;         // index in the statement
+        int slot;          // record slot, -1 for a data-set parameter or null
+        bool old;          // the stored value
+        QString paramName; // the data set's own parameter when slot is -1
+    };
+    struct Action {
+        std::unique_ptr<FbStatement> statement;
+        QString preparedText;
+        std::vector<Binding> bindings;
+        quint64 bindingsOpen = 0;
+    };
+    void ActivateConnection();
+    void SyncParams();
+    FbStatement &PrepareAction(Action &action, const QString &text);
+    void BindAction(Action &action, const RecordValues &values, const RecordValues &oldValues);
+    void ExecuteAction(Action &action, const QString &text, const RecordValues &values,
+                       const RecordValues &oldValues);
+    qint64 NextGeneratorValue();
+    void ApplyGenerator(RecordValues &values);
+    void RefreshValues(RecordValues &values);
+
+    QPointer<TOrvIBDatabase> database_;
+    QPointer<TOrvIBTransaction> transaction_;
+    QPointer<TCmSQLGlobals> sqlGlobals_;
+    QString selectSQL_, refreshSQL_, insertSQL_, modifySQL_, deleteSQL_;
+    QString tableName_, orderByFields_;
+    QStringList uniqueKeys_;
+    TGeneratorField generator_;
+    bool forcedRefresh_ = false;
+
+    std::unique_ptr<FbStatement> select_;
+    QString preparedSelect_;
+    int columnCount_ = 0;
+    Action refresh_, insert_, modify_, delete_;
+    std::unique_ptr<FbStatement> generatorStatement_;
+    quint64 openSerial_ = 0;
+
+    int openCount_ = 0;
+    int lastID_ = -1;
+    int closedID_ = -1;
+    bool insertIntoEmpty_ = false;
+};
+
+} // namespace tarvix

@@ -1,0 +1,102 @@
+#include "framework/data/orv_ib_database.h"
+
+#include "framework/data/orv_ib_transaction.h"
+#include "platform/core/exceptions.h"
+
+namespace tarvix {
+
+TOrvIBDatabase::TOrvIBDatabase(QObject *owner) : TComponent(owner) {}
+
+TOrvIBDatabase::~TOrvIBDatabase()
+{
+    try {
+        Close();
+    } catch (...) {
+        // The attachment goes with the object; the engine drops what is left.
+    }
+    for (TOrvIBTransaction *t : QList<TOrvIBTransaction *>(transactions_))
+        t->SetDefaultDatabase(nullptr);
+}
+
+void TOrvIBDatabase::SetDatabaseName(const QString &name)
+{
+    if (name == databaseName_)
+        return;
+    if (Connected())
+        throw EDatabaseError(QStringLiteral("Não é possível mudar o nome do banco de dados conectado."));
+    databaseName_ = name;
+}
+
+TOrvIBTransaction *TOrvIBDatabase::DefaultTransaction() const
+{
+    return defaultTransaction_;
+}
+
+void TOrvIBDatabase::SetDefaultTransaction(TOrvIBTransaction *transaction)
+{
+    defaultTransaction_ = transaction;
+    if (transaction && !transaction->DefaultDatabase())
+        transaction->SetDefaultDatabase(this);
+}
+
+void TOrvIBDatabase::Open()
+{
+    if (Connected())
+        return;
+    if (databaseName_.trimmed().isEmpty())
+        throw EDatabaseError(QStringLiteral("Nome do banco de dados não informado."));
+    if (BeforeConnect)
+        BeforeConnect(this);
+    QStringList params = params_;
+    if (loginPrompt_ && OnLogin)
+        OnLogin(this, params);
+    bool hasDialect = false;
+    for (const QString &line : params)
+        hasDialect = hasDialect || line.trimmed().startsWith(QStringLiteral("sql_dialect"), Qt::CaseInsensitive);
+    if (!hasDialect)
+        params.append(QStringLiteral("sql_dialect=%1").arg(sqlDialect_));
+    attachment_.Connect(databaseName_, params);
+    if (AfterConnect)
+        AfterConnect(this);
+}
+
+void TOrvIBDatabase::Close()
+{
+    if (!Connected())
+        return;
+    if (BeforeDisconnect)
+        BeforeDisconnect(this);
+    for (TOrvIBTransaction *t : QList<TOrvIBTransaction *>(transactions_))
+        if (t->InTransaction())
+            t->EndTransaction(t->DefaultAction(), true);
+    attachment_.Disconnect();
+    if (AfterDisconnect)
+        AfterDisconnect(this);
+}
+
+void TOrvIBDatabase::CheckActive() const
+{
+    if (!Connected())
+        throw EDatabaseError(QStringLiteral("O banco de dados não está conectado."),
+                             QStringLiteral("%1: database not connected").arg(Name()));
+}
+
+QList<TOrvIBTransaction *> TOrvIBDatabase::Transactions() const
+{
+    return transactions_;
+}
+
+void TOrvIBDatabase::AddTransaction(TOrvIBTransaction *t)
+{
+    if (!transactions_.contains(t))
+        transactions_.append(t);
+}
+
+void TOrvIBDatabase::RemoveTransaction(TOrvIBTransaction *t)
+{
+    transactions_.removeAll(t);
+    if (defaultTransaction_ == t)
+        defaultTransaction_ = nullptr;
+}
+
+} // namespace tarvix

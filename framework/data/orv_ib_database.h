@@ -1,0 +1,81 @@
+#pragma once
+// The connection component of the office database (and of the Firebird source databases of
+// the importers) over the access layer's attachment. One thread per connection: a worker
+// thread makes its own (see the connection module's NewConnection).
+
+#include <functional>
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include "platform/core/component.h"
+#include "platform/fb/fb_attachment.h"
+
+namespace tarvix {
+
+class TOrvIBTransaction;
+
+class TOrvIBDatabase : public TComponent {
+    Q_OBJECT
+public:
+    explicit TOrvIBDatabase(QObject *owner = nullptr);
+    ~TOrvIBDatabase() override; // ends its transactions by their default action, then detaches
+
+    // "server:path", "host/port:path" or a local path (embedded engine).
+    QString DatabaseName() const { return databaseName_; }
+    void SetDatabaseName(const QString &name);  // refused while connected
+    // Lines "user_name=...", "password=...", "lc_ctype=..."; the password is never shown.
+    QStringList &Params() { return params_; }
+    const QStringList &Params() const { return params_; }
+    void SetParams(const QStringList &params) { params_ = params; }
+    // With a login prompt, OnLogin (when bound) may fill the lines before each connect.
+    bool LoginPrompt() const { return loginPrompt_; }
+    void SetLoginPrompt(bool value) { loginPrompt_ = value; }
+    std::function<void(TOrvIBDatabase *, QStringList &params)> OnLogin;
+    int SQLDialect() const { return sqlDialect_; }
+    void SetSQLDialect(int dialect) { sqlDialect_ = dialect; }
+    // Kept for the components' settings; no idle disconnection is done.
+    int IdleTimer() const { return idleTimer_; }
+    void SetIdleTimer(int ms) { idleTimer_ = ms; }
+    TOrvIBTransaction *DefaultTransaction() const;
+    void SetDefaultTransaction(TOrvIBTransaction *transaction);
+
+    // Connecting raises the engine's error (server, path, user or password wrong).
+    bool Connected() const { return attachment_.Connected(); }
+    void SetConnected(bool connected) { connected ? Open() : Close(); }
+    void Open();
+    // Ends the active transactions by their default action (their data sets close), detaches.
+    void Close();
+    void CheckActive() const; // raises when not connected
+
+    // The transactions whose default database this is.
+    QList<TOrvIBTransaction *> Transactions() const;
+    FbAttachment &Attachment() { return attachment_; }
+
+    std::function<void(TOrvIBDatabase *)> BeforeConnect, AfterConnect, BeforeDisconnect, AfterDisconnect;
+
+private:
+    friend class TOrvIBTransaction;
+    void AddTransaction(TOrvIBTransaction *t);
+    void RemoveTransaction(TOrvIBTransaction *t);
+
+    FbAttachment attachment_;
+    QString databaseName_;
+    QStringList params_;
+    bool loginPrompt_ = true;
+    int sqlDialect_ = 3;
+    int idleTimer_ = 0;
+    QPointer<TOrvIBTransaction> defaultTransaction_;
+    QList<TOrvIBTransaction *> transactions_;
+};
+
+// The same component under the name the importer library's module uses.
+class TCmDatabase : public TOrvIBDatabase {
+    Q_OBJECT
+public:
+    using TOrvIBDatabase::TOrvIBDatabase;
+};
+
+} // namespace tarvix

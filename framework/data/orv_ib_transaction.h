@@ -1,0 +1,82 @@
+#pragma once
+// A transaction component over the access layer's transaction; its parameters are the words
+// "read_committed", "rec_version", "nowait" and the like. The data sets and statements that
+// run in it are its clients: a hard commit or rollback closes them first, as the engine closes
+// their cursors anyway; the retaining forms keep them open.
+
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+
+#include "platform/core/component.h"
+#include "platform/fb/fb_transaction.h"
+
+namespace tarvix {
+
+class TOrvIBDatabase;
+
+enum class TTransactionAction { TARollback, TACommit, TARollbackRetaining, TACommitRetaining };
+using enum TTransactionAction;
+
+// Something that runs in a transaction and must hear when it ends.
+class TTransactionClient {
+public:
+    virtual ~TTransactionClient() = default;
+    // Before a hard commit or rollback.
+    virtual void TransactionEnding() = 0;
+};
+
+class TOrvIBTransaction : public TComponent {
+    Q_OBJECT
+public:
+    explicit TOrvIBTransaction(QObject *owner = nullptr);
+    ~TOrvIBTransaction() override; // an active transaction ends by DefaultAction (hard form)
+
+    TOrvIBDatabase *DefaultDatabase() const;
+    void SetDefaultDatabase(TOrvIBDatabase *database); // refused while active
+    QStringList &Params() { return params_; }
+    const QStringList &Params() const { return params_; }
+    void SetParams(const QStringList &params) { params_ = params; }
+    // How the transaction ends when it is freed or its database closes.
+    TTransactionAction DefaultAction() const { return defaultAction_; }
+    void SetDefaultAction(TTransactionAction action) { defaultAction_ = action; }
+    // Kept for the components' settings; nothing stops a transaction automatically.
+    TTransactionAction AutoStopAction() const { return autoStopAction_; }
+    void SetAutoStopAction(TTransactionAction action) { autoStopAction_ = action; }
+
+    bool InTransaction() const { return fb_.InTransaction(); }
+    bool Active() const { return InTransaction(); }
+    // Activating starts; deactivating rolls back what the transaction holds.
+    void SetActive(bool active);
+    // The default database must be connected.
+    void StartTransaction();
+    void Commit();
+    void CommitRetaining();
+    void Rollback();
+    void RollbackRetaining();
+    // Ends by `action`; retaining forms become hard ones when `hard`.
+    void EndTransaction(TTransactionAction action, bool hard = false);
+    void CheckInTransaction() const;
+
+    FbTransaction &Handle() { return fb_; }
+    void AddClient(TTransactionClient *client);
+    void RemoveClient(TTransactionClient *client);
+
+private:
+    void NotifyEnding();
+
+    FbTransaction fb_;
+    QPointer<TOrvIBDatabase> database_;
+    QStringList params_;
+    TTransactionAction defaultAction_ = TACommit;
+    TTransactionAction autoStopAction_ = TARollback;
+    QList<TTransactionClient *> clients_;
+};
+
+class TCmTransaction : public TOrvIBTransaction {
+    Q_OBJECT
+public:
+    using TOrvIBTransaction::TOrvIBTransaction;
+};
+
+} // namespace tarvix
