@@ -1,0 +1,503 @@
+#include "framework/schema/cmibsqlobj.h"
+
+#include <memory>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QThread>
+
+#include "framework/data/orv_ib_database.h"
+#include "framework/data/orv_ib_transaction.h"
+#include "framework/log/orv_log.h"
+#include "framework/schema/isql_script.h"
+#include "platform/core/win1252.h"
+#include "platform/fb/fb_error.h"
+#include "platform/fb/fb_statement.h"
+#include "platform/fb/fb_transaction.h"
+
+namespace tarvix {
+
+namespace {
+
+const QStringList kProbeParams{QStringLiteral("read_committed"), QStringLiteral("rec_version"),
+                               QStringLiteral("nowait")};
+
+QString ErrorText(const std::exception &e)
+{
+    if (const auto *x = dynamic_cast<const Exception *>(&e))
+        return x->Message();
+    return QString::fromUtf8(e.what());
+}
+
+// The script runs on the main thread during start-up: keep the window alive between statements.
+void ProcessPendingEvents()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread())
+        QCoreApplication::processEvents();
+}
+
+QString FormatDuration(qint64 ms, QChar msSeparator)
+{
+    const qint64 h = ms / 3600000, m = ms / 60000 % 60, s = ms / 1000 % 60, r = ms % 1000;
+    return QStringLiteral("%1:%2:%3%4%5")
+        .arg(h, 2, 10, QLatin1Char('0'))
+        .arg(m, 2, 10, QLatin1Char('0'))
+        .arg(s, 2, 10, QLatin1Char('0'))
+        .arg(msSeparator)
+        .arg(r, 4, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+struct TCmIBSQLObj::Run {
+    TOrvIBDatabase *db = nullptr;
+    std::unique_ptr<FbTransaction> probe;
+    QList<TOrvIBTransaction *> own; // made by CONNECT / CREATE DATABASE; freed at the end
+    QString connectedName;          // the name the script's last CONNECT or CREATE gave
+    QString charset = QStringLiteral("None");
+    int dialect = 3;
+
+    TOrvIBTransaction *Transaction(int index) const
+    {
+        const QList<TOrvIBTransaction *> list = db ? db->Transactions() : QList<TOrvIBTransaction *>();
+        return index >= 0 && index < list.size() ? list.at(index) : nullptr;
+    }
+};
+
+TCmIBSQLObj::TCmIBSQLObj(QObject *owner) : TComponent(owner) {}
+
+TCmIBSQLObj::~TCmIBSQLObj() = default;
+
+void TCmIBSQLObj::ExecuteScript()
+{
+    QStringList statements;
+    if (!SplitIsqlStatements(query_, &statements))
+        throw EISQLException(QStringLiteral("Unable to parse script"), EISQLException::kCodeStatement,
+                             EISQLException::kParse, {});
+    statements_ = int(statements.size()) - 1;
+    if (restricted_)
+        CheckRestricted(statements);
+
+    Run run;
+    run.db = database_;
+    bool ok = false;
+    try {
+        if (run.db && run.db->Connected()) {
+            if (!run.Transaction(defaultTransIdx_) || !run.Transaction(ddlTransIdx_))
+                throw EISQLException(QStringLiteral("Transação do script não encontrada (posições %1 e %2).")
+                                         .arg(defaultTransIdx_)
+                                         .arg(ddlTransIdx_),
+                                     EISQLException::kCodeStatement, EISQLException::kSetup, {});
+            try {
+                run.probe = std::make_unique<FbTransaction>(&run.db->Attachment(), kProbeParams);
+            } catch (const std::exception &e) {
+                throw EISQLException(ErrorText(e), EISQLException::kCodeStatement, EISQLException::kSetup, {});
+            }
+        }
+        RunStatements(run, statements);
+        AppendStatistics();
+        ok = true;
+    } catch (...) {
+        for (TOrvIBTransaction *t : run.own)
+            delete t; // an active one ends by its default action: rollback
+        run.own.clear();
+        throw;
+    }
+    // Transactions the script opened with CONNECT or CREATE DATABASE end with the run, as the
+    // tool ends its own at the end of the input.
+    Q_UNUSED(ok);
+    for (TOrvIBTransaction *t : run.own) {
+        try {
+            if (t->InTransaction())
+                t->Commit();
+        } catch (const std::exception &e) {
+            qDeleteAll(run.own);
+            throw EISQLException(ErrorText(e), EISQLException::kCodeStatement, EISQLException::kCommit, {});
+        }
+    }
+    qDeleteAll(run.own);
+}
+
+void TCmIBSQLObj::CheckRestricted(const QStringList &statements)
+{
+    QStringList refused;
+    for (const QString &statement : statements) {
+        TBoundSqlStatement bound;
+        QString reason;
+        if (gate_.Check(statement, &bound, &reason) == TSqlStatementGate::TVerdict::Refused) {
+            refused.append(statement);
+            TOrvLogSingleton::GetInstance()->LogText(
+                QStringLiteral("cmibsqlobj"), QStringLiteral("ScriptRecusado"), kLogWarning,
+                QStringLiteral("Comando recusado em script externo (%1): %2").arg(reason, statement.left(500)));
+        }
+    }
+    if (!refused.isEmpty())
+        throw EISQLException(
+            QStringLiteral("O script recebido contém comandos não permitidos e não foi executado."),
+            EISQLException::kCodeStatement, EISQLException::kRefused, refused.first());
+}
+
+void TCmIBSQLObj::RunStatements(Run &run, const QStringList &statements)
+{
+    for (const QString &statement : statements) {
+        ProcessPendingEvents();
+        if (OnQueryProgress)
+            OnQueryProgress();
+        RunStatement(run, statement);
+    }
+}
+
+void TCmIBSQLObj::RunStatement(Run &run, const QString &statement)
+{
+    if (restricted_) {
+        TBoundSqlStatement bound;
+        QString reason;
+        switch (gate_.Check(statement, &bound, &reason)) {
+        case TSqlStatementGate::TVerdict::Bound: RunBound(run, statement, bound); return;
+        case TSqlStatementGate::TVerdict::Commit:
+        case TSqlStatementGate::TVerdict::Rollback: RunSql(run, statement); return;
+        case TSqlStatementGate::TVerdict::Refused: break;
+        }
+        throw EISQLException(QStringLiteral("Comando não permitido: %1").arg(reason), EISQLException::kCodeStatement,
+                             EISQLException::kRefused, statement);
+    }
+
+    const TIsqlCommand cmd = ClassifyIsqlCommand(statement);
+    const QString up = statement.trimmed().toUpper();
+    switch (cmd.Kind) {
+    case TIsqlCommandKind::Ignored: return;
+    case TIsqlCommandKind::SetNames: run.charset = cmd.Argument; return;
+    case TIsqlCommandKind::SetAutoDDL: autoDDL_ = cmd.On; return;
+    case TIsqlCommandKind::SetDialect: {
+        bool ok = false;
+        const int dialect = cmd.Argument.toInt(&ok);
+        if (!ok)
+            throw EConvertError(QStringLiteral("'%1' não é um número inteiro válido.").arg(cmd.Argument));
+        if (dialect < 1 || dialect > 3)
+            throw EISQLException(QStringLiteral("Dialeto SQL inválido: %1").arg(dialect),
+                                 EISQLException::kCodeStatement, EISQLException::kDialect, cmd.Argument);
+        run.dialect = dialect;
+        if (run.db)
+            run.db->SetSQLDialect(dialect);
+        return;
+    }
+    case TIsqlCommandKind::Input: RunInput(run, cmd.Argument); return;
+    case TIsqlCommandKind::Sql: break;
+    }
+    if (up.startsWith(QLatin1String("DROP DATABASE"))) {
+        try {
+            if (!run.db || !run.db->Connected())
+                throw EDatabaseError(QStringLiteral("No active connection"));
+            run.db->Attachment().DropDatabase();
+        } catch (const std::exception &e) {
+            throw EISQLException(ErrorText(e), EISQLException::kCodeStatement, EISQLException::kCreateDatabase,
+                                 run.db ? run.db->DatabaseName() : QString());
+        }
+        run.probe.reset();
+        return;
+    }
+    if (up.startsWith(QLatin1String("CREATE DATABASE")) || up.startsWith(QLatin1String("CREATE SCHEMA"))) {
+        RunCreateDatabase(run, statement);
+        return;
+    }
+    if (up.startsWith(QLatin1String("CONNECT"))) {
+        RunConnect(run, statement);
+        return;
+    }
+    RunSql(run, statement);
+}
+
+void TCmIBSQLObj::RunSql(Run &run, const QString &statement)
+{
+    TOrvIBTransaction *def = run.Transaction(defaultTransIdx_);
+    TOrvIBTransaction *ddl = run.Transaction(ddlTransIdx_);
+    if (!run.db || !run.db->Connected() || !run.probe || !def || !ddl)
+        throw EISQLException(QStringLiteral("No active connection"), EISQLException::kCodeStatement,
+                             EISQLException::kPrepare, statement);
+
+    // The statement's type decides its transaction: learn it on a private transaction first.
+    FbStatement st;
+    st.SetParamCheck(false);
+    QElapsedTimer clock;
+    if (statistics_) {
+        stats_ = TQueryStats();
+        stats_.Sql = statement;
+        clock.start();
+    }
+    try {
+        if (run.probe->InTransaction())
+            run.probe->Commit();
+        run.probe->Start();
+        st.Prepare(run.probe.get(), statement);
+        run.probe->Commit();
+    } catch (const std::exception &e) {
+        try {
+            if (run.probe->InTransaction())
+                run.probe->Commit();
+        } catch (...) {
+        }
+        throw EISQLException(ErrorText(e), EISQLException::kCodeStatement, EISQLException::kPrepare, statement);
+    }
+    if (statistics_) {
+        stats_.PrepareMs = clock.restart();
+    }
+
+    auto measure = [&](qint64 rows) {
+        if (statistics_) {
+            stats_.ExecuteMs = clock.elapsed();
+            stats_.RecordsFetched = rows;
+        }
+    };
+
+    switch (st.StatementType()) {
+    case FbStatementType::Select:
+    case FbStatementType::SelectForUpdate:
+    case FbStatementType::ExecProcedure:
+        try {
+            if (!def->InTransaction())
+                def->StartTransaction();
+            st.SetTransaction(&def->Handle());
+            st.Execute();
+            st.Close();
+            measure(0);
+        } catch (const std::exception &e) {
+            throw EISQLException(ErrorText(e), EISQLException::kCodeStatement, EISQLException::kSelect, statement);
+        }
+        break;
+    case FbStatementType::Insert:
+    case FbStatementType::Update:
+    case FbStatementType::Delete:
+        try {
+            if (!def->InTransaction())
+                def->StartTransaction();
+            st.SetTransaction(&def->Handle());
+            st.Execute();
+            measure(st.RowsAffected());
+            st.Close();
+        } catch (const std::exception &e) {
+            throw EISQLException(ErrorText(e), EISQLException::kCodeStatement, EISQLException::kDml, statement);
+        }
+        break;
+    case FbStatementType::Ddl:
+    case FbStatementType::SetGenerator:
+        try {
+            if (!ddl->InTransaction())
+                ddl->StartTransaction();
+            st.SetTransaction(&ddl->Handle());
+            st.Execute();
+            if (autoDDL_)
+                ddl->Commit();
+        } catch (const std::exception &e) {
+            st.Close();
+            if (autoDDL_ && ddl->InTransaction()) {
+                try {
+                    ddl->Rollback();
+                } catch (...) {
+                }
+            }
+            throw EISQLException(ErrorText(e), EISQLException::kCodeStatement, EISQLException::kDdl, statement);
+        }
+        break;
+    case FbStatementType::Commit:
+        try {
+            st.Unprepare();
+            if (def->InTransaction())
+                def->Commit();
+            if (ddl->InTransaction())
+                ddl->Commit();
+        } catch (const std::exception &e) {
+            throw EISQLException(ErrorText(e), EISQLException::kCodeStatement, EISQLException::kCommit, statement);
+        }
+        break;
+    case FbStatementType::Rollback:
+        try {
+            st.Unprepare();
+            if (def->InTransaction())
+                def->Rollback();
+            if (ddl->InTransaction())
+                ddl->Rollback();
+        } catch (const std::exception &e) {
+            throw EISQLException(ErrorText(e), EISQLException::kCodeStatement, EISQLException::kRollback, statement);
+        }
+        break;
+    default:
+        // SET TRANSACTION, savepoints and the like: the transactions here are the caller's.
+        break;
+    }
+}
+
+void TCmIBSQLObj::RunBound(Run &run, const QString &statement, const TBoundSqlStatement &bound)
+{
+    TOrvIBTransaction *def = run.Transaction(defaultTransIdx_);
+    if (!run.db || !run.db->Connected() || !def)
+        throw EISQLException(QStringLiteral("No active connection"), EISQLException::kCodeStatement,
+                             EISQLException::kPrepare, statement);
+    try {
+        if (!def->InTransaction())
+            def->StartTransaction();
+        FbStatement st(&def->Handle());
+        st.Prepare(bound.Sql);
+        for (int i = 0; i < bound.Values.size(); ++i)
+            st.SetVariant(QStringLiteral("P%1").arg(i + 1), bound.Values.at(i));
+        st.Execute();
+        st.Close();
+    } catch (const std::exception &e) {
+        throw EISQLException(ErrorText(e), EISQLException::kCodeStatement, EISQLException::kDml, statement);
+    }
+}
+
+void TCmIBSQLObj::RunInput(Run &run, const QString &fileName)
+{
+    QString path = fileName;
+    if (QFileInfo(path).isRelative())
+        path = QDir(inputFolder_.isEmpty() ? QDir::currentPath() : inputFolder_).filePath(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EISQLException(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(fileName, file.errorString()),
+                             EISQLException::kCodeFile, EISQLException::kInputFile, fileName);
+    const QByteArray bytes = file.readAll();
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        text = FromWin1252(bytes);
+
+    TCmIBSQLObj nested(this);
+    nested.SetDatabase(run.db);
+    nested.SetDefaultTransIDX(defaultTransIdx_);
+    nested.SetDDLTransIDX(ddlTransIdx_);
+    nested.SetAutoDDL(autoDDL_);
+    nested.SetInputFolder(QFileInfo(path).absolutePath());
+    nested.OnQueryProgress = OnQueryProgress;
+    nested.SetQuery(text.split(QLatin1Char('\n')));
+    nested.ExecuteScript();
+}
+
+void TCmIBSQLObj::AttachOwnTransactions(Run &run)
+{
+    // Three fresh transactions: default, DDL and the private probe.
+    auto *def = new TOrvIBTransaction();
+    auto *ddl = new TOrvIBTransaction();
+    def->SetParams(kProbeParams);
+    ddl->SetParams(kProbeParams);
+    def->SetDefaultDatabase(run.db);
+    ddl->SetDefaultDatabase(run.db);
+    run.own << def << ddl;
+    const QList<TOrvIBTransaction *> list = run.db->Transactions();
+    defaultTransIdx_ = int(list.indexOf(def));
+    ddlTransIdx_ = int(list.indexOf(ddl));
+    run.probe = std::make_unique<FbTransaction>(&run.db->Attachment(), kProbeParams);
+}
+
+void TCmIBSQLObj::RunCreateDatabase(Run &run, const QString &statement)
+{
+    QString name, params;
+    if (!ParseIsqlCreateDatabase(statement, &name, &params))
+        throw EISQLException(QStringLiteral("An error occured parsing CREATE statement."),
+                             EISQLException::kCodeStatement, EISQLException::kParse, {});
+    if (!run.db)
+        throw EISQLException(QStringLiteral("No active connection"), EISQLException::kCodeStatement,
+                             EISQLException::kCreateDatabase, name);
+    TOrvIBTransaction *def = run.Transaction(defaultTransIdx_);
+    if (run.db->Connected()) {
+        if (def && def->InTransaction())
+            throw EISQLException(QStringLiteral("Transação ativa.\r\nCommit or Rollback the current transaction"),
+                                 EISQLException::kCodeStatement, EISQLException::kConnect, name);
+        run.probe.reset();
+        run.db->Close();
+    }
+    try {
+        // USER, PASSWORD and PAGE_SIZE are the clauses the engine's create call takes here.
+        static const QRegularExpression kClause(
+            QStringLiteral("\\b(USER|PASSWORD|PAGE_SIZE)\\s*(=\\s*)?('([^']*)'|(\\S+))"),
+            QRegularExpression::CaseInsensitiveOption);
+        QString user = QStringLiteral("SYSDBA"), password;
+        int pageSize = 8192;
+        for (auto it = kClause.globalMatch(params); it.hasNext();) {
+            const auto m = it.next();
+            const QString value = m.captured(4).isEmpty() ? m.captured(5) : m.captured(4);
+            const QString key = m.captured(1).toUpper();
+            if (key == QLatin1String("USER"))
+                user = value;
+            else if (key == QLatin1String("PASSWORD"))
+                password = value;
+            else
+                pageSize = value.toInt();
+        }
+        run.db->SetDatabaseName(name);
+        run.db->SetSQLDialect(run.dialect);
+        run.db->Attachment().CreateDatabase(name, user, password, pageSize > 0 ? pageSize : 8192);
+        run.connectedName = name;
+        AttachOwnTransactions(run);
+    } catch (const EISQLException &) {
+        throw;
+    } catch (const std::exception &e) {
+        throw EISQLException(ErrorText(e), EISQLException::kCodeStatement, EISQLException::kCreateDatabase, name);
+    }
+}
+
+void TCmIBSQLObj::RunConnect(Run &run, const QString &statement)
+{
+    QString name;
+    QStringList params;
+    if (!ParseIsqlConnect(statement, &name, &params))
+        throw EISQLException(QStringLiteral("An error occured parsing CONNECT statement."),
+                             EISQLException::kCodeStatement, EISQLException::kParse, {});
+    if (!run.db)
+        throw EISQLException(QStringLiteral("No active connection"), EISQLException::kCodeStatement,
+                             EISQLException::kConnect, name);
+    TOrvIBTransaction *def = run.Transaction(defaultTransIdx_);
+    if (run.db->Connected()) {
+        if (def && def->InTransaction())
+            throw EISQLException(QStringLiteral("Transação ativa.\r\nCommit or Rollback the current transaction"),
+                                 EISQLException::kCodeStatement, EISQLException::kConnect, name);
+        run.probe.reset();
+        run.db->Close();
+    }
+    try {
+        QStringList lines;
+        for (const QString &p : params)
+            lines.append(p.section(QLatin1Char('='), 0, 0).toLower() + QLatin1Char('=') +
+                         p.section(QLatin1Char('='), 1));
+        // The database's own character set unless the script names one.
+        if (!run.charset.isEmpty() && run.charset.compare(QLatin1String("NONE"), Qt::CaseInsensitive) != 0)
+            lines.append(QStringLiteral("lc_ctype=") + run.charset);
+        lines.append(QStringLiteral("sql_dialect=%1").arg(run.dialect));
+        run.db->SetDatabaseName(name);
+        run.db->SetParams(lines);
+        run.db->SetSQLDialect(run.dialect);
+        run.db->Open();
+        run.connectedName = name;
+        AttachOwnTransactions(run);
+    } catch (const std::exception &e) {
+        throw EISQLException(ErrorText(e), EISQLException::kCodeStatement, EISQLException::kConnect, name);
+    }
+}
+
+void TCmIBSQLObj::AppendStatistics()
+{
+    const QString sep = QStringLiteral("~|");
+    try {
+        statisticsList_ << QStringLiteral("Execution Time (hh:mm:ss.ssss)%1%2")
+                               .arg(sep, FormatDuration(stats_.ExecuteMs, QLatin1Char('.')))
+                        << QStringLiteral("Prepare Time (hh:mm:ss.ssss)%1%2")
+                               .arg(sep, FormatDuration(stats_.PrepareMs, QLatin1Char(':')))
+                        << QStringLiteral("Starting Memory%1%2").arg(sep).arg(stats_.StartingMemory)
+                        << QStringLiteral("Current Memory%1%2").arg(sep).arg(stats_.CurrentMemory)
+                        << QStringLiteral("Delta Memory%1%2").arg(sep).arg(stats_.CurrentMemory - stats_.StartingMemory)
+                        << QStringLiteral("Number of Buffers%1%2").arg(sep).arg(stats_.Buffers)
+                        << QStringLiteral("Reads%1%2").arg(sep).arg(stats_.Reads)
+                        << QStringLiteral("Writes%1%2").arg(sep).arg(stats_.Writes)
+                        << QStringLiteral("Plan%1%2")
+                               .arg(sep, stats_.Plan.isEmpty() ? QStringLiteral("Not Available") : stats_.Plan)
+                        << QStringLiteral("Records Fetched%1%2").arg(sep).arg(stats_.RecordsFetched);
+    } catch (const std::exception &e) {
+        throw EISQLException(ErrorText(e), EISQLException::kCodeStatement, EISQLException::kStatistics, {});
+    }
+}
+
+} // namespace tarvix

@@ -1,0 +1,46 @@
+#pragma once
+// The interactive-tool dialect of our SQL scripts: splitting a script into statements under a
+// changeable terminator ("SET TERM"), recognising the tool's own commands, and reading the
+// CREATE DATABASE and CONNECT clauses. Pure text work; running is TCmIBSQLObj's.
+
+#include <QString>
+#include <QStringList>
+
+namespace tarvix {
+
+// Splits the lines into statements. The terminator starts as given (";") and changes with
+// "SET TERM <new> <current>" at the start of a statement. A terminator counts only outside
+// string literals, quoted names and comments, wherever it stands on its line. Comments
+// between statements are dropped; comments inside a statement stay in its text. Lines of a
+// statement are joined with CR LF, blank lines left out (except inside a literal). Returns
+// false, with no statements, when the script ends inside a block comment or a literal, or a
+// SET TERM gives no terminator.
+bool SplitIsqlStatements(const QStringList &lines, QStringList *statements,
+                         const QString &terminator = QStringLiteral(";"));
+
+enum class TIsqlCommandKind {
+    Ignored,    // BLOBDUMP, EDIT, EXIT, HELP, QUIT, SHOW; SET COUNT/ECHO/LIST/PLAN/STATS/TIME
+    Input,      // IN / INPUT <file>: Argument is the file name as written
+    SetNames,   // Argument: the character set
+    SetDialect, // Argument: the dialect text
+    SetAutoDDL, // On: the new AutoDDL
+    Sql,        // anything else goes to the server
+};
+
+struct TIsqlCommand {
+    TIsqlCommandKind Kind = TIsqlCommandKind::Sql;
+    QString Argument;
+    bool On = true;
+};
+
+TIsqlCommand ClassifyIsqlCommand(const QString &statement);
+
+// "CREATE DATABASE 'name' USER 'x' ..." (or CREATE SCHEMA): the quoted name and the clauses
+// after it, double quotes turned into single ones. False when the name is not quoted or closed.
+bool ParseIsqlCreateDatabase(const QString &statement, QString *name, QString *params);
+
+// "CONNECT name [USER u] [PASSWORD p] [ROLE r] [CACHE n]": the name and the parameter lines
+// ("USER_NAME=u", "PASSWORD=p", "SQL_ROLE_NAME=r", "NUM_BUFFERS=n"). False for an unclosed quote.
+bool ParseIsqlConnect(const QString &statement, QString *name, QStringList *params);
+
+} // namespace tarvix
