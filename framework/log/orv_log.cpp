@@ -404,13 +404,12 @@ void TOrvLog::CleanUp()
             const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
             if (!date.isValid() || date >= limit)
                 continue;
-            // Without a trash (servers, minimal desktops) old logs are removed outright.
-            if (!DeleteToRecycleBin(entry.absoluteFilePath())) {
-                if (entry.isDir())
-                    QDir(entry.absoluteFilePath()).removeRecursively();
-                else
-                    QFile::remove(entry.absoluteFilePath());
-            }
+            // Old trace days are removed outright: a desktop trash may live on another
+            // device or be missing altogether, and logs have no business there.
+            if (entry.isDir())
+                QDir(entry.absoluteFilePath()).removeRecursively();
+            else
+                QFile::remove(entry.absoluteFilePath());
         }
     } catch (const std::exception &e) {
         LogFailure(QString::fromUtf8(e.what()));
