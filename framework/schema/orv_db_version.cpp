@@ -5,12 +5,12 @@
 #include <QFile>
 #include <QRegularExpression>
 
-#include "framework/config/orv_config.h"
 #include "framework/data/cm_ibsql.h"
 #include "framework/data/orv_ib_database.h"
 #include "framework/data/orv_ib_transaction.h"
 #include "framework/log/orv_log.h"
 #include "framework/schema/cmibsqlobj.h"
+#include "framework/schema/orv_db_admin.h"
 
 namespace tarvix {
 
@@ -100,14 +100,8 @@ void TOrvDBVersionCommon::CreateComponents()
     FDataBase->SetLoginPrompt(false);
     FDataBase->SetIdleTimer(0);
     FDataBase->SetSQLDialect(3);
-    QString user = QStringLiteral("SYSDBA"), password;
-    try {
-        auto config = TOrvConfigTarvixSingleton::GetInstance();
-        user = config->GetAdminUser()->GetValue();
-        password = config->GetAdminPassword()->GetValue();
-    } catch (...) {
-        // No product configuration (tests, tools): the embedded engine needs no password.
-    }
+    QString user, password;
+    AdminCredentials(&user, &password);
     SetCredentials(user, password);
 
     DefaultTrans = new TOrvIBTransaction(this);

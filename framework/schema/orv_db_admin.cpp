@@ -1,0 +1,279 @@
+#include "framework/schema/orv_db_admin.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "framework/config/orv_config.h"
+#include "framework/data/orv_ib_database.h"
+#include "framework/log/orv_log.h"
+#include "framework/schema/orv_db_version.h"
+#include "platform/fb/fb_attachment.h"
+#include "platform/fb/fb_services.h"
+#include "platform/fb/fb_statement.h"
+#include "platform/fb/fb_transaction.h"
+
+namespace tarvix {
+
+namespace {
+
+const QStringList kTransParams{QStringLiteral("read_committed"), QStringLiteral("rec_version"),
+                               QStringLiteral("nowait")};
+
+QString ErrorText(const std::exception &e)
+{
+    if (const auto *x = dynamic_cast<const Exception *>(&e))
+        return x->Message();
+    return QString::fromUtf8(e.what());
+}
+
+void LogAdmin(quint8 level, const QString &name, const QString &text)
+{
+    TOrvLogSingleton::GetInstance()->LogText(QStringLiteral("orv_db_admin"), name, level, text);
+}
+
+bool IsLocalPath(const QString &databaseName)
+{
+    QString host, path;
+    FbServices::SplitDatabaseName(databaseName, &host, &path);
+    return host.isEmpty();
+}
+
+} // namespace
+
+void AdminCredentials(QString *user, QString *password)
+{
+    *user = QStringLiteral("SYSDBA");
+    password->clear();
+    try {
+        auto config = TOrvConfigTarvixSingleton::GetInstance();
+        const QString u = config->GetAdminUser()->GetValue();
+        if (!u.trimmed().isEmpty())
+            *user = u.trimmed();
+        *password = config->GetAdminPassword()->GetValue();
+    } catch (...) {
+        // No product configuration registered: the embedded engine needs no password.
+    }
+}
+
+// --- backup question ---------------------------------------------------------------------------
+
+TOrvBackupAuthLogic::TOrvBackupAuthLogic(bool hosted) : hosted_(hosted), makeBackup_(!hosted) {}
+
+void TOrvBackupAuthLogic::SetMakeBackup(bool on)
+{
+    if (!hosted_)
+        makeBackup_ = on;
+}
+
+QStringList TOrvBackupAuthLogic::MemoLines() const
+{
+    QStringList lines{
+        QStringLiteral("Com o objetivo de obter o máximo proveito desta nova versão, será necessário atualizar sua \"Base de "),
+        QStringLiteral("Dados\"."),
+        QString(),
+    };
+    if (hosted_)
+        return lines;
+    lines << QStringLiteral("Para prosseguirmos com esta atualização é de supra importância realizar um backup de sua \"Base de ")
+          << QStringLiteral("Dados\".") << QString()
+          << QStringLiteral("Caso sua empresa mantém rotinas apropriadas para backup e tiver plena certeza que foram realizadas com ")
+          << QStringLiteral("êxito, você poderá seguir direto para a atualização da \"Base de Dados\" desautorizando o backup abaixo.")
+          << QStringLiteral(" ");
+    return lines;
+}
+
+// --- version control ---------------------------------------------------------------------------
+
+TOrvControlVersionLogic::TOrvControlVersionLogic(TOrvIBDatabase *database, bool skipBackup)
+    : database_(database), skipBackup_(skipBackup)
+{
+}
+
+QStringList TOrvControlVersionLogic::MessageLines()
+{
+    return {QStringLiteral("Para continuar a executar o programa é necessário atualizar a "),
+            QStringLiteral("base de dados, certifique-se que não tenha nenhum usuário "),
+            QStringLiteral("utilizando o sistema ou conectado a base dados. Para atualizar "),
+            QStringLiteral("clique no botão \"Atualizar\".")};
+}
+
+QString TOrvControlVersionLogic::EndConnectionQuestion()
+{
+    return QStringLiteral("Atenção!\nEsse encerramento é realizado sem o consentimento do usuário.\n"
+                          "Se possível, peça ao usuário que encerre as aplicações da Dravemont.\n\n"
+                          "Deseja realmente encerrar a conexão sem consentimento deste usuário?");
+}
+
+QString TOrvControlVersionLogic::BackupFileName(const QString &databaseName, const QDateTime &now)
+{
+    QString host, path;
+    FbServices::SplitDatabaseName(databaseName.trimmed(), &host, &path);
+    return path + QLatin1Char('-') + now.toString(QStringLiteral("yyyy-MM-dd-hh-mm")) + QStringLiteral(".gbk");
+}
+
+QString TOrvControlVersionLogic::RunBackup(const LineCallback &onLine)
+{
+    backupFile_.clear();
+    if (!database_)
+        return {};
+    const QString name = database_->DatabaseName();
+    const QString file = BackupFileName(name, QDateTime::currentDateTime());
+    try {
+        QString user, password;
+        AdminCredentials(&user, &password);
+        FbServices services(user, password);
+        services.Backup(name, file, onLine);
+        backupFile_ = file;
+    } catch (const std::exception &e) {
+        LogAdmin(kLogError, QStringLiteral("RunBackup"), name + QStringLiteral(": ") + ErrorText(e));
+    }
+    return backupFile_;
+}
+
+TOrvReadyResult TOrvControlVersionLogic::ReadyTest(int attachmentCount, const QString &backupFile, bool skipBackup)
+{
+    TOrvReadyResult r;
+    r.OtherUsers = qMax(0, attachmentCount - 1);
+    if (attachmentCount > 1) {
+        r.Message = QStringLiteral("Processo não pode continuar pois existem usuários conectados a Base de Dados.\r\n"
+                                   "Existe(m) %1 usuário(s) conectados.")
+                        .arg(attachmentCount - 1);
+        return r;
+    }
+    if (!backupFile.isEmpty() || skipBackup) {
+        r.Passed = true;
+        return r;
+    }
+    r.Message = QStringLiteral("Backup não efetuado. Não será possível efetuar a atualização do banco de dados.");
+    return r;
+}
+
+TOrvReadyResult TOrvControlVersionLogic::ReadyTest() const
+{
+    int count = 0;
+    if (database_ && database_->Connected())
+        count = int(database_->Attachment().UserNames().size());
+    return ReadyTest(count, backupFile_, skipBackup_);
+}
+
+QList<TOrvAttachmentInfo> TOrvControlVersionLogic::ListAttachments() const
+{
+    QList<TOrvAttachmentInfo> list;
+    if (!database_ || !database_->Connected())
+        return list;
+    FbTransaction tr(&database_->Attachment(), kTransParams);
+    tr.Start();
+    FbStatement st(&tr);
+    st.Prepare(QStringLiteral("select * from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> current_connection"));
+    st.Execute();
+    const int id = st.ColumnIndex(QStringLiteral("MON$ATTACHMENT_ID"));
+    const int address = st.ColumnIndex(QStringLiteral("MON$REMOTE_ADDRESS"));
+    const int process = st.ColumnIndex(QStringLiteral("MON$REMOTE_PROCESS"));
+    while (st.Fetch()) {
+        TOrvAttachmentInfo info;
+        info.Id = st.AsInt64(id);
+        info.RemoteAddress = st.IsNull(address) ? QString() : st.AsString(address).trimmed();
+        info.RemoteProcess = st.IsNull(process) ? QString() : st.AsString(process).trimmed();
+        list.append(info);
+    }
+    st.Close();
+    tr.Commit();
+    return list;
+}
+
+bool TOrvControlVersionLogic::EndAttachment(qint64 attachmentId) const
+{
+    if (attachmentId <= 0 || !database_ || !database_->Connected())
+        return false;
+    FbTransaction tr(&database_->Attachment(), kTransParams);
+    tr.Start();
+    FbStatement st(&tr);
+    st.Prepare(QStringLiteral("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = :CURRENT_CONNECTION"));
+    st.SetInt64(QStringLiteral("CURRENT_CONNECTION"), attachmentId);
+    st.Execute();
+    tr.Commit();
+    LogAdmin(kLogWarning, QStringLiteral("EndAttachment"),
+             QStringLiteral("Conexão %1 encerrada em %2").arg(attachmentId).arg(database_->DatabaseName()));
+    return true;
+}
+
+// --- creation ----------------------------------------------------------------------------------
+
+QString TOrvCreateDatabaseLogic::Validate(const QString &serverName, const QString &fileName)
+{
+    if (serverName.trimmed().isEmpty())
+        return QStringLiteral("Digite o nome do servidor.");
+    if (fileName.trimmed().isEmpty())
+        return QStringLiteral("Digite o nome do arquivo (*.gdb)");
+    return {};
+}
+
+bool TOrvCreateDatabaseLogic::Create(const QString &serverName, const QString &fileName, QString *message)
+{
+    const QString invalid = Validate(serverName, fileName);
+    if (!invalid.isEmpty()) {
+        *message = invalid;
+        return false;
+    }
+    if (CreateNewDatabase(serverName.trimmed() + QLatin1Char(':') + fileName.trimmed())) {
+        *message = QStringLiteral("Banco de Dados criado com sucesso.");
+        return true;
+    }
+    *message = QStringLiteral("Não foi possível criar o banco de dados. Tente novamente.\r"
+                              "Caso o problema persistir contate o fabricante do software.");
+    return false;
+}
+
+bool CreateNewDatabase(const QString &databaseName, QString *error)
+{
+    const QString name = databaseName.trimmed();
+    QString user, password;
+    AdminCredentials(&user, &password);
+    bool created = false;
+    try {
+        if (IsLocalPath(name)) {
+            const QDir folder = QFileInfo(name).absoluteDir();
+            if (!folder.exists() && !QDir().mkpath(folder.absolutePath()))
+                throw Exception(QStringLiteral("Não foi possível criar a pasta %1.").arg(folder.absolutePath()));
+        }
+        {
+            FbAttachment attachment;
+            attachment.CreateDatabase(name, user, password, 4096);
+            created = true;
+            attachment.Disconnect();
+        }
+        TOrvDBVersionCommonSingleton::GetInstance()->RunAllScripts(name);
+        LogAdmin(kLogMessage, QStringLiteral("CreateNewDatabase"), QStringLiteral("Banco de dados criado: ") + name);
+        return true;
+    } catch (const std::exception &e) {
+        const QString text = ErrorText(e);
+        LogAdmin(kLogError, QStringLiteral("CreateNewDatabase"), name + QStringLiteral(": ") + text);
+        if (error)
+            *error = text;
+        if (created) {
+            try {
+                FbAttachment attachment;
+                QStringList params{QStringLiteral("user_name=") + user};
+                if (!password.isEmpty())
+                    params.append(QStringLiteral("password=") + password);
+                attachment.Connect(name, params);
+                attachment.DropDatabase();
+            } catch (const std::exception &drop) {
+                LogAdmin(kLogError, QStringLiteral("CreateNewDatabase"),
+                         QStringLiteral("Banco incompleto não removido: ") + ErrorText(drop));
+            }
+        }
+        return false;
+    }
+}
+
+bool EnsureEmbeddedDefaultDatabase(const QString &configuredName, QString *error)
+{
+    const QString name = configuredName.trimmed();
+    const QString fallback = TOrvConfigBases::DefaultDatabaseName();
+    if (QDir::cleanPath(name) != QDir::cleanPath(fallback) || QFileInfo::exists(name))
+        return true;
+    return CreateNewDatabase(name, error);
+}
+
+} // namespace tarvix
