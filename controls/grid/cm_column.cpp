@@ -5,8 +5,15 @@
 
 namespace tarvix {
 
+void TCmColumn::customize()
+{
+    if (grid_)
+        grid_->Columns().state_ = csCustomized;
+}
+
 void TCmColumn::changed()
 {
+    customize();
     if (grid_)
         grid_->ColumnChanged(this);
 }
@@ -14,6 +21,7 @@ void TCmColumn::changed()
 void TCmColumn::SetFieldName(const QString &name)
 {
     fieldName_ = name;
+    customize();
     if (grid_)
         grid_->LayoutChanged();
 }
@@ -35,6 +43,7 @@ void TCmColumn::SetWidth(int width)
 void TCmColumn::SetVisible(bool visible)
 {
     visible_ = visible;
+    customize();
     if (grid_)
         grid_->LayoutChanged();
 }
@@ -56,6 +65,7 @@ QFont TCmColumn::EffectiveFont() const
 void TCmColumn::SetSecondLine(const QString &fieldName)
 {
     secondLine_ = fieldName.toUpper();
+    customize();
     if (!secondLine_.isEmpty() && grid_) {
         grid_->SetReadOnly(true);
         grid_->SetMultiLine(true);

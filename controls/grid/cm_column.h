@@ -69,6 +69,9 @@ private:
     friend class TCmDBGridColumns;
     friend bool ReadGridLayout(const QString &, TCmDBGrid *, std::vector<std::unique_ptr<TCmColumn>> &);
     void changed();
+    // A column changed by code or by the user is no longer a default one: the grid keeps its
+    // columns from then on instead of making them again from the fields.
+    void customize();
 
     TCmDBGrid *grid_;
     QString fieldName_;
@@ -115,6 +118,7 @@ public:
 
 private:
     friend class TCmDBGrid;
+    friend class TCmColumn;
     TCmColumn *addInternal();
 
     TCmDBGrid *grid_;

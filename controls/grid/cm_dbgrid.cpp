@@ -432,6 +432,11 @@ void TCmDBGrid::SetSelectedIndex(int column)
         setCurrentIndex(model_->index(row, column));
 }
 
+QLineEdit *TCmDBGrid::InplaceEditor() const
+{
+    return EditorMode() ? delegate_->Editor() : nullptr;
+}
+
 TCmColumn *TCmDBGrid::SelectedColumn() const
 {
     const int i = SelectedIndex();

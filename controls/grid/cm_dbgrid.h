@@ -6,6 +6,7 @@
 // pop-up menu (font, colour, columns, export) and keeps each window's column layout per user.
 
 #include <QColor>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QStringList>
@@ -117,6 +118,8 @@ public:
     // ---- the current cell
     int SelectedIndex() const;            // the current column's index, -1 when none
     bool EditorMode() const { return state() == QAbstractItemView::EditingState; }
+    // The in-place editor while a cell is edited, else null.
+    QLineEdit *InplaceEditor() const;
     void SetSelectedIndex(int column);
     TCmColumn *SelectedColumn() const;
     TField *SelectedField() const;

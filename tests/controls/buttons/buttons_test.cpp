@@ -166,7 +166,7 @@ TEST(CmBevel, OnPaintFiresWithEitherStyle)
     const QImage image = bevel.grab().toImage();
     EXPECT_EQ(paints, 2);
     // The double border's dark line runs along the top, one pixel in.
-    EXPECT_EQ(image.pixelColor(10, 1), bevel.palette().color(QPalette::Shadow));
+    EXPECT_EQ(image.pixelColor(10, 1).rgb(), bevel.palette().color(QPalette::Shadow).rgb());
 }
 
 TEST(CmImage, RaisesEnterAndLeave)

@@ -207,7 +207,7 @@ TEST_F(GridFixture, EnterMovesThroughCellsAndAppendsAtTheEnd)
     grid->SetSelectedIndex(3);
     // In the editor: Enter writes the cell and moves on, appending at the end.
     grid->edit(grid->currentIndex());
-    auto *editor = grid->findChild<QLineEdit *>();
+    auto *editor = grid->InplaceEditor();
     ASSERT_NE(editor, nullptr);
     editor->selectAll();
     QTest::keyClicks(editor, QStringLiteral("FTFT"));
@@ -218,9 +218,11 @@ TEST_F(GridFixture, EnterMovesThroughCellsAndAppendsAtTheEnd)
     EXPECT_EQ(grid->currentIndex().row(), 4);
     EXPECT_TRUE(grid->EditorMode());
 
+    // The edited record was posted on the way out; leaving the empty new one drops it.
     people.data->Prior();
+    EXPECT_EQ(people.data->RecordCount(), 4);
     people.data->Last();
-    EXPECT_EQ(people.data->FieldByName(QStringLiteral("FLAGS"))->AsString(), QStringLiteral("T?TT"));
+    EXPECT_EQ(people.data->FieldByName(QStringLiteral("FLAGS"))->AsString(), QStringLiteral("FTFT"));
 }
 
 TEST_F(GridFixture, TypedValuesArePostedInBrazilianFormat)
@@ -228,7 +230,7 @@ TEST_F(GridFixture, TypedValuesArePostedInBrazilianFormat)
     Show();
     grid->setCurrentIndex(grid->model()->index(1, 2));
     grid->edit(grid->currentIndex());
-    auto *editor = grid->findChild<QLineEdit *>();
+    auto *editor = grid->InplaceEditor();
     ASSERT_NE(editor, nullptr);
     editor->selectAll();
     QTest::keyClicks(editor, QStringLiteral("1234.5")); // the point becomes the decimal comma
@@ -240,10 +242,10 @@ TEST_F(GridFixture, TypedValuesArePostedInBrazilianFormat)
 
     grid->setCurrentIndex(grid->model()->index(1, 1));
     grid->edit(grid->currentIndex());
-    editor = grid->findChild<QLineEdit *>();
+    editor = grid->InplaceEditor();
     ASSERT_NE(editor, nullptr);
     editor->selectAll();
-    QTest::keyClicks(editor, QStringLiteral("João Conceição"));
+    test::TypeText(editor, QStringLiteral("João Conceição"));
     QTest::keyClick(editor, Qt::Key_Return);
     people.data->Post();
     EXPECT_EQ(people.Name(), QStringLiteral("João Conceição"));
@@ -423,7 +425,7 @@ TEST_F(GridFixture, CtrlEnterClicksTheEditButtonOfItsColumn)
     grid->edit(grid->currentIndex());
     QApplication::processEvents();
     EXPECT_TRUE(grid->EditButton()->isVisible());
-    auto *editor = grid->findChild<QLineEdit *>();
+    auto *editor = grid->InplaceEditor();
     ASSERT_NE(editor, nullptr);
     EXPECT_LE(editor->geometry().right(), grid->EditButton()->geometry().left());
     QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);

@@ -2,7 +2,10 @@
 // A small in-memory table of people for the widget tests of the grid, labels, check boxes and
 // areas.
 
+#include <QApplication>
 #include <QDate>
+#include <QKeyEvent>
+#include <QWidget>
 #include <QString>
 #include <memory>
 
@@ -47,5 +50,17 @@ struct PeopleTable {
     QString Name() const { return data->FieldByName(QStringLiteral("NOME"))->AsString(); }
     int Id() const { return data->FieldByName(QStringLiteral("ID"))->AsInteger(); }
 };
+
+// Types text key by key, accents included (QTest's own typing knows only ASCII).
+inline void TypeText(QWidget *w, const QString &text)
+{
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, c.isLetterOrNumber() && c.unicode() < 128 ? c.toUpper().unicode() : 0,
+                        Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, press.key(), Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &release);
+    }
+}
 
 } // namespace tarvix::test

@@ -1,0 +1,54 @@
+#pragma once
+// The status bar of the windows: fixed-width panels, and the long part of the focused
+// control's hint in one of them (the focus controller writes it).
+
+#include <QLabel>
+#include <QList>
+#include <QStatusBar>
+
+#include "controls/common/common_properties.h"
+#include "controls/common/focus_controller.h"
+
+namespace tarvix {
+
+class TCmStatusBar : public QStatusBar, public ICmControl, public ICmHintBar {
+    Q_OBJECT
+public:
+    explicit TCmStatusBar(QWidget *parent = nullptr);
+    ~TCmStatusBar() override;
+
+    TCommonProperties *CommonProperties() const override { return commonProperties_; }
+
+    // A panel of the given width (0 or less: takes the remaining room).
+    int AddPanel(int width, const QString &text = {});
+    int PanelCount() const { return int(panels_.size()); }
+    QString PanelText(int index) const;
+    void SetPanelText(int index, const QString &text);
+    QLabel *Panel(int index) const { return index >= 0 && index < panels_.size() ? panels_[index] : nullptr; }
+
+    bool SimplePanel() const { return simplePanel_; }
+    void SetSimplePanel(bool value);
+    QString SimpleText() const { return simpleText_; }
+    void SetSimpleText(const QString &text);
+
+    int HintPanelIndex() const { return hintPanelIndex_; }
+    void SetHintPanelIndex(int index) { hintPanelIndex_ = index; }
+
+    QWidget *HintBarWidget() override { return this; }
+    void ShowActiveHint(QWidget *activeControl) override;
+
+private:
+    TCommonProperties *commonProperties_;
+    QList<QLabel *> panels_;
+    bool simplePanel_ = false;
+    QString simpleText_;
+    int hintPanelIndex_ = 1;
+};
+
+class TOrvStatusBar : public TCmStatusBar {
+    Q_OBJECT
+public:
+    using TCmStatusBar::TCmStatusBar;
+};
+
+} // namespace tarvix

@@ -1,0 +1,36 @@
+#pragma once
+// A date edit with a calendar button, which can also be empty ("no date").
+
+#include <QDate>
+#include <QDateEdit>
+#include <functional>
+
+namespace tarvix {
+
+class TOrvDateEdit : public QDateEdit {
+    Q_OBJECT
+public:
+    explicit TOrvDateEdit(QWidget *parent = nullptr);
+
+    // Invalid while empty.
+    QDate Date() const;
+    void SetDate(const QDate &date);
+    // "dd/mm/yyyy", empty while no date; setting a text that is no date empties the edit.
+    QString Text() const;
+    void SetText(const QString &text);
+    void Clear() { SetDate(QDate()); }
+    bool ShowNullDate() const { return showNullDate_; }
+    void SetShowNullDate(bool value) { showNullDate_ = value; }
+
+    std::function<void(QObject *)> OnChange;
+    std::function<void(QObject *, QChar &key)> OnKeyPress;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    bool showNullDate_ = true;
+    bool settingDate_ = false;
+};
+
+} // namespace tarvix
