@@ -164,7 +164,9 @@ QList<TOrvAttachmentInfo> TOrvControlVersionLogic::ListAttachments() const
     FbTransaction tr(&database_->Attachment(), kTransParams);
     tr.Start();
     FbStatement st(&tr);
-    st.Prepare(QStringLiteral("select * from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> current_connection"));
+    // The engine's own attachments (garbage collector, cache writer) are not users.
+    st.Prepare(QStringLiteral("select * from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> current_connection"
+                              " and coalesce(MON$SYSTEM_FLAG, 0) = 0"));
     st.Execute();
     const int id = st.ColumnIndex(QStringLiteral("MON$ATTACHMENT_ID"));
     const int address = st.ColumnIndex(QStringLiteral("MON$REMOTE_ADDRESS"));
