@@ -1,0 +1,293 @@
+// The office data set over a real embedded table: open and fetch, persistent fields, the
+// statements of edit, insert, delete and refresh, the generator, master-detail, sharing,
+// IDs, the rewrites at open and the end of its transaction.
+#include <gtest/gtest.h>
+
+#include "framework/data/cm_dataset.h"
+#include "framework/data/cm_datasource.h"
+#include "framework/data/cm_query.h"
+#include "office_db_fixture.h"
+#include "platform/core/exceptions.h"
+
+namespace tarvix {
+namespace {
+
+class CmDataSetTest : public test::OfficeDbTest {
+protected:
+    void SetUp() override
+    {
+        OfficeDbTest::SetUp();
+        clientes.SetDatabase(&database);
+        clientes.SetTransaction(&tr);
+        clientes.SetSelectSQL("select * from CLIENTE order by ID");
+        clientes.SetRefreshSQL("select * from CLIENTE where ID = :ID");
+        clientes.SetInsertSQL("insert into CLIENTE (ID, CODIGO, NOME, VALOR) values (:ID, :CODIGO, :NOME, :VALOR)");
+        clientes.SetModifySQL("update CLIENTE set CODIGO = :CODIGO, NOME = :NOME, VALOR = :VALOR where ID = :OLD_ID");
+        clientes.SetDeleteSQL("delete from CLIENTE where ID = :OLD_ID");
+    }
+
+    TCmDataSet clientes;
+};
+
+TEST_F(CmDataSetTest, OpensAndFetchesWithColumnTypes)
+{
+    clientes.Open();
+    ASSERT_TRUE(clientes.Active());
+    EXPECT_TRUE(tr.InTransaction()); // started by the open
+    EXPECT_EQ(clientes.FieldByName("ID")->DataType(), ftInteger);
+    EXPECT_EQ(clientes.FieldByName("NOME")->DataType(), ftString);
+    EXPECT_EQ(clientes.FieldByName("NOME")->Size(), 60);
+    EXPECT_EQ(clientes.FieldByName("VALOR")->DataType(), ftBCD);
+    EXPECT_EQ(clientes.FieldByName("NASC")->DataType(), ftDate);
+    EXPECT_EQ(clientes.FieldByName("NOME")->AsString(), QStringLiteral("Ana"));
+    EXPECT_EQ(clientes.FieldByName("VALOR")->AsCurrency(), Currency::FromDouble(10.5));
+    EXPECT_EQ(clientes.FieldByName("NASC")->AsDate(), QDate(2020, 1, 31));
+    clientes.Next();
+    EXPECT_EQ(clientes.FieldByName("NOME")->AsString(), QStringLiteral("Bruno D'Ávila"));
+    EXPECT_TRUE(clientes.FieldByName("NASC")->IsNull());
+    EXPECT_EQ(clientes.RecordCount(), 3);
+    EXPECT_TRUE(clientes.Locate("NOME", QStringLiteral("Carla")));
+    EXPECT_FALSE(clientes.Locate("NOME", QStringLiteral("carla"))); // exact, case-sensitive
+}
+
+TEST_F(CmDataSetTest, PersistentFieldsKeepTheirOrder)
+{
+    auto *nome = new TStringField(&clientes);
+    nome->SetFieldName("NOME");
+    nome->SetDataSet(&clientes);
+    auto *id = new TIntegerField(&clientes);
+    id->SetFieldName("ID");
+    id->SetDataSet(&clientes);
+    clientes.Open();
+    ASSERT_EQ(clientes.FieldCount(), 2);
+    EXPECT_EQ(clientes.Fields()[0], nome);
+    EXPECT_EQ(clientes.Fields()[1], id);
+    EXPECT_EQ(nome->AsString(), QStringLiteral("Ana"));
+    EXPECT_EQ(id->AsInteger(), 1);
+}
+
+TEST_F(CmDataSetTest, EditPostWritesThroughModifySqlWithOldValues)
+{
+    clientes.Open();
+    clientes.Next();
+    clientes.Edit();
+    clientes.FieldByName("NOME")->SetAsString("Bruno d'Ávila Filho");
+    clientes.FieldByName("VALOR")->SetAsString("1234,56");
+    clientes.Post();
+    tr.CommitRetaining();
+    EXPECT_TRUE(clientes.Active()); // the retaining commit keeps the data set open
+    EXPECT_EQ(Scalar("select NOME from CLIENTE where ID = 2").toString(), QStringLiteral("Bruno d'Ávila Filho"));
+    EXPECT_EQ(Scalar("select VALOR from CLIENTE where ID = 2").value<Currency>(), Currency::FromDouble(1234.56));
+    // the other rows are untouched
+    EXPECT_EQ(Scalar("select NOME from CLIENTE where ID = 1").toString(), QStringLiteral("Ana"));
+}
+
+TEST_F(CmDataSetTest, AppendTakesItsIdFromTheGeneratorOnPost)
+{
+    clientes.SetGeneratorField("ID", "GEN_CLIENTE_ID");
+    clientes.Open();
+    clientes.Append();
+    EXPECT_TRUE(clientes.FieldByName("ID")->IsNull()); // taken on post, not before
+    clientes.FieldByName("CODIGO")->SetAsString("D04");
+    clientes.FieldByName("NOME")->SetAsString("Davi");
+    clientes.Post();
+    EXPECT_EQ(clientes.FieldByName("ID")->AsInteger(), 101);
+    EXPECT_EQ(clientes.GetCurrentID(), 101);
+    tr.CommitRetaining();
+    EXPECT_EQ(Scalar("select NOME from CLIENTE where ID = 101").toString(), QStringLiteral("Davi"));
+}
+
+TEST_F(CmDataSetTest, GeneratorOnNewRecordAndAFailingGeneratorNeverGivesZero)
+{
+    clientes.SetGeneratorField("ID", "GEN_CLIENTE_ID", gaeOnNewRecord);
+    clientes.Open();
+    clientes.Append();
+    EXPECT_EQ(clientes.FieldByName("ID")->AsInteger(), 101);
+    clientes.Cancel();
+
+    clientes.SetGeneratorField("ID", "GEN_QUE_NAO_EXISTE");
+    clientes.Append();
+    clientes.FieldByName("NOME")->SetAsString("Sem código");
+    EXPECT_THROW(clientes.Post(), EDatabaseError);
+    EXPECT_EQ(clientes.State(), dsInsert); // nothing lost: the record is still being inserted
+    clientes.Cancel();
+    EXPECT_EQ(Scalar("select count(*) from CLIENTE where ID = 0 or NOME = 'Sem código'").toInt(), 0);
+
+    clientes.SetGeneratorField("ID", "GEN_CLIENTE_ID; delete from CLIENTE");
+    clientes.Append();
+    EXPECT_THROW(clientes.Post(), EDatabaseError);
+    clientes.Cancel();
+    EXPECT_EQ(Scalar("select count(*) from CLIENTE").toInt(), 3);
+}
+
+TEST_F(CmDataSetTest, DeleteAndRefresh)
+{
+    clientes.Open();
+    clientes.Delete(); // Ana
+    EXPECT_EQ(clientes.FieldByName("NOME")->AsString(), QStringLiteral("Bruno D'Ávila"));
+    tr.CommitRetaining();
+    EXPECT_EQ(Scalar("select count(*) from CLIENTE where ID = 1").toInt(), 0);
+
+    TCmIBSQL change;
+    change.SetTransaction(&tr);
+    change.SetSQL("update CLIENTE set NOME = 'Bruno B.' where ID = 2");
+    change.ExecQuery();
+    clientes.RefreshRecord();
+    EXPECT_EQ(clientes.FieldByName("NOME")->AsString(), QStringLiteral("Bruno B."));
+    clientes.Refresh();
+    EXPECT_EQ(clientes.RecordCount(), 2);
+}
+
+TEST_F(CmDataSetTest, WithoutItsStatementAnEditIsRefused)
+{
+    TCmQuery query;
+    query.SetDatabase(&database);
+    query.SetTransaction(&tr);
+    query.SetSQL("select * from CLIENTE");
+    query.Open();
+    EXPECT_THROW(query.Edit(), EDatabaseError);
+
+    clientes.SetInsertSQL("");
+    clientes.Open();
+    clientes.Append();
+    clientes.FieldByName("ID")->SetAsInteger(50);
+    EXPECT_THROW(clientes.Post(), EDatabaseError);
+}
+
+TEST_F(CmDataSetTest, DetailFollowsItsMasterThroughTheDataSource)
+{
+    TCmDataSource source;
+    source.SetDataSet(&clientes);
+    TCmDataSet impostos;
+    impostos.SetDatabase(&database);
+    impostos.SetTransaction(&tr);
+    impostos.SetSelectSQL("select * from IMPOSTO where CLIENTEID = :ID order by ID");
+    impostos.SetDataSource(&source);
+    clientes.Open();
+    impostos.Open();
+    EXPECT_EQ(impostos.RecordCount(), 2);
+    EXPECT_EQ(impostos.FieldByName("DESCRICAO")->AsString(), QStringLiteral("IRPJ"));
+    clientes.Next();
+    EXPECT_EQ(impostos.RecordCount(), 1);
+    EXPECT_EQ(impostos.FieldByName("DESCRICAO")->AsString(), QStringLiteral("PIS"));
+    clientes.Next();
+    EXPECT_TRUE(impostos.IsEmpty());
+}
+
+TEST_F(CmDataSetTest, SharedOpeningClosesWithTheLastUserAndNeverCountsBelowZero)
+{
+    clientes.OpenShared();
+    clientes.OpenShared();
+    EXPECT_EQ(clientes.OpenCount(), 2);
+    clientes.CloseShared();
+    EXPECT_TRUE(clientes.Active());
+    clientes.CloseShared();
+    EXPECT_FALSE(clientes.Active());
+    EXPECT_FALSE(clientes.Prepared());
+    clientes.CloseShared(); // one more than opened
+    EXPECT_FALSE(clientes.Active());
+    EXPECT_EQ(clientes.OpenCount(), 0);
+    // the extra call does not eat the next users' count
+    clientes.OpenShared();
+    clientes.OpenShared();
+    clientes.CloseShared();
+    EXPECT_TRUE(clientes.Active());
+}
+
+TEST_F(CmDataSetTest, IdsAtCloseAndLocate)
+{
+    EXPECT_EQ(clientes.GetCurrentID(), -1);
+    clientes.Open();
+    EXPECT_TRUE(clientes.LocateByID(3));
+    EXPECT_EQ(clientes.LastID(), 3);
+    EXPECT_FALSE(clientes.LocateByID(99));
+    EXPECT_EQ(clientes.LastID(), 3);
+    clientes.Prior();
+    EXPECT_EQ(clientes.GetCurrentID(), 2);
+    clientes.Close();
+    EXPECT_EQ(clientes.GetCurrentID(), 2);
+    EXPECT_EQ(clientes.ClosedID(), 2);
+
+    TCmDataSet semId;
+    semId.SetDatabase(&database);
+    semId.SetTransaction(&tr);
+    semId.SetSelectSQL("select NOME from CLIENTE");
+    semId.Open();
+    EXPECT_EQ(semId.GetCurrentID(), -1);
+    EXPECT_FALSE(semId.LocateByID(1));
+    EXPECT_TRUE(semId.HasColumn("nome"));
+    EXPECT_FALSE(semId.HasColumn("ID"));
+}
+
+TEST_F(CmDataSetTest, OrderByFieldsAndCountRewriteApplyAtOpenKeepingParameters)
+{
+    TCmDataSet ds;
+    ds.SetDatabase(&database);
+    ds.SetTransaction(&tr);
+    ds.SetSelectSQL("select * from CLIENTE C where C.ATIVO = :ATIVO order by C.ID");
+    ds.SetOrderByFields("CLIENTE.NOME desc");
+    ds.ParamByName("ATIVO").SetAsString("S");
+    ds.Open();
+    EXPECT_EQ(ds.EffectiveSelectSQL(), QStringLiteral("select * from CLIENTE C where C.ATIVO = :ATIVO order by C.NOME desc"));
+    EXPECT_EQ(ds.FieldByName("NOME")->AsString(), QStringLiteral("Carla"));
+    EXPECT_EQ(ds.RecordCount(), 2);
+    EXPECT_EQ(ds.ParamByName("ATIVO").AsString(), QStringLiteral("S"));
+
+    TCmDataSet count;
+    count.SetDatabase(&database);
+    count.SetTransaction(&tr);
+    count.SetSelectSQL("select count(*) as N from IMPOSTO where CLIENTEID = :CLIENTEID");
+    count.ParamByName("CLIENTEID").SetAsInteger(1);
+    count.Open();
+    EXPECT_EQ(count.FieldByName("N")->DataType(), ftInteger);
+    EXPECT_EQ(count.FieldByName("N")->AsInteger(), 2);
+}
+
+TEST_F(CmDataSetTest, AHardCommitClosesTheDataSet)
+{
+    clientes.Open();
+    tr.CommitRetaining();
+    EXPECT_TRUE(clientes.Active());
+    EXPECT_EQ(clientes.RecordCount(), 3);
+    tr.Commit();
+    EXPECT_FALSE(clientes.Active());
+    clientes.Open(); // starts the transaction again
+    EXPECT_TRUE(tr.InTransaction());
+    EXPECT_EQ(clientes.FieldByName("ID")->AsInteger(), 1);
+}
+
+TEST_F(CmDataSetTest, InsertIntoEmptyFlagAndTableNameFromTheName)
+{
+    TCmDataSet vazio;
+    vazio.SetDatabase(&database);
+    vazio.SetTransaction(&tr);
+    vazio.SetSelectSQL("select * from IMPOSTO where 1 = 0");
+    vazio.SetInsertSQL("insert into IMPOSTO (ID) values (:ID)");
+    vazio.Open();
+    vazio.Append();
+    EXPECT_TRUE(vazio.InsertingIntoEmpty());
+    vazio.Cancel();
+    EXPECT_FALSE(vazio.InsertingIntoEmpty());
+    EXPECT_TRUE(vazio.IsEmpty());
+    clientes.Open();
+    clientes.Append();
+    EXPECT_FALSE(clientes.InsertingIntoEmpty());
+    clientes.Cancel();
+
+    TCmDataSet named;
+    named.SetName("CLIENTE");
+    EXPECT_EQ(named.TableName(), QStringLiteral("CLIENTE"));
+    named.SetName("dsCliente");
+    EXPECT_EQ(named.TableName(), QStringLiteral("CLIENTE"));
+}
+
+TEST_F(CmDataSetTest, WithoutConnectionOrTransactionOpeningFails)
+{
+    TCmDataSet orphan;
+    orphan.SetSelectSQL("select * from CLIENTE");
+    EXPECT_THROW(orphan.Open(), EDatabaseError);
+    EXPECT_FALSE(orphan.Active());
+}
+
+} // namespace
+} // namespace tarvix

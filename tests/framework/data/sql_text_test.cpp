@@ -1,0 +1,99 @@
+// ORDER BY taken from OrderByFields, the COUNT rewrite and parameter names.
+#include <gtest/gtest.h>
+
+#include "framework/data/sql_text.h"
+
+namespace tarvix {
+namespace {
+
+struct OrderByCase {
+    const char *select;
+    const char *entry;
+    const char *resolved;
+};
+
+TEST(OrderBy, ResolvesEntriesAgainstTheSelectText)
+{
+    const OrderByCase cases[] = {
+        // an alias after the table name replaces the qualifier
+        {"select * from CLIENTE C where C.ID > 0", "CLIENTE.NOME", "C.NOME"},
+        // WHERE is reserved: no alias, the table name stays
+        {"select * from CLIENTE where ID > 0", "CLIENTE.NOME", "CLIENTE.NOME"},
+        {"select * from CLIENTE order by ID", "CLIENTE.NOME desc", "CLIENTE.NOME desc"},
+        // a column position with a direction is used unchanged
+        {"select * from CLIENTE C", "2 desc", "2 desc"},
+        {"select * from CLIENTE C", "1", "1"},
+        // a qualifier on a line of its own is not found and stays as written
+        {"select * from CLIENTE\nC where 1=1", "CLIENTE.NOME", "CLIENTE.NOME"},
+        // quotes come off the qualifier and the field; a quoted table followed by its alias
+        {"select * from \"CLIENTE\" C", "\"CLIENTE\".\"NOME\"", "C.NOME"},
+        // joins: the alias of the qualifier's own table
+        {"select I.*, C.NOME from IMPOSTO I left join CLIENTE CL on CL.ID = I.CLIENTEID", "CLIENTE.NOME", "CL.NOME"},
+        // an entry without qualifier takes the first word that can be a table
+        {"select * from CLIENTE C", "NOME", "CLIENTE.NOME"},
+        // a comma right after the alias ends it
+        {"select * from CLIENTE C, IMPOSTO I", "CLIENTE.NOME", "C.NOME"},
+    };
+    for (const OrderByCase &c : cases)
+        EXPECT_EQ(ResolveOrderByEntry(QString::fromUtf8(c.select), QString::fromUtf8(c.entry)),
+                  QString::fromUtf8(c.resolved))
+            << c.select << " / " << c.entry;
+}
+
+TEST(OrderBy, ReservedWordsAreTheFortyThreeOfTheList)
+{
+    EXPECT_EQ(OrderByReservedWords().size(), 43);
+    EXPECT_EQ(OrderByReservedWords().count(QStringLiteral("LEFT")), 2);
+    for (const char *w : {"WHERE", "JOIN", "ON", "INNER", "COUNT", "SUSPEND", "DEC"})
+        EXPECT_TRUE(OrderByReservedWords().contains(QString::fromLatin1(w))) << w;
+}
+
+TEST(OrderBy, ReplacesTheOrderByOfTheSelect)
+{
+    EXPECT_EQ(OrderedSelectText("select * from CLIENTE C Order By C.ID  ", "CLIENTE.NOME;2 desc"),
+              QStringLiteral("select * from CLIENTE C order by C.NOME, 2 desc"));
+    EXPECT_EQ(OrderedSelectText("select * from CLIENTE C\n", "CLIENTE.CODIGO"),
+              QStringLiteral("select * from CLIENTE C order by C.CODIGO"));
+}
+
+TEST(CountRewrite, NeededOnlyForACountOutsideACast)
+{
+    struct Case {
+        const char *sql;
+        bool needed;
+    } cases[] = {
+        {"select count(*) from CLIENTE", true},
+        {"select COUNT (ID) as N from CLIENTE", true},
+        {"select cast(count(*) as integer) from CLIENTE", false},
+        {"select cast( count(*) as integer), count(ID) from CLIENTE", true},
+        {"select ID from CLIENTE", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(NeedsCountRewrite(QString::fromLatin1(c.sql)), c.needed) << c.sql;
+}
+
+TEST(CountRewrite, WrapsEveryCountInACast)
+{
+    EXPECT_EQ(RewriteCount("select count(*) from CLIENTE"),
+              QStringLiteral("select CAST( count ( * ) as INTEGER ) from CLIENTE"));
+    EXPECT_EQ(RewriteCount("select Count (ID), count(X) from T"),
+              QStringLiteral("select CAST( Count  ( ID ) as INTEGER ), CAST( count ( X ) as INTEGER ) from T"));
+}
+
+TEST(SqlParamNames, DistinctNamesOutsideLiteralsAndComments)
+{
+    EXPECT_EQ(SqlParamNames("select * from T where A = :A and B = :b and C = ':X' and D = :a -- :Y\n"
+                            "and \"E:F\" = /* :Z */ :NEW_ID"),
+              QStringList({"A", "b", "NEW_ID"}));
+}
+
+TEST(PlainIdentifier, AcceptsNamesAndRefusesAnythingElse)
+{
+    for (const char *ok : {"GETPARAMS", "gen_cliente_id", "A1$"})
+        EXPECT_TRUE(IsPlainIdentifier(QString::fromLatin1(ok))) << ok;
+    for (const char *bad : {"", "1A", "X; drop table T", "A B", "\"Q\"", "A-B"})
+        EXPECT_FALSE(IsPlainIdentifier(QString::fromLatin1(bad))) << bad;
+}
+
+} // namespace
+} // namespace tarvix
