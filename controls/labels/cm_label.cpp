@@ -78,7 +78,17 @@ QRect availableScreen(const QWidget *w)
     return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
 }
 
+const bool kFactoryRegistered = [] {
+    RegisterCmLabelFactory();
+    return true;
+}();
+
 } // namespace
+
+void RegisterCmLabelFactory()
+{
+    CmLabelFactory() = [](QObject *) -> QWidget * { return new TCmLabel(); };
+}
 
 void TZoomOptions::SetEnabled(bool enabled)
 {

@@ -112,4 +112,8 @@ private:
     bool settingFocusControl_ = false;
 };
 
+// Makes the edits create TCmLabel caption labels for themselves (start-up calls it once; it
+// also runs when this unit is linked in).
+void RegisterCmLabelFactory();
+
 } // namespace tarvix
