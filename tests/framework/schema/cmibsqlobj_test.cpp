@@ -4,6 +4,7 @@
 
 #include "framework/data/orv_ib_database.h"
 #include "framework/data/orv_ib_transaction.h"
+#include "framework/log/orv_log.h"
 #include "framework/schema/cmibsqlobj.h"
 #include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_transaction.h"
@@ -193,6 +194,9 @@ TEST_F(ScriptRun, RestrictedModeRunsOnlyTheAllowedFormsWithBoundValues)
     runner.SetAllowedForms({{TSqlVerb::Update, QStringLiteral("ANEXO"), {QStringLiteral("QTD"), QStringLiteral("NOME")},
                              {QStringLiteral("ID")}}});
     ASSERT_TRUE(runner.Restricted());
+    QStringList logged;
+    auto log = TOrvLogSingleton::GetInstance();
+    log->SetEventSink([&](const QString &, TOrvEventType, const QString &text) { logged << text; });
 
     for (const char *script : {
              "update ANEXO set QTD = 5 where ID = 1;\ncreate table X (A integer);",
@@ -206,8 +210,12 @@ TEST_F(ScriptRun, RestrictedModeRunsOnlyTheAllowedFormsWithBoundValues)
         const EISQLException e = RunFailing(QString::fromUtf8(script));
         EXPECT_EQ(e.Kind(), EISQLException::kRefused) << script;
     }
+    log->SetEventSink({});
     EXPECT_EQ(Seen(QStringLiteral("select QTD from ANEXO order by ID")), QStringLiteral("0|0"));
     EXPECT_FALSE(def.InTransaction());
+    const QString all = logged.join(QLatin1Char('\n'));
+    EXPECT_TRUE(all.contains(QStringLiteral("Comando recusado em script externo")) && all.contains(QStringLiteral("/etc/passwd")))
+        << qPrintable(all);
 
     Run(QStringLiteral("/* <--%FIM%--> */\n"
                        "update ANEXO set QTD = 3, NOME = 'D''Ávila; x' where ID = 2;\n"
