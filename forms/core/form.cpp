@@ -1,0 +1,523 @@
+#include "forms/core/form.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QHash>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QTimer>
+
+#include "controls/buttons/cm_button.h"
+#include "controls/labels/cm_loadable.h"
+#include "framework/ui/window_messages.h"
+#include "framework/util/orvexception.h"
+
+namespace tarvix {
+
+namespace {
+
+const char *const kButtonResult = "tarvixModalResult";
+
+TModalShownHook &shownHook()
+{
+    static TModalShownHook hook;
+    return hook;
+}
+
+QString defaultFormName(const QObject *form)
+{
+    QString name = QString::fromLatin1(form->metaObject()->className());
+    const int colons = name.lastIndexOf(QLatin1String("::"));
+    if (colons >= 0)
+        name = name.mid(colons + 2);
+    if (name.startsWith(QLatin1Char('T')))
+        name.remove(0, 1);
+    return name;
+}
+
+} // namespace
+
+// Sees every key press of the application first and hands it to the form that holds the
+// receiver. A key the form leaves alone is then delivered here, to the receiver and its
+// parents as Qt does, with this filter out of the way (propagation would show it again).
+class TFormKeyRouter : public QObject {
+public:
+    static void Install()
+    {
+        static TFormKeyRouter *router = nullptr;
+        if (!router && qApp) {
+            router = new TFormKeyRouter(qApp);
+            qApp->installEventFilter(router);
+        }
+    }
+
+protected:
+    explicit TFormKeyRouter(QObject *parent) : QObject(parent) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType() || inFlight_.contains(event))
+            return false;
+        auto *target = static_cast<QWidget *>(watched);
+        TForm *form = ParentForm(target);
+        if (!form || !form->isEnabled())
+            return false;
+        QPointer<QWidget> guard(target);
+        if (form->RouteKey(target, static_cast<QKeyEvent *>(event)) || !guard)
+            return true;
+        inFlight_.append(event);
+        QCoreApplication::sendEvent(target, event);
+        inFlight_.removeOne(event);
+        event->accept();
+        return true;
+    }
+
+private:
+    QList<QEvent *> inFlight_;
+};
+
+TForm::TForm(QWidget *owner) : QWidget(owner, Qt::Window)
+{
+    TFormKeyRouter::Install();
+}
+
+TForm::~TForm()
+{
+    if (modalLoop_)
+        modalLoop_->quit();
+}
+
+int TForm::Tag() const
+{
+    return WindowTag(this);
+}
+
+void TForm::SetTag(int tag)
+{
+    SetWindowTag(this, tag);
+}
+
+void TForm::RunConstruction()
+{
+    if (objectName().isEmpty())
+        setObjectName(defaultFormName(this));
+    Loaded();
+    DoCreate();
+    Constructed();
+    AfterConstruction();
+    created_ = true;
+}
+
+void TForm::RunDestruction()
+{
+    if (destroying_)
+        return;
+    destroying_ = true;
+    if (isVisible())
+        hide();
+    BeforeDestruction();
+    DoDestroy();
+    // Owned windows go after the owner's destruction event, as owned components do.
+    const QList<TForm *> owned = findChildren<TForm *>(Qt::FindDirectChildrenOnly);
+    for (TForm *child : owned)
+        child->RunDestruction();
+}
+
+void FreeForm(TForm *form)
+{
+    if (!form)
+        return;
+    form->RunDestruction();
+    delete form;
+}
+
+void TForm::Loaded()
+{
+    const QObjectList kids = children();
+    for (QObject *child : kids)
+        NotifyLoaded(child);
+}
+
+void TForm::DoCreate()
+{
+    FormCreate();
+    if (OnCreate)
+        OnCreate(this);
+}
+
+void TForm::DoDestroy()
+{
+    FormDestroy();
+    if (OnDestroy)
+        OnDestroy(this);
+}
+
+void TForm::DoShow()
+{
+    FormShow();
+    if (OnShow)
+        OnShow(this);
+}
+
+void TForm::DoHide()
+{
+    FormHide();
+    if (OnHide)
+        OnHide(this);
+}
+
+void TForm::DoActivate()
+{
+    FormActivate();
+    if (OnActivate)
+        OnActivate(this);
+}
+
+void TForm::DoDeactivate()
+{
+    FormDeactivate();
+    if (OnDeactivate)
+        OnDeactivate(this);
+}
+
+bool TForm::CloseQuery()
+{
+    bool canClose = true;
+    FormCloseQuery(canClose);
+    if (canClose && OnCloseQuery)
+        OnCloseQuery(this, canClose);
+    return canClose;
+}
+
+void TForm::DoClose(TCloseAction &action)
+{
+    FormClose(action);
+    if (OnClose)
+        OnClose(this, action);
+}
+
+void TForm::Show()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+void TForm::Hide()
+{
+    hide();
+}
+
+int TForm::ShowModal()
+{
+    if (modal_ || isVisible())
+        RaiseOrvError(QStringLiteral("Cannot make a visible window modal"));
+    modal_ = true;
+    modalResult_ = mrNone;
+    QPointer<TForm> self(this);
+    setWindowModality(Qt::ApplicationModal);
+    Show();
+    if (self && shownHook() && modalResult_ == mrNone)
+        shownHook()(this);
+    if (self && modalResult_ == mrNone && isVisible()) {
+        QEventLoop loop;
+        modalLoop_ = &loop;
+        loop.exec(QEventLoop::DialogExec);
+        if (self)
+            modalLoop_ = nullptr;
+    }
+    if (!self)
+        return mrCancel;
+    // A result set while no loop ran (the hook) still has to pass CloseQuery and FormClose.
+    if (!closingModal_ && isVisible())
+        EndModal();
+    const int result = modalResult_;
+    modal_ = false;
+    closingModal_ = false;
+    setWindowModality(Qt::NonModal);
+    return result;
+}
+
+// Ends the modal state for the result set: CloseQuery may refuse (the loop goes on), the close
+// action decides what happens to the window.
+void TForm::EndModal()
+{
+    TCloseAction action = caHide;
+    if (!CloseQuery())
+        action = caNone;
+    if (action != caNone)
+        DoClose(action);
+    if (action == caNone) {
+        modalResult_ = mrNone;
+        if (!modalLoop_ && isVisible()) {
+            // No loop ran yet (the result came from the hook): run it now.
+            QEventLoop loop;
+            modalLoop_ = &loop;
+            QPointer<TForm> self(this);
+            loop.exec(QEventLoop::DialogExec);
+            if (self)
+                modalLoop_ = nullptr;
+        }
+        return;
+    }
+    closingModal_ = true;
+    hide();
+    if (action == caFree)
+        Release();
+    if (modalLoop_)
+        modalLoop_->quit();
+}
+
+void TForm::SetModalResult(int result)
+{
+    modalResult_ = result;
+    if (modal_ && result != mrNone && !closingModal_ && modalLoop_) {
+        // Ending inside the click handler that set it would pull the window away from under
+        // it; the loop ends once the handler has returned.
+        QPointer<TForm> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self && self->modal_ && self->modalResult_ != mrNone && !self->closingModal_)
+                self->EndModal();
+        });
+    }
+}
+
+void TForm::Close()
+{
+    if (modal_) {
+        SetModalResult(mrCancel);
+        return;
+    }
+    if (inClose_ || !CloseQuery())
+        return;
+    inClose_ = true;
+    TCloseAction action = caHide;
+    DoClose(action);
+    inClose_ = false;
+    switch (action) {
+    case caNone:
+        break;
+    case caHide:
+        hide();
+        break;
+    case caMinimize:
+        showMinimized();
+        break;
+    case caFree:
+        hide();
+        Release();
+        break;
+    }
+}
+
+void TForm::Release()
+{
+    QPointer<TForm> self(this);
+    QTimer::singleShot(0, qApp, [self] {
+        if (self)
+            FreeForm(self.data());
+    });
+}
+
+bool TForm::ControlWantsKey(QWidget *control, int key) const
+{
+    if (key != Qt::Key_Return && key != Qt::Key_Escape)
+        return false;
+    for (QWidget *w = control; w && w != this; w = w->parentWidget()) {
+        if (auto *plain = qobject_cast<QPlainTextEdit *>(w))
+            return key == Qt::Key_Escape || !plain->isReadOnly();
+        if (auto *rich = qobject_cast<QTextEdit *>(w))
+            return key == Qt::Key_Escape || !rich->isReadOnly();
+        if (auto *combo = qobject_cast<QComboBox *>(w))
+            return combo->view() && combo->view()->isVisible();
+        // An editor open inside a list or grid commits or cancels with these keys.
+        if (auto *view = qobject_cast<QAbstractItemView *>(w))
+            return control != view && control != view->viewport();
+    }
+    return false;
+}
+
+bool TForm::DialogKey(int key, Qt::KeyboardModifiers shift)
+{
+    if (key != Qt::Key_Return && key != Qt::Key_Escape)
+        return false;
+    return DispatchDialogKey(this, key, shift);
+}
+
+bool TForm::RouteKey(QWidget *target, QKeyEvent *event)
+{
+    QPointer<TForm> self(this);
+    int key = event->key() == Qt::Key_Enter ? int(Qt::Key_Return) : event->key();
+    const Qt::KeyboardModifiers shift = event->modifiers();
+    if (!ControlWantsKey(target, key) && DialogKey(key, shift))
+        return true;
+    if (!self || !keyPreview_)
+        return false;
+    KeyDown(key, shift);
+    if (!self || key == 0)
+        return true;
+    QChar ch;
+    if (key == Qt::Key_Return)
+        ch = (shift & Qt::ControlModifier) ? QChar(u'\n') : QChar(u'\r');
+    else if (!event->text().isEmpty())
+        ch = event->text().at(0);
+    if (ch.isNull())
+        return false;
+    KeyPress(ch);
+    return !self || ch.isNull();
+}
+
+bool TForm::event(QEvent *e)
+{
+    if (const TWindowMessageEvent *message = AsWindowMessage(e)) {
+        WindowMessage(*message);
+        return true;
+    }
+    switch (e->type()) {
+    case QEvent::WindowActivate:
+        DoActivate();
+        break;
+    case QEvent::WindowDeactivate:
+        DoDeactivate();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(e);
+}
+
+void TForm::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (!e->spontaneous())
+        DoShow();
+}
+
+void TForm::hideEvent(QHideEvent *e)
+{
+    QWidget::hideEvent(e);
+    if (e->spontaneous())
+        return;
+    DoHide();
+    // Hidden by other means while modal: the modal state ends as if cancelled.
+    if (modal_ && !closingModal_ && modalLoop_) {
+        if (modalResult_ == mrNone)
+            modalResult_ = mrCancel;
+        closingModal_ = true;
+        modalLoop_->quit();
+    }
+}
+
+void TForm::closeEvent(QCloseEvent *e)
+{
+    // The window's close box (or QWidget::close) goes the classic way; the widget itself stays
+    // open unless that way hid or freed it.
+    e->ignore();
+    if (modal_) {
+        if (!closingModal_)
+            SetModalResult(mrCancel);
+        return;
+    }
+    if (!inClose_)
+        Close();
+}
+
+TModalShownHook SetModalShownHook(TModalShownHook hook)
+{
+    TModalShownHook previous = std::move(shownHook());
+    shownHook() = std::move(hook);
+    return previous;
+}
+
+void SetButtonModalResult(QAbstractButton *button, int result)
+{
+    if (!button)
+        return;
+    const bool bound = button->property(kButtonResult).isValid();
+    button->setProperty(kButtonResult, result == mrNone ? QVariant() : QVariant(result));
+    if (bound || result == mrNone)
+        return;
+    QObject::connect(button, &QAbstractButton::clicked, button, [button] {
+        const int value = ButtonModalResult(button);
+        if (TForm *form = ParentForm(button); form && value != mrNone)
+            form->SetModalResult(value);
+    });
+}
+
+int ButtonModalResult(const QAbstractButton *button)
+{
+    return button ? button->property(kButtonResult).toInt() : mrNone;
+}
+
+namespace {
+QHash<const QMetaObject *, std::function<TForm *(QWidget *)>> &formClasses()
+{
+    static QHash<const QMetaObject *, std::function<TForm *(QWidget *)>> classes;
+    return classes;
+}
+} // namespace
+
+void RegisterFormClass(const QMetaObject *meta, std::function<TForm *(QWidget *owner)> create)
+{
+    if (meta && create)
+        formClasses().insert(meta, std::move(create));
+}
+
+TForm *CreateFormOfClass(const QMetaObject *meta, QWidget *owner)
+{
+    if (!meta)
+        return nullptr;
+    if (auto it = formClasses().constFind(meta); it != formClasses().constEnd())
+        return it.value()(owner);
+    QObject *object = meta->newInstance(Q_ARG(QWidget *, owner));
+    auto *form = qobject_cast<TForm *>(object);
+    if (!form) {
+        delete object;
+        return nullptr;
+    }
+    try {
+        form->RunConstruction();
+    } catch (...) {
+        delete form;
+        throw;
+    }
+    return form;
+}
+
+QString TFormClass::ClassName() const
+{
+    if (!MetaObject)
+        return {};
+    const QString name = QString::fromLatin1(MetaObject->className());
+    const int colons = name.lastIndexOf(QLatin1String("::"));
+    return colons >= 0 ? name.mid(colons + 2) : name;
+}
+
+TDataSet *ActiveDataSetOfForm(const TForm *form)
+{
+    auto *owner = dynamic_cast<const IActiveDataSetForm *>(form);
+    return owner ? owner->FormActiveDataSet() : nullptr;
+}
+
+TForm *ParentForm(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget())
+        if (auto *form = qobject_cast<TForm *>(const_cast<QWidget *>(w)); form && w->isWindow())
+            return form;
+    return nullptr;
+}
+
+TForm *FindFormByName(const QString &name)
+{
+    for (QWidget *w : ScreenForms())
+        if (auto *form = qobject_cast<TForm *>(w); form && form->objectName().compare(name, Qt::CaseInsensitive) == 0)
+            return form;
+    return nullptr;
+}
+
+} // namespace tarvix

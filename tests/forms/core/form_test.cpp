@@ -1,0 +1,225 @@
+// The form life cycle: construction steps in order on the finished object, destruction with
+// owned windows after their owner, ShowModal driven by the hook, the classic close, key
+// preview and the dialog-key stage, window messages.
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStringList>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "controls/buttons/cm_button.h"
+#include "controls/labels/cm_loadable.h"
+#include "forms/core/form.h"
+#include "framework/ui/window_messages.h"
+#include "framework/util/orvexception.h"
+#include "tests/forms/core/modal_script.h"
+
+namespace tarvix {
+namespace {
+
+QStringList &Journal()
+{
+    static QStringList journal;
+    return journal;
+}
+
+class LoadableEdit : public QLineEdit, public ICmLoadable {
+public:
+    using QLineEdit::QLineEdit;
+    void Loaded() override { Journal() << QStringLiteral("control Loaded"); }
+};
+
+class TProbeForm : public TForm {
+public:
+    explicit TProbeForm(QWidget *owner, bool failInCreate = false) : TForm(owner), failInCreate_(failInCreate)
+    {
+        edit = new LoadableEdit(this);
+        memo = new QPlainTextEdit(this);
+        cancel = new TCmButton(this);
+        cancel->SetCancel(true);
+        QObject::connect(cancel, &QPushButton::clicked, [this] { Journal() << QStringLiteral("cancel clicked"); });
+    }
+    ~TProbeForm() override { Journal() << QStringLiteral("deleted ") + objectName(); }
+
+    LoadableEdit *edit;
+    QPlainTextEdit *memo;
+    TCmButton *cancel;
+    bool refuseClose = false;
+    TCloseAction closeAction = caHide;
+    int consumeKey = 0;
+    QString pressed;
+    QList<int> messages;
+
+protected:
+    void Loaded() override
+    {
+        TForm::Loaded();
+        Journal() << QStringLiteral("form Loaded");
+    }
+    void FormCreate() override
+    {
+        Journal() << QStringLiteral("FormCreate");
+        if (failInCreate_)
+            RaiseOrvError(QStringLiteral("falhou"));
+    }
+    void Constructed() override { Journal() << QStringLiteral("Constructed"); }
+    void AfterConstruction() override { Journal() << QStringLiteral("AfterConstruction"); }
+    void BeforeDestruction() override { Journal() << QStringLiteral("BeforeDestruction ") + objectName(); }
+    void FormDestroy() override { Journal() << QStringLiteral("FormDestroy ") + objectName(); }
+    void FormShow() override { Journal() << QStringLiteral("FormShow"); }
+    void FormCloseQuery(bool &canClose) override { canClose = !refuseClose; }
+    void FormClose(TCloseAction &action) override
+    {
+        Journal() << QStringLiteral("FormClose");
+        action = closeAction;
+    }
+    void KeyDown(int &key, Qt::KeyboardModifiers) override
+    {
+        if (key == consumeKey)
+            key = 0;
+    }
+    void KeyPress(QChar &ch) override { pressed += ch; }
+    bool WindowMessage(const TWindowMessageEvent &m) override
+    {
+        messages << m.Msg();
+        return true;
+    }
+
+private:
+    bool failInCreate_;
+};
+
+class FormCore : public ::testing::Test {
+protected:
+    void SetUp() override { Journal().clear(); }
+};
+
+TEST_F(FormCore, ConstructionStepsRunInOrderOnTheFinishedForm)
+{
+    TFormPtr<TProbeForm> form(CreateForm<TProbeForm>(nullptr));
+    EXPECT_EQ(Journal(), QStringList({"control Loaded", "form Loaded", "FormCreate", "Constructed", "AfterConstruction"}));
+    EXPECT_TRUE(form->Created());
+    // The object name defaults to the class name without its T, as a form definition's would.
+    EXPECT_EQ(form->Name(), QStringLiteral("ProbeForm"));
+    EXPECT_EQ(ParentForm(form->edit), form.get());
+}
+
+TEST_F(FormCore, AFailingCreationStepFreesTheFormAndRaises)
+{
+    EXPECT_THROW(CreateForm<TProbeForm>(nullptr, true), EOrvException);
+    EXPECT_EQ(Journal().last(), QStringLiteral("deleted ProbeForm"));
+}
+
+TEST_F(FormCore, FreeFormRunsTheDestructionStepsOwnerFirst)
+{
+    TProbeForm *owner = CreateForm<TProbeForm>(nullptr);
+    owner->SetName(QStringLiteral("owner"));
+    TProbeForm *owned = CreateForm<TProbeForm>(owner);
+    owned->SetName(QStringLiteral("owned"));
+    Journal().clear();
+    FreeForm(owner);
+    EXPECT_EQ(Journal(), QStringList({"BeforeDestruction owner", "FormDestroy owner", "BeforeDestruction owned",
+                                      "FormDestroy owned", "deleted owner", "deleted owned"}));
+}
+
+TEST_F(FormCore, ShowModalReturnsTheResultSetByTheHookWithoutALoop)
+{
+    TFormPtr<TProbeForm> form(CreateForm<TProbeForm>(nullptr));
+    auto *ok = new QPushButton(form.get());
+    SetButtonModalResult(ok, mrOk);
+    test::ScriptedModals modals;
+    modals.Expect<TProbeForm>([&](TProbeForm *f) {
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_TRUE(f->IsModal());
+        ok->click();
+    });
+    Journal().clear();
+    EXPECT_EQ(form->ShowModal(), mrOk);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(form->IsModal());
+    EXPECT_EQ(Journal(), QStringList({"FormShow", "FormClose"}));
+    // A second time works the same: the modal state was left cleanly.
+    modals.Expect<TProbeForm>([](TProbeForm *f) { f->Close(); });
+    EXPECT_EQ(form->ShowModal(), mrCancel);
+}
+
+TEST_F(FormCore, ShowModalOnAVisibleFormRaises)
+{
+    TFormPtr<TProbeForm> form(CreateForm<TProbeForm>(nullptr));
+    form->Show();
+    EXPECT_THROW(form->ShowModal(), EOrvException);
+}
+
+TEST_F(FormCore, CloseAsksCloseQueryAndFollowsTheAction)
+{
+    QPointer<TProbeForm> form(CreateForm<TProbeForm>(nullptr));
+    form->Show();
+    form->refuseClose = true;
+    form->close(); // the close box goes the same way
+    EXPECT_TRUE(form->isVisible());
+    form->refuseClose = false;
+    form->closeAction = caNone;
+    form->Close();
+    EXPECT_TRUE(form->isVisible());
+    form->closeAction = caHide;
+    form->Close();
+    EXPECT_FALSE(form->isVisible());
+    form->Show();
+    form->closeAction = caFree;
+    form->Close();
+    EXPECT_FALSE(form->isVisible());
+    ASSERT_TRUE(form); // freed later, not under the caller
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form);
+    EXPECT_TRUE(Journal().contains(QStringLiteral("FormDestroy ProbeForm")));
+}
+
+TEST_F(FormCore, KeyPreviewSeesKeysBeforeTheControl)
+{
+    TFormPtr<TProbeForm> form(CreateForm<TProbeForm>(nullptr));
+    form->Show();
+    form->consumeKey = Qt::Key_A;
+    QTest::keyClicks(form->edit, QStringLiteral("abc"));
+    EXPECT_EQ(form->edit->text(), QStringLiteral("bc"));
+    EXPECT_EQ(form->pressed, QStringLiteral("bc"));
+    form->pressed.clear();
+    QTest::keyClick(form->edit, Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClick(form->edit, Qt::Key_Enter);
+    EXPECT_EQ(form->pressed, QStringLiteral("\n\r"));
+    form->SetKeyPreview(false);
+    form->pressed.clear();
+    QTest::keyClicks(form->edit, QStringLiteral("a"));
+    EXPECT_EQ(form->pressed, QString());
+    EXPECT_EQ(form->edit->text(), QStringLiteral("bca"));
+}
+
+TEST_F(FormCore, EscapeGoesToTheCancelButtonUnlessTheControlUsesIt)
+{
+    TFormPtr<TProbeForm> form(CreateForm<TProbeForm>(nullptr));
+    form->Show();
+    QTest::keyClick(form->edit, Qt::Key_Escape);
+    EXPECT_EQ(Journal().count(QStringLiteral("cancel clicked")), 1);
+    QTest::keyClick(form->memo, Qt::Key_Escape);
+    QTest::keyClick(form->memo, Qt::Key_Return);
+    EXPECT_EQ(Journal().count(QStringLiteral("cancel clicked")), 1);
+    EXPECT_EQ(form->memo->toPlainText(), QStringLiteral("\n"));
+}
+
+TEST_F(FormCore, WindowMessagesReachTheFormFoundByName)
+{
+    TFormPtr<TProbeForm> form(CreateForm<TProbeForm>(nullptr));
+    form->SetName(QStringLiteral("frmProbe"));
+    form->Show();
+    TForm *found = FindFormByName(QStringLiteral("FRMPROBE"));
+    ASSERT_EQ(found, form.get());
+    PostWindowMessage(found, WindowMessage::User + 100, 1);
+    QCoreApplication::sendPostedEvents(found);
+    EXPECT_EQ(form->messages, QList<int>({WindowMessage::User + 100}));
+    EXPECT_EQ(FindFormByName(QStringLiteral("frmNothing")), nullptr);
+}
+
+} // namespace
+} // namespace tarvix
