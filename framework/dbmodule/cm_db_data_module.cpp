@@ -1,0 +1,626 @@
+#include "framework/dbmodule/cm_db_data_module.h"
+
+#include <climits>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QThread>
+
+#include "framework/app/orv_application.h"
+#include "framework/config/orv_config.h"
+#include "framework/data/cm_ibsql.h"
+#include "framework/data/cm_sql_globals.h"
+#include "framework/data/cm_timer.h"
+#include "framework/data/orv_ib_database.h"
+#include "framework/data/orv_ib_transaction.h"
+#include "framework/dbmodule/embedded_database.h"
+#include "framework/dbmodule/user_log_text.h"
+#include "framework/log/log_files.h"
+#include "framework/log/orv_log.h"
+#include "framework/ui/orvmessage.h"
+#include "platform/fb/fb_error.h"
+
+namespace tarvix {
+
+TClsDBDataModule *ClsDBDataModule = nullptr;
+
+namespace {
+
+const QString kUnit = QStringLiteral("CmDBDataModule");
+const QString kEmptyGuid = QStringLiteral("{00000000-0000-0000-0000-000000000000}");
+
+QString MessageOf(const std::exception &error)
+{
+    if (const auto *e = dynamic_cast<const Exception *>(&error))
+        return e->Message();
+    return QString::fromUtf8(error.what());
+}
+
+void Trace(quint8 level, const QString &name, const QString &text)
+{
+    try {
+        TOrvLogSingleton::GetInstance()->LogText(kUnit, name, level, text);
+    } catch (...) {
+        // The trace log never decides the outcome.
+    }
+}
+
+// The configuration of the product, when the program registered one.
+std::shared_ptr<TOrvConfigTarvix> ProductConfig()
+{
+    try {
+        return std::dynamic_pointer_cast<TOrvConfigTarvix>(TOrvConfigSingleton::GetInstance());
+    } catch (const std::exception &) {
+        return nullptr;
+    }
+}
+
+std::shared_ptr<TOrvConfigBases> BasesConfig()
+{
+    try {
+        return std::dynamic_pointer_cast<TOrvConfigBases>(TOrvConfigSingleton::GetInstance());
+    } catch (const std::exception &) {
+        return nullptr;
+    }
+}
+
+void SetUpTransaction(TOrvIBTransaction *tr, TOrvIBDatabase *db)
+{
+    tr->Params().clear();
+    tr->SetParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")});
+    tr->SetDefaultAction(TARollbackRetaining);
+    tr->SetAutoStopAction(TACommitRetaining);
+    tr->SetDefaultDatabase(db);
+}
+
+// A statement prepared on one attachment cannot run on another.
+void PointStatement(TCmIBSQL *sql, TOrvIBDatabase *db, TOrvIBTransaction *tr)
+{
+    sql->Close();
+    if (sql->Database() != db || sql->Transaction() != tr)
+        sql->Unprepare();
+    sql->SetDatabase(db);
+    sql->SetTransaction(tr);
+}
+
+void EndQuietly(TOrvIBTransaction *tr, bool commit)
+{
+    try {
+        if (tr && tr->InTransaction())
+            commit ? tr->Commit() : tr->Rollback();
+    } catch (...) {
+        try {
+            if (tr->InTransaction())
+                tr->Rollback();
+        } catch (...) {
+            // The engine ends it with the attachment.
+        }
+    }
+}
+
+} // namespace
+
+TClsDBDataModule::TClsDBDataModule(QObject *owner, bool autoSetup) : TClsDataModule(owner, autoSetup)
+{
+    setObjectName(QStringLiteral("ClsDBDataModule"));
+    OnCreate = [this](TDataModule *) { DataModuleCreate(); };
+    OnDestroy = [this](TDataModule *) { DataModuleDestroy(); };
+    ClsDBDataModule = this;
+    TOrvApplication::SetExceptionHandler(
+        [this](QObject *sender, const std::exception &error) { HandleException(sender, error); });
+    TDataModule::SetCreateExceptionHandler([this](QObject *sender, const std::exception &error) {
+        HandleException(sender, error);
+        return true;
+    });
+}
+
+TClsDBDataModule::~TClsDBDataModule()
+{
+    if (TimeKeepAlive_)
+        TimeKeepAlive_->SetEnabled(false);
+    BeforeDestruction();
+    WriteUnwrittenLogs();
+    {
+        std::lock_guard lock(connectionMutex_);
+        for (TOrvIBDatabase *connection : connections_) {
+            TOrvIBTransaction *tr = connection->DefaultTransaction();
+            EndQuietly(tr, false);
+            delete tr;
+            delete connection;
+        }
+        connections_.clear();
+    }
+    if (DBModuleHooks() == this)
+        SetDBModuleHooks(nullptr);
+    if (ClsDBDataModule == this) {
+        ClsDBDataModule = nullptr;
+        TOrvApplication::SetExceptionHandler(nullptr);
+        TDataModule::SetCreateExceptionHandler(nullptr);
+    }
+}
+
+void TClsDBDataModule::DataModuleCreate()
+{
+    connectionCounter_ = 0;
+}
+
+void TClsDBDataModule::DataModuleDestroy() {}
+
+bool TClsDBDataModule::OnOwnThread() const
+{
+    return QThread::currentThread() == thread();
+}
+
+// ---------------------------------------------------------------- components
+
+void TClsDBDataModule::CreateComponents()
+{
+    TClsDataModule::CreateComponents();
+
+    trMain_ = new TOrvIBTransaction(this);
+    trMain_->SetName(QStringLiteral("trMain"));
+    dbMain_ = new TOrvIBDatabase(this);
+    dbMain_->SetName(QStringLiteral("dbMain"));
+    const auto config = ProductConfig();
+    const QString user = config ? config->GetAdminUser()->GetValue() : QString::fromLatin1(TOrvConfigTarvix::kDefaultAdminUser);
+    const QString password =
+        config ? config->GetAdminPassword()->GetValue() : QString::fromLatin1(TOrvConfigTarvix::kDefaultAdminPassword);
+    dbMain_->SetParams({QStringLiteral("user_name=") + user, QStringLiteral("password=") + password});
+    dbMain_->SetLoginPrompt(false);
+    dbMain_->SetIdleTimer(0);
+    dbMain_->SetSQLDialect(3);
+    dbMain_->SetDefaultTransaction(trMain_);
+    // The first start of an installation without a server creates its embedded database.
+    dbMain_->BeforeConnect = [](TOrvIBDatabase *db) { EnsureEmbeddedDefaultDatabase(db->DatabaseName()); };
+    SetUpTransaction(trMain_, dbMain_);
+
+    auto makeTransaction = [this](const char *name) {
+        auto *tr = new TOrvIBTransaction(this);
+        tr->SetName(QString::fromLatin1(name));
+        SetUpTransaction(tr, dbMain_);
+        return tr;
+    };
+    auto makeStatement = [this](const char *name, TOrvIBTransaction *tr) {
+        auto *sql = new TCmIBSQL(this);
+        sql->SetName(QString::fromLatin1(name));
+        sql->SetDatabase(dbMain_);
+        sql->SetTransaction(tr);
+        sql->SetParamCheck(true);
+        return sql;
+    };
+    trKeepAlive_ = makeTransaction("trKeepAlive");
+    trIBSQLPERMISSAO_ = makeTransaction("trIBSQLPERMISSAO");
+    IBSQLPERMISSAO_ = makeStatement("IBSQLPERMISSAO", trIBSQLPERMISSAO_);
+    trIBSQLLOG_ = makeTransaction("trIBSQLLOG");
+    IBSQLLOG_ = makeStatement("IBSQLLOG", trIBSQLLOG_);
+    trPARAMETROS_ = makeTransaction("trPARAMETROS");
+    PARAMETROS_ = makeStatement("PARAMETROS", trPARAMETROS_);
+
+    CmSQLGlobals_ = new TCmSQLGlobals(this);
+    CmSQLGlobals_->SetName(QStringLiteral("CmSQLGlobals"));
+    TDataAtual &date = CmSQLGlobals_->DataAtual();
+    date.SetDia(4);
+    date.SetMes(12);
+    date.SetAno(1899);
+    date.SetData(QDate(1899, 12, 4));
+    date.SetMascara(QStringLiteral("dd/mm/yyyy"));
+    CmSQLGlobals_->SetIsSupervisor(false);
+    CmSQLGlobals_->SetUsuarioID(0);
+    CmSQLGlobals_->SetModuloID(0);
+
+    TimeKeepAlive_ = new TCmTimer(this);
+    TimeKeepAlive_->SetName(QStringLiteral("TimeKeepAlive"));
+    TimeKeepAlive_->SetEnabled(false);
+    TimeKeepAlive_->OnTimer = [this](TCmTimer *) { KeepAliveTick(); };
+    SetupKeepAlive();
+}
+
+void TClsDBDataModule::SetupDataSets()
+{
+    TClsDataModule::SetupDataSets();
+    SetDBModuleHooks(this);
+}
+
+void TClsDBDataModule::BindDataSets(QObject *owner, bool withUserContext)
+{
+    BindOwnedComponents(owner, dbMain_, trMain_, CmSQLGlobals_, withUserContext);
+}
+
+// ---------------------------------------------------------------- keep-alive
+
+void TClsDBDataModule::SetupKeepAlive()
+{
+    const auto config = BasesConfig();
+    const qint64 minutes = config ? config->GetMsgKeepAlive()->GetValue() : 0;
+    const qint64 interval = minutes * 60000;
+    TimeKeepAlive_->SetInterval(int(qBound(qint64(INT_MIN), interval, qint64(INT_MAX))));
+    TimeKeepAlive_->SetEnabled(interval != 0);
+    if (IsHostedDatabase() && !TimeKeepAlive_->Enabled()) {
+        TimeKeepAlive_->SetInterval(60000);
+        TimeKeepAlive_->SetEnabled(true);
+    }
+}
+
+void TClsDBDataModule::KeepAlivePing()
+{
+    std::exception_ptr failure;
+    try {
+        trKeepAlive_->SetActive(false);
+        trKeepAlive_->StartTransaction();
+        TCmIBSQL sql;
+        sql.SetDatabase(dbMain_);
+        sql.SetTransaction(trKeepAlive_);
+        sql.SetSQL(QStringLiteral("select current_time from RDB$DATABASE"));
+        sql.ExecQuery();
+        sql.Close();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    try {
+        if (trKeepAlive_->InTransaction())
+            trKeepAlive_->Commit();
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void TClsDBDataModule::KeepAliveTick()
+{
+    // The box of an earlier round may still be open: its modal loop lets the timer tick.
+    if (keepAliveBusy_ || !dbMain_ || !dbMain_->Connected())
+        return;
+    keepAliveBusy_ = true;
+    try {
+        KeepAlivePing();
+        if (keepAliveDown_)
+            Trace(kLogMessage, QStringLiteral("KeepAlive"), QStringLiteral("connection answers again"));
+        keepAliveDown_ = false;
+    } catch (const EAbort &) {
+    } catch (const std::exception &error) {
+        if (keepAliveDown_) {
+            Trace(kLogWarning, QStringLiteral("KeepAlive"), MessageOf(error));
+        } else {
+            keepAliveDown_ = true;
+            try {
+                HandleException(this, error);
+            } catch (...) {
+                keepAliveBusy_ = false;
+                throw;
+            }
+        }
+    }
+    keepAliveBusy_ = false;
+}
+
+bool TClsDBDataModule::IsHostedDatabaseName(const QString &databaseName)
+{
+    const QString name = databaseName.toUpper();
+    return name.startsWith(QStringLiteral("FB")) && name.size() >= 4 && name.at(2).isDigit();
+}
+
+bool TClsDBDataModule::IsHostedDatabase() const
+{
+    const auto config = BasesConfig();
+    return config && IsHostedDatabaseName(config->GetDatabaseName()->GetValue());
+}
+
+// ---------------------------------------------------------------- stored parameters
+
+QString TClsDBDataModule::ReadParam(const QString &name, const QString &user, const QString &module)
+{
+    try {
+        if (!trPARAMETROS_->InTransaction())
+            trPARAMETROS_->StartTransaction();
+        PointStatement(PARAMETROS_, dbMain_, trPARAMETROS_);
+        PARAMETROS_->ExecuteProcedure(QStringLiteral("GETPARAMS"),
+                                      QVariantList{QString(), user.toUpper(), module.toUpper(), name.toUpper(), 0, 0});
+        const QString value = PARAMETROS_->FieldByName(QStringLiteral("VALOR")).AsString();
+        trPARAMETROS_->Commit();
+        return value;
+    } catch (const std::exception &error) {
+        Trace(kLogError, QStringLiteral("GetParam"), name + QStringLiteral(": ") + MessageOf(error));
+        EndQuietly(trPARAMETROS_, false);
+        return ParamReadFailure();
+    }
+}
+
+bool TClsDBDataModule::WriteParam(const QString &name, const QString &value, const QString &user,
+                                  const QString &module)
+{
+    try {
+        if (!trPARAMETROS_->InTransaction())
+            trPARAMETROS_->StartTransaction();
+        PointStatement(PARAMETROS_, dbMain_, trPARAMETROS_);
+        PARAMETROS_->ExecuteProcedure(
+            QStringLiteral("SETPARAMS"),
+            QVariantList{QString(), user.toUpper(), module.toUpper(), name.toUpper(), 0, 0, value});
+        trPARAMETROS_->Commit();
+        return true;
+    } catch (const std::exception &error) {
+        Trace(kLogError, QStringLiteral("SetParam"), name + QStringLiteral(": ") + MessageOf(error));
+        EndQuietly(trPARAMETROS_, false);
+        return false;
+    }
+}
+
+QString TClsDBDataModule::GetParam(const QString &name)
+{
+    return ReadParam(name, QString(), QString());
+}
+
+QString TClsDBDataModule::GetParamFor(const QString &name, const QString &user, const QString &module)
+{
+    return ReadParam(name, user, module);
+}
+
+bool TClsDBDataModule::SetParam(const QString &name, const QString &value)
+{
+    return WriteParam(name, value, QString(), QString());
+}
+
+bool TClsDBDataModule::SetParamFor(const QString &name, const QString &value, const QString &user,
+                                   const QString &module)
+{
+    return WriteParam(name, value, user, module);
+}
+
+// ---------------------------------------------------------------- user action log
+
+void TClsDBDataModule::LogUserAction(TOrvIBTransaction *transaction, const QString &screen,
+                                     const QString &formName, const QString &text, int recordId)
+{
+    const QString log = UserLogText(text);
+    // Wider texts would make the insert fail and, with it, the caller's operation.
+    const QString tela = UserLogScreen(screen).left(255);
+    const QString form = formName.left(128);
+
+    std::lock_guard lock(userLogMutex_);
+    TOrvIBTransaction *tr = transaction ? transaction : trIBSQLLOG_;
+    if (!transaction && !tr->InTransaction())
+        tr->StartTransaction();
+    TOrvIBDatabase *db = tr->DefaultDatabase() ? tr->DefaultDatabase() : dbMain_;
+    PointStatement(IBSQLLOG_, db, tr);
+    // Another thread's connection must not stay behind in the shared statement.
+    auto release = [&] {
+        if (db != dbMain_ || tr != trIBSQLLOG_)
+            PointStatement(IBSQLLOG_, dbMain_, trIBSQLLOG_);
+    };
+    try {
+        IBSQLLOG_->SetSQL(QStringLiteral("insert into USUARIO_LOG( USUARIOID, MODULOID, TABLEID, FORMNAME, TELA, LOG, "
+                                         "LOG_TOKEN ) values ( :USUARIOID, :MODULOID, :TABLEID, :FORMNAME, :TELA, :LOG, "
+                                         ":LOG_TOKEN )"));
+        IBSQLLOG_->ParamByName(QStringLiteral("USUARIOID")).SetAsInteger(CmSQLGlobals_->UsuarioID());
+        IBSQLLOG_->ParamByName(QStringLiteral("MODULOID")).SetAsInteger(CmSQLGlobals_->ModuloID());
+        if (recordId > 0)
+            IBSQLLOG_->ParamByName(QStringLiteral("TABLEID")).SetAsInteger(recordId);
+        else
+            IBSQLLOG_->ParamByName(QStringLiteral("TABLEID")).Clear();
+        IBSQLLOG_->ParamByName(QStringLiteral("FORMNAME")).SetAsString(form);
+        IBSQLLOG_->ParamByName(QStringLiteral("TELA")).SetAsString(tela);
+        IBSQLLOG_->ParamByName(QStringLiteral("LOG")).SetAsString(log);
+        IBSQLLOG_->ParamByName(QStringLiteral("LOG_TOKEN")).SetAsString(kEmptyGuid);
+        IBSQLLOG_->Prepare();
+        IBSQLLOG_->ExecQuery();
+        if (!transaction)
+            tr->Commit();
+    } catch (...) {
+        release();
+        throw;
+    }
+    release();
+}
+
+// ---------------------------------------------------------------- permissions
+
+bool TClsDBDataModule::CheckUserPermission(int routine, int userId, TOrvIBTransaction *transaction,
+                                           bool showDialog, int moduleId)
+{
+    const bool own = !transaction;
+    TOrvIBTransaction *tr = own ? trIBSQLPERMISSAO_ : transaction;
+    TCmIBSQL *sql = IBSQLPERMISSAO_;
+    bool result = false;
+    try {
+        if (!tr->InTransaction())
+            tr->StartTransaction();
+        PointStatement(sql, tr->DefaultDatabase() ? tr->DefaultDatabase() : dbMain_, tr);
+
+        sql->SetSQL(QStringLiteral("select * from USUARIO_MODULO where MODULOID = :MODULOID and USUARIOID = :USUARIOID"));
+        sql->ParamByName(QStringLiteral("MODULOID")).SetAsInteger(moduleId);
+        sql->ParamByName(QStringLiteral("USUARIOID")).SetAsInteger(userId);
+        sql->ExecQuery();
+        if (!sql->Eof())
+            result = sql->FieldByName(QStringLiteral("TUDO")).AsString().trimmed() == QStringLiteral("S");
+
+        QString routineName;
+        if (!result) {
+            sql->SetSQL(QStringLiteral(
+                "select * from ROTINA where CTRL_INDEX = :CTRL_INDEX and MODULOID = :MODULOID and ATIVO = 1"));
+            sql->ParamByName(QStringLiteral("CTRL_INDEX")).SetAsInteger(routine);
+            sql->ParamByName(QStringLiteral("MODULOID")).SetAsInteger(moduleId);
+            sql->ExecQuery();
+            const int routineId = sql->FieldByName(QStringLiteral("ID")).AsInteger();
+            routineName = sql->FieldByName(QStringLiteral("NOME")).AsString();
+
+            sql->SetSQL(QStringLiteral("select * from USUARIO_ROTINA where ROTINAID = :ROTINAID and USUARIOID = :USUARIOID"));
+            sql->ParamByName(QStringLiteral("ROTINAID")).SetAsInteger(routineId);
+            sql->ParamByName(QStringLiteral("USUARIOID")).SetAsInteger(userId);
+            sql->ExecQuery();
+            const auto status = sql->FieldByName(QStringLiteral("STATUS"));
+            result = !status.IsNull() && (status.AsInteger() == 1 || status.AsInteger() == 2);
+        }
+
+        if (showDialog && !result && OnNoPermission) {
+            sql->SetSQL(QStringLiteral("select U2.* from USUARIO U left outer join USUARIO U2 on ( U2.ID = U.SUPERVISORID ) "
+                                       "where U.ID = :ID"));
+            sql->ParamByName(QStringLiteral("ID")).SetAsInteger(userId);
+            sql->ExecQuery();
+            const QString supervisor = sql->FieldByName(QStringLiteral("PRIMEIRO_NOME")).AsString() + QLatin1Char(' ') +
+                                       sql->FieldByName(QStringLiteral("ULTIMO_NOME")).AsString();
+            sql->Close();
+            OnNoPermission(routineName, supervisor);
+        }
+        sql->Close();
+        if (own)
+            tr->Commit();
+    } catch (const std::exception &error) {
+        Trace(kLogError, QStringLiteral("CheckUserPermission"), MessageOf(error));
+        sql->Close();
+        if (own)
+            EndQuietly(tr, true);
+        result = false;
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------- second connections
+
+TOrvIBDatabase *TClsDBDataModule::NewConnection()
+{
+    // Let the calling thread's pending events through before it waits for the lock; pumping
+    // them while holding it could re-enter here and deadlock.
+    if (QThread::currentThread()->eventDispatcher())
+        QCoreApplication::processEvents();
+
+    TOrvIBDatabase *connection = nullptr;
+    TOrvIBTransaction *tr = nullptr;
+    {
+        std::lock_guard lock(connectionMutex_);
+        const int number = ++connectionCounter_;
+        // No QObject owner: the object belongs to the calling thread, and the module keeps
+        // the list of what it has to free.
+        connection = new TOrvIBDatabase(nullptr);
+        connection->SetName(QStringLiteral("Clone_%1").arg(number));
+        tr = new TOrvIBTransaction(nullptr);
+        tr->SetName(QStringLiteral("trClone_%1").arg(number));
+        connections_.insert(connection);
+    }
+    try {
+        connection->SetSQLDialect(3);
+        connection->SetLoginPrompt(false);
+        connection->SetDatabaseName(dbMain_->DatabaseName());
+        connection->SetParams(dbMain_->Params());
+        connection->SetDefaultTransaction(tr);
+        tr->SetDefaultDatabase(connection);
+        tr->SetParams(trMain_->Params());
+        connection->Open();
+        tr->StartTransaction();
+    } catch (...) {
+        {
+            std::lock_guard lock(connectionMutex_);
+            connections_.erase(connection);
+        }
+        delete tr;
+        delete connection;
+        throw;
+    }
+    return connection;
+}
+
+void TClsDBDataModule::FreeConnection(TOrvIBDatabase *connection, bool commit)
+{
+    if (!connection)
+        return;
+    TOrvIBTransaction *tr = connection->DefaultTransaction();
+    std::exception_ptr failure;
+    try {
+        if (tr && tr->InTransaction())
+            commit ? tr->Commit() : tr->Rollback();
+    } catch (...) {
+        failure = std::current_exception();
+        EndQuietly(tr, false);
+    }
+    try {
+        connection->Close();
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    {
+        std::lock_guard lock(connectionMutex_);
+        connections_.erase(connection);
+    }
+    delete tr;
+    delete connection;
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+int TClsDBDataModule::OpenConnectionCount() const
+{
+    std::lock_guard lock(connectionMutex_);
+    return int(connections_.size());
+}
+
+// ---------------------------------------------------------------- error logs
+
+void TClsDBDataModule::AddError(const QString &message)
+{
+    std::lock_guard lock(logMutex_);
+    TLogError entry;
+    entry.Message = message;
+    entry.Time = QDateTime::currentDateTime();
+    entry.ComputerName = ErrorLogComputerName();
+    errors_.append(entry);
+    WriteExceptionLog(errors_, ExceptionLogFolder(), QDateTime::currentDateTime(), ScreenFormsText());
+}
+
+void TClsDBDataModule::AddDatabaseError(const QString &message, int sqlCode)
+{
+    std::lock_guard lock(logMutex_);
+    TLogErrorDataBase entry;
+    entry.SQLCODE = sqlCode;
+    entry.Message = message;
+    entry.Time = QDateTime::currentDateTime();
+    entry.ServerName = dbMain_ ? dbMain_->DatabaseName() : QString();
+    entry.ComputerName = ErrorLogComputerName();
+    databaseErrors_.append(entry);
+    WriteDatabaseErrorLog(databaseErrors_, DatabaseErrorLogFolder(), QDateTime::currentDateTime(), ScreenFormsText());
+}
+
+void TClsDBDataModule::WriteUnwrittenLogs() noexcept
+{
+    std::lock_guard lock(logMutex_);
+    const QString forms = ScreenFormsText();
+    try {
+        WriteExceptionLog(errors_, ExceptionLogFolder(), QDateTime::currentDateTime(), forms);
+    } catch (...) {
+    }
+    try {
+        WriteDatabaseErrorLog(databaseErrors_, DatabaseErrorLogFolder(), QDateTime::currentDateTime(), forms);
+    } catch (...) {
+    }
+}
+
+void TClsDBDataModule::LogError(const QString &message)
+{
+    AddError(message);
+}
+
+void TClsDBDataModule::LogAndShowError(const std::exception &error, bool silent)
+{
+    AddError(MessageOf(error));
+    if (!silent && !dynamic_cast<const EAbort *>(&error))
+        ShowMessage(MessageOf(error));
+}
+
+void TClsDBDataModule::HandleException(QObject *sender, const std::exception &error)
+{
+    if (const auto *dbError = dynamic_cast<const EFbError *>(&error))
+        AddDatabaseError(dbError->Message(), dbError->SqlCode());
+    else
+        AddError(MessageOf(error));
+    if (!OnOwnThread()) {
+        // The windows of OnError live on the user-interface thread; a plain box can be shown
+        // from here (the call waits for the answer there).
+        if (!dynamic_cast<const EAbort *>(&error))
+            ShowMessage(MessageOf(error));
+        return;
+    }
+    if (OnError)
+        OnError(error, databaseErrors_);
+}
+
+} // namespace tarvix

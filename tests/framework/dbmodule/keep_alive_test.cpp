@@ -1,0 +1,136 @@
+#include <QFile>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include "dbmodule_fixture.h"
+#include "framework/config/orv_config.h"
+#include "framework/data/cm_timer.h"
+#include "framework/data/orv_ib_database.h"
+#include "framework/data/orv_ib_transaction.h"
+#include "framework/dbmodule/embedded_database.h"
+#include "framework/system/orv_system.h"
+#include "platform/fb/fb_attachment.h"
+
+namespace tarvix::test {
+namespace {
+
+TEST(HostedDatabaseTest, FbADigitAndMoreCountsAsHosted)
+{
+    const struct {
+        const char *name;
+        bool hosted;
+    } cases[] = {
+        {"fb1:/dados/x.fdb", true}, {"FB3:c:\\x.gdb", true}, {"fb12.hosted.net:/x", true}, {"fb1:", true},
+        {"FB:/dados/x.fdb", false}, {"FBX1:/x", false}, {"fb1", false}, {"xfb1:/x", false},
+        {"localhost:/x.fdb", false}, {"", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TClsDBDataModule::IsHostedDatabaseName(QString::fromLatin1(c.name)), c.hosted) << c.name;
+}
+
+class KeepAliveTest : public DbModuleTest {
+protected:
+    void SetMinutes(int minutes) { TOrvConfigTarvixSingleton::GetInstance()->GetMsgKeepAlive()->SetValue(minutes); }
+    void SetConfiguredName(const QString &name) { TOrvConfigTarvixSingleton::GetInstance()->GetDatabaseName()->SetValue(name); }
+
+    // Ends dbMain's attachment from another one, as a server that went down would.
+    void CutMainConnection()
+    {
+        const qint64 id = module_->dbMain()->Attachment().AttachmentId();
+        Exec(QStringLiteral("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = %1").arg(id));
+    }
+};
+
+TEST_F(KeepAliveTest, IntervalComesFromTheMinutesOrTheHostedServer)
+{
+    const struct {
+        int minutes;
+        const char *configured;
+        bool enabled;
+        int interval;
+    } cases[] = {
+        {0, "/local/x.fdb", false, 0}, {5, "/local/x.fdb", true, 300000}, {0, "fb1:/x.fdb", true, 60000},
+        {2, "fb1:/x.fdb", true, 120000},
+    };
+    for (const auto &c : cases) {
+        SetMinutes(c.minutes);
+        SetConfiguredName(QString::fromLatin1(c.configured));
+        CreateModule(false);
+        EXPECT_EQ(module_->TimeKeepAlive()->Enabled(), c.enabled) << c.minutes << c.configured;
+        if (c.enabled)
+            EXPECT_EQ(module_->TimeKeepAlive()->Interval(), c.interval);
+        EXPECT_EQ(module_->IsHostedDatabase(), QByteArray(c.configured).startsWith("fb1"));
+        DestroyModule();
+    }
+}
+
+TEST_F(KeepAliveTest, ServerDownShowsOneErrorAtATimeNotOnePerTick)
+{
+    CreateModule();
+    int boxes = 0;
+    module_->OnError = [&](const std::exception &, const QList<TLogErrorDataBase> &) {
+        ++boxes;
+        // The box's modal loop lets the timer tick again meanwhile.
+        module_->KeepAliveTick();
+        module_->KeepAliveTick();
+    };
+    module_->KeepAliveTick();
+    EXPECT_EQ(boxes, 0);
+    EXPECT_FALSE(module_->trKeepAlive()->InTransaction()); // committed at the end
+
+    CutMainConnection();
+    for (int tick = 0; tick < 5; ++tick)
+        module_->KeepAliveTick();
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(module_->DatabaseErrors().size(), 1);
+
+    // Back again: the next outage is reported again.
+    module_->dbMain()->Close();
+    module_->dbMain()->Open();
+    module_->KeepAliveTick();
+    CutMainConnection();
+    module_->KeepAliveTick();
+    EXPECT_EQ(boxes, 2);
+}
+
+TEST_F(KeepAliveTest, DefaultEmbeddedDatabaseIsCreatedOnceWhenMissing)
+{
+    const QString defaultName = TOrvConfigBases::DefaultDatabaseName();
+    ASSERT_TRUE(defaultName.startsWith(dir_.Path()));
+    QStringList created;
+    auto previous = SetEmbeddedDatabaseCreator([&](const QString &path) {
+        created.append(path);
+        FbAttachment attachment;
+        attachment.CreateDatabase(path, QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
+    });
+
+    EXPECT_FALSE(EnsureEmbeddedDefaultDatabase(dbPath_));               // another file
+    EXPECT_FALSE(EnsureEmbeddedDefaultDatabase(QStringLiteral("servidor:") + defaultName)); // a server
+    EXPECT_TRUE(created.isEmpty());
+
+    // Connecting dbMain to the missing default makes it.
+    CreateModule(false);
+    module_->dbMain()->SetDatabaseName(defaultName);
+    module_->dbMain()->Open();
+    EXPECT_TRUE(module_->dbMain()->Connected());
+    EXPECT_EQ(created, QStringList{defaultName});
+    module_->dbMain()->Close();
+    EXPECT_FALSE(EnsureEmbeddedDefaultDatabase(defaultName)); // exists now
+    EXPECT_EQ(created.size(), 1);
+
+    // A creation that fails leaves no file that would pass for a database.
+    QFile::remove(defaultName);
+    SetEmbeddedDatabaseCreator([](const QString &path) {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write("meio");
+        throw Exception(QStringLiteral("script falhou"));
+    });
+    EXPECT_THROW(EnsureEmbeddedDefaultDatabase(defaultName), Exception);
+    EXPECT_FALSE(QFile::exists(defaultName));
+    SetEmbeddedDatabaseCreator(previous);
+}
+
+} // namespace
+} // namespace tarvix::test
