@@ -42,13 +42,23 @@ void TCmCheckBox::SetDataSource(TDataSource *source)
 void TCmCheckBox::SetOffSet(int offSet)
 {
     offSet_ = std::max(1, offSet);
-    DataChange();
+    refresh();
 }
 
 void TCmCheckBox::SetDataLength(int length)
 {
     dataLength_ = std::max(1, length);
-    DataChange();
+    refresh();
+}
+
+void TCmCheckBox::refresh()
+{
+    if (!link_->Active())
+        return;
+    try {
+        DataChange();
+    } catch (const EDatabaseError &) {
+    }
 }
 
 TField *TCmCheckBox::checkedField() const

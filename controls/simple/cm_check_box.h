@@ -34,13 +34,13 @@ public:
     void SetDataLength(int length);
     // Kept and returned cut to DataLength characters.
     QString ValueForTrue() const { return valueForTrue_.left(dataLength_); }
-    void SetValueForTrue(const QString &value) { valueForTrue_ = value; DataChange(); }
+    void SetValueForTrue(const QString &value) { valueForTrue_ = value; refresh(); }
     QString ValueForFalse() const { return valueForFalse_.left(dataLength_); }
-    void SetValueForFalse(const QString &value) { valueForFalse_ = value; DataChange(); }
+    void SetValueForFalse(const QString &value) { valueForFalse_ = value; refresh(); }
     bool CaseSensitive() const { return caseSensitive_; }
-    void SetCaseSensitive(bool value) { caseSensitive_ = value; DataChange(); }
+    void SetCaseSensitive(bool value) { caseSensitive_ = value; refresh(); }
     bool AllowGrayed() const { return isTristate(); }
-    void SetAllowGrayed(bool value) { setTristate(value); }
+    void SetAllowGrayed(bool value) { setTristate(value); refresh(); }
 
     QString Caption() const { return text(); }
     void SetCaption(const QString &caption) { setText(caption); }
@@ -61,6 +61,9 @@ protected:
     void nextCheckState() override;
 
 private:
+    // Re-reads the flag after a property change; a combination that does not fit the field yet
+    // (properties set one by one) is reported by the next data change instead.
+    void refresh();
     TField *checkedField() const;
     void changeState(Qt::CheckState state);
 

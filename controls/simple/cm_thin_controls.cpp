@@ -25,9 +25,13 @@ TCmDBMemo::TCmDBMemo(QWidget *parent)
     : QPlainTextEdit(parent), commonProperties_(new TCommonProperties(this)), link_(std::make_unique<TCmFieldDataLink>(this))
 {
     link_->OnDataChange = [this](TCmFieldDataLink *) {
-        loading_ = true;
         TField *field = link_->Field();
-        setPlainText(field ? field->AsString() : QString());
+        const QString text = field ? field->AsString() : QString();
+        // Re-reading the same text would move the cursor back to the start while typing.
+        if (text == toPlainText())
+            return;
+        loading_ = true;
+        setPlainText(text);
         loading_ = false;
     };
     link_->OnEditingChange = [this](TCmFieldDataLink *) { setReadOnly(!link_->IsEditing() && link_->ReadOnly()); };
