@@ -1,0 +1,874 @@
+#include "forms/data/tavin_db_form.h"
+
+#include <utility>
+
+#include <QApplication>
+#include <QCursor>
+#include <QEventLoop>
+#include <QMenu>
+
+#include "controls/areas/cm_area.h"
+#include "controls/buttons/cm_button.h"
+#include "controls/edits/tavin_custom.h"
+#include "forms/data/find_seam.h"
+#include "forms/validation/cm_evaluate.h"
+#include "forms/validation/errors_form.h"
+#include "framework/app/orv_application.h"
+#include "framework/data/cm_dataset.h"
+#include "framework/data/cm_ibsql.h"
+#include "framework/data/cm_sql_globals.h"
+#include "framework/data/cm_timer.h"
+#include "framework/data/db_module_hooks.h"
+#include "framework/data/orv_ib_database.h"
+#include "framework/data/orv_ib_transaction.h"
+#include "framework/data/sql_text.h"
+#include "framework/data/sql_values.h"
+#include "framework/dbmodule/cm_db_data_module.h"
+#include "framework/ui/orvmessage.h"
+#include "framework/util/orvexception.h"
+#include "framework/util/orvutils.h"
+#include "platform/data/datasource.h"
+
+namespace tarvix {
+
+namespace {
+
+QString MessageOf(const std::exception &error)
+{
+    if (const auto *e = dynamic_cast<const Exception *>(&error))
+        return e->Message();
+    return QString::fromUtf8(error.what());
+}
+
+void LogError(const QString &text)
+{
+    if (ClsDBDataModule)
+        ClsDBDataModule->LogError(text);
+}
+
+bool MainConnected()
+{
+    IDBModuleHooks *hooks = DBModuleHooks();
+    return hooks && hooks->MainDatabase() && hooks->MainDatabase()->Connected();
+}
+
+// The text of a field's stored value: the value itself outside editing.
+QString OldText(TField *field)
+{
+    return field->FormatValue(field->OldValue(), false);
+}
+
+QString NewText(TField *field)
+{
+    return field->FormatValue(field->Value(), false);
+}
+
+int RecordIdOf(TDataSet *dataSet)
+{
+    if (!dataSet || !dataSet->Active())
+        return 0;
+    TField *id = dataSet->FindField(QStringLiteral("ID"));
+    return id && !id->IsNull() ? id->AsInteger() : 0;
+}
+
+// Opens a data set of the office database on `transaction` (shared open).
+void OpenShared(TCmDataSet *dataSet, TOrvIBTransaction *transaction)
+{
+    if (dataSet->Active())
+        dataSet->Close();
+    dataSet->SetTransaction(transaction);
+    dataSet->OpenShared();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- TCmControllerDataSets
+
+void TCmControllerDataSets::AddDataSets(std::initializer_list<TDataSet *> dataSets)
+{
+    for (TDataSet *ds : dataSets) {
+        auto *cm = qobject_cast<TCmDataSet *>(ds);
+        entries_.append({ds, cm ? cm->Transaction() : nullptr});
+    }
+}
+
+void TCmControllerDataSets::OpenDataSets(TOrvIBTransaction *transaction)
+{
+    transaction_ = transaction;
+    OpenDataSets();
+}
+
+void TCmControllerDataSets::OpenDataSets()
+{
+    for (const TDataSetTransaction &e : entries_)
+        if (e.DataSet)
+            e.DataSet->DisableControls();
+    auto enableAll = [this] {
+        for (const TDataSetTransaction &e : entries_)
+            if (e.DataSet)
+                e.DataSet->EnableControls();
+    };
+    for (const TDataSetTransaction &e : entries_) {
+        auto *cm = qobject_cast<TCmDataSet *>(e.DataSet.data());
+        if (!cm)
+            continue;
+        try {
+            OpenShared(cm, transaction_);
+        } catch (const std::exception &error) {
+            LogError(QStringLiteral("Origem: TCmControllerDataSets.OpenDataSets DataSet: ") + cm->Name() +
+                     QStringLiteral(" Erro: ") + MessageOf(error));
+            enableAll();
+            throw;
+        }
+    }
+    enableAll();
+}
+
+void TCmControllerDataSets::RestoreDataSets()
+{
+    for (const TDataSetTransaction &e : entries_)
+        if (e.DataSet)
+            e.DataSet->DisableControls();
+    for (const TDataSetTransaction &e : entries_) {
+        auto *cm = qobject_cast<TCmDataSet *>(e.DataSet.data());
+        if (!cm)
+            continue;
+        cm->CloseShared();
+        if (cm->Active()) {
+            // Another user still holds it: it goes on in its own transaction.
+            cm->Close();
+            cm->SetTransaction(e.Transaction);
+            cm->Open();
+        } else {
+            cm->SetTransaction(e.Transaction);
+        }
+    }
+    for (const TDataSetTransaction &e : entries_)
+        if (e.DataSet)
+            e.DataSet->EnableControls();
+}
+
+// ---------------------------------------------------------------- TCmThread
+
+TCmThread::TCmThread(bool *busyFlag, TMethod method, TClsTavinDBForm *form)
+    : QObject(form), busy_(busyFlag), method_(std::move(method)), form_(form)
+{
+    *busy_ = true;
+    QMetaObject::invokeMethod(this, &TCmThread::Execute, Qt::QueuedConnection);
+}
+
+void TCmThread::Execute()
+{
+    try {
+        if (form_ && method_)
+            method_();
+    } catch (...) {
+        if (form_)
+            *busy_ = false;
+        deleteLater();
+        TOrvApplication::HandleCurrentException(form_);
+        return;
+    }
+    if (form_)
+        *busy_ = false;
+    deleteLater();
+}
+
+// ---------------------------------------------------------------- TClsTavinDBForm
+
+TClsTavinDBForm::TClsTavinDBForm(QWidget *owner) : TClsTavinForm(owner)
+{
+    CMEVALUATE = new TCmEvaluate(this);
+    CMEVALUATE->setObjectName(QStringLiteral("CMEVALUATE"));
+}
+
+TClsTavinDBForm::~TClsTavinDBForm()
+{
+    if (hookedDataSet_)
+        UnhookDataSet(hookedDataSet_);
+}
+
+void TClsTavinDBForm::Constructed()
+{
+    TClsTavinForm::Constructed();
+    allowCommitRollBack_ = true;
+}
+
+void TClsTavinDBForm::AfterConstruction()
+{
+    TClsTavinForm::AfterConstruction();
+    recordTimer_ = new TCmTimer(this);
+    recordTimer_->setObjectName(QStringLiteral("RecordChangeTimer"));
+    recordTimer_->SetEnabled(false);
+    recordTimer_->SetInterval(int(pendingInterval_ = 280));
+    recordTimer_->OnTimer = [this](TCmTimer *) { TimerTick(); };
+}
+
+void TClsTavinDBForm::BeforeDestruction()
+{
+    if (recordTimer_)
+        recordTimer_->SetEnabled(false);
+    if (hookedDataSet_)
+        UnhookDataSet(hookedDataSet_);
+    hookedDataSet_ = nullptr;
+    TClsTavinForm::BeforeDestruction();
+}
+
+TDataSetState TClsTavinDBForm::State() const
+{
+    TDataSet *ds = ActiveDataSet();
+    return ds ? ds->State() : dsInactive;
+}
+
+void TClsTavinDBForm::SetAreaActive(bool value)
+{
+    areaActive_ = value;
+    if (!value) {
+        LeaveEditMode();
+    } else {
+        const TDataSetState st = State();
+        if (st == dsInsert || st == dsEdit)
+            EnterEditMode();
+    }
+}
+
+unsigned TClsTavinDBForm::IntervalRecordChange() const
+{
+    return recordTimer_ ? unsigned(recordTimer_->Interval()) : pendingInterval_;
+}
+
+void TClsTavinDBForm::SetIntervalRecordChange(unsigned ms)
+{
+    pendingInterval_ = ms;
+    if (recordTimer_)
+        recordTimer_->SetInterval(int(ms));
+}
+
+void TClsTavinDBForm::SetEnabledEvaluate(bool value)
+{
+    enabledEvaluate_ = value;
+    enabledPost_ = value;
+}
+
+TDataSet *TClsTavinDBForm::GetActiveDataSet() const
+{
+    return activeDataSource_ ? activeDataSource_->DataSet() : nullptr;
+}
+
+TClsTavinDBForm *TClsTavinDBForm::ChildOwner() const
+{
+    if (!inherits("tarvix::TClsNavChildDBForm"))
+        return nullptr;
+    return qobject_cast<TClsTavinDBForm *>(Owner());
+}
+
+// ---------------------------------------------------------------- hooks
+
+void TClsTavinDBForm::HookDataSet(TDataSet *ds)
+{
+    hookedDataSet_ = ds;
+    previousBeforeEdit_ = ds->BeforeEdit;
+    previousBeforePost_ = ds->BeforePost;
+    previousAfterPost_ = ds->AfterPost;
+    previousAfterScroll_ = ds->AfterScroll;
+    QPointer<TClsTavinDBForm> self(this);
+    ds->BeforeEdit = [self](TDataSet *d) {
+        if (self)
+            self->DataSetBeforeEdit(d);
+    };
+    ds->BeforePost = [self](TDataSet *d) {
+        if (self)
+            self->DataSetBeforePost(d);
+    };
+    ds->AfterPost = [self](TDataSet *d) {
+        if (!self)
+            return;
+        // The change is logged once the record was stored, in the same transaction.
+        const QString text = std::exchange(self->pendingPostLog_, QString());
+        if (!text.isEmpty())
+            self->WriteChangeLog(text);
+        self->DataSetAfterPost(d);
+    };
+    ds->AfterScroll = [self](TDataSet *d) {
+        if (self)
+            self->ScrollHandler(d);
+    };
+}
+
+void TClsTavinDBForm::UnhookDataSet(TDataSet *ds)
+{
+    ds->BeforeEdit = previousBeforeEdit_;
+    ds->BeforePost = previousBeforePost_;
+    ds->AfterPost = previousAfterPost_;
+    ds->AfterScroll = previousAfterScroll_;
+    previousBeforeEdit_ = previousBeforePost_ = previousAfterPost_ = previousAfterScroll_ = nullptr;
+}
+
+void TClsTavinDBForm::SetActiveDataSource(TDataSource *value)
+{
+    if (hookedDataSet_)
+        UnhookDataSet(hookedDataSet_);
+    hookedDataSet_ = nullptr;
+    activeDataSource_ = value;
+    if (value && value->DataSet())
+        HookDataSet(value->DataSet());
+    if (TDataSet *ds = ActiveDataSet()) {
+        CMEVALUATE->SetDataSet(ds);
+        TCmPageArea *area = ActivePageArea();
+        bool known = false;
+        for (const TDataSetTransaction &e : registered_)
+            known = known || e.DataSet == ds;
+        if ((!area || area->AutoChangePages()) && !known)
+            AddDataSets({ds});
+    }
+}
+
+void TClsTavinDBForm::ScrollHandler(TDataSet *ds)
+{
+    if (State() == dsBrowse && recordTimer_) {
+        recordTimer_->SetEnabled(false);
+        recordTimer_->SetEnabled(true);
+    }
+    if (previousAfterScroll_)
+        previousAfterScroll_(ds);
+}
+
+void TClsTavinDBForm::TimerTick()
+{
+    recordTimer_->SetEnabled(false);
+    TDataSet *ds = ActiveDataSet();
+    if (ds && ds->Active())
+        RecordChanged();
+}
+
+void TClsTavinDBForm::DataSetBeforeEdit(TDataSet *dataSet)
+{
+    if (previousBeforeEdit_)
+        previousBeforeEdit_(dataSet);
+    blobSnapshot_.clear();
+    if (TDataSet *ds = ActiveDataSet())
+        for (TField *f : ds->Fields())
+            if (f->IsBlob())
+                blobSnapshot_.append({f, f->AsString()});
+}
+
+void TClsTavinDBForm::DataSetBeforePost(TDataSet *dataSet)
+{
+    if (previousBeforePost_)
+        previousBeforePost_(dataSet);
+    if (ActiveDataSet() && areaActive_) {
+        if (!enabledPost_)
+            Abort();
+        if (enabledEvaluate_) {
+            const TDataSetState st = State();
+            if (st != dsEdit && st != dsInsert)
+                Abort();
+            if (!GetCanPost())
+                Abort();
+        }
+    }
+    pendingPostLog_ = GetPostLogText();
+    blobSnapshot_.clear();
+}
+
+void TClsTavinDBForm::DataSetAfterPost(TDataSet *dataSet)
+{
+    if (previousAfterPost_)
+        previousAfterPost_(dataSet);
+}
+
+// ---------------------------------------------------------------- opening
+
+void TClsTavinDBForm::AddDataSets(std::initializer_list<TDataSet *> dataSets)
+{
+    for (TDataSet *ds : dataSets) {
+        auto *cm = qobject_cast<TCmDataSet *>(ds);
+        registered_.append({ds, cm ? cm->Transaction() : nullptr});
+    }
+}
+
+void TClsTavinDBForm::DisableRegistered(int first)
+{
+    for (int i = first; i < registered_.size(); ++i)
+        if (registered_[i].DataSet)
+            registered_[i].DataSet->DisableControls();
+}
+
+void TClsTavinDBForm::EnableRegistered(int first)
+{
+    for (int i = first; i < registered_.size(); ++i)
+        if (registered_[i].DataSet)
+            registered_[i].DataSet->EnableControls();
+}
+
+void TClsTavinDBForm::OpenOnActiveTransaction(TDataSet *dataSet, const QString &origin)
+{
+    auto *cm = qobject_cast<TCmDataSet *>(dataSet);
+    if (!cm)
+        return;
+    try {
+        OpenShared(cm, activeTransaction_);
+    } catch (const std::exception &error) {
+        LogError(QStringLiteral("Origem: ") + origin + QStringLiteral(" Tela: ") + Caption() +
+                 QStringLiteral(" DataSet: ") + cm->Name() + QStringLiteral(" Erro: ") + MessageOf(error));
+        throw;
+    }
+}
+
+void TClsTavinDBForm::DoShow()
+{
+    if (!IsModal())
+        TClsTavinForm::DoShow();
+    if (MainConnected()) {
+        dataOpened_ = true;
+        try {
+            OpenActiveDataSet();
+        } catch (...) {
+            dataOpened_ = false;
+            throw;
+        }
+        SetAreaActive(false);
+    } else {
+        ShowMessageBox(QStringLiteral("Aviso"),
+                       QStringLiteral("Você não está conectado ao servidor! Saia e entre no sistema novamente!"),
+                       BoxIcon::None, BoxButtons::Ok);
+    }
+    if (IsModal())
+        TClsTavinForm::DoShow();
+}
+
+void TClsTavinDBForm::OpenActiveDataSet()
+{
+    if (!activeTransaction_)
+        ShowMessage(QStringLiteral("Transação não definida."));
+    else if (!activeTransaction_->InTransaction())
+        activeTransaction_->StartTransaction();
+    if (!registered_.isEmpty() && registered_[0].DataSet) {
+        TDataSet *first = registered_[0].DataSet;
+        first->DisableControls();
+        try {
+            OpenOnActiveTransaction(first, QStringLiteral("OpenDataSets"));
+        } catch (...) {
+            first->EnableControls();
+            throw;
+        }
+    }
+    new TCmThread(&loaderBusy_, [this] { OpenDataSets(); }, this);
+}
+
+void TClsTavinDBForm::OpenDataSets()
+{
+    DisableRegistered(1);
+    try {
+        for (int i = 1; i < registered_.size(); ++i)
+            OpenOnActiveTransaction(registered_[i].DataSet, QStringLiteral("OpenDataSets"));
+    } catch (...) {
+        EnableRegistered(0);
+        throw;
+    }
+    EnableRegistered(0);
+    AfterOpenDataSets();
+}
+
+void TClsTavinDBForm::AfterOpenDataSets()
+{
+    UpdateButtons();
+}
+
+void TClsTavinDBForm::ForceOpenDataSets(TDataSet *dataSet)
+{
+    if (!activeTransaction_ || !dataSet)
+        return;
+    dataSet->DisableControls();
+    if (auto *cm = qobject_cast<TCmDataSet *>(dataSet)) {
+        forced_.append({cm, cm->Transaction()});
+        try {
+            OpenOnActiveTransaction(cm, QStringLiteral("ForceOpenDataSets"));
+        } catch (...) {
+            dataSet->EnableControls();
+            throw;
+        }
+    }
+    dataSet->EnableControls();
+}
+
+void TClsTavinDBForm::GiveBack(const TDataSetTransaction &entry)
+{
+    auto *cm = qobject_cast<TCmDataSet *>(entry.DataSet.data());
+    if (!cm)
+        return;
+    cm->DisableControls();
+    cm->CloseShared();
+    if (cm->Active()) {
+        cm->Close();
+        cm->SetTransaction(entry.Transaction);
+        cm->Open();
+    } else {
+        cm->SetTransaction(entry.Transaction);
+    }
+    cm->EnableControls();
+}
+
+QString TClsTavinDBForm::OrderParamName() const
+{
+    return Name().left(16) + QStringLiteral("OI");
+}
+
+void TClsTavinDBForm::RestoreDataSets()
+{
+    if (ClsDBDataModule && MainConnected() && ClsDBDataModule->CmSQLGlobals()) {
+        TCmSQLGlobals *g = ClsDBDataModule->CmSQLGlobals();
+        ClsDBDataModule->SetParamFor(OrderParamName(), QString::number(orderFieldsIndex_), g->Usuario(),
+                                     QString::number(g->ModuloID()));
+    }
+    WaitForLoader();
+    for (const TDataSetTransaction &e : forced_)
+        GiveBack(e);
+    forced_.clear();
+    for (const TDataSetTransaction &e : registered_)
+        GiveBack(e);
+}
+
+void TClsTavinDBForm::WaitForLoader()
+{
+    while (loaderBusy_)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+// ---------------------------------------------------------------- record operations
+
+int TClsTavinDBForm::NextID()
+{
+    auto *cm = qobject_cast<TCmDataSet *>(ActiveDataSet());
+    const QString table = cm ? cm->TableName() : QString();
+    if (!IsPlainIdentifier(table))
+        RaiseOrvError(QStringLiteral("Não foi possível obter o código do novo registro: tabela inválida (") + table +
+                      QStringLiteral(")."));
+    IDBModuleHooks *hooks = DBModuleHooks();
+    TCmIBSQL sql(this);
+    if (hooks)
+        sql.SetDatabase(hooks->MainDatabase());
+    sql.SetTransaction(activeTransaction_ ? activeTransaction_.data() : (hooks ? hooks->MainTransaction() : nullptr));
+    int id = 0;
+    try {
+        sql.SetSQL(QStringLiteral("select gen_id(gen_%1_id, 1) as ID from rdb$database").arg(table));
+        sql.ExecQuery();
+        id = sql.FieldByName(QStringLiteral("ID")).AsInteger();
+        sql.Close();
+    } catch (const std::exception &error) {
+        sql.Close();
+        throw EOrvException(QStringLiteral("Não foi possível obter o código do novo registro de ") + table +
+                                QStringLiteral("."),
+                            MessageOf(error));
+    }
+    if (id <= 0)
+        RaiseOrvError(QStringLiteral("Não foi possível obter o código do novo registro de ") + table +
+                      QStringLiteral("."));
+    return id;
+}
+
+void TClsTavinDBForm::NewRecord()
+{
+    WaitForLoader();
+    if (!DisableTavin())
+        return;
+    TDataSet *ds = ActiveDataSet();
+    if (!ds || !ds->Active() || !dataOpened_)
+        return;
+    ds->Append();
+    if (useIDPrimaryKey_) {
+        try {
+            ds->FieldByName(QStringLiteral("ID"))->SetAsInteger(NextID());
+        } catch (...) {
+            // No record is left half-made without its ID.
+            ds->Cancel();
+            throw;
+        }
+    }
+    autoPosted_ = false;
+}
+
+void TClsTavinDBForm::EditRecord()
+{
+    WaitForLoader();
+    TDataSet *ds = ActiveDataSet();
+    if (ds && ds->Active() && dataOpened_)
+        ds->Edit();
+}
+
+void TClsTavinDBForm::PostRecord()
+{
+    WaitForLoader();
+    TDataSet *ds = ActiveDataSet();
+    if (ds && ds->Active() && hookedDataSet_ == ds && dataOpened_)
+        ds->Post();
+    if (allowCommitRollBack_)
+        CommitTransaction();
+}
+
+void TClsTavinDBForm::CancelRecord()
+{
+    WaitForLoader();
+    TDataSet *ds = ActiveDataSet();
+    if (ds && ds->Active() && dataOpened_)
+        ds->Cancel();
+    if (allowCommitRollBack_) {
+        RollbackTransaction();
+        if (autoPosted_) {
+            autoPosted_ = false;
+            RefreshDataSets();
+        }
+    }
+}
+
+void TClsTavinDBForm::RefreshDataSets()
+{
+    WaitForLoader();
+    if (!DisableTavin())
+        return;
+    if (allowCommitRollBack_)
+        CommitTransaction();
+    std::exception_ptr firstFailure;
+    for (const TDataSetTransaction &e : registered_) {
+        TDataSet *ds = e.DataSet;
+        if (!ds)
+            continue;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        ds->DisableControls();
+        try {
+            ds->Close();
+            ds->Open();
+            if (auto *cm = qobject_cast<TCmDataSet *>(ds))
+                cm->LocateByID(cm->ClosedID());
+            ds->EnableControls();
+        } catch (...) {
+            try {
+                ds->Close();
+            } catch (...) {
+                // Already failing; closing is best effort.
+            }
+            while (ds->ControlsDisabled())
+                ds->EnableControls();
+            // The others are still refreshed; the failure is reported once they are.
+            if (!firstFailure)
+                firstFailure = std::current_exception();
+        }
+        QApplication::restoreOverrideCursor();
+    }
+    if (firstFailure)
+        std::rethrow_exception(firstFailure);
+}
+
+void TClsTavinDBForm::DeleteRecord()
+{
+    WaitForLoader();
+    TDataSet *ds = ActiveDataSet();
+    if (!ds || !dataOpened_)
+        return;
+    // The row is written once the deletion succeeded, in the same transaction, so a failed
+    // deletion never leaves a logged deletion behind.
+    const QString text = GetDeleteLogText();
+    TClsTavinDBForm *owner = ChildOwner();
+    const int recordId = owner ? RecordIdOf(owner->ActiveDataSet()) : RecordIdOf(ds);
+    ds->Delete();
+    if (!text.isEmpty() && ClsDBDataModule) {
+        const QString screen = owner ? owner->CaptionPrefix() + owner->CaptionPlur() : CaptionPrefix() + CaptionPlur();
+        ClsDBDataModule->LogUserAction(activeTransaction_, screen, owner ? owner->Name() : Name(), text, recordId);
+    }
+    if (allowCommitRollBack_)
+        CommitTransaction();
+}
+
+void TClsTavinDBForm::SearchRecord()
+{
+    if (TDataSet *ds = ActiveDataSet())
+        RunSearchWindow(ds, fields_, QStringLiteral("Pesquisar ") + CaptionPlur());
+}
+
+void TClsTavinDBForm::CommitTransaction()
+{
+    WaitForLoader();
+    if (activeTransaction_ && activeTransaction_->InTransaction())
+        activeTransaction_->CommitRetaining();
+}
+
+void TClsTavinDBForm::RollbackTransaction()
+{
+    WaitForLoader();
+    if (activeTransaction_ && activeTransaction_->InTransaction())
+        activeTransaction_->RollbackRetaining();
+}
+
+void TClsTavinDBForm::EnterEditMode()
+{
+    mnuAtivaEmpresa->setEnabled(false);
+}
+
+void TClsTavinDBForm::LeaveEditMode()
+{
+    mnuAtivaEmpresa->setEnabled(!DisableTavin());
+}
+
+// ---------------------------------------------------------------- validation
+
+bool TClsTavinDBForm::GetCanPost()
+{
+    TClsErrorsForm *errorsForm = EnsureErrorsForm(MainForm());
+    CMEVALUATE->Evaluate();
+    CustomEvaluate();
+    if (CMEVALUATE->Errors().MessageCount() == 0)
+        return true;
+    errorsForm->bbtYes->setEnabled(true);
+    errorsForm->ClearMessages();
+    errorsForm->LoadEvaluateMessages(CMEVALUATE);
+    return errorsForm->ShowMessages(this) == mrOk;
+}
+
+void TClsTavinDBForm::ValidateFieldExit(QWidget *edit, QWidget *giveUpControl, bool autoPost)
+{
+    TDataSet *ds = ActiveDataSet();
+    auto *tavin = qobject_cast<TCmTavinCustom *>(edit);
+    if (!ds || !tavin) {
+        ShowMessage(QStringLiteral("Propriedade ActiveDataSet não foi determinada, ou Controle Ativo não é CmTavinCustom"));
+        return;
+    }
+    TField *field = tavin->Field();
+    const TDataSetState st = ds->State();
+    const bool changed = st == dsInsert || (st == dsEdit && field && field->OldValue() != field->Value());
+    auto giveUp = [&] {
+        CancelRecord();
+        SetAreaActive(false);
+        if (giveUpControl && giveUpControl->isEnabled() && giveUpControl->isVisible())
+            giveUpControl->setFocus();
+    };
+    if (changed && field && field->IsNull() && autoPost) {
+        const int answer = ShowMessageBox(QStringLiteral("Confirmar"),
+                                          QStringLiteral("O campo: ") + field->DisplayLabel() +
+                                              QStringLiteral(" não foi preenchido.\rDeseja tentar novamente?"),
+                                          BoxIcon::Question, BoxButtons::YesNo, 2);
+        if (answer == BoxResult::Yes)
+            edit->setFocus();
+        else
+            giveUp();
+        return;
+    }
+    auto *cm = qobject_cast<TCmDataSet *>(ds);
+    // A data set without unique keys has nothing to check.
+    if (changed && cm && !cm->UniqueKeys().isEmpty() && CheckUniqueKeys(cm)) {
+        const bool female = GenderCad() == gnFemale;
+        const QString text = QStringLiteral("Já existe ") + (female ? QStringLiteral(" essa ") : QStringLiteral(" esse ")) +
+                             CaptionSing() + (female ? QStringLiteral(" cadastrada.") : QStringLiteral(" cadastrado.")) +
+                             QStringLiteral("\rDeseja tentar novamente ?");
+        const int answer = ShowMessageBox(QStringLiteral("Confirmar"), text, BoxIcon::Question, BoxButtons::YesNo, 1);
+        if (answer == BoxResult::Yes) {
+            if (edit->isEnabled() && edit->isVisible())
+                edit->setFocus();
+        } else {
+            giveUp();
+        }
+        return;
+    }
+    if (changed && autoPost) {
+        autoPosted_ = true;
+        enabledPost_ = true;
+        ds->DisableControls();
+        try {
+            ds->Post();
+        } catch (...) {
+            enabledPost_ = false;
+            ds->EnableControls();
+            throw;
+        }
+        enabledPost_ = false;
+        ds->Edit();
+        ds->EnableControls();
+    }
+}
+
+// ---------------------------------------------------------------- change log
+
+QString TClsTavinDBForm::GetPostLogText()
+{
+    TDataSet *ds = ActiveDataSet();
+    if (!ds)
+        return {};
+    const bool child = ChildOwner() != nullptr;
+    QString head;
+    QString details;
+    if (ds->State() == dsInsert) {
+        head = child ? QStringLiteral("Item Inserido:") : QStringLiteral("Registro Inserido");
+        // A new record has no stored values: every visible field that was filled is listed.
+        for (TField *f : ds->Fields()) {
+            if (!f->Visible())
+                continue;
+            const QString now = NewText(f);
+            if (!now.isEmpty())
+                details += QLatin1Char('|') + f->DisplayLabel() + QLatin1Char(':') + OldText(f) +
+                           QStringLiteral(">>") + now;
+        }
+    } else {
+        head = child ? QStringLiteral("Item Modificado:") : QStringLiteral("Modificado:");
+        for (TField *f : ds->Fields()) {
+            if (!f->Visible())
+                continue;
+            QString before, now;
+            if (f->IsBlob()) {
+                for (const auto &entry : blobSnapshot_)
+                    if (entry.first == f)
+                        before = entry.second;
+                now = f->AsString();
+            } else {
+                before = OldText(f);
+                now = NewText(f);
+            }
+            if (before != now)
+                details = details + QStringLiteral(" | \"") + f->DisplayLabel() + QStringLiteral("\": \"") + before +
+                          QStringLiteral("\" >> \"") + now + QLatin1Char('"');
+        }
+    }
+    if (details.isEmpty())
+        return {};
+    return ReplaceLineBreaks(head + details + QLatin1Char('.'), QStringLiteral("</br>"));
+}
+
+QString TClsTavinDBForm::GetDeleteLogText()
+{
+    TDataSet *ds = ActiveDataSet();
+    if (!ds)
+        return {};
+    QString text = ChildOwner() ? QStringLiteral("Item Excluído:") : QStringLiteral("Excluído:");
+    for (TField *f : ds->Fields()) {
+        if (!f->Visible())
+            continue;
+        const QString before = OldText(f);
+        if (!before.isEmpty())
+            text += QLatin1Char('|') + f->DisplayLabel() + QLatin1Char(':') + before;
+    }
+    return text + QLatin1Char('.');
+}
+
+void TClsTavinDBForm::WriteChangeLog(const QString &text)
+{
+    if (!ClsDBDataModule)
+        return;
+    if (TClsTavinDBForm *owner = ChildOwner())
+        ClsDBDataModule->LogUserAction(activeTransaction_, owner->CaptionPrefix() + owner->CaptionPlur(), owner->Name(),
+                                       text, RecordIdOf(owner->ActiveDataSet()));
+    else
+        ClsDBDataModule->LogUserAction(activeTransaction_, CaptionPrefix() + CaptionPlur(), Name(), text,
+                                       RecordIdOf(ActiveDataSet()));
+}
+
+// ---------------------------------------------------------------- closing
+
+void TClsTavinDBForm::FormClose(TCloseAction &action)
+{
+    TClsTavinForm::FormClose(action);
+    if (action == caHide || action == caFree) {
+        if (allowCommitRollBack_)
+            CommitTransaction();
+        RestoreDataSets();
+    }
+}
+
+} // namespace tarvix

@@ -1,0 +1,207 @@
+#pragma once
+// The data form: the core of every window that edits a table. It binds the window to one
+// active data source, hooks the data set's BeforeEdit/BeforePost/AfterPost/AfterScroll (the
+// previous handlers still run), opens the window's data sets on the window's transaction (the
+// first at once, the others through the loader a moment later), validates each post, writes a
+// USUARIO_LOG row for every insert, change and deletion in the window's own transaction, and
+// gives every data set its earlier transaction back when the window closes.
+//
+// The 27 virtual operations are those that navigator, area and feature windows override.
+
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+#include <QList>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+
+#include "forms/base/hint_forms.h"
+#include "framework/data/orv_ib_transaction.h"
+#include "platform/data/dataset.h"
+
+namespace tarvix {
+
+class TCmEvaluate;
+class TCmTimer;
+class TDataSource;
+
+// A data set with the transaction it had before a window or group moved it.
+struct TDataSetTransaction {
+    QPointer<TDataSet> DataSet;
+    QPointer<TOrvIBTransaction> Transaction;
+};
+
+// Moves a group of data sets onto one transaction and back, for windows that are not data forms.
+class TCmControllerDataSets {
+public:
+    TCmControllerDataSets() = default;
+    TCmControllerDataSets(const TCmControllerDataSets &) = delete;
+    TCmControllerDataSets &operator=(const TCmControllerDataSets &) = delete;
+
+    TOrvIBTransaction *Transaction() const { return transaction_; }
+    void SetTransaction(TOrvIBTransaction *transaction) { transaction_ = transaction; }
+    // Each with its current transaction.
+    void AddDataSets(std::initializer_list<TDataSet *> dataSets);
+    void OpenDataSets();
+    // The piece's own overload: moves onto `transaction`, then opens.
+    void OpenDataSets(TOrvIBTransaction *transaction);
+    void RestoreDataSets();
+    int Count() const { return int(entries_.size()); }
+
+private:
+    QList<TDataSetTransaction> entries_;
+    QPointer<TOrvIBTransaction> transaction_;
+};
+
+class TClsTavinDBForm;
+
+// The loader: hands the form's OpenDataSets to the main thread's event loop and clears the
+// busy flag when done. It frees itself. No other thread is involved: every control and data
+// set belongs to the user-interface thread.
+class TCmThread : public QObject {
+    Q_OBJECT
+public:
+    using TMethod = std::function<void()>;
+    TCmThread(bool *busyFlag, TMethod method, TClsTavinDBForm *form);
+
+private:
+    void Execute();
+    bool *busy_;
+    TMethod method_;
+    QPointer<TClsTavinDBForm> form_;
+};
+
+class TClsTavinDBForm : public TClsTavinForm {
+    Q_OBJECT
+public:
+    explicit TClsTavinDBForm(QWidget *owner = nullptr);
+    ~TClsTavinDBForm() override;
+
+    // ---- published properties
+    TDataSet *ActiveDataSet() const { return GetActiveDataSet(); }
+    TDataSource *ActiveDataSource() const { return activeDataSource_; }
+    TOrvIBTransaction *ActiveTransaction() const { return activeTransaction_; }
+    void SetActiveTransaction(TOrvIBTransaction *transaction) { activeTransaction_ = transaction; }
+    bool AllowCommit_RollBack() const { return allowCommitRollBack_; }
+    void SetAllowCommit_RollBack(bool value) { allowCommitRollBack_ = value; }
+    bool CanPost() { return GetCanPost(); }
+    TDataSetState State() const;
+    bool AreaActive() const { return areaActive_; }
+    void SetAreaActive(bool value);
+    QString Fields() const { return fields_; }
+    void SetFields(const QString &fields) { fields_ = fields; }
+    unsigned IntervalRecordChange() const;
+    void SetIntervalRecordChange(unsigned ms);
+    bool EnabledEvaluate() const { return enabledEvaluate_; }
+    void SetEnabledEvaluate(bool value);
+    bool EnabledPost() const { return enabledPost_; }
+    void SetEnabledPost(bool value) { enabledPost_ = value; }
+    bool UseIDPrimaryKey() const { return useIDPrimaryKey_; }
+    void SetUseIDPrimaryKey(bool value) { useIDPrimaryKey_ = value; }
+    QString OrderFields() const { return orderFields_; }
+    void SetOrderFields(const QString &fields) { orderFields_ = fields; }
+    int OrderFieldsIndex() const { return orderFieldsIndex_; }
+    void SetOrderFieldsIndex(int index) { orderFieldsIndex_ = index; }
+
+    // ---- components
+    TCmEvaluate *CMEVALUATE = nullptr;
+
+    // ---- the 27 virtual operations, in slot order
+    virtual void DataSetBeforeEdit(TDataSet *dataSet);
+    virtual void DataSetBeforePost(TDataSet *dataSet);
+    virtual void DataSetAfterPost(TDataSet *dataSet);
+    virtual void OpenDataSets();
+    virtual void ValidateFieldExit(QWidget *edit, QWidget *giveUpControl, bool autoPost);
+    virtual TDataSet *GetActiveDataSet() const;
+    virtual bool GetCanPost();
+    virtual void SetActiveDataSource(TDataSource *value);
+    virtual void OpenActiveDataSet();
+    virtual void RestoreDataSets();
+    virtual void NewRecord();
+    virtual void EditRecord();
+    virtual void PostRecord();
+    virtual void EnterEditMode();
+    virtual void LeaveEditMode();
+    virtual void CancelRecord();
+    virtual void RefreshDataSets();
+    virtual void DeleteRecord();
+    virtual void SearchRecord();
+    virtual void CustomEvaluate() {}
+    virtual void UpdateButtons() {}
+    virtual void CommitTransaction();
+    virtual void RollbackTransaction();
+    virtual void RecordChanged() {}
+    virtual void AfterOpenDataSets();
+    virtual QString GetPostLogText();
+    virtual QString GetDeleteLogText();
+
+    // ---- other operations
+    void AddDataSets(std::initializer_list<TDataSet *> dataSets);
+    void ForceOpenDataSets(TDataSet *dataSet);
+    // Runs the event loop until the loader is done; every record operation starts with it.
+    void WaitForLoader();
+    int RegisteredCount() const { return int(registered_.size()); }
+    TDataSet *RegisteredDataSet(int index) const { return registered_.value(index).DataSet; }
+    bool LoaderBusy() const { return loaderBusy_; }
+    bool DataOpened() const { return dataOpened_; }
+    bool AutoPosted() const { return autoPosted_; }
+    // The next value of the active table's generator. Raises when none can be had: a record
+    // never gets the ID 0.
+    int NextID();
+    // The window that owns this one when this is a child window of a data form, else null.
+    TClsTavinDBForm *ChildOwner() const;
+
+protected:
+    void Constructed() override;
+    void AfterConstruction() override;
+    void BeforeDestruction() override;
+    void DoShow() override;
+    void FormClose(TCloseAction &action) override;
+
+    void SetDataOpened(bool value) { dataOpened_ = value; }
+    void SetAutoPosted(bool value) { autoPosted_ = value; }
+    QList<TDataSetTransaction> &Registered() { return registered_; }
+    // Writes one change-log row for the active record in ActiveTransaction.
+    void WriteChangeLog(const QString &text);
+    // The ordering's parameter name: the first 16 characters of the window's name + "OI".
+    QString OrderParamName() const;
+    // Disables/enables the controls of the registered data sets (entries from `first`).
+    void DisableRegistered(int first);
+    void EnableRegistered(int first);
+    // Opens one data set on ActiveTransaction, logging a failure under `origin`.
+    void OpenOnActiveTransaction(TDataSet *dataSet, const QString &origin);
+
+private:
+    void HookDataSet(TDataSet *dataSet);
+    void UnhookDataSet(TDataSet *dataSet);
+    void ScrollHandler(TDataSet *dataSet);
+    void TimerTick();
+    static void GiveBack(const TDataSetTransaction &entry);
+
+    QPointer<TDataSource> activeDataSource_;
+    QPointer<TDataSet> hookedDataSet_;
+    QPointer<TOrvIBTransaction> activeTransaction_;
+    bool allowCommitRollBack_ = false;
+    bool areaActive_ = false;
+    QString fields_;
+    bool enabledEvaluate_ = false;
+    bool enabledPost_ = false;
+    bool useIDPrimaryKey_ = false;
+    QString orderFields_;
+    int orderFieldsIndex_ = -1;
+
+    QList<TDataSetTransaction> registered_;
+    QList<TDataSetTransaction> forced_;
+    TCmTimer *recordTimer_ = nullptr;
+    unsigned pendingInterval_ = 280;
+    bool loaderBusy_ = false;
+    TDataSetNotifyEvent previousBeforeEdit_, previousBeforePost_, previousAfterPost_, previousAfterScroll_;
+    QList<QPair<QPointer<TField>, QString>> blobSnapshot_;
+    QString pendingPostLog_; // written once the record is stored
+    bool autoPosted_ = false;
+    bool dataOpened_ = false;
+};
+
+} // namespace tarvix
