@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 #include <QObject>
 #include <QPointer>
@@ -80,6 +81,8 @@ public:
     // FormShow steps 4 and 6: the bounce-check data module and the protocol-signature thread.
     std::function<void(const TBackgroundOptions &)> StartBounceCheck;
     std::function<void(const TBackgroundOptions &)> StartProtocolSignatureCheck;
+    // CheckUserPermission for a routine number (the no-permission dialog is its business).
+    std::function<bool(int routine)> CheckUserPermission;
     // The user context's module and user ids.
     std::function<int()> ModuleId;
     std::function<int()> UserId;
@@ -122,11 +125,12 @@ public:
     // The e-Protocol pop-up's click.
     void ProtocolPopupClick();
 
-    // The work of the update thread (companion checks, then the update check).
+    // The work of the update thread (companion checks, then the update check), run here on the
+    // calling thread.
     void AvisoAtualizacao();
     // Starts the update thread now (FormShow does it once).
     void StartUpdateCheck();
-    bool UpdateStarted() const { return updateStarted_.load(); }
+    bool UpdateStarted() const { return updateStarted_->load(); }
 
     TCmMSNPopUp *MSNPopup() const { return msnPopup_; }
     TCmMSNPopUp *MSNPopUpNotEmailProtocolo() const { return msnPopupProtocolo_; }
@@ -136,7 +140,6 @@ signals:
     void UpdateCheckFinished();
 
 private:
-    void UpdateThreadFinished();
 
     QWidget *mainWindow_;
     QPointer<QAbstractButton> uploadButton_;
@@ -147,7 +150,7 @@ private:
     QString suggestionPage_;
     bool updateCheckEnabled_ = true;
     bool shown_ = false;
-    std::atomic<bool> updateStarted_{false};
+    std::shared_ptr<std::atomic<bool>> updateStarted_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 // The mobile-messages key: group 2 of the first "(<key>)(.*?)(</key>)" in the reply.

@@ -1,0 +1,124 @@
+#include "startup/update/http_client.h"
+
+#include <mutex>
+
+#include <curl/curl.h>
+
+namespace tarvix {
+
+namespace {
+
+void GlobalInit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+size_t WriteBody(char *data, size_t size, size_t count, void *target)
+{
+    static_cast<QByteArray *>(target)->append(data, qsizetype(size * count));
+    return size * count;
+}
+
+struct EasyHandle {
+    CURL *curl = curl_easy_init();
+    curl_mime *mime = nullptr;
+    ~EasyHandle()
+    {
+        if (mime)
+            curl_mime_free(mime);
+        if (curl)
+            curl_easy_cleanup(curl);
+    }
+};
+
+void Configure(CURL *curl, const QByteArray &url, const THttpRequestOptions &options, QByteArray *body,
+               char *errorBuffer, QList<QByteArray> &keep)
+{
+    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, body);
+    keep << options.UserAgent.toUtf8();
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, keep.last().constData());
+    if (options.ConnectTimeoutMs > 0)
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(options.ConnectTimeoutMs));
+    if (options.TimeoutMs > 0)
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(options.TimeoutMs));
+    const THttpProxySettings &proxy = options.Proxy;
+    if (proxy.Use && !proxy.Server.isEmpty()) {
+        keep << proxy.Server.toUtf8();
+        curl_easy_setopt(curl, CURLOPT_PROXY, keep.last().constData());
+        if (proxy.Port > 0)
+            curl_easy_setopt(curl, CURLOPT_PROXYPORT, long(proxy.Port));
+        if (proxy.BasicAuth) {
+            curl_easy_setopt(curl, CURLOPT_PROXYAUTH, long(CURLAUTH_BASIC));
+            keep << proxy.User.toUtf8() << proxy.Password.toUtf8();
+            curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, keep.at(keep.size() - 2).constData());
+            curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, keep.last().constData());
+        }
+    } else {
+        // No proxy from the environment either: the office's options decide.
+        curl_easy_setopt(curl, CURLOPT_PROXY, "");
+    }
+}
+
+THttpResult Perform(EasyHandle &h, char *errorBuffer, QByteArray &body)
+{
+    THttpResult result;
+    const CURLcode code = curl_easy_perform(h.curl);
+    curl_easy_getinfo(h.curl, CURLINFO_RESPONSE_CODE, &result.Status);
+    if (code == CURLE_OK) {
+        result.Ok = true;
+        result.Body = body;
+    } else {
+        result.Error = QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code));
+    }
+    return result;
+}
+
+} // namespace
+
+THttpResult HttpGet(const QString &url, const THttpRequestOptions &options)
+{
+    GlobalInit();
+    EasyHandle h;
+    if (!h.curl)
+        return THttpResult{false, 0, {}, QStringLiteral("curl_easy_init failed")};
+    char errorBuffer[CURL_ERROR_SIZE] = {0};
+    QByteArray body;
+    QList<QByteArray> keep;
+    const QByteArray u = url.toUtf8();
+    Configure(h.curl, u, options, &body, errorBuffer, keep);
+    curl_easy_setopt(h.curl, CURLOPT_HTTPGET, 1L);
+    return Perform(h, errorBuffer, body);
+}
+
+THttpResult HttpPostForm(const QString &url, const QList<QPair<QString, QString>> &fields,
+                         const THttpRequestOptions &options)
+{
+    GlobalInit();
+    EasyHandle h;
+    if (!h.curl)
+        return THttpResult{false, 0, {}, QStringLiteral("curl_easy_init failed")};
+    char errorBuffer[CURL_ERROR_SIZE] = {0};
+    QByteArray body;
+    QList<QByteArray> keep;
+    const QByteArray u = url.toUtf8();
+    Configure(h.curl, u, options, &body, errorBuffer, keep);
+    h.mime = curl_mime_init(h.curl);
+    for (const auto &field : fields) {
+        curl_mimepart *part = curl_mime_addpart(h.mime);
+        const QByteArray name = field.first.toUtf8(), value = field.second.toUtf8();
+        curl_mime_name(part, name.constData());
+        curl_mime_data(part, value.constData(), size_t(value.size()));
+    }
+    curl_easy_setopt(h.curl, CURLOPT_MIMEPOST, h.mime);
+    return Perform(h, errorBuffer, body);
+}
+
+} // namespace tarvix

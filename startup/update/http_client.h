@@ -1,0 +1,41 @@
+#pragma once
+// A small synchronous HTTP client over libcurl for the worker threads of the main window (the
+// update check, the portal key of the mobile-messages page). Only http and https are allowed,
+// redirects are not followed, certificates are verified for https.
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+namespace tarvix {
+
+struct THttpProxySettings {
+    bool Use = false;
+    bool BasicAuth = false;
+    QString Server;
+    int Port = 0;
+    QString User;
+    QString Password;
+};
+
+struct THttpRequestOptions {
+    THttpProxySettings Proxy;
+    int ConnectTimeoutMs = 0; // 0: the library's default
+    int TimeoutMs = 60000;    // the whole request
+    QString UserAgent = QStringLiteral("Mozilla/3.0 (compatible; Tarvix)");
+};
+
+struct THttpResult {
+    bool Ok = false;  // a reply with a status below 400
+    long Status = 0;
+    QByteArray Body;
+    QString Error;    // for the log
+};
+
+THttpResult HttpGet(const QString &url, const THttpRequestOptions &options);
+// A multipart/form-data POST of text fields.
+THttpResult HttpPostForm(const QString &url, const QList<QPair<QString, QString>> &fields,
+                         const THttpRequestOptions &options);
+
+} // namespace tarvix

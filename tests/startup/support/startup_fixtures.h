@@ -1,0 +1,29 @@
+#pragma once
+// Files for the start-up tests: program files that carry a fixed version block, optionally
+// looking like Windows programs.
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include "startup/update/file_version.h"
+
+namespace tarvix::test {
+
+inline TFileVersion Version(const QString &text) { return DividirVersao(text); }
+
+// A file with some bytes, then the version block on a 32-bit boundary. `windows` starts it
+// with "MZ" as a Windows program does.
+inline void WriteVersionedProgram(const QString &path, const QString &version, bool windows = true)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    QByteArray data = windows ? QByteArray("MZ") : QByteArray("#!/bin/sh\nexit 0\n");
+    while (data.size() % 4)
+        data.append('\0');
+    data.append(QByteArray(64, '\x11'));
+    data.append(FixedVersionBlock(Version(version)));
+    f.write(data);
+}
+
+} // namespace tarvix::test
