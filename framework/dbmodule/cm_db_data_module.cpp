@@ -13,10 +13,10 @@
 #include "framework/data/cm_timer.h"
 #include "framework/data/orv_ib_database.h"
 #include "framework/data/orv_ib_transaction.h"
-#include "framework/dbmodule/embedded_database.h"
 #include "framework/dbmodule/user_log_text.h"
 #include "framework/log/log_files.h"
 #include "framework/log/orv_log.h"
+#include "framework/schema/orv_db_admin.h"
 #include "framework/ui/orvmessage.h"
 #include "platform/fb/fb_error.h"
 
@@ -171,7 +171,13 @@ void TClsDBDataModule::CreateComponents()
     dbMain_->SetSQLDialect(3);
     dbMain_->SetDefaultTransaction(trMain_);
     // The first start of an installation without a server creates its embedded database.
-    dbMain_->BeforeConnect = [](TOrvIBDatabase *db) { EnsureEmbeddedDefaultDatabase(db->DatabaseName()); };
+    dbMain_->BeforeConnect = [](TOrvIBDatabase *db) {
+        QString error;
+        if (!EnsureEmbeddedDefaultDatabase(db->DatabaseName(), &error))
+            throw EDatabaseError(QStringLiteral("Não foi possível criar o banco de dados \"%1\". %2")
+                                     .arg(db->DatabaseName(), error)
+                                     .trimmed());
+    };
     SetUpTransaction(trMain_, dbMain_);
 
     auto makeTransaction = [this](const char *name) {

@@ -4,7 +4,8 @@
 // keep-alive timer, and offers the stored parameters (GETPARAMS/SETPARAMS), the user action
 // log (USUARIO_LOG), the permission check of a routine number, second connections for worker
 // threads, the binding of data sets to the main connection, and the exception and
-// database-error logs. It is the application's exception handler.
+// database-error logs. It is the application's exception handler. Connecting dbMain to the
+// embedded default file beside the program creates that database first when it is missing.
 //
 // Build it with TClsDataModule::Create<TClsDBDataModule>(owner); the global ClsDBDataModule
 // points to it while it exists. Threads: NewConnection, FreeConnection and LogUserAction (with

@@ -15,7 +15,7 @@
 namespace tarvix::test {
 namespace {
 
-class ConnectionsTest : public DbModuleTest {
+class DbModuleConnectionsTest : public DbModuleTest {
 protected:
     void SetUp() override
     {
@@ -26,7 +26,7 @@ protected:
     }
 };
 
-TEST_F(ConnectionsTest, ClonesAreNumberedInOrderWhateverWasFreed)
+TEST_F(DbModuleConnectionsTest, ClonesAreNumberedInOrderWhateverWasFreed)
 {
     TOrvIBDatabase *first = module_->NewConnection();
     TOrvIBDatabase *second = module_->NewConnection();
@@ -50,7 +50,7 @@ TEST_F(ConnectionsTest, ClonesAreNumberedInOrderWhateverWasFreed)
     EXPECT_EQ(module_->OpenConnectionCount(), 0);
 }
 
-TEST_F(ConnectionsTest, FreeConnectionCommitsOrRollsBack)
+TEST_F(DbModuleConnectionsTest, FreeConnectionCommitsOrRollsBack)
 {
     for (bool commit : {false, true}) {
         TOrvIBDatabase *clone = module_->NewConnection();
@@ -63,7 +63,7 @@ TEST_F(ConnectionsTest, FreeConnectionCommitsOrRollsBack)
     EXPECT_EQ(rows[0][0].toString(), QStringLiteral("fica"));
 }
 
-TEST_F(ConnectionsTest, RefusedConnectionRaisesAndLeavesNothingBehind)
+TEST_F(DbModuleConnectionsTest, RefusedConnectionRaisesAndLeavesNothingBehind)
 {
     module_->dbMain()->Close();
     module_->dbMain()->SetDatabaseName(dir_.File(QStringLiteral("nao-existe.fdb")));
@@ -72,7 +72,7 @@ TEST_F(ConnectionsTest, RefusedConnectionRaisesAndLeavesNothingBehind)
     EXPECT_EQ(module_->ConnectionCounter(), 1);
 }
 
-TEST_F(ConnectionsTest, WorkerThreadsConnectAndLogAtTheSameTime)
+TEST_F(DbModuleConnectionsTest, WorkerThreadsConnectAndLogAtTheSameTime)
 {
     constexpr int kThreads = 4;
     constexpr int kRounds = 3;
@@ -106,7 +106,7 @@ TEST_F(ConnectionsTest, WorkerThreadsConnectAndLogAtTheSameTime)
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from USUARIO_LOG")).toInt(), kThreads * kRounds + 1);
 }
 
-TEST_F(ConnectionsTest, BindDataSetsFillsOnlyWhatIsMissing)
+TEST_F(DbModuleConnectionsTest, BindDataSetsFillsOnlyWhatIsMissing)
 {
     QObject owner;
     auto *bare = new TCmDataSet(&owner);

@@ -22,7 +22,7 @@ QStringList IniFiles(const QString &folder)
     return files;
 }
 
-TEST(ErrorLogWriterTest, SameSecondSharesTheFileAndKeepsEveryEntry)
+TEST(DbModuleErrorLogWriterTest, SameSecondSharesTheFileAndKeepsEveryEntry)
 {
     TempDir dir;
     const QString folder = dir.Path() + QStringLiteral("/Log/EXCEPTION/");
@@ -51,7 +51,7 @@ TEST(ErrorLogWriterTest, SameSecondSharesTheFileAndKeepsEveryEntry)
               QStringLiteral("PC1"));
 }
 
-TEST(ErrorLogWriterTest, DatabaseErrorsCountSinceStartAndAddTheirSection)
+TEST(DbModuleErrorLogWriterTest, DatabaseErrorsCountSinceStartAndAddTheirSection)
 {
     TempDir dir;
     const QString folder = dir.Path() + QStringLiteral("/Log/DBA/");
@@ -79,7 +79,7 @@ TEST(ErrorLogWriterTest, DatabaseErrorsCountSinceStartAndAddTheirSection)
     EXPECT_EQ(first.ReadString(QStringLiteral("ERROR(0)"), QStringLiteral("MESSAGE"), {}), QStringLiteral("servidor caiu linha 2"));
 }
 
-class HandleExceptionTest : public DbModuleTest {
+class DbModuleHandleExceptionTest : public DbModuleTest {
 protected:
     void SetUp() override
     {
@@ -96,7 +96,7 @@ protected:
     }
 };
 
-TEST_F(HandleExceptionTest, DatabaseErrorsGoToTheDbaLogOthersToTheExceptionLogThenOnError)
+TEST_F(DbModuleHandleExceptionTest, DatabaseErrorsGoToTheDbaLogOthersToTheExceptionLogThenOnError)
 {
     module_->dbMain()->SetDatabaseName(QStringLiteral("servidor:/dados/office.fdb"));
     QStringList seen;
@@ -120,7 +120,7 @@ TEST_F(HandleExceptionTest, DatabaseErrorsGoToTheDbaLogOthersToTheExceptionLogTh
     EXPECT_EQ(module_->Errors().size(), 2);
 }
 
-TEST_F(HandleExceptionTest, LogAndShowErrorShowsUnlessSilentAndLogErrorNeverShows)
+TEST_F(DbModuleHandleExceptionTest, LogAndShowErrorShowsUnlessSilentAndLogErrorNeverShows)
 {
     ScriptedMessages boxes;
     boxes.Expect(QStringLiteral("Falha na importação"), BoxResult::Ok);
@@ -132,7 +132,7 @@ TEST_F(HandleExceptionTest, LogAndShowErrorShowsUnlessSilentAndLogErrorNeverShow
     EXPECT_EQ(AllSections("EXCEPTION").size(), 3);
 }
 
-TEST_F(HandleExceptionTest, ApplicationDispatchRoutesEscapedExceptionsButNeverTheSilentAbort)
+TEST_F(DbModuleHandleExceptionTest, ApplicationDispatchRoutesEscapedExceptionsButNeverTheSilentAbort)
 {
     int shown = 0;
     module_->OnError = [&](const std::exception &, const QList<TLogErrorDataBase> &) { ++shown; };
@@ -153,7 +153,7 @@ TEST_F(HandleExceptionTest, ApplicationDispatchRoutesEscapedExceptionsButNeverTh
     EXPECT_FALSE(TOrvApplication::DeliverGuarded(&receiver, []() -> bool { throw Exception(QStringLiteral("De novo")); }));
 }
 
-TEST_F(HandleExceptionTest, OnCreateExceptionsOfOtherModulesAreLoggedAndCreationGoesOn)
+TEST_F(DbModuleHandleExceptionTest, OnCreateExceptionsOfOtherModulesAreLoggedAndCreationGoesOn)
 {
     class TBrokenModule : public TClsDataModule {
     public:
@@ -177,7 +177,7 @@ TEST_F(HandleExceptionTest, OnCreateExceptionsOfOtherModulesAreLoggedAndCreation
     broken->Free();
 }
 
-TEST_F(HandleExceptionTest, WithoutTheModuleEscapedExceptionsShowInAPlainBox)
+TEST_F(DbModuleHandleExceptionTest, WithoutTheModuleEscapedExceptionsShowInAPlainBox)
 {
     DestroyModule();
     ScriptedMessages boxes;

@@ -8,14 +8,14 @@
 #include "framework/data/cm_timer.h"
 #include "framework/data/orv_ib_database.h"
 #include "framework/data/orv_ib_transaction.h"
-#include "framework/dbmodule/embedded_database.h"
+#include "framework/schema/orv_db_version.h"
 #include "framework/system/orv_system.h"
 #include "platform/fb/fb_attachment.h"
 
 namespace tarvix::test {
 namespace {
 
-TEST(HostedDatabaseTest, FbADigitAndMoreCountsAsHosted)
+TEST(DbModuleHostedTest, FbADigitAndMoreCountsAsHosted)
 {
     const struct {
         const char *name;
@@ -29,7 +29,7 @@ TEST(HostedDatabaseTest, FbADigitAndMoreCountsAsHosted)
         EXPECT_EQ(TClsDBDataModule::IsHostedDatabaseName(QString::fromLatin1(c.name)), c.hosted) << c.name;
 }
 
-class KeepAliveTest : public DbModuleTest {
+class DbModuleKeepAliveTest : public DbModuleTest {
 protected:
     void SetMinutes(int minutes) { TOrvConfigTarvixSingleton::GetInstance()->GetMsgKeepAlive()->SetValue(minutes); }
     void SetConfiguredName(const QString &name) { TOrvConfigTarvixSingleton::GetInstance()->GetDatabaseName()->SetValue(name); }
@@ -42,7 +42,7 @@ protected:
     }
 };
 
-TEST_F(KeepAliveTest, IntervalComesFromTheMinutesOrTheHostedServer)
+TEST_F(DbModuleKeepAliveTest, IntervalComesFromTheMinutesOrTheHostedServer)
 {
     const struct {
         int minutes;
@@ -65,7 +65,7 @@ TEST_F(KeepAliveTest, IntervalComesFromTheMinutesOrTheHostedServer)
     }
 }
 
-TEST_F(KeepAliveTest, ServerDownShowsOneErrorAtATimeNotOnePerTick)
+TEST_F(DbModuleKeepAliveTest, ServerDownShowsOneErrorAtATimeNotOnePerTick)
 {
     CreateModule();
     int boxes = 0;
@@ -94,42 +94,26 @@ TEST_F(KeepAliveTest, ServerDownShowsOneErrorAtATimeNotOnePerTick)
     EXPECT_EQ(boxes, 2);
 }
 
-TEST_F(KeepAliveTest, DefaultEmbeddedDatabaseIsCreatedOnceWhenMissing)
+TEST_F(DbModuleKeepAliveTest, ConnectingToTheMissingEmbeddedDefaultCreatesIt)
 {
+    RegisterDBVersionClass<TOrvDBVersionCommon>();
     const QString defaultName = TOrvConfigBases::DefaultDatabaseName();
     ASSERT_TRUE(defaultName.startsWith(dir_.Path()));
-    QStringList created;
-    auto previous = SetEmbeddedDatabaseCreator([&](const QString &path) {
-        created.append(path);
-        FbAttachment attachment;
-        attachment.CreateDatabase(path, QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
-    });
+    ASSERT_FALSE(QFile::exists(defaultName));
 
-    EXPECT_FALSE(EnsureEmbeddedDefaultDatabase(dbPath_));               // another file
-    EXPECT_FALSE(EnsureEmbeddedDefaultDatabase(QStringLiteral("servidor:") + defaultName)); // a server
-    EXPECT_TRUE(created.isEmpty());
-
-    // Connecting dbMain to the missing default makes it.
     CreateModule(false);
     module_->dbMain()->SetDatabaseName(defaultName);
     module_->dbMain()->Open();
     EXPECT_TRUE(module_->dbMain()->Connected());
-    EXPECT_EQ(created, QStringList{defaultName});
+    EXPECT_TRUE(QFile::exists(defaultName));
+    // The schema is there: the stored parameters work at once.
+    EXPECT_TRUE(module_->SetParam(QStringLiteral("PRIMEIRO"), QStringLiteral("1")));
+    EXPECT_EQ(module_->GetParam(QStringLiteral("PRIMEIRO")), QStringLiteral("1"));
     module_->dbMain()->Close();
-    EXPECT_FALSE(EnsureEmbeddedDefaultDatabase(defaultName)); // exists now
-    EXPECT_EQ(created.size(), 1);
-
-    // A creation that fails leaves no file that would pass for a database.
-    QFile::remove(defaultName);
-    SetEmbeddedDatabaseCreator([](const QString &path) {
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        file.write("meio");
-        throw Exception(QStringLiteral("script falhou"));
-    });
-    EXPECT_THROW(EnsureEmbeddedDefaultDatabase(defaultName), Exception);
-    EXPECT_FALSE(QFile::exists(defaultName));
-    SetEmbeddedDatabaseCreator(previous);
+    module_->dbMain()->Open(); // exists now: opened as it is
+    EXPECT_EQ(module_->GetParam(QStringLiteral("PRIMEIRO")), QStringLiteral("1"));
+    DestroyModule();
+    TOrvDBVersionCommonSingleton::Reset();
 }
 
 } // namespace

@@ -9,7 +9,7 @@
 namespace tarvix::test {
 namespace {
 
-class PermissionTest : public DbModuleTest {
+class DbModulePermissionTest : public DbModuleTest {
 protected:
     void SetUp() override
     {
@@ -36,7 +36,7 @@ protected:
     QList<QPair<QString, QString>> refusals_;
 };
 
-TEST_F(PermissionTest, StatusOneAndTwoPermitOthersRefuse)
+TEST_F(DbModulePermissionTest, StatusOneAndTwoPermitOthersRefuse)
 {
     const struct {
         QVariant status;
@@ -54,7 +54,7 @@ TEST_F(PermissionTest, StatusOneAndTwoPermitOthersRefuse)
     EXPECT_TRUE(refusals_.isEmpty()); // no dialog asked
 }
 
-TEST_F(PermissionTest, TudoGrantsEveryRoutineEvenUnknownOnes)
+TEST_F(DbModulePermissionTest, TudoGrantsEveryRoutineEvenUnknownOnes)
 {
     EXPECT_TRUE(module_->CheckUserPermission(2, 20, nullptr, true, 8));
     EXPECT_TRUE(module_->CheckUserPermission(999, 20, nullptr, true, 8));
@@ -64,7 +64,7 @@ TEST_F(PermissionTest, TudoGrantsEveryRoutineEvenUnknownOnes)
     EXPECT_FALSE(module_->CheckUserPermission(2, 20, nullptr, false, 9));
 }
 
-TEST_F(PermissionTest, RefusalWithDialogNamesRoutineAndSupervisor)
+TEST_F(DbModulePermissionTest, RefusalWithDialogNamesRoutineAndSupervisor)
 {
     EXPECT_FALSE(module_->CheckUserPermission(2, 21, nullptr, true, 8));
     // An inactive routine, and a number with no routine at all: empty name.
@@ -78,7 +78,7 @@ TEST_F(PermissionTest, RefusalWithDialogNamesRoutineAndSupervisor)
     EXPECT_EQ(refusals_[2].second, QStringLiteral("Maria Souza"));
 }
 
-TEST_F(PermissionTest, GivenTransactionIsUsedAndLeftOpen)
+TEST_F(DbModulePermissionTest, GivenTransactionIsUsedAndLeftOpen)
 {
     Exec(QStringLiteral("insert into USUARIO_ROTINA (USUARIOID, ROTINAID, STATUS) values (21, 102, 2)"));
     TOrvIBTransaction tr;
@@ -89,7 +89,7 @@ TEST_F(PermissionTest, GivenTransactionIsUsedAndLeftOpen)
     EXPECT_TRUE(module_->CheckUserPermission(2, 21, nullptr, true, 8));
 }
 
-TEST_F(PermissionTest, FailedQueryRefusesWithoutDialog)
+TEST_F(DbModulePermissionTest, FailedQueryRefusesWithoutDialog)
 {
     module_->dbMain()->Close();
     EXPECT_FALSE(module_->CheckUserPermission(2, 20, nullptr, true, 8));

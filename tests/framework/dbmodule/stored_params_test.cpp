@@ -8,7 +8,7 @@
 namespace tarvix::test {
 namespace {
 
-class StoredParamsTest : public DbModuleTest {
+class DbModuleParamsTest : public DbModuleTest {
 protected:
     void SetUp() override
     {
@@ -17,13 +17,13 @@ protected:
     }
 };
 
-TEST_F(StoredParamsTest, NeverWrittenReadsEmptyNotTheFailureText)
+TEST_F(DbModuleParamsTest, NeverWrittenReadsEmptyNotTheFailureText)
 {
     EXPECT_EQ(module_->GetParam(QStringLiteral("NUNCA_GRAVADO")), QString());
     EXPECT_EQ(module_->GetParamFor(QStringLiteral("NUNCA_GRAVADO"), QString(), QStringLiteral("8")), QString());
 }
 
-TEST_F(StoredParamsTest, ValuesRoundTripUnchangedAndNamesIgnoreCase)
+TEST_F(DbModuleParamsTest, ValuesRoundTripUnchangedAndNamesIgnoreCase)
 {
     const QString values[] = {QStringLiteral("D'Ávila"), QStringLiteral("''"), QStringLiteral("a ' b ; -- c"),
                               QStringLiteral("Conceição"), QString()};
@@ -36,7 +36,7 @@ TEST_F(StoredParamsTest, ValuesRoundTripUnchangedAndNamesIgnoreCase)
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from PARAMETROS where PARAMETRO = 'DIR_SISTEMA'")).toInt(), 1);
 }
 
-TEST_F(StoredParamsTest, UserAndModuleKeepParametersApartAndAreUpperCased)
+TEST_F(DbModuleParamsTest, UserAndModuleKeepParametersApartAndAreUpperCased)
 {
     ASSERT_TRUE(module_->SetParam(QStringLiteral("OPCAO"), QStringLiteral("geral")));
     ASSERT_TRUE(module_->SetParamFor(QStringLiteral("OPCAO"), QStringLiteral("do escritório"), QString(), QStringLiteral("8")));
@@ -56,7 +56,7 @@ TEST_F(StoredParamsTest, UserAndModuleKeepParametersApartAndAreUpperCased)
     EXPECT_EQ(rows[0][3].toInt(), 0);
 }
 
-TEST_F(StoredParamsTest, FailuresGiveCode255OrFalseAndTheNextCallWorks)
+TEST_F(DbModuleParamsTest, FailuresGiveCode255OrFalseAndTheNextCallWorks)
 {
     // A name wider than the column fails in the procedure.
     const QString tooLong(21, QLatin1Char('N'));

@@ -10,7 +10,7 @@
 namespace tarvix::test {
 namespace {
 
-TEST(UserLogTextTest, MasksPasswordFieldsOfChangeTextsAndNamedValues)
+TEST(DbModuleUserLogTextTest, MasksPasswordFieldsOfChangeTextsAndNamedValues)
 {
     struct Case {
         QString text;
@@ -31,7 +31,7 @@ TEST(UserLogTextTest, MasksPasswordFieldsOfChangeTextsAndNamedValues)
         EXPECT_EQ(MaskUserLogSecrets(c.text), c.expected) << c.text.toStdString();
 }
 
-class UserLogTest : public DbModuleTest {
+class DbModuleUserLogTest : public DbModuleTest {
 protected:
     void SetUp() override
     {
@@ -47,7 +47,7 @@ protected:
     }
 };
 
-TEST_F(UserLogTest, RowTakesContextCutsTextsAndStampsDate)
+TEST_F(DbModuleUserLogTest, RowTakesContextCutsTextsAndStampsDate)
 {
     struct Case {
         QString screen, text;
@@ -85,7 +85,7 @@ TEST_F(UserLogTest, RowTakesContextCutsTextsAndStampsDate)
     }
 }
 
-TEST_F(UserLogTest, GivenTransactionDecidesWhetherTheRowStays)
+TEST_F(DbModuleUserLogTest, GivenTransactionDecidesWhetherTheRowStays)
 {
     TOrvIBTransaction tr;
     tr.SetDefaultDatabase(module_->dbMain());
@@ -107,7 +107,7 @@ TEST_F(UserLogTest, GivenTransactionDecidesWhetherTheRowStays)
     EXPECT_EQ(rows[1][5].toString(), QStringLiteral("próprio"));
 }
 
-TEST_F(UserLogTest, DatabaseErrorsReachTheCaller)
+TEST_F(DbModuleUserLogTest, DatabaseErrorsReachTheCaller)
 {
     module_->CmSQLGlobals()->SetUsuarioID(999); // no such user: the foreign key refuses
     EXPECT_THROW(module_->LogUserAction(nullptr, QStringLiteral("Tela"), QStringLiteral("frm"), QStringLiteral("x"), 0),
