@@ -109,7 +109,8 @@ TClsDBDataModule::TClsDBDataModule(QObject *owner, bool autoSetup) : TClsDataMod
     TOrvApplication::SetExceptionHandler(
         [this](QObject *sender, const std::exception &error) { HandleException(sender, error); });
     TDataModule::SetCreateExceptionHandler([this](QObject *sender, const std::exception &error) {
-        HandleException(sender, error);
+        if (!dynamic_cast<const EAbort *>(&error))
+            HandleException(sender, error);
         return true;
     });
 }

@@ -1,6 +1,8 @@
 #include "framework/dbmodule/error_logs.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QThread>
 #include <QWidget>
 
 #include "framework/system/orv_file_utils.h"
@@ -36,6 +38,9 @@ QString ErrorLogTimeText(const QDateTime &time)
 
 QString ScreenFormsText()
 {
+    // Windows may only be read on their own thread; an entry logged elsewhere lists none.
+    if (!QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread())
+        return {};
     QString text;
     for (QWidget *form : ScreenForms())
         text += form->windowTitle() + QLatin1Char('|');

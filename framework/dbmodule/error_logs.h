@@ -30,7 +30,7 @@ struct TLogErrorDataBase {
 
 // "dd/mm/yyyy hh:mm:ss", as both logs write an entry's time.
 QString ErrorLogTimeText(const QDateTime &time);
-// The captions of the screen's forms, each followed by "|".
+// The captions of the screen's forms, each followed by "|"; empty off the user-interface thread.
 QString ScreenFormsText();
 // The machine's network name, at most 255 characters; empty when the system gives none.
 QString ErrorLogComputerName();

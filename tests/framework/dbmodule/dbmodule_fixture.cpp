@@ -1,11 +1,10 @@
 #include "dbmodule_fixture.h"
 
 #include <QFile>
-#include <QRegularExpression>
 
 #include "framework/config/orv_config.h"
 #include "framework/data/orv_ib_database.h"
-#include "framework/schema/isql_script.h"
+#include "framework/schema/orv_db_version.h"
 #include "framework/system/orv_system.h"
 #include "platform/fb/fb_attachment.h"
 #include "platform/fb/fb_statement.h"
@@ -17,41 +16,21 @@ namespace {
 
 const QStringList kParams{QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=masterkey")};
 
-void RunCommonScripts(FbAttachment &attachment)
-{
-    for (int n = 0; n <= 10; ++n) {
-        QFile file(QStringLiteral(":/sql/ORV_SCRIPT_COMMON_01_%1.sql").arg(n, 4, 10, QLatin1Char('0')));
-        if (!file.open(QIODevice::ReadOnly))
-            throw Exception(QStringLiteral("missing script ") + file.fileName());
-        QStringList statements;
-        if (!SplitIsqlStatements(QString::fromUtf8(file.readAll()).split(QLatin1Char('\n')), &statements))
-            throw Exception(QStringLiteral("unparsable script ") + file.fileName());
-        static const QRegularExpression skip(QStringLiteral(R"(^\s*(set\s+term|commit\b))"),
-                                             QRegularExpression::CaseInsensitiveOption);
-        for (const QString &sql : statements) {
-            if (skip.match(sql).hasMatch())
-                continue;
-            FbTransaction tr(&attachment);
-            tr.Start();
-            FbStatement st(&tr);
-            st.SetParamCheck(false);
-            st.Prepare(sql);
-            st.Execute();
-            tr.Commit();
-        }
-    }
-}
-
 // Built once per run; every test gets a copy of the file.
 const QString &TemplateDatabase()
 {
     static TempDir *dir = new TempDir();
     static const QString path = [] {
         const QString file = dir->File(QStringLiteral("template.fdb"));
-        FbAttachment attachment;
-        attachment.CreateDatabase(file, QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
-        RunCommonScripts(attachment);
-        attachment.Disconnect();
+        {
+            FbAttachment attachment;
+            attachment.CreateDatabase(file, QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
+        }
+        // The common set alone holds every table the connection module uses.
+        auto *version = TClsDataModule::CreateModule<TOrvDBVersionCommon>(nullptr, true);
+        version->SetCredentials(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
+        version->RunAllScripts(file);
+        version->Free();
         return file;
     }();
     return path;
