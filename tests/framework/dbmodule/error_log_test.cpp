@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QFile>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -175,6 +176,26 @@ TEST_F(DbModuleHandleExceptionTest, OnCreateExceptionsOfOtherModulesAreLoggedAnd
     ASSERT_EQ(module_->Errors().size(), 1);
     EXPECT_EQ(module_->Errors()[0].Message, QStringLiteral("Erro ao criar"));
     broken->Free();
+}
+
+TEST_F(DbModuleHandleExceptionTest, EntriesThatCouldNotBeWrittenAreWrittenAtTheEnd)
+{
+    // A file where the Log folder should be: the log cannot be written and says so.
+    QFile blocker(dir_.File(QStringLiteral("Log")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_THROW(module_->LogError(QStringLiteral("guardado para depois")), std::exception);
+    ASSERT_EQ(module_->Errors().size(), 1);
+    EXPECT_FALSE(module_->Errors()[0].Written);
+
+    QFile::remove(dir_.File(QStringLiteral("Log")));
+    DestroyModule();
+    const QStringList files = IniFiles(LogFolder("EXCEPTION"));
+    ASSERT_EQ(files.size(), 1);
+    TMemIniFile ini(files.first());
+    ASSERT_EQ(ini.ReadSections().size(), 1);
+    EXPECT_EQ(ini.ReadString(ini.ReadSections().first(), QStringLiteral("MESSAGE"), {}),
+              QStringLiteral("guardado para depois"));
 }
 
 TEST_F(DbModuleHandleExceptionTest, WithoutTheModuleEscapedExceptionsShowInAPlainBox)
