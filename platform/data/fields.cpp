@@ -273,6 +273,18 @@ QDateTime TField::AsDateTime() const
     return out;
 }
 
+QDate TField::AsDate() const
+{
+    // A date column holds a QDate already; going through a local date-time would cost a
+    // time-zone lookup on every read.
+    if (dataSet_) {
+        const QVariant &v = dataSet_->FieldValueRef(this);
+        if (v.metaType().id() == QMetaType::QDate)
+            return v.toDate();
+    }
+    return AsDateTime().date();
+}
+
 void TField::SetAsDateTime(const QDateTime &value)
 {
     SetValue(value.isValid() ? QVariant(value) : QVariant());
@@ -510,6 +522,8 @@ QVariant TDateTimeField::Coerce(const QVariant &value) const
 {
     if (values::IsNull(value))
         return {};
+    if (DataType() == ftDate && value.metaType().id() == QMetaType::QDate)
+        return value; // already the storage type, no local date-time round trip
     QDateTime v;
     if (value.metaType().id() == QMetaType::QString) {
         const QString text = value.toString().trimmed();

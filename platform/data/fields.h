@@ -155,7 +155,7 @@ public:
     virtual void SetAsCurrency(Currency value);
     virtual QDateTime AsDateTime() const;
     virtual void SetAsDateTime(const QDateTime &value);
-    QDate AsDate() const { return AsDateTime().date(); }
+    QDate AsDate() const;
     void SetAsDate(const QDate &value) { SetAsDateTime(QDateTime(value, QTime(0, 0))); }
     virtual bool AsBoolean() const;
     virtual void SetAsBoolean(bool value);
