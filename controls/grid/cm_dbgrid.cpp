@@ -14,6 +14,7 @@
 #include "controls/grid/grid_layout.h"
 #include "controls/grid/xls_writer.h"
 #include "controls/labels/cm_speed_button.h"
+#include "framework/data/cm_dataset.h"
 #include "platform/data/dataset.h"
 #include "platform/data/memorydata.h"
 
@@ -549,13 +550,19 @@ void TCmDBGrid::sortDataSet(TCmColumn *column)
             memory->SortOnFields(field->FieldName(), true, !orderByAsc_);
             memory->First();
             DoAfterOrderBy();
-        } else if (GridReopenOrderedHook()) {
+        } else {
             const QString origin = field->Origin();
             const QString order = origin.isEmpty()
                 ? QString()
                 : origin + (orderByAsc_ ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
-            if (GridReopenOrderedHook()(ds, order))
+            if (auto *office = qobject_cast<TCmDataSet *>(ds)) {
+                office->Close();
+                office->SetOrderByFields(order);
+                office->Open();
                 DoAfterOrderBy();
+            } else if (GridReopenOrderedHook() && GridReopenOrderedHook()(ds, order)) {
+                DoAfterOrderBy();
+            }
         }
     } catch (const std::exception &) {
         // A failed sort leaves the data set as the reopen left it; nothing to tell.

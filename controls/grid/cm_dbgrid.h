@@ -49,8 +49,8 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TDBGridOptions)
 enum TGridDrawStateFlag { gdSelected = 0x1, gdFocused = 0x2, gdFixed = 0x4 };
 using TGridDrawState = int;
 
-// Reopens a data set of the office database ordered by `orderBy` ("ORIGIN ASC"); false when the
-// data set is not one. The office data layer installs it; the grid then sorts such data sets.
+// Reopens a data set of another back end ordered by `orderBy` ("ORIGIN ASC"); false when it
+// cannot. The office database's data sets and the in-memory tables are sorted without it.
 using TGridReopenOrdered = std::function<bool(TDataSet *dataSet, const QString &orderBy)>;
 TGridReopenOrdered &GridReopenOrderedHook();
 

@@ -99,6 +99,10 @@ void TDataSetTableModel::Reset()
 {
     beginResetModel();
     TDataSet *ds = grid_->DataSet();
+    // A first batch of the source's records, as many as a screen holds and more; the rest come
+    // as the view scrolls to them.
+    if (ds && ds->Active())
+        ds->EnsureRows(std::max(ds->CurrentRow() + 1, 0) + 128);
     rows_ = ds && ds->Active() ? ds->VisibleRowCount() : 0;
     columns_ = grid_->Columns().Count();
     endResetModel();
