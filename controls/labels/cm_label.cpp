@@ -308,6 +308,11 @@ void TCmLabel::ShowSearch()
 
 void TCmLabel::ToggleZoom()
 {
+    // A zoom window the user closed himself is only forgotten.
+    if (zoomWindow_ && !zoomWindow_->isVisible()) {
+        zoomWindow_->deleteLater();
+        zoomWindow_ = nullptr;
+    }
     if (zoomWindow_) {
         QWidget *w = zoomWindow_;
         zoomWindow_ = nullptr;

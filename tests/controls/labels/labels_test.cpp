@@ -203,7 +203,7 @@ TEST_F(Companions, SpeedButtonSendsCtrlEnterToItsEdit)
 
 TEST(CmSpeedButton, ShortCutValues)
 {
-    EXPECT_EQ(HotKeySequence(scCtrl + '1'), QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_1));
+    EXPECT_EQ(HotKeySequence(scCtrl + '1'), QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_1)));
     EXPECT_EQ(HotKeySequence(scCtrl + 'A'), QKeySequence(Qt::CTRL | Qt::Key_A));
     EXPECT_EQ(HotKeySequence(scAlt + 0x70), QKeySequence(Qt::ALT | Qt::Key_F1));
     EXPECT_TRUE(HotKeySequence(0).isEmpty());
