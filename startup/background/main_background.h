@@ -17,13 +17,13 @@
 #include <functional>
 #include <memory>
 
+#include <QAbstractButton>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
 #include "framework/ui/window_messages.h"
 
-class QAbstractButton;
 class QWidget;
 
 namespace tarvix {

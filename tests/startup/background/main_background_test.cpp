@@ -191,7 +191,7 @@ TEST_F(BackgroundFixture, MobileMessagesPageNeedsTheKeyFromThePortal)
     EXPECT_EQ(opened, QStringList{"https://portal.exemplo.com.br/tvx_lista_mensagens_cel.php?key=ab%20c%26d&method=list"});
 
     opened.clear();
-    for (const QByteArray r : {QByteArray("<html>no key</html>"), QByteArray("<key></key>"), QByteArray("fail")}) {
+    for (const QByteArray &r : {QByteArray("<html>no key</html>"), QByteArray("<key></key>"), QByteArray("fail")}) {
         reply = r;
         background->AbrirMensagensCelular();
     }

@@ -1,0 +1,60 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+#include "controls/buttons/cm_button.h"
+#include "platform/registry/registry.h"
+#include "startup/pdfprinter/companion_programs.h"
+#include "startup/pdfprinter/conf_pdf_creator.h"
+#include "startup/support/startup_fixtures.h"
+#include "support/temp_dir.h"
+
+namespace tarvix {
+namespace {
+
+TEST(ConfPDFCreator, ShowsInstalledAndRequiredVersionsAndInstalls)
+{
+    test::TempDir registry, program, other;
+    const QString previousRoot = TRegistry::RootFolder();
+    TRegistry::SetRootFolder(registry.Path());
+    SetCompanionProgramFolder(program.Path());
+
+    TFormPtr<TfrmConfPDFCreator> form(CreateForm<TfrmConfPDFCreator>(nullptr));
+    EXPECT_EQ(form->Caption(), "Instalar / Atualizar Pelorin");
+    form->Show();
+    EXPECT_EQ(form->lblVersaoInstalada->text(), "Versão Instalada: (não instalada)");
+    EXPECT_EQ(form->lblVersaoDisponivel->text(), "Versão Disponível: (1.0.0.91)");
+    form->Hide();
+
+    // A path to a deleted file still reads "não instalada"; a file shows its version.
+    const QString installed = other.Path() + "/Pelorin.exe";
+    {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey("\\Software\\PDFCreator\\Program", true));
+        reg.WriteString("RunProgramAfterSavingProgramname", installed);
+    }
+    form->Show();
+    EXPECT_EQ(form->lblVersaoInstalada->text(), "Versão Instalada: (não instalada)");
+    form->Hide();
+    test::WriteVersionedProgram(installed, "1.0.0.100");
+    form->Show();
+    EXPECT_EQ(form->lblVersaoInstalada->text(), "Versão Instalada: (1.0.0.100)");
+
+    // Without "Pelorin.exe" the button only removes an outdated installation copy.
+    QDir(program.Path()).mkpath("InstalacaoPelorin");
+    const QString copy = program.Path() + "/InstalacaoPelorin/Velnor.exe";
+    test::WriteVersionedProgram(copy, "1.0.0.5");
+    form->CmButton1->click();
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    EXPECT_FALSE(QFileInfo::exists(program.Path() + "/Pelorin.exe"));
+
+    form.reset();
+    SetCompanionProgramFolder({});
+    TRegistry::SetRootFolder(previousRoot);
+}
+
+} // namespace
+} // namespace tarvix
