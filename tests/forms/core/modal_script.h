@@ -7,6 +7,7 @@
 // modal windows alike.
 
 #include <functional>
+#include <typeinfo>
 
 #include <QList>
 #include <QString>
@@ -28,9 +29,9 @@ public:
     template <class T>
     ScriptedModals &Expect(std::function<void(T *)> handler)
     {
-        return ExpectWindow(QString::fromLatin1(T::staticMetaObject.className()),
-                            [](QWidget *w) { return qobject_cast<T *>(w) != nullptr; },
-                            [handler](QWidget *w) { handler(qobject_cast<T *>(w)); });
+        return ExpectWindow(QString::fromLatin1(typeid(T).name()),
+                            [](QWidget *w) { return dynamic_cast<T *>(w) != nullptr; },
+                            [handler](QWidget *w) { handler(dynamic_cast<T *>(w)); });
     }
     ScriptedModals &ExpectWindow(const QString &description, std::function<bool(QWidget *)> matches,
                                  std::function<void(QWidget *)> handler);

@@ -1,0 +1,177 @@
+#include "forms/search/input_row.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QHeaderView>
+#include <QPainter>
+
+#include "controls/grid/cm_dbgrid.h"
+#include "forms/search/find_form.h"
+#include "framework/util/locate_next.h"
+#include "platform/data/dataset.h"
+
+namespace tarvix {
+
+TFindInputGrid::TFindInputGrid(QWidget *parent) : QTableWidget(1, 0, parent)
+{
+    verticalHeader()->hide();
+    horizontalHeader()->setSectionsMovable(false);
+    horizontalHeader()->setSectionsClickable(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    verticalHeader()->setDefaultSectionSize(19);
+    setFixedHeight(horizontalHeader()->sizeHint().height() + 19 + 2 * frameWidth());
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+void TFindInputGrid::SetColumns(const QStringList &fields, const QStringList &titles, const QList<int> &widths)
+{
+    QHash<QString, QString> typed;
+    for (int i = 0; i < fields_.size(); ++i)
+        typed.insert(fields_[i].toUpper(), Cell(i) ? Cell(i)->text() : QString());
+    fields_ = fields;
+    setColumnCount(0);
+    setColumnCount(int(fields.size()));
+    setHorizontalHeaderLabels(titles);
+    for (int i = 0; i < fields.size(); ++i) {
+        auto *edit = new QLineEdit(this);
+        edit->setFrame(false);
+        edit->setText(typed.value(fields[i].toUpper()));
+        edit->setObjectName(QStringLiteral("grdInputCell%1").arg(i));
+        connect(edit, &QLineEdit::textEdited, this, [this] { viewport()->update(); });
+        edit->installEventFilter(this);
+        setCellWidget(0, i, edit);
+        if (i < widths.size())
+            setColumnWidth(i, widths[i]);
+    }
+}
+
+bool TFindInputGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn && OnSelectCell)
+        for (int c = 0; c < columnCount(); ++c)
+            if (Cell(c) == watched)
+                OnSelectCell(c);
+    return QTableWidget::eventFilter(watched, event);
+}
+
+QLineEdit *TFindInputGrid::Cell(int column) const
+{
+    return qobject_cast<QLineEdit *>(cellWidget(0, column));
+}
+
+QString TFindInputGrid::CellText(const QString &field) const
+{
+    const int i = int(fields_.indexOf(field));
+    for (int c = 0; c < fields_.size(); ++c)
+        if (fields_[c].compare(field, Qt::CaseInsensitive) == 0)
+            return Cell(c) ? Cell(c)->text() : QString();
+    return i >= 0 && Cell(i) ? Cell(i)->text() : QString();
+}
+
+void TFindInputGrid::SetCellText(int column, const QString &text)
+{
+    if (QLineEdit *e = Cell(column))
+        e->setText(text);
+}
+
+void TFindInputGrid::ClearCells()
+{
+    for (int c = 0; c < columnCount(); ++c)
+        SetCellText(c, QString());
+}
+
+void TFindInputGrid::TakeSearch(QStringList &fields, QStringList &values)
+{
+    for (int c = 0; c < columnCount(); ++c) {
+        QLineEdit *e = Cell(c);
+        if (!e)
+            continue;
+        const QString text = e->text().trimmed();
+        e->setText(text);
+        if (!text.isEmpty() && c < fields_.size()) {
+            fields << fields_[c];
+            values << text;
+        }
+    }
+}
+
+bool TFindInputGrid::HasFocusInside() const
+{
+    // The window's focus child, also while the window is not the active one.
+    const QWidget *focus = window()->focusWidget();
+    return focus && (focus == this || isAncestorOf(focus));
+}
+
+TFindOutcome RunInputSearch(TDataSet *dataSet, TFindInputGrid *input, bool forward)
+{
+    QStringList fields, values;
+    input->TakeSearch(fields, values);
+    if (fields.isEmpty())
+        return TFindOutcome::NothingTyped;
+    try {
+        QVariant keys;
+        if (values.size() == 1)
+            keys = values.first();
+        else
+            keys = QVariantList(values.begin(), values.end());
+        bool wrapped = false;
+        const TLocateOptions options = loCaseInsensitive | loPartialKey;
+        const QString names = fields.join(QLatin1Char(';'));
+        const bool found = forward ? LocateNext(dataSet, names, keys, options, wrapped)
+                                   : LocatePrior(dataSet, names, keys, options, wrapped);
+        if (!found)
+            return TFindOutcome::NotFound;
+        return wrapped ? TFindOutcome::FoundWrapped : TFindOutcome::Found;
+    } catch (const std::exception &) {
+        return TFindOutcome::Failed;
+    }
+}
+
+QString FindOutcomeMessage(TFindOutcome outcome, bool forward)
+{
+    switch (outcome) {
+    case TFindOutcome::NotFound:
+        return QStringLiteral("Texto não encontrado");
+    case TFindOutcome::FoundWrapped:
+        return forward ? QStringLiteral("Atingido o fim dos registros, continuando do início")
+                       : QStringLiteral("Atingido o início dos registros, continuando do final");
+    default:
+        return {};
+    }
+}
+
+void DrawHighlightedCell(QPainter &painter, const QRect &rect, TCmDBGrid *grid, int row, TCmColumn *column,
+                         int drawState, const TFindInputGrid *input)
+{
+    if (!column || !input || !input->Fields().contains(column->FieldName(), Qt::CaseInsensitive))
+        return;
+    const QString pattern = input->CellText(column->FieldName()).toUpper();
+    if (pattern.isEmpty())
+        return;
+    const QString text = grid->RowDisplayText(row, column->FieldName());
+    const QList<bool> bold = MatchHighlightMask(text.toUpper(), pattern);
+    painter.save();
+    const bool selected = drawState & gdSelected;
+    painter.fillRect(rect, selected ? grid->palette().highlight() : QBrush(grid->CellColor(row, grid->Columns().IndexOf(column))));
+    painter.setPen(selected ? grid->palette().highlightedText().color() : grid->palette().text().color());
+    QFont normal = grid->font();
+    QFont strong = normal;
+    strong.setBold(true);
+    int x = rect.left() + 2;
+    int i = 0;
+    while (i < text.size()) {
+        int j = i;
+        while (j < text.size() && bold[j] == bold[i])
+            ++j;
+        const QString run = text.mid(i, j - i);
+        painter.setFont(bold[i] ? strong : normal);
+        const QFontMetrics metrics(painter.font());
+        painter.drawText(QRect(x, rect.top() + 2, rect.right() - x, rect.height() - 2), Qt::AlignLeft | Qt::AlignTop, run);
+        x += metrics.horizontalAdvance(run);
+        i = j;
+    }
+    painter.restore();
+}
+
+} // namespace tarvix
