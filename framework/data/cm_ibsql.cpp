@@ -112,7 +112,7 @@ void TCmIBSQL::SetSQL(const QString &text)
 void TCmIBSQL::SyncParams()
 {
     const QString text = SQLText();
-    if (text == parsedText_ && !(params_.Count() == 0 && !text.isEmpty() && parsedText_.isEmpty()))
+    if (text == parsedText_)
         return;
     parsedText_ = text;
     const QStringList names = paramCheck_ ? SqlParamNames(text) : QStringList();
