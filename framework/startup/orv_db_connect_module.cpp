@@ -1,0 +1,175 @@
+#include "framework/startup/orv_db_connect_module.h"
+
+#include <QList>
+#include <QPointer>
+
+#include "framework/config/orv_config.h"
+#include "framework/data/cm_dataset.h"
+#include "framework/data/cm_sql_globals.h"
+#include "framework/data/orv_ib_database.h"
+#include "framework/data/orv_ib_transaction.h"
+#include "framework/dbmodule/cm_db_data_module.h"
+#include "framework/log/orv_log.h"
+#include "framework/schema/orv_db_admin.h"
+#include "framework/schema/orv_db_version.h"
+
+namespace tarvix {
+
+namespace {
+
+TOrvDBConnectModule *g_instance = nullptr;
+
+void Trace(quint8 level, const QString &method, const QString &text)
+{
+    TOrvLogSingleton::GetInstance()->LogText(QStringLiteral("orv_db_connect_module"), method, level, text);
+}
+
+std::shared_ptr<TOrvConfigBases> Config()
+{
+    try {
+        return TOrvConfigBasesSingleton::GetInstance();
+    } catch (const std::exception &) {
+        return nullptr;
+    }
+}
+
+} // namespace
+
+TOrvDBConnectModule::TOrvDBConnectModule(QObject *owner, bool autoSetup) : TClsDataModule(owner, autoSetup)
+{
+    setObjectName(QStringLiteral("OrvDBConnectModule"));
+}
+
+TOrvIBDatabase *TOrvDBConnectModule::MainDatabase() const
+{
+    return ClsDBDataModule ? ClsDBDataModule->dbMain() : nullptr;
+}
+
+bool TOrvDBConnectModule::ConnectWithRetry(QString &message)
+{
+    TOrvIBDatabase *db = MainDatabase();
+    if (db && db->Connected())
+        return true;
+    if (OnBeforeConnect)
+        OnBeforeConnect();
+    struct AfterConnect {
+        TOrvDBConnectModule *self;
+        ~AfterConnect()
+        {
+            if (self->OnAfterConnect)
+                self->OnAfterConnect();
+        }
+    } after{this};
+
+    auto config = Config();
+    QString name = config ? config->GetDatabaseName()->GetValue().trimmed() : QString();
+    bool retry = true;
+    while (retry && (name.isEmpty() || !ConnectDatabase(name, message))) {
+        if (OnConnectFailed)
+            OnConnectFailed(name, retry);
+        else
+            retry = false;
+        name = name.trimmed();
+        if (config)
+            config->GetDatabaseName()->SetValue(name);
+    }
+    db = MainDatabase();
+    return db && db->Connected();
+}
+
+bool TOrvDBConnectModule::RunSchemaCheck(const QString &name, QString &message)
+{
+    return TOrvDBVersionCommonSingleton::GetInstance()->CheckDatabaseVersion(name, message);
+}
+
+bool TOrvDBConnectModule::ConnectDatabase(const QString &name, QString &message)
+{
+    TOrvIBDatabase *db = MainDatabase();
+    if (!db || name.trimmed().isEmpty())
+        return false;
+
+    QString oldName;
+    QList<QPointer<TCmDataSet>> openDataSets;
+    QList<QPointer<TOrvIBTransaction>> activeTransactions;
+    auto reopen = [&] {
+        db->Open();
+        for (const auto &tr : activeTransactions)
+            if (tr && !tr->InTransaction())
+                tr->StartTransaction();
+        for (const auto &ds : openDataSets)
+            if (ds && !ds->Active())
+                ds->Open();
+    };
+
+    try {
+        if (db->Connected()) {
+            if (db->DatabaseName() == name)
+                return true;
+            oldName = db->DatabaseName();
+            if (TCmSQLGlobals *globals = ClsDBDataModule->CmSQLGlobals())
+                for (int i = 0; i < globals->DataSetCount(); ++i)
+                    if (TCmDataSet *ds = globals->DataSets(i); ds && ds->Active())
+                        openDataSets.append(ds);
+            for (TOrvIBTransaction *tr : db->Transactions())
+                if (tr->InTransaction()) {
+                    activeTransactions.append(tr);
+                    tr->SetActive(false);
+                }
+            db->Close();
+        }
+        db->SetDatabaseName(name);
+        // The first start of an installation creates its embedded database before the check.
+        QString createError;
+        if (!EnsureEmbeddedDefaultDatabase(name, &createError)) {
+            message = QStringLiteral("Não foi possível criar o banco de dados \"%1\".\r\n%2").arg(name, createError);
+        } else if (RunSchemaCheck(name, message)) {
+            reopen();
+        }
+    } catch (const std::exception &e) {
+        Trace(kLogError, QStringLiteral("ConnectDatabase"), name + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+        try {
+            if (db->Connected())
+                db->Close();
+        } catch (const std::exception &) {
+        }
+    }
+
+    if (!db->Connected()) {
+        // A refused or failed switch leaves the previous connection as it was.
+        if (!oldName.isEmpty()) {
+            try {
+                db->SetDatabaseName(oldName);
+                reopen();
+            } catch (const std::exception &again) {
+                Trace(kLogError, QStringLiteral("ConnectDatabase"),
+                      oldName + QStringLiteral(": ") + QString::fromUtf8(again.what()));
+            }
+        }
+        return false;
+    }
+    if (auto config = Config()) {
+        config->GetDatabaseName()->SetValue(name);
+        try {
+            config->Save();
+        } catch (const std::exception &e) {
+            Trace(kLogError, QStringLiteral("ConnectDatabase"), QString::fromUtf8(e.what()));
+        }
+    }
+    return true;
+}
+
+TOrvDBConnectModule *DBConnectModuleInstance()
+{
+    if (!g_instance)
+        g_instance = TClsDataModule::CreateModule<TOrvDBConnectModule>(nullptr, true);
+    return g_instance;
+}
+
+void ResetDBConnectModuleInstance()
+{
+    if (g_instance)
+        g_instance->Free();
+    g_instance = nullptr;
+}
+
+} // namespace tarvix
