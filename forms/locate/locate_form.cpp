@@ -92,9 +92,9 @@ TClsLocateForm::TClsLocateForm(QWidget *owner) : TClsFindForm(owner)
             if (TCmColumn *c = grdBrowse->Columns().ColumnOfField(fields[column]))
                 grdBrowse->SetSelectedIndex(grdBrowse->Columns().IndexOf(c));
     };
-    connect(btLocate, &QPushButton::clicked, this, [this] { btLocateClick(); });
-    connect(CmButton1, &QPushButton::clicked, this, [this] { CmButton1Click(); });
-    connect(btClear, &QPushButton::clicked, this, [this] { btClearClick(); });
+    ConnectClick(btLocate, this, [this] { btLocateClick(); });
+    ConnectClick(CmButton1, this, [this] { CmButton1Click(); });
+    ConnectClick(btClear, this, [this] { btClearClick(); });
 }
 
 void TClsLocateForm::FormCreate()

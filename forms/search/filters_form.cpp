@@ -18,14 +18,15 @@
 
 namespace tarvix {
 
-TClsSqlSearchFiltersForm::TClsSqlSearchFiltersForm(QWidget *owner) : TForm(owner)
+TClsSqlSearchFiltersForm::TClsSqlSearchFiltersForm(QWidget *owner) : TClsForm(owner)
 {
     SetCaption(QStringLiteral("Condições de Procura"));
     setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     resize(600, 420);
-    auto *outer = new QVBoxLayout(this);
-    auto *area = new QGridLayout;
-    outer->addLayout(area, 1);
+    auto *pnlArea = new QWidget(this);
+    pnlArea->setObjectName(QStringLiteral("pnlArea"));
+    auto *area = new QGridLayout(pnlArea);
+    AddClientWidget(pnlArea);
 
     lbFields = new QListWidget(this);
     lbFields->setObjectName(QStringLiteral("lbFields"));
@@ -81,7 +82,8 @@ TClsSqlSearchFiltersForm::TClsSqlSearchFiltersForm(QWidget *owner) : TForm(owner
     mmDescr->setBackgroundRole(QPalette::Button);
     area->addWidget(mmDescr, 5, 1, 1, 2);
 
-    auto *bottom = new QHBoxLayout;
+    auto *pnlBottom = new QWidget(this);
+    auto *bottom = new QHBoxLayout(pnlBottom);
     bottom->addStretch(1);
     bbtOk = new TCmButton(this);
     bbtOk->setObjectName(QStringLiteral("bbtOk"));
@@ -93,14 +95,14 @@ TClsSqlSearchFiltersForm::TClsSqlSearchFiltersForm(QWidget *owner) : TForm(owner
     SetButtonModalResult(bbtCancel, mrCancel);
     bottom->addWidget(bbtOk);
     bottom->addWidget(bbtCancel);
-    outer->addLayout(bottom);
+    AddBottomWidget(pnlBottom);
 
     connect(lbFields, &QListWidget::itemClicked, this, [this] { lbFieldsClick(); });
     connect(lbFields, &QListWidget::currentRowChanged, this, [this] { lbFieldsClick(); });
     connect(lbFilters, &QListWidget::itemClicked, this, [this] { lbFiltersClick(); });
-    connect(CmButton1, &QPushButton::clicked, this, [this] { CmButton1Click(); });
-    connect(CmButton2, &QPushButton::clicked, this, [this] { CmButton2Click(); });
-    connect(bbtOk, &QPushButton::clicked, this, [this] { bbtOkClick(); });
+    ConnectClick(CmButton1, this, [this] { CmButton1Click(); });
+    ConnectClick(CmButton2, this, [this] { CmButton2Click(); });
+    ConnectClick(bbtOk, this, [this] { bbtOkClick(); });
     for (QWidget *w : {static_cast<QWidget *>(edtMin), static_cast<QWidget *>(edtMax),
                        static_cast<QWidget *>(mmEqualVals)})
         w->installEventFilter(this);
@@ -119,7 +121,7 @@ bool TClsSqlSearchFiltersForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusOut)
         ChangeControls(watched);
-    return TForm::eventFilter(watched, event);
+    return TClsForm::eventFilter(watched, event);
 }
 
 void TClsSqlSearchFiltersForm::SetDataSet(TCmDataSet *dataSet)
@@ -170,7 +172,7 @@ void TClsSqlSearchFiltersForm::Reset()
 int TClsSqlSearchFiltersForm::ShowModal()
 {
     updating_ = false;
-    return TForm::ShowModal();
+    return TClsForm::ShowModal();
 }
 
 int TClsSqlSearchFiltersForm::SelectedField() const

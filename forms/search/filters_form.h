@@ -6,7 +6,7 @@
 #include <QList>
 #include <QPointer>
 
-#include "forms/core/form.h"
+#include "forms/base/cls_form.h"
 #include "forms/search/sql_filter.h"
 #include "framework/data/cm_dataset.h"
 
@@ -20,7 +20,7 @@ namespace tarvix {
 
 class TCmButton;
 
-class TClsSqlSearchFiltersForm : public TForm {
+class TClsSqlSearchFiltersForm : public TClsForm {
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TClsSqlSearchFiltersForm(QWidget *owner = nullptr);

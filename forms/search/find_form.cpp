@@ -28,14 +28,14 @@ QList<bool> MatchHighlightMask(const QString &text, const QString &pattern)
     return mask;
 }
 
-TClsFindForm::TClsFindForm(QWidget *owner) : TForm(owner)
+TClsFindForm::TClsFindForm(QWidget *owner) : TClsForm(owner)
 {
     resize(560, 380);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    auto *body = new QHBoxLayout;
-    outer->addLayout(body, 1);
+    auto *content = new QWidget(this);
+    auto *body = new QHBoxLayout(content);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    AddClientWidget(content);
 
     pnlClient = new QWidget(this);
     pnlClient->setObjectName(QStringLiteral("pnlClient"));
@@ -80,7 +80,7 @@ TClsFindForm::TClsFindForm(QWidget *owner) : TForm(owner)
     CmStatusBar1->setObjectName(QStringLiteral("CmStatusBar1"));
     CmStatusBar1->showMessage(QStringLiteral("Tecle Ctrl+Enter para confirmar"));
     CmStatusBar1->setSizeGripEnabled(false);
-    outer->addWidget(CmStatusBar1);
+    AddBottomWidget(CmStatusBar1);
 
     Source = new TDataSource(this);
     Source->setObjectName(QStringLiteral("Source"));
@@ -91,9 +91,9 @@ TClsFindForm::TClsFindForm(QWidget *owner) : TForm(owner)
     CmTimer->setInterval(500);
     CmTimer->setSingleShot(true);
 
-    connect(btOk, &QPushButton::clicked, this, [this] { btOkClick(); });
-    connect(btCancel, &QPushButton::clicked, this, [this] { btCancelClick(); });
-    connect(btCad, &QPushButton::clicked, this, [this] { btCadClick(); });
+    ConnectClick(btOk, this, [this] { btOkClick(); });
+    ConnectClick(btCancel, this, [this] { btCancelClick(); });
+    ConnectClick(btCad, this, [this] { btCadClick(); });
     grdBrowse->OnTitleClick = [this](TCmColumn *) { CmTimer->start(); };
     grdBrowse->OnDblClick = [this](QObject *) { grdBrowseDblClick(); };
 }
@@ -102,7 +102,7 @@ TClsFindForm::~TClsFindForm() = default;
 
 void TClsFindForm::AfterConstruction()
 {
-    TForm::AfterConstruction();
+    TClsForm::AfterConstruction();
     grdBrowse->SetActiveOrderBy(true);
 }
 
@@ -123,7 +123,7 @@ void TClsFindForm::SetRegisterFormClass(const QMetaObject *cls)
 
 void TClsFindForm::DoShow()
 {
-    TForm::DoShow();
+    TClsForm::DoShow();
     auto *cm = qobject_cast<TCmDataSet *>(restoreDataSet_.data());
     savedID_ = cm ? cm->GetCurrentID() : -1;
     QString list = fieldsText_.trimmed();
@@ -164,7 +164,7 @@ void TClsFindForm::BeforeDestruction()
         }
     }
     Source->SetDataSet(nullptr);
-    TForm::BeforeDestruction();
+    TClsForm::BeforeDestruction();
 }
 
 void TClsFindForm::btOkClick()
@@ -215,12 +215,12 @@ bool TClsFindForm::DialogKey(int key, Qt::KeyboardModifiers shift)
     // Ctrl+Enter is the window's confirmation, not the default button's.
     if (key == Qt::Key_Return && (shift & Qt::ControlModifier))
         return false;
-    return TForm::DialogKey(key, shift);
+    return TClsForm::DialogKey(key, shift);
 }
 
 void TClsFindForm::KeyDown(int &key, Qt::KeyboardModifiers shift)
 {
-    TForm::KeyDown(key, shift);
+    TClsForm::KeyDown(key, shift);
     if (key == Qt::Key_Return && (shift & Qt::ControlModifier)) {
         key = 0;
         btOk->click();
@@ -229,7 +229,7 @@ void TClsFindForm::KeyDown(int &key, Qt::KeyboardModifiers shift)
 
 void TClsFindForm::KeyPress(QChar &ch)
 {
-    TForm::KeyPress(ch);
+    TClsForm::KeyPress(ch);
     if (ch == QChar(u'\n')) {
         ch = QChar();
         btOk->click();

@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <QTimer>
 
-#include "forms/core/form.h"
+#include "forms/base/cls_form.h"
 
 class QLabel;
 class QStatusBar;
@@ -25,7 +25,7 @@ class TDataSource;
 // flag per character. Both are compared as given (callers upper-case them).
 QList<bool> MatchHighlightMask(const QString &text, const QString &pattern);
 
-class TClsFindForm : public TForm {
+class TClsFindForm : public TClsForm {
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TClsFindForm(QWidget *owner = nullptr);

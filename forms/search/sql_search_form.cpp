@@ -85,10 +85,10 @@ TClsSqlSearchForm::TClsSqlSearchForm(QWidget *owner) : TClsFindForm(owner)
             if (TCmColumn *c = grdBrowse->Columns().ColumnOfField(fields[column]))
                 grdBrowse->SetSelectedIndex(grdBrowse->Columns().IndexOf(c));
     };
-    connect(CmButton1, &QPushButton::clicked, this, [this] { CmButton1Click(); });
-    connect(btLocate, &QPushButton::clicked, this, [this] { btLocateClick(); });
-    connect(CmButton2, &QPushButton::clicked, this, [this] { CmButton2Click(); });
-    connect(btClear, &QPushButton::clicked, this, [this] { btClearClick(); });
+    ConnectClick(CmButton1, this, [this] { CmButton1Click(); });
+    ConnectClick(btLocate, this, [this] { btLocateClick(); });
+    ConnectClick(CmButton2, this, [this] { CmButton2Click(); });
+    ConnectClick(btClear, this, [this] { btClearClick(); });
 }
 
 void TClsSqlSearchForm::FormCreate()
@@ -294,11 +294,16 @@ bool TClsSqlSearchForm::ControlWantsKey(QWidget *control, int key) const
 
 void TClsSqlSearchForm::KeyDown(int &key, Qt::KeyboardModifiers shift)
 {
+    // This window leaves the base forms' Enter and arrow rules to its controls; it only takes
+    // Ctrl+Enter anywhere and the keys of the input row.
+    const Qt::KeyboardModifiers mods = shift & ~Qt::KeypadModifier;
     if (!grdInput->HasFocusInside()) {
-        TClsFindForm::KeyDown(key, shift);
+        if (key == Qt::Key_Return && mods == Qt::ControlModifier) {
+            key = 0;
+            btOk->click();
+        }
         return;
     }
-    const Qt::KeyboardModifiers mods = shift & ~Qt::KeypadModifier;
     if (key == Qt::Key_Down && mods == Qt::NoModifier) {
         if (query_->Active())
             query_->Next();
