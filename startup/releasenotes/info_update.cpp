@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QSplitter>
 
 #include "controls/buttons/cm_button.h"
@@ -102,6 +103,7 @@ TfrmInfoUpdate::TfrmInfoUpdate(QWidget *owner) : TClsForm(owner), notes_(Compile
     CmDBGrid->SetRowAlternate(true);
     CmDBGrid->SetCanHideColumns(false);
     CmDBGrid->SetCanMoveColumns(false);
+    CmDBGrid->installEventFilter(this);
     CmDBMemo1 = new TCmDBMemo(splitter);
     CmDBMemo1->setObjectName(QStringLiteral("CmDBMemo1"));
     CmDBMemo1->SetReadOnly(true);
@@ -267,15 +269,18 @@ QString TfrmInfoUpdate::CopiarComoHtml()
     return html;
 }
 
-void TfrmInfoUpdate::KeyDown(int &key, Qt::KeyboardModifiers shift)
+bool TfrmInfoUpdate::eventFilter(QObject *watched, QEvent *event)
 {
-    if (key == Qt::Key_C && shift.testFlag(Qt::ControlModifier) && shift.testFlag(Qt::ShiftModifier) &&
-        CmDBGrid->hasFocus()) {
-        CopiarComoHtml();
-        key = 0;
-        return;
+    // The grid's own key handler: Ctrl+Shift+C copies the listed notes.
+    if (watched == CmDBGrid && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_C && key->modifiers().testFlag(Qt::ControlModifier) &&
+            key->modifiers().testFlag(Qt::ShiftModifier)) {
+            CopiarComoHtml();
+            return true;
+        }
     }
-    TClsForm::KeyDown(key, shift);
+    return TClsForm::eventFilter(watched, event);
 }
 
 } // namespace tarvix

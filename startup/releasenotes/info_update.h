@@ -74,7 +74,7 @@ public:
 protected:
     void FormCreate() override;
     void FormShow() override;
-    void KeyDown(int &key, Qt::KeyboardModifiers shift) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     bool Listed(const QString &produto) const;
