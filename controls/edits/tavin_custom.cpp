@@ -121,35 +121,58 @@ QString TCmTavinCustom::Text() const
     return mask_.IsMasked() ? mask_.TextFromEditText(displayText()) : QLineEdit::text();
 }
 
+void TCmTavinCustom::SetRawText(const QString &text)
+{
+    QString description;
+    const bool split = SplitListValue(text, description);
+    const QString value = split ? text.left(text.indexOf(list_->Separator, 1)) : text;
+    const QString shown = mask_.IsMasked() ? mask_.EditTextFromText(value) : value;
+    // The same text again keeps the cursor and the selection (entering edit state re-reads it).
+    if (shown != displayText())
+        QLineEdit::setText(shown);
+    if (split && cmPanel_) {
+        SetCompanionCaption(cmPanel_, description);
+    } else if (editKind_ == ekList && cmPanel_) {
+        const int i = value.isEmpty() ? -1 : list_->IndexOfValue(value);
+        SetCompanionCaption(cmPanel_, i >= 0 ? list_->DescriptionPart(list_->Items[i]) : QString());
+    }
+}
+
+bool TCmTavinCustom::SplitListValue(const QString &text, QString &description) const
+{
+    if (editKind_ != ekList || list_->Separator.isEmpty())
+        return false;
+    const qsizetype at = text.indexOf(list_->Separator, 1);
+    if (at < 1)
+        return false;
+    description = text.mid(at + list_->Separator.size());
+    return true;
+}
+
 void TCmTavinCustom::SetWindowText(const QString &text)
 {
     UpdateScope scope(this);
-    QLineEdit::setText(mask_.IsMasked() ? mask_.EditTextFromText(text) : text);
-    SplitListText();
+    SetRawText(text);
 }
 
 void TCmTavinCustom::SetWindowTextAccepted(const QString &text)
 {
-    QLineEdit::setText(mask_.IsMasked() ? mask_.EditTextFromText(text) : text);
-    SplitListText();
+    SetRawText(text);
 }
 
 void TCmTavinCustom::SetText(const QString &text)
 {
     if (!hasFocus() && updateDepth_ == 0 && DataSource()) {
         LinkEdit();
-        link_->SetModified(true);
         {
             UpdateScope scope(this);
-            QLineEdit::setText(mask_.IsMasked() ? mask_.EditTextFromText(text) : text);
+            SetRawText(text);
         }
         link_->SetModified(true);
         UpdateRecordNow();
-        SplitListText();
         return;
     }
-    QLineEdit::setText(mask_.IsMasked() ? mask_.EditTextFromText(text) : text);
-    SplitListText();
+    SetRawText(text);
 }
 
 void TCmTavinCustom::SetEditMask(const QString &mask)
@@ -299,26 +322,6 @@ void TCmTavinCustom::TextChangedByUser()
     list_->SelectLine(i);
     if (cmPanel_ && updateDepth_ == 0)
         SetCompanionCaption(cmPanel_, i >= 0 ? list_->DescriptionPart(list_->Items[i]) : QString());
-}
-
-void TCmTavinCustom::SplitListText()
-{
-    if (editKind_ != ekList || list_->Separator.isEmpty())
-        return;
-    const QString text = Text();
-    const qsizetype at = text.indexOf(list_->Separator, 1);
-    if (at < 1) {
-        if (cmPanel_) {
-            const int i = text.isEmpty() ? -1 : list_->IndexOfValue(text);
-            SetCompanionCaption(cmPanel_, i >= 0 ? list_->DescriptionPart(list_->Items[i]) : QString());
-        }
-        return;
-    }
-    UpdateScope scope(this);
-    const QString description = text.mid(at + list_->Separator.size());
-    QLineEdit::setText(mask_.IsMasked() ? mask_.EditTextFromText(text.left(at)) : text.left(at));
-    if (cmPanel_)
-        SetCompanionCaption(cmPanel_, description);
 }
 
 // ---- focus and colours ---------------------------------------------------------------------

@@ -157,7 +157,9 @@ protected:
     bool OwnNull() const { return ownNull_; }
     bool WantReturns() const { return wantReturns_; }
     void SetWantReturns(bool v) { wantReturns_ = v; }
-    void SplitListText();
+    // Shows a text; an ekList line is split into value (shown) and description (panel).
+    void SetRawText(const QString &text);
+    bool SplitListValue(const QString &text, QString &description) const;
 
     bool event(QEvent *e) override;
     void focusInEvent(QFocusEvent *e) override;
