@@ -52,7 +52,9 @@ TClsLogHistory::TClsLogHistory(QWidget *owner) : TClsCustomDialog(owner)
     resize(520, 460);
     ActiveTransaction = new TOrvIBTransaction(this);
     ActiveTransaction->setObjectName(QStringLiteral("ActiveTransaction"));
-    ActiveTransaction->SetParams({QStringLiteral("read"), QStringLiteral("consistency")});
+    // A stable read-only view without table reservations: "consistency" would reserve
+    // USUARIO_LOG and conflict with the register window whose transaction wrote the rows shown.
+    ActiveTransaction->SetParams({QStringLiteral("read"), QStringLiteral("concurrency")});
     USUARIO_LOG = new TCmDataSet(this);
     USUARIO_LOG->setObjectName(QStringLiteral("USUARIO_LOG"));
     USUARIO_LOG->SetTransaction(ActiveTransaction);
@@ -121,7 +123,8 @@ void TClsLogHistory::DoShow()
                                  "USUARIO U on ( U.ID = UL.USUARIOID )  where FORMNAME = :FORMNAME ");
     if (recordID_ > 0)
         sql += QStringLiteral(" and TABLEID = :TABLEID ");
-    sql += QStringLiteral(" order by UL.DATA desc, UL.HORA desc");
+    // Rows of the same second keep the order they were written in.
+    sql += QStringLiteral(" order by UL.DATA desc, UL.HORA desc, UL.ID desc");
     USUARIO_LOG->SetSelectSQL(sql);
     USUARIO_LOG->ParamByName(QStringLiteral("FORMNAME")).SetAsString(formName_);
     if (recordID_ > 0)
