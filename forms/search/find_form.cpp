@@ -150,10 +150,13 @@ void TClsFindForm::BeforeDestruction()
 {
     auto *cm = qobject_cast<TCmDataSet *>(restoreDataSet_.data());
     if (cm) {
-        // The caller keeps its ordering and lands on the record chosen.
+        // The caller keeps its ordering and lands on the record chosen. Only a window that
+        // re-ordered it (a title click) reopens it: reopening a master under a data form that
+        // is using it would pull its details away for nothing.
         try {
+            const bool reordered = cm->OrderByFields() != savedOrderBy_;
             cm->SetOrderByFields(savedOrderBy_);
-            if (cm->Active() && cm->FindField(QStringLiteral("ID"))) {
+            if (reordered && cm->Active() && cm->FindField(QStringLiteral("ID"))) {
                 const int id = cm->GetCurrentID();
                 cm->Close();
                 cm->Open();

@@ -11,6 +11,7 @@
 #include "forms/search/filters_form.h"
 #include "forms/search/input_row.h"
 #include "forms/search/sql_search_form.h"
+#include "forms/locate/locate_form.h"
 #include "framework/data/cm_dataset.h"
 #include "framework/data/orv_ib_database.h"
 #include "framework/data/orv_ib_transaction.h"
@@ -155,6 +156,33 @@ TEST_F(SqlSearch, FilterRangesWithOneBoundAndBadDatesLoseNothing)
         f->bbtOk->click();
     });
     form->ShowModal();
+}
+
+} // namespace
+} // namespace tarvix
+
+namespace tarvix {
+namespace {
+
+// A title click that re-ordered the caller is undone when the window goes, on the same record.
+TEST_F(SqlSearch, TheCallersOrderingComesBackOnTheChosenRecord)
+{
+    TFormPtr<TClsLocateForm> locate(CreateForm<TClsLocateForm>(nullptr));
+    locate->SetSearchDataSet(&caller);
+    test::ScriptedModals modals;
+    modals.Expect<TClsLocateForm>([&](TClsLocateForm *w) {
+        caller.Close();
+        caller.SetOrderByFields("FERIADO.DESCRICAO");
+        caller.Open();
+        caller.LocateByID(4);
+        w->btOk->click();
+    });
+    EXPECT_EQ(locate->ShowModal(), mrOk);
+    locate.reset();
+    EXPECT_EQ(caller.OrderByFields(), "FERIADO.ID");
+    EXPECT_EQ(caller.GetCurrentID(), 4);
+    caller.First();
+    EXPECT_EQ(caller.GetCurrentID(), 1);
 }
 
 } // namespace
