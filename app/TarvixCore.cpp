@@ -1,7 +1,3 @@
-#include <QApplication>
+#include "startup/app/tarvix_core.h"
 
-int main(int argc, char *argv[])
-{
-    QApplication app(argc, argv);
-    return 0;
-}
+int main(int argc, char *argv[]) { return tarvix::RunTarvixCore(argc, argv); }

@@ -1,0 +1,582 @@
+#include "startup/mainwindow/main_menu.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QScreen>
+#include <QPushButton>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include "controls/simple/cm_status_bar.h"
+#include "framework/config/connection_settings.h"
+#include "framework/data/cm_ibsql.h"
+#include "framework/data/cm_sql_globals.h"
+#include "framework/data/orv_ib_transaction.h"
+#include "framework/data/orv_ib_database.h"
+#include "framework/dbmodule/cm_db_data_module.h"
+#include "framework/log/orv_log.h"
+#include "framework/system/orv_system.h"
+#include "framework/ui/orvmessage.h"
+#include "framework/util/orvutils.h"
+#include "startup/background/main_background.h"
+#include "startup/pdfprinter/conf_pdf_creator.h"
+#include "startup/releasenotes/info_update.h"
+
+namespace tarvix {
+
+namespace {
+
+std::map<QString, TFormClass> &FeatureWindows()
+{
+    static std::map<QString, TFormClass> windows;
+    return windows;
+}
+
+// The windows of this issue; later ones add their own line where they are built.
+void RegisterOwnWindows()
+{
+    static const bool done = [] {
+        RegisterFeatureWindow(QStringLiteral("TfrmConfPDFCreator"), FormClassOf<TfrmConfPDFCreator>());
+        RegisterFeatureWindow(QStringLiteral("TfrmInfoUpdate"), FormClassOf<TfrmInfoUpdate>());
+        return true;
+    }();
+    (void)done;
+}
+
+QString PlainCaption(QString caption) { return caption.remove(QLatin1Char('&')); }
+
+void Trace(const QString &method, const QString &text)
+{
+    TOrvLogSingleton::GetInstance()->LogText(QStringLiteral("main_menu"), method, kLogMessage, text);
+}
+
+} // namespace
+
+void RegisterFeatureWindow(const QString &className, const TFormClass &formClass)
+{
+    FeatureWindows()[className] = formClass;
+}
+
+TFormClass FeatureWindowClass(const QString &className)
+{
+    const auto it = FeatureWindows().find(className);
+    return it == FeatureWindows().end() ? TFormClass() : it->second;
+}
+
+TfrmAboutFormTarvix::TfrmAboutFormTarvix(QWidget *owner) : TClsAboutForm(owner)
+{
+    setObjectName(QStringLiteral("frmAboutFormTarvix"));
+    SetCaption(QStringLiteral("Sobre o Tarvix"));
+    imgGlyph->setText(QStringLiteral("<b style='font-size:18pt;color:#1f4e8c'>Tarvix</b>"));
+}
+
+// ---------------------------------------------------------------- TfrmMainMenu
+
+TfrmMainMenu::TfrmMainMenu(QWidget *owner) : TClsMenuForm(owner)
+{
+    RegisterOwnWindows();
+    setObjectName(QStringLiteral("frmMainMenu"));
+    SetCaption(QStringLiteral("Tarvix - Publicação de Impostos na Web - Dravemont Sistemas"));
+    OrvIBTransaction = new TOrvIBTransaction(this);
+    OrvIBTransaction->setObjectName(QStringLiteral("OrvIBTransaction"));
+    OrvIBTransaction->SetParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")});
+    OrvIBTransaction->SetTag(kOwnConnectionTag);
+    OpenPage = [](const QString &address) { return OpenURL(address); };
+    BuildMenu();
+    BuildToolBar();
+    BuildStatusBar();
+    background_ = new TMainBackground(this);
+    background_->SetUploadButton(SpeedButtonUp);
+    background_->OpenPage = [this](const QString &address) { return OpenPage(address); };
+    background_->CheckUserPermission = [](int routine) {
+        TCmSQLGlobals *ctx = ClsDBDataModule ? ClsDBDataModule->CmSQLGlobals() : nullptr;
+        return ClsDBDataModule && ctx &&
+               ClsDBDataModule->CheckUserPermission(routine, ctx->UsuarioID(), nullptr, true, ctx->ModuloID());
+    };
+    background_->ModuleId = [] {
+        return ClsDBDataModule && ClsDBDataModule->CmSQLGlobals() ? ClsDBDataModule->CmSQLGlobals()->ModuloID() : 8;
+    };
+    background_->UserId = [] {
+        return ClsDBDataModule && ClsDBDataModule->CmSQLGlobals() ? ClsDBDataModule->CmSQLGlobals()->UsuarioID() : 0;
+    };
+}
+
+TfrmMainMenu::~TfrmMainMenu() = default;
+
+QString TfrmMainMenu::SupportPage() { return QStringLiteral("https://www.dravemont.com.br/suporte"); }
+QString TfrmMainMenu::ServicesPage() { return QStringLiteral("https://www.dravemont.com.br/servicos"); }
+QString TfrmMainMenu::HomePage() { return QStringLiteral("https://www.dravemont.com.br"); }
+
+QString TfrmMainMenu::ServicesAddress(const QString &cnpj)
+{
+    if (cnpj.trimmed().isEmpty())
+        return ServicesPage();
+    return ServicesPage() + QStringLiteral("?cnpj=") +
+           QString::fromLatin1(QUrl::toPercentEncoding(cnpj.trimmed()));
+}
+
+QAction *TfrmMainMenu::AddItem(QMenu *menu, const QString &name, const QString &caption, int routine,
+                               const QString &window, std::function<void()> action)
+{
+    QAction *item = menu->addAction(caption);
+    item->setObjectName(name);
+    entries_[item] = TMenuEntry{item, routine, window};
+    QString path = PlainCaption(caption);
+    for (QWidget *w = menu; w; w = w->parentWidget()) {
+        auto *m = qobject_cast<QMenu *>(w);
+        if (!m)
+            break;
+        path.prepend(PlainCaption(m->title()) + QLatin1Char('/'));
+    }
+    paths_.insert(path, item);
+    if (action)
+        ConnectTrigger(item, this, std::move(action));
+    else
+        ConnectTrigger(item, this, [this, item] { ItemClick(item); });
+    if (!window.isEmpty() && !FeatureWindowClass(window))
+        item->setEnabled(false); // its window comes with a later part
+    return item;
+}
+
+QAction *TfrmMainMenu::AddLink(QMenu *menu, const QString &caption, const QString &address)
+{
+    return AddItem(menu, QString(), caption, 0, QString(), [this, address] { OpenPage(address); });
+}
+
+QAction *TfrmMainMenu::Item(const QString &path) const { return paths_.value(path); }
+
+const TfrmMainMenu::TMenuEntry *TfrmMainMenu::Entry(QAction *action) const
+{
+    const auto it = entries_.find(action);
+    return it == entries_.end() ? nullptr : &it->second;
+}
+
+TForm *TfrmMainMenu::FeatureWindow(const QString &className) const
+{
+    const auto it = windows_.find(className);
+    return it == windows_.end() ? nullptr : it->second.data();
+}
+
+void TfrmMainMenu::ItemClick(QAction *action)
+{
+    const TMenuEntry *entry = Entry(action);
+    if (!entry || !action->isEnabled())
+        return;
+    if (entry->Routine > 0) {
+        TCmSQLGlobals *ctx = ClsDBDataModule ? ClsDBDataModule->CmSQLGlobals() : nullptr;
+        if (!ClsDBDataModule || !ctx ||
+            !ClsDBDataModule->CheckUserPermission(entry->Routine, ctx->UsuarioID(), nullptr, true, ctx->ModuloID()))
+            return;
+    }
+    if (entry->Window.isEmpty())
+        return;
+    const TFormClass cls = FeatureWindowClass(entry->Window);
+    if (!cls)
+        return;
+    OpenChildForm(windows_[entry->Window], cls);
+}
+
+void TfrmMainMenu::BuildMenu()
+{
+    // Cadastros (the base's menu, with "Ativar Empresa" hidden)
+    mniAtivarEmpresa->setVisible(false);
+    QMenu *cad = mniCad;
+    AddItem(cad, QStringLiteral("Clientes1"), QStringLiteral("Clientes..."), 16, QStringLiteral("TfrmCadCliente"));
+    QMenu *config = cad->addMenu(QStringLiteral("Configuração Clientes"));
+    AddItem(config, QStringLiteral("Importacao1"), QStringLiteral("Importação..."), 17,
+            QStringLiteral("TfrmCadConfiguracaoCliente"));
+    AddItem(config, QStringLiteral("ImpostosCliente1"), QStringLiteral("Impostos..."), 17,
+            QStringLiteral("TfrmCadImpostoCliente"));
+    AddItem(config, QStringLiteral("EventosCliente1"), QStringLiteral("Eventos..."), 17,
+            QStringLiteral("TfrmCadEventoCliente"));
+    AddItem(config, QStringLiteral("UsuariosCliente1"), QStringLiteral("Usuários..."), 17,
+            QStringLiteral("TfrmCadUsuarioCliente"));
+    AddItem(cad, QStringLiteral("Impostos1"), QStringLiteral("Impostos..."), 0, QStringLiteral("TfrmCadImpostos"));
+    AddItem(cad, QStringLiteral("Feriado1"), QStringLiteral("Feriado..."), 0, QStringLiteral("TfrmCadFeriado"));
+    AddItem(cad, QStringLiteral("VencimentoImpostos1"), QStringLiteral("Vencimento Impostos..."), 0, QString(), [] {})
+        ->setVisible(false);
+    AddItem(cad, QStringLiteral("GrupoCAE1"), QStringLiteral("Grupo CAE..."), 0, QStringLiteral("TfrmCadGrupoCAE"));
+    AddItem(cad, QStringLiteral("VencimentoCAE1"), QStringLiteral("Vencimento CAE..."), 0,
+            QStringLiteral("TfrmVencimentoCAE"));
+    AddItem(cad, QStringLiteral("GrupoISS1"), QStringLiteral("Grupo ISS..."), 0, QStringLiteral("TfrmCadGrupoISS"));
+    AddItem(cad, QStringLiteral("VencimentoISS1"), QStringLiteral("Vencimento ISS..."), 0,
+            QStringLiteral("TfrmVencimentoISS"));
+    AddItem(cad, QStringLiteral("EventosFolha1"), QStringLiteral("Eventos Folha..."), 38,
+            QStringLiteral("TfrmCadEventoFolha"));
+    AddItem(cad, QStringLiteral("DadosEmpresa1"), QStringLiteral("Dados da Empresa..."), 34,
+            QStringLiteral("TfrmDadosEmpresa"));
+    cad->addSeparator();
+    AddItem(cad, QStringLiteral("Sair1"), QStringLiteral("Sair"), 0, QString(), [this] { Sair1Click(); });
+
+    // The new menus go between "Cadastros" and the base's "Módulos".
+    QAction *before = menuModules->menuAction();
+    auto addMenu = [this, before](const QString &title) {
+        auto *menu = new QMenu(title, mnuMain);
+        mnuMain->insertMenu(before, menu);
+        return menu;
+    };
+
+    QMenu *impostos = addMenu(QStringLiteral("Impostos"));
+    AddItem(impostos, QStringLiteral("ImpostosImportados1"),
+            QStringLiteral("Impostos Importados ( Autorizar Publicação Web )..."), 2,
+            QStringLiteral("TfrmAutorizarImpostosImportados"));
+    AddItem(impostos, QStringLiteral("LancarImpostos1"),
+            QStringLiteral("Lançar Impostos para Publicação Web ( Manualmente )..."), 2,
+            QStringLiteral("TfrmLancarImpostos"));
+    AddItem(impostos, QStringLiteral("GeracaoProtocolo1"), QStringLiteral("Geração Protocolo Eletrônico..."), 18,
+            QStringLiteral("TfrmManutencaoProtocoloNovo"));
+
+    QMenu *zo = addMenu(QStringLiteral("ZO Zerure"));
+    AddItem(zo, QStringLiteral("CadastroFuncionarios1"), QStringLiteral("Cadastro Funcionários..."), 40,
+            QStringLiteral("TfrmCadFuncionario"));
+    AddItem(zo, QStringLiteral("ApontamentoFolha1"), QStringLiteral("Apontamento Folha..."), 41,
+            QStringLiteral("TfrmExportarApontamento"));
+
+    QMenu *arquivos = addMenu(QStringLiteral("Arquivos"));
+    AddItem(arquivos, QStringLiteral("GerenciadorArquivos1"), QStringLiteral("Gerenciador Arquivos..."), 5,
+            QStringLiteral("TfrmAnexos"));
+    AddItem(arquivos, QStringLiteral("VisualizarLoteFaturas1"), QStringLiteral("Visualizar Lote Faturas..."), 5,
+            QStringLiteral("TfrmVisualizarLoteFatura"))
+        ->setVisible(false);
+    AddItem(arquivos, QStringLiteral("EnviarArquivoEmpresas1"), QStringLiteral("Enviar um arquivo para várias empresas..."),
+            5, QStringLiteral("TfrmArquivoEmpresas"))
+        ->setVisible(false);
+
+    QMenu *processos = addMenu(QStringLiteral("Processos"));
+    AddItem(processos, QStringLiteral("TipoProcesso1"), QStringLiteral("Tipo Processo..."), 10,
+            QStringLiteral("TfrmCadTipoProcesso"));
+    AddItem(processos, QStringLiteral("GerenciadorProcessos1"), QStringLiteral("Gerenciador Processos..."), 9,
+            QStringLiteral("TfrmProcessos"));
+
+    QMenu *relatorios = addMenu(QStringLiteral("Relatórios"));
+    AddItem(relatorios, QStringLiteral("RelacaoClientes1"), QStringLiteral("Relação Clientes/Etiquetas..."), 0,
+            QStringLiteral("TfrmSelCliente"));
+    AddItem(relatorios, QStringLiteral("RelacaoImpostos1"), QStringLiteral("Relação Impostos Importados e Digitados..."),
+            0, QStringLiteral("TfrmSelImpostos"))
+        ->setVisible(false);
+    AddItem(relatorios, QStringLiteral("RastrearImpostos1"), QStringLiteral("Rastrear Impostos..."), 0,
+            QStringLiteral("TfrmSelImpSemProtocolo"))
+        ->setVisible(false);
+    AddItem(relatorios, QStringLiteral("ConferenciaImpostos1"), QStringLiteral("Conferência de Impostos..."), 0,
+            QStringLiteral("TfrmSelImpostoRastreadorNovo"));
+    AddItem(relatorios, QStringLiteral("RelacaoEventos1"), QStringLiteral("Relação de Eventos Folha..."), 38,
+            QStringLiteral("TfrmSelRelacaoEventos"));
+    AddItem(relatorios, QStringLiteral("RelProcessos1"), QStringLiteral("Processos..."), 0,
+            QStringLiteral("TfrmSelProcessos"));
+
+    QMenu *ferramentas = addMenu(QStringLiteral("Ferramentas"));
+    AddItem(ferramentas, QStringLiteral("ExportarAnexos1"), QStringLiteral("Exportar Arquivos e Impostos (anexos)..."), 0,
+            QStringLiteral("TfrmExportarAnexos"));
+    QMenu *enviar = ferramentas->addMenu(QStringLiteral("Enviar Dados para Servidor Web"));
+    AddItem(enviar, QStringLiteral("EnviarCadastro1"), QStringLiteral("Cadastro..."), 0,
+            QStringLiteral("TfrmExportarCadastroFila"));
+    AddItem(enviar, QStringLiteral("EnviarMovimento1"), QStringLiteral("Movimento..."), 2,
+            QStringLiteral("TfrmExportarMovimentoFila"));
+    AddItem(enviar, QStringLiteral("EnviarFuncionario1"), QStringLiteral("Funcionário..."), 0,
+            QStringLiteral("TfrmExportarFuncionarioFila"));
+    QMenu *browser = enviar->addMenu(QStringLiteral("Via Browser"));
+    browser->menuAction()->setVisible(false);
+    AddItem(browser, QStringLiteral("BrowserCadastro1"), QStringLiteral("Cadastro..."), 0,
+            QStringLiteral("TfrmExportaCadastro"));
+    AddItem(browser, QStringLiteral("BrowserMovimento1"), QStringLiteral("Movimento..."), 0, QString(), [] {});
+    QMenu *nuvem = ferramentas->addMenu(QStringLiteral("Relatórios Nuvem"));
+    AddItem(nuvem, QStringLiteral("ListaBounce1"), QStringLiteral("Abrir lista de emails bloquedos na Nuvem..."), 0,
+            QString(), [this] { background_->AbrirListaBounce(); });
+    AddItem(nuvem, QStringLiteral("MensagensCelular1"), QStringLiteral("Abrir lista de mensagens enviadas para Celular..."),
+            0, QString(), [this] { background_->AbrirMensagensCelular(); });
+    QMenu *importar = ferramentas->addMenu(QStringLiteral("Importar Dados"));
+    AddItem(importar, QStringLiteral("ImportarCadastro1"), QStringLiteral("Cadastro Clientes..."), 15,
+            QStringLiteral("TfrmImportarCliente"));
+    AddItem(importar, QStringLiteral("ImportarMovimento1"), QStringLiteral("Movimento do Mês..."), 2,
+            QStringLiteral("TfrmImportarMovimento"));
+    AddItem(importar, QStringLiteral("ImportarFuncionario1"), QStringLiteral("Funcionário (SEFIP/DIMEP/ALTERDATA)..."), 39,
+            QStringLiteral("TfrmImportaSEFIP"));
+    AddItem(ferramentas, QStringLiteral("ImportarIRRFPCC1"), QStringLiteral("Importar IRRF/PCC ..."), 0,
+            QStringLiteral("TfrmContrato106"))
+        ->setVisible(false);
+    AddItem(ferramentas, QStringLiteral("GruposAutorizacao1"),
+            QStringLiteral("Definir Grupos para Autorização de Impostos..."), 0, QStringLiteral("TfrmCadGrupoAutorizacao"))
+        ->setVisible(false);
+    QAction *sepGrupos = ferramentas->addSeparator();
+    sepGrupos->setObjectName(QStringLiteral("N_GruposAutorizacao"));
+    sepGrupos->setVisible(false);
+    AddItem(ferramentas, QStringLiteral("GerenciadorBackups1"), QStringLiteral("Gerenciador de Backups..."), 0, QString(),
+            [this] { GerenciadorBackupsClick(); })
+        ->setVisible(false);
+    QAction *sepPelorin = ferramentas->addSeparator();
+    sepPelorin->setObjectName(QStringLiteral("N_Pelorin"));
+    sepPelorin->setVisible(false);
+    AddItem(ferramentas, QStringLiteral("ConfiguracaoPelorin1"), QStringLiteral("Configuração Pelorin..."), 0,
+            QStringLiteral("TfrmConfPDFCreator"))
+        ->setVisible(false);
+    AddItem(ferramentas, QStringLiteral("LogUsuario1"), QStringLiteral("Log Usuário..."), 42,
+            QStringLiteral("TClsReportUserLog"));
+    AddItem(ferramentas, QStringLiteral("Opcoes1"), QStringLiteral("Opções..."), 36, QStringLiteral("TfrmOpcoes"));
+
+    // Ajuda (the base's, extended before "Sobre...")
+    QAction *about = About1;
+    auto *videos = new QMenu(QStringLiteral("Videos de Treinamento"), Ajuda1);
+    Ajuda1->insertMenu(about, videos);
+    const QString video = QStringLiteral("https://www.youtube.com/@dravemont/videos#");
+    QMenu *g1 = videos->addMenu(QStringLiteral("Como configurar um cliente"));
+    AddLink(g1, QStringLiteral("1º Configurar seu cliente para acesso a área restrita..."), video + QStringLiteral("1"));
+    AddLink(g1, QStringLiteral("2º Configurar os impostos para seu cliente..."), video + QStringLiteral("2"));
+    QMenu *g2 = videos->addMenu(QStringLiteral("Como enviar os impostos para um cliente"));
+    AddLink(g2, QStringLiteral("3º Enviar impostos para o seu cliente..."), video + QStringLiteral("3"));
+    AddLink(g2, QStringLiteral("4º Enviar impostos importados e ou digitados..."), video + QStringLiteral("4"));
+    QMenu *g3 = videos->addMenu(QStringLiteral("Como ter controle dos e-Protocolos"));
+    AddLink(g3, QStringLiteral("5º Monitorar os e-Protocolos..."), video + QStringLiteral("5"));
+    AddLink(g3, QStringLiteral("6º Boas práticas..."), video + QStringLiteral("6"));
+    QMenu *g4 = videos->addMenu(QStringLiteral("Como utilizar o ZO Zerure"));
+    AddLink(g4, QStringLiteral("7º Como utilizar o ZO Zerure..."), video + QStringLiteral("7"));
+    AddLink(g4, QStringLiteral("8º Como treinar o seu cliente (video para seu cliente)..."), video + QStringLiteral("8"));
+    auto insertItem = [this, about](const QString &name, const QString &caption, std::function<void()> action) {
+        QAction *item = AddItem(Ajuda1, name, caption, 0, QString(), std::move(action));
+        Ajuda1->removeAction(item);
+        Ajuda1->insertAction(about, item);
+        return item;
+    };
+    insertItem(QStringLiteral("SuporteOnline1"), QStringLiteral("Suporte on-line..."), [this] { OpenPage(SupportPage()); });
+    insertItem(QStringLiteral("EnvieSugestao1"), QStringLiteral("Envie uma sugestão..."),
+               [this] { background_->EnviarSugestao(); });
+    insertItem(QStringLiteral("ServicosAdicionais1"), QStringLiteral("Contratar serviços adicionais..."),
+               [this] { OpenPage(ServicesAddress(OfficeCnpj ? OfficeCnpj() : QString())); });
+    insertItem(QStringLiteral("HomePage1"), QStringLiteral("Home Page Dravemont..."), [this] { OpenPage(HomePage()); });
+    QAction *info = insertItem(QStringLiteral("InfoAtualizacoes1"), QStringLiteral("Informações sobre atualizações..."), {});
+    entries_[info].Window = QStringLiteral("TfrmInfoUpdate");
+    Ajuda1->insertSeparator(about);
+}
+
+void TfrmMainMenu::AddToolButton(const QString &caption, QAction *target, QMenu *dropDown)
+{
+    auto *button = new QToolButton(ToolBar1);
+    button->setText(caption);
+    button->setObjectName(QStringLiteral("tb") + PlainCaption(caption).remove(QLatin1Char(' ')));
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setAutoRaise(true);
+    button->setFixedSize(93, 68);
+    if (dropDown) {
+        button->setMenu(dropDown);
+        button->setPopupMode(QToolButton::MenuButtonPopup);
+    }
+    connect(button, &QToolButton::clicked, this, [this, target] { RunGuarded(this, [this, target] { ItemClick(target); }); });
+    ToolBar1->addWidget(button);
+}
+
+void TfrmMainMenu::BuildToolBar()
+{
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setMovable(false);
+
+    auto forward = [this](QMenu *menu, const QString &name, const QString &caption, QAction *target) {
+        QAction *entry = menu->addAction(caption);
+        entry->setObjectName(name);
+        ConnectTrigger(entry, this, [this, target] { ItemClick(target); });
+        entry->setEnabled(target->isEnabled());
+        return entry;
+    };
+    CmPopupMenu1 = new QMenu(this);
+    CmPopupMenu1->setObjectName(QStringLiteral("CmPopupMenu1"));
+    QAction *mov1 = forward(CmPopupMenu1, QStringLiteral("PopMovimento1"), QStringLiteral("Movimento..."),
+                            Item(QStringLiteral("Ferramentas/Importar Dados/Movimento do Mês...")));
+    paths_.insert(QStringLiteral("CmPopupMenu1/Movimento..."), mov1);
+    paths_.insert(QStringLiteral("CmPopupMenu1/Cadastro..."),
+                  forward(CmPopupMenu1, QStringLiteral("PopCadastro1"), QStringLiteral("Cadastro..."),
+                          Item(QStringLiteral("Ferramentas/Importar Dados/Cadastro Clientes..."))));
+    paths_.insert(QStringLiteral("CmPopupMenu1/Funcionário (SEFIP/DIMEP/ALTERDATA)..."),
+                  forward(CmPopupMenu1, QStringLiteral("PopFuncionario1"),
+                          QStringLiteral("Funcionário (SEFIP/DIMEP/ALTERDATA)..."),
+                          Item(QStringLiteral("Ferramentas/Importar Dados/Funcionário (SEFIP/DIMEP/ALTERDATA)..."))));
+
+    CmPopupMenu2 = new QMenu(this);
+    CmPopupMenu2->setObjectName(QStringLiteral("CmPopupMenu2"));
+    const QString enviar = QStringLiteral("Ferramentas/Enviar Dados para Servidor Web/");
+    paths_.insert(QStringLiteral("CmPopupMenu2/Movimento..."),
+                  forward(CmPopupMenu2, QStringLiteral("Pop2Movimento1"), QStringLiteral("Movimento..."),
+                          Item(enviar + QStringLiteral("Movimento..."))));
+    paths_.insert(QStringLiteral("CmPopupMenu2/Cadastro..."),
+                  forward(CmPopupMenu2, QStringLiteral("Pop2Cadastro1"), QStringLiteral("Cadastro..."),
+                          Item(enviar + QStringLiteral("Cadastro..."))));
+    paths_.insert(QStringLiteral("CmPopupMenu2/Funcionário..."),
+                  forward(CmPopupMenu2, QStringLiteral("Pop2Funcionario1"), QStringLiteral("Funcionário..."),
+                          Item(enviar + QStringLiteral("Funcionário..."))));
+    QMenu *via = CmPopupMenu2->addMenu(QStringLiteral("Via Browser"));
+    via->menuAction()->setVisible(false);
+    forward(via, QStringLiteral("Pop2ViaMovimento1"), QStringLiteral("Movimento..."),
+            Item(enviar + QStringLiteral("Via Browser/Movimento...")));
+    forward(via, QStringLiteral("Pop2ViaCadastro1"), QStringLiteral("Cadastro..."),
+            Item(enviar + QStringLiteral("Via Browser/Cadastro...")));
+
+    AddToolButton(QStringLiteral("Importar"), Item(QStringLiteral("Ferramentas/Importar Dados/Cadastro Clientes...")),
+                  CmPopupMenu1);
+    AddToolButton(QStringLiteral("Autorizar Impostos"),
+                  Item(QStringLiteral("Impostos/Impostos Importados ( Autorizar Publicação Web )...")));
+    AddToolButton(QStringLiteral("Lançar Impostos"),
+                  Item(QStringLiteral("Impostos/Lançar Impostos para Publicação Web ( Manualmente )...")));
+    AddToolButton(QStringLiteral("Gerar e-Protocolo"), Item(QStringLiteral("Impostos/Geração Protocolo Eletrônico...")));
+    // "Pesquisar" has no menu item of its own: a hidden entry carries its routine and window.
+    auto *hidden = new QMenu(this);
+    QAction *pesquisar = AddItem(hidden, QStringLiteral("Pesquisar1"), QStringLiteral("Pesquisar"), 4,
+                                 QStringLiteral("TfrmPesquisaProtocolo"));
+    paths_.insert(QStringLiteral("ToolBar1/Pesquisar"), pesquisar);
+    AddToolButton(QStringLiteral("Pesquisar"), pesquisar);
+    AddToolButton(QStringLiteral("Exportar Web"), Item(enviar + QStringLiteral("Movimento...")), CmPopupMenu2);
+    AddToolButton(QStringLiteral("Arquivos"), Item(QStringLiteral("Arquivos/Gerenciador Arquivos...")));
+    AddToolButton(QStringLiteral("Processos"), Item(QStringLiteral("Processos/Gerenciador Processos...")));
+    AddTopWidget(ToolBar1);
+}
+
+void TfrmMainMenu::BuildStatusBar()
+{
+    // The base's three panels become the six of this window.
+    CmStatusBar1->Panel(0)->setFixedWidth(200);
+    CmStatusBar1->Panel(1)->setFixedWidth(130);
+    CmStatusBar1->Panel(2)->setFixedWidth(350);
+    CmStatusBar1->AddPanel(95, QStringLiteral("Upload: 0/0"));
+    ProgressBarUp = new QProgressBar(CmStatusBar1);
+    ProgressBarUp->setObjectName(QStringLiteral("ProgressBarUp"));
+    ProgressBarUp->setFixedWidth(105);
+    ProgressBarUp->setTextVisible(false);
+    CmStatusBar1->addWidget(ProgressBarUp);
+    SpeedButtonUp = new QPushButton(QStringLiteral("[Mostrar]"), CmStatusBar1);
+    SpeedButtonUp->setObjectName(QStringLiteral("SpeedButtonUp"));
+    SpeedButtonUp->setFlat(true);
+    SpeedButtonUp->setFixedWidth(100);
+    CmStatusBar1->addWidget(SpeedButtonUp);
+    connect(SpeedButtonUp, &QPushButton::clicked, this,
+            [this] { RunGuarded(this, [this] { background_->SpeedButtonUpClick(); }); });
+}
+
+void TfrmMainMenu::InitializeMenu()
+{
+    TClsMenuForm::InitializeMenu();
+    SetAboutClass(FormClassOf<TfrmAboutFormTarvix>());
+}
+
+void TfrmMainMenu::FormCreate() {}
+
+bool TfrmMainMenu::LoteFaturasVisible(const QString &numero)
+{
+    return !numero.isEmpty() && numero >= QStringLiteral("1.06");
+}
+
+void TfrmMainMenu::AjustarMenuGrupoAutorizacao()
+{
+    bool visible = false;
+    if (ClsDBDataModule && ClsDBDataModule->CmSQLGlobals()) {
+        TCmSQLGlobals *ctx = ClsDBDataModule->CmSQLGlobals();
+        visible = ctx->IsSupervisor() &&
+                  ClsDBDataModule->GetParamFor(QStringLiteral("USA_GRUPO_AUT"), QString(),
+                                               QString::number(ctx->ModuloID())) == QStringLiteral("T");
+    }
+    Item(QStringLiteral("Ferramentas/Definir Grupos para Autorização de Impostos..."))->setVisible(visible);
+    if (QAction *sep = findChild<QAction *>(QStringLiteral("N_GruposAutorizacao")))
+        sep->setVisible(visible);
+}
+
+void TfrmMainMenu::AjustarMenuLoteFaturas()
+{
+    QString numero;
+    if (ClsDBDataModule && ClsDBDataModule->dbMain()->Connected()) {
+        TOrvIBTransaction tr;
+        tr.SetDefaultDatabase(ClsDBDataModule->dbMain());
+        tr.SetParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")});
+        tr.StartTransaction();
+        TCmIBSQL sql;
+        sql.SetDatabase(ClsDBDataModule->dbMain());
+        sql.SetTransaction(&tr);
+        sql.SetSQL(QStringLiteral("select NUMERO from VERSAO where SCRIPT = :SCRIPT"));
+        sql.ParamByName(QStringLiteral("SCRIPT")).SetAsString(QStringLiteral("FATURA.SQL"));
+        sql.ExecQuery();
+        if (!sql.Eof())
+            numero = sql.FieldByName(QStringLiteral("NUMERO")).AsString().trimmed();
+        sql.Close();
+        tr.Commit();
+    }
+    Item(QStringLiteral("Arquivos/Visualizar Lote Faturas..."))->setVisible(LoteFaturasVisible(numero));
+}
+
+void TfrmMainMenu::AjustarMenuPelorin()
+{
+    Item(QStringLiteral("Ferramentas/Configuração Pelorin..."))->setVisible(true);
+    if (QAction *sep = findChild<QAction *>(QStringLiteral("N_Pelorin")))
+        sep->setVisible(true);
+    pelorinShown_ = true;
+}
+
+void TfrmMainMenu::AjustarMenuContrato106()
+{
+    Item(QStringLiteral("Ferramentas/Importar IRRF/PCC ..."))->setVisible(ImportaIrrfPccAtivo());
+}
+
+void TfrmMainMenu::FormShow()
+{
+    const int height = ToolBar1->sizeHint().height() > 80 ? 240 : 170;
+    SetWindowHeight(height);
+    if (QScreen *s = screen())
+        setGeometry(s->availableGeometry().left(), s->availableGeometry().top(), s->availableGeometry().width(), height);
+
+    auto guarded = [](const char *name, const std::function<void()> &rule) {
+        try {
+            rule();
+        } catch (const std::exception &e) {
+            Trace(QString::fromLatin1(name), QString::fromUtf8(e.what()));
+        }
+    };
+    guarded("AjustarMenuGrupoAutorizacao", [this] { AjustarMenuGrupoAutorizacao(); });
+    guarded("AjustarMenuLoteFaturas", [this] { AjustarMenuLoteFaturas(); });
+    guarded("AjustarMenuPelorin", [this] { AjustarMenuPelorin(); });
+    Item(QStringLiteral("Arquivos/Enviar um arquivo para várias empresas..."))->setVisible(true);
+    guarded("AjustarMenuContrato106", [this] { AjustarMenuContrato106(); });
+    background_->FormShow();
+    for (const QString &path : {QStringLiteral("CmPopupMenu1/Movimento..."),
+                                QStringLiteral("Ferramentas/Importar Dados/Movimento do Mês...")}) {
+        Item(path)->setVisible(false);
+        Item(path)->setEnabled(false);
+    }
+}
+
+void TfrmMainMenu::FormCloseQuery(bool &canClose)
+{
+    CloseChildForm();
+    if (SincronizandoArquivos && SincronizandoArquivos()) {
+        ShowMessageBox(QStringLiteral("ATENÇÃO!"),
+                       QStringLiteral("A sincronização dos arquivos com o web site está em andamento.\nAguarde mais "
+                                      "alguns segundos para encerrar o programa."),
+                       BoxIcon::Error);
+        canClose = false;
+    } else if (SincronizandoProtocolos && SincronizandoProtocolos()) {
+        ShowMessageBox(QStringLiteral("ATENÇÃO!"),
+                       QStringLiteral("A sincronização dos protoclos com o web site está em andamento.\nAguarde mais "
+                                      "alguns segundos para encerrar o programa."),
+                       BoxIcon::Error);
+        canClose = false;
+    }
+}
+
+void TfrmMainMenu::FormClose(TCloseAction &action) { TClsMenuForm::FormClose(action); }
+
+bool TfrmMainMenu::WindowMessage(const TWindowMessageEvent &message)
+{
+    if (background_ && background_->WindowMessage(message))
+        return true;
+    return TClsMenuForm::WindowMessage(message);
+}
+
+void TfrmMainMenu::Sair1Click() { Close(); }
+
+void TfrmMainMenu::GerenciadorBackupsClick()
+{
+    const QString program = TOrvSystemSingleton::GetInstance()->GetProgramFolder() + QStringLiteral("backup/GBAKSCHD.EXE");
+    if (QFileInfo::exists(program))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(program));
+}
+
+} // namespace tarvix

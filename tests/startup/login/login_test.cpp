@@ -1,0 +1,226 @@
+// The login: the query's rules on a database built by the program's scripts, the dialog's
+// tries and first-password path, the remembered user and the command-line login switch.
+
+#include <QCheckBox>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include "startup/core/startup_db_fixture.h"
+#include "framework/config/orv_config.h"
+#include "framework/data/cm_sql_globals.h"
+#include "framework/data/orv_ib_database.h"
+#include "framework/data/orv_ib_transaction.h"
+#include "framework/dbmodule/cm_db_data_module.h"
+#include "framework/login/login_logic.h"
+#include "framework/util/orvutils.h"
+#include "startup/login/cls_login.h"
+#include "support/message_script.h"
+
+namespace tarvix::test {
+namespace {
+
+class LoginTest : public StartupDbTest {
+protected:
+    void SetUp() override
+    {
+        StartupDbTest::SetUp();
+        ClsDBDataModule->dbMain()->SetDatabaseName(dbPath_);
+        ClsDBDataModule->dbMain()->Open();
+    }
+    void TearDown() override
+    {
+        SetModalShownHook({});
+        StartupDbTest::TearDown();
+    }
+
+    TLoginUser Find(const QString &name)
+    {
+        TOrvIBTransaction tr;
+        tr.SetDefaultDatabase(ClsDBDataModule->dbMain());
+        const TLoginUser user = FindLoginUser(ClsDBDataModule->dbMain(), &tr, name);
+        tr.Commit();
+        return user;
+    }
+
+    // Runs the dialog; `typing` answers each showing of a modal form (login or confirmation).
+    bool RunDialog(std::function<void(TForm *)> typing)
+    {
+        SetModalShownHook(std::move(typing));
+        return ExecuteLogin(QString());
+    }
+};
+
+TEST_F(LoginTest, QueryFindsUsersOfTheModuleWhoseSupervisorQualifies)
+{
+    const int outsider = AddUser(QStringLiteral("FORA"), QStringLiteral("x1x"), false, 1, false);
+    const int boss = AddUser(QStringLiteral("CHEFE"), QStringLiteral("x1x"));
+    AddUser(QStringLiteral("COMCHEFE"), QStringLiteral("x1x"), false, boss);
+    AddUser(QStringLiteral("CHEFEFORA"), QStringLiteral("x1x"), false, outsider);
+    AddUser(QStringLiteral("D'AVILA"), QStringLiteral("x1x"));
+    AddUser(QStringLiteral("INATIVO"), QStringLiteral("x1x"), true);
+
+    struct Case {
+        const char *name;
+        bool found;
+    } cases[] = {{"ADMIN", true},     {"FORA", false},     {"COMCHEFE", true}, {"CHEFEFORA", false},
+                 {"D'AVILA", true},   {"NINGUEM", false},  {"admin", false}};
+    for (const Case &c : cases)
+        EXPECT_EQ(Find(QString::fromUtf8(c.name)).Found(), c.found) << c.name;
+    const TLoginUser inactive = Find(QStringLiteral("INATIVO"));
+    EXPECT_TRUE(inactive.Found());
+    EXPECT_TRUE(inactive.Deactivated);
+    const TLoginUser admin = Find(QStringLiteral("ADMIN"));
+    EXPECT_EQ(admin.Modulo, QStringLiteral("TARVIX"));
+    EXPECT_TRUE(admin.Supervisor);
+    EXPECT_TRUE(admin.Senha.isEmpty());
+}
+
+TEST_F(LoginTest, FirstPasswordIsRegisteredAndLogsTheAdministratorIn)
+{
+    int shown = 0;
+    const bool ok = RunDialog([&](TForm *form) {
+        ++shown;
+        if (auto *login = qobject_cast<TClsLogin *>(form)) {
+            login->edtUser->setText(QStringLiteral("ADMIN"));
+            login->btnLoginClick();
+        } else if (auto *confirm = qobject_cast<TClsLoginConfirmUser *>(form)) {
+            EXPECT_EQ(confirm->edtUsuario->text(), QStringLiteral("ADMIN"));
+            confirm->edtPassword->setText(QStringLiteral("João123"));
+            confirm->edtConfirm->setText(QStringLiteral("João123"));
+            confirm->btnOKClick();
+        }
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(shown, 2);
+    // The digest of the Windows-1252 bytes, upper case.
+    EXPECT_EQ(Scalar(QStringLiteral("select SENHA from USUARIO where ID = 1")).toString(),
+              PasswordDigest(QStringLiteral("João123")));
+    EXPECT_EQ(PasswordDigest(QStringLiteral("abc")), QStringLiteral("900150983CD24FB0D6963F7D28E17F72"));
+    TCmSQLGlobals *ctx = ClsDBDataModule->CmSQLGlobals();
+    EXPECT_EQ(ctx->Usuario(), QStringLiteral("ADMIN"));
+    EXPECT_EQ(ctx->UsuarioID(), 1);
+    EXPECT_EQ(ctx->ModuloID(), 8);
+    EXPECT_TRUE(ctx->IsSupervisor());
+    EXPECT_FALSE(ctx->UserModules().contains(QStringLiteral("3")));
+    EXPECT_TRUE(ctx->UserModules().contains(QStringLiteral("8")));
+    EXPECT_EQ(ReadRememberedUser().User, QStringLiteral("ADMIN"));
+}
+
+TEST_F(LoginTest, ThreeWrongPasswordsEndTheLogin)
+{
+    AddUser(QStringLiteral("MARIA"), QStringLiteral("certa"));
+    ScriptedMessages boxes;
+    boxes.Expect(QStringLiteral("Login Incorreto."), BoxResult::Ok)
+        .Expect(QStringLiteral("Login Incorreto."), BoxResult::Ok)
+        .Expect(QStringLiteral("Login Incorreto."), BoxResult::Ok);
+    int attempts = 0;
+    const bool ok = RunDialog([&](TForm *form) {
+        auto *login = qobject_cast<TClsLogin *>(form);
+        ASSERT_NE(login, nullptr);
+        login->edtUser->setText(QStringLiteral("MARIA"));
+        while (login->ModalResult() == mrNone) {
+            login->edtPass->setText(QStringLiteral("errada"));
+            login->btnLoginClick();
+            ++attempts;
+        }
+    });
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(attempts, 3);
+    EXPECT_EQ(ClsDBDataModule->CmSQLGlobals()->UsuarioID(), 0);
+}
+
+TEST_F(LoginTest, RightPasswordAfterAWrongOneAndDeactivatedUserRefused)
+{
+    AddUser(QStringLiteral("JOSE"), QStringLiteral("senha1"));
+    AddUser(QStringLiteral("VELHO"), QStringLiteral("senha1"), true);
+    ScriptedMessages boxes;
+    boxes.Expect(QStringLiteral("Login Incorreto."), BoxResult::Ok).Expect(QStringLiteral("Login Incorreto."), BoxResult::Ok);
+    const bool ok = RunDialog([&](TForm *form) {
+        auto *login = qobject_cast<TClsLogin *>(form);
+        login->edtUser->setText(QStringLiteral("VELHO"));
+        login->edtPass->setText(QStringLiteral("senha1"));
+        login->btnLoginClick();
+        login->edtUser->setText(QStringLiteral("JOSE"));
+        login->edtPass->setText(QStringLiteral("senha2"));
+        login->btnLoginClick();
+        login->edtPass->setText(QStringLiteral("senha1"));
+        login->btnLoginClick();
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(ClsDBDataModule->CmSQLGlobals()->Usuario(), QStringLiteral("JOSE"));
+}
+
+TEST_F(LoginTest, ConfirmationRulesAndCancelledConfirmation)
+{
+    EXPECT_EQ(ConfirmPasswordError(QStringLiteral("ab"), QStringLiteral("ab")),
+              QStringLiteral("A senha deve ter no mínimo 3 caracteres."));
+    EXPECT_EQ(ConfirmPasswordError(QStringLiteral("abc"), QStringLiteral("abd")),
+              QStringLiteral("A senha de confirmação está incorreta."));
+    EXPECT_TRUE(ConfirmPasswordError(QStringLiteral("abc"), QStringLiteral("abc")).isEmpty());
+
+    ScriptedMessages boxes;
+    boxes.Expect(QStringLiteral("mínimo 3"), BoxResult::Ok).Expect(QStringLiteral("Login Incorreto."), BoxResult::Ok);
+    const bool ok = RunDialog([&](TForm *form) {
+        if (auto *login = qobject_cast<TClsLogin *>(form)) {
+            login->edtUser->setText(QStringLiteral("ADMIN"));
+            login->btnLoginClick();
+            login->btnCancelClick();
+        } else if (auto *confirm = qobject_cast<TClsLoginConfirmUser *>(form)) {
+            confirm->edtPassword->setText(QStringLiteral("ab"));
+            confirm->edtConfirm->setText(QStringLiteral("ab"));
+            confirm->btnOKClick();
+            EXPECT_EQ(confirm->ModalResult(), mrNone);
+            confirm->SetModalResult(mrCancel);
+        }
+    });
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(Scalar(QStringLiteral("select coalesce(SENHA, '') from USUARIO where ID = 1")).toString().trimmed().isEmpty());
+}
+
+TEST_F(LoginTest, RememberedUserFillsTheEditOnlyWhenTicked)
+{
+    WriteRememberedUser(QStringLiteral("MARIA"), true);
+    QString seen;
+    RunDialog([&](TForm *form) {
+        auto *login = qobject_cast<TClsLogin *>(form);
+        seen = login->edtUser->text();
+        EXPECT_TRUE(login->chbRemember->isChecked());
+        login->btnCancelClick();
+    });
+    EXPECT_EQ(seen, QStringLiteral("MARIA"));
+
+    WriteRememberedUser(QStringLiteral("MARIA"), false);
+    RunDialog([&](TForm *form) {
+        auto *login = qobject_cast<TClsLogin *>(form);
+        seen = login->edtUser->text();
+        EXPECT_FALSE(login->chbRemember->isChecked());
+        login->btnCancelClick();
+    });
+    EXPECT_TRUE(seen.isEmpty());
+    EXPECT_EQ(ReadRememberedUser().User, QStringLiteral("MARIA"));
+}
+
+TEST_F(LoginTest, CommandLineLoginOnlyWhenTheInstallationEnablesIt)
+{
+    const int id = AddUser(QStringLiteral("PEDRO"), QStringLiteral("x1x"));
+    AddUser(QStringLiteral("PARADO"), QStringLiteral("x1x"), true);
+    const QString argument = EncodeUserParam(QStringLiteral("PEDRO"));
+
+    // Off by default: the dialog follows, no message.
+    EXPECT_FALSE(CommandLineLogin(argument));
+    EXPECT_EQ(ClsDBDataModule->CmSQLGlobals()->UsuarioID(), 0);
+
+    TOrvConfigTarvixSingleton::GetInstance()->GetEnableCommandLineLogin()->SetValue(true);
+    EXPECT_FALSE(CommandLineLogin(EncodeUserParam(QStringLiteral("PARADO"))));
+    EXPECT_FALSE(CommandLineLogin(EncodeUserParam(QStringLiteral("NINGUEM"))));
+    EXPECT_TRUE(CommandLineLogin(argument));
+    TCmSQLGlobals *ctx = ClsDBDataModule->CmSQLGlobals();
+    EXPECT_EQ(ctx->UsuarioID(), id);
+    // This path keeps module 3.
+    EXPECT_TRUE(ctx->UserModules().contains(QStringLiteral("3")));
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from USUARIO_LOG where USUARIOID = %1").arg(id)).toInt(), 1);
+}
+
+} // namespace
+} // namespace tarvix::test
