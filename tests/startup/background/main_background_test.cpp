@@ -9,6 +9,7 @@
 #include "startup/pdfprinter/companion_programs.h"
 #include "startup/popup/cm_msn_popup.h"
 #include "startup/support/local_http_server.h"
+#include "startup/support/startup_fixtures.h"
 #include "support/message_script.h"
 #include "support/temp_dir.h"
 
@@ -250,7 +251,7 @@ TEST_F(BackgroundFixture, UpdateThreadRunsFromFormShowAndEndsQuietlyWithoutUpdat
     QSignalSpy finished(background, &TMainBackground::UpdateCheckFinished);
     test::ScriptedMessages boxes;
     background->FormShow();
-    ASSERT_TRUE(finished.wait(10000));
+    ASSERT_TRUE(test::WaitFor([&] { return finished.count() > 0; }, 10000));
     EXPECT_EQ(terminated, 0);
     EXPECT_FALSE(background->UpdateStarted());
     SetCompanionProgramFolder({});

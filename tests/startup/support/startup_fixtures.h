@@ -2,7 +2,12 @@
 // Files for the start-up tests: program files that carry a fixed version block, optionally
 // looking like Windows programs.
 
+#include <functional>
+
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QFile>
 #include <QString>
 
@@ -24,6 +29,21 @@ inline void WriteVersionedProgram(const QString &path, const QString &version, b
     data.append(QByteArray(64, '\x11'));
     data.append(FixedVersionBlock(Version(version)));
     f.write(data);
+}
+
+// Runs the events until `done` holds or the time is up. Unlike a nested event loop this keeps
+// working after some other test asked the application to quit.
+inline bool WaitFor(const std::function<bool()> &done, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
 }
 
 } // namespace tarvix::test

@@ -253,7 +253,7 @@ TEST(UpdateThread, EndsTheProgramOnlyAfterAnAcceptedUpdate)
         auto *thread = new TThreadAutoUpdate(
             flag, [&] { workThread = QThread::currentThread(); flag->store(accepted); }, [&] { ++terminated; });
         QSignalSpy done(thread, &TThreadAutoUpdate::Done);
-        ASSERT_TRUE(done.wait(5000));
+        ASSERT_TRUE(test::WaitFor([&] { return done.count() > 0; }, 5000));
         EXPECT_NE(workThread, QThread::currentThread());
         EXPECT_EQ(terminated, accepted ? 1 : 0);
     }
@@ -266,7 +266,7 @@ TEST(UpdateThread, AnErrorInTheWorkIsLoggedNotShown)
     test::ScriptedMessages boxes;
     auto *thread = new TThreadAutoUpdate(flag, [] { RaiseOrvError("falhou"); }, [&] { ++terminated; });
     QSignalSpy done(thread, &TThreadAutoUpdate::Done);
-    ASSERT_TRUE(done.wait(5000));
+    ASSERT_TRUE(test::WaitFor([&] { return done.count() > 0; }, 5000));
     EXPECT_EQ(terminated, 0);
     EXPECT_TRUE(boxes.Shown().isEmpty());
 }
