@@ -149,6 +149,8 @@ TClsMenuForm::TClsMenuForm(QWidget *owner) : TClsForm(owner)
     CmStatusBar1->AddPanel(200);
     CmStatusBar1->AddPanel(200);
     CmStatusBar1->AddPanel(50);
+    // The panels hold the user, the module and the database: no hints here.
+    CmStatusBar1->SetHintPanelIndex(-1);
     AddBottomWidget(CmStatusBar1);
     aboutClass_ = FormClassOf<TClsAboutForm>();
 }

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 
 #include "controls/buttons/cm_button.h"
 #include "controls/labels/cm_panel.h"
@@ -113,6 +114,8 @@ void TClsLogin::FormCreate() { attempts_ = 1; }
 
 void TClsLogin::FormShow()
 {
+    if (QScreen *screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
     const TRememberedUser remembered = ReadRememberedUser();
     chbRemember->setChecked(remembered.Remember);
     if (remembered.Remember)

@@ -360,7 +360,7 @@ void TfrmMainMenu::AddToolButton(const QString &caption, QAction *target, QMenu 
     button->setObjectName(QStringLiteral("tb") + PlainCaption(caption).remove(QLatin1Char(' ')));
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     button->setAutoRaise(true);
-    button->setFixedSize(93, 68);
+    button->setMinimumSize(93, 68);
     if (dropDown) {
         button->setMenu(dropDown);
         button->setPopupMode(QToolButton::MenuButtonPopup);
