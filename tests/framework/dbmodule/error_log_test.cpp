@@ -180,7 +180,9 @@ TEST_F(DbModuleHandleExceptionTest, OnCreateExceptionsOfOtherModulesAreLoggedAnd
 
 TEST_F(DbModuleHandleExceptionTest, EntriesThatCouldNotBeWrittenAreWrittenAtTheEnd)
 {
-    // A file where the Log folder should be: the log cannot be written and says so.
+    // A file where the Log folder should be: the log cannot be written and says so. The
+    // trace log may already have made the folder while the module was set up.
+    QDir(dir_.File(QStringLiteral("Log"))).removeRecursively();
     QFile blocker(dir_.File(QStringLiteral("Log")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
