@@ -17,6 +17,8 @@
 #include "controls/labels/cm_panel.h"
 #include "forms/locate/locate_form.h"
 #include "forms/nav/area_forms.h"
+#include "forms/nav/child_form.h"
+#include "forms/nav/date_area_form.h"
 #include "forms/nav/log_history.h"
 #include "forms/search/find_form.h"
 #include "forms/validation/errors_form.h"
@@ -476,6 +478,128 @@ TEST_F(MasterDetailFlowTest, EmptyMasterOffersNewOnlyForANewKey)
     form->SetDisableTavin(false);
     form->UpdateButtons();
     EXPECT_FALSE(form->bbtNew->isEnabled());
+}
+
+
+// ---------------------------------------------------------------- child window
+
+class TfrmClienteTeste : public TClsNavDBForm {
+    Q_OBJECT
+public:
+    explicit TfrmClienteTeste(QWidget *owner) : TClsNavDBForm(owner)
+    {
+        setObjectName(QStringLiteral("frmCliente"));
+        CLIENTE = new TCmDataSet(this);
+        CLIENTE->SetName(QStringLiteral("CLIENTE"));
+        CLIENTE->SetSelectSQL(QStringLiteral("select ID, CODIGO, NOME from CLIENTE where ID > 900 order by ID"));
+        CLIENTE->SetModifySQL(QStringLiteral("update CLIENTE set NOME = :NOME where ID = :OLD_ID"));
+        dsCLIENTE = new TDataSource(this);
+        dsCLIENTE->SetDataSet(CLIENTE);
+    }
+    TCmDataSet *CLIENTE;
+    TDataSource *dsCLIENTE;
+
+protected:
+    void FormCreate() override
+    {
+        SetCaptions(QStringLiteral("Cliente"), QStringLiteral("Clientes"), gnMale);
+        SetActiveDataSource(dsCLIENTE);
+    }
+};
+
+class TfrmLocalItens : public TClsAreaChildDBForm {
+    Q_OBJECT
+public:
+    explicit TfrmLocalItens(QWidget *owner) : TClsAreaChildDBForm(owner)
+    {
+        setObjectName(QStringLiteral("frmLocalItens"));
+        master_ = qobject_cast<TfrmClienteTeste *>(owner);
+        LOCAL = new TCmDataSet(this);
+        LOCAL->SetName(QStringLiteral("LOCAL"));
+        LOCAL->SetSelectSQL(QStringLiteral("select * from LOCAL where CLIENTEID = :ID order by ID"));
+        LOCAL->SetRefreshSQL(QStringLiteral("select * from LOCAL where ID = :ID"));
+        LOCAL->SetInsertSQL(QStringLiteral("insert into LOCAL (ID, CLIENTEID, CODIGO, LOCAL) values "
+                                           "(:ID, :CLIENTEID, :CODIGO, :LOCAL)"));
+        LOCAL->SetModifySQL(QStringLiteral("update LOCAL set CODIGO = :CODIGO, LOCAL = :LOCAL where ID = :OLD_ID"));
+        LOCAL->SetDeleteSQL(QStringLiteral("delete from LOCAL where ID = :OLD_ID"));
+        LOCAL->SetDataSource(master_->dsCLIENTE);
+        dsLOCAL = new TDataSource(this);
+        dsLOCAL->SetDataSet(LOCAL);
+    }
+    TCmDataSet *LOCAL;
+    TDataSource *dsLOCAL;
+
+    void NewRecord() override
+    {
+        TClsAreaChildDBForm::NewRecord();
+        if (State() == dsInsert)
+            LOCAL->FieldByName("CLIENTEID")->SetAsInteger(master_->CLIENTE->FieldByName("ID")->AsInteger());
+    }
+
+protected:
+    void FormCreate() override
+    {
+        SetCaptions(QStringLiteral("Local"), QStringLiteral("Locais"), gnMale);
+        SetActiveDataSource(dsLOCAL);
+        SetUseIDPrimaryKey(true);
+    }
+
+private:
+    TfrmClienteTeste *master_;
+};
+
+TEST_F(MasterDetailFlowTest, ChildItemsGoIntoTheOwnersTransactionAndLog)
+{
+    TFormPtr<TfrmClienteTeste> owner(CreateForm<TfrmClienteTeste>(nullptr));
+    owner->Show();
+    owner->WaitForLoader();
+    ASSERT_EQ(owner->CLIENTE->FieldByName("ID")->AsInteger(), 901);
+    owner->bbtModify->click();
+    ASSERT_EQ(owner->State(), dsEdit);
+
+    auto *child = CreateForm<TfrmLocalItens>(owner.get());
+    EXPECT_EQ(child->ActiveTransaction(), owner->ActiveTransaction());
+    EXPECT_FALSE(child->AllowCommit_RollBack());
+    child->Show();
+    child->WaitForLoader();
+    // The window opens ready for a new item.
+    ASSERT_EQ(child->State(), dsInsert);
+    EXPECT_TRUE(child->AreaActive());
+
+    child->LOCAL->FieldByName("CODIGO")->SetAsString(QStringLiteral("7"));
+    child->LOCAL->FieldByName("LOCAL")->SetAsString(QStringLiteral("Galpão"));
+    child->bbtOk->click(); // Adicionar: posted, and the next item begins
+    EXPECT_EQ(child->State(), dsInsert);
+    EXPECT_EQ(Scalar("select count(*) from LOCAL where CODIGO = '7'").toInt(), 0); // not committed yet
+
+    owner->CLIENTE->FieldByName("NOME")->SetAsString(QStringLiteral("ALFA LTDA ME"));
+    // The item window closes first (its pending item is dropped), as the owner's dialogs do.
+    child->Close();
+    EXPECT_FALSE(child->isVisible());
+    owner->bbtOk->click();
+    EXPECT_EQ(owner->State(), dsBrowse); // the owner's Gravar commits its record with the items
+    EXPECT_EQ(Scalar("select count(*) from LOCAL where CODIGO = '7' and CLIENTEID = 901").toInt(), 1);
+    const auto rows = Rows("select TELA, TABLEID, LOG from USUARIO_LOG where FORMNAME = 'frmCliente' order by ID");
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0][0].toString(), QStringLiteral("Cadastro de Clientes"));
+    EXPECT_EQ(rows[0][1].toInt(), 901);
+    EXPECT_TRUE(rows[0][2].toString().startsWith(QStringLiteral("Item Inserido:"))) << rows[0][2].toString().toStdString();
+    EXPECT_TRUE(rows[1][2].toString().startsWith(QStringLiteral("Modificado:")));
+    FreeForm(child);
+}
+
+TEST_F(RegisterFlowTest, DateAreaWindowWritesItsMonthBackOnClosing)
+{
+    module_->CmSQLGlobals()->DataAtual().SetData(QDate(2023, 3, 15));
+    TFormPtr<TClsDateAreaDBForm> form(CreateForm<TClsDateAreaDBForm>(nullptr));
+    form->Show();
+    form->WaitForLoader();
+    EXPECT_EQ(form->edtDate->text(), QStringLiteral("03/2023"));
+    EXPECT_EQ(form->pnlDateExtension->Caption(), QStringLiteral("Março / 2023"));
+    form->edtDate->SetText(QStringLiteral("11/2024"));
+    EXPECT_EQ(form->pnlDateExtension->Caption(), QStringLiteral("Novembro / 2024"));
+    form->Close(); // nothing being edited: no question
+    EXPECT_EQ(module_->CmSQLGlobals()->DataAtual().Data().date(), QDate(2024, 11, 1));
 }
 
 } // namespace
