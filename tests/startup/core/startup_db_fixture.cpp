@@ -1,6 +1,11 @@
 #include "startup/core/startup_db_fixture.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 
 #include "framework/config/orv_config.h"
 #include "framework/data/orv_ib_database.h"
@@ -21,18 +26,39 @@ namespace {
 
 const QStringList kParams{QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=masterkey")};
 
+// Building the schema takes long, and ctest runs each case in a process of its own: the
+// template is kept in the temp folder under the digest of the scripts, made once per change.
 const QString &TemplateDatabase()
 {
-    static TempDir *dir = new TempDir();
     static const QString path = [] {
-        const QString file = dir->File(QStringLiteral("template.fdb"));
+        QCryptographicHash hash(QCryptographicHash::Md5);
+        QDirIterator it(QStringLiteral(":/sql"), QDirIterator::Subdirectories);
+        QStringList names;
+        while (it.hasNext())
+            names.append(it.next());
+        names.sort();
+        for (const QString &name : names) {
+            QFile f(name);
+            if (f.open(QIODevice::ReadOnly))
+                hash.addData(f.readAll());
+        }
+        const QString file = QDir::tempPath() + QStringLiteral("/tarvix-startup-template-") +
+                             QString::fromLatin1(hash.result().toHex()) + QStringLiteral(".fdb");
+        if (QFileInfo::exists(file))
+            return file;
+        static TempDir *dir = new TempDir();
+        const QString building = dir->File(QStringLiteral("template.fdb"));
         TOrvDBVersionCommonSingleton::Reset();
         RegisterDBVersionClass<TOrvDBVersionTarvix>();
         QString error;
-        if (!CreateNewDatabase(file, &error))
+        if (!CreateNewDatabase(building, &error))
             throw Exception(QStringLiteral("template database: ") + error);
         TOrvDBVersionCommonSingleton::Reset();
-        return file;
+        const QString partial = file + QStringLiteral(".") + QString::number(QCoreApplication::applicationPid());
+        QFile::copy(building, partial);
+        if (!QFile::rename(partial, file))
+            QFile::remove(partial); // another process was first
+        return QFileInfo::exists(file) ? file : building;
     }();
     return path;
 }
