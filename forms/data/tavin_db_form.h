@@ -45,7 +45,7 @@ public:
     // Each with its current transaction.
     void AddDataSets(std::initializer_list<TDataSet *> dataSets);
     void OpenDataSets();
-    // The piece's own overload: moves onto `transaction`, then opens.
+    // Moves onto `transaction`, then opens.
     void OpenDataSets(TOrvIBTransaction *transaction);
     void RestoreDataSets();
     int Count() const { return int(entries_.size()); }
