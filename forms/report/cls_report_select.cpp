@@ -1,0 +1,199 @@
+#include "forms/report/cls_report_select.h"
+
+#include <QVBoxLayout>
+
+#include "controls/buttons/cm_button.h"
+#include "controls/labels/cm_panel.h"
+#include "controls/simple/cm_check_box.h"
+#include "controls/simple/cm_radio_group.h"
+#include "controls/simple/cm_status_bar.h"
+#include "forms/report/cls_report_form.h"
+#include "framework/data/cm_query.h"
+#include "framework/data/cm_sql_globals.h"
+#include "framework/data/db_module_hooks.h"
+#include "framework/data/orv_ib_transaction.h"
+#include "framework/dbmodule/cm_db_data_module.h"
+#include "platform/data/datasource.h"
+
+namespace tarvix {
+
+namespace {
+
+struct CurrentUser {
+    QString User;
+    QString Module;
+};
+
+CurrentUser CurrentUserAndModule()
+{
+    CurrentUser current;
+    if (IDBModuleHooks *hooks = DBModuleHooks())
+        if (TCmSQLGlobals *g = hooks->MainSQLGlobals()) {
+            current.User = g->Usuario();
+            current.Module = QString::number(g->ModuloID());
+        }
+    return current;
+}
+
+} // namespace
+
+TClsReportSelect::TClsReportSelect(QWidget *owner) : TClsCustomDialog(owner)
+{
+    setObjectName(QStringLiteral("ClsReportSelect"));
+    showProgress_ = true;
+    choicePrinter_ = true;
+    auto *layout = new QVBoxLayout(pnArea);
+    rgSaida = new TCmRadioGroup(pnArea);
+    rgSaida->setObjectName(QStringLiteral("rgSaida"));
+    rgSaida->SetCaption(QStringLiteral(" Saída "));
+    rgSaida->SetItems({QStringLiteral("Video"), QStringLiteral("Impressora")});
+    rgSaida->OnClick = [this](QObject *) { rgSaidaClick(); };
+    rgModoImpressao = new TCmRadioGroup(pnArea);
+    rgModoImpressao->setObjectName(QStringLiteral("rgModoImpressao"));
+    rgModoImpressao->SetCaption(QStringLiteral(" Modo Impressão "));
+    rgModoImpressao->SetItems({QStringLiteral("Gráfico ( Desk Jet, Laser )"), QStringLiteral("Texto ( Matricial )")});
+    chkFrenteVerso = new TCmCheckBox(pnArea);
+    chkFrenteVerso->setObjectName(QStringLiteral("chkFrenteVerso"));
+    chkFrenteVerso->setText(QStringLiteral("frente e verso (duplex)"));
+    chkFrenteVerso->setEnabled(false);
+    layout->addWidget(rgSaida);
+    layout->addWidget(rgModoImpressao);
+    layout->addWidget(chkFrenteVerso);
+    layout->addStretch();
+
+    Transaction = new TOrvIBTransaction(this);
+    Transaction->setObjectName(QStringLiteral("Transaction"));
+    MainQuery = new TCmQuery(this);
+    MainQuery->setObjectName(QStringLiteral("MainQuery"));
+    MainQuery->SetTransaction(Transaction);
+    dsMainQuery = new TDataSource(this);
+    dsMainQuery->setObjectName(QStringLiteral("dsMainQuery"));
+    dsMainQuery->SetDataSet(MainQuery);
+
+    btnOK->setText(QStringLiteral("&Imprimir"));
+    btnCancel->setText(QStringLiteral("&Fechar"));
+    connect(btnOK, &QAbstractButton::clicked, this, [this] { btnOKClick(); });
+    connect(btnCancel, &QAbstractButton::clicked, this, [this] { btnCancelClick(); });
+    masterDataSet_ = MainQuery;
+    masterSQL_ = MainQuery->SQL();
+}
+
+void TClsReportSelect::DoCreate()
+{
+    masterDataSet_ = MainQuery;
+    TClsCustomDialog::DoCreate();
+}
+
+QString TClsReportSelect::ChoiceName(const QString &suffix) const
+{
+    return objectName().left(16) + suffix;
+}
+
+void TClsReportSelect::DoShow()
+{
+    const CurrentUser current = CurrentUserAndModule();
+    int saida = 0, modo = 0;
+    bool duplex = false;
+    if (ClsDBDataModule) {
+        bool ok = false;
+        saida = ClsDBDataModule->GetParamFor(ChoiceName(QStringLiteral("SD")), current.User, current.Module).toInt(&ok);
+        if (!ok || saida < 0 || saida > 1)
+            saida = 0;
+        modo = ClsDBDataModule->GetParamFor(ChoiceName(QStringLiteral("MI")), current.User, current.Module).toInt(&ok);
+        if (!ok || modo < 0 || modo > 1)
+            modo = 0;
+        duplex = ClsDBDataModule->GetParamFor(ChoiceName(QStringLiteral("DU")), current.User, current.Module) ==
+                 QStringLiteral("S");
+    }
+    rgSaida->SetItemIndex(saida);
+    rgModoImpressao->SetItemIndex(modo);
+    chkFrenteVerso->setChecked(duplex);
+    rgSaidaClick();
+    TClsCustomDialog::DoShow();
+}
+
+void TClsReportSelect::rgSaidaClick()
+{
+    chkFrenteVerso->setEnabled(rgSaida->ItemIndex() == 1);
+}
+
+void TClsReportSelect::btnCancelClick()
+{
+    SaveReportChoices();
+}
+
+void TClsReportSelect::SaveReportChoices()
+{
+    const CurrentUser current = CurrentUserAndModule();
+    if (ClsDBDataModule) {
+        ClsDBDataModule->SetParamFor(ChoiceName(QStringLiteral("SD")), QString::number(rgSaida->ItemIndex()),
+                                     current.User, current.Module);
+        ClsDBDataModule->SetParamFor(ChoiceName(QStringLiteral("MI")), QString::number(rgModoImpressao->ItemIndex()),
+                                     current.User, current.Module);
+        ClsDBDataModule->SetParamFor(ChoiceName(QStringLiteral("DU")),
+                                     chkFrenteVerso->isChecked() ? QStringLiteral("S") : QStringLiteral("N"),
+                                     current.User, current.Module);
+    }
+    Close();
+}
+
+void TClsReportSelect::OpenMasterDataSet(TClsReportForm *)
+{
+    try {
+        if (Transaction->InTransaction())
+            Transaction->Rollback();
+        Transaction->StartTransaction();
+        if (masterDataSet_) {
+            auto *query = qobject_cast<TCmDataSet *>(masterDataSet_.data());
+            if (query && !query->SelectSQL().trimmed().isEmpty())
+                query->Open();
+        }
+    } catch (const std::exception &) {
+        // Later runs go without the data set that could not be opened.
+        masterDataSet_ = nullptr;
+    }
+}
+
+void TClsReportSelect::btnOKClick()
+{
+    const bool duplex = chkFrenteVerso->isChecked() && chkFrenteVerso->isEnabled();
+    setEnabled(false);
+    bool result = false;
+    auto finish = [this](bool success) {
+        setEnabled(true);
+        if (success)
+            Info->SetPanelText(1, QStringLiteral("Impressão finalizada com sucesso"));
+    };
+    try {
+        {
+            TFormPtr<TClsReportForm> report(
+                ReportFormClass ? qobject_cast<TClsReportForm *>(ReportFormClass.Create(this)) : nullptr);
+            if (report) {
+                report->SetShowProgresQuickReport(showProgress_);
+                report->SetChoicePrinter(choicePrinter_);
+                report->SetPrintDuplex(duplex);
+                report->SetMasterDataSet(masterDataSet_);
+                OpenMasterDataSet(report.get());
+                if (exportPDF_)
+                    result = report->ExportPDF(fileNamePDF_);
+                else if (rgSaida->ItemIndex() == 1)
+                    result = rgModoImpressao->ItemIndex() == 1 ? report->PrintText() : report->PrintGraphic();
+                else
+                    result = rgModoImpressao->ItemIndex() == 1 ? report->PreviewText() : report->PreviewGraphic();
+            }
+        }
+        // Only a print that happened is logged: a cancelled printer dialog or a report
+        // without data prints nothing.
+        if (result && ClsDBDataModule) {
+            ClsDBDataModule->LogUserAction(Transaction, Caption(), objectName(), QStringLiteral("Impressão"), 0);
+            if (Transaction->InTransaction())
+                Transaction->CommitRetaining();
+        }
+    } catch (...) {
+        finish(false);
+        throw;
+    }
+    finish(result);
+}
+
+} // namespace tarvix
