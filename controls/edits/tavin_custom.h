@@ -22,6 +22,16 @@ namespace tarvix {
 class TCmTavinList;
 
 enum TOrvEditKind { ekEdit, ekList, ekLookup };
+enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+
+inline Qt::Alignment QtAlignmentOf(TAlignment a)
+{
+    switch (a) {
+    case taRightJustify: return Qt::AlignRight | Qt::AlignVCenter;
+    case taCenter: return Qt::AlignHCenter | Qt::AlignVCenter;
+    default: return Qt::AlignLeft | Qt::AlignVCenter;
+    }
+}
 
 // The find window's class method: data set, ";"-separated fields shown, caption, the find
 // window's class, the class of a register window it may open (none hides that button).
@@ -50,6 +60,13 @@ public:
     virtual void SetReadOnly(bool readOnly);
     virtual TField *Field() const { return link_->Field(); }
     bool IsNull() const { return GetIsNull(); }
+    TAlignment Alignment() const { return alignment_; }
+    // Qt mirrors the alignment itself under right-to-left layouts.
+    virtual void SetAlignment(TAlignment a)
+    {
+        alignment_ = a;
+        setAlignment(QtAlignmentOf(a));
+    }
 
     // ---- text in the classic sense: with a mask, Text follows the mask's save-literals rule
     // and EditText is what the window shows.
@@ -179,6 +196,7 @@ private:
     std::unique_ptr<TCmTavinList> list_;
     TEditMask mask_;
     TOrvEditKind editKind_ = ekEdit;
+    TAlignment alignment_ = taLeftJustify;
     QPointer<TDataSet> lookUpDataSet_;
     TDataSetNotifyEvent previousAfterOpen_;
     QString lookUpShowFields_, lookUpKeyField_, lookUpResultField_, lookUpCaption_;

@@ -2,6 +2,8 @@
 
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QTextDocument>
+#include <QTextOption>
 
 #include "platform/data/dataset.h"
 
@@ -70,6 +72,14 @@ void TCmTavinMemo::SetText(const QString &text)
     setPlainText(text); // through the user path: marks the link modified
     if (!focused_ && DataSource())
         UpdateRecordNow();
+}
+
+void TCmTavinMemo::SetAlignment(TAlignment a)
+{
+    alignment_ = a;
+    QTextOption option = document()->defaultTextOption();
+    option.setAlignment(QtAlignmentOf(a) & Qt::AlignHorizontal_Mask);
+    document()->setDefaultTextOption(option);
 }
 
 void TCmTavinMemo::SetScrollBars(TScrollStyle style)

@@ -11,6 +11,7 @@
 
 #include "controls/common/common_properties.h"
 #include "controls/common/field_data_link.h"
+#include "controls/edits/tavin_custom.h"
 #include "platform/data/datasource.h"
 
 namespace tarvix {
@@ -41,6 +42,9 @@ public:
     // Outside the memo's own updates and without the focus, the value goes into the field at once.
     void SetText(const QString &text);
 
+    TAlignment Alignment() const { return alignment_; }
+    void SetAlignment(TAlignment a);
+
     TScrollStyle ScrollBars() const { return scrollBars_; }
     void SetScrollBars(TScrollStyle style);
     bool WordWrap() const { return wordWrap_; }
@@ -68,6 +72,7 @@ private:
     TCommonProperties *commonProperties_;
     TScrollStyle scrollBars_ = ssNone;
     bool wordWrap_ = true;
+    TAlignment alignment_ = taLeftJustify;
     bool readOnly_ = false;
     bool focused_ = false;
     int updateDepth_ = 0;

@@ -2,8 +2,10 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
+#include "controls/edits/tavin_custom.h"
 #include "controls/edits/tavin_memo.h"
 #include "platform/data/datasource.h"
 #include "platform/data/memorydata.h"
@@ -97,9 +99,25 @@ TEST_F(MemoTest, SetLinesWithoutFocusWritesTheFieldAndMovingReloads)
     EXPECT_EQ(data->FieldByName("OBS")->AsString(), QStringLiteral("a\nb"));
     data->Cancel();
     EXPECT_EQ(memo->toPlainText(), QStringLiteral("linha 1\nlinha 2"));
+    memo->SetAlignment(taRightJustify);
+    EXPECT_EQ(memo->document()->defaultTextOption().alignment(), Qt::AlignRight);
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("linha 1\nlinha 2")); // the text survives
     memo->SetReadOnly(true);
     memo->SetLines({"x"});
     EXPECT_EQ(data->State(), dsBrowse);
+}
+
+TEST(EditAlignment, EachAlignmentMapsToTheWindowAndKeepsTheText)
+{
+    TCmTavinEdit edit;
+    edit.setText("12,50");
+    for (auto [a, qt] : {std::pair{taRightJustify, Qt::AlignRight}, std::pair{taCenter, Qt::AlignHCenter},
+                         std::pair{taLeftJustify, Qt::AlignLeft}}) {
+        edit.SetAlignment(a);
+        EXPECT_EQ(edit.Alignment(), a);
+        EXPECT_EQ(edit.alignment() & Qt::AlignHorizontal_Mask, qt);
+        EXPECT_EQ(edit.text(), QStringLiteral("12,50"));
+    }
 }
 
 } // namespace
