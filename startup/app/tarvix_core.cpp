@@ -9,6 +9,8 @@
 
 #include "forms/base/cls_form.h"
 #include "forms/menu/cls_menu_form.h"
+#include "forms/monitor/sql_monitor_form.h"
+#include "forms/search/find_form.h"
 #include "forms/validation/errors_form.h"
 #include "platform/data/dataset.h"
 #include "startup/dbdialogs/db_dialogs.h"
@@ -93,6 +95,9 @@ int RunTarvixCore(int argc, char *argv[])
     ShowSplash(splash, [] { return new TfrmSplashTarvix(); });
 
     InitOrvGlobals();
+    // The data forms reach the search windows and the SQL monitor through these seams.
+    TClsFindForm::RegisterWithDataForms();
+    RegisterSQLMonitorLauncher();
     RegisterDBVersionClass<TOrvDBVersionTarvix>();
     SetModuleNumber(8);
     QGuiApplication::setApplicationDisplayName(ApplicationTitle());
