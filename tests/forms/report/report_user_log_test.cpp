@@ -1,0 +1,161 @@
+// The user activity log report over an office database: the dialog's set-up (screen titles
+// normalised, the current month) and the rows each filter selects.
+
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTimeEdit>
+
+#include <gtest/gtest.h>
+
+#include "controls/edits/tavin_date.h"
+#include "controls/simple/cm_check_box.h"
+#include "controls/simple/cm_radio_group.h"
+#include "forms/reports/userlog/cm_report_user_log.h"
+#include "framework/data/cm_dataset.h"
+#include "platform/data/fields.h"
+#include "../flow/office_fixture.h"
+
+namespace tarvix::test {
+
+namespace {
+
+class ReportUserLogTest : public OfficeFormTest {
+protected:
+    void SetUp() override
+    {
+        OfficeFormTest::SetUp();
+        previousToday_ = TCmTavinDate::Today();
+        TCmTavinDate::Today() = [] { return QDate(2026, 12, 10); };
+        Exec({QStringLiteral("insert into USUARIO (ID, USUARIO, PRIMEIRO_NOME, ULTIMO_NOME, SUPERVISOR, SUPERVISORID, "
+                             "EMAIL) values (2, 'MARIA', 'Maria', 'Souza', 'F', 1, 'maria@escritorio.com.br')"),
+              QStringLiteral("insert into USUARIO_MODULO (USUARIOID, MODULOID) values (2, 8)")});
+        AddRow(801, 1, 8, QStringLiteral("Clientes"), QStringLiteral("2026-12-05"), QStringLiteral("09:00:00"),
+               QStringLiteral("Inclusao do cliente"));
+        AddRow(802, 2, 8, QStringLiteral("Clientes - EMPRESA X"), QStringLiteral("2026-12-06"),
+               QStringLiteral("10:30:00"), QStringLiteral("mudou o endereco"));
+        AddRow(803, 2, 8, QStringLiteral("Relatorio d'Agua"), QStringLiteral("2026-12-07"), QStringLiteral("14:00:00"),
+               QStringLiteral("impressao"));
+        AddRow(804, 1, 8, QStringLiteral("e-Protocolo"), QStringLiteral("2026-11-20"), QStringLiteral("16:00:00"),
+               QStringLiteral("envio"));
+        AddRow(805, 1, 9, QStringLiteral("Outro"), QStringLiteral("2026-12-05"), QStringLiteral("09:00:00"),
+               QStringLiteral("outro modulo"));
+    }
+    void TearDown() override
+    {
+        TCmTavinDate::Today() = previousToday_;
+        OfficeFormTest::TearDown();
+    }
+    void AddRow(int id, int user, int module, const QString &tela, const QString &date, const QString &time,
+                const QString &log)
+    {
+        // The insert trigger stamps the server's date and time; the update sets the test's.
+        Exec({QStringLiteral("insert into USUARIO_LOG (ID, USUARIOID, MODULOID, FORMNAME, TELA, LOG) values (%1, %2, "
+                             "%3, 'F', '%4', '%5')")
+                  .arg(id)
+                  .arg(user)
+                  .arg(module)
+                  .arg(QString(tela).replace(QLatin1Char('\''), QStringLiteral("''")), log),
+              QStringLiteral("update USUARIO_LOG set DATA = '%1', HORA = '%2' where ID = %3").arg(date, time).arg(id)});
+    }
+    static void Select(TCmDataSet *data, const QString &field, const QString &value)
+    {
+        for (data->First(); !data->Eof(); data->Next())
+            if (data->FieldByName(field)->AsString() == value)
+                return;
+        FAIL() << "no row " << value.toStdString();
+    }
+    QList<int> ReportIds(TClsReportUserLog *dialog)
+    {
+        TFormPtr<TClsReportFormLogUser> report(CreateForm<TClsReportFormLogUser>(dialog));
+        report->PrepareReport();
+        QList<int> ids;
+        for (report->USUARIO_LOG->First(); !report->USUARIO_LOG->Eof(); report->USUARIO_LOG->Next())
+            ids << report->USUARIO_LOG->FieldByName(QStringLiteral("ID"))->AsInteger();
+        return ids;
+    }
+    TFormPtr<TClsReportUserLog> ShowDialog()
+    {
+        TFormPtr<TClsReportUserLog> dialog(CreateForm<TClsReportUserLog>(nullptr));
+        dialog->show();
+        return dialog;
+    }
+    std::function<QDate()> previousToday_;
+};
+
+} // namespace
+
+TEST_F(ReportUserLogTest, ShowNormalisesTitlesAndSetsTheCurrentMonth)
+{
+    auto dialog = ShowDialog();
+    EXPECT_TRUE(dialog->chData->isChecked());
+    EXPECT_EQ(dialog->CmTavinDate1->Date(), QDate(2026, 12, 1));
+    EXPECT_EQ(dialog->CmTavinDate2->Date(), QDate(2026, 12, 31));
+    EXPECT_FALSE(dialog->rgModoImpressao->Button(1)->isEnabled());
+    EXPECT_FALSE(dialog->DateTimePicker1->isEnabled());
+    QStringList screens;
+    for (dialog->TELA->First(); !dialog->TELA->Eof(); dialog->TELA->Next())
+        screens << dialog->TELA->FieldByName(QStringLiteral("TELA"))->AsString();
+    EXPECT_EQ(screens, (QStringList{QStringLiteral("Clientes"), QStringLiteral("Relatorio d'Agua"),
+                                    QStringLiteral("e-Protocolo")}));
+    dialog->Close();
+    dialog.reset();
+    auto again = ShowDialog();
+    again->Close();
+    EXPECT_EQ(Scalar(QStringLiteral("select TELA from USUARIO_LOG where ID = 802")).toString(), QStringLiteral("Clientes"));
+    EXPECT_EQ(Scalar(QStringLiteral("select TELA from USUARIO_LOG where ID = 804")).toString(),
+              QStringLiteral("e-Protocolo"));
+}
+
+TEST_F(ReportUserLogTest, FiltersSelectTheRows)
+{
+    auto dialog = ShowDialog();
+    EXPECT_EQ(ReportIds(dialog.get()), (QList<int>{801, 802, 803}));
+
+    dialog->chData->setChecked(false);
+    EXPECT_EQ(ReportIds(dialog.get()), (QList<int>{804, 801, 802, 803}));
+
+    dialog->chUsuario->setChecked(true);
+    Select(dialog->USUARIO, QStringLiteral("USUARIO"), QStringLiteral("MARIA"));
+    EXPECT_EQ(ReportIds(dialog.get()), (QList<int>{802, 803}));
+    dialog->chUsuario->setChecked(false);
+
+    dialog->chTela->setChecked(true);
+    Select(dialog->TELA, QStringLiteral("TELA"), QStringLiteral("Relatorio d'Agua"));
+    EXPECT_EQ(ReportIds(dialog.get()), (QList<int>{803}));
+    Select(dialog->TELA, QStringLiteral("TELA"), QStringLiteral("Clientes"));
+    EXPECT_EQ(ReportIds(dialog.get()), (QList<int>{801, 802}));
+    dialog->chTela->setChecked(false);
+
+    dialog->chTempo->setChecked(true);
+    dialog->DateTimePicker1->setTime(QTime(10, 0));
+    dialog->DateTimePicker2->setTime(QTime(15, 0));
+    EXPECT_EQ(ReportIds(dialog.get()), (QList<int>{802, 803}));
+    dialog->chTempo->setChecked(false);
+
+    for (const QString &word : {QStringLiteral("  endereco "), QStringLiteral("ENDERECO")}) {
+        dialog->edtDescricaoLog->setText(word);
+        EXPECT_EQ(ReportIds(dialog.get()), (QList<int>{802}));
+    }
+}
+
+TEST_F(ReportUserLogTest, GraphicReportAsPdfGroupsByUser)
+{
+    auto dialog = ShowDialog();
+    const QString pdf = dir_.File(QStringLiteral("log.pdf"));
+    dialog->SetExportPDF(true);
+    dialog->SetFileNamePDF(pdf);
+    dialog->btnOKClick();
+    ASSERT_TRUE(QFile::exists(pdf));
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished());
+    const QString out = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(out.contains(QStringLiteral("LOG USUÁRIOS")));
+    EXPECT_TRUE(out.contains(QStringLiteral("Maria Souza")));
+    EXPECT_TRUE(out.contains(QStringLiteral("Tela ou Rotina")));
+    EXPECT_TRUE(out.contains(QStringLiteral("mudou o endereco")));
+    EXPECT_FALSE(out.contains(QStringLiteral("outro modulo")));
+}
+
+} // namespace tarvix::test
