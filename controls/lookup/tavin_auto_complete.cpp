@@ -29,6 +29,8 @@ public:
 
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
+        if (!edit_)
+            return;
         QStyleOptionViewItem opt(option);
         initStyleOption(&opt, index);
         const QString line = opt.text;
@@ -56,7 +58,7 @@ public:
     }
 
 private:
-    TCmTavinAutoComplete *edit_;
+    QPointer<TCmTavinAutoComplete> edit_;
 };
 
 } // namespace
@@ -158,8 +160,11 @@ void TCmTavinAutoComplete::CloseUpAutoComplete()
 {
     if (!popup_)
         return;
-    popup_->deleteLater();
+    // Later: a click on the list itself may be what closes it.
+    QListWidget *popup = popup_;
     popup_ = nullptr;
+    popup->hide();
+    popup->deleteLater();
     hasSaved_ = false;
     if (OnCloseUpAutoComplete) {
         try {
