@@ -121,3 +121,31 @@ TEST(EditAlignment, EachAlignmentMapsToTheWindowAndKeepsTheText)
 }
 
 } // namespace
+
+#include "controls/edits/static_field.h"
+
+namespace {
+
+TEST(StaticField, ShownTitleGrowsTheEditAndHidingGivesItBack)
+{
+    EXPECT_EQ(TCmStaticField::CaptionFor("edtNome2"), "edtNomeTitle");
+    QWidget form;
+    TCmTavinEdit edit(&form);
+    edit.setObjectName("edValor12");
+    edit.resize(120, 21);
+    TCmStaticField title(&edit);
+    EXPECT_EQ(title.Label()->parent(), nullptr); // not parented until shown
+    title.SetVisible(true);
+    const int h = title.Label()->height();
+    EXPECT_EQ(title.Label()->text(), "edValorTitle");
+    EXPECT_EQ(title.Label()->parent(), &edit);
+    EXPECT_EQ(edit.height(), 21 + h);
+    EXPECT_EQ(edit.textMargins().top(), h);
+    title.SetVisible(false);
+    EXPECT_EQ(edit.height(), 21);
+    EXPECT_EQ(edit.textMargins().top(), 0);
+    title.SetVisible(true, /*loading*/ true);
+    EXPECT_EQ(edit.height(), 21);
+}
+
+} // namespace
