@@ -5,6 +5,7 @@
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
+#include "controls/edits/static_field.h"
 #include "controls/edits/tavin_custom.h"
 #include "controls/edits/tavin_memo.h"
 #include "platform/data/datasource.h"
@@ -121,8 +122,6 @@ TEST(EditAlignment, EachAlignmentMapsToTheWindowAndKeepsTheText)
 }
 
 } // namespace
-
-#include "controls/edits/static_field.h"
 
 namespace {
 
