@@ -4,16 +4,16 @@
 // office's name and address into the page header and footer, and runs the report to the
 // screen, the printer or a PDF file.
 
+#include <functional>
+
 #include <QPointer>
 #include <QString>
 
-#include <functional>
-
 #include "forms/base/cls_form.h"
+#include "platform/data/dataset.h"
 
 namespace tarvix {
 
-class TDataSet;
 class TDataSource;
 class TQRLabel;
 class TQRShape;

@@ -8,6 +8,7 @@
 
 #include "forms/base/hint_forms.h"
 #include "forms/core/form.h"
+#include "platform/data/dataset.h"
 
 namespace tarvix {
 
@@ -15,7 +16,6 @@ class TClsReportForm;
 class TCmCheckBox;
 class TCmQuery;
 class TCmRadioGroup;
-class TDataSet;
 class TDataSource;
 class TOrvIBTransaction;
 
