@@ -23,6 +23,7 @@
 #include "framework/log/orv_log.h"
 #include "framework/system/orv_system.h"
 #include "framework/ui/orvmessage.h"
+#include "forms/reports/userlog/cm_report_user_log.h"
 #include "framework/util/orvutils.h"
 #include "startup/background/main_background.h"
 #include "startup/pdfprinter/conf_pdf_creator.h"
@@ -44,6 +45,7 @@ void RegisterOwnWindows()
     static const bool done = [] {
         RegisterFeatureWindow(QStringLiteral("TfrmConfPDFCreator"), FormClassOf<TfrmConfPDFCreator>());
         RegisterFeatureWindow(QStringLiteral("TfrmInfoUpdate"), FormClassOf<TfrmInfoUpdate>());
+        RegisterFeatureWindow(QStringLiteral("TClsReportUserLog"), FormClassOf<TClsReportUserLog>());
         return true;
     }();
     (void)done;
