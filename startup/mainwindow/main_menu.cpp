@@ -14,6 +14,7 @@
 #include <QUrlQuery>
 
 #include "controls/simple/cm_status_bar.h"
+#include "forms/reports/userlog/cm_report_user_log.h"
 #include "framework/config/connection_settings.h"
 #include "framework/data/cm_ibsql.h"
 #include "framework/data/cm_sql_globals.h"
@@ -23,7 +24,6 @@
 #include "framework/log/orv_log.h"
 #include "framework/system/orv_system.h"
 #include "framework/ui/orvmessage.h"
-#include "forms/reports/userlog/cm_report_user_log.h"
 #include "framework/util/orvutils.h"
 #include "startup/background/main_background.h"
 #include "startup/pdfprinter/conf_pdf_creator.h"
