@@ -4,26 +4,6 @@
 
 namespace tarvix {
 
-QEvent::Type TCmMessageEvent::EventType()
-{
-    static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType());
-    return type;
-}
-
-void PostCmMessage(QObject *receiver, int msg, qintptr wParam, qintptr lParam)
-{
-    if (receiver)
-        QCoreApplication::postEvent(receiver, new TCmMessageEvent(msg, wParam, lParam));
-}
-
-void SendCmMessage(QObject *receiver, int msg, qintptr wParam, qintptr lParam)
-{
-    if (!receiver)
-        return;
-    TCmMessageEvent e(msg, wParam, lParam);
-    QCoreApplication::sendEvent(receiver, &e);
-}
-
 int VirtualKeyOf(int qtKey)
 {
     switch (qtKey) {

@@ -1,10 +1,12 @@
 #pragma once
-// Window messages between controls and forms. Each travels as a TCmMessageEvent that carries
-// the message number and its two parameters, posted or sent to the receiving widget.
+// Window messages between controls and forms: the numbers, over the program's one message event
+// (framework/ui/window_messages.h).
 
 #include <QEvent>
 #include <QWidget>
 #include <QtGlobal>
+
+#include "framework/ui/window_messages.h"
 
 namespace tarvix {
 
@@ -21,33 +23,18 @@ constexpr int VK_UP = 38;
 constexpr int VK_RIGHT = 39;
 constexpr int VK_DOWN = 40;
 
-class TCmMessageEvent : public QEvent {
-public:
-    TCmMessageEvent(int msg, qintptr wParam = 0, qintptr lParam = 0)
-        : QEvent(EventType()), msg_(msg), wParam_(wParam), lParam_(lParam) {}
-    // One event type for every message; receivers switch on Msg().
-    static QEvent::Type EventType();
-    int Msg() const { return msg_; }
-    qintptr WParam() const { return wParam_; }
-    qintptr LParam() const { return lParam_; }
+// Controls and forms share the program's one window-message event.
+using TCmMessageEvent = TWindowMessageEvent;
 
-private:
-    int msg_;
-    qintptr wParam_;
-    qintptr lParam_;
-};
-
-// The message event carried by `e`, or nullptr when `e` is another kind of event.
-inline const TCmMessageEvent *AsCmMessage(const QEvent *e)
+inline const TCmMessageEvent *AsCmMessage(const QEvent *e) { return AsWindowMessage(e); }
+inline void PostCmMessage(QObject *receiver, int msg, qintptr wParam = 0, qintptr lParam = 0)
 {
-    return e && e->type() == TCmMessageEvent::EventType() ? static_cast<const TCmMessageEvent *>(e)
-                                                          : nullptr;
+    PostWindowMessage(receiver, msg, wParam, lParam);
 }
-
-// Queued (the receiver handles it later in the event loop).
-void PostCmMessage(QObject *receiver, int msg, qintptr wParam = 0, qintptr lParam = 0);
-// Synchronous.
-void SendCmMessage(QObject *receiver, int msg, qintptr wParam = 0, qintptr lParam = 0);
+inline void SendCmMessage(QObject *receiver, int msg, qintptr wParam = 0, qintptr lParam = 0)
+{
+    SendWindowMessage(receiver, msg, wParam, lParam);
+}
 
 // Virtual key code of a Qt key (arrows and the few keys that travel as parameters), 0 for others.
 int VirtualKeyOf(int qtKey);

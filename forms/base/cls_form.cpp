@@ -267,14 +267,6 @@ bool TClsForm::WindowMessage(const TWindowMessageEvent &message)
     return HandleMessage(message.Msg(), message.WParam(), message.LParam());
 }
 
-bool TClsForm::event(QEvent *e)
-{
-    if (const TCmMessageEvent *message = AsCmMessage(e)) {
-        HandleMessage(message->Msg(), message->WParam(), message->LParam());
-        return true;
-    }
-    return TForm::event(e);
-}
 
 // ---------------------------------------------------------------- keys
 

@@ -98,7 +98,6 @@ protected:
     void KeyDown(int &key, Qt::KeyboardModifiers shift) override;
     void KeyPress(QChar &ch) override;
     bool WindowMessage(const TWindowMessageEvent &message) override;
-    bool event(QEvent *e) override;
 
     // The message handlers (window and control messages arrive here alike).
     virtual bool HandleMessage(int msg, qintptr wParam, qintptr lParam);
