@@ -360,14 +360,15 @@ TEST(GraphicReport, StretchingMemoPushesTheNextBandAndForceNewPageBreaks)
     auto *memo = new TQRDBText(detail);
     memo->SetDataSet(data.get());
     memo->SetDataField(QStringLiteral("ITEM"));
-    memo->SetBounds(0, 1, 40, 5);
+    // 20 mm holds one or two words a line, whatever the installed fonts.
+    memo->SetBounds(0, 1, 20, 5);
     memo->SetWordWrap(true);
     memo->SetAutoStretch(true);
 
     ASSERT_EQ(rep.Prepare(), 1);
     const auto &items = rep.Prepared()->Pages[0].Items;
     ASSERT_EQ(items.size(), 2u);
-    EXPECT_GT(items[0].Rect.height(), 10.0); // 40 characters in 40 mm take several lines
+    EXPECT_GT(items[0].Rect.height(), 10.0); // five words in 20 mm take several lines
     EXPECT_NEAR(items[1].Rect.top(), 10 + 1 + items[0].Rect.height() + 1, 0.01);
 
     detail->SetForceNewPage(true);
