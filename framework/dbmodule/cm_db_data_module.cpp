@@ -389,28 +389,42 @@ void TClsDBDataModule::LogUserAction(TOrvIBTransaction *transaction, const QStri
     if (!transaction && !tr->InTransaction())
         tr->StartTransaction();
     TOrvIBDatabase *db = tr->DefaultDatabase() ? tr->DefaultDatabase() : dbMain_;
+
+    auto insert = [&](TCmIBSQL *sql) {
+        sql->SetSQL(QStringLiteral("insert into USUARIO_LOG( USUARIOID, MODULOID, TABLEID, FORMNAME, TELA, LOG, "
+                                   "LOG_TOKEN ) values ( :USUARIOID, :MODULOID, :TABLEID, :FORMNAME, :TELA, :LOG, "
+                                   ":LOG_TOKEN )"));
+        sql->ParamByName(QStringLiteral("USUARIOID")).SetAsInteger(CmSQLGlobals_->UsuarioID());
+        sql->ParamByName(QStringLiteral("MODULOID")).SetAsInteger(CmSQLGlobals_->ModuloID());
+        if (recordId > 0)
+            sql->ParamByName(QStringLiteral("TABLEID")).SetAsInteger(recordId);
+        else
+            sql->ParamByName(QStringLiteral("TABLEID")).Clear();
+        sql->ParamByName(QStringLiteral("FORMNAME")).SetAsString(form);
+        sql->ParamByName(QStringLiteral("TELA")).SetAsString(tela);
+        sql->ParamByName(QStringLiteral("LOG")).SetAsString(log);
+        sql->ParamByName(QStringLiteral("LOG_TOKEN")).SetAsString(kEmptyGuid);
+        sql->Prepare();
+        sql->ExecQuery();
+    };
+
+    if (db != dbMain_) {
+        // Another connection (a worker thread's): a statement of its own, made and freed in the
+        // calling thread, so that no statement handle is ever shared between attachments.
+        TCmIBSQL local;
+        local.SetDatabase(db);
+        local.SetTransaction(tr);
+        insert(&local);
+        local.Close();
+        return;
+    }
     PointStatement(IBSQLLOG_, db, tr);
-    // Another thread's connection must not stay behind in the shared statement.
     auto release = [&] {
-        if (db != dbMain_ || tr != trIBSQLLOG_)
+        if (tr != trIBSQLLOG_)
             PointStatement(IBSQLLOG_, dbMain_, trIBSQLLOG_);
     };
     try {
-        IBSQLLOG_->SetSQL(QStringLiteral("insert into USUARIO_LOG( USUARIOID, MODULOID, TABLEID, FORMNAME, TELA, LOG, "
-                                         "LOG_TOKEN ) values ( :USUARIOID, :MODULOID, :TABLEID, :FORMNAME, :TELA, :LOG, "
-                                         ":LOG_TOKEN )"));
-        IBSQLLOG_->ParamByName(QStringLiteral("USUARIOID")).SetAsInteger(CmSQLGlobals_->UsuarioID());
-        IBSQLLOG_->ParamByName(QStringLiteral("MODULOID")).SetAsInteger(CmSQLGlobals_->ModuloID());
-        if (recordId > 0)
-            IBSQLLOG_->ParamByName(QStringLiteral("TABLEID")).SetAsInteger(recordId);
-        else
-            IBSQLLOG_->ParamByName(QStringLiteral("TABLEID")).Clear();
-        IBSQLLOG_->ParamByName(QStringLiteral("FORMNAME")).SetAsString(form);
-        IBSQLLOG_->ParamByName(QStringLiteral("TELA")).SetAsString(tela);
-        IBSQLLOG_->ParamByName(QStringLiteral("LOG")).SetAsString(log);
-        IBSQLLOG_->ParamByName(QStringLiteral("LOG_TOKEN")).SetAsString(kEmptyGuid);
-        IBSQLLOG_->Prepare();
-        IBSQLLOG_->ExecQuery();
+        insert(IBSQLLOG_);
         if (!transaction)
             tr->Commit();
     } catch (...) {

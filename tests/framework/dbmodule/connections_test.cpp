@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <QString>
 #include <atomic>
 #include <thread>
@@ -88,6 +89,9 @@ TEST_F(DbModuleConnectionsTest, WorkerThreadsConnectAndLogAtTheSameTime)
                     module_->LogUserAction(clone->DefaultTransaction(), QStringLiteral("Envio"),
                                            QStringLiteral("thread"), QStringLiteral("t%1 r%2").arg(t).arg(r), t + 1);
                     module_->FreeConnection(clone, true);
+                } catch (const std::exception &e) {
+                    ++failures;
+                    std::fprintf(stderr, "thread %d round %d: %s\n", t, r, e.what());
                 } catch (...) {
                     ++failures;
                 }
