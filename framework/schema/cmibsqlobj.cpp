@@ -76,16 +76,28 @@ TCmIBSQLObj::~TCmIBSQLObj() = default;
 void TCmIBSQLObj::ExecuteScript()
 {
     QStringList statements;
-    if (!SplitIsqlStatements(query_, &statements))
+    QString why;
+    const bool split = SplitIsqlStatements(query_, &statements, QStringLiteral(";"), &why);
+    if (restricted_) {
+        refusals_.clear();
+        if (!split) {
+            // The script cannot be read as statements: none of it is trusted.
+            refusals_.append({query_.join(QLatin1Char('\n')), why});
+            LogRefusal(refusals_.last());
+            throw EISQLException(QStringLiteral("O script recebido não foi executado: %1.").arg(why),
+                                 EISQLException::kCodeStatement, EISQLException::kRefused, refusals_.last().Statement);
+        }
+        statements_ = int(statements.size()) - 1;
+        ExecuteRestricted(statements);
+        return;
+    }
+    if (!split)
         throw EISQLException(QStringLiteral("Unable to parse script"), EISQLException::kCodeStatement,
                              EISQLException::kParse, {});
     statements_ = int(statements.size()) - 1;
-    if (restricted_)
-        CheckRestricted(statements);
 
     Run run;
     run.db = database_;
-    bool ok = false;
     try {
         if (run.db && run.db->Connected()) {
             if (!run.Transaction(defaultTransIdx_) || !run.Transaction(ddlTransIdx_))
@@ -101,7 +113,6 @@ void TCmIBSQLObj::ExecuteScript()
         }
         RunStatements(run, statements);
         AppendStatistics();
-        ok = true;
     } catch (...) {
         for (TOrvIBTransaction *t : run.own)
             delete t; // an active one ends by its default action: rollback
@@ -110,7 +121,6 @@ void TCmIBSQLObj::ExecuteScript()
     }
     // Transactions the script opened with CONNECT or CREATE DATABASE end with the run, as the
     // tool ends its own at the end of the input.
-    Q_UNUSED(ok);
     for (TOrvIBTransaction *t : run.own) {
         try {
             if (t->InTransaction())
@@ -123,23 +133,105 @@ void TCmIBSQLObj::ExecuteScript()
     qDeleteAll(run.own);
 }
 
-void TCmIBSQLObj::CheckRestricted(const QStringList &statements)
+void TCmIBSQLObj::ExecuteRestricted(const QStringList &statements)
 {
-    QStringList refused;
+    struct Step {
+        TSqlStatementGate::TVerdict Verdict;
+        QString Statement;
+        TBoundSqlStatement Bound;
+    };
+    QList<Step> steps;
     for (const QString &statement : statements) {
-        TBoundSqlStatement bound;
+        Step step{TSqlStatementGate::TVerdict::Refused, statement, {}};
         QString reason;
-        if (gate_.Check(statement, &bound, &reason) == TSqlStatementGate::TVerdict::Refused) {
-            refused.append(statement);
-            TOrvLogSingleton::GetInstance()->LogText(
-                QStringLiteral("cmibsqlobj"), QStringLiteral("ScriptRecusado"), kLogWarning,
-                QStringLiteral("Comando recusado em script externo (%1): %2").arg(reason, statement.left(500)));
+        step.Verdict = gate_.Check(statement, &step.Bound, &reason);
+        if (step.Verdict == TSqlStatementGate::TVerdict::Refused) {
+            refusals_.append({statement, reason});
+            LogRefusal(refusals_.last());
+        } else {
+            steps.append(step);
         }
     }
-    if (!refused.isEmpty())
-        throw EISQLException(
-            QStringLiteral("O script recebido contém comandos não permitidos e não foi executado."),
-            EISQLException::kCodeStatement, EISQLException::kRefused, refused.first());
+    if (!refusals_.isEmpty())
+        throw EISQLException(QStringLiteral("O script recebido contém comandos não permitidos e não foi executado "
+                                            "(%1 recusado(s); o primeiro: %2).")
+                                 .arg(refusals_.size())
+                                 .arg(refusals_.first().Reason),
+                             EISQLException::kCodeStatement, EISQLException::kRefused, refusals_.first().Statement);
+
+    QString current;
+    std::unique_ptr<FbTransaction> tr;
+    try {
+        if (!database_ || !database_->Connected())
+            throw EISQLException(QStringLiteral("Nenhuma conexão ativa com o banco de dados."),
+                                 EISQLException::kCodeStatement, EISQLException::kPrepare, {});
+        try {
+            tr = std::make_unique<FbTransaction>(&database_->Attachment(), kProbeParams);
+            tr->Start();
+        } catch (const std::exception &e) {
+            throw EISQLException(ErrorText(e), EISQLException::kCodeStatement, EISQLException::kSetup, {});
+        }
+        for (const Step &step : steps) {
+            current = step.Statement;
+            ProcessPendingEvents();
+            if (OnQueryProgress)
+                OnQueryProgress();
+            switch (step.Verdict) {
+            case TSqlStatementGate::TVerdict::Bound:
+                try {
+                    FbStatement st(tr.get());
+                    st.Prepare(step.Bound.Sql);
+                    for (int i = 0; i < step.Bound.Values.size(); ++i)
+                        st.SetVariant(QStringLiteral("P%1").arg(i + 1), step.Bound.Values.at(i));
+                    st.Execute();
+                    st.Close();
+                } catch (const std::exception &e) {
+                    throw EISQLException(ErrorText(e), EISQLException::kCodeStatement, EISQLException::kDml,
+                                         step.Statement);
+                }
+                break;
+            case TSqlStatementGate::TVerdict::Rollback:
+                // What the script did so far is discarded; the rest goes on in a fresh start.
+                try {
+                    tr->Rollback();
+                    tr->Start();
+                } catch (const std::exception &e) {
+                    throw EISQLException(ErrorText(e), EISQLException::kCodeStatement, EISQLException::kRollback,
+                                         step.Statement);
+                }
+                break;
+            case TSqlStatementGate::TVerdict::Commit:  // the whole script commits at its end
+            case TSqlStatementGate::TVerdict::Ignored:
+            case TSqlStatementGate::TVerdict::Refused: break;
+            }
+        }
+        current.clear();
+        try {
+            tr->Commit();
+        } catch (const std::exception &e) {
+            throw EISQLException(ErrorText(e), EISQLException::kCodeStatement, EISQLException::kCommit, {});
+        }
+    } catch (const std::exception &e) {
+        if (tr && tr->InTransaction()) {
+            try {
+                tr->Rollback();
+            } catch (...) {
+            }
+        }
+        TOrvLogSingleton::GetInstance()->LogText(
+            QStringLiteral("cmibsqlobj"), QStringLiteral("ScriptErro"), kLogError,
+            QStringLiteral("Erro em script externo, nada foi gravado: %1%2")
+                .arg(ErrorText(e), current.isEmpty() ? QString() : QStringLiteral(" (comando: %1)").arg(current.left(500))));
+        throw;
+    }
+    AppendStatistics();
+}
+
+void TCmIBSQLObj::LogRefusal(const TScriptRefusal &refusal)
+{
+    TOrvLogSingleton::GetInstance()->LogText(
+        QStringLiteral("cmibsqlobj"), QStringLiteral("ScriptRecusado"), kLogWarning,
+        QStringLiteral("Comando recusado em script externo (%1): %2").arg(refusal.Reason, refusal.Statement.left(500)));
 }
 
 void TCmIBSQLObj::RunStatements(Run &run, const QStringList &statements)
@@ -154,19 +246,6 @@ void TCmIBSQLObj::RunStatements(Run &run, const QStringList &statements)
 
 void TCmIBSQLObj::RunStatement(Run &run, const QString &statement)
 {
-    if (restricted_) {
-        TBoundSqlStatement bound;
-        QString reason;
-        switch (gate_.Check(statement, &bound, &reason)) {
-        case TSqlStatementGate::TVerdict::Bound: RunBound(run, statement, bound); return;
-        case TSqlStatementGate::TVerdict::Commit:
-        case TSqlStatementGate::TVerdict::Rollback: RunSql(run, statement); return;
-        case TSqlStatementGate::TVerdict::Refused: break;
-        }
-        throw EISQLException(QStringLiteral("Comando não permitido: %1").arg(reason), EISQLException::kCodeStatement,
-                             EISQLException::kRefused, statement);
-    }
-
     const TIsqlCommand cmd = ClassifyIsqlCommand(statement);
     const QString up = statement.trimmed().toUpper();
     switch (cmd.Kind) {
@@ -328,26 +407,6 @@ void TCmIBSQLObj::RunSql(Run &run, const QString &statement)
     default:
         // SET TRANSACTION, savepoints and the like: the transactions here are the caller's.
         break;
-    }
-}
-
-void TCmIBSQLObj::RunBound(Run &run, const QString &statement, const TBoundSqlStatement &bound)
-{
-    TOrvIBTransaction *def = run.Transaction(defaultTransIdx_);
-    if (!run.db || !run.db->Connected() || !def)
-        throw EISQLException(QStringLiteral("No active connection"), EISQLException::kCodeStatement,
-                             EISQLException::kPrepare, statement);
-    try {
-        if (!def->InTransaction())
-            def->StartTransaction();
-        FbStatement st(&def->Handle());
-        st.Prepare(bound.Sql);
-        for (int i = 0; i < bound.Values.size(); ++i)
-            st.SetVariant(QStringLiteral("P%1").arg(i + 1), bound.Values.at(i));
-        st.Execute();
-        st.Close();
-    } catch (const std::exception &e) {
-        throw EISQLException(ErrorText(e), EISQLException::kCodeStatement, EISQLException::kDml, statement);
     }
 }
 

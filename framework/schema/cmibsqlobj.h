@@ -5,8 +5,11 @@
 // the caller ends. The first failure stops the run with EISQLException carrying the statement.
 //
 // Scripts that come from outside run in restricted mode: every statement is checked before
-// any of them runs, and only the caller's allowed forms (with their values bound) and
-// COMMIT/ROLLBACK pass. One refused statement refuses the whole script; refusals are logged.
+// any of them runs, and only the caller's allowed forms (with their values bound), COMMIT,
+// ROLLBACK and the harmless header lines (SET NAMES, SET SQL DIALECT 3, SET AUTODDL) pass.
+// One refused statement refuses the whole script. The script runs in a transaction of its
+// own, committed only when every statement succeeded and rolled back otherwise; the caller's
+// transactions are never touched. Every refusal and every error is logged and reported.
 
 #include <functional>
 
@@ -24,6 +27,12 @@ namespace tarvix {
 
 class TOrvIBDatabase;
 class TOrvIBTransaction;
+
+// A statement that restricted mode refused, with the reason (Portuguese).
+struct TScriptRefusal {
+    QString Statement;
+    QString Reason;
+};
 
 class EISQLException : public EDatabaseError {
 public:
@@ -98,7 +107,12 @@ public:
     const QStringList &StatisticsList() const { return statisticsList_; }
     const TQueryStats &QueryStats() const { return stats_; }
 
-    // Restricted mode (scripts from outside): only these forms, COMMIT and ROLLBACK run.
+    // Restricted mode (scripts from outside): only these forms, COMMIT, ROLLBACK and the
+    // header lines run, in a transaction of the runner's own on Database (the positions
+    // DefaultTransIDX and DDLTransIDX are not used). Within the script, COMMIT changes nothing
+    // (the whole script commits at its end) and ROLLBACK discards what the script did so far.
+    // A refused script raises kRefused and runs nothing; Refusals() then lists every refused
+    // statement. Any other failure raises as in the normal mode after the rollback.
     bool Restricted() const { return restricted_; }
     void SetRestricted(bool on) { restricted_ = on; }
     const QList<TSqlAllowedForm> &AllowedForms() const { return gate_.Forms(); }
@@ -107,6 +121,8 @@ public:
         gate_ = TSqlStatementGate(forms);
         restricted_ = true;
     }
+    // The refusals of the last restricted run (empty when it passed the check).
+    const QList<TScriptRefusal> &Refusals() const { return refusals_; }
     // Where a relative INPUT file name is looked for (the current folder when empty).
     QString InputFolder() const { return inputFolder_; }
     void SetInputFolder(const QString &folder) { inputFolder_ = folder; }
@@ -121,12 +137,12 @@ private:
     void RunStatements(Run &run, const QStringList &statements);
     void RunStatement(Run &run, const QString &statement);
     void RunSql(Run &run, const QString &statement);
-    void RunBound(Run &run, const QString &statement, const TBoundSqlStatement &bound);
     void RunInput(Run &run, const QString &fileName);
     void RunCreateDatabase(Run &run, const QString &statement);
     void RunConnect(Run &run, const QString &statement);
     void AttachOwnTransactions(Run &run);
-    void CheckRestricted(const QStringList &statements);
+    void ExecuteRestricted(const QStringList &statements);
+    static void LogRefusal(const TScriptRefusal &refusal);
     void AppendStatistics();
 
     QStringList query_;
@@ -140,6 +156,7 @@ private:
     TQueryStats stats_;
     bool restricted_ = false;
     TSqlStatementGate gate_;
+    QList<TScriptRefusal> refusals_;
     QString inputFolder_;
 };
 

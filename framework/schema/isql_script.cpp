@@ -28,9 +28,14 @@ bool IsSetTerm(QStringView rest)
 
 } // namespace
 
-bool SplitIsqlStatements(const QStringList &lines, QStringList *statements, const QString &terminator)
+bool SplitIsqlStatements(const QStringList &lines, QStringList *statements, const QString &terminator, QString *why)
 {
     statements->clear();
+    auto fail = [why](const QString &reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
     QStringList out;
     QString term = terminator;
     QString cur;
@@ -95,7 +100,7 @@ bool SplitIsqlStatements(const QStringList &lines, QStringList *statements, cons
                         next.remove(at, term.size());
                     next = next.trimmed();
                     if (next.isEmpty())
-                        return false;
+                        return fail(QStringLiteral("SET TERM sem terminador"));
                     term = next;
                     i = len;
                     break;
@@ -139,8 +144,10 @@ bool SplitIsqlStatements(const QStringList &lines, QStringList *statements, cons
             cur += QLatin1String("\r\n");
         }
     }
-    if (state != LexState::Normal)
-        return false;
+    if (state == LexState::Comment)
+        return fail(QStringLiteral("comentário não fechado"));
+    if (state == LexState::Literal)
+        return fail(QStringLiteral("texto entre aspas não fechado"));
     finishStatement();
     *statements = out;
     return true;

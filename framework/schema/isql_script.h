@@ -14,9 +14,9 @@ namespace tarvix {
 // between statements are dropped; comments inside a statement stay in its text. Lines of a
 // statement are joined with CR LF, blank lines left out (except inside a literal). Returns
 // false, with no statements, when the script ends inside a block comment or a literal, or a
-// SET TERM gives no terminator.
+// SET TERM gives no terminator; `why` then gets the reason (Portuguese).
 bool SplitIsqlStatements(const QStringList &lines, QStringList *statements,
-                         const QString &terminator = QStringLiteral(";"));
+                         const QString &terminator = QStringLiteral(";"), QString *why = nullptr);
 
 enum class TIsqlCommandKind {
     Ignored,    // BLOBDUMP, EDIT, EXIT, HELP, QUIT, SHOW; SET COUNT/ECHO/LIST/PLAN/STATS/TIME

@@ -10,8 +10,42 @@ enum class TokKind { Name, QuotedName, String, Number, Punct, End, Bad };
 
 struct Token {
     TokKind kind = TokKind::End;
-    QString text; // names upper-cased; strings without quotes; punctuation as is
+    QString text; // names upper-cased; strings without quotes; punctuation as is; Bad: the reason
 };
+
+// Words that begin a statement. A comment holding one of them, or a terminator, may hide a
+// second statement from whoever reads the script; the allowed forms never carry such comments.
+bool HidesStatement(QStringView comment)
+{
+    static const QSet<QString> kStatementWords{
+        QStringLiteral("ALTER"),   QStringLiteral("COMMIT"),  QStringLiteral("CONNECT"), QStringLiteral("CREATE"),
+        QStringLiteral("DECLARE"), QStringLiteral("DELETE"),  QStringLiteral("DROP"),    QStringLiteral("EXECUTE"),
+        QStringLiteral("GRANT"),   QStringLiteral("INPUT"),   QStringLiteral("INSERT"),  QStringLiteral("MERGE"),
+        QStringLiteral("RECREATE"), QStringLiteral("REVOKE"), QStringLiteral("ROLLBACK"), QStringLiteral("SELECT"),
+        QStringLiteral("SET"),     QStringLiteral("UPDATE"),  QStringLiteral("UPSERT"),
+    };
+    if (comment.contains(QLatin1Char(';')))
+        return true;
+    qsizetype i = 0;
+    while (i < comment.size()) {
+        if (!comment.at(i).isLetter()) {
+            ++i;
+            continue;
+        }
+        qsizetype j = i;
+        while (j < comment.size() && (comment.at(j).isLetterOrNumber() || comment.at(j) == QLatin1Char('_')))
+            ++j;
+        if (kStatementWords.contains(comment.mid(i, j - i).toString().toUpper()))
+            return true;
+        i = j;
+    }
+    return false;
+}
+
+Token BadToken(const QString &reason)
+{
+    return Token{TokKind::Bad, reason};
+}
 
 // Statement text -> tokens; comments are skipped. Anything the forms never need (operators,
 // parameters, unknown characters) becomes Bad and refuses the statement.
@@ -27,10 +61,15 @@ QList<Token> Tokenize(const QString &s)
         } else if (c == QLatin1Char('/') && i + 1 < n && s.at(i + 1) == QLatin1Char('*')) {
             const qsizetype end = s.indexOf(QLatin1String("*/"), i + 2);
             if (end < 0)
-                return {Token{TokKind::Bad, QStringLiteral("/*")}};
+                return {BadToken(QStringLiteral("comentário não fechado"))};
+            if (HidesStatement(QStringView(s).mid(i + 2, end - i - 2)))
+                return {BadToken(QStringLiteral("comentário com outro comando dentro"))};
             i = end + 2;
         } else if (c == QLatin1Char('-') && i + 1 < n && s.at(i + 1) == QLatin1Char('-')) {
             const qsizetype end = s.indexOf(QLatin1Char('\n'), i);
+            const qsizetype stop = end < 0 ? n : end;
+            if (HidesStatement(QStringView(s).mid(i + 2, stop - i - 2)))
+                return {BadToken(QStringLiteral("comentário com outro comando dentro"))};
             i = end < 0 ? n : end + 1;
         } else if (c.isLetter() && c.unicode() < 128) {
             qsizetype j = i;
@@ -57,7 +96,8 @@ QList<Token> Tokenize(const QString &s)
                 text += s.at(j++);
             }
             if (!closed)
-                return {Token{TokKind::Bad, QString(c)}};
+                return {BadToken(c == QLatin1Char('\'') ? QStringLiteral("texto entre aspas não fechado")
+                                                        : QStringLiteral("nome entre aspas não fechado"))};
             out.append({c == QLatin1Char('\'') ? TokKind::String : TokKind::QuotedName, text});
             i = j;
         } else if (c.isDigit()) {
@@ -75,7 +115,7 @@ QList<Token> Tokenize(const QString &s)
             out.append({TokKind::Punct, QString(c)});
             ++i;
         } else {
-            out.append({TokKind::Bad, QString(c)});
+            out.append(BadToken(QStringLiteral("caractere não permitido: %1").arg(c)));
             ++i;
         }
     }
@@ -86,6 +126,15 @@ QList<Token> Tokenize(const QString &s)
 class Parser {
 public:
     explicit Parser(QList<Token> tokens) : t_(std::move(tokens)) {}
+
+    // Why the text cannot be read at all (empty when it can).
+    QString Unreadable() const
+    {
+        for (const Token &tok : t_)
+            if (tok.kind == TokKind::Bad)
+                return tok.text;
+        return {};
+    }
 
     const Token &Peek(int ahead = 0) const { return t_.at(qMin<qsizetype>(pos_ + ahead, t_.size() - 1)); }
     bool IsWord(const char *word, int ahead = 0) const
@@ -108,11 +157,12 @@ public:
     }
     bool AtEnd() const { return Peek().kind == TokKind::End; }
 
-    // A table or column name; quoted names keep their case.
+    // A table or column name. Quoted names are never taken: they would let a name differ from
+    // the allowed one by case or blanks and still reach the same object.
     bool Name(QString *name)
     {
         const Token &tok = Peek();
-        if (tok.kind != TokKind::Name && tok.kind != TokKind::QuotedName)
+        if (tok.kind != TokKind::Name)
             return false;
         *name = tok.text;
         ++pos_;
@@ -134,13 +184,16 @@ public:
         return Name(column);
     }
 
-    // A literal value: its SQL text for the rebuilt statement (a parameter or a fixed word).
-    bool Value(QString *sqlText, QVariantList *values)
+    // A literal value: its SQL text for the rebuilt statement (a parameter or, unless
+    // literalOnly, one of the fixed words NULL and CURRENT_...).
+    bool Value(QString *sqlText, QVariantList *values, bool literalOnly = false)
     {
         static const QSet<QString> kFixed{QStringLiteral("NULL"), QStringLiteral("CURRENT_DATE"),
                                           QStringLiteral("CURRENT_TIME"), QStringLiteral("CURRENT_TIMESTAMP")};
         const Token &tok = Peek();
         if (tok.kind == TokKind::Name && kFixed.contains(tok.text)) {
+            if (literalOnly)
+                return false;
             *sqlText = tok.text.toLower();
             ++pos_;
             return true;
@@ -179,14 +232,20 @@ QStringList Upper(const QStringList &names)
     return out;
 }
 
-// "KEY = value [AND KEY = value]..." up to the end of the statement.
+// "KEY = value [AND KEY = value]..." up to the end of the statement: every key column exactly
+// once, each with a literal value, so that the statement reaches one row and never a group.
 bool KeyCondition(Parser &p, const QString &table, const QString &alias, const QStringList &keys,
                   QString *sql, QVariantList *values, QString *reason)
 {
+    if (keys.isEmpty()) {
+        *reason = QStringLiteral("forma sem colunas-chave");
+        return false;
+    }
+    QStringList given;
     QStringList parts;
     do {
         QString column, value;
-        if (!p.Column(table, alias, &column) || !p.AcceptPunct(QLatin1Char('=')) || !p.Value(&value, values)) {
+        if (!p.Column(table, alias, &column) || !p.AcceptPunct(QLatin1Char('='))) {
             *reason = QStringLiteral("condição diferente de igualdade por chave");
             return false;
         }
@@ -194,11 +253,30 @@ bool KeyCondition(Parser &p, const QString &table, const QString &alias, const Q
             *reason = QStringLiteral("coluna %1 não é chave permitida").arg(column);
             return false;
         }
+        if (given.contains(column)) {
+            *reason = QStringLiteral("chave %1 informada mais de uma vez").arg(column);
+            return false;
+        }
+        if (!p.Value(&value, values, true)) {
+            *reason = QStringLiteral("chave %1 sem valor literal").arg(column);
+            return false;
+        }
+        given.append(column);
         parts.append(column + QStringLiteral(" = ") + value);
     } while (p.Accept("AND"));
+    if (p.IsWord("RETURNING")) {
+        *reason = QStringLiteral("RETURNING não permitido");
+        return false;
+    }
     if (!p.AtEnd()) {
         *reason = QStringLiteral("texto a mais após a condição");
         return false;
+    }
+    for (const QString &key : keys) {
+        if (!given.contains(key)) {
+            *reason = QStringLiteral("chave %1 não informada").arg(key);
+            return false;
+        }
     }
     *sql = parts.join(QStringLiteral(" and "));
     return true;
@@ -214,13 +292,59 @@ QString Alias(Parser &p, const char *nextKeyword)
     return alias;
 }
 
+// The header lines of the interactive tool that a script may carry: they change nothing here,
+// since the runner keeps the connection's character set and runs in dialect 3.
+TSqlStatementGate::TVerdict CheckSetCommand(Parser &p, QString *reason)
+{
+    using TVerdict = TSqlStatementGate::TVerdict;
+    if (p.Accept("NAMES")) {
+        QString charset;
+        if (p.Name(&charset) && p.AtEnd())
+            return TVerdict::Ignored;
+        *reason = QStringLiteral("SET NAMES sem conjunto de caracteres");
+        return TVerdict::Refused;
+    }
+    if (p.Accept("SQL")) {
+        if (p.Accept("DIALECT") && p.Peek().kind == TokKind::Number && p.Peek(1).kind == TokKind::End) {
+            if (p.Peek().text == QLatin1String("3"))
+                return TVerdict::Ignored;
+            *reason = QStringLiteral("dialeto SQL %1 não permitido (o script roda no dialeto 3)").arg(p.Peek().text);
+            return TVerdict::Refused;
+        }
+        *reason = QStringLiteral("forma de SET SQL DIALECT não permitida");
+        return TVerdict::Refused;
+    }
+    if (p.Accept("AUTODDL")) {
+        if (!p.Accept("ON"))
+            p.Accept("OFF");
+        if (p.AtEnd())
+            return TVerdict::Ignored;
+        *reason = QStringLiteral("forma de SET AUTODDL não permitida");
+        return TVerdict::Refused;
+    }
+    *reason = QStringLiteral("comando SET não permitido");
+    return TVerdict::Refused;
+}
+
 } // namespace
 
 TSqlStatementGate::TVerdict TSqlStatementGate::Check(const QString &statement, TBoundSqlStatement *bound,
                                                      QString *reason) const
 {
-    Parser p(Tokenize(statement));
+    const QList<Token> tokens = Tokenize(statement);
+    Parser p(tokens);
     reason->clear();
+    *reason = p.Unreadable();
+    if (!reason->isEmpty())
+        return TVerdict::Refused;
+    for (const Token &tok : tokens) {
+        if (tok.kind == TokKind::QuotedName) {
+            *reason = QStringLiteral("nome entre aspas não permitido");
+            return TVerdict::Refused;
+        }
+    }
+    if (p.Accept("SET"))
+        return CheckSetCommand(p, reason);
     if (p.IsWord("COMMIT") || p.IsWord("ROLLBACK")) {
         const bool commit = p.IsWord("COMMIT");
         p.Accept(commit ? "COMMIT" : "ROLLBACK");

@@ -14,8 +14,9 @@ namespace tarvix {
 enum class TSqlVerb { Insert, Update, Delete };
 
 // One allowed form: the verb on one table. Update sets and Insert fills only Columns (Insert
-// may also fill KeyColumns); Update and Delete must pick their rows by equality on KeyColumns
-// joined with AND. Names are compared upper-cased.
+// may also fill KeyColumns); Update and Delete must pick their row by equality on every one of
+// KeyColumns, each given once with a literal value, joined with AND. Names are compared
+// upper-cased; quoted names are never taken.
 struct TSqlAllowedForm {
     TSqlVerb Verb = TSqlVerb::Update;
     QString Table;
@@ -32,13 +33,15 @@ struct TBoundSqlStatement {
 
 class TSqlStatementGate {
 public:
-    enum class TVerdict { Refused, Commit, Rollback, Bound };
+    enum class TVerdict { Refused, Commit, Rollback, Bound, Ignored };
 
     explicit TSqlStatementGate(QList<TSqlAllowedForm> forms = {}) : forms_(std::move(forms)) {}
     const QList<TSqlAllowedForm> &Forms() const { return forms_; }
 
-    // COMMIT [WORK] and ROLLBACK [WORK] pass as such; an allowed form comes back bound; anything
-    // else is refused with the reason (Portuguese, for the log).
+    // COMMIT [WORK] and ROLLBACK [WORK] pass as such; "SET NAMES <charset>", "SET SQL DIALECT 3"
+    // and "SET AUTODDL [ON|OFF]" pass as Ignored; an allowed form comes back bound; anything else
+    // (an unclosed comment or literal, a comment holding another statement, quoted names,
+    // RETURNING, other dialects...) is refused with the reason (Portuguese, for the log).
     TVerdict Check(const QString &statement, TBoundSqlStatement *bound, QString *reason) const;
 
 private:

@@ -187,39 +187,133 @@ TEST_F(ScriptRun, InputRunsANestedScriptFromTheFolder)
     EXPECT_EQ(e.Data(), QStringLiteral("Missing.sql"));
 }
 
-TEST_F(ScriptRun, RestrictedModeRunsOnlyTheAllowedFormsWithBoundValues)
-{
-    Run(QStringLiteral("create table ANEXO (ID integer not null primary key, QTD integer, NOME varchar(40));\n"
-                       "insert into ANEXO values (1, 0, 'a');\ninsert into ANEXO values (2, 0, 'b');\ncommit;"));
-    runner.SetAllowedForms({{TSqlVerb::Update, QStringLiteral("ANEXO"), {QStringLiteral("QTD"), QStringLiteral("NOME")},
-                             {QStringLiteral("ID")}}});
-    ASSERT_TRUE(runner.Restricted());
-    QStringList logged;
-    auto log = TOrvLogSingleton::GetInstance();
-    log->SetEventSink([&](const QString &, TOrvEventType, const QString &text) { logged << text; });
+namespace {
 
-    for (const char *script : {
-             "update ANEXO set QTD = 5 where ID = 1;\ncreate table X (A integer);",
-             "update ANEXO set QTD = 5 where ID = 1;\ndelete from ANEXO where ID = 2;",
-             "update ANEXO set QTD = 5 where ID = 1;\nupdate USUARIO set SENHA = '' where ID = 1;",
-             "input /etc/passwd;",
-             "connect 'outro.fdb' user 'SYSDBA' password 'x';",
-             "set autoddl off;",
-             "update ANEXO set QTD = 5;",
-         }) {
-        const EISQLException e = RunFailing(QString::fromUtf8(script));
-        EXPECT_EQ(e.Kind(), EISQLException::kRefused) << script;
+// A restricted runner over ANEXO (rows 1 and 2) and ITEM, keyed on EMPRESA and ID.
+class RestrictedRun : public ScriptRun {
+protected:
+    void SetUp() override
+    {
+        ScriptRun::SetUp();
+        Run(QStringLiteral("create table ANEXO (ID integer not null primary key, QTD integer, NOME varchar(40));\n"
+                           "create table ITEM (EMPRESA integer not null, ID integer not null, primary key (EMPRESA, ID));\n"
+                           "insert into ANEXO values (1, 0, 'a');\ninsert into ANEXO values (2, 0, 'b');\n"
+                           "insert into ITEM values (1, 1);\ninsert into ITEM values (1, 2);\n"
+                           "insert into ITEM values (2, 1);\ncommit;"));
+        runner.SetAllowedForms({
+            {TSqlVerb::Update, QStringLiteral("ANEXO"), {QStringLiteral("QTD"), QStringLiteral("NOME")}, {QStringLiteral("ID")}},
+            {TSqlVerb::Insert, QStringLiteral("ANEXO"), {QStringLiteral("QTD"), QStringLiteral("NOME")}, {QStringLiteral("ID")}},
+            {TSqlVerb::Delete, QStringLiteral("ITEM"), {}, {QStringLiteral("EMPRESA"), QStringLiteral("ID")}},
+        });
+        TOrvLogSingleton::GetInstance()->SetEventSink(
+            [this](const QString &, TOrvEventType, const QString &text) { logged << text; });
     }
-    log->SetEventSink({});
-    EXPECT_EQ(Seen(QStringLiteral("select QTD from ANEXO order by ID")), QStringLiteral("0|0"));
-    EXPECT_FALSE(def.InTransaction());
-    const QString all = logged.join(QLatin1Char('\n'));
-    EXPECT_TRUE(all.contains(QStringLiteral("Comando recusado em script externo")) && all.contains(QStringLiteral("/etc/passwd")))
-        << qPrintable(all);
+    void TearDown() override { TOrvLogSingleton::GetInstance()->SetEventSink({}); }
 
-    Run(QStringLiteral("/* <--%FIM%--> */\n"
+    QString Quantities() { return Seen(QStringLiteral("select QTD from ANEXO order by ID")); }
+    QString Logged() const { return logged.join(QLatin1Char('\n')); }
+
+    QStringList logged;
+};
+
+} // namespace
+
+TEST_F(RestrictedRun, ScriptsWithARefusedStatementRunNothingAndEveryRefusalIsReported)
+{
+    ASSERT_TRUE(runner.Restricted());
+    const struct {
+        const char *script;
+        const char *reason; // part of the first refusal's reason
+    } cases[] = {
+        {"update ANEXO set QTD = 5 where ID = 1;\ncreate table X (A integer);", "tipo de comando"},
+        {"update ANEXO set QTD = 5 where ID = 1;\ndelete from ANEXO where ID = 2;", "tabela ANEXO"},
+        {"update ANEXO set QTD = 5 where ID = 1;\nupdate USUARIO set SENHA = '' where ID = 1;", "tabela USUARIO"},
+        {"input /etc/passwd;", "não permitido"},
+        {"connect 'outro.fdb' user 'SYSDBA' password 'x';", "tipo de comando"},
+        {"set sql dialect 1;\nupdate ANEXO set QTD = 5 where ID = 1;", "dialeto SQL 1"},
+        {"update ANEXO set QTD = 5;", "sem WHERE"},
+        {"delete from ITEM where EMPRESA = 1;", "chave ID não informada"},
+        {"delete from ITEM where ID = 1 and ID = 1;", "mais de uma vez"},
+        {"update ANEXO set QTD = 5 where ID = 1 /* ;\ndelete from ITEM where EMPRESA = 1 and ID = 1 */;",
+         "comentário com outro comando"},
+        {"update ANEXO set QTD = 5 where ID = 1;\n/* sem fim\nupdate ANEXO set QTD = 6 where ID = 2;", "comentário não fechado"},
+    };
+    for (const auto &c : cases) {
+        logged.clear();
+        const EISQLException e = RunFailing(QString::fromUtf8(c.script));
+        EXPECT_EQ(e.Kind(), EISQLException::kRefused) << c.script;
+        ASSERT_FALSE(runner.Refusals().isEmpty()) << c.script;
+        EXPECT_TRUE(runner.Refusals().first().Reason.contains(QString::fromUtf8(c.reason)))
+            << c.script << " -> " << runner.Refusals().first().Reason.toStdString();
+        EXPECT_TRUE(e.Message().contains(runner.Refusals().first().Reason)) << e.Message().toStdString();
+        EXPECT_TRUE(Logged().contains(runner.Refusals().first().Reason)) << c.script;
+    }
+    EXPECT_EQ(Quantities(), QStringLiteral("0|0"));
+    EXPECT_EQ(Seen(QStringLiteral("select count(*) from ITEM")), QStringLiteral("3"));
+    EXPECT_FALSE(def.InTransaction());
+
+    // Every refused statement of a script is listed and logged, not only the first.
+    logged.clear();
+    RunFailing(QStringLiteral("update ANEXO set QTD = 5 where ID = 1;\ndrop table ANEXO;\n"
+                              "update ANEXO set SENHA = 'x' where ID = 2;"));
+    ASSERT_EQ(runner.Refusals().size(), 2);
+    EXPECT_EQ(runner.Refusals().at(0).Statement, QStringLiteral("drop table ANEXO"));
+    EXPECT_TRUE(Logged().contains(QStringLiteral("drop table ANEXO")) && Logged().contains(QStringLiteral("SENHA")))
+        << qPrintable(Logged());
+}
+
+TEST_F(RestrictedRun, AllowedFormsRunWithBoundValuesAndHeaderLinesChangeNothing)
+{
+    Run(QStringLiteral("SET NAMES WIN1252;\nSET SQL DIALECT 3;\nSET AUTODDL OFF;\n"
+                       "/* <--%FIM%--> */\n"
                        "update ANEXO set QTD = 3, NOME = 'D''Ávila; x' where ID = 2;\n"
+                       "delete from ITEM where EMPRESA = 1 and ID = 2;\n"
                        "commit work;"));
-    EXPECT_EQ(Seen(QStringLiteral("select QTD || ' ' || NOME from ANEXO where ID = 2")),
-              QStringLiteral("3 D'Ávila; x"));
+    EXPECT_TRUE(runner.Refusals().isEmpty());
+    EXPECT_EQ(Seen(QStringLiteral("select QTD || ' ' || NOME from ANEXO where ID = 2")), QStringLiteral("3 D'Ávila; x"));
+    EXPECT_EQ(Seen(QStringLiteral("select EMPRESA || '-' || ID from ITEM order by EMPRESA, ID")),
+              QStringLiteral("1-1|2-1"));
+    EXPECT_TRUE(runner.AutoDDL());
+}
+
+TEST_F(RestrictedRun, RunsInATransactionOfItsOwnThatTheCallersWorkNeverShares)
+{
+    // The caller has work pending in its default transaction.
+    def.StartTransaction();
+    FbStatement pending(&def.Handle());
+    pending.Prepare(QStringLiteral("insert into ANEXO (ID, QTD, NOME) values (9, 9, 'pendente')"));
+    pending.Execute();
+
+    // A script without COMMIT is committed whole; its ROLLBACK discards only its own work.
+    Run(QStringLiteral("update ANEXO set QTD = 7 where ID = 1;\nrollback;\nupdate ANEXO set QTD = 8 where ID = 2;"));
+    EXPECT_EQ(Quantities(), QStringLiteral("0|8"));
+    Run(QStringLiteral("update ANEXO set QTD = 4 where ID = 1;\ncommit;"));
+    EXPECT_EQ(Quantities(), QStringLiteral("4|8"));
+
+    // The caller's work stayed pending through both scripts, and is still the caller's to end.
+    ASSERT_TRUE(def.InTransaction());
+    EXPECT_EQ(Seen(QStringLiteral("select count(*) from ANEXO where ID = 9")), QStringLiteral("0"));
+    def.Rollback();
+    EXPECT_EQ(Seen(QStringLiteral("select count(*) from ANEXO")), QStringLiteral("2"));
+    EXPECT_EQ(Quantities(), QStringLiteral("4|8"));
+}
+
+TEST_F(RestrictedRun, AFailurePartWayLeavesNothingOfTheScriptAndIsLogged)
+{
+    const EISQLException e =
+        RunFailing(QStringLiteral("update ANEXO set QTD = 5 where ID = 1;\ncommit;\n"
+                                  "insert into ANEXO (ID, QTD) values (2, 1);\nupdate ANEXO set QTD = 6 where ID = 2;"));
+    EXPECT_EQ(e.Kind(), EISQLException::kDml);
+    EXPECT_EQ(e.Data(), QStringLiteral("insert into ANEXO (ID, QTD) values (2, 1)"));
+    EXPECT_TRUE(runner.Refusals().isEmpty());
+    EXPECT_EQ(Quantities(), QStringLiteral("0|0"));
+    EXPECT_TRUE(Logged().contains(QStringLiteral("Erro em script externo")) &&
+                Logged().contains(QStringLiteral("values (2, 1)")))
+        << qPrintable(Logged());
+
+    // Without a connection the script fails, reported and logged, rather than passing.
+    logged.clear();
+    db.Close();
+    EXPECT_EQ(RunFailing(QStringLiteral("update ANEXO set QTD = 5 where ID = 1;")).Kind(), EISQLException::kPrepare);
+    EXPECT_TRUE(Logged().contains(QStringLiteral("Erro em script externo"))) << qPrintable(Logged());
 }

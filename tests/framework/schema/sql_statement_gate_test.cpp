@@ -13,6 +13,8 @@ TSqlStatementGate PortalGate()
          {QStringLiteral("ID")}},
         {TSqlVerb::Insert, QStringLiteral("SINC"), {QStringLiteral("TYPE_SINC"), QStringLiteral("LAST_SINC_DATE")}, {}},
         {TSqlVerb::Delete, QStringLiteral("SINC"), {}, {QStringLiteral("TYPE_SINC")}},
+        {TSqlVerb::Delete, QStringLiteral("ITEM"), {}, {QStringLiteral("EMPRESA"), QStringLiteral("ID")}},
+        {TSqlVerb::Update, QStringLiteral("ITEM"), {QStringLiteral("NOME")}, {QStringLiteral("EMPRESA"), QStringLiteral("ID")}},
     });
 }
 
@@ -36,6 +38,11 @@ TEST(SqlStatementGate, AllowedFormsComeBackBound)
          "insert into SINC (TYPE_SINC, LAST_SINC_DATE) values (:P1, :P2)",
          {qlonglong(2), QStringLiteral("x'; drop table ANEXO; --")}},
         {"delete from SINC where TYPE_SINC = 2.5", "delete from SINC where TYPE_SINC = :P1", {QStringLiteral("2.5")}},
+        {"delete from ITEM where ID = 4 and EMPRESA = 1 -- linha 4", "delete from ITEM where ID = :P1 and EMPRESA = :P2",
+         {qlonglong(4), qlonglong(1)}},
+        {"update ITEM set NOME = 'a' where EMPRESA = 2 and ITEM.ID = 3",
+         "update ITEM set NOME = :P1 where EMPRESA = :P2 and ID = :P3",
+         {QStringLiteral("a"), qlonglong(2), qlonglong(3)}},
     };
     const TSqlStatementGate gate = PortalGate();
     for (const auto &c : cases) {
@@ -48,42 +55,93 @@ TEST(SqlStatementGate, AllowedFormsComeBackBound)
     }
 }
 
-TEST(SqlStatementGate, EverythingElseIsRefused)
+TEST(SqlStatementGate, EverythingElseIsRefusedWithItsReason)
 {
     const TSqlStatementGate gate = PortalGate();
-    for (const char *statement : {
-             "drop table ANEXO",
-             "create table X (A integer)",
-             "alter table ANEXO add Z integer",
-             "update CLIENTE set NOME = 'x' where ID = 1",               // other table
-             "update ANEXO set DESCRICAO = 'x' where ID = 1",            // other column
-             "update ANEXO set QTD = 1",                                 // every row
-             "update ANEXO set QTD = 1 where ID > 0",                    // not a key equality
-             "update ANEXO set QTD = 1 where ID = 1 or 1 = 1",
-             "update ANEXO set QTD = (select max(ID) from USUARIO) where ID = 1",
-             "update ANEXO set QTD = QTD + 1 where ID = 1",
-             "update ANEXO set QTD = 1, QTD = 2 where ID = 1",
-             "update ANEXO set QTD = :P where ID = 1",
-             "delete from ANEXO where ID = 1",                           // verb not allowed there
-             "insert into SINC values (2, '2024-01-01')",                // no column list
-             "insert into SINC (TYPE_SINC) select 1 from RDB$DATABASE",
-             "insert into SINC (TYPE_SINC, LAST_SINC_DATE) values (1)",
-             "execute procedure SETPARAMS('', '', '8', 'X', 0, 0, 'y')",
-             "execute block as begin end",
-             "select * from USUARIO",
-             "set generator GEN_X to 0",
-             "grant all on ANEXO to PUBLIC",
-             "update ANEXO set QTD = 'unclosed where ID = 1",
-             "commit retain",
-         }) {
+    const struct {
+        const char *statement;
+        const char *reason; // part of the reason; null: any
+    } cases[] = {
+        {"drop table ANEXO", nullptr},
+        {"create table X (A integer)", nullptr},
+        {"alter table ANEXO add Z integer", nullptr},
+        {"update CLIENTE set NOME = 'x' where ID = 1", "tabela CLIENTE"},
+        {"update ANEXO set DESCRICAO = 'x' where ID = 1", "coluna DESCRICAO"},
+        {"update ANEXO set QTD = 1", "sem WHERE"},
+        {"update ANEXO set QTD = 1 where ID > 0", nullptr},
+        {"update ANEXO set QTD = 1 where ID = 1 or 1 = 1", nullptr},
+        {"update ANEXO set QTD = (select max(ID) from USUARIO) where ID = 1", nullptr},
+        {"update ANEXO set QTD = QTD + 1 where ID = 1", nullptr},
+        {"update ANEXO set QTD = 1, QTD = 2 where ID = 1", nullptr},
+        {"update ANEXO set QTD = :P where ID = 1", nullptr},
+        {"delete from ANEXO where ID = 1", nullptr}, // verb not allowed there
+        {"delete from SINC", "DELETE sem WHERE"},
+        {"insert into SINC values (2, '2024-01-01')", nullptr},
+        {"insert into SINC (TYPE_SINC) select 1 from RDB$DATABASE", nullptr},
+        {"insert into SINC (TYPE_SINC, LAST_SINC_DATE) values (1)", nullptr},
+        {"insert into SINC (TYPE_SINC) values (1) returning TYPE_SINC", nullptr},
+        {"execute procedure SETPARAMS('', '', '8', 'X', 0, 0, 'y')", nullptr},
+        {"execute block as begin end", nullptr},
+        {"select * from USUARIO", nullptr},
+        {"set generator GEN_X to 0", "SET"},
+        {"grant all on ANEXO to PUBLIC", nullptr},
+        {"commit retain", nullptr},
+        // Keys: every key column once, with a literal value.
+        {"delete from ITEM where EMPRESA = 1", "chave ID não informada"},
+        {"delete from ITEM where ID = 1 and ID = 1", "chave ID informada mais de uma vez"},
+        {"delete from ITEM where EMPRESA = null and ID = 1", "chave EMPRESA sem valor"},
+        {"delete from ITEM where EMPRESA = current_date and ID = 1", "chave EMPRESA sem valor"},
+        {"update ITEM set NOME = 'x' where EMPRESA = 1 and ID = 1 and ID = 2", "mais de uma vez"},
+        // Text the reader of the script would not see as it runs.
+        {"update ANEXO set QTD = 1 where ID = 1 /* ; delete from ANEXO */", "comentário com outro comando"},
+        {"update ANEXO set QTD = 1 where ID = 1 /* drop table ANEXO */", "comentário com outro comando"},
+        {"update ANEXO set QTD = 1 where ID = 1 -- delete from ANEXO where ID = 2", "comentário com outro comando"},
+        {"update ANEXO set QTD = 1 where ID = 1 /* nunca fechado", "comentário não fechado"},
+        {"update ANEXO set QTD = 'unclosed where ID = 1", "texto entre aspas não fechado"},
+        {"update ANEXO set QTD = 1 where ID = 1 returning QTD", "RETURNING"},
+        {"merge into ANEXO A using SINC S on A.ID = S.TYPE_SINC when matched then delete", "tipo de comando"},
+        {"update \"ANEXO\" set QTD = 1 where ID = 1", "entre aspas"},
+        {"update ANEXO set \"QTD\" = 1 where ID = 1", "entre aspas"},
+        {"update ANEXO set QTD = 1 where \"ID \" = 1", "entre aspas"},
+        // Header lines: only the harmless forms.
+        {"set sql dialect 1", "dialeto SQL 1"},
+        {"set sql dialect 3, 1", nullptr},
+        {"set names", nullptr},
+        {"set autoddl maybe", nullptr},
+        {"set transaction read committed", nullptr},
+    };
+    for (const auto &c : cases) {
         TBoundSqlStatement bound;
         QString reason;
-        EXPECT_EQ(gate.Check(QString::fromUtf8(statement), &bound, &reason), TSqlStatementGate::TVerdict::Refused)
-            << statement;
-        EXPECT_FALSE(reason.isEmpty()) << statement;
+        EXPECT_EQ(gate.Check(QString::fromUtf8(c.statement), &bound, &reason), TSqlStatementGate::TVerdict::Refused)
+            << c.statement;
+        EXPECT_FALSE(reason.isEmpty()) << c.statement;
+        if (c.reason) {
+            EXPECT_TRUE(reason.contains(QString::fromUtf8(c.reason))) << c.statement << " -> " << reason.toStdString();
+        }
     }
-    TBoundSqlStatement bound;
-    QString reason;
-    EXPECT_EQ(gate.Check(QStringLiteral("commit work"), &bound, &reason), TSqlStatementGate::TVerdict::Commit);
-    EXPECT_EQ(gate.Check(QStringLiteral("ROLLBACK"), &bound, &reason), TSqlStatementGate::TVerdict::Rollback);
+}
+
+TEST(SqlStatementGate, TransactionAndHeaderLinesPassAsSuch)
+{
+    const TSqlStatementGate gate = PortalGate();
+    const struct {
+        const char *statement;
+        TSqlStatementGate::TVerdict verdict;
+    } cases[] = {
+        {"commit work", TSqlStatementGate::TVerdict::Commit},
+        {"ROLLBACK", TSqlStatementGate::TVerdict::Rollback},
+        {"SET NAMES WIN1252", TSqlStatementGate::TVerdict::Ignored},
+        {"set names utf8", TSqlStatementGate::TVerdict::Ignored},
+        {"SET SQL DIALECT 3", TSqlStatementGate::TVerdict::Ignored},
+        {"SET AUTODDL ON", TSqlStatementGate::TVerdict::Ignored},
+        {"set autoddl off", TSqlStatementGate::TVerdict::Ignored},
+        {"set autoddl", TSqlStatementGate::TVerdict::Ignored},
+    };
+    for (const auto &c : cases) {
+        TBoundSqlStatement bound;
+        QString reason;
+        EXPECT_EQ(gate.Check(QString::fromUtf8(c.statement), &bound, &reason), c.verdict)
+            << c.statement << " " << reason.toStdString();
+    }
 }
