@@ -12,7 +12,7 @@
 #include "controls/grid/cm_dbgrid_p.h"
 #include "controls/grid/grid_dialogs.h"
 #include "controls/grid/grid_layout.h"
-#include "controls/grid/xls_writer.h"
+#include "platform/export/xls_writer.h"
 #include "controls/labels/cm_speed_button.h"
 #include "framework/data/cm_dataset.h"
 #include "platform/data/dataset.h"

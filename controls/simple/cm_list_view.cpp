@@ -7,7 +7,7 @@
 #include <QMouseEvent>
 
 #include "controls/grid/grid_dialogs.h"
-#include "controls/grid/xls_writer.h"
+#include "platform/export/xls_writer.h"
 
 namespace tarvix {
 namespace {

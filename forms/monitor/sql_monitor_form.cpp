@@ -19,7 +19,7 @@
 #include <QVBoxLayout>
 #include <QVersionNumber>
 
-#include "controls/grid/xls_writer.h"
+#include "platform/export/xls_writer.h"
 #include "controls/simple/orv_storage.h"
 #include "forms/monitor/sql_monitor.h"
 

@@ -1,4 +1,4 @@
-#include "controls/grid/xls_writer.h"
+#include "platform/export/xls_writer.h"
 
 #include <QtEndian>
 

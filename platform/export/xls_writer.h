@@ -1,6 +1,6 @@
 #pragma once
-// The spreadsheet files of the grid and the list view: a bare BIFF stream of LABEL cells,
-// text in Windows-1252, which every spreadsheet program opens as a worksheet.
+// The spreadsheet files of the grid, the list view and the report preview: a bare BIFF stream
+// of LABEL cells, text in Windows-1252, which every spreadsheet program opens as a worksheet.
 
 #include <QFile>
 #include <QString>

@@ -1,7 +1,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-#include "controls/grid/xls_writer.h"
+#include "platform/export/xls_writer.h"
 #include "support/temp_dir.h"
 
 namespace tarvix {
