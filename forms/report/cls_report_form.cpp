@@ -94,6 +94,11 @@ TClsReportForm::TClsReportForm(QWidget *owner) : TClsForm(owner)
     DetailBand = new TReportBand(QuickRep, TBandType::rbDetail);
     DetailBand->setObjectName(QStringLiteral("DetailBand"));
 
+    // Every report's preview also saves as text, CSV (comma-separated), spreadsheet and RTF.
+    QuickRep->SetExportFilters({TQRExportFilter{TQRExportFormat::Text},
+                                TQRExportFilter{TQRExportFormat::Csv, QLatin1Char(',')},
+                                TQRExportFilter{TQRExportFormat::Spreadsheet}, TQRExportFilter{TQRExportFormat::Rtf}});
+
     dsMASTER = new TDataSource(this);
     dsMASTER->setObjectName(QStringLiteral("dsMASTER"));
 }

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -73,7 +74,8 @@ private:
 
 TQRPreviewWindow::TQRPreviewWindow(std::shared_ptr<const TQRPreparedReport> report,
                                    const TQRPrinterSettings &settings, QWidget *parent)
-    : QWidget(parent, Qt::Window), report_(std::move(report)), settings_(settings)
+    : QWidget(parent, Qt::Window), report_(std::move(report)), settings_(settings),
+      saveFilters_{TQRExportFilter{TQRExportFormat::Pdf}}
 {
     if (!report_)
         report_ = std::make_shared<TQRPreparedReport>();
@@ -99,7 +101,7 @@ TQRPreviewWindow::TQRPreviewWindow(std::shared_ptr<const TQRPreparedReport> repo
     add(QStringLiteral("Última"), QStringLiteral("Última página"), [this] { LastPage(); });
     toolbar->addSeparator();
     add(QStringLiteral("Imprimir..."), QStringLiteral("Imprimir o relatório"), [this] { PrintReport(); });
-    add(QStringLiteral("Salvar PDF..."), QStringLiteral("Salvar o relatório como PDF"), [this] { SaveToPdf(); });
+    add(QStringLiteral("Salvar..."), QStringLiteral("Salvar o relatório em arquivo"), [this] { SaveReport(); });
     toolbar->addSeparator();
     add(QStringLiteral("Fechar"), QStringLiteral("Fechar a visualização"), [this] { close(); });
 
@@ -209,23 +211,57 @@ bool TQRPreviewWindow::PrintReport()
     return printed;
 }
 
+void TQRPreviewWindow::SetExportFilters(const QList<TQRExportFilter> &filters)
+{
+    saveFilters_ = {TQRExportFilter{TQRExportFormat::Pdf}};
+    for (const TQRExportFilter &filter : filters)
+        if (filter.Format != TQRExportFormat::Pdf)
+            saveFilters_.append(filter);
+}
+
+bool TQRPreviewWindow::SaveReport(const QString &fileName)
+{
+    return SaveAs(fileName, saveFilters_);
+}
+
 bool TQRPreviewWindow::SaveToPdf(const QString &fileName)
 {
+    return SaveAs(fileName, {TQRExportFilter{TQRExportFormat::Pdf}});
+}
+
+bool TQRPreviewWindow::SaveAs(const QString &fileName, const QList<TQRExportFilter> &offered)
+{
+    QStringList captions;
+    for (const TQRExportFilter &filter : offered)
+        captions.append(filter.Caption());
     QString target = fileName;
+    QString selected = captions.first();
     if (target.isEmpty()) {
-        const QString suggested = report_->Title.isEmpty() ? QStringLiteral("relatorio.pdf") : report_->Title + QStringLiteral(".pdf");
+        const QString suggested = (report_->Title.isEmpty() ? QStringLiteral("relatorio") : report_->Title) +
+                                  QLatin1Char('.') + offered.first().Extension();
         if (SaveProvider())
-            target = SaveProvider()(this, suggested);
+            target = SaveProvider()(this, suggested, captions, &selected);
         else
-            target = QFileDialog::getSaveFileName(this, QStringLiteral("Salvar como PDF"), suggested,
-                                                  QStringLiteral("Arquivos PDF (*.pdf)"), nullptr,
+            target = QFileDialog::getSaveFileName(this, QStringLiteral("Salvar relatório"), suggested,
+                                                  captions.join(QStringLiteral(";;")), &selected,
                                                   QFileDialog::DontUseNativeDialog);
         if (target.isEmpty())
             return false;
     }
-    const bool saved = ExportPreparedToPdf(*report_, target);
-    ShowMessage(saved ? QStringLiteral("Arquivo \"%1\" gravado.").arg(target)
-                      : QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(target));
+    const QString suffix = QFileInfo(target).suffix().toLower();
+    const TQRExportFilter *filter = nullptr;
+    for (const TQRExportFilter &f : offered)
+        if (f.Extension() == suffix)
+            filter = &f;
+    if (!filter) {
+        const qsizetype chosen = captions.indexOf(selected);
+        filter = &offered.at(chosen < 0 ? 0 : chosen);
+        if (suffix.isEmpty())
+            target += QLatin1Char('.') + filter->Extension();
+    }
+    QString error;
+    const bool saved = ExportPrepared(*report_, *filter, target, &error);
+    ShowMessage(saved ? QStringLiteral("Arquivo \"%1\" gravado.").arg(target) : error);
     return saved;
 }
 

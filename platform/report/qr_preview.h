@@ -1,7 +1,7 @@
 #pragma once
 // The preview window of graphic reports: pages through the prepared report, zooms, prints
-// it (printer dialog first) and saves it as PDF. Not modal; it keeps its own copy of the
-// pages, so the report that opened it may be gone.
+// it (printer dialog first) and saves it as PDF or in the report's other save formats. Not
+// modal; it keeps its own copy of the pages, so the report that opened it may be gone.
 
 #include <QImage>
 #include <QWidget>
@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/report/qr_export.h"
 #include "platform/report/qr_prepared.h"
 #include "platform/report/quickrep.h"
 
@@ -23,8 +24,10 @@ class TQRPageView;
 class TQRPreviewWindow : public QWidget {
     Q_OBJECT
 public:
-    // Asks where to save the PDF; empty means the user gave up.
-    using TSaveFileNameProvider = std::function<QString(QWidget *parent, const QString &suggested)>;
+    // Asks where to save: the suggested name, the offered formats' captions and, in and out,
+    // the chosen caption. Empty means the user gave up.
+    using TSaveFileNameProvider = std::function<QString(QWidget *parent, const QString &suggested,
+                                                        const QStringList &filters, QString *selectedFilter)>;
 
     TQRPreviewWindow(std::shared_ptr<const TQRPreparedReport> report, const TQRPrinterSettings &settings,
                      QWidget *parent = nullptr);
@@ -48,6 +51,12 @@ public:
 
     // The printer dialog, then the print run; false when cancelled or not printed.
     bool PrintReport();
+    // The formats "Salvar..." offers: PDF, then the report's export filters.
+    const QList<TQRExportFilter> &SaveFilters() const { return saveFilters_; }
+    void SetExportFilters(const QList<TQRExportFilter> &filters);
+    // Saves in the format the name's extension gives (the chosen one, its extension added,
+    // when the name has none of the offered); without a name asks for one. False when not saved.
+    bool SaveReport(const QString &fileName = {});
     // Saves the pages as PDF; without a name asks for one. False when not saved.
     bool SaveToPdf(const QString &fileName = {});
     // "Página 2 de 5", or the outcome of the last save or print.
@@ -63,6 +72,7 @@ protected:
 private:
     void UpdateView();
     void ShowMessage(const QString &text);
+    bool SaveAs(const QString &fileName, const QList<TQRExportFilter> &offered);
 
     std::shared_ptr<const TQRPreparedReport> report_;
     TQRPrinterSettings settings_;
@@ -73,6 +83,7 @@ private:
     TQRPageView *view_ = nullptr;
     QLabel *status_ = nullptr;
     QString message_;
+    QList<TQRExportFilter> saveFilters_;
 };
 
 } // namespace tarvix

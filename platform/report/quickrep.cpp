@@ -438,6 +438,7 @@ TQRPreviewWindow *TQuickRep::Preview(QWidget *parent)
     if (report->PageCount() == 0)
         return nullptr;
     auto *window = new TQRPreviewWindow(report, printerSettings_, parent);
+    window->SetExportFilters(exportFilters_);
     if (previewMaximized_)
         window->showMaximized();
     else

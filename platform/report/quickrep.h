@@ -22,6 +22,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/report/qr_export.h"
 #include "platform/report/qr_prepared.h"
 #include "platform/report/report_band.h"
 #include "platform/report/report_engine.h"
@@ -355,6 +356,9 @@ public:
     QPrinter *Printer();
     bool PreviewMaximized() const { return previewMaximized_; }
     void SetPreviewMaximized(bool v) { previewMaximized_ = v; }
+    // The formats the preview offers for saving besides PDF.
+    const QList<TQRExportFilter> &ExportFilters() const { return exportFilters_; }
+    void SetExportFilters(const QList<TQRExportFilter> &filters) { exportFilters_ = filters; }
 
     // Lays the report out into pages; returns the page count (0: nothing to print).
     int Prepare();
@@ -395,6 +399,7 @@ private:
     QFont font_;
     TQRPrinterSettings printerSettings_;
     bool previewMaximized_ = true;
+    QList<TQRExportFilter> exportFilters_;
     std::shared_ptr<TQRPreparedReport> prepared_;
     TQRPreparedReport *building_ = nullptr;
 };

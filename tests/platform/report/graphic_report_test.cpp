@@ -2,6 +2,7 @@
 // sub-details), the PDF output read back with pdftotext, the printer path and the preview.
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QPrinter>
@@ -10,6 +11,8 @@
 
 #include <memory>
 
+#include "platform/core/win1252.h"
+#include "platform/report/qr_export.h"
 #include "platform/report/qr_output.h"
 #include "platform/report/qr_preview.h"
 #include "platform/report/quickrep.h"
@@ -482,9 +485,10 @@ TEST(GraphicPreview, PagesThroughAndSavesAfterTheReportIsGone)
 
     test::TempDir dir;
     const QString pdf = dir.File(QStringLiteral("visualizado.pdf"));
-    const auto old = TQRPreviewWindow::SetSaveFileNameProvider([](QWidget *, const QString &) { return QString(); });
+    const auto old = TQRPreviewWindow::SetSaveFileNameProvider(
+        [](QWidget *, const QString &, const QStringList &, QString *) { return QString(); });
     EXPECT_FALSE(window->SaveToPdf());
-    TQRPreviewWindow::SetSaveFileNameProvider([&](QWidget *, const QString &suggested) {
+    TQRPreviewWindow::SetSaveFileNameProvider([&](QWidget *, const QString &suggested, const QStringList &, QString *) {
         EXPECT_EQ(suggested, QStringLiteral("Vendas.pdf"));
         return pdf;
     });
@@ -498,4 +502,48 @@ TEST(GraphicPreview, PagesThroughAndSavesAfterTheReportIsGone)
 }
 
 } // namespace
+TEST(GraphicPreview, SavesInTheFormatsTheReportOffers)
+{
+    SalesReport report(kTwoClients);
+    report.rep->SetExportFilters({TQRExportFilter{TQRExportFormat::Text},
+                                  TQRExportFilter{TQRExportFormat::Csv, QLatin1Char(';')},
+                                  TQRExportFilter{TQRExportFormat::Spreadsheet}, TQRExportFilter{TQRExportFormat::Rtf}});
+    QPointer<TQRPreviewWindow> window = report.rep->Preview();
+    ASSERT_TRUE(window);
+    test::TempDir dir;
+
+    // The dialog offers PDF and the four; a name without extension takes the chosen format's.
+    QStringList offered;
+    const auto old = TQRPreviewWindow::SetSaveFileNameProvider(
+        [&](QWidget *, const QString &suggested, const QStringList &filters, QString *selected) {
+            EXPECT_EQ(suggested, QStringLiteral("Vendas.pdf"));
+            offered = filters;
+            *selected = filters.at(2);
+            return dir.File(QStringLiteral("vendas"));
+        });
+    EXPECT_TRUE(window->SaveReport());
+    TQRPreviewWindow::SetSaveFileNameProvider(old);
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("Arquivo PDF (*.pdf)"), QStringLiteral("Arquivo texto (*.txt)"),
+                                    QStringLiteral("Arquivo CSV (*.csv)"), QStringLiteral("Planilha Excel (*.xls)"),
+                                    QStringLiteral("Documento RTF (*.rtf)")}));
+    QFile csv(dir.File(QStringLiteral("vendas.csv")));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    EXPECT_EQ(csv.readAll(), PreparedToCsv(*report.rep->Prepared(), QLatin1Char(';')));
+
+    // A given name's extension picks the format.
+    const QString text = dir.File(QStringLiteral("vendas.TXT"));
+    EXPECT_TRUE(window->SaveReport(text));
+    QFile saved(text);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QString content = FromWin1252(saved.readAll());
+    EXPECT_TRUE(content.contains(QStringLiteral("RELATÓRIO DE VENDAS")) && content.contains(QStringLiteral("Total geral:")))
+        << content.toStdString();
+    EXPECT_EQ(window->StatusText(), QStringLiteral("Arquivo \"%1\" gravado.").arg(text));
+
+    EXPECT_FALSE(window->SaveReport(dir.File(QStringLiteral("nada/vendas.rtf"))));
+    EXPECT_TRUE(window->StatusText().startsWith(QStringLiteral("Não foi possível gravar"))) << window->StatusText().toStdString();
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 } // namespace tarvix
