@@ -1,5 +1,7 @@
 #include "forms/base/hint_forms.h"
 
+#include <QLabel>
+
 #include <QDate>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -73,6 +75,13 @@ void TClsHintForm::DoShow()
     if (IDBModuleHooks *hooks = DBModuleHooks(); hooks && hooks->MainSQLGlobals())
         mask = hooks->MainSQLGlobals()->DataAtual().Mascara();
     Info->SetPanelText(0, QStringLiteral("Hoje: ") + FormatDateTime(mask, QDateTime::currentDateTime()));
+    // The panel's width is a minimum: the whole date shows whatever the font.
+    if (QLabel *today = Info->Panel(0)) {
+        const int needed = today->fontMetrics().horizontalAdvance(today->text()) + 2 * today->frameWidth() +
+                           2 * today->margin() + 8;
+        if (today->width() < needed || today->minimumWidth() < needed)
+            today->setFixedWidth(qMax(needed, today->minimumWidth()));
+    }
 }
 
 // ---------------------------------------------------------------- TClsCustomDialog

@@ -6,9 +6,11 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QHash>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -64,7 +66,8 @@ protected:
         if (event->type() != QEvent::KeyPress || !watched->isWidgetType() || inFlight_.contains(event))
             return false;
         auto *target = static_cast<QWidget *>(watched);
-        TForm *form = ParentForm(target);
+        // Only the form's own window: a message box or dialog over it keeps its keys.
+        auto *form = qobject_cast<TForm *>(target->window());
         if (!form || !form->isEnabled())
             return false;
         QPointer<QWidget> guard(target);
@@ -203,9 +206,32 @@ void TForm::DoClose(TCloseAction &action)
 
 void TForm::Show()
 {
+    if (!isVisible())
+        PlaceOnScreen();
     show();
     raise();
     activateWindow();
+}
+
+void TForm::PlaceOnScreen()
+{
+    QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
+    if (owner && !owner->isVisible())
+        owner = nullptr;
+    QScreen *screen = owner ? owner->screen() : this->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    if (!testAttribute(Qt::WA_Resized))
+        adjustSize();
+    resize(size().boundedTo(area.size()));
+    QRect frame(QPoint(), size());
+    frame.moveCenter(owner ? owner->frameGeometry().center() : area.center());
+    frame.moveLeft(qBound(area.left(), frame.left(), qMax(area.left(), area.right() - frame.width() + 1)));
+    frame.moveTop(qBound(area.top(), frame.top(), qMax(area.top(), area.bottom() - frame.height() + 1)));
+    move(frame.topLeft());
 }
 
 void TForm::Hide()

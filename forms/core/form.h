@@ -77,6 +77,8 @@ public:
     bool Destroying() const { return destroying_; }
 
     // ---- showing
+    // Shows the form; the first time, centred on its owner's window (or the screen) and no
+    // larger than the screen's free area.
     void Show();
     void Hide();
     // Shows the form modally and returns its ModalResult. Raises EOrvException when the form
@@ -102,6 +104,8 @@ public:
     void RunDestruction();
 
 protected:
+    void PlaceOnScreen();
+
     // ---- life cycle steps, overridden with a call of the inherited step
     // Controls that finish their set-up after the window was built (ICmLoadable), then the form.
     virtual void Loaded();

@@ -310,6 +310,14 @@ bool TOrvConfig::ReadItems()
 {
     const bool existed = ConfigFileExists();
     const TMemIniFile ini(fullFileName_);
+    // Defaults in place of settings that exist but could not be read would connect elsewhere
+    // and, once saved, replace the office's file.
+    if (ini.ReadFailed()) {
+        throw EOrvException(QStringLiteral("Não foi possível ler o arquivo de configuração \"%1\" (%2). Verifique as "
+                                           "permissões do arquivo.")
+                                .arg(fullFileName_, ini.ReadError()),
+                            ini.ReadError());
+    }
     for (const IOrvConfigItem &item : items_)
         item->LoadFromIni(ini);
     return existed;

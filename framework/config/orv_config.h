@@ -176,6 +176,7 @@ public:
     // "<program name>.ini") and loads the file when AutoLoad.
     void Initialize();
     // Reads every item; false when the file does not exist (every item then has its default).
+    // A file that exists but cannot be read raises EOrvException and changes no item.
     virtual bool Load();
     // Writes every item that may be written; EIniFileException "Unable to write to <file>".
     virtual bool Save();

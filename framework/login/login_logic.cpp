@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include <QDateTime>
+
 #include "framework/config/orv_config.h"
 #include "framework/crypto/md5.h"
 #include "framework/data/cm_ibsql.h"
@@ -114,10 +116,27 @@ void FillUserContext(TCmSQLGlobals *context, const QString &userName, const TLog
     context->UserModules() = userModules;
 }
 
+QString PasswordLengthError(const QString &password)
+{
+    if (password.length() <= kLoginPasswordLength)
+        return {};
+    return QStringLiteral("A senha deve ter no máximo %1 caracteres.").arg(kLoginPasswordLength);
+}
+
+void LogRefusedLogin(const QString &userName)
+{
+    TOrvLogSingleton::GetInstance()->LogText(
+        QStringLiteral("login_logic"), QStringLiteral("Login"), kLogWarning,
+        QStringLiteral("Login recusado: usuário \"%1\" em %2.")
+            .arg(userName, QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"))));
+}
+
 QString ConfirmPasswordError(const QString &password, const QString &confirmation)
 {
     if (password.length() < 3)
         return QStringLiteral("A senha deve ter no mínimo 3 caracteres.");
+    if (const QString tooLong = PasswordLengthError(password); !tooLong.isEmpty())
+        return tooLong;
     if (password != confirmation)
         return QStringLiteral("A senha de confirmação está incorreta.");
     return {};

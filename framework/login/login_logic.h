@@ -17,6 +17,8 @@ class TOrvIBTransaction;
 constexpr int kLoginModule = 8;
 // Names are cut to this length (the user edit and the command-line path).
 constexpr int kLoginUserLength = 25;
+// The longest password the users' table takes; a longer one is refused, never cut.
+constexpr int kLoginPasswordLength = 10;
 
 // The login query for `module`: the user by name (bound as :USUARIO), found only when it belongs
 // to the module and its supervisor belongs to it too or is the user with ID 1.
@@ -49,6 +51,10 @@ void FillUserContext(TCmSQLGlobals *context, const QString &userName, const TLog
 
 // Rules of the first-password dialog: the message to show, empty when the pair is accepted.
 QString ConfirmPasswordError(const QString &password, const QString &confirmation);
+// The message for a typed password longer than kLoginPasswordLength, empty otherwise.
+QString PasswordLengthError(const QString &password);
+// A refused login in the trace log: the user name and the time, never the password.
+void LogRefusedLogin(const QString &userName);
 
 // "\Software\Dravemont\Servers": USER and REMEMBER.
 struct TRememberedUser {

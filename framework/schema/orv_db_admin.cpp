@@ -1,11 +1,15 @@
 #include "framework/schema/orv_db_admin.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include "framework/config/orv_config.h"
 #include "framework/data/orv_ib_database.h"
 #include "framework/log/orv_log.h"
+#include "framework/schema/database_builder.h"
 #include "framework/schema/orv_db_version.h"
 #include "platform/fb/fb_attachment.h"
 #include "platform/fb/fb_services.h"
@@ -36,6 +40,26 @@ bool IsLocalPath(const QString &databaseName)
     QString host, path;
     FbServices::SplitDatabaseName(databaseName, &host, &path);
     return host.isEmpty();
+}
+
+// The process's file-creation mask for one scope.
+class FileCreationMask {
+public:
+    explicit FileCreationMask(mode_t mask) : previous_(::umask(mask)) {}
+    ~FileCreationMask() { ::umask(previous_); }
+    FileCreationMask(const FileCreationMask &) = delete;
+    FileCreationMask &operator=(const FileCreationMask &) = delete;
+
+private:
+    mode_t previous_;
+};
+
+void CopyFileMode(const QString &from, const QString &to)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(from).constData(), &st) != 0 ||
+        ::chmod(QFile::encodeName(to).constData(), st.st_mode & 07777) != 0)
+        throw Exception(QStringLiteral("Não foi possível restringir o acesso ao backup %1.").arg(to));
 }
 
 } // namespace
@@ -122,7 +146,15 @@ QString TOrvControlVersionLogic::RunBackup(const LineCallback &onLine)
         QString user, password;
         AdminCredentials(&user, &password);
         FbServices services(user, password);
-        services.Backup(name, file, onLine);
+        if (IsLocalPath(name)) {
+            // The copy holds all the database holds: it is made unreadable to others from its
+            // first byte and then takes the database file's own mode.
+            const FileCreationMask privateFiles(077);
+            services.Backup(name, file, onLine);
+            CopyFileMode(name, file);
+        } else {
+            services.Backup(name, file, onLine);
+        }
         backupFile_ = file;
     } catch (const std::exception &e) {
         LogAdmin(kLogError, QStringLiteral("RunBackup"), name + QStringLiteral(": ") + ErrorText(e));
@@ -217,65 +249,16 @@ bool TOrvCreateDatabaseLogic::Create(const QString &serverName, const QString &f
         *message = invalid;
         return false;
     }
-    if (CreateNewDatabase(serverName.trimmed() + QLatin1Char(':') + fileName.trimmed())) {
+    QString error;
+    if (CreateNewDatabase(serverName.trimmed() + QLatin1Char(':') + fileName.trimmed(), &error)) {
         *message = QStringLiteral("Banco de Dados criado com sucesso.");
         return true;
     }
     *message = QStringLiteral("Não foi possível criar o banco de dados. Tente novamente.\r"
                               "Caso o problema persistir contate o fabricante do software.");
+    if (!error.isEmpty())
+        *message += QStringLiteral("\r\r") + error;
     return false;
-}
-
-bool CreateNewDatabase(const QString &databaseName, QString *error)
-{
-    const QString name = databaseName.trimmed();
-    QString user, password;
-    AdminCredentials(&user, &password);
-    bool created = false;
-    try {
-        if (IsLocalPath(name)) {
-            const QDir folder = QFileInfo(name).absoluteDir();
-            if (!folder.exists() && !QDir().mkpath(folder.absolutePath()))
-                throw Exception(QStringLiteral("Não foi possível criar a pasta %1.").arg(folder.absolutePath()));
-        }
-        {
-            FbAttachment attachment;
-            attachment.CreateDatabase(name, user, password, 4096);
-            created = true;
-            attachment.Disconnect();
-        }
-        TOrvDBVersionCommonSingleton::GetInstance()->RunAllScripts(name);
-        LogAdmin(kLogMessage, QStringLiteral("CreateNewDatabase"), QStringLiteral("Banco de dados criado: ") + name);
-        return true;
-    } catch (const std::exception &e) {
-        const QString text = ErrorText(e);
-        LogAdmin(kLogError, QStringLiteral("CreateNewDatabase"), name + QStringLiteral(": ") + text);
-        if (error)
-            *error = text;
-        if (created) {
-            try {
-                FbAttachment attachment;
-                QStringList params{QStringLiteral("user_name=") + user};
-                if (!password.isEmpty())
-                    params.append(QStringLiteral("password=") + password);
-                attachment.Connect(name, params);
-                attachment.DropDatabase();
-            } catch (const std::exception &drop) {
-                LogAdmin(kLogError, QStringLiteral("CreateNewDatabase"),
-                         QStringLiteral("Banco incompleto não removido: ") + ErrorText(drop));
-            }
-        }
-        return false;
-    }
-}
-
-bool EnsureEmbeddedDefaultDatabase(const QString &configuredName, QString *error)
-{
-    const QString name = configuredName.trimmed();
-    const QString fallback = TOrvConfigBases::DefaultDatabaseName();
-    if (QDir::cleanPath(name) != QDir::cleanPath(fallback) || QFileInfo::exists(name))
-        return true;
-    return CreateNewDatabase(name, error);
 }
 
 } // namespace tarvix

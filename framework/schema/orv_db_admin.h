@@ -2,7 +2,7 @@
 // The logic behind the database windows of the upgrade and the connection: the backup
 // question, the version-control window (backup through the engine's services, the ready
 // test, the other attachments and ending one), the creation of a new database with the whole
-// schema, and the embedded default database beside the program. The windows only show what
+// schema (database_builder.h). The windows only show what
 // these give and pass the user's choices back.
 
 #include <functional>
@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+
+#include "framework/schema/database_builder.h"
 
 namespace tarvix {
 
@@ -98,14 +100,5 @@ public:
     // Creates server + ":" + file with every script; message gets the text to show.
     static bool Create(const QString &serverName, const QString &fileName, QString *message);
 };
-
-// Creates the database (its folder too, for a local path) with page size 4096 and runs every
-// script of the registered schema class on it. A database that could not be completed is
-// dropped again, so a new attempt starts clean. False with the error text on failure.
-bool CreateNewDatabase(const QString &databaseName, QString *error = nullptr);
-
-// The embedded default: when the configured name is the default file beside the program and
-// that file does not exist, it is created as a new database. False only when that failed.
-bool EnsureEmbeddedDefaultDatabase(const QString &configuredName, QString *error = nullptr);
 
 } // namespace tarvix

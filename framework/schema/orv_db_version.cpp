@@ -303,6 +303,8 @@ bool TOrvDBVersionCommon::RunAllScripts(const QString &databaseName)
                 FDataBase->Open();
             RunScript(list.Versions().Items(i));
             FDataBase->Close();
+            if (OnScriptRun)
+                OnScriptRun(list.Versions().Items(i));
         }
     } catch (const std::exception &e) {
         lastError_ = ErrorText(e);

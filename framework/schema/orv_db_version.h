@@ -84,6 +84,8 @@ public:
     // Asked once before the first script runs: hosted tells whether the database lies on one
     // of the maker's hosted servers; the handler sets skipBackup.
     std::function<void(bool hosted, bool &skipBackup)> OnAskBackup;
+    // Told after each script that RunAllScripts ran.
+    std::function<void(const TOrvSQLScriptVersion &script)> OnScriptRun;
     // Asked right after OnAskBackup with the module's (connected) database; proceed enters true.
     std::function<void(TOrvIBDatabase *database, bool skipBackup, bool &proceed)> OnConfirmUpgrade;
 

@@ -10,6 +10,7 @@
 #include "framework/data/orv_ib_transaction.h"
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/log/orv_log.h"
+#include "framework/schema/database_builder.h"
 #include "framework/schema/orv_db_admin.h"
 #include "framework/schema/orv_db_version.h"
 
@@ -65,6 +66,8 @@ bool TOrvDBConnectModule::ConnectWithRetry(QString &message)
     QString name = config ? config->GetDatabaseName()->GetValue().trimmed() : QString();
     bool retry = true;
     while (retry && (name.isEmpty() || !ConnectDatabase(name, message))) {
+        if (name.isEmpty())
+            lastFailure_ = DescribeConnectionFailure(name);
         if (OnConnectFailed)
             OnConnectFailed(name, retry);
         else
@@ -85,8 +88,11 @@ bool TOrvDBConnectModule::RunSchemaCheck(const QString &name, QString &message)
 bool TOrvDBConnectModule::ConnectDatabase(const QString &name, QString &message)
 {
     TOrvIBDatabase *db = MainDatabase();
-    if (!db || name.trimmed().isEmpty())
+    lastFailure_.clear();
+    if (!db || name.trimmed().isEmpty()) {
+        lastFailure_ = DescribeConnectionFailure(QString());
         return false;
+    }
 
     QString oldName;
     QList<QPointer<TCmDataSet>> openDataSets;
@@ -118,15 +124,23 @@ bool TOrvDBConnectModule::ConnectDatabase(const QString &name, QString &message)
             db->Close();
         }
         db->SetDatabaseName(name);
-        // The first start of an installation creates its embedded database before the check.
-        QString createError;
-        if (!EnsureEmbeddedDefaultDatabase(name, &createError)) {
-            message = QStringLiteral("Não foi possível criar o banco de dados \"%1\".\r\n%2").arg(name, createError);
+        // The first start of an installation creates its embedded database before the check;
+        // a half-made database is rebuilt or refused here, never handed to the check.
+        QString prepareError;
+        if (!PrepareDatabaseForConnection(name, &prepareError)) {
+            message = prepareError;
+            lastFailure_ = prepareError;
         } else if (RunSchemaCheck(name, message)) {
             reopen();
+        } else if (message.isEmpty()) {
+            lastFailure_ = DescribeConnectionFailure(name, TOrvDBVersionCommonSingleton::GetInstance()->LastError());
+        } else {
+            lastFailure_ = message;
         }
     } catch (const std::exception &e) {
         Trace(kLogError, QStringLiteral("ConnectDatabase"), name + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+        const auto *ours = dynamic_cast<const Exception *>(&e);
+        lastFailure_ = DescribeConnectionFailure(name, ours ? ours->Message() : QString::fromUtf8(e.what()));
         try {
             if (db->Connected())
                 db->Close();
@@ -135,6 +149,8 @@ bool TOrvDBConnectModule::ConnectDatabase(const QString &name, QString &message)
     }
 
     if (!db->Connected()) {
+        if (lastFailure_.isEmpty())
+            lastFailure_ = DescribeConnectionFailure(name);
         // A refused or failed switch leaves the previous connection as it was.
         if (!oldName.isEmpty()) {
             try {

@@ -34,6 +34,11 @@ public:
     bool ConnectDatabase(const QString &name, QString &message);
     // The schema check of the registered schema class on `name` (upgrading it if needed).
     bool RunSchemaCheck(const QString &name, QString &message);
+    // Why the last ConnectDatabase failed, in words for the user; empty after a success.
+    QString LastConnectFailure() const { return lastFailure_; }
+
+private:
+    QString lastFailure_;
 };
 
 // The one instance, without owner, made on first use; it lives until the process ends.

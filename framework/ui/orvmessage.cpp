@@ -83,7 +83,7 @@ int showReal(const MessageBoxRequest &request)
     case BoxIcon::Information: icon = QMessageBox::Information; break;
     case BoxIcon::None: break;
     }
-    QString text = request.Text;
+    QString text = WrappableText(request.Text);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QMessageBox box(icon, request.Caption, text, QMessageBox::NoButton, QApplication::activeWindow());
     const QList<ButtonSpec> specs = buttonsOf(request.Buttons);
@@ -100,6 +100,19 @@ int showReal(const MessageBoxRequest &request)
 }
 
 } // namespace
+
+QString WrappableText(const QString &text)
+{
+    static const QChar kBreak(0x200B); // zero-width space
+    QString out;
+    out.reserve(text.size() + text.size() / 8);
+    for (const QChar c : text) {
+        out.append(c);
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c == QLatin1Char('_'))
+            out.append(kBreak);
+    }
+    return out;
+}
 
 MessageBoxResponder SetMessageBoxResponder(MessageBoxResponder newResponder)
 {

@@ -38,6 +38,10 @@ int ApplicationMessageBox(const QString &text, const QString &caption, int type)
 // A plain box with the program's name as caption and an OK button.
 void ShowMessage(const QString &text);
 
+// The text with a break opportunity after each path separator, so that a long name (a
+// database location) wraps inside its box or label instead of widening the window.
+QString WrappableText(const QString &text);
+
 // Answers boxes instead of the user; returns the responder it replaces. Empty: real boxes.
 using MessageBoxResponder = std::function<int(const MessageBoxRequest &)>;
 MessageBoxResponder SetMessageBoxResponder(MessageBoxResponder responder);

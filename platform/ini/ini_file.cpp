@@ -83,8 +83,15 @@ bool ParseIniInteger(const QString &text, qint32 &out)
 TMemIniFile::TMemIniFile(const QString &fileName) : fileName_(fileName)
 {
     QFile file(fileName_);
-    if (file.open(QIODevice::ReadOnly))
-        SetText(DecodeIniBytes(file.readAll(), &hadMark_));
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            readError_ = file.errorString();
+        else
+            SetText(DecodeIniBytes(bytes, &hadMark_));
+    } else if (QFileInfo::exists(fileName_)) {
+        readError_ = file.errorString();
+    }
     modified_ = false;
 }
 
@@ -307,6 +314,12 @@ void TMemIniFile::UpdateFile(bool force)
 {
     if (!modified_ && !force)
         return;
+    if (ReadFailed()) {
+        throw EIniFileException(
+            QStringLiteral("O arquivo \"%1\" não foi gravado: ele existe mas não pôde ser lido, e gravá-lo "
+                           "apagaria o que ele contém.").arg(fileName_),
+            readError_);
+    }
     const QFileInfo before(fileName_);
     const bool existed = before.exists();
     const QFileDevice::Permissions permissions = existed ? before.permissions() : QFileDevice::Permissions();

@@ -26,11 +26,15 @@ public:
 // The whole file in memory; nothing reaches the disk before UpdateFile.
 class TMemIniFile {
 public:
-    // A missing or unreadable file reads as empty.
+    // A missing file reads as empty; so does one that exists but cannot be read, which
+    // ReadFailed() then tells, and which UpdateFile refuses to replace.
     explicit TMemIniFile(const QString &fileName);
     virtual ~TMemIniFile() = default;
 
     const QString &FileName() const { return fileName_; }
+    bool ReadFailed() const { return !readError_.isEmpty(); }
+    // The system's reason why the existing file could not be read, empty when it was.
+    const QString &ReadError() const { return readError_; }
 
     // Surrounding blanks and one pair of matching quotes are removed; at most 2047 characters.
     QString ReadString(const QString &section, const QString &ident, const QString &fallback) const;
@@ -50,7 +54,8 @@ public:
     virtual void EraseSection(const QString &section);
     virtual void DeleteKey(const QString &section, const QString &ident);
 
-    // Writes the file when anything changed (or when `force`); raises EIniFileException.
+    // Writes the file when anything changed (or when `force`); raises EIniFileException, also
+    // when the existing file could not be read (writing would lose what it holds).
     // An existing file keeps its permissions; a new one is readable by everyone unless
     // SetNewFileOwnerOnly(true) was called (files that hold secrets).
     void UpdateFile(bool force = false);
@@ -74,6 +79,7 @@ private:
     int SectionEnd(int sectionLine) const;
 
     QString fileName_;
+    QString readError_;
     std::vector<Line> lines_;
     QString lineBreak_ = QStringLiteral("\n");
     bool hadMark_ = false;

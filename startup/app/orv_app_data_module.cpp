@@ -121,15 +121,19 @@ void TOrvAppDataModule::AskServer(QString &name, bool &retry)
         ~ClearFirst() { flag = false; }
     } clear{firstAttempt_};
 
+    const QString reason = DBConnectModuleInstance()->LastConnectFailure();
     if (!firstAttempt_) {
-        const int answer = OrvMessage(QStringLiteral("Não foi possível conectar o banco de dados, deseja tentar novamente?"),
-                                      mkQuestion, {btYes, btNo}, btNo);
+        QString question = QStringLiteral("Não foi possível conectar o banco de dados, deseja tentar novamente?");
+        if (!reason.isEmpty())
+            question = reason + QStringLiteral("\r\n\r\n") + question;
+        const int answer = OrvMessage(question, mkQuestion, {btYes, btNo}, btNo);
         if (answer != BoxResult::Yes) {
             retry = false;
             return;
         }
     }
     CreateServerForm();
+    serverForm_->SetFailureReason(reason);
     if (serverForm_->ShowModal() != mrOk) {
         retry = false;
         return;

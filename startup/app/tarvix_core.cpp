@@ -12,9 +12,11 @@
 #include "forms/monitor/sql_monitor_form.h"
 #include "forms/search/find_form.h"
 #include "forms/validation/errors_form.h"
+#include "platform/core/exceptions.h"
 #include "platform/data/dataset.h"
 #include "startup/dbdialogs/db_dialogs.h"
 #include "framework/app/orv_application.h"
+#include "framework/app/termination.h"
 #include "framework/config/orv_config.h"
 #include "framework/data/orv_ib_database.h"
 #include "framework/dbmodule/cm_db_data_module.h"
@@ -23,6 +25,7 @@
 #include "framework/util/splash.h"
 #include "startup/app/orv_app_data_module.h"
 #include "startup/app/orv_globals.h"
+#include "startup/app/startup_config.h"
 #include "startup/mainwindow/main_menu.h"
 #include "startup/update/file_version.h"
 
@@ -79,17 +82,37 @@ void Trace(quint8 level, const QString &text)
 // (TdmCommon, TdmTarvix, TdmProtocolo, CarregaFeriados).
 void RegisterStartupModules() {}
 
+int RunProgramBlock(TOrvApplication &app);
+
 } // namespace
 
 int RunTarvixCore(int argc, char *argv[])
 {
     TOrvApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("TarvixCore"));
+    InstallTerminationHandling(EndProgramOnSignal);
+    InstallQtTranslations();
+    try {
+        return RunProgramBlock(app);
+    } catch (const Exception &e) {
+        ReportStartupFailure(e.Message());
+    } catch (const std::exception &e) {
+        ReportStartupFailure(QString::fromUtf8(e.what()));
+    } catch (...) {
+        ReportStartupFailure(QStringLiteral("Erro desconhecido ao iniciar o programa."));
+    }
+    return 1;
+}
 
-    TOrvConfigSingleton::RegisterConfigClass<TOrvConfigTarvix>();
-    auto config = TOrvConfigSingleton::GetInstance();
-    config->SetFileName(QStringLiteral("connection.ini"));
-    config->Initialize();
+namespace {
+
+int RunProgramBlock(TOrvApplication &app)
+{
+    QString configError;
+    if (!LoadStartupConfiguration(&configError)) {
+        ReportStartupFailure(configError);
+        return 1;
+    }
 
     QPointer<QWidget> &splash = SplashReference();
     ShowSplash(splash, [] { return new TfrmSplashTarvix(); });
@@ -122,7 +145,7 @@ int RunTarvixCore(int argc, char *argv[])
         TOrvApplication::HandleCurrentException(&app);
     }
 
-    if (!started) {
+    if (!started || TerminationRequested()) {
         // The connection or the login failed: the main window is never shown.
         Trace(kLogMessage, QStringLiteral("Início interrompido: sem conexão ou sem login."));
         HideSplash(splash);
@@ -157,10 +180,12 @@ int RunTarvixCore(int argc, char *argv[])
         }
     } watcher;
     main->installEventFilter(&watcher);
-    const int code = app.exec();
+    const int code = TerminationRequested() ? 0 : app.exec();
     main->removeEventFilter(&watcher);
     FreeForm(main);
     return code;
 }
+
+} // namespace
 
 } // namespace tarvix

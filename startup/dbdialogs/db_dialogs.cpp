@@ -308,6 +308,12 @@ TClsLoginServer::TClsLoginServer(QWidget *owner) : TClsCustomDialog(owner)
     edtServidor->setObjectName(QStringLiteral("edtServidor"));
     edtServidor->setToolTip(QStringLiteral("<nome servidor>:<caminho do bando de dados>"));
     edtServidor->setMinimumWidth(360);
+    lblMotivo = new QLabel(pnArea);
+    lblMotivo->setObjectName(QStringLiteral("lblMotivo"));
+    lblMotivo->setWordWrap(true);
+    lblMotivo->setVisible(false);
+    lblServerName->setWordWrap(true);
+    form->addRow(lblMotivo);
     form->addRow(lblServerCaption, lblServerName);
     form->addRow(QStringLiteral("Servidor"), edtServidor);
     btConectar = btnOK;
@@ -331,10 +337,19 @@ TClsLoginServer::TClsLoginServer(QWidget *owner) : TClsCustomDialog(owner)
 
 QString TClsLoginServer::ServerText() const { return edtServidor->text(); }
 
+void TClsLoginServer::SetFailureReason(const QString &reason)
+{
+    QString text = reason;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    lblMotivo->setText(WrappableText(text));
+    lblMotivo->setVisible(!reason.isEmpty());
+}
+
 void TClsLoginServer::FormShow()
 {
     const QString name = ConfiguredDatabaseName();
-    lblServerName->setText(name);
+    lblServerName->setText(WrappableText(name));
+    lblServerName->setToolTip(name);
     edtServidor->setText(name);
     btCreateDB->setVisible(!TOrvDBVersionCommonSingleton::RegisteredClass().isEmpty());
     edtServidor->setFocus();

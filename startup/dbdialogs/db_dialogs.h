@@ -110,7 +110,10 @@ public:
     TCmButton *btConectar = nullptr;
     TCmButton *btCancelar = nullptr;
     TCmButton *btCreateDB = nullptr;
+    // Why the last connection failed, shown above the location; hidden when empty.
+    QLabel *lblMotivo = nullptr;
     QString ServerText() const;
+    void SetFailureReason(const QString &reason);
     void btCreateDBClick();
 
 protected:

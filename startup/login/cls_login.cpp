@@ -26,7 +26,8 @@ QLineEdit *PasswordEdit(QWidget *parent, const QString &name)
     auto *edit = new QLineEdit(parent);
     edit->setObjectName(name);
     edit->setEchoMode(QLineEdit::Password);
-    edit->setMaxLength(10);
+    // No cut at kLoginPasswordLength: a longer password is refused with a message instead.
+    edit->setMaxLength(kLoginPasswordLength * 4);
     return edit;
 }
 
@@ -140,12 +141,12 @@ bool TClsLogin::ValidateLogin()
         return false;
     TOrvIBDatabase *db = ClsDBDataModule->dbMain();
     TOrvIBTransaction *tr = ClsDBDataModule->trMain();
-    user_ = FindLoginUser(db, tr, edtUser->text(), module_);
+    user_ = FindLoginUser(db, tr, UserName(), module_);
     bool accepted = false;
     if (user_.Found() && !user_.Deactivated) {
         if (user_.Senha.isEmpty()) {
             TFormPtr<TClsLoginConfirmUser> confirm(CreateForm<TClsLoginConfirmUser>(this));
-            confirm->edtUsuario->setText(edtUser->text());
+            confirm->edtUsuario->setText(UserName());
             confirm->ShowModal();
             if (confirm->Confirmed()) {
                 StorePasswordDigest(db, tr, user_.Id, PasswordDigest(confirm->edtPassword->text()));
@@ -163,19 +164,28 @@ bool TClsLogin::ValidateLogin()
     return accepted;
 }
 
+QString TClsLogin::UserName() const { return edtUser->text().trimmed(); }
+
 void TClsLogin::btnLoginClick()
 {
+    if (const QString tooLong = PasswordLengthError(edtPass->text()); !tooLong.isEmpty()) {
+        ShowMessage(tooLong);
+        edtPass->setFocus();
+        edtPass->selectAll();
+        return;
+    }
     if (ValidateLogin()) {
-        WriteRememberedUser(edtUser->text(), chbRemember->isChecked());
+        WriteRememberedUser(UserName(), chbRemember->isChecked());
         QStringList modules = ReadUserModules(ClsDBDataModule->dbMain(), ClsDBDataModule->trMain(), user_.Id);
         modules.removeAll(QStringLiteral("3"));
-        FillUserContext(ClsDBDataModule->CmSQLGlobals(), edtUser->text(), user_, module_, modules);
+        FillUserContext(ClsDBDataModule->CmSQLGlobals(), UserName(), user_, module_, modules);
         result_ = true;
         Hide();
         RefreshSplash(SplashReference());
         SetModalResult(mrOk);
         return;
     }
+    LogRefusedLogin(UserName());
     ShowMessage(QStringLiteral("Login Incorreto."));
     edtPass->setFocus();
     edtPass->selectAll();

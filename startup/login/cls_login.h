@@ -57,6 +57,9 @@ protected:
     void FormClose(TCloseAction &action) override;
 
 private:
+    // The typed name without surrounding blanks: what is looked up, remembered and logged.
+    QString UserName() const;
+
     int module_ = kLoginModule;
     int attempts_ = 1;
     bool result_ = false;

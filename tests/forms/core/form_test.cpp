@@ -3,6 +3,7 @@
 // preview and the dialog-key stage, window messages.
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStringList>
@@ -205,6 +206,27 @@ TEST_F(FormCore, EscapeGoesToTheCancelButtonUnlessTheControlUsesIt)
     QTest::keyClick(form->memo, Qt::Key_Return);
     EXPECT_EQ(Journal().count(QStringLiteral("cancel clicked")), 1);
     EXPECT_EQ(form->memo->toPlainText(), QStringLiteral("\n"));
+}
+
+// A box or dialog over a form keeps Enter and Escape: the form's preview, its cancel button
+// and its default action never see them.
+TEST_F(FormCore, KeysTypedInABoxOverTheFormStayInTheBox)
+{
+    TFormPtr<TProbeForm> form(CreateForm<TProbeForm>(nullptr));
+    form->Show();
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        SCOPED_TRACE(int(key));
+        form->pressed.clear();
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Dravemont"), QStringLiteral("Login Incorreto."),
+                        QMessageBox::Ok, form.get());
+        int answered = 0;
+        QObject::connect(&box, &QDialog::finished, [&] { ++answered; });
+        box.open();
+        QTest::keyClick(&box, key);
+        EXPECT_EQ(answered, 1);
+        EXPECT_TRUE(form->pressed.isEmpty());
+        EXPECT_EQ(Journal().count(QStringLiteral("cancel clicked")), 0);
+    }
 }
 
 TEST_F(FormCore, WindowMessagesReachTheFormFoundByName)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QFileInfo>
 
 #include "framework/data/orv_ib_database.h"
@@ -105,6 +106,30 @@ TEST(DbAdmin, BackupAttachmentsAndEndingOne)
     TOrvControlVersionLogic failed(&gone, false);
     EXPECT_TRUE(failed.RunBackup().isEmpty());
     EXPECT_EQ(TOrvControlVersionLogic::ReadyTest(1, failed.BackupFile(), false).Passed, false);
+}
+
+// The backup of a local database is as private as the database file itself.
+TEST(DbAdmin, BackupTakesTheDatabaseFilesMode)
+{
+    for (const QFileDevice::Permissions mode :
+         {QFileDevice::ReadOwner | QFileDevice::WriteOwner,
+          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup}) {
+        TempDatabase temp;
+        temp.Attachment().Disconnect();
+        ASSERT_TRUE(QFile::setPermissions(temp.Path(), mode));
+        TOrvIBDatabase db;
+        db.SetDatabaseName(temp.Path());
+        db.SetParams(temp.Params());
+        db.SetLoginPrompt(false);
+        db.Open();
+        TOrvControlVersionLogic logic(&db, false);
+        const QString file = logic.RunBackup();
+        ASSERT_FALSE(file.isEmpty());
+        EXPECT_EQ(QFileInfo(file).permissions(), QFileInfo(temp.Path()).permissions());
+        EXPECT_FALSE(QFileInfo(file).permissions() & QFileDevice::ReadOther);
+        db.Close();
+        QFile::remove(file);
+    }
 }
 
 TEST(DbAdmin, CreateDatabaseRefusesMissingNamesAndNeedsTheSchemaClass)

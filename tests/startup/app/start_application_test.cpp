@@ -3,7 +3,10 @@
 // without the main window when the connection or the login fails.
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QScreen>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
@@ -16,6 +19,7 @@
 #include "framework/startup/orv_db_connect_module.h"
 #include "startup/app/orv_app_data_module.h"
 #include "startup/app/orv_globals.h"
+#include "controls/simple/cm_status_bar.h"
 #include "startup/dbdialogs/db_dialogs.h"
 #include "support/message_script.h"
 #include "platform/core/formats.h"
@@ -99,6 +103,62 @@ TEST_F(StartApplicationTest, SecondFailureAsksBeforeTheDialog)
     QString message;
     EXPECT_FALSE(DBConnectModuleInstance()->ConnectWithRetry(message));
     EXPECT_FALSE(app->FirstAttempt());
+}
+
+// Why the database cannot be used comes with the retry question and in the server dialog; a
+// long location wraps inside the screen and the status bar shows the whole date.
+TEST_F(StartApplicationTest, TheReasonComesWithTheQuestionAndTheDialogFitsTheScreen)
+{
+    QString folder = dir_.Path();
+    for (int i = 0; i < 6; ++i)
+        folder += QStringLiteral("/pasta_de_rede_com_um_nome_bem_comprido_numero_%1").arg(i);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    struct Case {
+        const char *file;
+        QByteArray content;
+        bool exists;
+        const char *reason;
+    } cases[] = {
+        {"falta.fdb", {}, false, "não existe"},
+        {"vazio.fdb", {}, true, "incompleto ou danificado"},
+        {"lixo.fdb", QByteArray(16384, 'x'), true, "incompleto ou danificado"},
+    };
+    const QChar kBreak(0x200B);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = folder + QLatin1Char('/') + QString::fromLatin1(c.file);
+        if (c.exists) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.content);
+        }
+        Config().GetDatabaseName()->SetValue(path);
+        ResetAppDataModuleInstance();
+        AppDataModuleInstance();
+        ScriptedMessages boxes;
+        boxes.Expect(QStringLiteral("deseja tentar novamente?"), BoxResult::No);
+        int dialogs = 0;
+        SetModalShownHook([&](TForm *form) {
+            ++dialogs;
+            auto *server = static_cast<TClsLoginServer *>(form);
+            EXPECT_TRUE(server->lblMotivo->isVisible());
+            EXPECT_TRUE(server->lblMotivo->text().remove(kBreak).contains(QString::fromUtf8(c.reason)))
+                << qPrintable(server->lblMotivo->text());
+            const QRect screen = server->screen()->availableGeometry();
+            EXPECT_LE(server->frameGeometry().width(), screen.width());
+            EXPECT_TRUE(screen.contains(server->geometry().center()));
+            QLabel *today = server->Info->Panel(0);
+            EXPECT_TRUE(today->text().startsWith(QStringLiteral("Hoje: ")));
+            EXPECT_GE(today->width(), today->fontMetrics().horizontalAdvance(today->text()));
+            form->SetModalResult(mrOk); // the same location again
+        });
+        QString message;
+        EXPECT_FALSE(DBConnectModuleInstance()->ConnectWithRetry(message));
+        EXPECT_EQ(dialogs, 1);
+        ASSERT_EQ(boxes.Shown().size(), 1);
+        EXPECT_TRUE(boxes.Shown().first().Text.contains(QString::fromUtf8(c.reason))) << qPrintable(boxes.Shown().first().Text);
+        SetModalShownHook({});
+    }
 }
 
 TEST_F(StartApplicationTest, LoginFailureStopsTheApplication)

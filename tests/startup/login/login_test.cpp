@@ -12,6 +12,7 @@
 #include "framework/data/orv_ib_database.h"
 #include "framework/data/orv_ib_transaction.h"
 #include "framework/dbmodule/cm_db_data_module.h"
+#include "framework/log/orv_log.h"
 #include "framework/login/login_logic.h"
 #include "framework/util/orvutils.h"
 #include "startup/login/cls_login.h"
@@ -149,6 +150,42 @@ TEST_F(LoginTest, RightPasswordAfterAWrongOneAndDeactivatedUserRefused)
     });
     EXPECT_TRUE(ok);
     EXPECT_EQ(ClsDBDataModule->CmSQLGlobals()->Usuario(), QStringLiteral("JOSE"));
+}
+
+// Blanks around the name are not part of it; a password longer than the table takes is refused
+// aloud (no try is spent); every refusal reaches the trace log with the name, never the password.
+TEST_F(LoginTest, NameTrimmedLongPasswordRefusedAndRefusalsLoggedWithoutPassword)
+{
+    AddUser(QStringLiteral("MARIA"), QStringLiteral("certa"));
+    QStringList logged;
+    TOrvLogSingleton::GetInstance()->SetEventSink(
+        [&](const QString &, TOrvEventType, const QString &text) { logged << text; });
+    ScriptedMessages boxes;
+    boxes.Expect(QStringLiteral("no máximo 10 caracteres"), BoxResult::Ok)
+        .Expect(QStringLiteral("Login Incorreto."), BoxResult::Ok);
+    const bool ok = RunDialog([&](TForm *form) {
+        auto *login = qobject_cast<TClsLogin *>(form);
+        ASSERT_NE(login, nullptr);
+        login->edtUser->setText(QStringLiteral("  MARIA   "));
+        login->edtPass->setText(QStringLiteral("certa-longa"));
+        EXPECT_EQ(login->edtPass->text(), QStringLiteral("certa-longa"));
+        login->btnLoginClick();
+        EXPECT_EQ(login->Attempts(), 1);
+        login->edtPass->setText(QStringLiteral("errada"));
+        login->btnLoginClick();
+        login->edtPass->setText(QStringLiteral("certa"));
+        login->btnLoginClick();
+    });
+    TOrvLogSingleton::GetInstance()->SetEventSink({});
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(ClsDBDataModule->CmSQLGlobals()->Usuario(), QStringLiteral("MARIA"));
+    EXPECT_EQ(ReadRememberedUser().User, QStringLiteral("MARIA"));
+    const QString log = logged.join(QLatin1Char('\n'));
+    EXPECT_EQ(log.count(QStringLiteral("Login recusado: usuário \"MARIA\" em ")), 1) << qPrintable(log);
+    EXPECT_FALSE(log.contains(QStringLiteral("errada")));
+    EXPECT_FALSE(log.contains(QStringLiteral("certa")));
+    EXPECT_EQ(ConfirmPasswordError(QStringLiteral("12345678901"), QStringLiteral("12345678901")),
+              QStringLiteral("A senha deve ter no máximo 10 caracteres."));
 }
 
 TEST_F(LoginTest, ConfirmationRulesAndCancelledConfirmation)

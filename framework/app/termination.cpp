@@ -1,0 +1,115 @@
+#include "framework/app/termination.h"
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include "framework/data/cm_dataset.h"
+#include "framework/data/cm_sql_globals.h"
+#include "framework/data/orv_ib_database.h"
+#include "framework/data/orv_ib_transaction.h"
+#include "framework/dbmodule/cm_db_data_module.h"
+#include "framework/log/orv_log.h"
+#include "platform/fb/fb_signals.h"
+
+namespace tarvix {
+
+namespace {
+
+int g_pipe[2] = {-1, -1};
+std::atomic<bool> g_requested{false};
+std::function<void(int)> g_onSignal;
+
+void Notify(int signal)
+{
+    g_requested.store(true);
+    const int saved = errno;
+    const unsigned char byte = static_cast<unsigned char>(signal);
+    [[maybe_unused]] const ssize_t n = ::write(g_pipe[1], &byte, 1);
+    errno = saved;
+}
+
+void OnSignal(int signal) { Notify(signal); }
+
+// The engine refuses its own shutdown and tells us; it does not say which signal it was.
+void OnEngineSignal() { Notify(0); }
+
+void Trace(quint8 level, const QString &text)
+{
+    TOrvLogSingleton::GetInstance()->LogText(QStringLiteral("termination"), QStringLiteral("EndProgramOnSignal"),
+                                             level, text);
+}
+
+QString SignalName(int signal)
+{
+    switch (signal) {
+    case SIGTERM: return QStringLiteral("SIGTERM");
+    case SIGINT: return QStringLiteral("SIGINT");
+    default: return QStringLiteral("SIGTERM/SIGINT");
+    }
+}
+
+} // namespace
+
+void InstallTerminationHandling(std::function<void(int)> onSignal)
+{
+    g_onSignal = std::move(onSignal);
+    if (g_pipe[0] >= 0)
+        return;
+    if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
+        unsigned char bytes[16];
+        int signal = -1;
+        ssize_t n;
+        while ((n = ::read(g_pipe[0], bytes, sizeof bytes)) > 0)
+            for (ssize_t i = 0; i < n; ++i)
+                if (signal <= 0)
+                    signal = bytes[i];
+        if (signal >= 0 && g_onSignal)
+            g_onSignal(signal);
+    });
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+    RefuseEngineShutdownOnSignals(OnEngineSignal);
+}
+
+bool TerminationRequested() { return g_requested.load(); }
+
+void EndProgramOnSignal(int signal)
+{
+    Trace(kLogWarning, QStringLiteral("Programa encerrado pelo sinal %1.").arg(SignalName(signal)));
+    if (ClsDBDataModule) {
+        if (TCmSQLGlobals *globals = ClsDBDataModule->CmSQLGlobals())
+            for (int i = 0; i < globals->DataSetCount(); ++i)
+                if (TCmDataSet *ds = globals->DataSets(i); ds && (ds->State() == dsEdit || ds->State() == dsInsert)) {
+                    try {
+                        ds->Cancel();
+                    } catch (const std::exception &e) {
+                        Trace(kLogError, QString::fromUtf8(e.what()));
+                    }
+                }
+        if (TOrvIBDatabase *db = ClsDBDataModule->dbMain(); db && db->Connected())
+            for (TOrvIBTransaction *tr : db->Transactions())
+                if (tr->InTransaction()) {
+                    try {
+                        tr->Rollback();
+                    } catch (const std::exception &e) {
+                        Trace(kLogError, QString::fromUtf8(e.what()));
+                    }
+                }
+    }
+    QCoreApplication::exit(0);
+}
+
+} // namespace tarvix

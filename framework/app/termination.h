@@ -1,0 +1,21 @@
+#pragma once
+// SIGTERM and SIGINT end the program in order. The signal handler only writes to a pipe; the
+// main thread's event loop reads it and runs the handler given here. The database engine's own
+// reaction to these signals (shutting every connection while the program runs on) is refused.
+
+#include <functional>
+
+namespace tarvix {
+
+// Installs the handling once per process; a later call replaces the handler. Needs the
+// application object.
+void InstallTerminationHandling(std::function<void(int signal)> onSignal);
+// True once SIGTERM or SIGINT arrived: nothing new (windows, event loops) should start.
+bool TerminationRequested();
+
+// The program's answer to such a signal: pending edits of the data sets are cancelled, what the
+// transactions of the main connection hold is rolled back, the signal is logged and every
+// running event loop is told to end.
+void EndProgramOnSignal(int signal);
+
+} // namespace tarvix

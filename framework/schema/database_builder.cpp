@@ -1,0 +1,462 @@
+#include "framework/schema/database_builder.h"
+
+#include <cstdio>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "framework/config/orv_config.h"
+#include "framework/data/orv_ib_database.h"
+#include "framework/log/orv_log.h"
+#include "framework/schema/orv_db_admin.h"
+#include "framework/schema/orv_db_version.h"
+#include "platform/fb/fb_attachment.h"
+#include "platform/fb/fb_error.h"
+#include "platform/fb/fb_services.h"
+#include "platform/fb/fb_statement.h"
+#include "platform/fb/fb_transaction.h"
+
+namespace tarvix {
+
+namespace {
+
+const QString kConstructionMark = QStringLiteral("Tarvix: banco de dados em construção");
+// Engine codes of a file that is not, or no longer, a readable database: not a valid
+// database, internal consistency check (such as "cannot find tip page"), database corrupt.
+constexpr qint64 kBadDbFormat = 335544323;
+constexpr qint64 kBugCheck = 335544333;
+constexpr qint64 kDbCorrupt = 335544335;
+
+TDatabaseBuildObserver &Observer()
+{
+    static TDatabaseBuildObserver observer;
+    return observer;
+}
+
+void Step(const QString &step)
+{
+    if (Observer())
+        Observer()(step);
+}
+
+void Log(quint8 level, const QString &text)
+{
+    TOrvLogSingleton::GetInstance()->LogText(QStringLiteral("database_builder"), QStringLiteral("NewDatabase"), level,
+                                             text);
+}
+
+QString ErrorText(const std::exception &e)
+{
+    if (const auto *x = dynamic_cast<const Exception *>(&e))
+        return x->Message();
+    return QString::fromUtf8(e.what());
+}
+
+QStringList AdminParams()
+{
+    QString user, password;
+    AdminCredentials(&user, &password);
+    QStringList params{QStringLiteral("user_name=") + user};
+    if (!password.isEmpty())
+        params.append(QStringLiteral("password=") + password);
+    return params;
+}
+
+void Execute(FbAttachment &attachment, const QString &sql)
+{
+    FbTransaction tr(&attachment);
+    tr.Start();
+    FbStatement st(&tr);
+    st.Prepare(sql);
+    st.Execute();
+    tr.Commit();
+}
+
+QString Scalar(FbTransaction &tr, const QString &sql, const QString &name = {}, const QString &number = {})
+{
+    FbStatement st(&tr);
+    st.Prepare(sql);
+    if (!name.isNull()) {
+        st.SetString(QStringLiteral("S"), name);
+        st.SetString(QStringLiteral("N"), number);
+    }
+    st.Execute();
+    QString value;
+    if (st.Fetch() && !st.IsNull(0))
+        value = st.AsString(0).trimmed();
+    st.Close();
+    return value;
+}
+
+void SetMark(FbAttachment &attachment, bool on)
+{
+    // The text is a constant of ours: COMMENT takes no parameter.
+    Execute(attachment, on ? QStringLiteral("comment on database is '%1'").arg(kConstructionMark)
+                           : QStringLiteral("comment on database is null"));
+}
+
+// The last script of the registered schema class: its VERSAO row completes a database.
+TOrvSQLScriptVersion LastScript()
+{
+    TCmScriptsSQL list;
+    TOrvDBVersionCommonSingleton::GetInstance()->BuildScriptList(&list);
+    if (list.Versions().Count() == 0)
+        throw Exception(QStringLiteral("Nenhum script de banco de dados registrado."));
+    TOrvSQLScriptVersion last;
+    last.Assign(list.Versions().Items(list.Versions().Count() - 1));
+    return last;
+}
+
+bool IsDamaged(const QString &name, const std::exception &e)
+{
+    if (const auto *fb = dynamic_cast<const EFbError *>(&e))
+        if (fb->HasGdsCode(kBadDbFormat) || fb->HasGdsCode(kBugCheck) || fb->HasGdsCode(kDbCorrupt))
+            return true;
+    // A file cut short before its first page was written.
+    return !IsServerDatabaseName(name) && QFileInfo::exists(name) && QFileInfo(name).size() < 1024;
+}
+
+// Creates `name` with the construction mark, runs every script and removes the mark. On a
+// failure the database is dropped again.
+void BuildInPlace(const QString &name)
+{
+    QString user, password;
+    AdminCredentials(&user, &password);
+    TOrvDBVersionCommon *schema = TOrvDBVersionCommonSingleton::GetInstance();
+    bool created = false;
+    try {
+        {
+            FbAttachment attachment;
+            attachment.CreateDatabase(name, user, password, 4096);
+            created = true;
+            SetMark(attachment, true);
+            attachment.Disconnect();
+        }
+        Step(QStringLiteral("criado"));
+        auto previous = schema->OnScriptRun;
+        schema->OnScriptRun = [](const TOrvSQLScriptVersion &) { Step(QStringLiteral("script")); };
+        try {
+            schema->RunAllScripts(name);
+        } catch (...) {
+            schema->OnScriptRun = previous;
+            throw;
+        }
+        schema->OnScriptRun = previous;
+        FbAttachment attachment;
+        attachment.Connect(name, AdminParams());
+        SetMark(attachment, false);
+        attachment.Disconnect();
+    } catch (const std::exception &) {
+        if (created) {
+            try {
+                FbAttachment attachment;
+                attachment.Connect(name, AdminParams());
+                attachment.DropDatabase();
+            } catch (const std::exception &drop) {
+                Log(kLogError, QStringLiteral("Banco incompleto não removido: ") + ErrorText(drop));
+            }
+        }
+        throw;
+    }
+}
+
+// Builds under "<name>.novo" beside the final name and renames it into place.
+void BuildLocal(const QString &name)
+{
+    const QDir folder = QFileInfo(name).absoluteDir();
+    if (!folder.exists() && !QDir().mkpath(folder.absolutePath()))
+        throw Exception(QStringLiteral("Não foi possível criar a pasta %1.").arg(folder.absolutePath()));
+    const QString building = name + QStringLiteral(".novo");
+    QFile::remove(building); // left by a start that was interrupted
+    try {
+        BuildInPlace(building);
+    } catch (...) {
+        QFile::remove(building);
+        throw;
+    }
+    Step(QStringLiteral("pronto"));
+    if (std::rename(QFile::encodeName(building).constData(), QFile::encodeName(name).constData()) != 0) {
+        QFile::remove(building);
+        throw Exception(QStringLiteral("Não foi possível colocar o banco de dados novo em %1.").arg(name));
+    }
+}
+
+// Moves a half-made or unreadable local file out of the way; nothing is deleted.
+void SetAside(const QString &name)
+{
+    const QString aside =
+        name + QStringLiteral(".incompleto-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
+    if (std::rename(QFile::encodeName(name).constData(), QFile::encodeName(aside).constData()) != 0)
+        throw Exception(QStringLiteral("O banco de dados \"%1\" está incompleto e não pôde ser substituído. "
+                                       "Remova-o e tente novamente.")
+                            .arg(name));
+    Log(kLogWarning, QStringLiteral("Banco de dados incompleto guardado como %1").arg(aside));
+}
+
+// Runs the scripts the database lacks, without the upgrade's questions: it never held data.
+void Finish(const QString &name)
+{
+    TOrvDBVersionCommon *schema = TOrvDBVersionCommonSingleton::GetInstance();
+    auto ask = std::move(schema->OnAskBackup);
+    auto confirm = std::move(schema->OnConfirmUpgrade);
+    schema->OnAskBackup = nullptr;
+    schema->OnConfirmUpgrade = nullptr;
+    QString message;
+    const bool ok = schema->CheckDatabaseVersion(name, message);
+    schema->OnAskBackup = std::move(ask);
+    schema->OnConfirmUpgrade = std::move(confirm);
+    if (!ok)
+        throw Exception(message.isEmpty() ? schema->LastError() : message);
+}
+
+void Rebuild(const QString &name)
+{
+    if (IsServerDatabaseName(name)) {
+        {
+            FbAttachment attachment;
+            attachment.Connect(name, AdminParams());
+            attachment.DropDatabase();
+        }
+        BuildInPlace(name);
+    } else {
+        SetAside(name);
+        BuildLocal(name);
+    }
+    Log(kLogWarning, QStringLiteral("Banco de dados incompleto refeito: ") + name);
+}
+
+QString DamagedMessage(const QString &name)
+{
+    QString host, path;
+    FbServices::SplitDatabaseName(name, &host, &path);
+    if (!host.isEmpty())
+        return QStringLiteral("O banco de dados \"%1\" no servidor \"%2\" está incompleto ou danificado e não pode ser "
+                              "aberto. Remova o arquivo \"%1\" no servidor e tente novamente.")
+            .arg(path, host);
+    return QStringLiteral("O banco de dados \"%1\" está incompleto ou danificado e não pode ser aberto. "
+                          "Remova o arquivo \"%1\" e tente novamente.")
+        .arg(name);
+}
+
+bool Fail(QString *error, const QString &name, const QString &text)
+{
+    Log(kLogError, name + QStringLiteral(": ") + text);
+    if (error)
+        *error = text;
+    return false;
+}
+
+} // namespace
+
+bool IsServerDatabaseName(const QString &databaseName)
+{
+    QString host, path;
+    FbServices::SplitDatabaseName(databaseName.trimmed(), &host, &path);
+    return !host.isEmpty();
+}
+
+void SetDatabaseBuildObserver(TDatabaseBuildObserver observer) { Observer() = std::move(observer); }
+
+TDatabaseProbe ProbeDatabase(const QString &databaseName)
+{
+    const QString name = databaseName.trimmed();
+    TDatabaseProbe probe;
+    if (!IsServerDatabaseName(name) && !QFileInfo::exists(name))
+        return probe;
+    FbAttachment attachment;
+    try {
+        attachment.Connect(name, AdminParams());
+    } catch (const std::exception &e) {
+        probe.Condition = IsDamaged(name, e) ? TDatabaseCondition::Damaged : TDatabaseCondition::Unreachable;
+        probe.Detail = ErrorText(e);
+        if (const auto *fb = dynamic_cast<const EFbError *>(&e))
+            probe.Codes = fb->GdsCodes();
+        return probe;
+    }
+    FbTransaction tr(&attachment, {QStringLiteral("read"), QStringLiteral("concurrency")});
+    tr.Start();
+    const QString mark = Scalar(tr, QStringLiteral("select cast(RDB$DESCRIPTION as varchar(200)) from RDB$DATABASE"));
+    const int tables = Scalar(tr, QStringLiteral("select count(*) from RDB$RELATIONS where coalesce(RDB$SYSTEM_FLAG, 0) = 0")).toInt();
+    const bool versao =
+        Scalar(tr, QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'VERSAO'")).toInt() > 0;
+    if (mark == kConstructionMark || tables == 0) {
+        probe.Condition = TDatabaseCondition::HalfMade;
+    } else if (!versao) {
+        probe.Condition = TDatabaseCondition::Foreign;
+    } else {
+        const TOrvSQLScriptVersion last = LastScript();
+        const bool complete = Scalar(tr, QStringLiteral("select count(*) from VERSAO where SCRIPT = :S and NUMERO = :N"),
+                                     last.Name, last.Version)
+                                  .toInt() > 0;
+        probe.Condition = complete ? TDatabaseCondition::Complete : TDatabaseCondition::Incomplete;
+    }
+    tr.Commit();
+    attachment.Disconnect();
+    return probe;
+}
+
+QString DescribeConnectionFailure(const QString &databaseName, const QString &engineText)
+{
+    const QString name = databaseName.trimmed();
+    if (name.isEmpty())
+        return QStringLiteral("Nenhum banco de dados foi informado.");
+    TDatabaseProbe probe;
+    try {
+        probe = ProbeDatabase(name);
+    } catch (const std::exception &e) {
+        probe.Condition = TDatabaseCondition::Unreachable;
+        probe.Detail = ErrorText(e);
+    }
+    QString detail = engineText.isEmpty() ? probe.Detail : engineText;
+    QString reason;
+    switch (probe.Condition) {
+    case TDatabaseCondition::Missing:
+        reason = QStringLiteral("O arquivo do banco de dados \"%1\" não existe.").arg(name);
+        break;
+    case TDatabaseCondition::Damaged:
+    case TDatabaseCondition::HalfMade:
+        reason = DamagedMessage(name);
+        break;
+    case TDatabaseCondition::Foreign:
+        reason = QStringLiteral("O arquivo \"%1\" não é um banco de dados deste programa.").arg(name);
+        break;
+    case TDatabaseCondition::Unreachable: {
+        constexpr qint64 kNetwork = 335544721, kLogin = 335544472, kIo = 335544344;
+        QString host, path;
+        FbServices::SplitDatabaseName(name, &host, &path);
+        if (probe.Codes.contains(kNetwork))
+            reason = QStringLiteral("O servidor \"%1\" não foi encontrado ou não responde.").arg(host);
+        else if (probe.Codes.contains(kLogin))
+            reason = QStringLiteral("O servidor recusou o usuário ou a senha de administrador configurados.");
+        else if (probe.Codes.contains(kIo))
+            reason = QStringLiteral("O arquivo \"%1\" não pôde ser aberto: verifique as permissões do arquivo e da "
+                                    "pasta.")
+                         .arg(path);
+        else
+            reason = QStringLiteral("O banco de dados \"%1\" não pôde ser aberto.").arg(name);
+        break;
+    }
+    case TDatabaseCondition::Incomplete:
+    case TDatabaseCondition::Complete:
+        reason = QStringLiteral("O banco de dados \"%1\" não pôde ser usado.").arg(name);
+        break;
+    }
+    if (!detail.isEmpty() && !reason.contains(detail))
+        reason += QStringLiteral("\r\nDetalhe: ") + detail.trimmed();
+    return reason;
+}
+
+bool CreateNewDatabase(const QString &databaseName, QString *error)
+{
+    const QString name = databaseName.trimmed();
+    try {
+        TOrvDBVersionCommonSingleton::GetInstance(); // no schema class, nothing to build
+        const bool server = IsServerDatabaseName(name);
+        QString createError;
+        if (server) {
+            try {
+                BuildInPlace(name);
+                Log(kLogMessage, QStringLiteral("Banco de dados criado: ") + name);
+                return true;
+            } catch (const std::exception &e) {
+                createError = ErrorText(e); // the file may be there already: see what it is
+            }
+        }
+        const TDatabaseProbe probe = ProbeDatabase(name);
+        switch (probe.Condition) {
+        case TDatabaseCondition::Missing:
+            BuildLocal(name);
+            break;
+        case TDatabaseCondition::HalfMade:
+            Rebuild(name);
+            break;
+        case TDatabaseCondition::Damaged:
+            if (server)
+                return Fail(error, name, DamagedMessage(name));
+            Rebuild(name);
+            break;
+        case TDatabaseCondition::Incomplete:
+            Finish(name);
+            break;
+        case TDatabaseCondition::Complete:
+            return Fail(error, name, QStringLiteral("O banco de dados \"%1\" já existe.").arg(name));
+        case TDatabaseCondition::Foreign:
+            return Fail(error, name,
+                        QStringLiteral("O arquivo \"%1\" já existe e não é um banco de dados deste programa.").arg(name));
+        case TDatabaseCondition::Unreachable:
+            return Fail(error, name, createError.isEmpty() ? probe.Detail : createError);
+        }
+        Log(kLogMessage, QStringLiteral("Banco de dados criado: ") + name);
+        return true;
+    } catch (const std::exception &e) {
+        return Fail(error, name, ErrorText(e));
+    }
+}
+
+namespace {
+
+bool IsDefaultDatabaseName(const QString &name)
+{
+    return !IsServerDatabaseName(name) &&
+           QDir::cleanPath(name) == QDir::cleanPath(TOrvConfigBases::DefaultDatabaseName());
+}
+
+} // namespace
+
+bool EnsureEmbeddedDefaultDatabase(const QString &configuredName, QString *error)
+{
+    const QString name = configuredName.trimmed();
+    if (!IsDefaultDatabaseName(name) || QFileInfo::exists(name))
+        return true;
+    try {
+        BuildLocal(name);
+        Log(kLogMessage, QStringLiteral("Banco de dados criado: ") + name);
+        return true;
+    } catch (const std::exception &e) {
+        return Fail(error, name, ErrorText(e));
+    }
+}
+
+bool PrepareDatabaseForConnection(const QString &databaseName, QString *error)
+{
+    const QString name = databaseName.trimmed();
+    const bool isDefault = IsDefaultDatabaseName(name);
+    try {
+        if (TOrvDBVersionCommonSingleton::RegisteredClass().isEmpty())
+            return true;
+        const TDatabaseProbe probe = ProbeDatabase(name);
+        switch (probe.Condition) {
+        case TDatabaseCondition::Missing:
+            if (isDefault) {
+                BuildLocal(name);
+                Log(kLogMessage, QStringLiteral("Banco de dados criado: ") + name);
+            }
+            return true; // elsewhere the connection says the file is not there
+        case TDatabaseCondition::HalfMade:
+            Rebuild(name);
+            return true;
+        case TDatabaseCondition::Damaged:
+            if (!isDefault)
+                return Fail(error, name, DamagedMessage(name));
+            Rebuild(name);
+            return true;
+        case TDatabaseCondition::Foreign:
+            // Only the program ever creates the default file: without VERSAO it is half-made.
+            if (isDefault)
+                Rebuild(name);
+            return true;
+        case TDatabaseCondition::Unreachable:
+        case TDatabaseCondition::Incomplete:
+        case TDatabaseCondition::Complete:
+            return true;
+        }
+        return true;
+    } catch (const std::exception &e) {
+        return Fail(error, name,
+                    QStringLiteral("Não foi possível criar o banco de dados \"%1\".\r\n%2").arg(name, ErrorText(e)));
+    }
+}
+
+} // namespace tarvix

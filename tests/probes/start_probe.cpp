@@ -1,0 +1,127 @@
+// A headless piece of the start-up that the start-up tests run in a process of their own, to
+// interrupt it as a user or the system would:
+//   start_probe build <program folder> [<step> <occurrence>]
+//     prepares the default database beside the program as a start does; with a step
+//     ("criado", "script", "pronto") the process kills itself with SIGKILL at that occurrence.
+//     Prints "completo" when the database ends complete.
+//   start_probe signal <database>
+//     connects the main database, leaves a change pending and waits for SIGTERM or SIGINT;
+//     prints "pronto" when waiting, "conectado" when the signal found the connection usable and
+//     "fim" once the program block ended.
+
+#include <csignal>
+#include <cstdio>
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include "framework/app/termination.h"
+#include "framework/config/orv_config.h"
+#include "framework/data/cm_ibsql.h"
+#include "framework/data/orv_ib_database.h"
+#include "framework/data/orv_ib_transaction.h"
+#include "framework/dbmodule/cm_db_data_module.h"
+#include "framework/schema/database_builder.h"
+#include "framework/schema/orv_db_version.h"
+#include "framework/system/orv_system.h"
+
+using namespace tarvix;
+
+namespace {
+
+void Say(const char *text)
+{
+    std::printf("%s\n", text);
+    std::fflush(stdout);
+}
+
+int Build(const QStringList &args)
+{
+    TOrvSystem::SetProgramFilePathForTesting(args.value(2) + QStringLiteral("/TarvixCore"));
+    TOrvConfigSingleton::RegisterConfigClass<TOrvConfigTarvix>();
+    TOrvConfigSingleton::GetInstance()->SetFileName(QStringLiteral("connection.ini"));
+    TOrvConfigSingleton::InitializeConfig();
+    RegisterDBVersionClass<TOrvDBVersionTarvix>();
+    const QString step = args.value(3);
+    const int occurrence = args.value(4).toInt();
+    int seen = 0;
+    SetDatabaseBuildObserver([&](const QString &current) {
+        if (current == step && ++seen == occurrence)
+            std::raise(SIGKILL);
+    });
+    const QString name = TOrvConfigBases::DefaultDatabaseName();
+    QString error;
+    if (!PrepareDatabaseForConnection(name, &error)) {
+        std::printf("erro: %s\n", qPrintable(error));
+        return 2;
+    }
+    QString message;
+    if (!TOrvDBVersionCommonSingleton::GetInstance()->CheckDatabaseVersion(name, message)) {
+        std::printf("erro: %s\n", qPrintable(message));
+        return 3;
+    }
+    Say(ProbeDatabase(name).Condition == TDatabaseCondition::Complete ? "completo" : "incompleto");
+    return 0;
+}
+
+int WaitForSignal(QCoreApplication &app, const QString &database)
+{
+    TOrvConfigSingleton::RegisterConfigClass<TOrvConfigTarvix>();
+    TOrvConfigTarvixSingleton::GetInstance()->GetAdminPassword()->SetValue(QStringLiteral("masterkey"));
+    TClsDataModule::Create<TClsDBDataModule>(nullptr);
+    TOrvIBDatabase *db = ClsDBDataModule->dbMain();
+    db->SetDatabaseName(database);
+    db->Open();
+    TOrvIBTransaction *tr = ClsDBDataModule->trMain();
+    if (!tr->InTransaction())
+        tr->StartTransaction();
+    {
+        TCmIBSQL sql;
+        sql.SetDatabase(db);
+        sql.SetTransaction(tr);
+        sql.SetSQL(QStringLiteral("update USUARIO set PRIMEIRO_NOME = 'PENDENTE' where ID = 1"));
+        sql.ExecQuery();
+    }
+    InstallTerminationHandling([db](int signal) {
+        try {
+            TOrvIBTransaction check;
+            check.SetDefaultDatabase(db);
+            check.StartTransaction();
+            TCmIBSQL sql;
+            sql.SetDatabase(db);
+            sql.SetTransaction(&check);
+            sql.SetSQL(QStringLiteral("select count(*) from RDB$DATABASE"));
+            sql.ExecQuery();
+            sql.Close();
+            check.Commit();
+            Say("conectado");
+        } catch (const std::exception &e) {
+            std::printf("sem banco: %s\n", e.what());
+            std::fflush(stdout);
+        }
+        EndProgramOnSignal(signal);
+    });
+    QTimer::singleShot(0, [] { Say("pronto"); });
+    const int code = app.exec();
+    ClsDBDataModule->Free();
+    Say("fim");
+    return code;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    try {
+        if (args.value(1) == QLatin1String("build"))
+            return Build(args);
+        if (args.value(1) == QLatin1String("signal"))
+            return WaitForSignal(app, args.value(2));
+    } catch (const std::exception &e) {
+        std::printf("erro: %s\n", e.what());
+        return 4;
+    }
+    return 64;
+}

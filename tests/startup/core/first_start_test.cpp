@@ -1,0 +1,155 @@
+// The database of a first start comes into place whole or not at all: a start killed at any
+// step leaves no database under the configured name, and the next start ends with a complete
+// one. Files left half-made by older starts are set aside and rebuilt; a database asked for
+// over one that exists is finished, or refused when it is complete or not ours.
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include "framework/config/orv_config.h"
+#include "framework/schema/database_builder.h"
+#include "framework/schema/orv_db_version.h"
+#include "framework/system/orv_system.h"
+#include "platform/fb/fb_attachment.h"
+#include "platform/fb/fb_statement.h"
+#include "platform/fb/fb_transaction.h"
+#include "startup/core/startup_db_fixture.h"
+#include "support/fb_temp_database.h"
+#include "support/temp_dir.h"
+
+namespace tarvix::test {
+namespace {
+
+struct ProbeRun {
+    bool killed = false;
+    int code = -1;
+    QString out;
+};
+
+ProbeRun RunProbe(const QStringList &args)
+{
+    QProcess probe;
+    probe.setProcessChannelMode(QProcess::MergedChannels);
+    probe.start(QStringLiteral(TARVIX_START_PROBE), args);
+    EXPECT_TRUE(probe.waitForFinished(300000));
+    ProbeRun run;
+    run.killed = probe.exitStatus() == QProcess::CrashExit;
+    run.code = probe.exitCode();
+    run.out = QString::fromUtf8(probe.readAll());
+    return run;
+}
+
+class FirstStartTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TOrvSystem::SetProgramFilePathForTesting(dir_.File(QStringLiteral("TarvixCore")));
+        TOrvConfigSingleton::Reset();
+        TOrvConfigSingleton::RegisterConfigClass<TOrvConfigTarvix>();
+        TOrvConfigSingleton::GetInstance()->SetFileName(QStringLiteral("connection.ini"));
+        TOrvConfigSingleton::InitializeConfig();
+        TOrvDBVersionCommonSingleton::Reset();
+        RegisterDBVersionClass<TOrvDBVersionTarvix>();
+    }
+    void TearDown() override
+    {
+        TOrvDBVersionCommonSingleton::Reset();
+        TOrvConfigSingleton::Reset();
+        TOrvSystem::SetProgramFilePathForTesting(QString());
+    }
+    QString DefaultName() const { return TOrvConfigBases::DefaultDatabaseName(); }
+    QStringList SetAside() const
+    {
+        return QDir(QFileInfo(DefaultName()).absolutePath()).entryList({QStringLiteral("*.incompleto-*")});
+    }
+
+    TempDir dir_;
+};
+
+TEST_F(FirstStartTest, AStartKilledAtAnyStepLeavesNoDatabaseAndTheNextOneEndsComplete)
+{
+    const QStringList kill[] = {{QStringLiteral("criado"), QStringLiteral("1")},
+                                {QStringLiteral("pronto"), QStringLiteral("1")},
+                                {QStringLiteral("script"), QStringLiteral("20")}};
+    for (const QStringList &at : kill) {
+        SCOPED_TRACE(qPrintable(at.join(QLatin1Char(' '))));
+        const ProbeRun run = RunProbe(QStringList{QStringLiteral("build"), dir_.Path()} + at);
+        EXPECT_TRUE(run.killed) << qPrintable(run.out);
+        EXPECT_FALSE(QFileInfo::exists(DefaultName()));
+    }
+    // What an older start that built in place would have left: a half-made database under
+    // the configured name.
+    ASSERT_TRUE(QFile::rename(DefaultName() + QStringLiteral(".novo"), DefaultName()));
+    EXPECT_EQ(ProbeDatabase(DefaultName()).Condition, TDatabaseCondition::HalfMade);
+
+    const ProbeRun again = RunProbe({QStringLiteral("build"), dir_.Path()});
+    EXPECT_FALSE(again.killed);
+    EXPECT_EQ(again.code, 0) << qPrintable(again.out);
+    EXPECT_TRUE(again.out.contains(QStringLiteral("completo"))) << qPrintable(again.out);
+    EXPECT_EQ(SetAside().size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(DefaultName() + QStringLiteral(".novo")));
+}
+
+TEST_F(FirstStartTest, AnUnreadableDefaultFileIsSetAsideAndRebuilt)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(DefaultName()).absolutePath()));
+    QFile junk(DefaultName());
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(16384, '\x5a'));
+    junk.close();
+    EXPECT_EQ(ProbeDatabase(DefaultName()).Condition, TDatabaseCondition::Damaged);
+    QString error;
+    ASSERT_TRUE(PrepareDatabaseForConnection(DefaultName(), &error)) << qPrintable(error);
+    EXPECT_EQ(ProbeDatabase(DefaultName()).Condition, TDatabaseCondition::Complete);
+    ASSERT_EQ(SetAside().size(), 1);
+    EXPECT_EQ(QFileInfo(QFileInfo(DefaultName()).absolutePath() + QLatin1Char('/') + SetAside().first()).size(), 16384);
+}
+
+TEST_F(FirstStartTest, CreatingOverAnExistingDatabaseFinishesOrRefuses)
+{
+    // One script short: finished without the upgrade's questions.
+    const QString incomplete = CopyFullSchemaDatabase(dir_.Path(), QStringLiteral("incompleto.fdb"));
+    {
+        FbAttachment att;
+        att.Connect(incomplete, {QStringLiteral("user_name=SYSDBA")});
+        FbTransaction tr(&att);
+        tr.Start();
+        FbStatement st(&tr);
+        st.Prepare(QStringLiteral("update VERSAO set NUMERO = '1.44' where SCRIPT = 'TARVIX.SQL'"));
+        st.Execute();
+        tr.Commit();
+    }
+    int asked = 0;
+    TOrvDBVersionCommon *schema = TOrvDBVersionCommonSingleton::GetInstance();
+    schema->OnAskBackup = [&](bool, bool &) { ++asked; };
+    schema->OnConfirmUpgrade = [&](TOrvIBDatabase *, bool, bool &proceed) { ++asked, proceed = false; };
+    QString error;
+    EXPECT_EQ(ProbeDatabase(incomplete).Condition, TDatabaseCondition::Incomplete);
+    EXPECT_TRUE(CreateNewDatabase(incomplete, &error)) << qPrintable(error);
+    EXPECT_EQ(ProbeDatabase(incomplete).Condition, TDatabaseCondition::Complete);
+    EXPECT_EQ(asked, 0);
+
+    // A complete database and someone else's are never touched.
+    TempDatabase foreign;
+    foreign.Execute(QStringLiteral("create table CLIENTES (ID integer)"));
+    foreign.Attachment().Disconnect();
+    struct Case {
+        QString name;
+        TDatabaseCondition condition;
+        const char *message;
+    } cases[] = {{incomplete, TDatabaseCondition::Complete, "já existe"},
+                 {foreign.Path(), TDatabaseCondition::Foreign, "não é um banco de dados deste programa"}};
+    for (const Case &c : cases) {
+        EXPECT_FALSE(CreateNewDatabase(c.name, &error));
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.message))) << qPrintable(error);
+        EXPECT_EQ(ProbeDatabase(c.name).Condition, c.condition);
+        EXPECT_TRUE(QDir(QFileInfo(c.name).absolutePath()).entryList({QStringLiteral("*.incompleto-*")}).isEmpty());
+    }
+}
+
+} // namespace
+} // namespace tarvix::test
