@@ -354,6 +354,8 @@ void TCmTavinCustom::focusInEvent(QFocusEvent *e)
     savedFocusPalette_ = palette();
     ApplyColours(focusColor_, focusFontColor_);
     selectAll();
+    if (OnEnter)
+        OnEnter(this);
 }
 
 void TCmTavinCustom::focusOutEvent(QFocusEvent *e)
@@ -379,6 +381,8 @@ void TCmTavinCustom::focusOutEvent(QFocusEvent *e)
     selectAll();
     ShowLookUpResult();
     QLineEdit::focusOutEvent(e);
+    if (OnExit)
+        OnExit(this);
 }
 
 void TCmTavinCustom::changeEvent(QEvent *e)

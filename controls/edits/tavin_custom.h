@@ -133,6 +133,10 @@ public:
 
     TNotify OnCtrlEnter, OnDropDown, OnCloseUp, OnInitDialog, OnCloseDialog, OnDataChange,
         OnUpdateError;
+    // Entering: after the editable text is shown and selected. Leaving: after the value has
+    // gone into the field, so a handler (the forms' ValidateFieldExit) reads the new value; a
+    // value the field refuses keeps the focus and fires nothing.
+    TNotify OnEnter, OnExit;
     std::function<void(TCmTavinCustom *, bool founded)> OnChangeLookUp;
 
     QSize sizeHint() const override;

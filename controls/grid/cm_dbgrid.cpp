@@ -15,6 +15,8 @@
 #include "platform/export/xls_writer.h"
 #include "controls/labels/cm_speed_button.h"
 #include "framework/data/cm_dataset.h"
+#include "framework/dbmodule/cm_db_data_module.h"
+#include "framework/log/orv_log.h"
 #include "platform/data/dataset.h"
 #include "platform/data/memorydata.h"
 
@@ -349,7 +351,7 @@ void TCmDBGrid::moveToRow(int row)
             ds->MoveBy(row - ds->CurrentRow());
     } catch (const EAbort &) {
     } catch (const std::exception &e) {
-        reportError(e);
+        reportError(e, "MoveToRow");
     }
 }
 
@@ -380,12 +382,17 @@ void TCmDBGrid::columnEntered(int previous, int current)
     title_->viewport()->update();
 }
 
-void TCmDBGrid::reportError(const std::exception &e)
+void TCmDBGrid::reportError(const std::exception &e, const char *origin)
 {
-    if (const auto *ex = dynamic_cast<const Exception *>(&e))
-        ShowControlError(ex->Message());
+    const auto *ex = dynamic_cast<const Exception *>(&e);
+    const QString message = ex ? ex->Message() : QString::fromLocal8Bit(e.what());
+    const QString text = QStringLiteral("Origem: TCmDBGrid.%1 Grade: %2 Erro: %3")
+                             .arg(QLatin1String(origin), objectName(), message);
+    if (ClsDBDataModule)
+        ClsDBDataModule->LogError(text);
     else
-        ShowControlError(QString::fromLocal8Bit(e.what()));
+        TOrvLogSingleton::GetInstance()->LogText(QStringLiteral("cm_dbgrid"), QLatin1String(origin), kLogError, text);
+    ShowControlError(message);
 }
 
 bool TCmDBGrid::writeCellText(const QModelIndex &index, const QString &text)
@@ -410,7 +417,7 @@ bool TCmDBGrid::writeCellText(const QModelIndex &index, const QString &text)
     } catch (const EAbort &) {
         return false;
     } catch (const std::exception &e) {
-        reportError(e);
+        reportError(e, "SetEditText");
         return false;
     }
 }
@@ -524,20 +531,22 @@ void TCmDBGrid::TitleClick(int index)
         title_->viewport()->update();
         return;
     }
+    const QString previousField = sortField_;
+    const bool previousAsc = orderByAsc_;
     orderByAsc_ = !orderByAsc_;
     if (field->FieldName().compare(sortField_, Qt::CaseInsensitive) != 0) {
         sortField_ = field->FieldName();
         orderByAsc_ = true;
     }
     if (!(field->Calculated() && field->Origin().isEmpty()))
-        sortDataSet(column);
+        sortDataSet(column, previousField, previousAsc);
     title_->viewport()->update();
     viewport()->update();
     if (OnTitleClick)
         OnTitleClick(column);
 }
 
-void TCmDBGrid::sortDataSet(TCmColumn *column)
+void TCmDBGrid::sortDataSet(TCmColumn *column, const QString &previousField, bool previousAsc)
 {
     TDataSet *ds = DataSet();
     TField *field = column->Field();
@@ -545,6 +554,9 @@ void TCmDBGrid::sortDataSet(TCmColumn *column)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     ds->DisableControls();
+    auto *office = qobject_cast<TCmDataSet *>(ds);
+    const QString previousOrder = office ? office->OrderByFields() : QString();
+    std::exception_ptr failure;
     try {
         if (auto *memory = qobject_cast<TOrvMemoryData *>(ds)) {
             memory->SortOnFields(field->FieldName(), true, !orderByAsc_);
@@ -555,7 +567,7 @@ void TCmDBGrid::sortDataSet(TCmColumn *column)
             const QString order = origin.isEmpty()
                 ? QString()
                 : origin + (orderByAsc_ ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
-            if (auto *office = qobject_cast<TCmDataSet *>(ds)) {
+            if (office) {
                 office->Close();
                 office->SetOrderByFields(order);
                 office->Open();
@@ -564,11 +576,33 @@ void TCmDBGrid::sortDataSet(TCmColumn *column)
                 DoAfterOrderBy();
             }
         }
-    } catch (const std::exception &) {
-        // A failed sort leaves the data set as the reopen left it; nothing to tell.
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // The rows come back in the order they had, and the title shows that order again.
+        sortField_ = previousField;
+        orderByAsc_ = previousAsc;
+        if (office) {
+            try {
+                office->SetOrderByFields(previousOrder);
+                if (!office->Active())
+                    office->Open();
+            } catch (...) {
+                // The first error is the one the user sees.
+            }
+        }
     }
     ds->EnableControls();
     QApplication::restoreOverrideCursor();
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const EAbort &) {
+        } catch (const std::exception &e) {
+            reportError(e, "OrderBy");
+        }
+    }
 }
 
 void TCmDBGrid::DoAfterOrderBy()
@@ -611,7 +645,7 @@ void TCmDBGrid::AdvanceCell(bool reopenEditor)
                 ds->Append();
         } catch (const EAbort &) {
         } catch (const std::exception &e) {
-            reportError(e);
+            reportError(e, "AdvanceCell");
         }
         ++syncing_;
         model_->Reset();
@@ -652,7 +686,7 @@ void TCmDBGrid::keyPressEvent(QKeyEvent *event)
             try {
                 ds->Cancel();
             } catch (const std::exception &e) {
-                reportError(e);
+                reportError(e, "KeyDown");
             }
             return;
         }

@@ -187,7 +187,8 @@ private:
     bool canEditColumn(int column) const;
     bool writeCellText(const QModelIndex &index, const QString &text);
     void moveToRow(int row);
-    void sortDataSet(TCmColumn *column);
+    // Re-sorts by the column; on failure the earlier order comes back and the error is shown.
+    void sortDataSet(TCmColumn *column, const QString &previousField, bool previousAsc);
     bool fieldSortable(const TField *field) const;
     void columnEntered(int previous, int current);
     void appendExportItem(QMenu *menu);
@@ -195,7 +196,8 @@ private:
     void titleClickedAt(int logicalIndex);
     void sectionResizedAt(int logicalIndex, int oldSize, int newSize);
     void sectionMovedAt(int logicalIndex, int oldVisual, int newVisual);
-    void reportError(const std::exception &e);
+    // Logs the error (the exception log, or the trace log without a connection module) and shows it.
+    void reportError(const std::exception &e, const char *origin);
 
     TCommonProperties *commonProperties_;
     std::unique_ptr<TGridDataLink> link_;

@@ -242,7 +242,7 @@ void TForm::Hide()
 int TForm::ShowModal()
 {
     if (modal_ || isVisible())
-        RaiseOrvError(QStringLiteral("Cannot make a visible window modal"));
+        RaiseOrvError(QStringLiteral("Não é possível tornar modal uma janela já visível"));
     modal_ = true;
     modalResult_ = mrNone;
     QPointer<TForm> self(this);

@@ -88,7 +88,7 @@ TClsSQLMonitorForm::TClsSQLMonitorForm(QWidget *owner) : TClsForm(owner)
     EventListView = new QTreeWidget(splitter);
     EventListView->setObjectName(QStringLiteral("EventListView"));
     EventListView->setColumnCount(2);
-    EventListView->setHeaderLabels({QStringLiteral("Time"), QString()});
+    EventListView->setHeaderLabels({QStringLiteral("Hora"), QString()});
     EventListView->setColumnHidden(1, true);
     EventListView->setRootIsDecorated(false);
     CurrentEventMemo = new QPlainTextEdit(splitter);
@@ -121,24 +121,24 @@ TClsSQLMonitorForm::TClsSQLMonitorForm(QWidget *owner) : TClsForm(owner)
         return box;
     };
     OptionQPrepare = option("OptionQPrepare", QStringLiteral("Prepare Statements"),
-                            QStringLiteral("Monitor Prepare statements (tfQPrepare)."));
+                            QStringLiteral("Monitora a preparação de comandos (tfQPrepare)."));
     OptionQExecute = option("OptionQExecute", QStringLiteral("Execute Statements"),
-                            QStringLiteral("Monitor Execute statements (tfQExecute)."));
+                            QStringLiteral("Monitora a execução de comandos (tfQExecute)."));
     OptionQFetch = option("OptionQFetch", QStringLiteral("Fetch Statements"),
-                          QStringLiteral("Monitor Fetch statements (tfQFetch)."));
+                          QStringLiteral("Monitora a leitura de registros (tfQFetch)."));
     OptionError = option("OptionError", QStringLiteral("Server Error Messages"),
-                         QStringLiteral("Monitor server error messages (tfError)."));
+                         QStringLiteral("Monitora as mensagens de erro do servidor (tfError)."));
     OptionStmt = option("OptionStmt", QStringLiteral("All Statements"),
-                        QStringLiteral("Monitor all statements (tfStmt)."));
+                        QStringLiteral("Monitora todos os comandos (tfStmt)."));
     OptionConnect = option("OptionConnect", QStringLiteral("Connect and Disconnect"),
-                           QStringLiteral("Monitor connects and disconnects (tfConnect)."));
+                           QStringLiteral("Monitora conexões e desconexões (tfConnect)."));
     OptionTransact = option("OptionTransact", QStringLiteral("Tansaction statements"),
-                            QStringLiteral("Monitor transaction statements (tfTransact)."));
+                            QStringLiteral("Monitora os comandos de transação (tfTransact)."));
     OptionBlob = option("OptionBlob", QStringLiteral("Blob data types"),
-                        QStringLiteral("Monitor blob operations (tfBlob)."));
-    OptionService = option("OptionService", QStringLiteral("Services"), QStringLiteral("Monitor services (tfService)."));
+                        QStringLiteral("Monitora as operações com blobs (tfBlob)."));
+    OptionService = option("OptionService", QStringLiteral("Services"), QStringLiteral("Monitora os serviços (tfService)."));
     OptionMisc = option("OptionMisc", QStringLiteral("Miscellaneous"),
-                        QStringLiteral("Monitor everything else (tfMisc)."));
+                        QStringLiteral("Monitora todo o resto (tfMisc)."));
     optionsLayout->addWidget(group);
     optionsLayout->addStretch(1);
     Pages->addTab(optionsPage, QStringLiteral("Options"));

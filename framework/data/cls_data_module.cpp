@@ -6,6 +6,8 @@
 
 #include "framework/data/cm_dataset.h"
 #include "framework/data/db_module_hooks.h"
+#include "framework/data/orv_ib_database.h"
+#include "framework/data/orv_ib_transaction.h"
 
 namespace tarvix {
 
@@ -26,9 +28,26 @@ void TClsDataModule::RunConstruction()
         SetupDataSets();
 }
 
+TOrvIBDatabase *TClsDataModule::OwnConnection() const
+{
+    if (connection_)
+        return connection_;
+    if (OnInterfaceThread())
+        return nullptr;
+    IDBModuleHooks *hooks = DBModuleHooks();
+    return hooks ? hooks->ThreadConnection() : nullptr;
+}
+
 void TClsDataModule::Loaded()
 {
     TDataModule::Loaded();
+    if (TOrvIBDatabase *own = OwnConnection()) {
+        BindOwnedComponents(this, own, own->DefaultTransaction(), nullptr, false);
+        return;
+    }
+    // A worker thread without a connection of its own binds nothing.
+    if (!OnInterfaceThread())
+        return;
     if (IDBModuleHooks *hooks = DBModuleHooks())
         hooks->BindDataSets(this, true);
 }
@@ -41,14 +60,24 @@ void TClsDataModule::DoCreate()
 
 void TClsDataModule::SetupDataSets()
 {
+    TOrvIBDatabase *own = OwnConnection();
     IDBModuleHooks *hooks = DBModuleHooks();
-    if (!hooks)
+    if (!own && (!hooks || !OnInterfaceThread()))
         return;
-    for (QObject *child : children())
-        if (auto *ds = qobject_cast<TCmDataSet *>(child)) {
+    for (QObject *child : children()) {
+        auto *ds = qobject_cast<TCmDataSet *>(child);
+        if (!ds)
+            continue;
+        if (own) {
+            ds->SetSQLGlobals(nullptr);
+            ds->SetDatabase(own);
+            if (!ds->Transaction() || ds->Transaction()->DefaultDatabase() != own)
+                ds->SetTransaction(own->DefaultTransaction());
+        } else {
             ds->SetDatabase(hooks->MainDatabase());
             ds->SetSQLGlobals(hooks->MainSQLGlobals());
         }
+    }
 }
 
 TClsDataModule *TClsDataModule::FindInstance(std::type_index type)

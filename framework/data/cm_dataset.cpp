@@ -104,10 +104,10 @@ void TCmDataSet::ActivateConnection()
     TOrvIBDatabase *db = Database();
     if (!db)
         DatabaseError(QStringLiteral("O conjunto de dados não tem banco de dados."),
-                      QStringLiteral("%1: database not assigned").arg(Name()));
+                      QStringLiteral("%1: banco de dados não atribuído").arg(Name()));
     if (!transaction_)
         DatabaseError(QStringLiteral("O conjunto de dados não tem transação."),
-                      QStringLiteral("%1: transaction not assigned").arg(Name()));
+                      QStringLiteral("%1: transação não atribuída").arg(Name()));
     if (!db->Connected())
         db->Open();
     if (!transaction_->DefaultDatabase())
@@ -225,7 +225,7 @@ void TCmDataSet::Prepare()
         return;
     if (text.trimmed().isEmpty())
         DatabaseError(QStringLiteral("O conjunto de dados não tem instrução de seleção."),
-                      QStringLiteral("%1: empty SelectSQL").arg(Name()));
+                      QStringLiteral("%1: SelectSQL vazio").arg(Name()));
     select_->Prepare(&transaction_->Handle(), text);
     preparedSelect_ = text;
     // The ORDER BY and COUNT rewrites may change the text; the parameters keep their values

@@ -157,11 +157,11 @@ void TCmIBSQL::EnsurePrepared()
 {
     if (!transaction_)
         throw EDatabaseError(QStringLiteral("Instrução sem transação."),
-                             QStringLiteral("%1: transaction not assigned").arg(Name()));
+                             QStringLiteral("%1: transação não atribuída").arg(Name()));
     TOrvIBDatabase *db = Database();
     if (!db)
         throw EDatabaseError(QStringLiteral("Instrução sem banco de dados."),
-                             QStringLiteral("%1: database not assigned").arg(Name()));
+                             QStringLiteral("%1: banco de dados não atribuído").arg(Name()));
     db->CheckActive();
     if (!transaction_->DefaultDatabase())
         transaction_->SetDefaultDatabase(db);
@@ -172,7 +172,7 @@ void TCmIBSQL::EnsurePrepared()
     const QString text = SQLText();
     if (text.trimmed().isEmpty())
         throw EDatabaseError(QStringLiteral("Instrução SQL vazia."),
-                             QStringLiteral("%1: empty SQL").arg(Name()));
+                             QStringLiteral("%1: comando SQL vazio").arg(Name()));
     st_->SetParamCheck(paramCheck_);
     st_->Prepare(&transaction_->Handle(), text);
     preparedText_ = text;
@@ -271,7 +271,7 @@ TCmIBSQLField TCmIBSQL::FieldByName(const QString &name) const
     const int index = FieldIndex(name);
     if (index < 0)
         throw EDatabaseError(QStringLiteral("Campo '%1' não encontrado").arg(name),
-                             QStringLiteral("%1: Field '%2' not found").arg(Name(), name));
+                             QStringLiteral("%1: Campo '%2' não encontrado").arg(Name(), name));
     return TCmIBSQLField(st_.get(), index, hasRow_);
 }
 

@@ -1,5 +1,8 @@
 #include "framework/data/db_module_hooks.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include "framework/data/cm_dataset.h"
 #include "framework/data/cm_ibsql.h"
 #include "framework/data/orv_ib_database.h"
@@ -19,6 +22,12 @@ IDBModuleHooks *DBModuleHooks()
 void SetDBModuleHooks(IDBModuleHooks *hooks)
 {
     g_hooks = hooks;
+}
+
+bool OnInterfaceThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
 }
 
 void BindOwnedComponents(QObject *owner, TOrvIBDatabase *database, TOrvIBTransaction *transaction,

@@ -19,9 +19,17 @@ public:
     virtual TOrvIBTransaction *MainTransaction() const = 0;
     virtual TCmSQLGlobals *MainSQLGlobals() const = 0;
     // Gives the data sets, statements and transactions owned by `owner` the main connection
-    // where they have none (BindOwnedComponents is the rule).
+    // where they have none (BindOwnedComponents is the rule). Called on a worker thread it
+    // binds to that thread's own connection instead, without the user context.
     virtual void BindDataSets(QObject *owner, bool withUserContext) = 0;
+    // The second connection the calling worker thread took (the first one it has not freed
+    // yet), or nullptr; always nullptr on the user-interface thread.
+    virtual TOrvIBDatabase *ThreadConnection() const { return nullptr; }
 };
+
+// Whether the caller runs on the user-interface thread, the one thread that may use the main
+// connection and the user context (true while no application exists).
+bool OnInterfaceThread();
 
 // The registered connection module, or nullptr.
 IDBModuleHooks *DBModuleHooks();

@@ -78,7 +78,7 @@ void TOrvIBDatabase::CheckActive() const
 {
     if (!Connected())
         throw EDatabaseError(QStringLiteral("O banco de dados não está conectado."),
-                             QStringLiteral("%1: database not connected").arg(Name()));
+                             QStringLiteral("%1: banco de dados não conectado").arg(Name()));
 }
 
 QList<TOrvIBTransaction *> TOrvIBDatabase::Transactions() const

@@ -52,7 +52,7 @@ void TOrvIBTransaction::StartTransaction()
 {
     if (InTransaction())
         throw EDatabaseError(QStringLiteral("A transação já está ativa."),
-                             QStringLiteral("%1: transaction already active").arg(Name()));
+                             QStringLiteral("%1: a transação já está ativa").arg(Name()));
     if (!database_)
         throw EDatabaseError(QStringLiteral("A transação não tem banco de dados."),
                              QStringLiteral("%1: no default database").arg(Name()));
@@ -66,7 +66,7 @@ void TOrvIBTransaction::CheckInTransaction() const
 {
     if (!InTransaction())
         throw EDatabaseError(QStringLiteral("A transação não está ativa."),
-                             QStringLiteral("%1: transaction not active").arg(Name()));
+                             QStringLiteral("%1: a transação não está ativa").arg(Name()));
 }
 
 void TOrvIBTransaction::NotifyEnding()

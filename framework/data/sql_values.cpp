@@ -167,7 +167,7 @@ bool CheckUniqueKeys(TCmDataSet *dataSet)
     for (const QString &k : keys)
         any = any || !k.trimmed().isEmpty();
     if (!any)
-        throw EDatabaseError(QStringLiteral("UniqueKeys not assigned (ChavesÚnicas não atribuidas)"));
+        throw EDatabaseError(QStringLiteral("Chaves únicas (UniqueKeys) não atribuídas"));
     CheckPlainIdentifier(dataSet->TableName(), QStringLiteral("tabela"));
     TOrvIBDatabase *db = dataSet->Database();
     TOrvIBTransaction *tr = dataSet->Transaction();

@@ -98,6 +98,11 @@ void EndQuietly(TOrvIBTransaction *tr, bool commit)
     }
 }
 
+void ForgetConnection(std::vector<std::pair<TOrvIBDatabase *, QThread *>> &connections, TOrvIBDatabase *connection)
+{
+    std::erase_if(connections, [connection](const auto &entry) { return entry.first == connection; });
+}
+
 } // namespace
 
 TClsDBDataModule::TClsDBDataModule(QObject *owner, bool autoSetup) : TClsDataModule(owner, autoSetup)
@@ -123,7 +128,7 @@ TClsDBDataModule::~TClsDBDataModule()
     WriteUnwrittenLogs();
     {
         std::lock_guard lock(connectionMutex_);
-        for (TOrvIBDatabase *connection : connections_) {
+        for (const auto &[connection, owner] : connections_) {
             TOrvIBTransaction *tr = connection->DefaultTransaction();
             EndQuietly(tr, false);
             delete tr;
@@ -230,7 +235,23 @@ void TClsDBDataModule::SetupDataSets()
 
 void TClsDBDataModule::BindDataSets(QObject *owner, bool withUserContext)
 {
+    if (!OnOwnThread()) {
+        if (TOrvIBDatabase *connection = ThreadConnection())
+            BindOwnedComponents(owner, connection, connection->DefaultTransaction(), nullptr, false);
+        return;
+    }
     BindOwnedComponents(owner, dbMain_, trMain_, CmSQLGlobals_, withUserContext);
+}
+
+TOrvIBDatabase *TClsDBDataModule::ThreadConnection() const
+{
+    if (OnOwnThread())
+        return nullptr;
+    std::lock_guard lock(connectionMutex_);
+    for (const auto &[connection, owner] : connections_)
+        if (owner == QThread::currentThread())
+            return connection;
+    return nullptr;
 }
 
 // ---------------------------------------------------------------- keep-alive
@@ -516,7 +537,7 @@ TOrvIBDatabase *TClsDBDataModule::NewConnection()
         connection->SetName(QStringLiteral("Clone_%1").arg(number));
         tr = new TOrvIBTransaction(nullptr);
         tr->SetName(QStringLiteral("trClone_%1").arg(number));
-        connections_.insert(connection);
+        connections_.emplace_back(connection, QThread::currentThread());
     }
     try {
         connection->SetSQLDialect(3);
@@ -531,7 +552,7 @@ TOrvIBDatabase *TClsDBDataModule::NewConnection()
     } catch (...) {
         {
             std::lock_guard lock(connectionMutex_);
-            connections_.erase(connection);
+            ForgetConnection(connections_, connection);
         }
         delete tr;
         delete connection;
@@ -561,7 +582,7 @@ void TClsDBDataModule::FreeConnection(TOrvIBDatabase *connection, bool commit)
     }
     {
         std::lock_guard lock(connectionMutex_);
-        connections_.erase(connection);
+        ForgetConnection(connections_, connection);
     }
     delete tr;
     delete connection;
@@ -640,8 +661,22 @@ void TClsDBDataModule::HandleException(QObject *sender, const std::exception &er
             ShowMessage(MessageOf(error));
         return;
     }
-    if (OnError)
-        OnError(error, databaseErrors_);
+    if (OnError) {
+        const QList<TLogErrorDataBase> databaseErrors = DatabaseErrors();
+        OnError(error, databaseErrors);
+    }
+}
+
+QList<TLogErrorDataBase> TClsDBDataModule::DatabaseErrors() const
+{
+    std::lock_guard lock(logMutex_);
+    return databaseErrors_;
+}
+
+QList<TLogError> TClsDBDataModule::Errors() const
+{
+    std::lock_guard lock(logMutex_);
+    return errors_;
 }
 
 } // namespace tarvix

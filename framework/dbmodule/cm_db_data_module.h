@@ -8,15 +8,17 @@
 // embedded default file beside the program creates that database first when it is missing.
 //
 // Build it with TClsDataModule::Create<TClsDBDataModule>(owner); the global ClsDBDataModule
-// points to it while it exists. Threads: NewConnection, FreeConnection and LogUserAction (with
-// the caller's own transaction) may be called from worker threads; everything else belongs to
-// the user-interface thread.
+// points to it while it exists. Threads: NewConnection, FreeConnection, ThreadConnection,
+// BindDataSets (which then binds to the thread's own connection), HandleException and
+// LogUserAction (with the caller's own transaction) may be called from worker threads;
+// everything else belongs to the user-interface thread.
 
 #include <atomic>
 #include <exception>
 #include <functional>
 #include <mutex>
-#include <set>
+#include <utility>
+#include <vector>
 
 #include <QList>
 #include <QString>
@@ -24,6 +26,8 @@
 #include "framework/data/cls_data_module.h"
 #include "framework/data/db_module_hooks.h"
 #include "framework/dbmodule/error_logs.h"
+
+class QThread;
 
 namespace tarvix {
 
@@ -97,14 +101,19 @@ public:
     // Whether the configured DATABASENAME is on one of the maker's hosted servers.
     bool IsHostedDatabase() const;
     static bool IsHostedDatabaseName(const QString &databaseName);
+    // On the user-interface thread: the main connection (and the user context when asked). On
+    // a worker thread: the connection that thread took (ThreadConnection), never the user
+    // context; nothing when it took none.
     void BindDataSets(QObject *owner, bool withUserContext) override;
     void LogError(const QString &message);
     void LogAndShowError(const std::exception &error, bool silent);
     // The application's exception handler: logs (database errors to the DBA log, the rest to
-    // the exception log), then runs OnError; shows nothing itself.
+    // the exception log), then runs OnError with a copy of the database errors taken under the
+    // log lock (the lock is not held while OnError runs); shows nothing itself.
     void HandleException(QObject *sender, const std::exception &error);
-    const QList<TLogErrorDataBase> &DatabaseErrors() const { return databaseErrors_; }
-    const QList<TLogError> &Errors() const { return errors_; }
+    // Copies taken under the log lock: worker threads append while others read.
+    QList<TLogErrorDataBase> DatabaseErrors() const;
+    QList<TLogError> Errors() const;
 
     // One keep-alive round (the timer's tick). While the server stays down only the first
     // failure is reported; the next ones reach the trace log until a round succeeds again.
@@ -114,6 +123,7 @@ public:
     TOrvIBDatabase *MainDatabase() const override { return dbMain_; }
     TOrvIBTransaction *MainTransaction() const override { return trMain_; }
     TCmSQLGlobals *MainSQLGlobals() const override { return CmSQLGlobals_; }
+    TOrvIBDatabase *ThreadConnection() const override;
 
     void CreateComponents() override;
     void SetupDataSets() override;
@@ -148,7 +158,8 @@ private:
 
     std::atomic<int> connectionCounter_{0};
     mutable std::mutex connectionMutex_;    // creating second connections, and the set below
-    std::set<TOrvIBDatabase *> connections_;
+    // The second connections not freed yet, in order of creation, with the thread that took each.
+    std::vector<std::pair<TOrvIBDatabase *, QThread *>> connections_;
     std::mutex userLogMutex_;               // IBSQLLOG is shared by every caller
 
     bool keepAliveBusy_ = false;

@@ -477,7 +477,7 @@ TOrvDBVersionTarvix *TOrvDBVersionTarvixSingleton::GetInstance()
 {
     auto *typed = dynamic_cast<TOrvDBVersionTarvix *>(TOrvDBVersionCommonSingleton::GetInstance());
     if (!typed)
-        throw EConvertError(QStringLiteral("Invalid class typecast"));
+        throw EConvertError(QStringLiteral("Conversão de classe inválida"));
     return typed;
 }
 

@@ -161,7 +161,7 @@ private:
 // The platform's interface-conversion error, for an instance that lacks the asked class.
 class EInvalidCast : public Exception {
 public:
-    EInvalidCast() : Exception(QStringLiteral("Interface not supported")) {}
+    EInvalidCast() : Exception(QStringLiteral("Interface não suportada")) {}
     QString ClassName() const override { return QStringLiteral("EIntfCastError"); }
 };
 

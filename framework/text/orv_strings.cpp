@@ -41,9 +41,9 @@ int MarkLength(const QByteArray &bytes, int encoding)
 [[noreturn]] void RaiseOSError(int code, const QString &detail)
 {
     if (code == 0)
-        throw EOSError(0, QStringLiteral("A call to an OS function failed"), detail);
+        throw EOSError(0, QStringLiteral("Uma chamada a uma função do sistema operacional falhou"), detail);
     throw EOSError(code,
-                   QStringLiteral("System Error.  Code: %1.\n%2").arg(code).arg(QString::fromLocal8Bit(std::strerror(code))),
+                   QStringLiteral("Erro do sistema. Código: %1.\n%2").arg(code).arg(QString::fromLocal8Bit(std::strerror(code))),
                    detail);
 }
 
@@ -54,7 +54,7 @@ int MarkLength(const QByteArray &bytes, int encoding)
 void TStrings::CheckIndex(int index, bool forInsert) const
 {
     if (index < 0 || index > Count() || (!forInsert && index == Count()))
-        throw EStringListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+        throw EStringListError(QStringLiteral("Índice da lista fora dos limites (%1)").arg(index));
 }
 
 QString TStrings::Get(int index) const
@@ -203,7 +203,7 @@ int TStringList::AddObject(const QString &text, QObject *object)
         if (duplicates_ == TDuplicates::dupIgnore)
             return index;
         if (duplicates_ == TDuplicates::dupError)
-            throw EStringListError(QStringLiteral("String list does not allow duplicates"));
+            throw EStringListError(QStringLiteral("A lista não aceita itens repetidos"));
     }
     items_.insert(items_.begin() + index, {text, object});
     return index;
@@ -212,7 +212,7 @@ int TStringList::AddObject(const QString &text, QObject *object)
 void TStringList::Insert(int index, const QString &text)
 {
     if (sorted_)
-        throw EStringListError(QStringLiteral("Operation not allowed on sorted list"));
+        throw EStringListError(QStringLiteral("Operação não permitida em lista ordenada"));
     TStrings::Insert(index, text);
 }
 

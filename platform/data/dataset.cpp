@@ -220,7 +220,7 @@ TField *TDataSet::FieldByName(const QString &name) const
     if (TField *f = FindField(name))
         return f;
     DatabaseError(QStringLiteral("Campo '%1' não encontrado").arg(name),
-                  QStringLiteral("%1: Field '%2' not found").arg(Name(), name));
+                  QStringLiteral("%1: Campo '%2' não encontrado").arg(Name(), name));
 }
 
 QList<TField *> TDataSet::GetFieldList(const QString &names) const
@@ -276,7 +276,7 @@ void TDataSet::BindFields()
             const int idx = fieldDefs_.IndexOf(f->fieldName_);
             if (idx < 0)
                 DatabaseError(QStringLiteral("Campo '%1' não encontrado").arg(f->fieldName_),
-                              QStringLiteral("%1: Field '%2' not found").arg(Name(), f->fieldName_));
+                              QStringLiteral("%1: Campo '%2' não encontrado").arg(Name(), f->fieldName_));
             f->slot_ = idx;
             if ((f->dataType_ == ftString || f->dataType_ == ftFixedChar) && f->size_ == 0)
                 f->size_ = fieldDefs_[idx].Size;

@@ -78,8 +78,9 @@ void Trace(quint8 level, const QString &text)
     TOrvLogSingleton::GetInstance()->LogText(QStringLiteral("tarvix_core"), QStringLiteral("RunTarvixCore"), level, text);
 }
 
-// The shared data modules and the holiday cache of later parts: one line each, in order
-// (TdmCommon, TdmTarvix, TdmProtocolo, CarregaFeriados).
+// Start-up steps of this library itself (none); the shared data modules and the holiday cache
+// (TdmCommon, TdmTarvix, TdmProtocolo, CarregaFeriados) come from the feature libraries'
+// registration functions, in that order.
 void RegisterStartupModules() {}
 
 int RunProgramBlock(TOrvApplication &app);
@@ -162,6 +163,8 @@ int RunProgramBlock(TOrvApplication &app)
         RegisterStartupModules();
         for (const TStartupStep &step : StartupModuleSteps())
             step(&app);
+        for (const QString &window : main->UnregisteredWindows())
+            Trace(kLogWarning, QStringLiteral("Janela do menu sem registro: ") + window);
     } catch (...) {
         TOrvApplication::HandleCurrentException(&app);
     }

@@ -26,6 +26,7 @@
 #include "framework/ui/orvmessage.h"
 #include "framework/util/orvutils.h"
 #include "startup/background/main_background.h"
+#include "startup/mainwindow/main_window_hooks.h"
 #include "startup/pdfprinter/conf_pdf_creator.h"
 #include "startup/releasenotes/info_update.h"
 
@@ -33,13 +34,7 @@ namespace tarvix {
 
 namespace {
 
-std::map<QString, TFormClass> &FeatureWindows()
-{
-    static std::map<QString, TFormClass> windows;
-    return windows;
-}
-
-// The windows of this issue; later ones add their own line where they are built.
+// The windows built in the start-up library itself; feature libraries register theirs.
 void RegisterOwnWindows()
 {
     static const bool done = [] {
@@ -59,17 +54,6 @@ void Trace(const QString &method, const QString &text)
 }
 
 } // namespace
-
-void RegisterFeatureWindow(const QString &className, const TFormClass &formClass)
-{
-    FeatureWindows()[className] = formClass;
-}
-
-TFormClass FeatureWindowClass(const QString &className)
-{
-    const auto it = FeatureWindows().find(className);
-    return it == FeatureWindows().end() ? TFormClass() : it->second;
-}
 
 TfrmAboutFormTarvix::TfrmAboutFormTarvix(QWidget *owner) : TClsAboutForm(owner)
 {
@@ -93,6 +77,8 @@ TfrmMainMenu::TfrmMainMenu(QWidget *owner) : TClsMenuForm(owner)
     BuildMenu();
     BuildToolBar();
     BuildStatusBar();
+    for (QMenu *menu : findChildren<QMenu *>())
+        connect(menu, &QMenu::aboutToShow, this, [this] { UpdateItemStates(); });
     background_ = new TMainBackground(this);
     background_->SetUploadButton(SpeedButtonUp);
     background_->OpenPage = [this](const QString &address) { return OpenPage(address); };
@@ -107,6 +93,61 @@ TfrmMainMenu::TfrmMainMenu(QWidget *owner) : TClsMenuForm(owner)
     background_->UserId = [] {
         return ClsDBDataModule && ClsDBDataModule->CmSQLGlobals() ? ClsDBDataModule->CmSQLGlobals()->UsuarioID() : 0;
     };
+    background_->ReadOfficeContact = [this] { return ReadOfficeContact(); };
+    ApplyMainWindowHooks();
+}
+
+void TfrmMainMenu::ApplyMainWindowHooks()
+{
+    const TMainWindowHooks &hooks = MainWindowHooks();
+    auto take = [](auto &target, const auto &hook) {
+        if (hook)
+            target = hook;
+    };
+    take(SincronizandoArquivos, hooks.SincronizandoArquivos);
+    take(SincronizandoProtocolos, hooks.SincronizandoProtocolos);
+    take(background_->ReadOptions, hooks.ReadOptions);
+    take(background_->ShowUploadQueue, hooks.ShowUploadQueue);
+    take(background_->CloseUploadQueue, hooks.CloseUploadQueue);
+    take(background_->IsProtocolSearchOpen, hooks.IsProtocolSearchOpen);
+    take(background_->OpenProtocolSearch, hooks.OpenProtocolSearch);
+    take(background_->StartBounceCheck, hooks.StartBounceCheck);
+    take(background_->StartProtocolSignatureCheck, hooks.StartProtocolSignatureCheck);
+}
+
+TOfficeContact TfrmMainMenu::ReadOfficeContact()
+{
+    TOfficeContact contact;
+    if (!ClsDBDataModule || !ClsDBDataModule->dbMain()->Connected())
+        return contact;
+    TOrvIBTransaction *tr = OrvIBTransaction;
+    if (tr->InTransaction())
+        tr->Rollback();
+    tr->SetDefaultDatabase(ClsDBDataModule->dbMain());
+    tr->StartTransaction();
+    try {
+        TCmIBSQL sql;
+        sql.SetDatabase(ClsDBDataModule->dbMain());
+        sql.SetTransaction(tr);
+        sql.SetSQL(QStringLiteral("select RAZAO_SOCIAL, CNPJ, TELEFONE from DADOS_EMPRESA where ID = :ID"));
+        sql.ParamByName(QStringLiteral("ID")).SetAsInteger(1);
+        sql.ExecQuery();
+        if (!sql.Eof()) {
+            contact.RazaoSocial = sql.FieldByName(QStringLiteral("RAZAO_SOCIAL")).AsString();
+            contact.Cnpj = sql.FieldByName(QStringLiteral("CNPJ")).AsString();
+            contact.Telefone = sql.FieldByName(QStringLiteral("TELEFONE")).AsString();
+        }
+        sql.Close();
+        const QString email = ClsDBDataModule->GetParamFor(QStringLiteral("DADOS_EMAIL"), QString(), QStringLiteral("1"));
+        // A failed read is not an address.
+        contact.Email = email == TClsDBDataModule::ParamReadFailure() ? QString() : email;
+    } catch (...) {
+        if (tr->InTransaction())
+            tr->Rollback();
+        throw;
+    }
+    tr->Rollback();
+    return contact;
 }
 
 TfrmMainMenu::~TfrmMainMenu() = default;
@@ -141,8 +182,7 @@ QAction *TfrmMainMenu::AddItem(QMenu *menu, const QString &name, const QString &
         ConnectTrigger(item, this, std::move(action));
     else
         ConnectTrigger(item, this, [this, item] { ItemClick(item); });
-    if (!window.isEmpty() && !FeatureWindowClass(window))
-        item->setEnabled(false); // its window comes with a later part
+    item->setEnabled(ItemAvailable(item));
     return item;
 }
 
@@ -156,7 +196,47 @@ QAction *TfrmMainMenu::Item(const QString &path) const { return paths_.value(pat
 const TfrmMainMenu::TMenuEntry *TfrmMainMenu::Entry(QAction *action) const
 {
     const auto it = entries_.find(action);
-    return it == entries_.end() ? nullptr : &it->second;
+    if (it == entries_.end())
+        return nullptr;
+    return it->second.Target ? Entry(it->second.Target) : &it->second;
+}
+
+bool TfrmMainMenu::ItemAvailable(QAction *action) const
+{
+    const auto it = entries_.find(action);
+    if (it == entries_.end())
+        return action && action->isEnabled();
+    const TMenuEntry &entry = it->second;
+    if (entry.Blocked)
+        return false;
+    if (entry.Target)
+        return ItemAvailable(entry.Target);
+    return entry.Window.isEmpty() || IsFeatureWindowRegistered(entry.Window);
+}
+
+void TfrmMainMenu::SetItemBlocked(QAction *action, bool blocked)
+{
+    const auto it = entries_.find(action);
+    if (it == entries_.end())
+        return;
+    it->second.Blocked = blocked;
+    action->setEnabled(ItemAvailable(action));
+}
+
+void TfrmMainMenu::UpdateItemStates()
+{
+    for (auto &[action, entry] : entries_)
+        action->setEnabled(ItemAvailable(action));
+}
+
+QStringList TfrmMainMenu::UnregisteredWindows() const
+{
+    QStringList names;
+    for (const auto &[action, entry] : entries_)
+        if (!entry.Window.isEmpty() && !IsFeatureWindowRegistered(entry.Window) && !names.contains(entry.Window))
+            names.append(entry.Window);
+    names.sort();
+    return names;
 }
 
 TForm *TfrmMainMenu::FeatureWindow(const QString &className) const
@@ -168,8 +248,15 @@ TForm *TfrmMainMenu::FeatureWindow(const QString &className) const
 void TfrmMainMenu::ItemClick(QAction *action)
 {
     const TMenuEntry *entry = Entry(action);
-    if (!entry || !action->isEnabled())
+    if (!entry)
         return;
+    // Decided now: a window registered after the menu was built is reachable.
+    action->setEnabled(ItemAvailable(action));
+    if (!action->isEnabled()) {
+        if (!entry->Window.isEmpty() && !IsFeatureWindowRegistered(entry->Window))
+            Trace(QStringLiteral("ItemClick"), QStringLiteral("Janela não registrada: ") + entry->Window);
+        return;
+    }
     if (entry->Routine > 0) {
         TCmSQLGlobals *ctx = ClsDBDataModule ? ClsDBDataModule->CmSQLGlobals() : nullptr;
         if (!ClsDBDataModule || !ctx ||
@@ -348,7 +435,11 @@ void TfrmMainMenu::BuildMenu()
     insertItem(QStringLiteral("EnvieSugestao1"), QStringLiteral("Envie uma sugestão..."),
                [this] { background_->EnviarSugestao(); });
     insertItem(QStringLiteral("ServicosAdicionais1"), QStringLiteral("Contratar serviços adicionais..."),
-               [this] { OpenPage(ServicesAddress(OfficeCnpj ? OfficeCnpj() : QString())); });
+               [this] {
+                   const TOfficeContact contact =
+                       background_->ReadOfficeContact ? background_->ReadOfficeContact() : TOfficeContact();
+                   OpenPage(ServicesAddress(contact.Cnpj));
+               });
     insertItem(QStringLiteral("HomePage1"), QStringLiteral("Home Page Dravemont..."), [this] { OpenPage(HomePage()); });
     QAction *info = insertItem(QStringLiteral("InfoAtualizacoes1"), QStringLiteral("Informações sobre atualizações..."), {});
     entries_[info].Window = QStringLiteral("TfrmInfoUpdate");
@@ -380,8 +471,9 @@ void TfrmMainMenu::BuildToolBar()
     auto forward = [this](QMenu *menu, const QString &name, const QString &caption, QAction *target) {
         QAction *entry = menu->addAction(caption);
         entry->setObjectName(name);
-        ConnectTrigger(entry, this, [this, target] { ItemClick(target); });
-        entry->setEnabled(target->isEnabled());
+        entries_[entry] = TMenuEntry{entry, 0, QString(), target};
+        ConnectTrigger(entry, this, [this, entry] { ItemClick(entry); });
+        entry->setEnabled(ItemAvailable(entry));
         return entry;
     };
     CmPopupMenu1 = new QMenu(this);
@@ -541,8 +633,9 @@ void TfrmMainMenu::FormShow()
     for (const QString &path : {QStringLiteral("CmPopupMenu1/Movimento..."),
                                 QStringLiteral("Ferramentas/Importar Dados/Movimento do Mês...")}) {
         Item(path)->setVisible(false);
-        Item(path)->setEnabled(false);
+        SetItemBlocked(Item(path), true);
     }
+    UpdateItemStates();
 }
 
 void TfrmMainMenu::FormCloseQuery(bool &canClose)

@@ -1,8 +1,8 @@
 #pragma once
 // The program's main window: the full menu, the toolbar, the status bar with the upload
 // queue's progress, the rights of each guarded item and one feature window open at a time.
-// Feature windows of later parts register their class by name (RegisterFeatureWindow); an
-// item whose window is not registered stays in the menu, disabled.
+// Feature windows come from the table of forms/menu/feature_windows.h; an item is enabled
+// when its window is registered at the moment its menu is shown or it is clicked.
 
 #include <functional>
 #include <map>
@@ -12,6 +12,8 @@
 #include <QString>
 
 #include "forms/menu/cls_menu_form.h"
+#include "forms/menu/feature_windows.h"
+#include "startup/background/main_background.h"
 
 class QProgressBar;
 class QToolBar;
@@ -21,10 +23,6 @@ namespace tarvix {
 
 class TMainBackground;
 class TOrvIBTransaction;
-
-// Makes the feature window named `className` ("TfrmCadCliente") available to the menu.
-void RegisterFeatureWindow(const QString &className, const TFormClass &formClass);
-TFormClass FeatureWindowClass(const QString &className);
 
 class TfrmAboutFormTarvix : public TClsAboutForm {
     Q_OBJECT
@@ -41,8 +39,10 @@ public:
     // One menu item of the window.
     struct TMenuEntry {
         QAction *Action = nullptr;
-        int Routine = 0;    // 0: not guarded
-        QString Window;     // the feature window's class name; empty: no window
+        int Routine = 0;         // 0: not guarded
+        QString Window;          // the feature window's class name; empty: no window
+        QAction *Target = nullptr; // a drop-down entry: the menu item it acts as
+        bool Blocked = false;    // disabled by a visibility rule, whatever its window
     };
 
     QToolBar *ToolBar1 = nullptr;
@@ -55,7 +55,13 @@ public:
 
     // The item with this caption path, e.g. "Cadastros/Clientes...", or null.
     QAction *Item(const QString &path) const;
+    // The entry of an item; for a drop-down entry, the entry of the menu item it acts as.
     const TMenuEntry *Entry(QAction *action) const;
+    // Enables each item whose window is registered now (and that no rule disabled); runs
+    // whenever one of the window's menus is about to show.
+    void UpdateItemStates();
+    // The window class names of the menu that nothing has registered, sorted.
+    QStringList UnregisteredWindows() const;
     // Runs an item as a click does: the right of its routine first, then its window.
     void ItemClick(QAction *action);
     // The window opened for a window class name (the FormRef of OpenChildForm).
@@ -69,13 +75,18 @@ public:
     // "A" < "B" as texts: FATURA.SQL 1.06 or greater shows "Visualizar Lote Faturas...".
     static bool LoteFaturasVisible(const QString &numero);
 
-    // Hooks of later parts: whether a portal synchronisation is running (close is refused).
+    // Whether a portal synchronisation is running (close is refused); taken from
+    // MainWindowHooks() when the window is built.
     std::function<bool()> SincronizandoArquivos;
     std::function<bool()> SincronizandoProtocolos;
-    // The office's CNPJ for "Contratar serviços adicionais..."; empty when unknown.
-    std::function<QString()> OfficeCnpj;
     // Opens a page in the browser (OpenURL by default).
     std::function<bool(const QString &)> OpenPage;
+
+    // The office's own row (DADOS_EMPRESA, ID 1) and the parameter DADOS_EMAIL, read in the
+    // window's private transaction, which is rolled back afterwards; an empty contact without
+    // a connection. Database errors reach the caller. "Envie uma sugestão..." and "Contratar
+    // serviços adicionais..." both use it (through the background's ReadOfficeContact).
+    TOfficeContact ReadOfficeContact();
 
     // The maker's pages.
     static QString SupportPage();
@@ -100,6 +111,9 @@ private:
     void BuildToolBar();
     void BuildStatusBar();
     void Sair1Click();
+    void ApplyMainWindowHooks();
+    bool ItemAvailable(QAction *action) const;
+    void SetItemBlocked(QAction *action, bool blocked);
     void GerenciadorBackupsClick();
 
     std::map<QAction *, TMenuEntry> entries_;

@@ -218,6 +218,35 @@ TEST_F(EditsTest, RefusedDateKeepsTheFieldAndTellsTheUser)
     EXPECT_TRUE(date->hasFocus());
 }
 
+TEST_F(EditsTest, EnterAndExitEventsComeAfterTheFieldHoldsTheValue)
+{
+    SetUpOther();
+    auto *nome = Bound<TCmTavinEdit>("NOME");
+    auto *date = Bound<TCmTavinDate>("DATA");
+    QStringList events;
+    nome->OnEnter = [&](TCmTavinCustom *e) { events << e->objectName() + " enter " + data->FieldByName("NOME")->AsString(); };
+    nome->OnExit = [&](TCmTavinCustom *e) { events << e->objectName() + " exit " + data->FieldByName("NOME")->AsString(); };
+    date->OnExit = [&](TCmTavinCustom *e) { events << e->objectName() + " exit " + data->FieldByName("DATA")->AsString(); };
+    ShowAndFocus(nome);
+    QTest::keyClick(nome, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(nome, "Novo");
+    Leave();
+    EXPECT_EQ(events, (QStringList{"edNOME enter Antigo", "edNOME exit Novo"}));
+
+    // A value the field refuses keeps the focus and fires no exit.
+    events.clear();
+    test::ScriptedMessages boxes;
+    boxes.Expect("não é uma data válida", 1);
+    date->setFocus();
+    QTest::keyClick(date, Qt::Key_A, Qt::ControlModifier);
+    date->setCursorPosition(0);
+    QTest::keyClicks(date, "31022026");
+    Leave();
+    boxes.VerifyAllShown();
+    EXPECT_TRUE(events.isEmpty());
+    data->Cancel();
+}
+
 TEST_F(EditsTest, ListKindSplitsValueAndDescriptionAndMapsValues)
 {
     auto *tipo = Bound<TCmTavinEdit>("TIPO");

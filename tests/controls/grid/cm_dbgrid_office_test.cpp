@@ -5,7 +5,9 @@
 #include "controls/grid/cm_dbgrid.h"
 #include "framework/data/cm_dataset.h"
 #include "framework/data/office_db_fixture.h"
+#include "framework/log/orv_log.h"
 #include "platform/data/datasource.h"
+#include "support/message_script.h"
 
 namespace tarvix {
 namespace {
@@ -73,6 +75,32 @@ TEST_F(GridOverOfficeTable, FollowsTheCursorSortsByOriginAndPostsEdits)
     clientes.Post();
     tr.Commit();
     EXPECT_EQ(Scalar("select cast(VALOR as varchar(20)) from CLIENTE where ID = 3").toString(), QStringLiteral("99.90"));
+}
+
+TEST_F(GridOverOfficeTable, AFailedResortKeepsTheRowsInTheirOrderAndIsLoggedAndShown)
+{
+    QStringList logged;
+    TOrvLogSingleton::GetInstance()->SetEventSink(
+        [&](const QString &, TOrvEventType, const QString &text) { logged << text; });
+    clientes.FieldByName("NOME")->SetOrigin("CLIENTE.NOME");
+    clientes.FieldByName("VALOR")->SetOrigin("CLIENTE.SEM_COLUNA");
+    grid.SetActiveOrderBy(true);
+    grid.TitleClick(1);
+    grid.TitleClick(1);
+    ASSERT_EQ(Names(), (QStringList{"Carla", "Bruno D'Ávila", "Ana"}));
+
+    test::ScriptedMessages boxes;
+    boxes.Expect("SEM_COLUNA", 1);
+    grid.TitleClick(2);
+    boxes.VerifyAllShown();
+    TOrvLogSingleton::GetInstance()->SetEventSink(nullptr);
+    EXPECT_TRUE(clientes.Active());
+    EXPECT_EQ(clientes.OrderByFields(), QStringLiteral("CLIENTE.NOME DESC"));
+    EXPECT_EQ(Names(), (QStringList{"Carla", "Bruno D'Ávila", "Ana"}));
+    EXPECT_EQ(logged.filter("TCmDBGrid.OrderBy").size(), 1);
+    // The next click on the name column goes on from the order that stayed.
+    grid.TitleClick(1);
+    EXPECT_EQ(clientes.OrderByFields(), QStringLiteral("CLIENTE.NOME ASC"));
 }
 
 } // namespace

@@ -1,12 +1,14 @@
 #include <cstdio>
 #include <QString>
 #include <atomic>
+#include <latch>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "dbmodule_fixture.h"
+#include "framework/data/cls_data_module.h"
 #include "framework/data/cm_dataset.h"
 #include "framework/data/cm_ibsql.h"
 #include "framework/data/cm_sql_globals.h"
@@ -108,6 +110,74 @@ TEST_F(DbModuleConnectionsTest, WorkerThreadsConnectAndLogAtTheSameTime)
     // The shared statement is back on the module's own connection.
     module_->LogUserAction(nullptr, QStringLiteral("Tela"), QStringLiteral("frm"), QStringLiteral("depois"), 0);
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from USUARIO_LOG")).toInt(), kThreads * kRounds + 1);
+}
+
+// A module of the kind the sending threads build: a query and a statement in its definition.
+class TdmEnvioTeste : public TClsDataModule {
+public:
+    TdmEnvioTeste(QObject *owner, bool autoSetup) : TClsDataModule(owner, autoSetup)
+    {
+        CONSULTA = new TCmDataSet(this);
+        CONSULTA->SetSelectSQL(QStringLiteral("select count(*) as QTD from USUARIO"));
+        SQL = new TCmIBSQL(this);
+    }
+    TCmDataSet *CONSULTA;
+    TCmIBSQL *SQL;
+};
+
+TEST_F(DbModuleConnectionsTest, ModulesBuiltOnWorkerThreadsUseTheirThreadsConnection)
+{
+    struct Seen {
+        bool boundToOwn = false, noContext = false, read = false;
+        QString error;
+    };
+    Seen seen[2];
+    std::latch bothConnected(2);
+    auto worker = [&](int t) {
+        try {
+            TOrvIBDatabase *clone = module_->NewConnection();
+            bothConnected.arrive_and_wait();
+            // One takes the thread's connection by itself, the other is given it.
+            TdmEnvioTeste *dm = t == 0 ? TClsDataModule::Create<TdmEnvioTeste>(nullptr)
+                                       : TClsDataModule::CreateOnConnection<TdmEnvioTeste>(clone);
+            seen[t].boundToOwn = dm->CONSULTA->Database() == clone &&
+                                 dm->CONSULTA->Transaction() == clone->DefaultTransaction() &&
+                                 dm->SQL->Database() == clone && dm->SQL->Transaction() == clone->DefaultTransaction();
+            seen[t].noContext = dm->CONSULTA->SQLGlobals() == nullptr;
+            dm->CONSULTA->Open();
+            seen[t].read = dm->CONSULTA->FieldByName(QStringLiteral("QTD"))->AsInteger() > 0;
+            delete dm;
+            module_->FreeConnection(clone, false);
+        } catch (const std::exception &e) {
+            seen[t].error = QString::fromUtf8(e.what());
+        }
+    };
+    std::thread a(worker, 0), b(worker, 1);
+    a.join();
+    b.join();
+    for (const Seen &s : seen) {
+        EXPECT_TRUE(s.error.isEmpty()) << s.error.toStdString();
+        EXPECT_TRUE(s.boundToOwn);
+        EXPECT_TRUE(s.noContext);
+        EXPECT_TRUE(s.read);
+    }
+    EXPECT_EQ(module_->CmSQLGlobals()->DataSetCount(), 0);
+    EXPECT_EQ(module_->OpenConnectionCount(), 0);
+
+    // A worker that took no connection binds nothing, and never the main one.
+    TdmEnvioTeste *unbound = nullptr;
+    std::thread([&] { unbound = TClsDataModule::Create<TdmEnvioTeste>(nullptr); }).join();
+    EXPECT_EQ(unbound->CONSULTA->Database(), nullptr);
+    EXPECT_EQ(unbound->SQL->Transaction(), nullptr);
+    delete unbound;
+
+    // On the interface thread a module keeps binding to the main connection and the context.
+    TdmEnvioTeste *main = TClsDataModule::Create<TdmEnvioTeste>(nullptr);
+    EXPECT_EQ(main->CONSULTA->Database(), module_->dbMain());
+    EXPECT_EQ(main->CONSULTA->SQLGlobals(), module_->CmSQLGlobals());
+    EXPECT_EQ(module_->CmSQLGlobals()->DataSetCount(), 1);
+    delete main;
+    EXPECT_EQ(module_->CmSQLGlobals()->DataSetCount(), 0);
 }
 
 TEST_F(DbModuleConnectionsTest, BindDataSetsFillsOnlyWhatIsMissing)

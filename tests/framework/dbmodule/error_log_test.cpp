@@ -1,3 +1,6 @@
+#include <thread>
+#include <vector>
+
 #include <QDir>
 #include <QFile>
 #include <QString>
@@ -119,6 +122,49 @@ TEST_F(DbModuleHandleExceptionTest, DatabaseErrorsGoToTheDbaLogOthersToTheExcept
     // Both exceptions are kept, whether or not they fell in the same second.
     EXPECT_EQ(AllSections("EXCEPTION").size(), 2);
     EXPECT_EQ(module_->Errors().size(), 2);
+}
+
+TEST_F(DbModuleHandleExceptionTest, OnErrorGetsAListThatWorkerThreadsCannotChangeUnderIt)
+{
+    // Workers report through the plain box; answer every one of them.
+    ScriptedMessages boxes;
+    constexpr int kWorkers = 4;
+    constexpr int kPerWorker = 10;
+    for (int i = 0; i < kWorkers * kPerWorker + 1; ++i)
+        boxes.Expect(QStringLiteral("falha do worker"), BoxResult::Ok);
+    auto workerError = [this] { module_->HandleException(nullptr, EFbError(QStringLiteral("falha do worker"), -902, 1)); };
+
+    // A worker appends while OnError still holds its list: the list it was given stays as it was.
+    qsizetype before = -1, after = -1;
+    module_->OnError = [&](const std::exception &, const QList<TLogErrorDataBase> &list) {
+        before = list.size();
+        std::thread(workerError).join();
+        after = list.size();
+    };
+    module_->HandleException(nullptr, EFbError(QStringLiteral("na interface"), -803, 2));
+    EXPECT_EQ(before, 1);
+    EXPECT_EQ(after, 1);
+    EXPECT_EQ(module_->DatabaseErrors().size(), 2);
+
+    // Many workers at once while the interface thread keeps handling its own errors.
+    qsizetype seen = 0;
+    module_->OnError = [&](const std::exception &, const QList<TLogErrorDataBase> &list) {
+        for (const TLogErrorDataBase &entry : list)
+            seen += entry.Message.isEmpty() ? 0 : 1;
+    };
+    std::vector<std::thread> workers;
+    for (int w = 0; w < kWorkers; ++w)
+        workers.emplace_back([&] {
+            for (int i = 0; i < kPerWorker; ++i)
+                workerError();
+        });
+    for (int i = 0; i < 20; ++i)
+        module_->HandleException(nullptr, EFbError(QStringLiteral("na interface"), -803, 2));
+    for (std::thread &t : workers)
+        t.join();
+    boxes.VerifyAllShown();
+    EXPECT_GT(seen, 0);
+    EXPECT_EQ(module_->DatabaseErrors().size(), 2 + kWorkers * kPerWorker + 20);
 }
 
 TEST_F(DbModuleHandleExceptionTest, LogAndShowErrorShowsUnlessSilentAndLogErrorNeverShows)

@@ -58,7 +58,7 @@ TEST(OrvTextFile, DetectsAndReadsEveryEncoding)
                 list->LoadFromFile(path);
                 ADD_FAILURE() << c.name << ": loaded";
             } catch (const EOSError &e) {
-                EXPECT_EQ(e.Message(), QStringLiteral("A call to an OS function failed")) << c.name;
+                EXPECT_EQ(e.Message(), QStringLiteral("Uma chamada a uma função do sistema operacional falhou")) << c.name;
                 EXPECT_TRUE(e.Detail().contains(QStringLiteral("File encoding unknown"))) << c.name;
             }
         }
@@ -69,7 +69,7 @@ TEST(OrvTextFile, DetectsAndReadsEveryEncoding)
         FAIL() << "expected an OS error";
     } catch (const EOSError &e) {
         EXPECT_EQ(e.ErrorCode(), ENOENT);
-        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("System Error.  Code: 2.\n")));
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Erro do sistema. Código: 2.\n")));
     }
 }
 

@@ -3,12 +3,14 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include "startup/core/startup_db_fixture.h"
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/orv_ib_database.h"
+#include "framework/data/orv_ib_transaction.h"
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "startup/mainwindow/main_menu.h"
 #include "support/message_script.h"
@@ -98,25 +100,99 @@ TEST_F(MainMenuTest, EveryGuardedItemCarriesItsRoutine)
         {"Ferramentas/Log Usuário...", 42},
         {"Ferramentas/Opções...", 36},
         {"ToolBar1/Pesquisar", 4},
-        {"CmPopupMenu2/Movimento...", 2},
+        // The drop-down entries act as their menu item and so carry its routine.
+        {"CmPopupMenu1/Movimento...", 2},
         {"CmPopupMenu1/Cadastro...", 15},
+        {"CmPopupMenu1/Funcionário (SEFIP/DIMEP/ALTERDATA)...", 39},
+        {"CmPopupMenu2/Movimento...", 2},
+        {"CmPopupMenu2/Cadastro...", 0},
+        {"CmPopupMenu2/Funcionário...", 0},
     };
     TfrmMainMenu *w = Window();
     for (const Case &c : cases) {
         QAction *item = w->Item(QString::fromUtf8(c.path));
         ASSERT_NE(item, nullptr) << c.path;
-        // The drop-down entries forward to their menu item.
         const auto *entry = w->Entry(item);
-        if (!entry)
-            continue;
+        ASSERT_NE(entry, nullptr) << c.path;
         EXPECT_EQ(entry->Routine, c.routine) << c.path;
     }
-    // Windows of later parts: present but disabled; registered ones enabled.
+    EXPECT_EQ(w->Entry(w->Item(QStringLiteral("CmPopupMenu2/Cadastro...")))->Window,
+              QStringLiteral("TfrmExportarCadastroFila"));
+    // Unregistered windows: present but disabled; registered ones enabled.
     EXPECT_FALSE(w->Item(QStringLiteral("Processos/Tipo Processo..."))->isEnabled());
     EXPECT_TRUE(w->Item(QStringLiteral("Cadastros/Clientes..."))->isEnabled());
     EXPECT_TRUE(w->Item(QStringLiteral("Ajuda/Informações sobre atualizações..."))->isEnabled());
     EXPECT_FALSE(w->Item(QStringLiteral("Cadastros/Vencimento Impostos..."))->isVisible());
     EXPECT_FALSE(w->Item(QStringLiteral("Ferramentas/Gerenciador de Backups..."))->isVisible());
+}
+
+TEST_F(MainMenuTest, AWindowRegisteredAfterTheMainWindowOpensFromTheMenu)
+{
+    LogIn(1, QStringLiteral("ADMIN"), true);
+    TfrmMainMenu *w = Window();
+    EXPECT_TRUE(w->UnregisteredWindows().contains(QStringLiteral("TfrmCadTipoProcesso")));
+    EXPECT_FALSE(w->UnregisteredWindows().contains(QStringLiteral("TfrmCadCliente")));
+    QAction *tipo = w->Item(QStringLiteral("Processos/Tipo Processo..."));
+    QAction *viaPopup = w->Item(QStringLiteral("CmPopupMenu2/Cadastro..."));
+    ASSERT_FALSE(tipo->isEnabled());
+    ASSERT_FALSE(viaPopup->isEnabled());
+    tipo->trigger(); // nothing to open yet
+    EXPECT_EQ(w->CurrentChild(), nullptr);
+
+    RegisterFeatureWindow(QStringLiteral("TfrmCadTipoProcesso"), FormClassOf<FakeTaxWindow>());
+    RegisterFeatureWindow(QStringLiteral("TfrmExportarCadastroFila"), FormClassOf<FakeClientWindow>());
+    // Showing the menu enables the item; clicking it opens the window.
+    auto *processos = qobject_cast<QMenu *>(tipo->parent());
+    ASSERT_NE(processos, nullptr);
+    Q_EMIT processos->aboutToShow();
+    EXPECT_TRUE(tipo->isEnabled());
+    tipo->trigger();
+    EXPECT_NE(qobject_cast<FakeTaxWindow *>(w->CurrentChild()), nullptr);
+    Q_EMIT w->CmPopupMenu2->aboutToShow();
+    viaPopup->trigger();
+    EXPECT_NE(qobject_cast<FakeClientWindow *>(w->CurrentChild()), nullptr);
+    EXPECT_FALSE(w->UnregisteredWindows().contains(QStringLiteral("TfrmCadTipoProcesso")));
+    // A toolbar button decides when it is clicked, no menu shown at all.
+    RegisterFeatureWindow(QStringLiteral("TfrmExportarMovimentoFila"), FormClassOf<FakeTaxWindow>());
+    auto *exportar = w->findChild<QToolButton *>(QStringLiteral("tbExportarWeb"));
+    ASSERT_NE(exportar, nullptr);
+    exportar->click();
+    EXPECT_NE(qobject_cast<FakeTaxWindow *>(w->CurrentChild()), nullptr);
+
+    // A rule that disables an item holds even though its window is registered.
+    RegisterFeatureWindow(QStringLiteral("TfrmImportarMovimento"), FormClassOf<FakeTaxWindow>());
+    w->Show();
+    QAction *movimento = w->Item(QStringLiteral("CmPopupMenu1/Movimento..."));
+    Q_EMIT w->CmPopupMenu1->aboutToShow();
+    EXPECT_FALSE(movimento->isEnabled());
+
+    for (const char *name :
+         {"TfrmCadTipoProcesso", "TfrmExportarCadastroFila", "TfrmExportarMovimentoFila", "TfrmImportarMovimento"})
+        RegisterFeatureWindow(QString::fromLatin1(name), TFormClass());
+}
+
+TEST_F(MainMenuTest, ServicesPageCarriesTheCnpjOfTheOfficeRow)
+{
+    LogIn(1, QStringLiteral("ADMIN"), true);
+    TfrmMainMenu *w = Window();
+    QStringList opened;
+    w->OpenPage = [&](const QString &address) {
+        opened << address;
+        return true;
+    };
+    QAction *servicos = w->Item(QStringLiteral("Ajuda/Contratar serviços adicionais..."));
+    ASSERT_NE(servicos, nullptr);
+    servicos->trigger();
+    Exec(QStringLiteral("insert into DADOS_EMPRESA (ID, RAZAO_SOCIAL, CNPJ, TELEFONE) "
+                        "values (1, 'Escritório Modelo', '12.345.678/0001-90', '5555-0000')"));
+    servicos->trigger();
+    EXPECT_EQ(opened, (QStringList{TfrmMainMenu::ServicesPage(),
+                                   TfrmMainMenu::ServicesPage() + QStringLiteral("?cnpj=12.345.678%2F0001-90")}));
+    // The suggestion page reads the same row.
+    const TOfficeContact contact = w->ReadOfficeContact();
+    EXPECT_EQ(contact.RazaoSocial, QStringLiteral("Escritório Modelo"));
+    EXPECT_EQ(contact.Telefone, QStringLiteral("5555-0000"));
+    EXPECT_FALSE(w->OrvIBTransaction->InTransaction());
 }
 
 TEST_F(MainMenuTest, UserWithoutTheRightSeesTheDialogAndNoWindowOpens)

@@ -1,0 +1,11 @@
+#include "startup/mainwindow/main_window_hooks.h"
+
+namespace tarvix {
+
+TMainWindowHooks &MainWindowHooks()
+{
+    static TMainWindowHooks hooks;
+    return hooks;
+}
+
+} // namespace tarvix

@@ -1,0 +1,34 @@
+#pragma once
+// What the feature libraries connect to the main window. The start-up library knows none of
+// them: each feature's registration function (called by app/ before the main window exists,
+// see forms/menu/feature_windows.h) fills the hooks it owns here, and TfrmMainMenu copies every
+// hook that is set into itself and its background work when it is built. A hook left empty
+// makes its step do nothing (docs/ARCHITECTURE.md lists who connects each).
+
+#include <functional>
+
+#include "startup/background/main_background.h"
+
+namespace tarvix {
+
+struct TMainWindowHooks {
+    // Closing is refused while a portal synchronisation runs.
+    std::function<bool()> SincronizandoArquivos;
+    std::function<bool()> SincronizandoProtocolos;
+    // The office options the background work reads.
+    std::function<TBackgroundOptions()> ReadOptions;
+    // The upload queue window.
+    std::function<void()> ShowUploadQueue;
+    std::function<void()> CloseUploadQueue;
+    // The protocol search window.
+    std::function<bool()> IsProtocolSearchOpen;
+    std::function<void()> OpenProtocolSearch;
+    // The bounce check and the protocol-signature check started on the first show.
+    std::function<void(const TBackgroundOptions &)> StartBounceCheck;
+    std::function<void(const TBackgroundOptions &)> StartProtocolSignatureCheck;
+};
+
+// The program's one set of hooks (user-interface thread).
+TMainWindowHooks &MainWindowHooks();
+
+} // namespace tarvix
