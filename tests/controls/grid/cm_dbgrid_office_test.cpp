@@ -78,7 +78,7 @@ TEST_F(GridOverOfficeTable, TitleOfAJoinedAliasedColumnSortsByItsTable)
 {
     grid.SetDataSource(nullptr);
     clientes.Close();
-    clientes.SetSelectSQL("select i.ID, i.DESCRICAO as TRIBUTO, c.NOME as NOME_CLIENTE "
+    clientes.SetSelectSQL("select i.ID, i.DESCRICAO as TRIBUTO, c.NOME as NOME_CLI "
                           "from IMPOSTO i join CLIENTE c on c.ID = i.CLIENTEID order by i.ID");
     clientes.Open();
     grid.SetDataSource(&source);
