@@ -1,5 +1,6 @@
 // Times the office data set against the bare client library on an embedded database:
-// (a) reading 200,000 rows of 10 columns, (b) inserting 100,000 rows in one transaction.
+// (a) reading 200,000 rows of 10 columns, (b) inserting 100,000 rows in one transaction, each
+// best of three runs. The bare side is the client's object interface with a fixed message buffer.
 // Prints each pair with its ratio; the last line is "ratio read=X insert=Y".
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +14,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <ibase.h>
+#include <firebird/Interface.h>
 
 #include "framework/data/cm_dataset.h"
 #include "framework/data/orv_ib_database.h"
@@ -30,6 +31,7 @@ namespace {
 
 constexpr int kReadRows = 200000;
 constexpr int kInsertRows = 100000;
+constexpr int kRuns = 3;
 const char *kColumns = "(ID integer not null primary key, NOME varchar(60), CODIGO varchar(20), QTD integer, "
                        "GRANDE bigint, VALOR numeric(15,2), TAXA double precision, DIA date, MOMENTO timestamp, "
                        "SIGLA char(2))";
@@ -62,24 +64,17 @@ RowValues rowValues(int i)
                      i % 2 ? QStringLiteral("SP") : QStringLiteral("RJ")};
 }
 
-void check(const ISC_STATUS *status, const char *what)
-{
-    if (status[0] == 1 && status[1]) {
-        char text[512];
-        const ISC_STATUS *p = status;
-        fprintf(stderr, "%s failed:\n", what);
-        while (fb_interpret(text, sizeof text, &p))
-            fprintf(stderr, "  %s\n", text);
-        std::exit(1);
-    }
-}
-
 // ---------------------------------------------------------------- bare client library
+// The client's object interface with one fixed message buffer per statement: no descriptor
+// areas, no conversions, each value read and written at its offset.
+
+using namespace Firebird;
 
 struct Bare {
-    isc_db_handle db = 0;
-    isc_tr_handle tr = 0;
-    ISC_STATUS_ARRAY status{};
+    IMaster *master = fb_get_master_interface();
+    ThrowStatusWrapper status{master->getStatus()};
+    IAttachment *att = nullptr;
+    ITransaction *tra = nullptr;
 
     explicit Bare(const QByteArray &path)
     {
@@ -93,56 +88,59 @@ struct Bare {
         add(isc_dpb_user_name, "SYSDBA");
         add(isc_dpb_password, "masterkey");
         add(isc_dpb_lc_ctype, "WIN1252");
-        isc_attach_database(status, 0, path.constData(), &db, short(dpb.size()), dpb.constData());
-        check(status, "attach");
+        run("attach", [&] {
+            att = master->getDispatcher()->attachDatabase(&status, path.constData(), unsigned(dpb.size()),
+                                                          reinterpret_cast<const unsigned char *>(dpb.constData()));
+        });
     }
     ~Bare()
     {
-        isc_detach_database(status, &db);
+        run("detach", [&] { att->detach(&status); });
+        status.dispose();
     }
     void start()
     {
-        static char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
-                             isc_tpb_nowait};
-        isc_start_transaction(status, &tr, 1, &db, short(sizeof tpb), tpb);
-        check(status, "start");
+        static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
+                                            isc_tpb_rec_version, isc_tpb_nowait};
+        run("start", [&] { tra = att->startTransaction(&status, sizeof tpb, tpb); });
     }
     void commit()
     {
-        isc_commit_transaction(status, &tr);
-        check(status, "commit");
+        run("commit", [&] { tra->commit(&status); });
+        tra = nullptr;
+    }
+    template <typename F>
+    void run(const char *what, F &&f)
+    {
+        try {
+            f();
+        } catch (const FbException &e) {
+            char text[512];
+            master->getUtilInterface()->formatStatus(text, sizeof text, e.getStatus());
+            fprintf(stderr, "%s failed: %s\n", what, text);
+            std::exit(1);
+        }
     }
 };
-
-XSQLDA *allocDa(int n)
-{
-    auto *da = static_cast<XSQLDA *>(std::calloc(1, XSQLDA_LENGTH(n)));
-    da->version = SQLDA_VERSION1;
-    da->sqln = short(n);
-    return da;
-}
-
-// Buffers for the columns a describe gave.
-void allocBuffers(XSQLDA *da, std::vector<std::vector<char>> &data, std::vector<short> &nulls)
-{
-    data.resize(size_t(da->sqld));
-    nulls.resize(size_t(da->sqld));
-    for (int i = 0; i < da->sqld; ++i) {
-        XSQLVAR &v = da->sqlvar[i];
-        const int type = v.sqltype & ~1;
-        size_t size = size_t(v.sqllen);
-        if (type == SQL_VARYING)
-            size += 2;
-        data[size_t(i)].assign(size + 8, 0);
-        v.sqldata = data[size_t(i)].data();
-        v.sqlind = &nulls[size_t(i)];
-    }
-}
 
 QDate fromSqlDate(ISC_DATE d)
 {
     // ISC dates count days from 17 November 1858 (the modified Julian day 0).
     return QDate::fromJulianDay(qint64(d) + 2400001);
+}
+
+struct Column {
+    unsigned type, offset, nullOffset, length;
+    int scale;
+};
+
+std::vector<Column> describe(ThrowStatusWrapper &status, IMessageMetadata *meta)
+{
+    std::vector<Column> out(meta->getCount(&status));
+    for (unsigned i = 0; i < out.size(); ++i)
+        out[i] = Column{meta->getType(&status, i) & ~1u, meta->getOffset(&status, i), meta->getNullOffset(&status, i),
+                        meta->getLength(&status, i), meta->getScale(&status, i)};
+    return out;
 }
 
 qint64 bareRead(const QByteArray &path, double &checksum)
@@ -151,127 +149,115 @@ qint64 bareRead(const QByteArray &path, double &checksum)
     QElapsedTimer timer;
     timer.start();
     b.start();
-    isc_stmt_handle st = 0;
-    isc_dsql_allocate_statement(b.status, &b.db, &st);
-    check(b.status, "allocate");
-    XSQLDA *out = allocDa(10);
-    isc_dsql_prepare(b.status, &b.tr, &st, 0, "select * from LEITURA", 3, out);
-    check(b.status, "prepare");
-    std::vector<std::vector<char>> data;
-    std::vector<short> nulls;
-    allocBuffers(out, data, nulls);
-    isc_dsql_execute(b.status, &b.tr, &st, 3, nullptr);
-    check(b.status, "execute");
-    while (isc_dsql_fetch(b.status, &st, 3, out) == 0) {
-        for (int i = 0; i < out->sqld; ++i) {
-            const XSQLVAR &v = out->sqlvar[i];
-            if ((v.sqltype & 1) && *v.sqlind < 0)
-                continue;
-            switch (v.sqltype & ~1) {
-            case SQL_VARYING: {
-                const short len = *reinterpret_cast<const short *>(v.sqldata);
-                const QString s = FromWin1252(v.sqldata + 2, len);
-                checksum += s.size();
-                break;
-            }
-            case SQL_TEXT: {
-                const QString s = FromWin1252(v.sqldata, v.sqllen);
-                checksum += s.size();
-                break;
-            }
-            case SQL_LONG:
-                if (v.sqlscale < 0)
-                    checksum += Currency::FromScaled(*reinterpret_cast<const ISC_LONG *>(v.sqldata), -v.sqlscale).ToDouble();
-                else
-                    checksum += *reinterpret_cast<const ISC_LONG *>(v.sqldata);
-                break;
-            case SQL_INT64:
-                if (v.sqlscale < 0)
-                    checksum += Currency::FromScaled(*reinterpret_cast<const ISC_INT64 *>(v.sqldata), -v.sqlscale).ToDouble();
-                else
-                    checksum += double(*reinterpret_cast<const ISC_INT64 *>(v.sqldata));
-                break;
-            case SQL_DOUBLE: checksum += *reinterpret_cast<const double *>(v.sqldata); break;
-            case SQL_TYPE_DATE:
-                checksum += fromSqlDate(*reinterpret_cast<const ISC_DATE *>(v.sqldata)).day();
-                break;
-            case SQL_TIMESTAMP: {
-                const auto *ts = reinterpret_cast<const ISC_TIMESTAMP *>(v.sqldata);
-                const QDateTime dt(fromSqlDate(ts->timestamp_date),
-                                   QTime::fromMSecsSinceStartOfDay(int(ts->timestamp_time / 10)), Qt::UTC);
-                checksum += dt.time().second();
-                break;
-            }
-            default: break;
+    b.run("read", [&] {
+        IStatement *st = b.att->prepare(&b.status, b.tra, 0, "select * from LEITURA", 3,
+                                        IStatement::PREPARE_PREFETCH_METADATA);
+        IMessageMetadata *meta = st->getOutputMetadata(&b.status);
+        const std::vector<Column> cols = describe(b.status, meta);
+        std::vector<qint64> message(meta->getMessageLength(&b.status) / 8 + 1);
+        const char *buf = reinterpret_cast<const char *>(message.data());
+        IResultSet *rs = st->openCursor(&b.status, b.tra, nullptr, nullptr, meta, 0);
+        while (rs->fetchNext(&b.status, message.data()) == IStatus::RESULT_OK) {
+            for (const Column &c : cols) {
+                if (*reinterpret_cast<const short *>(buf + c.nullOffset))
+                    continue;
+                const char *v = buf + c.offset;
+                switch (c.type) {
+                case SQL_VARYING: {
+                    const QString s = FromWin1252(v + 2, *reinterpret_cast<const unsigned short *>(v));
+                    checksum += s.size();
+                    break;
+                }
+                case SQL_TEXT: {
+                    const QString s = FromWin1252(v, c.length);
+                    checksum += s.size();
+                    break;
+                }
+                case SQL_LONG:
+                    if (c.scale < 0)
+                        checksum += Currency::FromScaled(*reinterpret_cast<const ISC_LONG *>(v), -c.scale).ToDouble();
+                    else
+                        checksum += *reinterpret_cast<const ISC_LONG *>(v);
+                    break;
+                case SQL_INT64:
+                    if (c.scale < 0)
+                        checksum += Currency::FromScaled(*reinterpret_cast<const ISC_INT64 *>(v), -c.scale).ToDouble();
+                    else
+                        checksum += double(*reinterpret_cast<const ISC_INT64 *>(v));
+                    break;
+                case SQL_DOUBLE: checksum += *reinterpret_cast<const double *>(v); break;
+                case SQL_TYPE_DATE: checksum += fromSqlDate(*reinterpret_cast<const ISC_DATE *>(v)).day(); break;
+                case SQL_TIMESTAMP: {
+                    const auto *ts = reinterpret_cast<const ISC_TIMESTAMP *>(v);
+                    const QDateTime dt(fromSqlDate(ts->timestamp_date),
+                                       QTime::fromMSecsSinceStartOfDay(int(ts->timestamp_time / 10)), Qt::UTC);
+                    checksum += dt.time().second();
+                    break;
+                }
+                default: break;
+                }
             }
         }
-    }
-    isc_dsql_free_statement(b.status, &st, DSQL_drop);
+        rs->close(&b.status);
+        meta->release();
+        st->free(&b.status);
+    });
     b.commit();
-    std::free(out);
     return timer.nsecsElapsed();
 }
 
-qint64 bareInsert(const QByteArray &path)
+qint64 bareInsert(const QByteArray &path, const QByteArray &table)
 {
     Bare b(path);
     QElapsedTimer timer;
     timer.start();
     b.start();
-    isc_stmt_handle st = 0;
-    isc_dsql_allocate_statement(b.status, &b.db, &st);
-    XSQLDA *in = allocDa(10);
-    isc_dsql_prepare(b.status, &b.tr, &st, 0, "insert into GRAVA_BARE values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)", 3,
-                     nullptr);
-    check(b.status, "prepare insert");
-    isc_dsql_describe_bind(b.status, &st, 1, in);
-    check(b.status, "describe bind");
-    std::vector<std::vector<char>> data;
-    std::vector<short> nulls;
-    allocBuffers(in, data, nulls);
-    for (int i = 0; i < in->sqld; ++i)
-        in->sqlvar[i].sqltype |= 1;
-    auto setText = [&](int col, const QString &text) {
-        XSQLVAR &v = in->sqlvar[col];
-        const QByteArray bytes = ToWin1252(text);
-        const short len = short(qMin<qsizetype>(bytes.size(), v.sqllen));
-        if ((v.sqltype & ~1) == SQL_VARYING) {
-            std::memcpy(v.sqldata, &len, 2);
-            std::memcpy(v.sqldata + 2, bytes.constData(), size_t(len));
-        } else {
-            std::memset(v.sqldata, ' ', size_t(v.sqllen));
-            std::memcpy(v.sqldata, bytes.constData(), size_t(len));
+    b.run("insert", [&] {
+        const QByteArray sql = "insert into " + table + " values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+        IStatement *st = b.att->prepare(&b.status, b.tra, 0, sql.constData(), 3, IStatement::PREPARE_PREFETCH_METADATA);
+        IMessageMetadata *meta = st->getInputMetadata(&b.status);
+        const std::vector<Column> cols = describe(b.status, meta);
+        std::vector<qint64> message(meta->getMessageLength(&b.status) / 8 + 1);
+        char *buf = reinterpret_cast<char *>(message.data());
+        for (const Column &c : cols)
+            *reinterpret_cast<short *>(buf + c.nullOffset) = 0;
+        auto setText = [&](int col, const QString &text) {
+            const Column &c = cols[size_t(col)];
+            const QByteArray bytes = ToWin1252(text);
+            const auto len = static_cast<unsigned short>(qMin<qsizetype>(bytes.size(), c.length));
+            char *v = buf + c.offset;
+            if (c.type == SQL_VARYING) {
+                std::memcpy(v, &len, 2);
+                std::memcpy(v + 2, bytes.constData(), len);
+            } else {
+                std::memset(v, ' ', c.length);
+                std::memcpy(v, bytes.constData(), len);
+            }
+        };
+        auto set = [&](int col, const auto &value) {
+            std::memcpy(buf + cols[size_t(col)].offset, &value, sizeof value);
+        };
+        for (int i = 1; i <= kInsertRows; ++i) {
+            const RowValues r = rowValues(i);
+            ISC_TIMESTAMP momento;
+            momento.timestamp_date = ISC_DATE(r.momento.date().toJulianDay() - 2400001);
+            momento.timestamp_time = ISC_TIME(r.momento.time().msecsSinceStartOfDay() * 10);
+            set(0, ISC_LONG(r.id));
+            setText(1, r.nome);
+            setText(2, r.codigo);
+            set(3, ISC_LONG(r.qtd));
+            set(4, ISC_INT64(r.grande));
+            set(5, ISC_INT64(r.valor.ToScaled(2)));
+            set(6, r.taxa);
+            set(7, ISC_DATE(r.dia.toJulianDay() - 2400001));
+            set(8, momento);
+            setText(9, r.sigla);
+            st->execute(&b.status, b.tra, meta, buf, nullptr, nullptr);
         }
-        *v.sqlind = 0;
-    };
-    auto set = [&](int col, const void *value, size_t size) {
-        std::memcpy(in->sqlvar[col].sqldata, value, size);
-        *in->sqlvar[col].sqlind = 0;
-    };
-    for (int i = 1; i <= kInsertRows; ++i) {
-        const RowValues r = rowValues(i);
-        const ISC_LONG id = r.id, qtd = r.qtd;
-        const ISC_INT64 grande = r.grande, valor = r.valor.ToScaled(2);
-        const ISC_DATE dia = ISC_DATE(r.dia.toJulianDay() - 2400001);
-        ISC_TIMESTAMP momento;
-        momento.timestamp_date = ISC_DATE(r.momento.date().toJulianDay() - 2400001);
-        momento.timestamp_time = ISC_TIME(r.momento.time().msecsSinceStartOfDay() * 10);
-        set(0, &id, sizeof id);
-        setText(1, r.nome);
-        setText(2, r.codigo);
-        set(3, &qtd, sizeof qtd);
-        set(4, &grande, sizeof grande);
-        set(5, &valor, sizeof valor);
-        set(6, &r.taxa, sizeof r.taxa);
-        set(7, &dia, sizeof dia);
-        set(8, &momento, sizeof momento);
-        setText(9, r.sigla);
-        isc_dsql_execute(b.status, &b.tr, &st, 3, in);
-        check(b.status, "insert");
-    }
-    isc_dsql_free_statement(b.status, &st, DSQL_drop);
+        meta->release();
+        st->free(&b.status);
+    });
     b.commit();
-    std::free(in);
     return timer.nsecsElapsed();
 }
 
@@ -327,7 +313,7 @@ qint64 dataSetRead(const QString &path, double &checksum, bool forwardOnly = fal
     return timer.nsecsElapsed();
 }
 
-qint64 dataSetInsert(const QString &path)
+qint64 dataSetInsert(const QString &path, const QString &table)
 {
     Office o(path);
     o.database.Open();
@@ -336,8 +322,8 @@ qint64 dataSetInsert(const QString &path)
     TCmDataSet ds;
     ds.SetDatabase(&o.database);
     ds.SetTransaction(&o.tr);
-    ds.SetSelectSQL("select * from GRAVA_DATASET where 1 = 0");
-    ds.SetInsertSQL("insert into GRAVA_DATASET (ID, NOME, CODIGO, QTD, GRANDE, VALOR, TAXA, DIA, MOMENTO, SIGLA) "
+    ds.SetSelectSQL("select * from " + table + " where 1 = 0");
+    ds.SetInsertSQL("insert into " + table + " (ID, NOME, CODIGO, QTD, GRANDE, VALOR, TAXA, DIA, MOMENTO, SIGLA) "
                     "values (:ID, :NOME, :CODIGO, :QTD, :GRANDE, :VALOR, :TAXA, :DIA, :MOMENTO, :SIGLA)");
     ds.Open();
     TField *f[10];
@@ -419,18 +405,20 @@ int main(int argc, char **argv)
         FbAttachment att;
         att.CreateDatabase(path, "SYSDBA", "masterkey");
         ddl(att, QStringLiteral("create table LEITURA ") + QLatin1String(kColumns));
-        ddl(att, QStringLiteral("create table GRAVA_DATASET ") + QLatin1String(kColumns));
-        ddl(att, QStringLiteral("create table GRAVA_BARE ") + QLatin1String(kColumns));
+        for (int run = 0; run < kRuns; ++run) {
+            ddl(att, QStringLiteral("create table GRAVA_DATASET_%1 ").arg(run) + QLatin1String(kColumns));
+            ddl(att, QStringLiteral("create table GRAVA_BARE_%1 ").arg(run) + QLatin1String(kColumns));
+        }
         fill(att);
     }
     const QByteArray bytes = QFile::encodeName(path);
 
-    // Best of three runs each, alternating, so that caches warm up for both alike. The data set
-    // reads once one-way (the importers' and exports' forward pass, keeping only the current
+    // Best of several runs each, alternating, so that caches warm up for both alike; every insert
+    // run writes into a fresh table of its own. The data set reads once one-way (the importers' and exports' forward pass, keeping only the current
     // record) and once cached (every record kept for a window to scroll back).
     double sumBare = 0, sumOneWay = 0, sumCached = 0;
     qint64 readBare = std::numeric_limits<qint64>::max(), readOneWay = readBare, readCached = readBare;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < kRuns; ++run) {
         readBare = std::min(readBare, bareRead(bytes, sumBare));
         readOneWay = std::min(readOneWay, dataSetRead(path, sumOneWay, true));
         readCached = std::min(readCached, dataSetRead(path, sumCached, false));
@@ -441,8 +429,11 @@ int main(int argc, char **argv)
     }
     // "read" alone skips the insert pair (for profiling the read path).
     const bool readOnly = argc > 1 && qstrcmp(argv[1], "read") == 0;
-    const qint64 insertSet = readOnly ? 1 : dataSetInsert(path);
-    const qint64 insertBare = readOnly ? 1 : bareInsert(bytes);
+    qint64 insertSet = readOnly ? 1 : std::numeric_limits<qint64>::max(), insertBare = insertSet;
+    for (int run = 0; !readOnly && run < kRuns; ++run) {
+        insertBare = std::min(insertBare, bareInsert(bytes, "GRAVA_BARE_" + QByteArray::number(run)));
+        insertSet = std::min(insertSet, dataSetInsert(path, QStringLiteral("GRAVA_DATASET_%1").arg(run)));
+    }
 
     report("read", readOneWay, readBare);
     report("read-cached", readCached, readBare);

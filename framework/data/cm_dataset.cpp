@@ -332,6 +332,8 @@ void TCmDataSet::InternalOpen()
         else if (type == ftBCD)
             size = -c.scale;
         TFieldDef &def = defs.Add(name, type, size, false);
+        if (!c.relation.isEmpty() && !c.name.isEmpty())
+            def.Origin = c.relation + QLatin1Char('.') + c.name;
         if (type == ftBCD)
             def.Precision = c.sqlType == FbSqlType::Int64 ? 18 : (c.sqlType == FbSqlType::Long ? 9 : 4);
     }
@@ -343,7 +345,7 @@ bool TCmDataSet::FetchRecord(RecordValues &out)
     if (!st.CursorOpen() || !st.Fetch())
         return false;
     for (int i = 0; i < columnCount_; ++i)
-        out[size_t(i)] = st.Value(i);
+        st.ReadValue(i, out[size_t(i)]);
     return true;
 }
 

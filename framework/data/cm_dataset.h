@@ -119,6 +119,7 @@ public:
 protected:
     void InternalOpen() override;
     bool FetchRecord(RecordValues &out) override;
+    bool FetchWritesEveryColumn() const override { return true; }
     void InternalPost(bool inserting, RecordValues &values, const RecordValues &oldValues) override;
     void InternalDelete(const RecordValues &values) override;
     void InternalRefreshRecord(RecordValues &values) override;

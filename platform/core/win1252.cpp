@@ -33,15 +33,26 @@ QByteArray ToWin1252(const QString &text)
 {
     QByteArray out;
     out.resize(text.size());
-    char *p = out.data();
-    for (QChar ch : text)
-        *p++ = encodeOne(ch.unicode());
+    ToWin1252(text, out.data());
     return out;
+}
+
+void ToWin1252(QStringView text, char *out)
+{
+    for (QChar ch : text)
+        *out++ = encodeOne(ch.unicode());
 }
 
 QString FromWin1252(const char *data, qsizetype size)
 {
-    QString out(size, Qt::Uninitialized);
+    QString out;
+    FromWin1252(data, size, out);
+    return out;
+}
+
+void FromWin1252(const char *data, qsizetype size, QString &out)
+{
+    out.resize(size);
     QChar *p = out.data();
     for (qsizetype i = 0; i < size; ++i) {
         auto b = static_cast<unsigned char>(data[i]);
@@ -50,7 +61,6 @@ QString FromWin1252(const char *data, qsizetype size)
         else
             p[i] = QChar(b);
     }
-    return out;
 }
 
 QString FromWin1252(const QByteArray &bytes)

@@ -9,7 +9,11 @@ namespace tarvix {
 
 // Characters with no Windows-1252 form become '?'.
 QByteArray ToWin1252(const QString &text);
+// Writes text.size() bytes at `out`.
+void ToWin1252(QStringView text, char *out);
 QString FromWin1252(const QByteArray &bytes);
 QString FromWin1252(const char *data, qsizetype size);
+// Decodes into `out`, reusing its buffer when `out` holds it alone and it is large enough.
+void FromWin1252(const char *data, qsizetype size, QString &out);
 
 } // namespace tarvix

@@ -1,6 +1,7 @@
 #include "platform/data/dataset.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/data/datasource.h"
 #include "platform/data/filter_p.h"
@@ -142,6 +143,9 @@ void TDataSet::DataEvent(TDataEvent event, qintptr info)
         if (event == deLayoutChange || (event == deUpdateState && state_ == dsInactive))
             enableEvent_ = deLayoutChange;
     }
+    if (sources_.isEmpty())
+        return;
+    // A handler may unbind sources: each one is still checked before it is told.
     const QList<TDataSource *> sources = sources_;
     for (TDataSource *s : sources)
         if (sources_.contains(s))
@@ -280,6 +284,9 @@ void TDataSet::BindFields()
             f->slot_ = idx;
             if ((f->dataType_ == ftString || f->dataType_ == ftFixedChar) && f->size_ == 0)
                 f->size_ = fieldDefs_[idx].Size;
+            // The source's origin of the column, unless one was given to a persistent field.
+            if (f->defaultField_ || f->origin_.isEmpty())
+                f->origin_ = fieldDefs_[idx].Origin;
         } else {
             f->slot_ = nDefs + extra++;
             hasCalcFields_ = true;
@@ -342,15 +349,17 @@ void TDataSet::SetFieldValue(TField *field, const QVariant &value)
         DatabaseError(QStringLiteral("Campo '%1' não encontrado").arg(field->fieldName_));
     QVariant converted = field->Coerce(value);
     QVariant &slot = editBuffer_[size_t(field->slot_)];
-    QVariant old = slot;
-    slot = std::move(converted);
     if (field->OnValidate) {
+        // The old value comes back when validation refuses the new one.
+        QVariant old = std::exchange(slot, std::move(converted));
         try {
             field->OnValidate(field);
         } catch (...) {
             editBuffer_[size_t(field->slot_)] = std::move(old);
             throw;
         }
+    } else {
+        slot = std::move(converted);
     }
     modified_ = true;
     if (autoCalcFields_ && hasCalcFields_ && !calc)
@@ -436,7 +445,13 @@ bool TDataSet::FetchNextOneWay()
     if (rows_.empty())
         return FetchNext() && RowCount() > 0 ? true : FetchNextOneWay();
     for (;;) {
-        scratch_.assign(size_t(recordSize_), QVariant());
+        // The record before last is the buffer for the next one. A back end that writes every
+        // column overwrites its values in place (and may reuse their storage); calculated and
+        // lookup fields are computed again below.
+        if (FetchWritesEveryColumn())
+            scratch_.resize(size_t(recordSize_));
+        else
+            scratch_.assign(size_t(recordSize_), QVariant());
         if (!FetchRecord(scratch_)) {
             fetchedAll_ = true;
             return false;

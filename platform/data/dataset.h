@@ -204,6 +204,9 @@ protected:
     // The next record of the source into `out` (already sized to RecordSize(), values in
     // FieldDefs order); false at the end. Called as the cursor needs more records.
     virtual bool FetchRecord(RecordValues &out) { return false; }
+    // True when FetchRecord writes every data column: a one-way cursor then hands it the
+    // values of an earlier record to overwrite, instead of nulls.
+    virtual bool FetchWritesEveryColumn() const { return false; }
     // Store a posted record. `values` may be changed (generated keys, server defaults).
     virtual void InternalPost(bool inserting, RecordValues &values, const RecordValues &oldValues) {}
     virtual void InternalDelete(const RecordValues &values) {}

@@ -175,11 +175,15 @@ bool TField::CanModify() const
     return dataSet_->CanModify();
 }
 
+const QVariant &TField::ValueRef() const
+{
+    static const QVariant null;
+    return dataSet_ ? dataSet_->FieldValueRef(this) : null;
+}
+
 QVariant TField::Value() const
 {
-    if (!dataSet_)
-        return {};
-    return dataSet_->FieldValueRef(this);
+    return ValueRef();
 }
 
 void TField::SetValue(const QVariant &value)
@@ -196,7 +200,7 @@ QVariant TField::OldValue() const
 
 bool TField::IsNull() const
 {
-    return !dataSet_ || values::IsNull(dataSet_->FieldValueRef(this));
+    return values::IsNull(ValueRef());
 }
 
 void TField::ConvertError(const QString &text) const
@@ -206,7 +210,10 @@ void TField::ConvertError(const QString &text) const
 
 QString TField::AsString() const
 {
-    return values::ToText(Value());
+    const QVariant &v = ValueRef();
+    if (v.metaType().id() == QMetaType::QString)
+        return *static_cast<const QString *>(v.constData());
+    return values::ToText(v);
 }
 
 void TField::SetAsString(const QString &text)
@@ -216,7 +223,12 @@ void TField::SetAsString(const QString &text)
 
 qint64 TField::AsLargeInt() const
 {
-    const QVariant v = Value();
+    const QVariant &v = ValueRef();
+    switch (v.metaType().id()) {
+    case QMetaType::Int: return *static_cast<const int *>(v.constData());
+    case QMetaType::LongLong: return *static_cast<const qlonglong *>(v.constData());
+    default: break;
+    }
     if (values::IsNull(v))
         return 0;
     qint64 out = 0;
@@ -232,7 +244,9 @@ void TField::SetAsLargeInt(qint64 value)
 
 double TField::AsFloat() const
 {
-    const QVariant v = Value();
+    const QVariant &v = ValueRef();
+    if (v.metaType().id() == QMetaType::Double)
+        return *static_cast<const double *>(v.constData());
     if (values::IsNull(v))
         return 0;
     double out = 0;
@@ -248,7 +262,9 @@ void TField::SetAsFloat(double value)
 
 Currency TField::AsCurrency() const
 {
-    const QVariant v = Value();
+    const QVariant &v = ValueRef();
+    if (values::IsCurrency(v))
+        return *static_cast<const Currency *>(v.constData());
     if (values::IsNull(v))
         return {};
     Currency out;
@@ -264,7 +280,9 @@ void TField::SetAsCurrency(Currency value)
 
 QDateTime TField::AsDateTime() const
 {
-    const QVariant v = Value();
+    const QVariant &v = ValueRef();
+    if (v.metaType().id() == QMetaType::QDateTime)
+        return *static_cast<const QDateTime *>(v.constData());
     if (values::IsNull(v))
         return {};
     QDateTime out;
@@ -277,11 +295,9 @@ QDate TField::AsDate() const
 {
     // A date column holds a QDate already; going through a local date-time would cost a
     // time-zone lookup on every read.
-    if (dataSet_) {
-        const QVariant &v = dataSet_->FieldValueRef(this);
-        if (v.metaType().id() == QMetaType::QDate)
-            return v.toDate();
-    }
+    const QVariant &v = ValueRef();
+    if (v.metaType().id() == QMetaType::QDate)
+        return *static_cast<const QDate *>(v.constData());
     return AsDateTime().date();
 }
 
@@ -292,7 +308,7 @@ void TField::SetAsDateTime(const QDateTime &value)
 
 bool TField::AsBoolean() const
 {
-    const QVariant v = Value();
+    const QVariant &v = ValueRef();
     if (values::IsNull(v))
         return false;
     bool out = false;
@@ -308,7 +324,7 @@ void TField::SetAsBoolean(bool value)
 
 QByteArray TField::AsBytes() const
 {
-    const QVariant v = Value();
+    const QVariant &v = ValueRef();
     if (values::IsNull(v))
         return {};
     if (v.metaType().id() == QMetaType::QByteArray)

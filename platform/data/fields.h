@@ -56,6 +56,7 @@ struct TFieldDef {
     int Size = 0;
     int Precision = 0;
     bool Required = false;
+    QString Origin; // "TABLE.COLUMN" of the source, empty for an expression
 };
 
 class TFieldDefs {
@@ -156,7 +157,8 @@ public:
     virtual QDateTime AsDateTime() const;
     virtual void SetAsDateTime(const QDateTime &value);
     QDate AsDate() const;
-    void SetAsDate(const QDate &value) { SetAsDateTime(QDateTime(value, QTime(0, 0))); }
+    // A date goes in as it is: a date field stores it without any local date-time round trip.
+    void SetAsDate(const QDate &value) { SetValue(value.isValid() ? QVariant(value) : QVariant()); }
     virtual bool AsBoolean() const;
     virtual void SetAsBoolean(bool value);
     virtual QByteArray AsBytes() const;
@@ -186,6 +188,8 @@ protected:
 
 private:
     friend class TDataSet;
+    // The active record's value in place (a null variant without a record).
+    const QVariant &ValueRef() const;
     TDataSet *dataSet_ = nullptr;
     int slot_ = -1;               // position of the value in a record
     bool defaultField_ = false;   // created by the data set from its FieldDefs

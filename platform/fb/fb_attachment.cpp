@@ -48,6 +48,14 @@ QString FbAttachment::Impl::DecodeText(const char *data, qsizetype size) const
     return utf8 ? QString::fromUtf8(data, size) : FromWin1252(data, size);
 }
 
+void FbAttachment::Impl::DecodeText(const char *data, qsizetype size, QString &out) const
+{
+    if (utf8)
+        out = QString::fromUtf8(data, size);
+    else
+        FromWin1252(data, size, out);
+}
+
 QByteArray FbAttachment::Impl::DatabaseInfo(char item) const
 {
     if (!handle)
@@ -115,14 +123,28 @@ void FbAttachment::Connect(const QString &databaseName, const QStringList &param
     dpb += rest;
 
     fb::EnsureEmbeddedEnvironment();
-    ISC_STATUS_ARRAY status;
-    isc_db_handle handle = 0;
+    // Attached through the object interface (statements run through it) and given a handle
+    // for the calls that take one (information, blobs, services).
     const QByteArray name = fb::EncodeFileName(databaseName);
-    isc_attach_database(status, short(name.size()), name.constData(), &handle, short(dpb.size()),
-                        dpb.constData());
-    EFbError::Check(status, databaseName);
+    fb::Status status;
+    Firebird::IProvider *dispatcher = Firebird::fb_get_master_interface()->getDispatcher();
+    Firebird::IAttachment *api = dispatcher->attachDatabase(status.Get(), name.constData(), unsigned(dpb.size()),
+                                                            reinterpret_cast<const unsigned char *>(dpb.constData()));
+    dispatcher->release();
+    status.Check(databaseName);
+    ISC_STATUS_ARRAY handleStatus = {};
+    isc_db_handle handle = 0;
+    fb_get_database_handle(handleStatus, &handle, api);
+    if (!handle) {
+        api->detach(status.Get());
+        if (status.Failed())
+            api->release();
+        EFbError::Check(handleStatus, databaseName);
+        throw EDatabaseError(QStringLiteral("Não foi possível conectar ao banco de dados %1.").arg(databaseName));
+    }
 
     d_->handle = handle;
+    d_->api = api;
     d_->databaseName = databaseName;
     d_->params = params;
     d_->charset = charset;
@@ -147,6 +169,7 @@ void FbAttachment::Disconnect()
     ISC_STATUS_ARRAY status;
     isc_detach_database(status, &d_->handle);
     d_->handle = 0;
+    d_->api = nullptr;
     EFbError::Check(status, d_->databaseName);
 }
 
@@ -211,6 +234,7 @@ void FbAttachment::DropDatabase()
     isc_drop_database(status, &d_->handle);
     EFbError::Check(status, d_->databaseName);
     d_->handle = 0;
+    d_->api = nullptr;
 }
 
 qint64 FbAttachment::AttachmentId() const

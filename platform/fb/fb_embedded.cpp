@@ -61,4 +61,9 @@ void AppendClumplet(QByteArray &block, char tag, const QByteArray &data)
     block.append(data.left(255));
 }
 
+void Status::Throw(const QString &context)
+{
+    throw EFbError::FromStatus(wrapper_.getErrors(), context);
+}
+
 } // namespace tarvix::fb

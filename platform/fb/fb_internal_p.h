@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <vector>
 
-#include <ibase.h>
+#include <firebird/Interface.h>
 
 #include "platform/fb/fb_attachment.h"
 #include "platform/fb/fb_error.h"
@@ -22,10 +22,35 @@ void EnsureEmbeddedEnvironment();
 QByteArray EncodeFileName(const QString &name);
 // Appends one clumplet (tag, one length byte, data) to a parameter block.
 void AppendClumplet(QByteArray &block, char tag, const QByteArray &data);
+
+// A status object of the client's object interface. Calls through the interface take
+// Get(); Check() turns a reported error into EFbError as the handle calls do.
+class Status {
+public:
+    Status() : wrapper_(Firebird::fb_get_master_interface()->getStatus()) {}
+    ~Status() { wrapper_.dispose(); }
+    Status(const Status &) = delete;
+    Status &operator=(const Status &) = delete;
+    Firebird::CheckStatusWrapper *Get() { return &wrapper_; }
+    bool Failed() const { return (wrapper_.getState() & Firebird::IStatus::STATE_ERRORS) != 0; }
+    void Check(const QString &context = {})
+    {
+        if (Failed())
+            Throw(context);
+    }
+    [[noreturn]] void Throw(const QString &context = {});
+
+private:
+    Firebird::CheckStatusWrapper wrapper_;
+};
 } // namespace fb
 
 struct FbAttachment::Impl {
+    // The attachment is made through the object interface and also used through its handle;
+    // both name one attachment, and `api` is valid exactly while `handle` is not 0 (detaching
+    // through the handle releases it).
     isc_db_handle handle = 0;
+    Firebird::IAttachment *api = nullptr;
     QString databaseName;
     QStringList params;
     QString charset = QStringLiteral("WIN1252");
@@ -35,12 +60,15 @@ struct FbAttachment::Impl {
 
     QByteArray EncodeText(const QString &text) const;
     QString DecodeText(const char *data, qsizetype size) const;
+    void DecodeText(const char *data, qsizetype size, QString &out) const;
     QByteArray DatabaseInfo(char item) const;
 };
 
 struct FbTransaction::Impl {
     FbAttachment *attachment = nullptr;
+    // As with the attachment: `api` is valid while `handle` is not 0.
     isc_tr_handle handle = 0;
+    Firebird::ITransaction *api = nullptr;
     QStringList params;
     QByteArray tpb;
     std::vector<FbStatement *> statements;

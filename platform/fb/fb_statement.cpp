@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "platform/core/formats.h"
 #include "platform/core/win1252.h"
@@ -16,25 +17,7 @@ namespace {
 
 constexpr int kMjdToJulian = 2400001; // ISC_DATE counts days from 17/11/1858
 constexpr unsigned short kSegmentSize = 32 * 1024;
-
-class SqlDa {
-public:
-    void Alloc(int n)
-    {
-        n = std::max(n, 1);
-        mem_.reset(new char[XSQLDA_LENGTH(n)]());
-        da_ = reinterpret_cast<XSQLDA *>(mem_.get());
-        da_->version = SQLDA_VERSION1;
-        da_->sqln = short(n);
-    }
-    XSQLDA *get() const { return da_; }
-    XSQLVAR &var(int i) const { return da_->sqlvar[i]; }
-    int count() const { return da_ ? da_->sqld : 0; }
-
-private:
-    std::unique_ptr<char[]> mem_;
-    XSQLDA *da_ = nullptr;
-};
+constexpr unsigned kMaxVarying = 32765;
 
 struct ParamValue {
     enum Kind { Null, Text, Bytes, Int64, Double, Scaled, Bool, Date, Time, Timestamp };
@@ -52,25 +35,35 @@ struct ParamValue {
     ParamValue() : i(0) {}
 };
 
-struct Described {
-    short sqltype, subtype, scale, len;
+// Where one value sits in a message buffer and what it is there.
+struct Slot {
+    unsigned type = 0; // without the nullable bit
+    int subType = 0;
+    int scale = 0;
+    unsigned length = 0;
+    unsigned charset = 0;
+    unsigned offset = 0;
+    unsigned nullOffset = 0;
 };
 
-struct MarkerScratch {
-    ISC_QUAD blob{};
-    short ind = 0;
-    qint64 zero = 0;
-    QByteArray converted;
+// The form a parameter travels in; the column's own form unless the value does not fit it.
+struct Shape {
+    unsigned type = 0;
+    unsigned length = 0;
+    int scale = 0;
+    unsigned charset = 0;
+    int subType = 0;
+    bool operator==(const Shape &) const = default;
 };
 
-int baseType(const XSQLVAR &v)
-{
-    return v.sqltype & ~1;
-}
-
-bool isTextType(int t)
+bool isTextType(unsigned t)
 {
     return t == SQL_TEXT || t == SQL_VARYING;
+}
+
+bool isIntType(unsigned t)
+{
+    return t == SQL_SHORT || t == SQL_LONG || t == SQL_INT64;
 }
 
 qint64 pow10(int n)
@@ -81,7 +74,70 @@ qint64 pow10(int n)
     return r;
 }
 
-FbStatementType mapType(int t)
+// v * 10^n without overflow; false when it does not fit.
+bool scaleUp(qint64 v, int n, qint64 &out)
+{
+    if (n > 18)
+        return false;
+    const qint64 f = pow10(n);
+    if (v > std::numeric_limits<qint64>::max() / f || v < std::numeric_limits<qint64>::min() / f)
+        return false;
+    out = v * f;
+    return true;
+}
+
+bool fitsInt(unsigned type, qint64 v)
+{
+    switch (type) {
+    case SQL_SHORT: return v >= std::numeric_limits<ISC_SHORT>::min() && v <= std::numeric_limits<ISC_SHORT>::max();
+    case SQL_LONG: return v >= std::numeric_limits<ISC_LONG>::min() && v <= std::numeric_limits<ISC_LONG>::max();
+    default: return true;
+    }
+}
+
+void writeInt(char *at, unsigned type, qint64 v)
+{
+    switch (type) {
+    case SQL_SHORT: {
+        const auto x = ISC_SHORT(v);
+        std::memcpy(at, &x, sizeof x);
+        break;
+    }
+    case SQL_LONG: {
+        const auto x = ISC_LONG(v);
+        std::memcpy(at, &x, sizeof x);
+        break;
+    }
+    default: std::memcpy(at, &v, sizeof v); break;
+    }
+}
+
+template <typename T>
+void writeValue(char *at, const T &v)
+{
+    std::memcpy(at, &v, sizeof v);
+}
+
+Shape shapeOf(unsigned type, unsigned length = 0, int scale = 0)
+{
+    Shape s;
+    s.type = type;
+    s.scale = scale;
+    switch (type) {
+    case SQL_SHORT: s.length = sizeof(ISC_SHORT); break;
+    case SQL_LONG: s.length = sizeof(ISC_LONG); break;
+    case SQL_INT64: s.length = sizeof(ISC_INT64); break;
+    case SQL_DOUBLE: s.length = sizeof(double); break;
+    case SQL_TYPE_DATE: s.length = sizeof(ISC_DATE); break;
+    case SQL_TYPE_TIME: s.length = sizeof(ISC_TIME); break;
+    case SQL_TIMESTAMP: s.length = sizeof(ISC_TIMESTAMP); break;
+    case SQL_BOOLEAN: s.length = sizeof(FB_BOOLEAN); break;
+    default: s.length = length; break;
+    }
+    return s;
+}
+
+FbStatementType mapType(unsigned t)
 {
     switch (t) {
     case isc_info_sql_stmt_select: return FbStatementType::Select;
@@ -106,28 +162,76 @@ EDatabaseError convertError(const FbColumnInfo &c, const char *target)
                               .arg(c.alias, QLatin1String(target)));
 }
 
+template <typename T>
+void releaseRef(T *&object)
+{
+    if (object)
+        object->release();
+    object = nullptr;
+}
+
+// A message buffer aligned for any value.
+class Message {
+public:
+    void Resize(unsigned bytes) { data_.assign(bytes / 8 + 1, 0); }
+    char *Data() { return reinterpret_cast<char *>(data_.data()); }
+    const char *Data() const { return reinterpret_cast<const char *>(data_.data()); }
+
+private:
+    std::vector<qint64> data_;
+};
+
+std::vector<Slot> describeSlots(fb::Status &status, Firebird::IMessageMetadata *meta, const QString &context)
+{
+    Firebird::CheckStatusWrapper *st = status.Get();
+    const unsigned count = meta->getCount(st);
+    std::vector<Slot> out(count);
+    for (unsigned i = 0; i < count; ++i) {
+        Slot &s = out[i];
+        s.type = meta->getType(st, i) & ~1u;
+        s.subType = meta->getSubType(st, i);
+        s.scale = meta->getScale(st, i);
+        s.length = meta->getLength(st, i);
+        s.charset = meta->getCharSet(st, i);
+        s.offset = meta->getOffset(st, i);
+        s.nullOffset = meta->getNullOffset(st, i);
+    }
+    status.Check(context);
+    return out;
+}
+
 } // namespace
 
 struct FbStatement::Impl {
     FbStatement *self = nullptr;
     FbTransaction *transaction = nullptr;
-    FbAttachment *owner = nullptr; // the attachment the handle lives on
-    isc_stmt_handle handle = 0;
+    FbAttachment *owner = nullptr; // the attachment the statement lives on
+    fb::Status status;
+    Firebird::IStatement *statement = nullptr;
+    Firebird::IResultSet *cursor = nullptr;
     bool paramCheck = true;
     bool prepared = false;
     QString sql;
     FbStatementType type = FbStatementType::Unknown;
 
+    // Parameters: the markers as the engine describes them, and the message actually sent
+    // (the described one, or one built with other forms for values that do not fit).
     QStringList names;
     std::vector<int> markers;
     std::vector<ParamValue> values;
-    std::vector<Described> described;
-    std::vector<MarkerScratch> scratch;
-    SqlDa in;
+    Firebird::IMessageMetadata *inDescribed = nullptr;
+    std::vector<Slot> described;
+    Firebird::IMessageMetadata *inBuilt = nullptr;
+    std::vector<Shape> builtShapes;
+    std::vector<Slot> builtSlots;
+    std::vector<Shape> shapes;
+    std::vector<QByteArray> encoded;
+    Message in;
 
-    SqlDa out;
-    std::vector<qint64> outBuffer;
-    std::vector<short> outNull;
+    // Columns: one buffer for the whole row, laid out once per Prepare; fetching writes in place.
+    Firebird::IMessageMetadata *outMeta = nullptr;
+    std::vector<Slot> out;
+    Message row;
     std::vector<FbColumnInfo> columns;
 
     bool cursorOpen = false;
@@ -148,31 +252,32 @@ struct FbStatement::Impl {
             throw EDatabaseError(QStringLiteral("A transação não está ativa."));
     }
 
-    const XSQLVAR &column(int i) const
+    const Slot &column(int i) const
     {
-        if (i < 0 || i >= out.count())
+        if (!prepared || i < 0 || i >= int(out.size()))
             throw EDatabaseError(QStringLiteral("Coluna %1 fora do intervalo.").arg(i));
-        return out.var(i);
+        return out[size_t(i)];
     }
 
-    bool isNull(const XSQLVAR &v) const { return (v.sqltype & 1) && *v.sqlind < 0; }
+    const char *at(const Slot &c) const { return row.Data() + c.offset; }
+    bool isNull(const Slot &c) const { return *reinterpret_cast<const short *>(row.Data() + c.nullOffset) != 0; }
 
-    qint64 rawInt(const XSQLVAR &v) const
+    qint64 rawInt(const Slot &c) const
     {
-        switch (baseType(v)) {
-        case SQL_SHORT: return *reinterpret_cast<const ISC_SHORT *>(v.sqldata);
-        case SQL_LONG: return *reinterpret_cast<const ISC_LONG *>(v.sqldata);
-        default: return *reinterpret_cast<const ISC_INT64 *>(v.sqldata);
+        switch (c.type) {
+        case SQL_SHORT: return *reinterpret_cast<const ISC_SHORT *>(at(c));
+        case SQL_LONG: return *reinterpret_cast<const ISC_LONG *>(at(c));
+        default: return *reinterpret_cast<const ISC_INT64 *>(at(c));
         }
     }
 
-    QByteArrayView text(const XSQLVAR &v) const
+    QByteArrayView text(const Slot &c) const
     {
-        if (baseType(v) == SQL_VARYING) {
-            const auto len = *reinterpret_cast<const unsigned short *>(v.sqldata);
-            return QByteArrayView(v.sqldata + 2, len);
+        if (c.type == SQL_VARYING) {
+            const auto len = *reinterpret_cast<const unsigned short *>(at(c));
+            return QByteArrayView(at(c) + 2, len);
         }
-        return QByteArrayView(v.sqldata, v.sqllen);
+        return QByteArrayView(at(c), c.length);
     }
 
     QByteArray readBlob(const ISC_QUAD &id) const
@@ -229,19 +334,59 @@ struct FbStatement::Impl {
         return id;
     }
 
-    void bindMarker(int m);
+    Shape shapeFor(int m);
+    void writeMarker(int m, const Slot &slot, char *buffer);
+    Firebird::IMessageMetadata *bindAll();
     QString paramText(int index) const;
     void prepare(const QString &text);
-    void dropHandle();
+    void closeCursor(bool report);
+    void dropStatement();
+    void releaseMetadata();
 };
 
-void FbStatement::Impl::dropHandle()
+void FbStatement::Impl::closeCursor(bool report)
 {
-    if (handle && owner && owner->Connected()) {
-        ISC_STATUS_ARRAY status;
-        isc_dsql_free_statement(status, &handle, DSQL_drop);
+    if (!cursor)
+        return;
+    cursor->close(status.Get());
+    if (status.Failed()) {
+        cursor->release();
+        cursor = nullptr;
+        if (report)
+            status.Throw(sql);
+        return;
     }
-    handle = 0;
+    cursor = nullptr; // closing released it
+}
+
+void FbStatement::Impl::releaseMetadata()
+{
+    releaseRef(inDescribed);
+    releaseRef(inBuilt);
+    releaseRef(outMeta);
+    builtShapes.clear();
+}
+
+void FbStatement::Impl::dropStatement()
+{
+    const bool alive = owner && owner->Connected();
+    if (cursor) {
+        if (alive)
+            closeCursor(false);
+        else
+            releaseRef(cursor);
+    }
+    if (statement) {
+        if (alive) {
+            statement->free(status.Get());
+            if (status.Failed())
+                statement->release();
+        } else {
+            statement->release();
+        }
+        statement = nullptr;
+    }
+    releaseMetadata();
     prepared = false;
     cursorOpen = false;
     singletonPending = false;
@@ -256,20 +401,14 @@ void FbStatement::Impl::prepare(const QString &text)
     if (!attachment || !attachment->Connected())
         throw EDatabaseError(QStringLiteral("Banco de dados não conectado."));
 
+    dropStatement();
     if (owner != attachment) {
-        dropHandle();
         if (owner) {
             auto &list = owner->d_->statements;
             list.erase(std::remove(list.begin(), list.end(), self), list.end());
         }
         owner = attachment;
         owner->d_->statements.push_back(self);
-    }
-    ISC_STATUS_ARRAY status;
-    prepared = false;
-    if (!handle) {
-        isc_dsql_allocate_statement(status, &attachment->d_->handle, &handle);
-        EFbError::Check(status);
     }
 
     // Keep the values already given when the same text is prepared again.
@@ -285,53 +424,45 @@ void FbStatement::Impl::prepare(const QString &text)
     else
         parsed.sql = text;
 
-    // The engine prepares only inside a transaction; the handle outlives it, so an inactive
-    // one is stood in for by a short read-only transaction.
+    // The engine prepares only inside a transaction; the statement outlives it, so an
+    // inactive one is stood in for by a short read-only transaction.
     struct PrepareTransaction {
-        isc_tr_handle handle = 0;
+        Firebird::ITransaction *api = nullptr;
+        fb::Status status;
         ~PrepareTransaction()
         {
-            ISC_STATUS_ARRAY ignored;
-            if (handle)
-                isc_commit_transaction(ignored, &handle);
+            if (!api)
+                return;
+            api->commit(status.Get());
+            if (status.Failed())
+                api->release();
         }
     } standIn;
-    isc_tr_handle *prepareTr = tr();
-    if (!*prepareTr) {
-        static const char kTpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
-                                    isc_tpb_rec_version, isc_tpb_nowait};
-        isc_start_transaction(status, &standIn.handle, 1, &attachment->d_->handle, sizeof kTpb, kTpb);
-        EFbError::Check(status);
-        prepareTr = &standIn.handle;
+    Firebird::ITransaction *prepareTr = transaction->InTransaction() ? transaction->d_->api : nullptr;
+    if (!prepareTr) {
+        static const unsigned char kTpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
+                                             isc_tpb_rec_version, isc_tpb_nowait};
+        standIn.api = att().api->startTransaction(status.Get(), sizeof kTpb, kTpb);
+        status.Check(text);
+        prepareTr = standIn.api;
     }
 
     const QByteArray bytes = att().EncodeText(parsed.sql);
-    out.Alloc(32);
-    isc_dsql_prepare(status, prepareTr, &handle, 0, bytes.constData(), SQL_DIALECT_V6, out.get());
-    EFbError::Check(status, text);
-    if (out.get()->sqld > out.get()->sqln) {
-        out.Alloc(out.get()->sqld);
-        isc_dsql_describe(status, &handle, SQL_DIALECT_V6, out.get());
-        EFbError::Check(status, text);
+    Firebird::CheckStatusWrapper *st = status.Get();
+    statement = att().api->prepare(st, prepareTr, unsigned(bytes.size()), bytes.constData(), SQL_DIALECT_V6,
+                                   Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+    if (status.Failed()) {
+        statement = nullptr;
+        status.Throw(text);
     }
+    type = mapType(statement->getType(st));
+    inDescribed = statement->getInputMetadata(st);
+    status.Check(text);
+    outMeta = statement->getOutputMetadata(st);
+    status.Check(text);
 
-    char item = isc_info_sql_stmt_type;
-    char info[16] = {};
-    isc_dsql_sql_info(status, &handle, 1, &item, sizeof info, info);
-    EFbError::Check(status, text);
-    type = info[0] == isc_info_sql_stmt_type
-               ? mapType(isc_vax_integer(info + 3, short(isc_vax_integer(info + 1, 2))))
-               : FbStatementType::Unknown;
-
-    in.Alloc(std::max<int>(1, int(parsed.markers.size())));
-    isc_dsql_describe_bind(status, &handle, SQL_DIALECT_V6, in.get());
-    EFbError::Check(status, text);
-    if (in.get()->sqld > in.get()->sqln) {
-        in.Alloc(in.get()->sqld);
-        isc_dsql_describe_bind(status, &handle, SQL_DIALECT_V6, in.get());
-        EFbError::Check(status, text);
-    }
-    const int inCount = in.count();
+    described = describeSlots(status, inDescribed, text);
+    const int inCount = int(described.size());
     if (!paramCheck) {
         for (int i = 0; i < inCount; ++i) {
             parsed.names.append(QString());
@@ -352,139 +483,246 @@ void FbStatement::Impl::prepare(const QString &text)
         if (at >= 0 && !name.isEmpty())
             values[size_t(at)] = value;
     }
-    described.resize(size_t(inCount));
-    scratch.assign(size_t(inCount), MarkerScratch());
-    for (int i = 0; i < inCount; ++i) {
-        const XSQLVAR &v = in.var(i);
-        described[size_t(i)] = {short(v.sqltype & ~1), v.sqlsubtype, v.sqlscale, v.sqllen};
-    }
+    shapes.assign(size_t(inCount), Shape());
+    encoded.assign(size_t(inCount), QByteArray());
 
-    // One buffer for the whole row, laid out once: fetching then writes in place.
-    const int outCount = out.count();
-    size_t total = 0;
-    std::vector<size_t> offsets(static_cast<size_t>(outCount));
-    for (int i = 0; i < outCount; ++i) {
-        const XSQLVAR &v = out.var(i);
-        offsets[size_t(i)] = total;
-        const size_t size = size_t(v.sqllen) + (baseType(v) == SQL_VARYING ? 2 : 0);
-        total += (std::max<size_t>(size, 1) + 7) & ~size_t(7);
+    out = describeSlots(status, outMeta, text);
+    const unsigned rowLength = outMeta->getMessageLength(st);
+    status.Check(text);
+    row.Resize(rowLength);
+    columns.assign(out.size(), FbColumnInfo());
+    for (size_t i = 0; i < out.size(); ++i) {
+        const Slot &c = out[i];
+        *reinterpret_cast<short *>(row.Data() + c.nullOffset) = -1;
+        FbColumnInfo &info = columns[i];
+        auto name = [&](const char *s) { return s ? att().DecodeText(s, qsizetype(std::strlen(s))) : QString(); };
+        info.name = name(outMeta->getField(st, unsigned(i)));
+        info.alias = name(outMeta->getAlias(st, unsigned(i)));
+        info.relation = name(outMeta->getRelation(st, unsigned(i)));
+        info.owner = name(outMeta->getOwner(st, unsigned(i)));
+        info.sqlType = int(c.type);
+        info.subType = isTextType(c.type) ? int(c.charset) : c.subType;
+        info.scale = c.type == SQL_BLOB ? int(c.charset) : c.scale;
+        info.length = int(c.length);
+        info.nullable = outMeta->isNullable(st, unsigned(i));
+        if (info.alias.isEmpty())
+            info.alias = info.name;
     }
-    outBuffer.assign(total / 8 + 1, 0);
-    outNull.assign(size_t(outCount), -1);
-    columns.assign(size_t(outCount), FbColumnInfo());
-    char *base = reinterpret_cast<char *>(outBuffer.data());
-    for (int i = 0; i < outCount; ++i) {
-        XSQLVAR &v = out.var(i);
-        v.sqldata = base + offsets[size_t(i)];
-        v.sqlind = &outNull[size_t(i)];
-        FbColumnInfo &c = columns[size_t(i)];
-        c.name = att().DecodeText(v.sqlname, v.sqlname_length);
-        c.alias = att().DecodeText(v.aliasname, v.aliasname_length);
-        c.relation = att().DecodeText(v.relname, v.relname_length);
-        c.owner = att().DecodeText(v.ownname, v.ownname_length);
-        c.sqlType = baseType(v);
-        c.subType = v.sqlsubtype;
-        c.scale = v.sqlscale;
-        c.length = v.sqllen;
-        c.nullable = v.sqltype & 1;
-        if (c.alias.isEmpty())
-            c.alias = c.name;
-    }
+    status.Check(text);
 
     prepared = true;
 }
 
-void FbStatement::Impl::bindMarker(int m)
+// The form marker m travels in: the column's own whenever the value converts to it exactly
+// here, so that the engine has nothing to convert; otherwise the value's own form, which the
+// engine converts (and refuses) as it always does.
+Shape FbStatement::Impl::shapeFor(int m)
 {
-    XSQLVAR &v = in.var(m);
-    const Described &want = described[size_t(m)];
-    ParamValue &p = values[size_t(markers[size_t(m)])];
-    MarkerScratch &s = scratch[size_t(m)];
-    v.sqlind = &s.ind;
-    s.ind = 0;
-    v.sqlscale = 0;
+    const Slot &want = described[size_t(m)];
+    const Shape native{want.type, want.length, want.scale, want.charset, want.subType};
+    const ParamValue &p = values[size_t(markers[size_t(m)])];
+    QByteArray &bytes = encoded[size_t(m)];
+    if (p.kind == ParamValue::Null || want.type == SQL_BLOB)
+        return native;
+    switch (p.kind) {
+    case ParamValue::Text:
+    case ParamValue::Bytes: {
+        // Windows-1252 text is encoded straight into the message later, one byte a character.
+        const bool direct = p.kind == ParamValue::Text && !att().utf8;
+        if (direct)
+            bytes.clear();
+        else
+            bytes = p.kind == ParamValue::Text ? att().EncodeText(p.text) : p.bytes;
+        const qsizetype size = direct ? p.text.size() : bytes.size();
+        if (size > qsizetype(kMaxVarying))
+            throw EDatabaseError(QStringLiteral("Valor longo demais para o parâmetro %1.")
+                                     .arg(names[markers[size_t(m)]]));
+        if (want.type == SQL_VARYING && size <= qsizetype(want.length))
+            return native;
+        // CHAR columns are padded with blanks, which only a single-byte set can do by bytes.
+        if (want.type == SQL_TEXT && size <= qsizetype(want.length) && !att().utf8)
+            return native;
+        Shape s = shapeOf(SQL_VARYING);
+        // Lengths grow in steps so that texts of varying size reuse one built message.
+        s.length = 32;
+        while (s.length < unsigned(size))
+            s.length *= 2;
+        s.length = std::min(s.length, kMaxVarying);
+        s.charset = isTextType(want.type) ? want.charset : 0;
+        return s;
+    }
+    case ParamValue::Int64: {
+        qint64 scaled = 0;
+        if (isIntType(want.type) && want.scale <= 0 && scaleUp(p.i, -want.scale, scaled) && fitsInt(want.type, scaled))
+            return native;
+        if (want.type == SQL_DOUBLE && std::llabs(p.i) < (qint64(1) << 53))
+            return native;
+        return shapeOf(SQL_INT64);
+    }
+    case ParamValue::Scaled:
+        if (isIntType(want.type) && want.scale <= 0) {
+            qint64 v = 0;
+            if (want.scale >= -4) {
+                const qint64 div = pow10(4 + want.scale);
+                if (p.i % div == 0 && fitsInt(want.type, p.i / div))
+                    return native;
+            } else if (scaleUp(p.i, -want.scale - 4, v) && fitsInt(want.type, v)) {
+                return native;
+            }
+        }
+        if (want.type == SQL_DOUBLE)
+            return native;
+        return shapeOf(SQL_INT64, 0, -4);
+    case ParamValue::Double:
+        return want.type == SQL_DOUBLE ? native : shapeOf(SQL_DOUBLE);
+    case ParamValue::Bool:
+        if (want.type == SQL_BOOLEAN || (isIntType(want.type) && want.scale == 0))
+            return native;
+        return shapeOf(SQL_INT64);
+    case ParamValue::Date:
+        return want.type == SQL_TYPE_DATE || want.type == SQL_TIMESTAMP ? native : shapeOf(SQL_TYPE_DATE);
+    case ParamValue::Time:
+        return want.type == SQL_TYPE_TIME ? native : shapeOf(SQL_TYPE_TIME);
+    case ParamValue::Timestamp:
+        return want.type == SQL_TIMESTAMP ? native : shapeOf(SQL_TIMESTAMP);
+    case ParamValue::Null:
+        break;
+    }
+    return native;
+}
 
+void FbStatement::Impl::writeMarker(int m, const Slot &slot, char *buffer)
+{
+    const ParamValue &p = values[size_t(markers[size_t(m)])];
+    short *nullFlag = reinterpret_cast<short *>(buffer + slot.nullOffset);
+    char *to = buffer + slot.offset;
     if (p.kind == ParamValue::Null) {
-        s.ind = -1;
-        v.sqltype = SQL_LONG | 1;
-        v.sqllen = sizeof(ISC_LONG);
-        v.sqldata = reinterpret_cast<char *>(&s.zero);
+        *nullFlag = -1;
         return;
     }
+    *nullFlag = 0;
 
-    if (want.sqltype == SQL_BLOB) {
-        const QByteArray *data = &p.bytes;
-        if (p.kind != ParamValue::Bytes) {
-            s.converted = att().EncodeText(p.kind == ParamValue::Text ? p.text : paramText(markers[size_t(m)]));
-            data = &s.converted;
-        }
-        s.blob = writeBlob(*data);
-        v.sqltype = SQL_BLOB | 1;
-        v.sqlsubtype = want.subtype;
-        v.sqllen = sizeof(ISC_QUAD);
-        v.sqldata = reinterpret_cast<char *>(&s.blob);
+    if (slot.type == SQL_BLOB) {
+        QByteArray data = p.bytes;
+        if (p.kind == ParamValue::Text)
+            data = att().EncodeText(p.text);
+        else if (p.kind != ParamValue::Bytes)
+            data = att().EncodeText(paramText(markers[size_t(m)]));
+        writeValue(to, writeBlob(data));
         return;
     }
 
     switch (p.kind) {
     case ParamValue::Text:
     case ParamValue::Bytes: {
-        const QByteArray *data = &p.bytes;
-        if (p.kind == ParamValue::Text) {
-            s.converted = att().EncodeText(p.text);
-            data = &s.converted;
+        const QByteArray &bytes = encoded[size_t(m)];
+        const bool direct = p.kind == ParamValue::Text && !att().utf8;
+        const qsizetype size = direct ? p.text.size() : bytes.size();
+        char *text = to;
+        if (slot.type == SQL_VARYING) {
+            writeValue(to, static_cast<unsigned short>(size));
+            text += 2;
         }
-        if (data->size() > 32765)
-            throw EDatabaseError(QStringLiteral("Valor longo demais para o parâmetro %1.")
-                                     .arg(names[markers[size_t(m)]]));
-        v.sqltype = SQL_TEXT | 1;
-        v.sqlsubtype = isTextType(want.sqltype) ? want.subtype : 0;
-        v.sqllen = short(data->size());
-        v.sqldata = const_cast<char *>(data->constData());
+        if (direct)
+            ToWin1252(p.text, text);
+        else
+            std::memcpy(text, bytes.constData(), size_t(size));
+        if (slot.type == SQL_TEXT)
+            std::memset(text + size, ' ', slot.length - size_t(size));
         break;
     }
     case ParamValue::Int64:
-    case ParamValue::Scaled:
-        v.sqltype = SQL_INT64 | 1;
-        v.sqlscale = p.kind == ParamValue::Scaled ? -4 : 0;
-        v.sqllen = sizeof(ISC_INT64);
-        v.sqldata = reinterpret_cast<char *>(&p.i);
-        break;
-    case ParamValue::Double:
-        v.sqltype = SQL_DOUBLE | 1;
-        v.sqllen = sizeof(double);
-        v.sqldata = reinterpret_cast<char *>(&p.d);
-        break;
-    case ParamValue::Bool:
-        if (want.sqltype == SQL_BOOLEAN) {
-            v.sqltype = SQL_BOOLEAN | 1;
-            v.sqllen = sizeof(FB_BOOLEAN);
-            v.sqldata = reinterpret_cast<char *>(&p.b);
+        if (slot.type == SQL_DOUBLE) {
+            writeValue(to, double(p.i));
         } else {
-            s.zero = p.b ? 1 : 0;
-            v.sqltype = SQL_INT64 | 1;
-            v.sqllen = sizeof(ISC_INT64);
-            v.sqldata = reinterpret_cast<char *>(&s.zero);
+            qint64 v = p.i;
+            scaleUp(p.i, -slot.scale, v);
+            writeInt(to, slot.type, v);
         }
         break;
+    case ParamValue::Scaled:
+        if (slot.type == SQL_DOUBLE) {
+            writeValue(to, Currency::FromRaw(p.i).ToDouble());
+        } else if (slot.scale >= -4) {
+            writeInt(to, slot.type, p.i / pow10(4 + slot.scale));
+        } else {
+            qint64 v = p.i;
+            scaleUp(p.i, -slot.scale - 4, v);
+            writeInt(to, slot.type, v);
+        }
+        break;
+    case ParamValue::Double: writeValue(to, p.d); break;
+    case ParamValue::Bool:
+        if (slot.type == SQL_BOOLEAN)
+            writeValue(to, p.b);
+        else
+            writeInt(to, slot.type, p.b ? 1 : 0);
+        break;
     case ParamValue::Date:
-        v.sqltype = SQL_TYPE_DATE | 1;
-        v.sqllen = sizeof(ISC_DATE);
-        v.sqldata = reinterpret_cast<char *>(&p.date);
+        if (slot.type == SQL_TIMESTAMP)
+            writeValue(to, ISC_TIMESTAMP{p.date, 0});
+        else
+            writeValue(to, p.date);
         break;
-    case ParamValue::Time:
-        v.sqltype = SQL_TYPE_TIME | 1;
-        v.sqllen = sizeof(ISC_TIME);
-        v.sqldata = reinterpret_cast<char *>(&p.time);
-        break;
-    case ParamValue::Timestamp:
-        v.sqltype = SQL_TIMESTAMP | 1;
-        v.sqllen = sizeof(ISC_TIMESTAMP);
-        v.sqldata = reinterpret_cast<char *>(&p.ts);
-        break;
-    case ParamValue::Null:
-        break;
+    case ParamValue::Time: writeValue(to, p.time); break;
+    case ParamValue::Timestamp: writeValue(to, p.ts); break;
+    case ParamValue::Null: break;
     }
+}
+
+// Fills the input message; the metadata to send with it.
+Firebird::IMessageMetadata *FbStatement::Impl::bindAll()
+{
+    const int count = int(markers.size());
+    bool allNative = true;
+    for (int m = 0; m < count; ++m) {
+        const Slot &d = described[size_t(m)];
+        shapes[size_t(m)] = shapeFor(m);
+        allNative = allNative && shapes[size_t(m)] == Shape{d.type, d.length, d.scale, d.charset, d.subType};
+    }
+    Firebird::IMessageMetadata *meta = inDescribed;
+    const std::vector<Slot> *layout = &described;
+    if (!allNative) {
+        if (!inBuilt || builtShapes != shapes) {
+            releaseRef(inBuilt);
+            builtShapes.clear();
+            Firebird::CheckStatusWrapper *st = status.Get();
+            Firebird::IMetadataBuilder *builder = inDescribed->getBuilder(st);
+            status.Check(sql);
+            for (int m = 0; m < count && !status.Failed(); ++m) {
+                const Slot &d = described[size_t(m)];
+                const Shape &s = shapes[size_t(m)];
+                if (s == Shape{d.type, d.length, d.scale, d.charset, d.subType})
+                    continue;
+                builder->setType(st, unsigned(m), s.type | 1);
+                if (!status.Failed())
+                    builder->setLength(st, unsigned(m), s.length);
+                if (!status.Failed())
+                    builder->setScale(st, unsigned(m), s.scale);
+                if (!status.Failed())
+                    builder->setSubType(st, unsigned(m), s.subType);
+                if (!status.Failed())
+                    builder->setCharSet(st, unsigned(m), s.charset);
+            }
+            if (!status.Failed())
+                inBuilt = builder->getMetadata(st);
+            builder->release();
+            if (status.Failed()) {
+                inBuilt = nullptr;
+                status.Throw(sql);
+            }
+            builtSlots = describeSlots(status, inBuilt, sql);
+            builtShapes = shapes;
+        }
+        meta = inBuilt;
+        layout = &builtSlots;
+    }
+    const unsigned length = meta->getMessageLength(status.Get());
+    status.Check(sql);
+    in.Resize(length);
+    for (int m = 0; m < count; ++m)
+        writeMarker(m, (*layout)[size_t(m)], in.Data());
+    return meta;
 }
 
 QString FbStatement::Impl::paramText(int index) const
@@ -523,9 +761,9 @@ FbStatement::~FbStatement()
     try {
         Close();
     } catch (...) {
-        // The cursor dies with the handle below.
+        // The cursor dies with the statement below.
     }
-    d_->dropHandle();
+    d_->dropStatement();
     if (d_->owner) {
         auto &list = d_->owner->d_->statements;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
@@ -543,7 +781,7 @@ void FbStatement::DetachFromAttachment()
     } catch (...) {
         // The attachment is going away; its cursors go with it.
     }
-    d_->dropHandle();
+    d_->dropStatement();
     if (d_->owner) {
         auto &list = d_->owner->d_->statements;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
@@ -563,6 +801,7 @@ void FbStatement::CloseForTransactionEnd()
 
 void FbStatement::ForgetTransaction()
 {
+    releaseRef(d_->cursor);
     d_->cursorOpen = false;
     d_->singletonPending = false;
     d_->transaction = nullptr;
@@ -585,7 +824,7 @@ void FbStatement::SetTransaction(FbTransaction *transaction)
     d_->transaction = transaction;
     if (transaction)
         transaction->d_->statements.push_back(this);
-    // A handle on another attachment cannot serve the new transaction.
+    // A statement on another attachment cannot serve the new transaction.
     if (d_->owner && (!transaction || transaction->Attachment() != d_->owner))
         d_->prepared = false;
 }
@@ -639,7 +878,7 @@ FbStatementType FbStatement::StatementType() const
 void FbStatement::Execute()
 {
     d_->requireActive();
-    // A handle left on another attachment (the transaction moved) is prepared again.
+    // A statement left on another attachment (the transaction moved) is prepared again.
     if (!d_->prepared || d_->owner != d_->transaction->Attachment()) {
         if (d_->sql.isEmpty())
             throw EDatabaseError(QStringLiteral("O comando não foi preparado."));
@@ -657,26 +896,37 @@ void FbStatement::Execute()
         fb::CallTraceHook(d_->sql, texts);
     }
 
-    for (int m = 0; m < int(d_->markers.size()); ++m)
-        d_->bindMarker(m);
-    XSQLDA *in = d_->markers.empty() ? nullptr : d_->in.get();
+    Firebird::IMessageMetadata *inMeta = nullptr;
+    void *inData = nullptr;
+    if (!d_->markers.empty()) {
+        inMeta = d_->bindAll();
+        inData = d_->in.Data();
+    }
 
-    ISC_STATUS_ARRAY status;
+    Firebird::CheckStatusWrapper *st = d_->status.Get();
+    Firebird::ITransaction *tra = d_->transaction->d_->api;
     d_->fetched = 0;
     const bool select = d_->type == FbStatementType::Select || d_->type == FbStatementType::SelectForUpdate;
     if (select) {
-        isc_dsql_execute(status, d_->tr(), &d_->handle, SQL_DIALECT_V6, in);
-        EFbError::Check(status, d_->sql);
+        Firebird::IResultSet *cursor = d_->statement->openCursor(st, tra, inMeta, inData, d_->outMeta, 0);
+        d_->status.Check(d_->sql);
+        d_->cursor = cursor;
         d_->cursorOpen = true;
         d_->eof = false;
-    } else if (d_->out.count() > 0) {
-        isc_dsql_execute2(status, d_->tr(), &d_->handle, SQL_DIALECT_V6, in, d_->out.get());
-        EFbError::Check(status, d_->sql);
+        return;
+    }
+    const bool outputs = !d_->out.empty();
+    Firebird::ITransaction *after = d_->statement->execute(st, tra, inMeta, inData, outputs ? d_->outMeta : nullptr,
+                                                            outputs ? d_->row.Data() : nullptr);
+    d_->status.Check(d_->sql);
+    if (!after && (d_->type == FbStatementType::Commit || d_->type == FbStatementType::Rollback)) {
+        // The statement ended the transaction itself.
+        d_->transaction->d_->handle = 0;
+        d_->transaction->d_->api = nullptr;
+    }
+    if (outputs) {
         d_->singletonPending = true;
         d_->eof = false;
-    } else {
-        isc_dsql_execute(status, d_->tr(), &d_->handle, SQL_DIALECT_V6, in);
-        EFbError::Check(status, d_->sql);
     }
 }
 
@@ -692,17 +942,16 @@ bool FbStatement::Fetch()
         d_->eof = true;
         return false;
     }
-    if (!d_->cursorOpen)
+    if (!d_->cursorOpen || !d_->cursor)
         throw EDatabaseError(QStringLiteral("O cursor não está aberto."));
     if (d_->eof)
         return false;
-    ISC_STATUS_ARRAY status;
-    const ISC_STATUS rc = isc_dsql_fetch(status, &d_->handle, SQL_DIALECT_V6, d_->out.get());
-    if (rc == 100) {
+    const int rc = d_->cursor->fetchNext(d_->status.Get(), d_->row.Data());
+    if (rc == Firebird::IStatus::RESULT_NO_DATA) {
         d_->eof = true;
         return false;
     }
-    EFbError::Check(status, d_->sql);
+    d_->status.Check(d_->sql);
     ++d_->fetched;
     return true;
 }
@@ -725,32 +974,27 @@ void FbStatement::Close()
         return;
     d_->cursorOpen = false;
     d_->eof = false;
-    ISC_STATUS_ARRAY status;
-    isc_dsql_free_statement(status, &d_->handle, DSQL_close);
     // A cursor that its transaction already closed needs no report.
-    if (d_->transaction && d_->transaction->InTransaction())
-        EFbError::Check(status, d_->sql);
+    d_->closeCursor(d_->transaction && d_->transaction->InTransaction());
 }
 
 qint64 FbStatement::RowsAffected() const
 {
-    if (!d_->prepared)
+    if (!d_->prepared || !d_->statement)
         return -1;
-    ISC_STATUS_ARRAY status;
-    char item = isc_info_sql_records;
-    char info[128] = {};
-    isc_stmt_handle h = d_->handle;
-    isc_dsql_sql_info(status, &h, 1, &item, sizeof info, info);
-    EFbError::Check(status);
+    const unsigned char item = isc_info_sql_records;
+    unsigned char info[128] = {};
+    d_->statement->getInfo(d_->status.Get(), 1, &item, sizeof info, info);
+    d_->status.Check();
     if (info[0] != isc_info_sql_records)
         return -1;
     qint64 counts[4] = {0, 0, 0, 0}; // select, insert, update, delete
-    const char *p = info + 3;
-    const char *end = info + sizeof info;
+    const unsigned char *p = info + 3;
+    const unsigned char *end = info + sizeof info;
     while (p < end && *p != isc_info_end) {
-        const char tag = *p;
-        const short len = short(isc_vax_integer(p + 1, 2));
-        const qint64 value = isc_portable_integer(reinterpret_cast<const ISC_UCHAR *>(p + 3), len);
+        const unsigned char tag = *p;
+        const short len = short(isc_vax_integer(reinterpret_cast<const char *>(p + 1), 2));
+        const qint64 value = isc_portable_integer(p + 3, len);
         switch (tag) {
         case isc_info_req_select_count: counts[0] = value; break;
         case isc_info_req_insert_count: counts[1] = value; break;
@@ -943,7 +1187,7 @@ void FbStatement::SetBlob(const QString &name, const QByteArray &value) { SetBlo
 
 int FbStatement::ColumnCount() const
 {
-    return d_->prepared ? d_->out.count() : 0;
+    return d_->prepared ? int(d_->out.size()) : 0;
 }
 
 const FbColumnInfo &FbStatement::Column(int index) const
@@ -978,21 +1222,21 @@ bool FbStatement::IsNull(int index) const
 
 qint64 FbStatement::AsInt64(int index) const
 {
-    const XSQLVAR &v = d_->column(index);
+    const Slot &v = d_->column(index);
     if (d_->isNull(v))
         return 0;
-    switch (baseType(v)) {
+    switch (v.type) {
     case SQL_SHORT:
     case SQL_LONG:
     case SQL_INT64: {
         const qint64 raw = d_->rawInt(v);
-        return v.sqlscale < 0 ? Currency::FromScaled(raw, -v.sqlscale).ToScaled(0) : raw;
+        return v.scale < 0 ? Currency::FromScaled(raw, -v.scale).ToScaled(0) : raw;
     }
     case SQL_FLOAT:
     case SQL_DOUBLE:
         return std::llround(AsDouble(index));
     case SQL_BOOLEAN:
-        return *v.sqldata ? 1 : 0;
+        return *d_->at(v) ? 1 : 0;
     case SQL_TEXT:
     case SQL_VARYING: {
         bool ok = false;
@@ -1009,17 +1253,17 @@ qint64 FbStatement::AsInt64(int index) const
 
 double FbStatement::AsDouble(int index) const
 {
-    const XSQLVAR &v = d_->column(index);
+    const Slot &v = d_->column(index);
     if (d_->isNull(v))
         return 0;
-    switch (baseType(v)) {
+    switch (v.type) {
     case SQL_SHORT:
     case SQL_LONG:
     case SQL_INT64:
-        return double(d_->rawInt(v)) / double(pow10(-v.sqlscale));
-    case SQL_FLOAT: return *reinterpret_cast<const float *>(v.sqldata);
-    case SQL_DOUBLE: return *reinterpret_cast<const double *>(v.sqldata);
-    case SQL_BOOLEAN: return *v.sqldata ? 1 : 0;
+        return double(d_->rawInt(v)) / double(pow10(-v.scale));
+    case SQL_FLOAT: return *reinterpret_cast<const float *>(d_->at(v));
+    case SQL_DOUBLE: return *reinterpret_cast<const double *>(d_->at(v));
+    case SQL_BOOLEAN: return *d_->at(v) ? 1 : 0;
     case SQL_TEXT:
     case SQL_VARYING: {
         bool ok = false;
@@ -1036,14 +1280,14 @@ double FbStatement::AsDouble(int index) const
 
 Currency FbStatement::AsCurrency(int index) const
 {
-    const XSQLVAR &v = d_->column(index);
+    const Slot &v = d_->column(index);
     if (d_->isNull(v))
         return Currency();
-    switch (baseType(v)) {
+    switch (v.type) {
     case SQL_SHORT:
     case SQL_LONG:
     case SQL_INT64:
-        return Currency::FromScaled(d_->rawInt(v), -v.sqlscale);
+        return Currency::FromScaled(d_->rawInt(v), -v.scale);
     default:
         return Currency::FromDouble(AsDouble(index));
     }
@@ -1051,10 +1295,10 @@ Currency FbStatement::AsCurrency(int index) const
 
 bool FbStatement::AsBool(int index) const
 {
-    const XSQLVAR &v = d_->column(index);
+    const Slot &v = d_->column(index);
     if (d_->isNull(v))
         return false;
-    if (isTextType(baseType(v))) {
+    if (isTextType(v.type)) {
         const QString t = AsString(index).trimmed().toUpper();
         return t == QLatin1String("S") || t == QLatin1String("T") || t == QLatin1String("Y") ||
                t == QLatin1String("1") || t == QLatin1String("TRUE") || t == QLatin1String("SIM");
@@ -1064,10 +1308,10 @@ bool FbStatement::AsBool(int index) const
 
 QString FbStatement::AsString(int index) const
 {
-    const XSQLVAR &v = d_->column(index);
+    const Slot &v = d_->column(index);
     if (d_->isNull(v))
         return {};
-    switch (baseType(v)) {
+    switch (v.type) {
     case SQL_TEXT:
     case SQL_VARYING: {
         const QByteArrayView t = d_->text(v);
@@ -1080,9 +1324,9 @@ QString FbStatement::AsString(int index) const
     case SQL_SHORT:
     case SQL_LONG:
     case SQL_INT64:
-        if (v.sqlscale == 0)
+        if (v.scale == 0)
             return QString::number(d_->rawInt(v));
-        if (v.sqlscale >= -4)
+        if (v.scale >= -4)
             return CurrToStr(AsCurrency(index));
         return FloatToStr(AsDouble(index));
     case SQL_FLOAT:
@@ -1090,21 +1334,21 @@ QString FbStatement::AsString(int index) const
     case SQL_TYPE_DATE: return DateToStr(AsDate(index));
     case SQL_TYPE_TIME: return TimeToStr(AsTime(index));
     case SQL_TIMESTAMP: return DateTimeToStr(AsDateTime(index));
-    case SQL_BOOLEAN: return *v.sqldata ? QStringLiteral("True") : QStringLiteral("False");
+    case SQL_BOOLEAN: return *d_->at(v) ? QStringLiteral("True") : QStringLiteral("False");
     default: throw convertError(d_->columns[size_t(index)], "texto");
     }
 }
 
 QDate FbStatement::AsDate(int index) const
 {
-    const XSQLVAR &v = d_->column(index);
+    const Slot &v = d_->column(index);
     if (d_->isNull(v))
         return {};
-    switch (baseType(v)) {
+    switch (v.type) {
     case SQL_TYPE_DATE:
-        return QDate::fromJulianDay(*reinterpret_cast<const ISC_DATE *>(v.sqldata) + kMjdToJulian);
+        return QDate::fromJulianDay(*reinterpret_cast<const ISC_DATE *>(d_->at(v)) + kMjdToJulian);
     case SQL_TIMESTAMP:
-        return QDate::fromJulianDay(reinterpret_cast<const ISC_TIMESTAMP *>(v.sqldata)->timestamp_date +
+        return QDate::fromJulianDay(reinterpret_cast<const ISC_TIMESTAMP *>(d_->at(v))->timestamp_date +
                                     kMjdToJulian);
     case SQL_TEXT:
     case SQL_VARYING: {
@@ -1125,15 +1369,15 @@ QDate FbStatement::AsDate(int index) const
 
 QTime FbStatement::AsTime(int index) const
 {
-    const XSQLVAR &v = d_->column(index);
+    const Slot &v = d_->column(index);
     if (d_->isNull(v))
         return {};
-    switch (baseType(v)) {
+    switch (v.type) {
     case SQL_TYPE_TIME:
-        return QTime::fromMSecsSinceStartOfDay(int(*reinterpret_cast<const ISC_TIME *>(v.sqldata) / 10));
+        return QTime::fromMSecsSinceStartOfDay(int(*reinterpret_cast<const ISC_TIME *>(d_->at(v)) / 10));
     case SQL_TIMESTAMP:
         return QTime::fromMSecsSinceStartOfDay(
-            int(reinterpret_cast<const ISC_TIMESTAMP *>(v.sqldata)->timestamp_time / 10));
+            int(reinterpret_cast<const ISC_TIMESTAMP *>(d_->at(v))->timestamp_time / 10));
     case SQL_TEXT:
     case SQL_VARYING: {
         QTime time;
@@ -1149,13 +1393,13 @@ QTime FbStatement::AsTime(int index) const
 
 QDateTime FbStatement::AsDateTime(int index) const
 {
-    const XSQLVAR &v = d_->column(index);
+    const Slot &v = d_->column(index);
     if (d_->isNull(v))
         return {};
-    switch (baseType(v)) {
+    switch (v.type) {
     case SQL_TIMESTAMP:
     case SQL_TYPE_DATE:
-        return QDateTime(AsDate(index), baseType(v) == SQL_TIMESTAMP ? AsTime(index) : QTime(0, 0), Qt::UTC);
+        return QDateTime(AsDate(index), v.type == SQL_TIMESTAMP ? AsTime(index) : QTime(0, 0), Qt::UTC);
     case SQL_TYPE_TIME:
         return QDateTime(QDate(1899, 12, 30), AsTime(index), Qt::UTC);
     case SQL_TEXT:
@@ -1173,42 +1417,42 @@ QDateTime FbStatement::AsDateTime(int index) const
 
 QByteArray FbStatement::AsBytes(int index) const
 {
-    const XSQLVAR &v = d_->column(index);
+    const Slot &v = d_->column(index);
     if (d_->isNull(v))
         return {};
-    switch (baseType(v)) {
+    switch (v.type) {
     case SQL_TEXT:
     case SQL_VARYING: return d_->text(v).toByteArray();
-    case SQL_BLOB: return d_->readBlob(*reinterpret_cast<const ISC_QUAD *>(v.sqldata));
+    case SQL_BLOB: return d_->readBlob(*reinterpret_cast<const ISC_QUAD *>(d_->at(v)));
     default: return d_->att().EncodeText(AsString(index));
     }
 }
 
 QByteArrayView FbStatement::RawText(int index) const
 {
-    const XSQLVAR &v = d_->column(index);
-    if (d_->isNull(v) || !isTextType(baseType(v)))
+    const Slot &v = d_->column(index);
+    if (d_->isNull(v) || !isTextType(v.type))
         return {};
     return d_->text(v);
 }
 
 QVariant FbStatement::Value(int index) const
 {
-    const XSQLVAR &v = d_->column(index);
+    const Slot &v = d_->column(index);
     if (d_->isNull(v))
         return {};
-    switch (baseType(v)) {
+    switch (v.type) {
     case SQL_TEXT:
     case SQL_VARYING: return AsString(index);
     case SQL_SHORT:
     case SQL_LONG:
     case SQL_INT64:
-        if (v.sqlscale < 0) {
-            if (v.sqlscale >= -4)
+        if (v.scale < 0) {
+            if (v.scale >= -4)
                 return QVariant::fromValue(AsCurrency(index));
             return AsDouble(index);
         }
-        if (baseType(v) == SQL_INT64)
+        if (v.type == SQL_INT64)
             return QVariant(qlonglong(d_->rawInt(v)));
         return QVariant(int(d_->rawInt(v)));
     case SQL_FLOAT:
@@ -1216,14 +1460,32 @@ QVariant FbStatement::Value(int index) const
     case SQL_TYPE_DATE: return AsDate(index);
     case SQL_TYPE_TIME: return AsTime(index);
     case SQL_TIMESTAMP: return AsDateTime(index);
-    case SQL_BOOLEAN: return bool(*v.sqldata);
+    case SQL_BOOLEAN: return bool(*d_->at(v));
     case SQL_BLOB:
-        if (v.sqlsubtype == isc_blob_text)
+        if (v.subType == isc_blob_text)
             return AsString(index);
         return AsBytes(index);
     case SQL_NULL: return {};
     default: throw convertError(d_->columns[size_t(index)], "valor");
     }
+}
+
+void FbStatement::ReadValue(int index, QVariant &value) const
+{
+    const Slot &v = d_->column(index);
+    if (d_->isNull(v)) {
+        if (value.isValid())
+            value = QVariant();
+        return;
+    }
+    if (!isTextType(v.type)) {
+        value = Value(index);
+        return;
+    }
+    if (value.metaType().id() != QMetaType::QString)
+        value = QVariant(QMetaType::fromType<QString>());
+    const QByteArrayView t = d_->text(v);
+    d_->att().DecodeText(t.data(), t.size(), *static_cast<QString *>(value.data()));
 }
 
 } // namespace tarvix

@@ -1,7 +1,8 @@
 #pragma once
 // A prepared DSQL statement with ":NAME" parameters. Values are bound, never spliced into
-// the text. Columns are read straight from the fetch buffers, which are allocated once per
-// Prepare, so fetching costs nothing beyond the values a caller asks for.
+// the text, and travel in their columns' own types wherever they fit them. Statements run
+// through the client's object interface with one message buffer per direction, laid out once
+// per Prepare, so fetching costs nothing beyond the values a caller asks for.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -153,6 +154,9 @@ public:
     // int; BIGINT -> qlonglong; DATE -> QDate; TIME -> QTime; TIMESTAMP -> QDateTime;
     // text and text blobs -> QString; binary blobs -> QByteArray; BOOLEAN -> bool; null -> QVariant().
     QVariant Value(int index) const;
+    // Value(index) written into `value`, reusing the text buffer it already holds where it can:
+    // reading many rows this way makes no new string per row.
+    void ReadValue(int index, QVariant &value) const;
 
 private:
     friend class FbAttachment;

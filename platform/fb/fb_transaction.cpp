@@ -133,11 +133,25 @@ void FbTransaction::Start()
         throw EDatabaseError(QStringLiteral("A transação já está ativa."));
     if (!d_->attachment || !d_->attachment->Connected())
         throw EDatabaseError(QStringLiteral("Banco de dados não conectado."));
-    ISC_STATUS_ARRAY status;
-    isc_db_handle db = d_->attachment->d_->handle;
-    isc_start_transaction(status, &d_->handle, 1, &db, static_cast<unsigned short>(d_->tpb.size()),
-                          d_->tpb.isEmpty() ? nullptr : d_->tpb.constData());
-    EFbError::Check(status);
+    // Started through the object interface (statements run in it) and given a handle for the
+    // calls that take one; ending it through the handle releases the interface.
+    fb::Status status;
+    Firebird::ITransaction *api = d_->attachment->d_->api->startTransaction(
+        status.Get(), unsigned(d_->tpb.size()),
+        d_->tpb.isEmpty() ? nullptr : reinterpret_cast<const unsigned char *>(d_->tpb.constData()));
+    status.Check();
+    ISC_STATUS_ARRAY handleStatus = {};
+    isc_tr_handle handle = 0;
+    fb_get_transaction_handle(handleStatus, &handle, api);
+    if (!handle) {
+        api->rollback(status.Get());
+        if (status.Failed())
+            api->release();
+        EFbError::Check(handleStatus);
+        throw EDatabaseError(QStringLiteral("Não foi possível iniciar a transação."));
+    }
+    d_->handle = handle;
+    d_->api = api;
 }
 
 void FbTransaction::Commit()
@@ -149,6 +163,7 @@ void FbTransaction::Commit()
     ISC_STATUS_ARRAY status;
     isc_commit_transaction(status, &d_->handle);
     EFbError::Check(status);
+    d_->api = nullptr;
 }
 
 void FbTransaction::CommitRetaining()
@@ -172,8 +187,10 @@ void FbTransaction::Rollback()
         // A rollback that the engine cannot finish (lost connection) still ends it for us.
         const EFbError error = EFbError::FromStatus(status);
         d_->handle = 0;
+        d_->api = nullptr;
         throw error;
     }
+    d_->api = nullptr;
 }
 
 void FbTransaction::RollbackRetaining()

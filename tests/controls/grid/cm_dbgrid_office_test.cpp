@@ -56,8 +56,7 @@ TEST_F(GridOverOfficeTable, FollowsTheCursorSortsByOriginAndPostsEdits)
     grid.setCurrentIndex(grid.model()->index(1, 1));
     EXPECT_EQ(clientes.FieldByName("ID")->AsInteger(), 2);
 
-    // The office layer names no origin: the grid's sort needs one to reach the ORDER BY.
-    clientes.FieldByName("NOME")->SetOrigin("CLIENTE.NOME");
+    // The origin comes from the select itself: the title sorts with nothing set by hand.
     grid.SetActiveOrderBy(true);
     grid.TitleClick(1);
     grid.TitleClick(1);
@@ -101,6 +100,31 @@ TEST_F(GridOverOfficeTable, AFailedResortKeepsTheRowsInTheirOrderAndIsLoggedAndS
     // The next click on the name column goes on from the order that stayed.
     grid.TitleClick(1);
     EXPECT_EQ(clientes.OrderByFields(), QStringLiteral("CLIENTE.NOME ASC"));
+}
+
+TEST_F(GridOverOfficeTable, TitleOfAJoinedAliasedColumnSortsByItsTable)
+{
+    grid.SetDataSource(nullptr);
+    clientes.Close();
+    clientes.SetSelectSQL("select i.ID, i.DESCRICAO as TRIBUTO, c.NOME as NOME_CLI "
+                          "from IMPOSTO i join CLIENTE c on c.ID = i.CLIENTEID order by i.ID");
+    clientes.Open();
+    grid.SetDataSource(&source);
+    auto column = [&](int col) {
+        QStringList texts;
+        for (int row = 0; row < grid.model()->rowCount(); ++row)
+            texts << grid.model()->index(row, col).data().toString();
+        return texts;
+    };
+    ASSERT_EQ(column(1), (QStringList{"IRPJ", "CSLL", "PIS"}));
+
+    grid.SetActiveOrderBy(true);
+    grid.TitleClick(2);
+    EXPECT_EQ(clientes.OrderByFields(), QStringLiteral("CLIENTE.NOME ASC"));
+    EXPECT_EQ(column(2), (QStringList{"Ana", "Ana", "Bruno D'Ávila"}));
+    grid.TitleClick(1);
+    grid.TitleClick(1);
+    EXPECT_EQ(column(1), (QStringList{"PIS", "IRPJ", "CSLL"}));
 }
 
 } // namespace

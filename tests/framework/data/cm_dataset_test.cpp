@@ -50,6 +50,57 @@ TEST_F(CmDataSetTest, OpensAndFetchesWithColumnTypes)
     EXPECT_FALSE(clientes.Locate("NOME", QStringLiteral("carla"))); // exact, case-sensitive
 }
 
+TEST_F(CmDataSetTest, FieldOriginsNameTheTableAndColumnBehindEachOutput)
+{
+    clientes.SetSelectSQL("select c.ID, c.NOME as CLIENTE, i.ID, i.DESCRICAO, c.VALOR * 2 as DOBRO, "
+                          "'x' as FIXO from CLIENTE c join IMPOSTO i on i.CLIENTEID = c.ID");
+    clientes.Open();
+    const std::vector<std::pair<const char *, const char *>> expected = {
+        {"ID", "CLIENTE.ID"}, {"CLIENTE", "CLIENTE.NOME"}, {"ID_1", "IMPOSTO.ID"},
+        {"DESCRICAO", "IMPOSTO.DESCRICAO"}, {"DOBRO", ""}, {"FIXO", ""},
+    };
+    for (const auto &[field, origin] : expected)
+        EXPECT_EQ(clientes.FieldByName(field)->Origin(), QLatin1String(origin)) << field;
+
+    // The origin is what an ORDER BY over the aliased join takes.
+    clientes.Close();
+    clientes.SetOrderByFields("IMPOSTO.ID DESC");
+    clientes.Open();
+    EXPECT_EQ(clientes.FieldByName("ID_1")->AsInteger(), 12);
+
+    // A persistent field keeps an origin given by hand and takes the select's otherwise.
+    TCmDataSet impostos;
+    impostos.SetTransaction(&tr);
+    impostos.SetSelectSQL("select ID, DESCRICAO from IMPOSTO");
+    auto *id = new TIntegerField(&impostos);
+    id->SetFieldName("ID");
+    id->SetDataSet(&impostos);
+    auto *descricao = new TStringField(&impostos);
+    descricao->SetFieldName("DESCRICAO");
+    descricao->SetOrigin("V_IMPOSTO.DESCRICAO");
+    descricao->SetDataSet(&impostos);
+    impostos.Open();
+    EXPECT_EQ(id->Origin(), QStringLiteral("IMPOSTO.ID"));
+    EXPECT_EQ(descricao->Origin(), QStringLiteral("V_IMPOSTO.DESCRICAO"));
+}
+
+TEST_F(CmDataSetTest, OneWayReadingLeavesEarlierValuesIntact)
+{
+    clientes.SetUniDirectional(true);
+    clientes.Open();
+    QStringList names;
+    QList<QVariant> values;
+    while (!clientes.Eof()) {
+        names << clientes.FieldByName("NOME")->AsString();
+        values << clientes.FieldByName("VALOR")->Value();
+        clientes.Next();
+    }
+    EXPECT_EQ(names, (QStringList{"Ana", "Bruno D'Ávila", "Carla"}));
+    ASSERT_EQ(values.size(), 3);
+    EXPECT_EQ(values[0].value<Currency>(), Currency::FromDouble(10.5));
+    EXPECT_FALSE(values[2].isValid()) << "a null after a value in the same buffer stays null";
+}
+
 TEST_F(CmDataSetTest, PersistentFieldsKeepTheirOrder)
 {
     auto *nome = new TStringField(&clientes);

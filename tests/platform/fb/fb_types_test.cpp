@@ -1,4 +1,6 @@
 // Every column type the schema uses goes in through the setters and comes back unchanged.
+#include <functional>
+
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 
@@ -208,6 +210,99 @@ TEST_F(FbTypesTest, ValuesTheEngineCannotTakeFailCleanly)
     ins.SetString("V", QString(40, QLatin1Char('x')));
     ins.Execute();
     EXPECT_EQ(ins.RowsAffected(), 1);
+}
+
+// Values given in another form than their column's: those that convert exactly travel in the
+// column's own form, the others as they are for the engine to convert, round or refuse.
+TEST_F(FbTypesTest, ValuesOfOtherFormsArriveAsTheEngineConvertsThem)
+{
+    struct Case {
+        const char *column;
+        std::function<void(FbStatement &)> set;
+        QVariant expected; // invalid: the engine refuses the value
+    };
+    const auto cur = [](double v) { return QVariant::fromValue(Currency::FromDouble(v)); };
+    const std::vector<Case> cases = {
+        {"C_N92", [](FbStatement &s) { s.SetInt64("V", 1234567); }, cur(1234567)},
+        {"C_N92", [](FbStatement &s) { s.SetInt64("V", 22345678); }, QVariant()}, // numeric overflow
+        {"C_N41", [](FbStatement &s) { s.SetInt64("V", 999); }, cur(999)},
+        {"C_N41", [](FbStatement &s) { s.SetInt64("V", 5000); }, QVariant()},
+        {"C_N92", [](FbStatement &s) { s.SetCurrency("V", Currency::FromRaw(12300)); }, cur(1.23)},
+        {"C_N92", [](FbStatement &s) { s.SetCurrency("V", Currency::FromRaw(12351)); }, cur(1.24)},
+        {"C_INT", [](FbStatement &s) { s.SetCurrency("V", Currency::FromRaw(55000)); }, QVariant(6)},
+        {"C_SMALL", [](FbStatement &s) { s.SetCurrency("V", Currency::FromDouble(40000)); }, QVariant()},
+        {"C_D186", [](FbStatement &s) { s.SetCurrency("V", Currency::FromRaw(12345)); }, QVariant(1.2345)},
+        {"C_DOUBLE", [](FbStatement &s) { s.SetCurrency("V", Currency::FromRaw(12500)); }, QVariant(1.25)},
+        {"C_DOUBLE", [](FbStatement &s) { s.SetInt64("V", -7); }, QVariant(-7.0)},
+        {"C_FLOAT", [](FbStatement &s) { s.SetDouble("V", 0.25); }, QVariant(0.25)},
+        {"C_BIG", [](FbStatement &s) { s.SetDouble("V", 2.5e9); }, QVariant(qlonglong(2500000000))},
+        {"C_SMALL", [](FbStatement &s) { s.SetBool("V", true); }, QVariant(1)},
+        {"C_TS", [](FbStatement &s) { s.SetDate("V", QDate(2024, 2, 29)); },
+         QVariant(QDateTime(QDate(2024, 2, 29), QTime(0, 0), Qt::UTC))},
+        {"C_DATE", [](FbStatement &s) { s.SetDateTime("V", QDateTime(QDate(2024, 3, 1), QTime(23, 0), Qt::UTC)); },
+         QVariant(QDate(2024, 3, 1))},
+        {"C_INT", [](FbStatement &s) { s.SetString("V", " 42 "); }, QVariant(42)},
+        {"C_DATE", [](FbStatement &s) { s.SetString("V", "2024-12-31"); }, QVariant(QDate(2024, 12, 31))},
+        {"C_VARCHAR", [](FbStatement &s) { s.SetInt64("V", 1234); }, QVariant(QStringLiteral("1234"))},
+        {"C_VARCHAR", [](FbStatement &s) { s.SetString("V", QString(60, QLatin1Char('y'))); }, QVariant()},
+        {"C_CHAR", [](FbStatement &s) { s.SetString("V", QStringLiteral("é")); }, QVariant(QStringLiteral("é         "))},
+        {"C_CHAR", [](FbStatement &s) { s.SetString("V", QStringLiteral("ção de 11ch")); }, QVariant()},
+        {"C_MEMO", [](FbStatement &s) { s.SetInt64("V", 77); }, QVariant(QStringLiteral("77"))},
+    };
+    int id = 100;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " -> " + c.expected.toString().toStdString());
+        FbStatement ins(&tr);
+        ins.Prepare(QStringLiteral("insert into TIPOS (ID, %1) values (:ID, :V)").arg(QLatin1String(c.column)));
+        ins.SetInt64("ID", ++id);
+        c.set(ins);
+        if (!c.expected.isValid()) {
+            EXPECT_THROW(ins.Execute(), EFbError);
+            continue;
+        }
+        ins.Execute();
+        FbStatement sel(&tr);
+        sel.Prepare(QStringLiteral("select %1 from TIPOS where ID = %2").arg(QLatin1String(c.column)).arg(id));
+        sel.Execute();
+        ASSERT_TRUE(sel.Fetch());
+        const QVariant got = sel.Value(0);
+        if (c.expected.typeId() == QMetaType::Double)
+            EXPECT_DOUBLE_EQ(got.toDouble(), c.expected.toDouble());
+        else if (c.expected.typeId() == QMetaType::QDateTime)
+            EXPECT_EQ(sel.AsDateTime(0), c.expected.toDateTime());
+        else
+            EXPECT_EQ(got, c.expected);
+    }
+}
+
+TEST_F(FbTypesTest, OneStatementTakesValuesOfChangingFormsInTurn)
+{
+    // Each execution may send another message layout; none may keep the last one's.
+    FbStatement ins(&tr);
+    ins.Prepare("insert into TIPOS (ID, C_INT, C_VARCHAR) values (:ID, :I, :V)");
+    const std::vector<std::pair<QVariant, QVariant>> rows = {
+        {QVariant(7), QVariant(QStringLiteral("sete"))},
+        {QVariant(QStringLiteral("8")), QVariant(8)},
+        {QVariant(), QVariant(QString(300, QLatin1Char('z')).left(40))},
+        {QVariant::fromValue(Currency::FromDouble(9)), QVariant()},
+        {QVariant(10), QVariant(QStringLiteral("dez"))},
+    };
+    for (int i = 0; i < int(rows.size()); ++i) {
+        ins.SetInt64("ID", i + 1);
+        ins.SetVariant("I", rows[size_t(i)].first);
+        ins.SetVariant("V", rows[size_t(i)].second);
+        ins.Execute();
+    }
+    FbStatement sel(&tr);
+    sel.Prepare("select C_INT, C_VARCHAR from TIPOS order by ID");
+    sel.Execute();
+    const QList<QVariant> ints = {7, 8, QVariant(), 9, 10};
+    const QStringList texts = {"sete", "8", QString(40, QLatin1Char('z')), QString(), "dez"};
+    for (int i = 0; i < int(rows.size()); ++i) {
+        ASSERT_TRUE(sel.Fetch());
+        EXPECT_EQ(sel.Value(0), ints[i]) << i;
+        EXPECT_EQ(sel.AsString(1), texts[i]) << i;
+    }
 }
 
 } // namespace
