@@ -397,6 +397,17 @@ qint64 FileSizeOf(const QString &fileName)
     return hit.isDir() ? 0 : hit.size();
 }
 
+QString SafePathComponent(const QString &text)
+{
+    QString out = text;
+    for (QChar &c : out)
+        if (c.unicode() < 32 || c.unicode() == 127 || QStringLiteral("/\\:*?\"<>|").contains(c))
+            c = QLatin1Char('_');
+    if (!out.isEmpty() && out.count(QLatin1Char('.')) == out.size())
+        out.fill(QLatin1Char('_'));
+    return out;
+}
+
 QString GetTempFolder()
 {
     // One private folder per process: nobody else can plant or read names in it.

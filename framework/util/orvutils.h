@@ -66,6 +66,10 @@ Currency RoundDecimalsText(int decimals, double value);
 
 // Size in bytes of the first entry matching the name (wildcards allowed); -1 when none.
 qint64 FileSizeOf(const QString &fileName);
+// A name taken from data or typed by a user, made fit to be one file or folder name inside
+// a folder: separators, drive colons, wildcards, quotes, pipes and control characters become
+// "_", and a name made only of dots ("." or "..") becomes as many "_". Empty stays empty.
+QString SafePathComponent(const QString &text);
 // The process's private temporary folder (mode 0700, removed at exit), with a final "/".
 QString GetTempFolder();
 // A unique name "<3 letters of prefix><hex>.tmp" in folder (the private folder when folder is

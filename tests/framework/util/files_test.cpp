@@ -45,6 +45,31 @@ TEST(TempFiles, PrivateFolderAndUniqueNamesLeaveNoFile)
     EXPECT_FALSE(other.mid(folder.size()).contains(QLatin1Char('/'))) << other.toStdString();
 }
 
+TEST(SafePathComponent, NamesFromDataStayOneComponentInsideTheFolder)
+{
+    const struct {
+        QString in, out;
+    } cases[] = {
+        {QStringLiteral("Contábil 2024"), QStringLiteral("Contábil 2024")},
+        {QStringLiteral(".."), QStringLiteral("__")},
+        {QStringLiteral("."), QStringLiteral("_")},
+        {QStringLiteral("../../etc"), QStringLiteral(".._.._etc")},
+        {QStringLiteral("..\\..\\x"), QStringLiteral(".._.._x")},
+        {QStringLiteral("C:*?\"<>|"), QStringLiteral("C_______")},
+        {QStringLiteral("a\nb\tc"), QStringLiteral("a_b_c")},
+        {QString(), QString()},
+    };
+    tarvix::test::TempDir dir;
+    for (const auto &c : cases) {
+        EXPECT_EQ(SafePathComponent(c.in), c.out) << c.in.toStdString();
+        if (c.out.isEmpty())
+            continue;
+        const QString path = QDir(dir.Path()).filePath(SafePathComponent(c.in));
+        EXPECT_EQ(QFileInfo(QDir::cleanPath(path)).absolutePath(), QFileInfo(dir.Path()).absoluteFilePath())
+            << c.in.toStdString();
+    }
+}
+
 TEST(FileSize, LargeFilesWildcardsAndMissing)
 {
     tarvix::test::TempDir dir;
