@@ -166,7 +166,7 @@ TEST_F(DmCommonTest, ClientRegisterStoresDocumentsDDDAndTrimmedCode)
     clients->Edit();
     clients->FieldByName(QStringLiteral("CNPJ_CPF"))->SetText(QStringLiteral("123.456.789-01"));
     clients->FieldByName(QStringLiteral("TEL_DDD"))->SetText(QStringLiteral("11"));
-    clients->FieldByName(QStringLiteral("CODIGO"))->SetAsString(QStringLiteral("  00000001 "));
+    clients->FieldByName(QStringLiteral("CODIGO"))->SetAsString(QStringLiteral(" 000001 "));
     clients->Post();
     EXPECT_EQ(clients->FieldByName(QStringLiteral("CNPJ_CPF"))->DisplayText(), QStringLiteral("123.456.789-01"));
     module_->trMain()->Commit();
@@ -174,7 +174,7 @@ TEST_F(DmCommonTest, ClientRegisterStoresDocumentsDDDAndTrimmedCode)
     ASSERT_EQ(row.size(), 1);
     EXPECT_EQ(row.first().at(0).toString(), QStringLiteral("12345678901"));
     EXPECT_EQ(row.first().at(1).toString(), QStringLiteral(" 11"));
-    EXPECT_EQ(row.first().at(2).toString(), QStringLiteral("00000001"));
+    EXPECT_EQ(row.first().at(2).toString(), QStringLiteral("000001"));
 }
 
 } // namespace
