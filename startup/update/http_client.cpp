@@ -45,6 +45,10 @@ void Configure(CURL *curl, const QByteArray &url, const THttpRequestOptions &opt
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, body);
     keep << options.UserAgent.toUtf8();
     curl_easy_setopt(curl, CURLOPT_USERAGENT, keep.last().constData());
+    if (options.Version == THttpVersion::Http10)
+        curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_0));
+    else if (options.Version == THttpVersion::Http11)
+        curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
     if (options.ConnectTimeoutMs > 0)
         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(options.ConnectTimeoutMs));
     if (options.TimeoutMs > 0)

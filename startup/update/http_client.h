@@ -19,8 +19,11 @@ struct THttpProxySettings {
     QString Password;
 };
 
+enum class THttpVersion { Default, Http10, Http11 };
+
 struct THttpRequestOptions {
     THttpProxySettings Proxy;
+    THttpVersion Version = THttpVersion::Default;
     int ConnectTimeoutMs = 0; // 0: the library's default
     int TimeoutMs = 60000;    // the whole request
     QString UserAgent = QStringLiteral("Mozilla/3.0 (compatible; Tarvix)");

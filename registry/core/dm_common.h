@@ -1,0 +1,99 @@
+#pragma once
+// The client data module: the client register's data set, the client lookup whose current row
+// is the program's current client, the office's own company row and a few shared registers,
+// with the display rules of clients' documents, telephones and addresses.
+//
+// One instance, the global dmCommon, made at start-up before the main data module.
+
+#include <functional>
+
+#include <QString>
+
+#include "framework/data/cls_data_module.h"
+
+namespace tarvix {
+
+class TCmDataSet;
+class TCmDataSource;
+class TDataSet;
+class TField;
+
+// The document of a client as shown (displayText) or edited, by the data set's TIPOPESSOA:
+// kind 1 the first 11 digits as "999.999.999-99", kind 2 the first 14 as "99.999.999/9999-99",
+// any other kind the text unchanged; a field without digits shows nothing. Serves every
+// CNPJ/CPF field of a data set that has a TIPOPESSOA field.
+QString ClientDocumentText(TField *field, bool displayText);
+// What typing `text` stores: kind 1 the first 11 digits, kind 2 the first 14, kind 3 the text
+// as typed; any other kind stores nothing (false).
+bool ClientDocumentToStore(int kind, const QString &text, QString &stored);
+// A DDD as stored: trimmed, right-aligned in three characters.
+QString AlignDDD(const QString &text);
+
+class TdmCommon : public TClsDataModule {
+    Q_OBJECT
+public:
+    explicit TdmCommon(QObject *owner = nullptr);
+    ~TdmCommon() override;
+
+    TCmDataSet *CLIENTE = nullptr;
+    TCmDataSet *UNIDADE = nullptr;
+    TCmDataSet *BANCO = nullptr;
+    TCmDataSet *CONTA_CORRENTE = nullptr;
+    TCmDataSet *DADOS_EMPRESA = nullptr;
+    TCmDataSet *PRODUTO = nullptr;
+    TCmDataSet *FORNECEDOR = nullptr;
+    TCmDataSet *CLIENTE_LKP = nullptr;
+    TCmDataSet *FORNECEDOR_LKP = nullptr;
+    TCmDataSource *dsCLIENTE = nullptr;
+    TCmDataSource *dsUNIDADE = nullptr;
+    TCmDataSource *dsBANCO = nullptr;
+    TCmDataSource *dsCONTA_CORRENTE = nullptr;
+    TCmDataSource *dsDADOS_EMPRESA = nullptr;
+    TCmDataSource *dsPRODUTO = nullptr;
+    TCmDataSource *dsFORNECEDOR = nullptr;
+    TCmDataSource *dsCLIENTE_LKP = nullptr;
+
+    // The client register sets it while open: the person kind of a client was read or set.
+    std::function<void(TField *)> OnTipoPessoa;
+
+    // The current client: the ID of CLIENTE_LKP's row, 0 when there is none.
+    int CurrentClientID() const;
+
+    // Push (true) or pop (false) the filter that hides deactivated clients in CLIENTE_LKP. The
+    // filter is on while pushes outnumber pops; the client current when it turns on stays
+    // visible even when deactivated, so no window loses the row it shows.
+    void SetActiveClientsOnly(bool active);
+    bool ActiveClientsOnly() const { return filterOn_; }
+    int ActiveClientsCounter() const { return filterCounter_; }
+
+    // The address line of the field's data set: ENDERECO, ", " NUMERO, " - " COMPLEMENTO.
+    static QString FormatEndereco(TField *field);
+    // "(" DDD ") " when the field's "_DDD" field is not blank, then the number when it has digits.
+    static QString FormatTelefone(TField *field);
+
+    // Key filters for edits: true when the key is accepted; a refused key is cleared (0)
+    // unless keepKey.
+    static bool IsControlKey(QChar &key, bool keepKey);
+    static bool DigitKeyOnly(QChar &key, bool keepKey);
+    static bool LetterKeyOnly(QChar &key, bool keepKey);
+
+    // Whether the schema has this product's version row (VERSAO 8); read at creation.
+    bool HasProductSchema() const { return hasProductSchema_; }
+
+protected:
+    void DoCreate() override;
+
+private:
+    void AttachClientFieldEvents(TDataSet *dataSet);
+    void AttachPostalFallback(TDataSet *dataSet);
+
+    int filterCounter_ = 0;
+    bool filterOn_ = false;
+    int filterKeepID_ = 0;
+    bool hasProductSchema_ = false;
+};
+
+// The client data module while it exists.
+extern TdmCommon *dmCommon;
+
+} // namespace tarvix

@@ -1,0 +1,121 @@
+#pragma once
+// The main data module: the shared data sets that the registry, tax and payroll windows edit,
+// and the services many features share: the HTTP client set-up, the portal-readiness test, the
+// attachment size limits, the SEFIP worker categories and movement codes, the options reader
+// and the movement import dispatcher.
+//
+// One instance, the global dmTarvix, made at start-up right after dmCommon (whose client lookup
+// is the master of every per-client data set here).
+
+#include <QFlags>
+#include <QString>
+
+#include "framework/data/cls_data_module.h"
+#include "registry/core/movement_import.h"
+#include "registry/core/options.h"
+
+class QPlainTextEdit;
+class QWidget;
+
+namespace tarvix {
+
+class TCmDataSet;
+class TCmDataSource;
+class TCmIBSQL;
+class TDataSet;
+class TOrvMemoryData;
+struct THttpRequestOptions;
+
+// The origins of the month's taxes that IMPOSTO_DISPONIVEL shows.
+enum class TTaxOrigin { Digitado = 1, Importado = 2, Capturado = 4 };
+Q_DECLARE_FLAGS(TTaxOrigins, TTaxOrigin)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TTaxOrigins)
+
+class TdmTarvix : public TClsDataModule {
+    Q_OBJECT
+public:
+    explicit TdmTarvix(QObject *owner = nullptr);
+    ~TdmTarvix() override;
+
+    // ---- data sets (each with its data source "ds" + name)
+    TCmDataSet *IMPOSTO = nullptr;
+    TCmDataSet *TARVIX_USUARIO = nullptr;
+    TCmDataSet *GRUPO_CAE = nullptr;
+    TCmDataSet *GRUPO_ISS = nullptr;
+    TCmDataSet *VENCIMENTO_CAE = nullptr;
+    TCmDataSet *VENCIMENTO_ISS = nullptr;
+    TCmDataSet *VENCIMENTO = nullptr;
+    TCmDataSet *IMPOSTO_DISPONIVEL = nullptr;
+    TCmDataSet *CLIENTE_IMPOSTO = nullptr;
+    TCmDataSet *CLIENTE_COMPLEMENTO = nullptr;
+    TCmDataSet *GRUPO_AUT = nullptr;
+    TCmDataSet *GRUPO_AUT_IMP = nullptr;
+    TCmDataSet *GRUPO_AUT_USU = nullptr;
+    TCmDataSet *ANEXO = nullptr;
+    TCmDataSet *PROC = nullptr;
+    TCmDataSet *PROCESSO = nullptr;
+    TCmDataSet *PROCESSO_EVE = nullptr;
+    TCmDataSet *PROC_SCRIPT = nullptr;
+    TCmDataSet *PROCESSO_SCRIPT = nullptr;
+    TCmDataSet *FERIADO = nullptr;
+    TCmDataSet *FUNCIONARIO = nullptr;
+    TCmDataSet *EVENTO_FOLHA = nullptr;
+    TCmDataSet *CLIENTE_EVENTO = nullptr;
+    TCmDataSource *dsGRUPO_CAE = nullptr;
+    TCmDataSource *dsGRUPO_AUT = nullptr;
+    TCmDataSource *dsPROC = nullptr;
+    TCmDataSource *dsPROCESSO = nullptr;
+    TCmDataSource *dsGRUPO_ISS = nullptr;
+
+    // ---- other components
+    TCmIBSQL *SQL = nullptr;                // a statement the attachment deletions reuse
+    TOrvMemoryData *PROTOCOLOS = nullptr;   // e-Protocols handed to the signature thread
+    TCmDataSource *dsPROTOCOLOS = nullptr;
+
+    // ---- origin filter of IMPOSTO_DISPONIVEL ({Digitado} at creation)
+    TTaxOrigins TaxOriginFilter() const { return originFilter_; }
+    void SetTaxOriginFilter(TTaxOrigins origins) { originFilter_ = origins; }
+
+    // ---- services
+    // Prepares the request options for the portal or the maker's services: "connection.ini"
+    // [HTTP] VERSION ("HTTP 1.1" / "HTTP 1.0", exact), the proxy when USA_PROXY is on, and a
+    // connect time-out of 20 s. A portal address in plain http (other than loopback) is
+    // written to the log as a warning, once.
+    void ConfigureHttpClient(const TOption &option, THttpRequestOptions &client);
+    static bool IsWebExportConfigured(const TOption &option);
+    // The largest attachment in bytes, of a tax and of a file of the file manager.
+    int GetTaxAttachmentLimit();
+    int GetFileAttachmentLimit();
+    static QString WorkerCategoryToGroup(const QString &category);
+    static QString GroupToWorkerCategory(const QString &category, const QString &group);
+    // The text of a SEFIP movement code (exact, upper case); empty for unknown codes.
+    static QString SefipMovementText(const QString &code);
+    static QString WorkerGroupName(const QString &group);
+
+    // Fills `option` from the stored options; a failed read raises (see ReadOptionsFrom).
+    void ReadOptions(TOption &option);
+
+    // Imports a client's month from the office's source system (DIR_SISTEMA).
+    void ImportMovement(QObject *form, TInfoImportMov info, QPlainTextEdit *log, TDataSet *data);
+    // Set by the tax subsystem: loads the holiday cache before each import.
+    std::function<void()> LoadHolidays;
+
+    // An office parameter (module "8", no user); a failed read raises.
+    QString OfficeParam(const QString &name);
+
+protected:
+    void DoCreate() override;
+
+private:
+    int AttachmentLimit(const QString &limitParam);
+    void BuildDataSets();
+    void BindEvents();
+
+    TTaxOrigins originFilter_ = TTaxOrigin::Digitado;
+    bool plainHttpWarned_ = false;
+};
+
+// The main data module while it exists.
+extern TdmTarvix *dmTarvix;
+
+} // namespace tarvix

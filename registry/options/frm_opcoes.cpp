@@ -1,0 +1,695 @@
+#include "registry/options/frm_opcoes.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "controls/buttons/cm_button.h"
+#include "controls/labels/cm_panel.h"
+#include "framework/data/cm_sql_globals.h"
+#include "framework/dbmodule/cm_db_data_module.h"
+#include "framework/ui/orvmessage.h"
+#include "framework/util/orvexception.h"
+#include "registry/options/options_store.h"
+
+namespace tarvix {
+
+namespace {
+
+QString Flag(bool on) { return on ? QStringLiteral("T") : QStringLiteral("F"); }
+
+int IntDef(const QString &text, int fallback)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok ? value : fallback;
+}
+
+const QString kGpsText = QStringLiteral(
+    "Caso não houver expediente bancário no vencto GPS transferir para o dia útil anterior. ( Por padrão o sistema "
+    "transfere o vencto para o próximo dia últil. )");
+
+// The radio buttons of the first page: code, name, caption, dialog.
+struct SystemRow {
+    const char *code;
+    const char *radio;
+    const char *caption;
+    const char *dialog;
+    const char *system;
+};
+
+const SystemRow kSystems[] = {
+    {"1", "radioContmatic", "Importar Contmatic Phoenix", "frmOpcoesContmatic", "Contmatic"},
+    {"2", "radioAsplan", "Importar Asplan ( Versão Windows )", "frmOpcoesAsplan", "Asplan"},
+    {"3", "radioProsoft", "Importar Prosoft", "frmOpcoesProsoft", "Prosoft"},
+    {"4", "radioSuperSoft", "Importar SuperSoft", "frmOpcoesSuperSoft", "SuperSoft"},
+    {"5", "radioControllerPlus", "Importar Controller-Plus", "frmOpcoesControllerPlus", "Controller-Plus"},
+    {"6", "radioMastermaq", "Importar Mastermaq (MS-DOS)", "frmOpcoesMastermaq", "Mastermaq"},
+    {"7", "radioFolhamatic", "Importar Folhamatic", "frmOpcoesFolhamatic", "Folhamatic"},
+    {"8", "radioGlanData", "Importar GlanData", "frmOpcoesGlanData", "GlanData"},
+    {"9", "radioAlterdata", "Importar Aterdata", "frmOpcoesAlterdata", "Alterdata"},
+    {"10", "radioDominio", "Importar Domínio Sist.", "frmOpcoesDominio", "Domínio"},
+    {"11", "radioQuestor", "Importar Questor", "frmOpcoesQuestor", "Questor"},
+    {"12", "radioDexion", "Importar Dexion", "frmOpcoesDexion", "Dexion"},
+    {"13", "radioIntSys", "Importar IntSys/Grupo Modulos", "frmOpcoesIntSys", "IntSys"},
+    {"14", "radioNetSpeed", "Importar NetSpeed", "frmOpcoesNetSpeed", "NetSpeed"},
+    {"15", "radioSCI", "Importar SCI", "frmOpcoesSCI", "SCI"},
+    {"16", "radioFortes", "Importar Fortes", "frmOpcoesFortes", "Fortes"},
+    {"17", "radioCordilheira", "Importar Sage-Cordilheira", "frmOpcoesCordilheira", "Sage-Cordilheira"},
+    {"18", "radioAthenas", "Importar Athenas", "frmOpcoesAthenas", "Athenas"},
+    {"-1", "radioNenhum", "Nenhum", nullptr, nullptr},
+};
+
+// The order in which the dialogs' parameters are saved.
+const char *const kSaveOrder[] = {"frmOpcoesAsplan",   "frmOpcoesContmatic", "frmOpcoesProsoft",  "frmOpcoesSuperSoft",
+                                  "frmOpcoesControllerPlus", "frmOpcoesMastermaq", "frmOpcoesFolhamatic",
+                                  "frmOpcoesGlanData", "frmOpcoesDominio",   "frmOpcoesAlterdata", "frmOpcoesQuestor",
+                                  "frmOpcoesDexion",   "frmOpcoesIntSys",    "frmOpcoesNetSpeed", "frmOpcoesSCI",
+                                  "frmOpcoesFortes",   "frmOpcoesCordilheira", "frmOpcoesAthenas"};
+
+QString LimitText(const QString &stored)
+{
+    if (stored.trimmed().isEmpty())
+        return QStringLiteral("1500");
+    bool ok = false;
+    const double value = QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(stored.trimmed(), &ok);
+    return ok ? QString::number(qint64(value)) : stored;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- TfrmOpcoesSistema
+
+TfrmOpcoesSistema::TfrmOpcoesSistema(QWidget *owner, const QString &objectName, const QString &systemName)
+    : TClsCustomDialog(owner)
+{
+    setObjectName(objectName);
+    SetCaption(QStringLiteral("Configuração Importação ") + systemName);
+    auto *layout = new QFormLayout(pnArea);
+    layout->setObjectName(QStringLiteral("layout"));
+    connect(btnOK, &QPushButton::clicked, this, [this] { SetModalResult(mrOk); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
+    AskCompanyNumber = [this](QString &number) {
+        bool ok = false;
+        number = QInputDialog::getText(this, QStringLiteral("Adicionando empresa"),
+                                       QStringLiteral("Digite o número da Empresa ( Exemplo: 00 )"), QLineEdit::Normal,
+                                       QString(), &ok);
+        return ok;
+    };
+}
+
+QWidget *TfrmOpcoesSistema::Row(const QString &label, QWidget *control)
+{
+    auto *layout = static_cast<QFormLayout *>(pnArea->layout());
+    if (label.isEmpty()) {
+        layout->addRow(control);
+    } else {
+        auto *caption = new QLabel(label, pnArea);
+        caption->setWordWrap(true);
+        labels_[control] = caption;
+        layout->addRow(caption, control);
+    }
+    return control;
+}
+
+QLabel *TfrmOpcoesSistema::LabelOf(QWidget *control) const
+{
+    const auto it = labels_.find(control);
+    return it == labels_.end() ? nullptr : it->second;
+}
+
+QLineEdit *TfrmOpcoesSistema::AddEdit(const QString &name, const QString &parameter, const QString &label, bool password)
+{
+    auto *edit = new QLineEdit(pnArea);
+    edit->setObjectName(name);
+    if (password)
+        edit->setEchoMode(QLineEdit::Password);
+    Row(label, edit);
+    bindings_.push_back({parameter, [edit](const QString &v) { edit->setText(v); }, [edit] { return edit->text(); }});
+    return edit;
+}
+
+QCheckBox *TfrmOpcoesSistema::AddCheck(const QString &name, const QString &parameter, const QString &caption)
+{
+    auto *box = new QCheckBox(caption, pnArea);
+    box->setObjectName(name);
+    Row(QString(), box);
+    bindings_.push_back({parameter, [box](const QString &v) { box->setChecked(v == QLatin1String("T")); },
+                         [box] { return Flag(box->isChecked()); }});
+    return box;
+}
+
+QComboBox *TfrmOpcoesSistema::AddList(const QString &name, const QString &parameter, const QString &label,
+                                      const QStringList &items, int fallback)
+{
+    auto *list = new QComboBox(pnArea);
+    list->setObjectName(name);
+    list->addItems(items);
+    Row(label, list);
+    const auto codeOf = [list](int index) { return list->itemText(index).section(QStringLiteral(" - "), 0, 0).trimmed(); };
+    bindings_.push_back({parameter,
+                         [list, codeOf, fallback](const QString &v) {
+                             const int value = IntDef(v, fallback);
+                             int found = -1;
+                             for (int i = 0; i < list->count(); ++i)
+                                 if (codeOf(i) == QString::number(value))
+                                     found = i;
+                             if (found < 0)
+                                 for (int i = 0; i < list->count(); ++i)
+                                     if (codeOf(i) == QString::number(fallback))
+                                         found = i;
+                             list->setCurrentIndex(found);
+                         },
+                         [list, codeOf] { return codeOf(list->currentIndex()); }});
+    return list;
+}
+
+QSpinBox *TfrmOpcoesSistema::AddNumber(const QString &name, const QString &parameter, const QString &label)
+{
+    auto *number = new QSpinBox(pnArea);
+    number->setObjectName(name);
+    number->setRange(0, 65535);
+    Row(label, number);
+    bindings_.push_back({parameter, [number](const QString &v) { number->setValue(IntDef(v, 0)); },
+                         [number] { return QString::number(number->value()); }});
+    return number;
+}
+
+QComboBox *TfrmOpcoesSistema::AddIndexChoice(const QString &name, const QString &parameter, const QString &label,
+                                             const QStringList &items)
+{
+    auto *choice = new QComboBox(pnArea);
+    choice->setObjectName(name);
+    choice->addItems(items);
+    Row(label, choice);
+    bindings_.push_back({parameter,
+                         [choice](const QString &v) {
+                             const int index = IntDef(v, 0);
+                             choice->setCurrentIndex(index >= 0 && index < choice->count() ? index : -1);
+                         },
+                         [choice] { return QString::number(choice->currentIndex()); }});
+    return choice;
+}
+
+QListWidget *TfrmOpcoesSistema::AddCompanyList()
+{
+    companies_ = new QListWidget(pnArea);
+    companies_->setObjectName(QStringLiteral("LstEmp"));
+    Row(QStringLiteral("Empresas ( Ex: 00 )"), companies_);
+    auto *buttons = new QWidget(pnArea);
+    auto *row = new QHBoxLayout(buttons);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto *add = new QPushButton(QStringLiteral("Adicionar Empresa"), buttons);
+    add->setObjectName(QStringLiteral("CmButton1"));
+    auto *remove = new QPushButton(QStringLiteral("Excluir Empresa"), buttons);
+    remove->setObjectName(QStringLiteral("CmButton2"));
+    row->addWidget(add);
+    row->addWidget(remove);
+    Row(QString(), buttons);
+    connect(add, &QPushButton::clicked, this, [this] {
+        if (companies_->count() >= 10) {
+            ShowMessageBox(QStringLiteral("Aviso"), QStringLiteral("A quantidade de empresa já está em seu limite(10)."),
+                           BoxIcon::Warning);
+            return;
+        }
+        QString number;
+        if (AskCompanyNumber && AskCompanyNumber(number))
+            AddCompany(number);
+    });
+    connect(remove, &QPushButton::clicked, this, [this] { DeleteCompany(); });
+    for (int i = 0; i < 10; ++i)
+        bindings_.push_back({QStringLiteral("PROSOFT_EMP%1").arg(i),
+                             [this, i](const QString &v) {
+                                 if (i == 0)
+                                     companies_->clear();
+                                 if (!v.trimmed().isEmpty())
+                                     companies_->addItem(v);
+                             },
+                             [this, i] { return i < companies_->count() ? companies_->item(i)->text() : QString(); }});
+    return companies_;
+}
+
+bool TfrmOpcoesSistema::AddCompany(const QString &number)
+{
+    if (companies_->count() >= 10) {
+        ShowMessageBox(QStringLiteral("Aviso"), QStringLiteral("A quantidade de empresa já está em seu limite(10)."),
+                       BoxIcon::Warning);
+        return false;
+    }
+    bool ok = false;
+    const int value = number.trimmed().toInt(&ok);
+    if (!ok || value < 0 || value > 99) {
+        ShowMessage(QStringLiteral("Número de empresa inválido."));
+        return false;
+    }
+    for (int i = 0; i < companies_->count(); ++i)
+        if (companies_->item(i)->text().trimmed().toInt() == value) {
+            ShowMessage(QStringLiteral("Esta empresa já está configurada."));
+            return false;
+        }
+    companies_->addItem(QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')));
+    return true;
+}
+
+void TfrmOpcoesSistema::DeleteCompany()
+{
+    const int row = companies_->currentRow();
+    if (row < 0) {
+        ShowMessage(QStringLiteral("Escolha uma empresa para excluir."));
+        return;
+    }
+    delete companies_->takeItem(row);
+    if (companies_->count() > 0)
+        companies_->setCurrentRow(qMax(0, row - 1));
+}
+
+QLabel *TfrmOpcoesSistema::AddText(const QString &text)
+{
+    auto *label = new QLabel(text, pnArea);
+    label->setWordWrap(true);
+    Row(QString(), label);
+    return label;
+}
+
+// ---------------------------------------------------------------- TfrmOpcoes
+
+std::function<void()> &TfrmOpcoes::AfterSave()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+TfrmOpcoes::TfrmOpcoes(QWidget *owner) : TClsCustomDialog(owner)
+{
+    setObjectName(QStringLiteral("frmOpcoes"));
+    SetCaption(QStringLiteral("Opções"));
+    auto *layout = new QVBoxLayout(pnArea);
+    CmPageArea1 = new QTabWidget(pnArea);
+    CmPageArea1->setObjectName(QStringLiteral("CmPageArea1"));
+    layout->addWidget(CmPageArea1);
+    BuildSystemsPage();
+    BuildWebPage();
+    BuildAuthorisationPage();
+    BuildAttachmentsPage();
+    BuildProxyPage();
+    BuildSystemDialogs();
+    CmPageArea1->setCurrentIndex(0);
+    connect(CmPageArea1, &QTabWidget::currentChanged, this, [this] {
+        UpdateConfigureButtons();
+        UpdateLimitEdits();
+    });
+    connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { Close(); });
+}
+
+TfrmOpcoes::~TfrmOpcoes() = default;
+
+void TfrmOpcoes::BuildSystemsPage()
+{
+    auto *page = new QWidget(CmPageArea1);
+    page->setObjectName(QStringLiteral("tabImportacao"));
+    auto *grid = new QGridLayout(page);
+    Systems = new QButtonGroup(this);
+    int row = 0;
+    for (const SystemRow &s : kSystems) {
+        TSystem system;
+        system.Code = QLatin1String(s.code);
+        system.Radio = new QRadioButton(QString::fromUtf8(s.caption), page);
+        system.Radio->setObjectName(QLatin1String(s.radio));
+        Systems->addButton(system.Radio);
+        grid->addWidget(system.Radio, row, 0);
+        if (s.dialog) {
+            system.Configure = new QPushButton(QStringLiteral("Configurações..."), page);
+            system.Configure->setObjectName(QStringLiteral("btnConf") + QLatin1String(s.radio).mid(5));
+            grid->addWidget(system.Configure, row, 1);
+        }
+        connect(system.Radio, &QRadioButton::toggled, this, [this] { UpdateConfigureButtons(); });
+        systems_.push_back(system);
+        ++row;
+    }
+    CmPageArea1->addTab(page, QStringLiteral("Importação Cadastro/Movimento"));
+}
+
+void TfrmOpcoes::BuildSystemDialogs()
+{
+    for (size_t i = 0; i < systems_.size(); ++i) {
+        const SystemRow &s = kSystems[i];
+        if (!s.dialog)
+            continue;
+        auto *d = new TfrmOpcoesSistema(this, QLatin1String(s.dialog), QString::fromUtf8(s.system));
+        d->setWindowFlag(Qt::Window, true);
+        systems_[i].Dialog = d;
+        connect(systems_[i].Configure, &QPushButton::clicked, this, [d] { d->ShowModal(); });
+        const QString code = QLatin1String(s.code);
+        const auto serverPathUserPass = [d](const QString &prefix, const QString &serverLabel) {
+            d->AddEdit(QStringLiteral("edtServidor"), prefix + QStringLiteral("SERVER"), serverLabel);
+            d->AddEdit(QStringLiteral("edtCaminho"), prefix + QStringLiteral("PATH"), QStringLiteral("Caminho"));
+            d->AddEdit(QStringLiteral("edtUsuario"), prefix + QStringLiteral("USER"), QStringLiteral("Usuário"));
+            d->AddEdit(QStringLiteral("edtSenha"), prefix + QStringLiteral("PASS"), QStringLiteral("Senha"), true);
+        };
+        const QString server = QStringLiteral("Servidor ( IP ou Nome )");
+        if (code == QLatin1String("1")) {
+            d->AddEdit(QStringLiteral("edtDirExec"), QStringLiteral("DIR_EXEC"),
+                       QStringLiteral("Diretório programa executável ( contmatic )"));
+            d->AddCheck(QStringLiteral("chbImportaTipoLog"), QStringLiteral("TIPO_LOG_CONT"),
+                        QStringLiteral("Importar o \"Tipo de Logradouro\" do cadastro de clientes"));
+            d->AddCheck(QStringLiteral("chbImportaEncerramento"), QStringLiteral("DATA_ENC_CONT"),
+                        QStringLiteral("Importar a data de \"Encerramento\" do cliente."));
+            d->AddText(QStringLiteral("Atenção! Ao ativar essa opção, o controle de encerramento deverá todo ser "
+                                      "realizado dentro do Contmatic."));
+            d->AddCheck(QStringLiteral("chbUsaRecFin"), QStringLiteral("USA_REC_FIN"),
+                        QStringLiteral("Usar \"Receita Financeira\"  para base de cálculo PIS/COFINS"));
+            d->AddCheck(QStringLiteral("chbGPS"), QStringLiteral("GPS_CONT"), kGpsText);
+        } else if (code == QLatin1String("2")) {
+            d->AddEdit(QStringLiteral("edtDirAsplan"), QStringLiteral("DIR_ASPLAN"), QStringLiteral("Diretório Asplan"));
+            d->AddEdit(QStringLiteral("edtAsplanMov"), QStringLiteral("DIR_ASPLAN_MOV"),
+                       QStringLiteral("Diretório movimento Asplan"));
+            d->AddList(QStringLiteral("edtTipoBD"), QStringLiteral("DIR_TIPO_ASPLAN"), QStringLiteral("Tipo Base de Dados"),
+                       {QStringLiteral("1 - DBF"), QStringLiteral("2 - Advantage Database Server (ADS)")}, 1);
+        } else if (code == QLatin1String("3")) {
+            d->AddEdit(QStringLiteral("edtServidor"), QStringLiteral("PROSOFT_SERVER"), QStringLiteral("Servidor"));
+            d->AddEdit(QStringLiteral("edtDrive"), QStringLiteral("PROSOFT_DATABASE"),
+                       QStringLiteral("Drive Prosoft ( montagem Base de Dados ) + PROEMP"));
+            d->AddEdit(QStringLiteral("edtDriver"), QStringLiteral("PROSOFT_DRIVER"), QStringLiteral("Driver Pervasive"));
+            d->AddEdit(QStringLiteral("edtUsuario"), QStringLiteral("PROSOFT_USER"), QStringLiteral("Usuário"));
+            d->AddEdit(QStringLiteral("edtSenha"), QStringLiteral("PROSOFT_PASS"), QStringLiteral("Senha"), true);
+            d->AddCompanyList();
+        } else if (code == QLatin1String("4")) {
+            serverPathUserPass(QStringLiteral("SUPER_"), server);
+        } else if (code == QLatin1String("5")) {
+            serverPathUserPass(QStringLiteral("CONTROL_"), server);
+        } else if (code == QLatin1String("6")) {
+            d->AddEdit(QStringLiteral("edtMastermaqClientes"), QStringLiteral("MASTERMAQ_CLIENTES"),
+                       QStringLiteral("Diretório raiz onde fica o arquivo cadastro clientes 'CLIENTES.DBF'"));
+        } else if (code == QLatin1String("7")) {
+            d->AddEdit(QStringLiteral("edtDirFolha"), QStringLiteral("FOLHAMATIC_CLIENTES"),
+                       QStringLiteral("Diretório raiz onde fica o arquivo cadastro clientes 'EMPRESAS.SQL'"));
+        } else if (code == QLatin1String("8")) {
+            d->AddEdit(QStringLiteral("edtServidor"), QStringLiteral("GLANDATA_SERVER"), server);
+            d->AddEdit(QStringLiteral("edtDataBase"), QStringLiteral("GLANDATA_PATH"), QStringLiteral("Nome Base de Dados"));
+            d->AddEdit(QStringLiteral("edtUsuario"), QStringLiteral("GLANDATA_USER"), QStringLiteral("Usuário"));
+            d->AddEdit(QStringLiteral("edtSenha"), QStringLiteral("GLANDATA_PASS"), QStringLiteral("Senha"), true);
+            d->AddCheck(QStringLiteral("chbGPS"), QStringLiteral("GPS_GLANDATA"), kGpsText);
+        } else if (code == QLatin1String("9")) {
+            d->AddIndexChoice(QStringLiteral("groupBanco"), QStringLiteral("ALTERDATA_BANCO"),
+                              QStringLiteral("Escolha o Banco de Dados"),
+                              {QStringLiteral("NexusDB"), QStringLiteral("PostgreSQL"), QStringLiteral("SQLServer")});
+            d->AddEdit(QStringLiteral("edtServidor"), QStringLiteral("ALTERDATA_SERVER"), QStringLiteral("Servidor"));
+            d->AddEdit(QStringLiteral("edtDirAlterdata"), QStringLiteral("ALTERDATA_DIR"),
+                       QStringLiteral("Diretório onde se encontra as pastas ( WPHD e WGUIAS)"));
+            d->AddEdit(QStringLiteral("edtUsuario"), QStringLiteral("ALTERDATA_USER"), QStringLiteral("Usuário"));
+            d->AddEdit(QStringLiteral("edtSenha"), QStringLiteral("ALTERDATA_PASS"), QStringLiteral("Senha"), true);
+            d->AddNumber(QStringLiteral("edtPorta"), QStringLiteral("ALTERDATA_PORT"), QStringLiteral("Porta"));
+        } else if (code == QLatin1String("10")) {
+            d->AddEdit(QStringLiteral("edtSufixo"), QStringLiteral("DOMINIO_SUFIXO"), QStringLiteral("DSN ( fixo ) TARVIX + Sufixo"));
+            d->AddEdit(QStringLiteral("edtDataBaseName"), QStringLiteral("DOMINIO_DATABASE"), QStringLiteral("Nome Banco de Dados"));
+            d->AddEdit(QStringLiteral("edtServidor"), QStringLiteral("DOMINIO_SERVER"), QStringLiteral("Nome Servidor"));
+            d->AddEdit(QStringLiteral("edtUsuario"), QStringLiteral("DOMINIO_USER"), QStringLiteral("Usuário"));
+            d->AddEdit(QStringLiteral("edtSenha"), QStringLiteral("DOMINIO_PASS"), QStringLiteral("Senha"), true);
+            d->AddList(QStringLiteral("edtConexaoDo"), QStringLiteral("DOMINIO_CONEXAO"), QStringLiteral("Conexão do:"),
+                       {QStringLiteral("1 - Usuário"), QStringLiteral("2 - Sistema")}, 1);
+            d->AddList(QStringLiteral("edtTpAcesso"), QStringLiteral("DOMINIO_TP_ASESSO"), QStringLiteral("Tipo Acesso:"),
+                       {QStringLiteral("1 - Local"), QStringLiteral("2 - Remoto")}, 2);
+        } else if (code == QLatin1String("11")) {
+            serverPathUserPass(QStringLiteral("QUESTOR_"), server);
+        } else if (code == QLatin1String("12")) {
+            serverPathUserPass(QStringLiteral("DEXION_"), QStringLiteral("Servidor ( IP ou Nome ) / Porta padrão 3090"));
+        } else if (code == QLatin1String("13")) {
+            serverPathUserPass(QStringLiteral("INTSYS_"), server);
+        } else if (code == QLatin1String("14")) {
+            d->AddEdit(QStringLiteral("edtDirFolha"), QStringLiteral("NETSPEED_PATH"),
+                       QStringLiteral("Diretório raiz onde fica o arquivo cadastro clientes 'impostos.dbf' (preencha "
+                                      "essa campo somente se for tentar importar os impostos)"));
+            d->AddEdit(QStringLiteral("edtServidor"), QStringLiteral("NETSPEED_SERVER_IB"), server);
+            d->AddEdit(QStringLiteral("edtCaminho"), QStringLiteral("NETSPEED_PATH_IB"),
+                       QStringLiteral("Caminho Base de Dados (NETSPEED.FDB)"));
+            d->AddEdit(QStringLiteral("edtUsuario"), QStringLiteral("NETSPEED_USER_IB"), QStringLiteral("Usuário"));
+            d->AddEdit(QStringLiteral("edtSenha"), QStringLiteral("NETSPEED_PASS_IB"), QStringLiteral("Senha"), true);
+        } else if (code == QLatin1String("15")) {
+            serverPathUserPass(QStringLiteral("SCI_"), QStringLiteral("Servidor ( IP ou Nome ) / Porta padrão 3050"));
+        } else if (code == QLatin1String("16") || code == QLatin1String("17")) {
+            const QString prefix = code == QLatin1String("16") ? QStringLiteral("FORTES_") : QStringLiteral("CORDILHEIRA_");
+            d->AddEdit(code == QLatin1String("16") ? QStringLiteral("edtDirFortes") : QStringLiteral("edtDirCordilheira"),
+                       prefix + QStringLiteral("LINHA"), QStringLiteral("Linha de conexão"));
+            d->AddEdit(QStringLiteral("edtUsuario"), prefix + QStringLiteral("USER"), QStringLiteral("Usuário"));
+            d->AddEdit(QStringLiteral("edtSenha"), prefix + QStringLiteral("PASS"), QStringLiteral("Senha"), true);
+        } else if (code == QLatin1String("18")) {
+            d->AddEdit(QStringLiteral("edtServidor"), QStringLiteral("ATHENAS_SERVER_IB"), server);
+            d->AddEdit(QStringLiteral("edtCaminho"), QStringLiteral("ATHENAS_PATH_IB"),
+                       QStringLiteral("Caminho Base de Dados (ex: ATHENAS.FDB)"));
+            d->AddEdit(QStringLiteral("edtUsuario"), QStringLiteral("ATHENAS_USER_IB"), QStringLiteral("Usuário"));
+            d->AddEdit(QStringLiteral("edtSenha"), QStringLiteral("ATHENAS_PASS_IB"), QStringLiteral("Senha"), true);
+        }
+    }
+}
+
+void TfrmOpcoes::BuildWebPage()
+{
+    auto *page = new QWidget(CmPageArea1);
+    page->setObjectName(QStringLiteral("tabWeb"));
+    auto *form = new QFormLayout(page);
+    edtChave = new QLineEdit(page);
+    edtChave->setObjectName(QStringLiteral("edtChave"));
+    edtSenha = new QLineEdit(page);
+    edtSenha->setObjectName(QStringLiteral("edtSenha"));
+    edtSenha->setEchoMode(QLineEdit::Password);
+    memURL2via = new QPlainTextEdit(page);
+    memURL2via->setObjectName(QStringLiteral("memURL2via"));
+    memURL2via->setReadOnly(true);
+    form->addRow(QStringLiteral("Chave exportação"), edtChave);
+    form->addRow(QStringLiteral("Senha exportação"), edtSenha);
+    form->addRow(QStringLiteral("Link 2ª via"), memURL2via);
+    connect(edtChave, &QLineEdit::textChanged, this,
+            [this](const QString &text) { memURL2via->setPlainText(SecondCopyLink(text)); });
+    pageBindings_.push_back({QStringLiteral("CHAVE_EXP"), [this](const QString &v) { edtChave->setText(v); },
+                             [this] { return edtChave->text(); }});
+    pageBindings_.push_back({QStringLiteral("SENHA_EXP"), [this](const QString &v) { edtSenha->setText(v); },
+                             [this] { return edtSenha->text(); }});
+    CmPageArea1->addTab(page, QStringLiteral("Exportação Web"));
+}
+
+void TfrmOpcoes::BuildAuthorisationPage()
+{
+    tabAutorizacao = new QWidget(CmPageArea1);
+    tabAutorizacao->setObjectName(QStringLiteral("tabAutorizacao"));
+    auto *box = new QVBoxLayout(tabAutorizacao);
+    chbGrupoAutorizacao = new QCheckBox(QStringLiteral("Utilizar Grupo de Autorização"), tabAutorizacao);
+    chbGrupoAutorizacao->setObjectName(QStringLiteral("chbGrupoAutorizacao"));
+    chbBloquearApuracao = new QCheckBox(QStringLiteral("Bloquear competêcia de imposto divergente com a tela"), tabAutorizacao);
+    chbBloquearApuracao->setObjectName(QStringLiteral("chbBloquearApuracao"));
+    box->addWidget(chbGrupoAutorizacao);
+    box->addWidget(chbBloquearApuracao);
+    box->addStretch(1);
+    for (auto [param, check] : {std::pair{QStringLiteral("USA_GRUPO_AUT"), chbGrupoAutorizacao},
+                                std::pair{QStringLiteral("BLOQ_APURA"), chbBloquearApuracao}})
+        pageBindings_.push_back({param, [check](const QString &v) { check->setChecked(v == QLatin1String("T")); },
+                                 [check] { return Flag(check->isChecked()); }});
+    CmPageArea1->addTab(tabAutorizacao, QStringLiteral("Autorização Impostos"));
+}
+
+void TfrmOpcoes::BuildAttachmentsPage()
+{
+    auto *page = new QWidget(CmPageArea1);
+    page->setObjectName(QStringLiteral("tabAnexos"));
+    auto *form = new QFormLayout(page);
+    rgbExpira = new QComboBox(page);
+    rgbExpira->setObjectName(QStringLiteral("rgbExpira"));
+    rgbExpira->addItems({QStringLiteral("Excluir do servidor após 2 meses"), QStringLiteral("Excluir do servidor após 4 meses"),
+                         QStringLiteral("Excluir do servidor após 12 meses"), QStringLiteral("Nunca Expira"),
+                         QStringLiteral("Excluir do servidor após 60 meses ( 5 anos )")});
+    chbAlterarLimite = new QCheckBox(QStringLiteral("Alterar limite de tamanho dos anexos (KB)"), page);
+    chbAlterarLimite->setObjectName(QStringLiteral("chbAlterarLimite"));
+    edtLimiteImposto = new QLineEdit(page);
+    edtLimiteImposto->setObjectName(QStringLiteral("edtLimiteImposto"));
+    edtLimiteArquivo = new QLineEdit(page);
+    edtLimiteArquivo->setObjectName(QStringLiteral("edtLimiteArquivo"));
+    chbDefaultArquivo = new QCheckBox(QStringLiteral("Selecionar todos os usuários ao adicionar um novo arquivo"), page);
+    chbDefaultArquivo->setObjectName(QStringLiteral("chbDefaultArquivo"));
+    form->addRow(QStringLiteral("Expiração de Anexos em Impostos"), rgbExpira);
+    form->addRow(chbAlterarLimite);
+    form->addRow(QStringLiteral("Impostos"), edtLimiteImposto);
+    form->addRow(QStringLiteral("Arquivos"), edtLimiteArquivo);
+    form->addRow(chbDefaultArquivo);
+    connect(chbAlterarLimite, &QCheckBox::toggled, this, [this] { UpdateLimitEdits(); });
+    pageBindings_.push_back({QStringLiteral("ANEXO_EXPIRA"),
+                             [this](const QString &v) {
+                                 const int index = IntDef(v, 0);
+                                 rgbExpira->setCurrentIndex(index >= 0 && index < rgbExpira->count() ? index : -1);
+                             },
+                             [this] { return QString::number(rgbExpira->currentIndex()); }});
+    const auto limit = [this](QLineEdit *edit) {
+        return [this, edit] {
+            if (!chbAlterarLimite->isChecked())
+                return QStringLiteral("1500");
+            bool ok = false;
+            const qint64 value = edit->text().trimmed().toLongLong(&ok);
+            if (!ok || value <= 0)
+                throw EOrvException(QStringLiteral("Informe o limite dos anexos em KB, um número inteiro maior que zero."));
+            return QString::number(value);
+        };
+    };
+    pageBindings_.push_back({QStringLiteral("ANEXO_LIMITE"), [this](const QString &v) { chbAlterarLimite->setChecked(v == QLatin1String("T")); },
+                             [this] { return Flag(chbAlterarLimite->isChecked()); }});
+    pageBindings_.push_back({QStringLiteral("ANEXO_LIM_IMP"), [this](const QString &v) { edtLimiteImposto->setText(LimitText(v)); },
+                             limit(edtLimiteImposto)});
+    pageBindings_.push_back({QStringLiteral("ANEXO_LIM_ARQ"), [this](const QString &v) { edtLimiteArquivo->setText(LimitText(v)); },
+                             limit(edtLimiteArquivo)});
+    pageBindings_.push_back({QStringLiteral("ANEXO_PADRAO_ARQ"), [this](const QString &v) { chbDefaultArquivo->setChecked(v == QLatin1String("T")); },
+                             [this] { return Flag(chbDefaultArquivo->isChecked()); }});
+    CmPageArea1->addTab(page, QStringLiteral("Tratamento de Anexos"));
+}
+
+void TfrmOpcoes::BuildProxyPage()
+{
+    auto *page = new QWidget(CmPageArea1);
+    page->setObjectName(QStringLiteral("tabProxy"));
+    auto *form = new QFormLayout(page);
+    chbUsaProxy = new QCheckBox(QStringLiteral("Usar servidor proxy"), page);
+    chbUsaProxy->setObjectName(QStringLiteral("chbUsaProxy"));
+    chbProxyAuth = new QCheckBox(QStringLiteral("Autenticação Básica"), page);
+    chbProxyAuth->setObjectName(QStringLiteral("chbProxyAuth"));
+    edtEndereco = new QLineEdit(page);
+    edtEndereco->setObjectName(QStringLiteral("edtEndereco"));
+    edtPorta = new QSpinBox(page);
+    edtPorta->setObjectName(QStringLiteral("edtPorta"));
+    edtPorta->setRange(0, 65535);
+    edtUser = new QLineEdit(page);
+    edtUser->setObjectName(QStringLiteral("edtUser"));
+    edtPass = new QLineEdit(page);
+    edtPass->setObjectName(QStringLiteral("edtPass"));
+    edtPass->setEchoMode(QLineEdit::Password);
+    form->addRow(chbUsaProxy);
+    form->addRow(chbProxyAuth);
+    form->addRow(QStringLiteral("Endereço"), edtEndereco);
+    form->addRow(QStringLiteral("Porta"), edtPorta);
+    form->addRow(QStringLiteral("Usuário"), edtUser);
+    form->addRow(QStringLiteral("Senha"), edtPass);
+    for (auto [param, check] : {std::pair{QStringLiteral("USA_PROXY"), chbUsaProxy},
+                                std::pair{QStringLiteral("PROXY_AUTH"), chbProxyAuth}})
+        pageBindings_.push_back({param, [check](const QString &v) { check->setChecked(v == QLatin1String("T")); },
+                                 [check] { return Flag(check->isChecked()); }});
+    pageBindings_.push_back({QStringLiteral("PROXY_SERVER"), [this](const QString &v) { edtEndereco->setText(v); },
+                             [this] { return edtEndereco->text(); }});
+    pageBindings_.push_back({QStringLiteral("PROXY_PORTA"), [this](const QString &v) { edtPorta->setValue(IntDef(v, 0)); },
+                             [this] { return QString::number(edtPorta->value()); }});
+    pageBindings_.push_back({QStringLiteral("PROXY_USER"), [this](const QString &v) { edtUser->setText(v); },
+                             [this] { return edtUser->text(); }});
+    pageBindings_.push_back({QStringLiteral("PROXY_PASS"), [this](const QString &v) { edtPass->setText(v); },
+                             [this] { return edtPass->text(); }});
+    CmPageArea1->addTab(page, QStringLiteral("Servidor Proxy"));
+}
+
+TfrmOpcoesSistema *TfrmOpcoes::SystemDialog(const QString &objectName) const
+{
+    for (const TSystem &s : systems_)
+        if (s.Dialog && s.Dialog->objectName() == objectName)
+            return s.Dialog;
+    return nullptr;
+}
+
+QRadioButton *TfrmOpcoes::SystemRadio(const QString &code) const
+{
+    for (const TSystem &s : systems_)
+        if (s.Code == code)
+            return s.Radio;
+    return nullptr;
+}
+
+QString TfrmOpcoes::SelectedSystem() const
+{
+    for (const TSystem &s : systems_)
+        if (s.Radio->isChecked())
+            return s.Code;
+    return QString();
+}
+
+void TfrmOpcoes::UpdateConfigureButtons()
+{
+    for (const TSystem &s : systems_)
+        if (s.Configure)
+            s.Configure->setEnabled(s.Radio->isChecked());
+}
+
+void TfrmOpcoes::UpdateLimitEdits()
+{
+    const bool on = chbAlterarLimite->isChecked();
+    for (QLineEdit *edit : {edtLimiteImposto, edtLimiteArquivo}) {
+        edit->setEnabled(on);
+        edit->setReadOnly(!on);
+        edit->setFocusPolicy(on ? Qt::StrongFocus : Qt::NoFocus);
+    }
+}
+
+void TfrmOpcoes::FormShow()
+{
+    LoadOptions();
+}
+
+void TfrmOpcoes::LoadOptions()
+{
+    btnOK->setEnabled(false);
+    loaded_ = false;
+    TOptionsStore store(ClsDBDataModule);
+    QString code = store.Read(QStringLiteral("DIR_SISTEMA"));
+    if (code.isEmpty())
+        code = QStringLiteral("1");
+    Systems->setExclusive(false);
+    for (const TSystem &s : systems_)
+        s.Radio->setChecked(s.Code == code);
+    Systems->setExclusive(true);
+    for (const TSystem &s : systems_)
+        if (s.Dialog)
+            for (const TOptionBinding &b : s.Dialog->Bindings())
+                b.Load(store.Read(b.Parameter));
+    for (const TOptionBinding &b : pageBindings_)
+        b.Load(store.Read(b.Parameter));
+    UpdateConfigureButtons();
+    UpdateLimitEdits();
+    TCmSQLGlobals *g = ClsDBDataModule->CmSQLGlobals();
+    const bool supervisor = g && g->IsSupervisor();
+    const int tab = CmPageArea1->indexOf(tabAutorizacao);
+    CmPageArea1->setTabVisible(tab, supervisor);
+    tabAutorizacao->setEnabled(supervisor);
+    loaded_ = true;
+    btnOK->setEnabled(true);
+}
+
+void TfrmOpcoes::SaveOptions()
+{
+    TOptionsStore store(ClsDBDataModule);
+    const QString code = SelectedSystem();
+    if (!code.isEmpty())
+        store.WriteLogged(QStringLiteral("DIR_SISTEMA"), code);
+    for (const char *name : kSaveOrder)
+        if (TfrmOpcoesSistema *d = SystemDialog(QLatin1String(name)))
+            for (const TOptionBinding &b : d->Bindings())
+                store.WriteLogged(b.Parameter, b.Value());
+    for (const TOptionBinding &b : pageBindings_)
+        store.WriteLogged(b.Parameter, b.Value());
+}
+
+void TfrmOpcoes::btnOKClick()
+{
+    if (!loaded_ || !btnOK->isEnabled())
+        return;
+    SaveOptions();
+    if (AfterSave())
+        AfterSave()();
+    Close();
+}
+
+} // namespace tarvix

@@ -1,0 +1,143 @@
+#pragma once
+// The options window "Opções": the source system of the importers (each system's settings in a
+// small dialog of its own), the portal address and password, the tax-authorisation policy, the
+// treatment of attachments and the proxy. It loads every control when shown and, on OK, writes
+// each parameter whose value changed and logs the change.
+
+#include <functional>
+#include <map>
+#include <vector>
+
+#include <QString>
+
+#include "forms/base/hint_forms.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QTabWidget;
+class QWidget;
+
+namespace tarvix {
+
+class TOptionsStore;
+
+// One control bound to one parameter: how it shows a stored value and what it stores.
+struct TOptionBinding {
+    QString Parameter;
+    std::function<void(const QString &)> Load;
+    std::function<QString()> Value;
+};
+
+// A source system's settings dialog ("Configuração Importação " + the system's name).
+class TfrmOpcoesSistema : public TClsCustomDialog {
+    Q_OBJECT
+public:
+    TfrmOpcoesSistema(QWidget *owner, const QString &objectName, const QString &systemName);
+
+    QLineEdit *AddEdit(const QString &name, const QString &parameter, const QString &label, bool password = false);
+    QCheckBox *AddCheck(const QString &name, const QString &parameter, const QString &caption);
+    // A list edit: items "<code> - <text>"; stores the code, shows `fallback` for other values.
+    QComboBox *AddList(const QString &name, const QString &parameter, const QString &label, const QStringList &items,
+                       int fallback);
+    QSpinBox *AddNumber(const QString &name, const QString &parameter, const QString &label);
+    // A choice of items stored as the item index.
+    QComboBox *AddIndexChoice(const QString &name, const QString &parameter, const QString &label,
+                              const QStringList &items);
+    // The Prosoft company list: PROSOFT_EMP0 .. PROSOFT_EMP9.
+    QListWidget *AddCompanyList();
+    QLabel *AddText(const QString &text);
+
+    const std::vector<TOptionBinding> &Bindings() const { return bindings_; }
+    QLabel *LabelOf(QWidget *control) const;
+
+    // Prosoft "Adicionar Empresa" with the number typed; false (with a message) when refused.
+    bool AddCompany(const QString &number);
+    // Prosoft "Excluir Empresa".
+    void DeleteCompany();
+    // Asks the company number; tests replace it.
+    std::function<bool(QString &number)> AskCompanyNumber;
+
+private:
+    QWidget *Row(const QString &label, QWidget *control);
+
+    std::vector<TOptionBinding> bindings_;
+    std::map<QWidget *, QLabel *> labels_;
+    QListWidget *companies_ = nullptr;
+};
+
+class TfrmOpcoes : public TClsCustomDialog {
+    Q_OBJECT
+public:
+    explicit TfrmOpcoes(QWidget *owner = nullptr);
+    ~TfrmOpcoes() override;
+
+    struct TSystem {
+        QString Code;
+        QRadioButton *Radio = nullptr;
+        QPushButton *Configure = nullptr;
+        TfrmOpcoesSistema *Dialog = nullptr;
+    };
+
+    QTabWidget *CmPageArea1 = nullptr;
+    QButtonGroup *Systems = nullptr;
+    QLineEdit *edtChave = nullptr;
+    QLineEdit *edtSenha = nullptr;
+    QPlainTextEdit *memURL2via = nullptr;
+    QWidget *tabAutorizacao = nullptr;
+    QCheckBox *chbGrupoAutorizacao = nullptr;
+    QCheckBox *chbBloquearApuracao = nullptr;
+    QComboBox *rgbExpira = nullptr;
+    QCheckBox *chbAlterarLimite = nullptr;
+    QLineEdit *edtLimiteImposto = nullptr;
+    QLineEdit *edtLimiteArquivo = nullptr;
+    QCheckBox *chbDefaultArquivo = nullptr;
+    QCheckBox *chbUsaProxy = nullptr;
+    QCheckBox *chbProxyAuth = nullptr;
+    QLineEdit *edtEndereco = nullptr;
+    QSpinBox *edtPorta = nullptr;
+    QLineEdit *edtUser = nullptr;
+    QLineEdit *edtPass = nullptr;
+
+    const std::vector<TSystem> &SystemList() const { return systems_; }
+    TfrmOpcoesSistema *SystemDialog(const QString &objectName) const;
+    QRadioButton *SystemRadio(const QString &code) const;
+
+    // Loads every control (FormShow does it).
+    void LoadOptions();
+    // Writes the changed parameters in the window's order; raises on a value that cannot be
+    // stored (nothing after it is written, everything before it stays).
+    void SaveOptions();
+    void btnOKClick();
+
+    // Runs after a save so the main window re-evaluates its authorisation-group item.
+    static std::function<void()> &AfterSave();
+
+protected:
+    void FormShow() override;
+
+private:
+    void BuildSystemsPage();
+    void BuildWebPage();
+    void BuildAuthorisationPage();
+    void BuildAttachmentsPage();
+    void BuildProxyPage();
+    void BuildSystemDialogs();
+    void UpdateConfigureButtons();
+    void UpdateLimitEdits();
+    QString SelectedSystem() const;
+
+    std::vector<TSystem> systems_;
+    std::vector<TOptionBinding> pageBindings_; // "Exportação Web" onwards, in saving order
+    bool loaded_ = false;
+};
+
+} // namespace tarvix

@@ -1,0 +1,38 @@
+#pragma once
+// Copied from tests/forms/flow/office_fixture.h until one shared office-database template serves
+// every test program.
+// A connection module on a copy of a new office database (every upgrade script applied), with
+// the logged-in user ADMIN in module 8, for driving data windows over real tables.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <gtest/gtest.h>
+
+#include "framework/dbmodule/cm_db_data_module.h"
+#include "support/message_script.h"
+#include "support/temp_dir.h"
+
+namespace tarvix::test {
+
+class RegistryOfficeTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Runs the statements in one committed transaction on a separate attachment.
+    void Exec(const QStringList &statements);
+    void Exec(const QString &sql) { Exec(QStringList{sql}); }
+    QList<QVariantList> Rows(const QString &sql);
+    QVariant Scalar(const QString &sql);
+    // USUARIO_LOG.LOG of the rows of a form name, oldest first.
+    QStringList LogTexts(const QString &formName);
+
+    TempDir dir_;
+    QString dbPath_;
+    TClsDBDataModule *module_ = nullptr;
+};
+
+} // namespace tarvix::test
