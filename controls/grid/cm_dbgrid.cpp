@@ -15,6 +15,7 @@
 #include "controls/grid/xls_writer.h"
 #include "controls/labels/cm_speed_button.h"
 #include "framework/data/cm_dataset.h"
+#include "platform/core/exception_message.h"
 #include "platform/data/dataset.h"
 #include "platform/data/memorydata.h"
 
@@ -382,10 +383,7 @@ void TCmDBGrid::columnEntered(int previous, int current)
 
 void TCmDBGrid::reportError(const std::exception &e)
 {
-    if (const auto *ex = dynamic_cast<const Exception *>(&e))
-        ShowControlError(ex->Message());
-    else
-        ShowControlError(QString::fromLocal8Bit(e.what()));
+    ShowControlError(ExceptionMessage(e));
 }
 
 bool TCmDBGrid::writeCellText(const QModelIndex &index, const QString &text)

@@ -10,6 +10,7 @@
 #include "framework/data/orv_ib_transaction.h"
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/log/orv_log.h"
+#include "framework/log/orv_unit_log.h"
 #include "framework/schema/orv_db_admin.h"
 #include "framework/schema/orv_db_version.h"
 
@@ -19,10 +20,7 @@ namespace {
 
 TOrvDBConnectModule *g_instance = nullptr;
 
-void Trace(quint8 level, const QString &method, const QString &text)
-{
-    TOrvLogSingleton::GetInstance()->LogText(QStringLiteral("orv_db_connect_module"), method, level, text);
-}
+const TOrvUnitLog connectLog(QStringLiteral("orv_db_connect_module"));
 
 std::shared_ptr<TOrvConfigBases> Config()
 {
@@ -126,7 +124,7 @@ bool TOrvDBConnectModule::ConnectDatabase(const QString &name, QString &message)
             reopen();
         }
     } catch (const std::exception &e) {
-        Trace(kLogError, QStringLiteral("ConnectDatabase"), name + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+        connectLog.Write(kLogError, QStringLiteral("ConnectDatabase"), name + QStringLiteral(": ") + QString::fromUtf8(e.what()));
         try {
             if (db->Connected())
                 db->Close();
@@ -141,7 +139,7 @@ bool TOrvDBConnectModule::ConnectDatabase(const QString &name, QString &message)
                 db->SetDatabaseName(oldName);
                 reopen();
             } catch (const std::exception &again) {
-                Trace(kLogError, QStringLiteral("ConnectDatabase"),
+                connectLog.Write(kLogError, QStringLiteral("ConnectDatabase"),
                       oldName + QStringLiteral(": ") + QString::fromUtf8(again.what()));
             }
         }
@@ -152,7 +150,7 @@ bool TOrvDBConnectModule::ConnectDatabase(const QString &name, QString &message)
         try {
             config->Save();
         } catch (const std::exception &e) {
-            Trace(kLogError, QStringLiteral("ConnectDatabase"), QString::fromUtf8(e.what()));
+            connectLog.Write(kLogError, QStringLiteral("ConnectDatabase"), QString::fromUtf8(e.what()));
         }
     }
     return true;

@@ -12,6 +12,7 @@
 #include "forms/monitor/sql_monitor_form.h"
 #include "forms/search/find_form.h"
 #include "forms/validation/errors_form.h"
+#include "framework/log/orv_unit_log.h"
 #include "platform/data/dataset.h"
 #include "startup/dbdialogs/db_dialogs.h"
 #include "framework/app/orv_application.h"
@@ -70,12 +71,9 @@ std::vector<TStartupStep> &StartupModuleSteps()
 
 namespace {
 
-void Trace(quint8 level, const QString &text)
-{
-    TOrvLogSingleton::GetInstance()->LogText(QStringLiteral("tarvix_core"), QStringLiteral("RunTarvixCore"), level, text);
-}
+const TOrvUnitLog coreLog(QStringLiteral("tarvix_core"));
 
-// The shared data modules and the holiday cache of later parts: one line each, in order
+// The feature libraries' shared data modules and the holiday cache: one line each, in order
 // (TdmCommon, TdmTarvix, TdmProtocolo, CarregaFeriados).
 void RegisterStartupModules() {}
 
@@ -124,7 +122,7 @@ int RunTarvixCore(int argc, char *argv[])
 
     if (!started) {
         // The connection or the login failed: the main window is never shown.
-        Trace(kLogMessage, QStringLiteral("Início interrompido: sem conexão ou sem login."));
+        coreLog.Write(kLogMessage, QStringLiteral("RunTarvixCore"), QStringLiteral("Início interrompido: sem conexão ou sem login."));
         HideSplash(splash);
         return 0;
     }

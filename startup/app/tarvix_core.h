@@ -24,8 +24,8 @@ public:
 };
 
 // The shared data modules made after the main window (client data, main data module,
-// protocol data module) and the holiday cache, in order; each later part adds its one line in
-// RegisterStartupModules (tarvix_core.cpp).
+// protocol data module) and the holiday cache, in order; each feature library adds its one
+// line in RegisterStartupModules (tarvix_core.cpp).
 using TStartupStep = std::function<void(QObject *application)>;
 std::vector<TStartupStep> &StartupModuleSteps();
 

@@ -9,9 +9,9 @@
 // e-mails) and + 2001 (unsent e-Protocols) are handled here; WM_USER + 101 is left to the form
 // base, which re-titles every form.
 //
-// The windows and data modules of later issues (upload queue, protocol search, bounce check,
-// protocol-signature thread, options reader, office data) reach this class through the hooks
-// below; a hook left empty makes its step do nothing.
+// The feature libraries' windows and data modules (upload queue, protocol search, bounce
+// check, protocol-signature thread, options reader, office data) reach this class through the
+// hooks below; a hook left empty makes its step do nothing.
 
 #include <atomic>
 #include <functional>

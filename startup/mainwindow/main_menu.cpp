@@ -20,8 +20,10 @@
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/orv_ib_transaction.h"
 #include "framework/data/orv_ib_database.h"
+#include "framework/data/transaction_params.h"
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/log/orv_log.h"
+#include "framework/log/orv_unit_log.h"
 #include "framework/system/orv_system.h"
 #include "framework/ui/orvmessage.h"
 #include "framework/util/orvutils.h"
@@ -39,7 +41,7 @@ std::map<QString, TFormClass> &FeatureWindows()
     return windows;
 }
 
-// The windows of this issue; later ones add their own line where they are built.
+// The windows this library owns; feature libraries register theirs themselves.
 void RegisterOwnWindows()
 {
     static const bool done = [] {
@@ -53,10 +55,7 @@ void RegisterOwnWindows()
 
 QString PlainCaption(QString caption) { return caption.remove(QLatin1Char('&')); }
 
-void Trace(const QString &method, const QString &text)
-{
-    TOrvLogSingleton::GetInstance()->LogText(QStringLiteral("main_menu"), method, kLogMessage, text);
-}
+const TOrvUnitLog menuLog(QStringLiteral("main_menu"));
 
 } // namespace
 
@@ -87,7 +86,7 @@ TfrmMainMenu::TfrmMainMenu(QWidget *owner) : TClsMenuForm(owner)
     SetCaption(QStringLiteral("Tarvix - Publicação de Impostos na Web - Dravemont Sistemas"));
     OrvIBTransaction = new TOrvIBTransaction(this);
     OrvIBTransaction->setObjectName(QStringLiteral("OrvIBTransaction"));
-    OrvIBTransaction->SetParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")});
+    OrvIBTransaction->SetParams(ReadCommittedParams());
     OrvIBTransaction->SetTag(kOwnConnectionTag);
     OpenPage = [](const QString &address) { return OpenURL(address); };
     BuildMenu();
@@ -142,7 +141,7 @@ QAction *TfrmMainMenu::AddItem(QMenu *menu, const QString &name, const QString &
     else
         ConnectTrigger(item, this, [this, item] { ItemClick(item); });
     if (!window.isEmpty() && !FeatureWindowClass(window))
-        item->setEnabled(false); // its window comes with a later part
+        item->setEnabled(false); // no library registered its window
     return item;
 }
 
@@ -489,7 +488,7 @@ void TfrmMainMenu::AjustarMenuLoteFaturas()
     if (ClsDBDataModule && ClsDBDataModule->dbMain()->Connected()) {
         TOrvIBTransaction tr;
         tr.SetDefaultDatabase(ClsDBDataModule->dbMain());
-        tr.SetParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")});
+        tr.SetParams(ReadCommittedParams());
         tr.StartTransaction();
         TCmIBSQL sql;
         sql.SetDatabase(ClsDBDataModule->dbMain());
@@ -529,7 +528,7 @@ void TfrmMainMenu::FormShow()
         try {
             rule();
         } catch (const std::exception &e) {
-            Trace(QString::fromLatin1(name), QString::fromUtf8(e.what()));
+            menuLog.Write(kLogMessage, QString::fromLatin1(name), QString::fromUtf8(e.what()));
         }
     };
     guarded("AjustarMenuGrupoAutorizacao", [this] { AjustarMenuGrupoAutorizacao(); });

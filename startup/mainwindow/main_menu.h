@@ -1,8 +1,8 @@
 #pragma once
 // The program's main window: the full menu, the toolbar, the status bar with the upload
 // queue's progress, the rights of each guarded item and one feature window open at a time.
-// Feature windows of later parts register their class by name (RegisterFeatureWindow); an
-// item whose window is not registered stays in the menu, disabled.
+// Feature libraries register their windows' classes by name (RegisterFeatureWindow); an item
+// whose window is not registered stays in the menu, disabled.
 
 #include <functional>
 #include <map>
@@ -69,7 +69,7 @@ public:
     // "A" < "B" as texts: FATURA.SQL 1.06 or greater shows "Visualizar Lote Faturas...".
     static bool LoteFaturasVisible(const QString &numero);
 
-    // Hooks of later parts: whether a portal synchronisation is running (close is refused).
+    // Set by the portal library: whether a synchronisation is running (close is refused).
     std::function<bool()> SincronizandoArquivos;
     std::function<bool()> SincronizandoProtocolos;
     // The office's CNPJ for "Contratar serviços adicionais..."; empty when unknown.

@@ -111,7 +111,7 @@ TEST_F(MainMenuTest, EveryGuardedItemCarriesItsRoutine)
             continue;
         EXPECT_EQ(entry->Routine, c.routine) << c.path;
     }
-    // Windows of later parts: present but disabled; registered ones enabled.
+    // Windows no library registered: present but disabled; registered ones enabled.
     EXPECT_FALSE(w->Item(QStringLiteral("Processos/Tipo Processo..."))->isEnabled());
     EXPECT_TRUE(w->Item(QStringLiteral("Cadastros/Clientes..."))->isEnabled());
     EXPECT_TRUE(w->Item(QStringLiteral("Ajuda/Informações sobre atualizações..."))->isEnabled());
