@@ -1,3 +1,29 @@
+# Build-time settings shared by every library and test program; a new feature folder made with
+# tarvix_layer_library and its tests made with tarvix_test_program get them without an edit here.
+
+# Unity builds: a library compiles its sources in batches, so the Qt and standard headers are
+# parsed once per batch instead of once per file. File-local helpers therefore need names of
+# their own across a library (shared helpers live in one place, see docs/ARCHITECTURE.md).
+option(TARVIX_UNITY_BUILD "Compile each target's sources in batches" ON)
+set(TARVIX_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
+
+# Headers every layer parses; the widget layers add Qt Widgets.
+set(TARVIX_PCH_CORE <QtCore/QString> <QtCore/QStringList> <QtCore/QVariant> <QtCore/QDateTime>
+    <QtCore/QObject> <QtCore/QPointer> <vector> <memory> <functional> <map>)
+set(TARVIX_PCH_WIDGETS <QtWidgets/QWidget> <QtWidgets/QLabel> <QtWidgets/QLineEdit>
+    <QtWidgets/QPushButton> <QtWidgets/QLayout> <QtWidgets/QApplication> <QtGui/QPainter>)
+
+function(tarvix_speed_settings name)
+  # A batch's sources are no longer the main file, so GCC would warn about every class that
+  # holds a file-local type.
+  target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  set_target_properties(${name} PROPERTIES
+    UNITY_BUILD ${TARVIX_UNITY_BUILD}
+    UNITY_BUILD_BATCH_SIZE ${TARVIX_UNITY_BATCH_SIZE}
+    # moc of a layer needs its dependencies' headers, not their finished libraries.
+    AUTOGEN_ORIGIN_DEPENDS OFF)
+endfunction()
+
 # One static library per layer folder: every .cpp under the folder belongs to it, so a new
 # file needs no edit here.
 function(tarvix_layer_library name dir)
@@ -7,17 +33,23 @@ function(tarvix_layer_library name dir)
   target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
   target_link_libraries(${name} PUBLIC ${ARG_LINK})
   target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
-  target_precompile_headers(${name} PRIVATE <QtCore/QString> <QtCore/QVariant> <QtCore/QDateTime>
-                            <QtCore/QObject> <vector> <memory> <functional>)
+  target_precompile_headers(${name} PRIVATE ${TARVIX_PCH_CORE} ${TARVIX_PCH_WIDGETS})
+  tarvix_speed_settings(${name})
 endfunction()
 
-# One test program per tests/ folder, each case its own ctest entry.
+# Test objects: less debug information (line tables are enough for a failing test's trace).
+set(TARVIX_TEST_COMPILE_OPTIONS -Wall -Wno-unused-parameter $<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
+
+# One test program per tests/ folder, each case its own ctest entry. They all reuse the
+# precompiled headers of tarvix_test_support (GoogleTest, Qt Test and Widgets).
 function(tarvix_test_program name dir)
   cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
   add_executable(${name} ${_srcs})
   target_link_libraries(${name} PRIVATE tarvix_test_support ${ARG_LINK})
-  target_compile_options(${name} PRIVATE -Wall -Wno-unused-parameter)
+  target_compile_options(${name} PRIVATE ${TARVIX_TEST_COMPILE_OPTIONS})
+  target_precompile_headers(${name} REUSE_FROM tarvix_test_support)
+  tarvix_speed_settings(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

@@ -30,16 +30,6 @@ bool IsStringField(const TField *f)
     return f && (f->DataType() == ftString || f->DataType() == ftFixedChar);
 }
 
-bool IsIntegerType(TFieldType t)
-{
-    return t == ftSmallint || t == ftInteger || t == ftLargeint;
-}
-
-bool IsFloatType(TFieldType t)
-{
-    return t == ftFloat || t == ftCurrency || t == ftBCD;
-}
-
 } // namespace
 
 TCmTavinCustom::TCmTavinCustom(QWidget *parent)

@@ -22,6 +22,10 @@ namespace tarvix {
 class TCmTavinList;
 
 enum TOrvEditKind { ekEdit, ekList, ekLookup };
+
+// The field types the numeric edits accept.
+inline bool IsIntegerType(TFieldType t) { return t == ftSmallint || t == ftInteger || t == ftLargeint; }
+inline bool IsFloatType(TFieldType t) { return t == ftFloat || t == ftCurrency || t == ftBCD; }
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 
 inline Qt::Alignment QtAlignmentOf(TAlignment a)

@@ -10,9 +10,6 @@ namespace tarvix {
 
 namespace {
 
-bool IsIntegerType(TFieldType t) { return t == ftSmallint || t == ftInteger || t == ftLargeint; }
-bool IsFloatType(TFieldType t) { return t == ftFloat || t == ftCurrency || t == ftBCD; }
-
 QString WithoutThousands(const QString &text)
 {
     return RemoveChars(text, FormatSettings().ThousandSeparator);

@@ -17,6 +17,7 @@
 #include "framework/data/cm_dataset.h"
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/log/orv_log.h"
+#include "platform/core/exception_message.h"
 #include "platform/data/dataset.h"
 #include "platform/data/memorydata.h"
 
@@ -384,8 +385,7 @@ void TCmDBGrid::columnEntered(int previous, int current)
 
 void TCmDBGrid::reportError(const std::exception &e, const char *origin)
 {
-    const auto *ex = dynamic_cast<const Exception *>(&e);
-    const QString message = ex ? ex->Message() : QString::fromLocal8Bit(e.what());
+    const QString message = ExceptionMessage(e);
     const QString text = QStringLiteral("Origem: TCmDBGrid.%1 Grade: %2 Erro: %3")
                              .arg(QLatin1String(origin), objectName(), message);
     if (ClsDBDataModule)

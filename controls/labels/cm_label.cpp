@@ -101,6 +101,11 @@ TCmLabel::TCmLabel(QWidget *parent)
     : QLabel(parent),
       commonProperties_(new TCommonProperties(this)),
       link_(std::make_unique<TCmFieldDataLink>(this)),
+      follower_(this,
+                [this](QEvent *e) {
+                    FollowFocusControl(e);
+                    return false;
+                }),
       focusColor_(palette().color(QPalette::Base)),
       zoomOptions_(this)
 {
@@ -181,26 +186,6 @@ void TCmLabel::FollowFocusControl(QEvent *e)
     }
 }
 
-void TCmLabel::hookFocusControl()
-{
-    TCommonProperties *props = CommonPropertiesOf(focusControl_);
-    if (!props)
-        return;
-    hookedProperties_ = props;
-    hook_ = props->AddHook([this](QEvent *e) {
-        FollowFocusControl(e);
-        return false;
-    });
-}
-
-void TCmLabel::unhookFocusControl()
-{
-    if (hookedProperties_ && hook_)
-        hookedProperties_->RemoveHook(hook_);
-    hook_ = 0;
-    hookedProperties_ = nullptr;
-}
-
 void TCmLabel::SetFocusControl(QWidget *control)
 {
     if (settingFocusControl_ || control == focusControl_)
@@ -209,17 +194,9 @@ void TCmLabel::SetFocusControl(QWidget *control)
     if (auto *edit = qobject_cast<TCmTavinCustom *>(focusControl_.data()))
         if (edit->CmLabel() == this)
             edit->SetCmLabel(nullptr);
-    unhookFocusControl();
-    disconnect(destroyedConnection_);
     focusControl_ = control;
     setBuddy(control);
-    if (focusControl_) {
-        destroyedConnection_ = connect(focusControl_, &QObject::destroyed, this, [this] {
-            unhookFocusControl();
-            focusControl_ = nullptr;
-        });
-        hookFocusControl();
-    }
+    follower_.Follow(control);
     settingFocusControl_ = false;
 }
 

@@ -12,6 +12,7 @@
 #include "controls/common/common_properties.h"
 #include "controls/common/companion.h"
 #include "controls/common/field_data_link.h"
+#include "controls/labels/companion_follow.h"
 
 namespace tarvix {
 
@@ -90,16 +91,12 @@ protected:
 
 private:
     friend class TZoomOptions;
-    void hookFocusControl();
-    void unhookFocusControl();
     TField *searchField() const;
 
     TCommonProperties *commonProperties_;
     std::unique_ptr<TCmFieldDataLink> link_;
     QPointer<QWidget> focusControl_;
-    QMetaObject::Connection destroyedConnection_;
-    QPointer<TCommonProperties> hookedProperties_;
-    TCmHookHandle hook_ = 0;
+    TFocusFollower follower_;
     QColor focusColor_;
     QColor focusFontColor_ = Qt::red;
     QColor savedFontColor_;

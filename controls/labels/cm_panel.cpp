@@ -124,23 +124,6 @@ bool TCmPanel::focusHook(QEvent *e)
     return false;
 }
 
-void TCmPanel::hookFocusControl()
-{
-    TCommonProperties *props = CommonPropertiesOf(focusControl_);
-    if (!props)
-        return;
-    hookedProperties_ = props;
-    hook_ = props->AddHook([this](QEvent *e) { return focusHook(e); });
-}
-
-void TCmPanel::unhookFocusControl()
-{
-    if (hookedProperties_ && hook_)
-        hookedProperties_->RemoveHook(hook_);
-    hook_ = 0;
-    hookedProperties_ = nullptr;
-}
-
 void TCmPanel::SetFocusControl(QWidget *control)
 {
     if (settingFocusControl_ || control == focusControl_)
@@ -149,16 +132,8 @@ void TCmPanel::SetFocusControl(QWidget *control)
     if (auto *edit = qobject_cast<TCmTavinCustom *>(focusControl_.data()))
         if (edit->CmPanel() == this)
             edit->SetCmPanel(nullptr);
-    unhookFocusControl();
-    disconnect(destroyedConnection_);
     focusControl_ = control;
-    if (focusControl_) {
-        destroyedConnection_ = connect(focusControl_, &QObject::destroyed, this, [this] {
-            unhookFocusControl();
-            focusControl_ = nullptr;
-        });
-        hookFocusControl();
-    }
+    follower_.Follow(control);
     settingFocusControl_ = false;
 }
 

@@ -12,6 +12,7 @@
 #include "controls/common/common_properties.h"
 #include "controls/common/companion.h"
 #include "controls/common/field_data_link.h"
+#include "controls/labels/companion_follow.h"
 
 namespace tarvix {
 
@@ -73,17 +74,13 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
-    void hookFocusControl();
-    void unhookFocusControl();
     bool focusHook(QEvent *e);
 
     TCommonProperties *commonProperties_;
     std::unique_ptr<TCmFieldDataLink> link_;
     QString caption_;
     QPointer<QWidget> focusControl_;
-    QMetaObject::Connection destroyedConnection_;
-    QPointer<TCommonProperties> hookedProperties_;
-    TCmHookHandle hook_ = 0;
+    TFocusFollower follower_{this, [this](QEvent *e) { return focusHook(e); }};
     QColor focusColor_;
     QColor focusFontColor_;
     QColor savedColor_, savedFontColor_;

@@ -188,34 +188,20 @@ void TCmSpeedButton::unregisterHotKey()
     hotKey_ = nullptr;
 }
 
-void TCmSpeedButton::hookFocusControl()
+bool TCmSpeedButton::followFocusControl(QEvent *e)
 {
-    TCommonProperties *props = CommonPropertiesOf(focusControl_);
-    if (!props)
-        return;
-    hookedProperties_ = props;
-    hook_ = props->AddHook([this](QEvent *e) {
-        switch (e->type()) {
-        case QEvent::Move:
-            FollowMove(this, e);
-            break;
-        case QEvent::EnabledChange:
-            if (focusControl_)
-                setEnabled(focusControl_->isEnabled());
-            break;
-        default:
-            break;
-        }
-        return false;
-    });
-}
-
-void TCmSpeedButton::unhookFocusControl()
-{
-    if (hookedProperties_ && hook_)
-        hookedProperties_->RemoveHook(hook_);
-    hook_ = 0;
-    hookedProperties_ = nullptr;
+    switch (e->type()) {
+    case QEvent::Move:
+        FollowMove(this, e);
+        break;
+    case QEvent::EnabledChange:
+        if (focusControl_)
+            setEnabled(focusControl_->isEnabled());
+        break;
+    default:
+        break;
+    }
+    return false;
 }
 
 void TCmSpeedButton::SetFocusControl(QWidget *control)
@@ -226,17 +212,10 @@ void TCmSpeedButton::SetFocusControl(QWidget *control)
     if (auto *edit = qobject_cast<TCmTavinCustom *>(focusControl_.data()))
         if (edit->CmSpeedButton() == this)
             edit->SetCmSpeedButton(nullptr);
-    unhookFocusControl();
     unregisterHotKey();
-    disconnect(destroyedConnection_);
     focusControl_ = control;
+    follower_.Follow(control);
     if (focusControl_) {
-        destroyedConnection_ = connect(focusControl_, &QObject::destroyed, this, [this] {
-            unhookFocusControl();
-            unregisterHotKey();
-            focusControl_ = nullptr;
-        });
-        hookFocusControl();
         QFont f = font();
         f.setFamily(focusControl_->font().family());
         f.setPointSizeF(focusControl_->font().pointSizeF());

@@ -9,6 +9,7 @@
 
 #include "controls/common/common_properties.h"
 #include "controls/common/companion.h"
+#include "controls/labels/companion_follow.h"
 #include "controls/labels/cm_loadable.h"
 
 namespace tarvix {
@@ -59,15 +60,13 @@ public:
 private:
     void registerHotKey();
     void unregisterHotKey();
-    void hookFocusControl();
-    void unhookFocusControl();
+    bool followFocusControl(QEvent *e);
 
     TCommonProperties *commonProperties_;
     TOrvIconColor cmIcon_ = bcCustom;
     QPointer<QWidget> focusControl_;
-    QMetaObject::Connection destroyedConnection_;
-    TCmHookHandle hook_ = 0;
-    QPointer<TCommonProperties> hookedProperties_;
+    TFocusFollower follower_{this, [this](QEvent *e) { return followFocusControl(e); },
+                             [this] { unregisterHotKey(); }};
     TShortCut shortCut_ = 0;
     QPointer<QShortcut> hotKey_;
     bool autoSize_ = false;

@@ -27,18 +27,12 @@
 #include "framework/ui/orvmessage.h"
 #include "framework/util/orvexception.h"
 #include "framework/util/orvutils.h"
+#include "platform/core/exception_message.h"
 #include "platform/data/datasource.h"
 
 namespace tarvix {
 
 namespace {
-
-QString MessageOf(const std::exception &error)
-{
-    if (const auto *e = dynamic_cast<const Exception *>(&error))
-        return e->Message();
-    return QString::fromUtf8(error.what());
-}
 
 void LogError(const QString &text)
 {
@@ -116,7 +110,7 @@ void TCmControllerDataSets::OpenDataSets()
             OpenShared(cm, transaction_);
         } catch (const std::exception &error) {
             LogError(QStringLiteral("Origem: TCmControllerDataSets.OpenDataSets DataSet: ") + cm->Name() +
-                     QStringLiteral(" Erro: ") + MessageOf(error));
+                     QStringLiteral(" Erro: ") + ExceptionMessage(error));
             enableAll();
             throw;
         }
@@ -410,7 +404,7 @@ void TClsTavinDBForm::OpenOnActiveTransaction(TDataSet *dataSet, const QString &
         OpenShared(cm, activeTransaction_);
     } catch (const std::exception &error) {
         LogError(QStringLiteral("Origem: ") + origin + QStringLiteral(" Tela: ") + Caption() +
-                 QStringLiteral(" DataSet: ") + cm->Name() + QStringLiteral(" Erro: ") + MessageOf(error));
+                 QStringLiteral(" DataSet: ") + cm->Name() + QStringLiteral(" Erro: ") + ExceptionMessage(error));
         throw;
     }
 }
@@ -559,7 +553,7 @@ int TClsTavinDBForm::NextID()
         sql.Close();
         throw EOrvException(QStringLiteral("Não foi possível obter o código do novo registro de ") + table +
                                 QStringLiteral("."),
-                            MessageOf(error));
+                            ExceptionMessage(error));
     }
     if (id <= 0)
         RaiseOrvError(QStringLiteral("Não foi possível obter o código do novo registro de ") + table +

@@ -18,11 +18,6 @@ namespace tarvix {
 
 namespace {
 
-bool AskYesNo(const QString &text, BoxIcon icon)
-{
-    return ShowMessageBox(QStringLiteral("Confirmar"), text, icon, BoxButtons::YesNo, 2) == BoxResult::Yes;
-}
-
 int CurrentId(TDataSet *ds)
 {
     if (!ds || !ds->Active() || ds->IsEmpty())
@@ -216,13 +211,13 @@ void TClsNavChildDBForm::bbtCancelClick()
     const TDataSetState st = State();
     if (!ActiveDataSet() || !AreaActive() || (st != dsEdit && st != dsInsert))
         return;
-    if (AskYesNo(QStringLiteral("Deseja realmente cancelar as alterações?"), BoxIcon::Question))
+    if (ConfirmYesNo(QStringLiteral("Deseja realmente cancelar as alterações?"), BoxIcon::Question))
         CancelRecord();
 }
 
 void TClsNavChildDBForm::bbtDeleteClick()
 {
-    if (AskYesNo(QStringLiteral("Deseja realmente excluir este registro?"), BoxIcon::Error))
+    if (ConfirmYesNo(QStringLiteral("Deseja realmente excluir este registro?"), BoxIcon::Error))
         DeleteRecord();
 }
 

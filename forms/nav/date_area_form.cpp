@@ -9,6 +9,7 @@
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/db_module_hooks.h"
 #include "framework/data/orv_ib_transaction.h"
+#include "framework/data/transaction_params.h"
 #include "framework/ui/orvmessage.h"
 #include "platform/core/formats.h"
 #include "platform/data/datasource.h"
@@ -68,7 +69,7 @@ TClsDateAreaDBForm::TClsDateAreaDBForm(QWidget *owner) : TClsCustomDBForm(owner)
     if (IDBModuleHooks *hooks = DBModuleHooks())
         Transaction->SetDefaultDatabase(hooks->MainDatabase());
     Transaction->SetDefaultAction(TARollbackRetaining);
-    Transaction->SetParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")});
+    Transaction->SetParams(ReadCommittedParams());
     SetActiveTransaction(Transaction);
 
     DATA->Open();

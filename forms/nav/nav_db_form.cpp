@@ -12,6 +12,7 @@
 #include "framework/data/cm_dataset.h"
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/db_module_hooks.h"
+#include "framework/data/transaction_params.h"
 #include "framework/ui/window_messages.h"
 #include "framework/data/orv_ib_database.h"
 #include "framework/data/orv_ib_transaction.h"
@@ -25,11 +26,6 @@ namespace {
 bool CanFocus(QWidget *w)
 {
     return w && w->isEnabled() && w->isVisible() && w->window()->isEnabled();
-}
-
-bool AskYesNo(const QString &text, BoxIcon icon)
-{
-    return ShowMessageBox(QStringLiteral("Confirmar"), text, icon, BoxButtons::YesNo, 2) == BoxResult::Yes;
 }
 
 TCmButton *ToolButton(QWidget *parent, const QString &name, const QString &caption)
@@ -114,7 +110,7 @@ void TClsCustomDBForm::bbtCancelClick()
     const TDataSetState st = State();
     if (!ActiveDataSet() || !AreaActive() || (st != dsEdit && st != dsInsert))
         return;
-    if (!AskYesNo(QStringLiteral("Deseja realmente cancelar as alterações?"), BoxIcon::Question))
+    if (!ConfirmYesNo(QStringLiteral("Deseja realmente cancelar as alterações?"), BoxIcon::Question))
         return;
     CancelRecord();
     SetAreaActive(false);
@@ -202,7 +198,7 @@ TClsNavDBForm::TClsNavDBForm(QWidget *owner) : TClsCustomDBForm(owner)
     if (IDBModuleHooks *hooks = DBModuleHooks())
         Transaction->SetDefaultDatabase(hooks->MainDatabase());
     Transaction->SetDefaultAction(TARollbackRetaining);
-    Transaction->SetParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")});
+    Transaction->SetParams(ReadCommittedParams());
     SetActiveTransaction(Transaction);
 
     ConnectClick(bbtNew, this, [this] { bbtNewClick(); });
@@ -466,7 +462,7 @@ void TClsNavDBForm::bbtModifyClick()
 
 void TClsNavDBForm::bbtDeleteClick()
 {
-    if (!AskYesNo(QStringLiteral("Deseja realmente excluir este registro?"), BoxIcon::Error))
+    if (!ConfirmYesNo(QStringLiteral("Deseja realmente excluir este registro?"), BoxIcon::Error))
         return;
     DeleteRecord();
     UpdateButtons();
@@ -551,7 +547,7 @@ void TClsNavDBForm::FormClose(TCloseAction &action)
 {
     const TDataSetState st = State();
     if (ActiveDataSet() && AreaActive() && (st == dsEdit || st == dsInsert)) {
-        if (!AskYesNo(QStringLiteral("Deseja realmente abandonar as alterações?"), BoxIcon::Question)) {
+        if (!ConfirmYesNo(QStringLiteral("Deseja realmente abandonar as alterações?"), BoxIcon::Question)) {
             action = caNone;
             return;
         }

@@ -8,6 +8,7 @@
 #include "framework/data/cm_dataset.h"
 #include "framework/data/db_module_hooks.h"
 #include "framework/data/orv_ib_transaction.h"
+#include "framework/data/transaction_params.h"
 #include "framework/ui/orvmessage.h"
 #include "platform/data/datasource.h"
 #include "platform/report/qr_output.h"
@@ -123,7 +124,7 @@ void TClsReportForm::FillCompanyHeader()
         return;
     TOrvIBTransaction transaction;
     transaction.SetDefaultDatabase(hooks->MainDatabase());
-    transaction.SetParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")});
+    transaction.SetParams(ReadCommittedParams());
     TCmDataSet request;
     request.setObjectName(QStringLiteral("REQUEST_DADOS_EMPRESA"));
     request.SetDatabase(hooks->MainDatabase());

@@ -4,6 +4,7 @@
 
 #include "framework/log/orv_log.h"
 #include "framework/ui/orvmessage.h"
+#include "platform/core/exception_message.h"
 #include "platform/core/exceptions.h"
 
 namespace tarvix {
@@ -22,13 +23,6 @@ TApplicationExceptionHandler &Handler()
     return *handler;
 }
 
-QString MessageOf(const std::exception &error)
-{
-    if (const auto *e = dynamic_cast<const Exception *>(&error))
-        return e->Message();
-    return QString::fromUtf8(error.what());
-}
-
 void Dispatch(QObject *sender, const std::exception &error)
 {
     TApplicationExceptionHandler handler;
@@ -39,7 +33,7 @@ void Dispatch(QObject *sender, const std::exception &error)
     if (handler)
         handler(sender, error);
     else
-        ShowMessage(MessageOf(error));
+        ShowMessage(ExceptionMessage(error));
 }
 
 void NoteHandlerFailure(const QString &what)

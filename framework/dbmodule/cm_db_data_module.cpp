@@ -13,11 +13,14 @@
 #include "framework/data/cm_timer.h"
 #include "framework/data/orv_ib_database.h"
 #include "framework/data/orv_ib_transaction.h"
+#include "framework/data/transaction_params.h"
 #include "framework/dbmodule/user_log_text.h"
 #include "framework/log/log_files.h"
 #include "framework/log/orv_log.h"
+#include "framework/log/orv_unit_log.h"
 #include "framework/schema/orv_db_admin.h"
 #include "framework/ui/orvmessage.h"
+#include "platform/core/exception_message.h"
 #include "platform/fb/fb_error.h"
 
 namespace tarvix {
@@ -26,24 +29,9 @@ TClsDBDataModule *ClsDBDataModule = nullptr;
 
 namespace {
 
-const QString kUnit = QStringLiteral("CmDBDataModule");
 const QString kEmptyGuid = QStringLiteral("{00000000-0000-0000-0000-000000000000}");
 
-QString MessageOf(const std::exception &error)
-{
-    if (const auto *e = dynamic_cast<const Exception *>(&error))
-        return e->Message();
-    return QString::fromUtf8(error.what());
-}
-
-void Trace(quint8 level, const QString &name, const QString &text)
-{
-    try {
-        TOrvLogSingleton::GetInstance()->LogText(kUnit, name, level, text);
-    } catch (...) {
-        // The trace log never decides the outcome.
-    }
-}
+const TOrvUnitLog dbModuleLog(QStringLiteral("CmDBDataModule"));
 
 // The configuration of the product, when the program registered one.
 std::shared_ptr<TOrvConfigTarvix> ProductConfig()
@@ -67,7 +55,7 @@ std::shared_ptr<TOrvConfigBases> BasesConfig()
 void SetUpTransaction(TOrvIBTransaction *tr, TOrvIBDatabase *db)
 {
     tr->Params().clear();
-    tr->SetParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")});
+    tr->SetParams(ReadCommittedParams());
     tr->SetDefaultAction(TARollbackRetaining);
     tr->SetAutoStopAction(TACommitRetaining);
     tr->SetDefaultDatabase(db);
@@ -304,12 +292,12 @@ void TClsDBDataModule::KeepAliveTick()
     try {
         KeepAlivePing();
         if (keepAliveDown_)
-            Trace(kLogMessage, QStringLiteral("KeepAlive"), QStringLiteral("connection answers again"));
+            dbModuleLog.Write(kLogMessage, QStringLiteral("KeepAlive"), QStringLiteral("connection answers again"));
         keepAliveDown_ = false;
     } catch (const EAbort &) {
     } catch (const std::exception &error) {
         if (keepAliveDown_) {
-            Trace(kLogWarning, QStringLiteral("KeepAlive"), MessageOf(error));
+            dbModuleLog.Write(kLogWarning, QStringLiteral("KeepAlive"), ExceptionMessage(error));
         } else {
             keepAliveDown_ = true;
             try {
@@ -349,7 +337,7 @@ QString TClsDBDataModule::ReadParam(const QString &name, const QString &user, co
         trPARAMETROS_->Commit();
         return value;
     } catch (const std::exception &error) {
-        Trace(kLogError, QStringLiteral("GetParam"), name + QStringLiteral(": ") + MessageOf(error));
+        dbModuleLog.Write(kLogError, QStringLiteral("GetParam"), name + QStringLiteral(": ") + ExceptionMessage(error));
         EndQuietly(trPARAMETROS_, false);
         return ParamReadFailure();
     }
@@ -368,7 +356,7 @@ bool TClsDBDataModule::WriteParam(const QString &name, const QString &value, con
         trPARAMETROS_->Commit();
         return true;
     } catch (const std::exception &error) {
-        Trace(kLogError, QStringLiteral("SetParam"), name + QStringLiteral(": ") + MessageOf(error));
+        dbModuleLog.Write(kLogError, QStringLiteral("SetParam"), name + QStringLiteral(": ") + ExceptionMessage(error));
         EndQuietly(trPARAMETROS_, false);
         return false;
     }
@@ -508,7 +496,7 @@ bool TClsDBDataModule::CheckUserPermission(int routine, int userId, TOrvIBTransa
         if (own)
             tr->Commit();
     } catch (const std::exception &error) {
-        Trace(kLogError, QStringLiteral("CheckUserPermission"), MessageOf(error));
+        dbModuleLog.Write(kLogError, QStringLiteral("CheckUserPermission"), ExceptionMessage(error));
         sql->Close();
         if (own)
             EndQuietly(tr, true);
@@ -643,9 +631,9 @@ void TClsDBDataModule::LogError(const QString &message)
 
 void TClsDBDataModule::LogAndShowError(const std::exception &error, bool silent)
 {
-    AddError(MessageOf(error));
+    AddError(ExceptionMessage(error));
     if (!silent && !dynamic_cast<const EAbort *>(&error))
-        ShowMessage(MessageOf(error));
+        ShowMessage(ExceptionMessage(error));
 }
 
 void TClsDBDataModule::HandleException(QObject *sender, const std::exception &error)
@@ -653,12 +641,12 @@ void TClsDBDataModule::HandleException(QObject *sender, const std::exception &er
     if (const auto *dbError = dynamic_cast<const EFbError *>(&error))
         AddDatabaseError(dbError->Message(), dbError->SqlCode());
     else
-        AddError(MessageOf(error));
+        AddError(ExceptionMessage(error));
     if (!OnOwnThread()) {
         // The windows of OnError live on the user-interface thread; a plain box can be shown
         // from here (the call waits for the answer there).
         if (!dynamic_cast<const EAbort *>(&error))
-            ShowMessage(MessageOf(error));
+            ShowMessage(ExceptionMessage(error));
         return;
     }
     if (OnError) {

@@ -12,6 +12,7 @@
 
 #include "framework/log/secret_mask.h"
 #include "framework/system/orv_file_utils.h"
+#include "platform/core/exception_message.h"
 #include "platform/core/exceptions.h"
 
 namespace tarvix {
@@ -29,14 +30,13 @@ QString Address(const void *p)
     return QString::number(reinterpret_cast<quintptr>(p), 16).toUpper();
 }
 
-QString ExceptionMessage(const std::exception &error)
+// The logs keep the technical detail under the user's message.
+QString MessageWithDetail(const std::exception &error)
 {
-    if (const auto *own = dynamic_cast<const Exception *>(&error)) {
-        if (own->Detail().isEmpty())
-            return own->Message();
-        return own->Message() + QLatin1Char('\n') + own->Detail();
-    }
-    return QString::fromUtf8(error.what());
+    const auto *own = dynamic_cast<const Exception *>(&error);
+    if (!own || own->Detail().isEmpty())
+        return ExceptionMessage(error);
+    return own->Message() + QLatin1Char('\n') + own->Detail();
 }
 
 } // namespace
@@ -341,7 +341,7 @@ void TOrvLog::ReportException(const QString &className, const std::exception &er
     WriteLine(context.isEmpty() ? QStringLiteral("General Exception") : context, level, true);
     WriteLine(QStringLiteral("- Class...: ") + className, level, true);
     WriteLine(QStringLiteral("- Pointer.: %1").arg(Address(address)), level, true);
-    QString message = ExceptionMessage(error);
+    QString message = MessageWithDetail(error);
     QString trace;
     const qsizetype marker = message.indexOf(QLatin1String("<<Message<<"));
     if (marker >= 0) {

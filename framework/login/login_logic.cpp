@@ -10,6 +10,7 @@
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/orv_ib_database.h"
 #include "framework/data/orv_ib_transaction.h"
+#include "framework/data/transaction_params.h"
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/log/orv_log.h"
 #include "framework/util/orvutils.h"
@@ -189,7 +190,7 @@ bool CommandLineLogin(const QString &argument)
     }
     TOrvIBTransaction tr;
     tr.SetDefaultDatabase(ClsDBDataModule->dbMain());
-    tr.SetParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")});
+    tr.SetParams(ReadCommittedParams());
     tr.StartTransaction();
     bool ok = false;
     try {

@@ -12,8 +12,10 @@
 
 #include "framework/data/orv_ib_database.h"
 #include "framework/data/orv_ib_transaction.h"
+#include "framework/data/transaction_params.h"
 #include "framework/log/orv_log.h"
 #include "framework/schema/isql_script.h"
+#include "platform/core/exception_message.h"
 #include "platform/core/win1252.h"
 #include "platform/fb/fb_error.h"
 #include "platform/fb/fb_statement.h"
@@ -22,16 +24,6 @@
 namespace tarvix {
 
 namespace {
-
-const QStringList kProbeParams{QStringLiteral("read_committed"), QStringLiteral("rec_version"),
-                               QStringLiteral("nowait")};
-
-QString ErrorText(const std::exception &e)
-{
-    if (const auto *x = dynamic_cast<const Exception *>(&e))
-        return x->Message();
-    return QString::fromUtf8(e.what());
-}
 
 // The script runs on the main thread during start-up: keep the window alive between statements.
 void ProcessPendingEvents()
@@ -106,9 +98,9 @@ void TCmIBSQLObj::ExecuteScript()
                                          .arg(ddlTransIdx_),
                                      EISQLException::kCodeStatement, EISQLException::kSetup, {});
             try {
-                run.probe = std::make_unique<FbTransaction>(&run.db->Attachment(), kProbeParams);
+                run.probe = std::make_unique<FbTransaction>(&run.db->Attachment(), ReadCommittedParams());
             } catch (const std::exception &e) {
-                throw EISQLException(ErrorText(e), EISQLException::kCodeStatement, EISQLException::kSetup, {});
+                throw EISQLException(ExceptionMessage(e), EISQLException::kCodeStatement, EISQLException::kSetup, {});
             }
         }
         RunStatements(run, statements);
@@ -127,7 +119,7 @@ void TCmIBSQLObj::ExecuteScript()
                 t->Commit();
         } catch (const std::exception &e) {
             qDeleteAll(run.own);
-            throw EISQLException(ErrorText(e), EISQLException::kCodeStatement, EISQLException::kCommit, {});
+            throw EISQLException(ExceptionMessage(e), EISQLException::kCodeStatement, EISQLException::kCommit, {});
         }
     }
     qDeleteAll(run.own);
@@ -274,7 +266,7 @@ void TCmIBSQLObj::RunStatement(Run &run, const QString &statement)
                 throw EDatabaseError(QStringLiteral("No active connection"));
             run.db->Attachment().DropDatabase();
         } catch (const std::exception &e) {
-            throw EISQLException(ErrorText(e), EISQLException::kCodeStatement, EISQLException::kCreateDatabase,
+            throw EISQLException(ExceptionMessage(e), EISQLException::kCodeStatement, EISQLException::kCreateDatabase,
                                  run.db ? run.db->DatabaseName() : QString());
         }
         run.probe.reset();
@@ -320,7 +312,7 @@ void TCmIBSQLObj::RunSql(Run &run, const QString &statement)
                 run.probe->Commit();
         } catch (...) {
         }
-        throw EISQLException(ErrorText(e), EISQLException::kCodeStatement, EISQLException::kPrepare, statement);
+        throw EISQLException(ExceptionMessage(e), EISQLException::kCodeStatement, EISQLException::kPrepare, statement);
     }
     if (statistics_) {
         stats_.PrepareMs = clock.restart();
@@ -345,7 +337,7 @@ void TCmIBSQLObj::RunSql(Run &run, const QString &statement)
             st.Close();
             measure(0);
         } catch (const std::exception &e) {
-            throw EISQLException(ErrorText(e), EISQLException::kCodeStatement, EISQLException::kSelect, statement);
+            throw EISQLException(ExceptionMessage(e), EISQLException::kCodeStatement, EISQLException::kSelect, statement);
         }
         break;
     case FbStatementType::Insert:
@@ -359,7 +351,7 @@ void TCmIBSQLObj::RunSql(Run &run, const QString &statement)
             measure(st.RowsAffected());
             st.Close();
         } catch (const std::exception &e) {
-            throw EISQLException(ErrorText(e), EISQLException::kCodeStatement, EISQLException::kDml, statement);
+            throw EISQLException(ExceptionMessage(e), EISQLException::kCodeStatement, EISQLException::kDml, statement);
         }
         break;
     case FbStatementType::Ddl:
@@ -379,7 +371,7 @@ void TCmIBSQLObj::RunSql(Run &run, const QString &statement)
                 } catch (...) {
                 }
             }
-            throw EISQLException(ErrorText(e), EISQLException::kCodeStatement, EISQLException::kDdl, statement);
+            throw EISQLException(ExceptionMessage(e), EISQLException::kCodeStatement, EISQLException::kDdl, statement);
         }
         break;
     case FbStatementType::Commit:
@@ -390,7 +382,7 @@ void TCmIBSQLObj::RunSql(Run &run, const QString &statement)
             if (ddl->InTransaction())
                 ddl->Commit();
         } catch (const std::exception &e) {
-            throw EISQLException(ErrorText(e), EISQLException::kCodeStatement, EISQLException::kCommit, statement);
+            throw EISQLException(ExceptionMessage(e), EISQLException::kCodeStatement, EISQLException::kCommit, statement);
         }
         break;
     case FbStatementType::Rollback:
@@ -401,7 +393,7 @@ void TCmIBSQLObj::RunSql(Run &run, const QString &statement)
             if (ddl->InTransaction())
                 ddl->Rollback();
         } catch (const std::exception &e) {
-            throw EISQLException(ErrorText(e), EISQLException::kCodeStatement, EISQLException::kRollback, statement);
+            throw EISQLException(ExceptionMessage(e), EISQLException::kCodeStatement, EISQLException::kRollback, statement);
         }
         break;
     default:
@@ -441,15 +433,15 @@ void TCmIBSQLObj::AttachOwnTransactions(Run &run)
     // Three fresh transactions: default, DDL and the private probe.
     auto *def = new TOrvIBTransaction();
     auto *ddl = new TOrvIBTransaction();
-    def->SetParams(kProbeParams);
-    ddl->SetParams(kProbeParams);
+    def->SetParams(ReadCommittedParams());
+    ddl->SetParams(ReadCommittedParams());
     def->SetDefaultDatabase(run.db);
     ddl->SetDefaultDatabase(run.db);
     run.own << def << ddl;
     const QList<TOrvIBTransaction *> list = run.db->Transactions();
     defaultTransIdx_ = int(list.indexOf(def));
     ddlTransIdx_ = int(list.indexOf(ddl));
-    run.probe = std::make_unique<FbTransaction>(&run.db->Attachment(), kProbeParams);
+    run.probe = std::make_unique<FbTransaction>(&run.db->Attachment(), ReadCommittedParams());
 }
 
 void TCmIBSQLObj::RunCreateDatabase(Run &run, const QString &statement)
@@ -495,7 +487,7 @@ void TCmIBSQLObj::RunCreateDatabase(Run &run, const QString &statement)
     } catch (const EISQLException &) {
         throw;
     } catch (const std::exception &e) {
-        throw EISQLException(ErrorText(e), EISQLException::kCodeStatement, EISQLException::kCreateDatabase, name);
+        throw EISQLException(ExceptionMessage(e), EISQLException::kCodeStatement, EISQLException::kCreateDatabase, name);
     }
 }
 
@@ -533,7 +525,7 @@ void TCmIBSQLObj::RunConnect(Run &run, const QString &statement)
         run.connectedName = name;
         AttachOwnTransactions(run);
     } catch (const std::exception &e) {
-        throw EISQLException(ErrorText(e), EISQLException::kCodeStatement, EISQLException::kConnect, name);
+        throw EISQLException(ExceptionMessage(e), EISQLException::kCodeStatement, EISQLException::kConnect, name);
     }
 }
 
@@ -555,7 +547,7 @@ void TCmIBSQLObj::AppendStatistics()
                                .arg(sep, stats_.Plan.isEmpty() ? QStringLiteral("Not Available") : stats_.Plan)
                         << QStringLiteral("Records Fetched%1%2").arg(sep).arg(stats_.RecordsFetched);
     } catch (const std::exception &e) {
-        throw EISQLException(ErrorText(e), EISQLException::kCodeStatement, EISQLException::kStatistics, {});
+        throw EISQLException(ExceptionMessage(e), EISQLException::kCodeStatement, EISQLException::kStatistics, {});
     }
 }
 

@@ -1,4 +1,5 @@
 #include "framework/schema/database_builder.h"
+#include "platform/core/exception_message.h"
 
 #include <cstdio>
 
@@ -45,13 +46,6 @@ void Log(quint8 level, const QString &text)
 {
     TOrvLogSingleton::GetInstance()->LogText(QStringLiteral("database_builder"), QStringLiteral("NewDatabase"), level,
                                              text);
-}
-
-QString ErrorText(const std::exception &e)
-{
-    if (const auto *x = dynamic_cast<const Exception *>(&e))
-        return x->Message();
-    return QString::fromUtf8(e.what());
 }
 
 QStringList AdminParams()
@@ -155,7 +149,7 @@ void BuildInPlace(const QString &name)
                 attachment.Connect(name, AdminParams());
                 attachment.DropDatabase();
             } catch (const std::exception &drop) {
-                Log(kLogError, QStringLiteral("Banco incompleto não removido: ") + ErrorText(drop));
+                Log(kLogError, QStringLiteral("Banco incompleto não removido: ") + ExceptionMessage(drop));
             }
         }
         throw;
@@ -270,7 +264,7 @@ TDatabaseProbe ProbeDatabase(const QString &databaseName)
         attachment.Connect(name, AdminParams());
     } catch (const std::exception &e) {
         probe.Condition = IsDamaged(name, e) ? TDatabaseCondition::Damaged : TDatabaseCondition::Unreachable;
-        probe.Detail = ErrorText(e);
+        probe.Detail = ExceptionMessage(e);
         if (const auto *fb = dynamic_cast<const EFbError *>(&e))
             probe.Codes = fb->GdsCodes();
         return probe;
@@ -307,7 +301,7 @@ QString DescribeConnectionFailure(const QString &databaseName, const QString &en
         probe = ProbeDatabase(name);
     } catch (const std::exception &e) {
         probe.Condition = TDatabaseCondition::Unreachable;
-        probe.Detail = ErrorText(e);
+        probe.Detail = ExceptionMessage(e);
     }
     QString detail = engineText.isEmpty() ? probe.Detail : engineText;
     QString reason;
@@ -361,7 +355,7 @@ bool CreateNewDatabase(const QString &databaseName, QString *error)
                 Log(kLogMessage, QStringLiteral("Banco de dados criado: ") + name);
                 return true;
             } catch (const std::exception &e) {
-                createError = ErrorText(e); // the file may be there already: see what it is
+                createError = ExceptionMessage(e); // the file may be there already: see what it is
             }
         }
         const TDatabaseProbe probe = ProbeDatabase(name);
@@ -391,7 +385,7 @@ bool CreateNewDatabase(const QString &databaseName, QString *error)
         Log(kLogMessage, QStringLiteral("Banco de dados criado: ") + name);
         return true;
     } catch (const std::exception &e) {
-        return Fail(error, name, ErrorText(e));
+        return Fail(error, name, ExceptionMessage(e));
     }
 }
 
@@ -415,7 +409,7 @@ bool EnsureEmbeddedDefaultDatabase(const QString &configuredName, QString *error
         Log(kLogMessage, QStringLiteral("Banco de dados criado: ") + name);
         return true;
     } catch (const std::exception &e) {
-        return Fail(error, name, ErrorText(e));
+        return Fail(error, name, ExceptionMessage(e));
     }
 }
 
@@ -455,7 +449,7 @@ bool PrepareDatabaseForConnection(const QString &databaseName, QString *error)
         return true;
     } catch (const std::exception &e) {
         return Fail(error, name,
-                    QStringLiteral("Não foi possível criar o banco de dados \"%1\".\r\n%2").arg(name, ErrorText(e)));
+                    QStringLiteral("Não foi possível criar o banco de dados \"%1\".\r\n%2").arg(name, ExceptionMessage(e)));
     }
 }
 

@@ -8,9 +8,12 @@
 
 #include "framework/config/orv_config.h"
 #include "framework/data/orv_ib_database.h"
+#include "framework/data/transaction_params.h"
 #include "framework/log/orv_log.h"
 #include "framework/schema/database_builder.h"
+#include "framework/log/orv_unit_log.h"
 #include "framework/schema/orv_db_version.h"
+#include "platform/core/exception_message.h"
 #include "platform/fb/fb_attachment.h"
 #include "platform/fb/fb_services.h"
 #include "platform/fb/fb_statement.h"
@@ -20,20 +23,7 @@ namespace tarvix {
 
 namespace {
 
-const QStringList kTransParams{QStringLiteral("read_committed"), QStringLiteral("rec_version"),
-                               QStringLiteral("nowait")};
-
-QString ErrorText(const std::exception &e)
-{
-    if (const auto *x = dynamic_cast<const Exception *>(&e))
-        return x->Message();
-    return QString::fromUtf8(e.what());
-}
-
-void LogAdmin(quint8 level, const QString &name, const QString &text)
-{
-    TOrvLogSingleton::GetInstance()->LogText(QStringLiteral("orv_db_admin"), name, level, text);
-}
+const TOrvUnitLog adminLog(QStringLiteral("orv_db_admin"));
 
 bool IsLocalPath(const QString &databaseName)
 {
@@ -157,7 +147,7 @@ QString TOrvControlVersionLogic::RunBackup(const LineCallback &onLine)
         }
         backupFile_ = file;
     } catch (const std::exception &e) {
-        LogAdmin(kLogError, QStringLiteral("RunBackup"), name + QStringLiteral(": ") + ErrorText(e));
+        adminLog.Write(kLogError, QStringLiteral("RunBackup"), name + QStringLiteral(": ") + ExceptionMessage(e));
     }
     return backupFile_;
 }
@@ -193,7 +183,7 @@ QList<TOrvAttachmentInfo> TOrvControlVersionLogic::ListAttachments() const
     QList<TOrvAttachmentInfo> list;
     if (!database_ || !database_->Connected())
         return list;
-    FbTransaction tr(&database_->Attachment(), kTransParams);
+    FbTransaction tr(&database_->Attachment(), ReadCommittedParams());
     tr.Start();
     FbStatement st(&tr);
     // The engine's own attachments (garbage collector, cache writer) are not users.
@@ -219,14 +209,14 @@ bool TOrvControlVersionLogic::EndAttachment(qint64 attachmentId) const
 {
     if (attachmentId <= 0 || !database_ || !database_->Connected())
         return false;
-    FbTransaction tr(&database_->Attachment(), kTransParams);
+    FbTransaction tr(&database_->Attachment(), ReadCommittedParams());
     tr.Start();
     FbStatement st(&tr);
     st.Prepare(QStringLiteral("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = :CURRENT_CONNECTION"));
     st.SetInt64(QStringLiteral("CURRENT_CONNECTION"), attachmentId);
     st.Execute();
     tr.Commit();
-    LogAdmin(kLogWarning, QStringLiteral("EndAttachment"),
+    adminLog.Write(kLogWarning, QStringLiteral("EndAttachment"),
              QStringLiteral("Conexão %1 encerrada em %2").arg(attachmentId).arg(database_->DatabaseName()));
     return true;
 }

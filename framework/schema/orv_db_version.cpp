@@ -6,26 +6,19 @@
 #include <QRegularExpression>
 
 #include "framework/data/cm_ibsql.h"
+#include "framework/data/db_module_hooks.h"
 #include "framework/data/orv_ib_database.h"
 #include "framework/data/orv_ib_transaction.h"
+#include "framework/data/transaction_params.h"
 #include "framework/log/orv_log.h"
+#include "framework/log/orv_unit_log.h"
 #include "framework/schema/cmibsqlobj.h"
 #include "framework/schema/orv_db_admin.h"
+#include "platform/core/exception_message.h"
 
 namespace tarvix {
 
 namespace {
-
-constexpr int kOwnConnectionTag = 32;
-const QStringList kTransParams{QStringLiteral("read_committed"), QStringLiteral("rec_version"),
-                               QStringLiteral("nowait")};
-
-QString ErrorText(const std::exception &e)
-{
-    if (const auto *x = dynamic_cast<const Exception *>(&e))
-        return x->Message();
-    return QString::fromUtf8(e.what());
-}
 
 QString ResourcePath(const QString &name)
 {
@@ -44,10 +37,7 @@ QStringList ReadResourceLines(const QString &path, qint64 *size)
     return text.split(QLatin1Char('\n'));
 }
 
-void LogSchema(quint8 level, const QString &name, const QString &text)
-{
-    TOrvLogSingleton::GetInstance()->LogText(QStringLiteral("orv_db_version"), name, level, text);
-}
+const TOrvUnitLog schemaLog(QStringLiteral("orv_db_version"));
 
 } // namespace
 
@@ -109,7 +99,7 @@ void TOrvDBVersionCommon::CreateComponents()
     tagged(DefaultTrans, "DefaultTrans");
     tagged(DDLTrans, "DDLTrans");
     for (TOrvIBTransaction *t : {DefaultTrans, DDLTrans}) {
-        t->SetParams(kTransParams);
+        t->SetParams(ReadCommittedParams());
         t->SetDefaultAction(TARollback);
         t->SetAutoStopAction(TARollback);
     }
@@ -281,7 +271,7 @@ void TOrvDBVersionCommon::RunScript(const TOrvSQLScriptVersion &script)
     IBSQLObj->SetDDLTransIDX(TransactionIndexByName(QStringLiteral("DDLTrans")));
     IBSQLObj->SetQuery(script.Script);
     IBSQLObj->SetDatabase(FDataBase);
-    LogSchema(kLogMessage, QStringLiteral("RunScript"), script.DisplayName());
+    schemaLog.Write(kLogMessage, QStringLiteral("RunScript"), script.DisplayName());
     IBSQLObj->ExecuteScript();
     if (DefaultTrans->InTransaction())
         DefaultTrans->Commit();
@@ -307,8 +297,8 @@ bool TOrvDBVersionCommon::RunAllScripts(const QString &databaseName)
                 OnScriptRun(list.Versions().Items(i));
         }
     } catch (const std::exception &e) {
-        lastError_ = ErrorText(e);
-        LogSchema(kLogError, QStringLiteral("RunAllScripts"), lastError_);
+        lastError_ = ExceptionMessage(e);
+        schemaLog.Write(kLogError, QStringLiteral("RunAllScripts"), lastError_);
         try {
             FDataBase->Close();
         } catch (...) {
@@ -400,11 +390,11 @@ bool TOrvDBVersionCommon::CheckDatabaseVersion(const QString &databaseName, QStr
             }
         }
     } catch (const std::exception &e) {
-        lastError_ = ErrorText(e);
+        lastError_ = ExceptionMessage(e);
         QString detail = lastError_;
         if (const auto *isql = dynamic_cast<const EISQLException *>(&e))
             detail += QStringLiteral("\r\n") + isql->Data();
-        LogSchema(kLogError, QStringLiteral("CheckDatabaseVersion"), databaseName + QStringLiteral(": ") + detail);
+        schemaLog.Write(kLogError, QStringLiteral("CheckDatabaseVersion"), databaseName + QStringLiteral(": ") + detail);
         try {
             if (FDataBase->Connected())
                 FDataBase->Close();

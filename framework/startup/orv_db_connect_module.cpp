@@ -11,7 +11,9 @@
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/log/orv_log.h"
 #include "framework/schema/database_builder.h"
+#include "framework/log/orv_unit_log.h"
 #include "framework/schema/orv_db_admin.h"
+#include "platform/core/exception_message.h"
 #include "framework/schema/orv_db_version.h"
 
 namespace tarvix {
@@ -20,10 +22,7 @@ namespace {
 
 TOrvDBConnectModule *g_instance = nullptr;
 
-void Trace(quint8 level, const QString &method, const QString &text)
-{
-    TOrvLogSingleton::GetInstance()->LogText(QStringLiteral("orv_db_connect_module"), method, level, text);
-}
+const TOrvUnitLog connectLog(QStringLiteral("orv_db_connect_module"));
 
 std::shared_ptr<TOrvConfigBases> Config()
 {
@@ -138,9 +137,8 @@ bool TOrvDBConnectModule::ConnectDatabase(const QString &name, QString &message)
             lastFailure_ = message;
         }
     } catch (const std::exception &e) {
-        Trace(kLogError, QStringLiteral("ConnectDatabase"), name + QStringLiteral(": ") + QString::fromUtf8(e.what()));
-        const auto *ours = dynamic_cast<const Exception *>(&e);
-        lastFailure_ = DescribeConnectionFailure(name, ours ? ours->Message() : QString::fromUtf8(e.what()));
+        connectLog.Write(kLogError, QStringLiteral("ConnectDatabase"), name + QStringLiteral(": ") + ExceptionMessage(e));
+        lastFailure_ = DescribeConnectionFailure(name, ExceptionMessage(e));
         try {
             if (db->Connected())
                 db->Close();
@@ -157,7 +155,7 @@ bool TOrvDBConnectModule::ConnectDatabase(const QString &name, QString &message)
                 db->SetDatabaseName(oldName);
                 reopen();
             } catch (const std::exception &again) {
-                Trace(kLogError, QStringLiteral("ConnectDatabase"),
+                connectLog.Write(kLogError, QStringLiteral("ConnectDatabase"),
                       oldName + QStringLiteral(": ") + QString::fromUtf8(again.what()));
             }
         }
@@ -168,7 +166,7 @@ bool TOrvDBConnectModule::ConnectDatabase(const QString &name, QString &message)
         try {
             config->Save();
         } catch (const std::exception &e) {
-            Trace(kLogError, QStringLiteral("ConnectDatabase"), QString::fromUtf8(e.what()));
+            connectLog.Write(kLogError, QStringLiteral("ConnectDatabase"), QString::fromUtf8(e.what()));
         }
     }
     return true;

@@ -145,6 +145,11 @@ int ShowMessageBox(const QString &caption, const QString &text, BoxIcon icon, Bo
     return ShowMessageBox(request);
 }
 
+bool ConfirmYesNo(const QString &text, BoxIcon icon)
+{
+    return ShowMessageBox(QStringLiteral("Confirmar"), text, icon, BoxButtons::YesNo, 2) == BoxResult::Yes;
+}
+
 int ApplicationMessageBox(const QString &text, const QString &caption, int type)
 {
     const int buttons = type & 0x0F;

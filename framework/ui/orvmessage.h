@@ -33,6 +33,8 @@ struct MessageBoxRequest {
 int ShowMessageBox(const MessageBoxRequest &request);
 int ShowMessageBox(const QString &caption, const QString &text, BoxIcon icon = BoxIcon::None,
                    BoxButtons buttons = BoxButtons::Ok, int defaultButton = 1);
+// "Confirmar" with Yes and No, No the default: whether the user answered Yes.
+bool ConfirmYesNo(const QString &text, BoxIcon icon = BoxIcon::Question);
 // The classic call with the combined type: buttons + icon + 256 (default 2) or 512 (default 3).
 int ApplicationMessageBox(const QString &text, const QString &caption, int type);
 // A plain box with the program's name as caption and an OK button.

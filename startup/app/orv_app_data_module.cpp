@@ -11,6 +11,7 @@
 #include "framework/system/orv_system.h"
 #include "framework/ui/orvmessage.h"
 #include "framework/util/orvexception.h"
+#include "platform/core/exception_message.h"
 #include "platform/fb/fb_error.h"
 #include "startup/dbdialogs/db_dialogs.h"
 #include "startup/dialogs/error_dialogs.h"
@@ -92,8 +93,7 @@ void TOrvAppDataModule::ShowError(const std::exception &error, const QList<TLogE
         ShowDatabaseErrors(databaseErrors);
         return;
     }
-    const auto *ours = dynamic_cast<const Exception *>(&error);
-    ShowMessage(ours ? ours->Message() : QString::fromUtf8(error.what()));
+    ShowMessage(ExceptionMessage(error));
 }
 
 void TOrvAppDataModule::ShowNoPermission(const QString &routine, const QString &supervisor)

@@ -13,6 +13,7 @@
 #include "forms/search/find_form.h"
 #include "forms/validation/errors_form.h"
 #include "platform/core/exceptions.h"
+#include "framework/log/orv_unit_log.h"
 #include "platform/data/dataset.h"
 #include "startup/dbdialogs/db_dialogs.h"
 #include "framework/app/orv_application.h"
@@ -73,10 +74,7 @@ std::vector<TStartupStep> &StartupModuleSteps()
 
 namespace {
 
-void Trace(quint8 level, const QString &text)
-{
-    TOrvLogSingleton::GetInstance()->LogText(QStringLiteral("tarvix_core"), QStringLiteral("RunTarvixCore"), level, text);
-}
+const TOrvUnitLog coreLog(QStringLiteral("tarvix_core"));
 
 // Start-up steps of this library itself (none); the shared data modules and the holiday cache
 // (TdmCommon, TdmTarvix, TdmProtocolo, CarregaFeriados) come from the feature libraries'
@@ -148,7 +146,7 @@ int RunProgramBlock(TOrvApplication &app)
 
     if (!started || TerminationRequested()) {
         // The connection or the login failed: the main window is never shown.
-        Trace(kLogMessage, QStringLiteral("Início interrompido: sem conexão ou sem login."));
+        coreLog.Write(kLogMessage, QStringLiteral("RunTarvixCore"), QStringLiteral("Início interrompido: sem conexão ou sem login."));
         HideSplash(splash);
         return 0;
     }

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "framework/log/orv_log.h"
+#include "framework/log/orv_unit_log.h"
 #include "framework/util/orvutils.h"
 #include "startup/pdfprinter/companion_programs.h"
 #include "startup/popup/cm_msn_popup.h"
@@ -23,10 +24,7 @@ namespace {
 const QString kMostrar = QStringLiteral("[Mostrar]");
 const QString kEsconder = QStringLiteral("[Esconder]");
 
-void Log(quint8 level, const QString &name, const QString &text)
-{
-    TOrvLogSingleton::GetInstance()->LogText(QStringLiteral("main_background"), name, level, text);
-}
+const TOrvUnitLog backgroundLog(QStringLiteral("main_background"));
 
 // Both pop-ups of the main window share these settings.
 void SetUpPopup(TCmMSNPopUp *popup, const QString &name)
@@ -255,7 +253,7 @@ void TMainBackground::AbrirMensagensCelular()
             request.TimeoutMs = 30000;
             const THttpResult result = HttpPostForm(page, fields, request);
             if (!result.Ok)
-                Log(kLogWarning, QStringLiteral("AbrirMensagensCelular"), result.Error);
+                backgroundLog.Write(kLogWarning, QStringLiteral("AbrirMensagensCelular"), result.Error);
             reply = result.Body;
         }
         key = ExtractPortalKey(QString::fromUtf8(reply));

@@ -20,8 +20,10 @@
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/orv_ib_transaction.h"
 #include "framework/data/orv_ib_database.h"
+#include "framework/data/transaction_params.h"
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/log/orv_log.h"
+#include "framework/log/orv_unit_log.h"
 #include "framework/system/orv_system.h"
 #include "framework/ui/orvmessage.h"
 #include "framework/util/orvutils.h"
@@ -48,10 +50,7 @@ void RegisterOwnWindows()
 
 QString PlainCaption(QString caption) { return caption.remove(QLatin1Char('&')); }
 
-void Trace(const QString &method, const QString &text)
-{
-    TOrvLogSingleton::GetInstance()->LogText(QStringLiteral("main_menu"), method, kLogMessage, text);
-}
+const TOrvUnitLog menuLog(QStringLiteral("main_menu"));
 
 } // namespace
 
@@ -71,7 +70,7 @@ TfrmMainMenu::TfrmMainMenu(QWidget *owner) : TClsMenuForm(owner)
     SetCaption(QStringLiteral("Tarvix - Publicação de Impostos na Web - Dravemont Sistemas"));
     OrvIBTransaction = new TOrvIBTransaction(this);
     OrvIBTransaction->setObjectName(QStringLiteral("OrvIBTransaction"));
-    OrvIBTransaction->SetParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")});
+    OrvIBTransaction->SetParams(ReadCommittedParams());
     OrvIBTransaction->SetTag(kOwnConnectionTag);
     OpenPage = [](const QString &address) { return OpenURL(address); };
     BuildMenu();
@@ -581,7 +580,7 @@ void TfrmMainMenu::AjustarMenuLoteFaturas()
     if (ClsDBDataModule && ClsDBDataModule->dbMain()->Connected()) {
         TOrvIBTransaction tr;
         tr.SetDefaultDatabase(ClsDBDataModule->dbMain());
-        tr.SetParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")});
+        tr.SetParams(ReadCommittedParams());
         tr.StartTransaction();
         TCmIBSQL sql;
         sql.SetDatabase(ClsDBDataModule->dbMain());
@@ -621,7 +620,7 @@ void TfrmMainMenu::FormShow()
         try {
             rule();
         } catch (const std::exception &e) {
-            Trace(QString::fromLatin1(name), QString::fromUtf8(e.what()));
+            menuLog.Write(kLogMessage, QString::fromLatin1(name), QString::fromUtf8(e.what()));
         }
     };
     guarded("AjustarMenuGrupoAutorizacao", [this] { AjustarMenuGrupoAutorizacao(); });

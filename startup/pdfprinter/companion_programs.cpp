@@ -8,6 +8,7 @@
 #include <QProcess>
 
 #include "framework/log/orv_log.h"
+#include "framework/log/orv_unit_log.h"
 #include "framework/system/orv_system.h"
 #include "framework/ui/orvmessage.h"
 #include "platform/registry/registry.h"
@@ -20,10 +21,7 @@ namespace {
 std::mutex folderMutex;
 QString folderOverride;
 
-void Log(quint8 level, const QString &name, const QString &text)
-{
-    TOrvLogSingleton::GetInstance()->LogText(QStringLiteral("companion_programs"), name, level, text);
-}
+const TOrvUnitLog companionLog(QStringLiteral("companion_programs"));
 
 bool IsWindowsProgram(const QString &fileName)
 {
@@ -88,24 +86,24 @@ bool ExecutarComoAdmin(QWidget *, const QString &fileName, const QStringList &pa
 {
     const QString name = QStringLiteral("ExecutarComoAdmin");
     if (!QFileInfo(fileName).isFile()) {
-        Log(kLogWarning, name, QStringLiteral("Program not found: %1").arg(fileName));
+        companionLog.Write(kLogWarning, name, QStringLiteral("Program not found: %1").arg(fileName));
         return false;
     }
     if (IsWindowsProgram(fileName)) {
-        Log(kLogMessage, name, QStringLiteral("Windows program not started on this system: %1").arg(fileName));
+        companionLog.Write(kLogMessage, name, QStringLiteral("Windows program not started on this system: %1").arg(fileName));
         return false;
     }
-    Log(kLogMessage, name,
+    companionLog.Write(kLogMessage, name,
         QStringLiteral("No elevation on this system; starting with the user's rights: %1").arg(fileName));
     const bool started = QProcess::startDetached(fileName, parameters, QFileInfo(fileName).absolutePath());
     if (!started)
-        Log(kLogError, name, QStringLiteral("Could not start %1").arg(fileName));
+        companionLog.Write(kLogError, name, QStringLiteral("Could not start %1").arg(fileName));
     return started;
 }
 
 bool PostQuitToWindowClass(const QString &className)
 {
-    Log(kLogMessage, QStringLiteral("PostQuitToWindowClass"),
+    companionLog.Write(kLogMessage, QStringLiteral("PostQuitToWindowClass"),
         QStringLiteral("No Windows window of class %1 on this system; nothing to close").arg(className));
     return false;
 }
@@ -115,7 +113,7 @@ void InstalarAtualizarPelorin(QWidget *window)
     const QString folder = CompanionProgramFolder();
     const QString installer = folder + kVelnorInstallerFileName;
     if (IsFileOlderThanRequired(installer) && !QFile::remove(installer))
-        Log(kLogWarning, QStringLiteral("InstalarAtualizarPelorin"),
+        companionLog.Write(kLogWarning, QStringLiteral("InstalarAtualizarPelorin"),
             QStringLiteral("Could not delete %1").arg(installer));
     const QString pelorin = folder + kPelorinFileName;
     if (!QFileInfo(pelorin).isFile())
@@ -126,7 +124,7 @@ void InstalarAtualizarPelorin(QWidget *window)
 
 void DesligarAtualizacaoPDFCreator()
 {
-    Log(kLogMessage, QStringLiteral("DesligarAtualizacaoPDFCreator"),
+    companionLog.Write(kLogMessage, QStringLiteral("DesligarAtualizacaoPDFCreator"),
         QStringLiteral("The PDF printer's UpdateInterval is a Windows registry setting; left alone here"));
 }
 
@@ -142,17 +140,17 @@ void VerificarPelorin(const QByteArray &embeddedCopy)
         !present || IsVersionOlder(current ? current->ToString() : QStringLiteral("0.0.0.0"), kPelorinMinimumFileVersion);
     if (outdated) {
         if (embeddedCopy.isEmpty()) {
-            Log(kLogMessage, name,
+            companionLog.Write(kLogMessage, name,
                 present ? QStringLiteral("%1 is outdated; this program carries no copy to replace it").arg(pelorin)
                         : QStringLiteral("%1 is missing; this program carries no copy of it").arg(pelorin));
         } else {
             if (present && !QFile::remove(pelorin))
-                Log(kLogWarning, name, QStringLiteral("Could not delete %1").arg(pelorin));
+                companionLog.Write(kLogWarning, name, QStringLiteral("Could not delete %1").arg(pelorin));
             if (!QFileInfo::exists(pelorin)) {
                 QFile out(pelorin);
                 if (!out.open(QIODevice::WriteOnly) || out.write(embeddedCopy) != embeddedCopy.size()) {
                     out.remove();
-                    Log(kLogError, name, QStringLiteral("Could not write %1").arg(pelorin));
+                    companionLog.Write(kLogError, name, QStringLiteral("Could not write %1").arg(pelorin));
                 }
             }
         }

@@ -6,6 +6,7 @@
 #include <QXmlStreamReader>
 
 #include "framework/log/orv_log.h"
+#include "framework/log/orv_unit_log.h"
 #include "framework/ui/orvmessage.h"
 #include "framework/util/orvexception.h"
 #include "startup/pdfprinter/companion_programs.h"
@@ -15,10 +16,7 @@ namespace tarvix {
 
 namespace {
 
-void Log(quint8 level, const QString &name, const QString &text)
-{
-    TOrvLogSingleton::GetInstance()->LogText(QStringLiteral("auto_update"), name, level, text);
-}
+const TOrvUnitLog updateLog(QStringLiteral("auto_update"));
 
 // A file name from the list may only name a file of the program folder itself.
 bool IsPlainFileName(const QString &name)
@@ -100,7 +98,7 @@ void TCmAutoUpdateWarning::CheckForUpdate()
     const THttpResult reply = HttpGet(UpdateAddress, options);
     Success = reply.Ok;
     if (!reply.Ok) {
-        Log(kLogWarning, QStringLiteral("CheckForUpdate"),
+        updateLog.Write(kLogWarning, QStringLiteral("CheckForUpdate"),
             QStringLiteral("Update service not reached: %1").arg(reply.Error));
         return;
     }
@@ -133,7 +131,7 @@ void TCmAutoUpdateWarning::CheckForUpdate()
     if (!started) {
         // The program stays open: ending it would leave the user with neither the old nor a
         // new version running.
-        Log(kLogError, QStringLiteral("CheckForUpdate"), QStringLiteral("Updater not started: %1").arg(updater));
+        updateLog.Write(kLogError, QStringLiteral("CheckForUpdate"), QStringLiteral("Updater not started: %1").arg(updater));
         ShowMessageBox(QStringLiteral("Atenção!"),
                        QStringLiteral("Não foi possível iniciar a atualização automática.\n"
                                       "O sistema continuará aberto."),
@@ -161,14 +159,14 @@ void TThreadAutoUpdate::run()
         // Nothing is shown: the program goes on without the check.
         TOrvLogSingleton::GetInstance()->LogError(kLogWarning, QStringLiteral("TThreadAutoUpdate"), e);
     } catch (...) {
-        Log(kLogWarning, QStringLiteral("TThreadAutoUpdate"), QStringLiteral("Unknown error in the update check"));
+        updateLog.Write(kLogWarning, QStringLiteral("TThreadAutoUpdate"), QStringLiteral("Unknown error in the update check"));
     }
 }
 
 void TThreadAutoUpdate::Finished()
 {
     if (updateStarted_ && updateStarted_->load()) {
-        Log(kLogMessage, QStringLiteral("TThreadAutoUpdate"), QStringLiteral("Ending the program for the update"));
+        updateLog.Write(kLogMessage, QStringLiteral("TThreadAutoUpdate"), QStringLiteral("Ending the program for the update"));
         if (terminate_)
             terminate_();
         else

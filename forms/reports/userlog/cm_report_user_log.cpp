@@ -21,6 +21,7 @@
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/db_module_hooks.h"
 #include "framework/data/orv_ib_transaction.h"
+#include "framework/data/transaction_params.h"
 #include "framework/util/datecurrency.h"
 #include "platform/data/datasource.h"
 #include "platform/data/fields.h"
@@ -66,7 +67,7 @@ TClsReportUserLog::TClsReportUserLog(QWidget *owner) : TClsReportSelect(owner)
 
     OrvTransaction = new TOrvIBTransaction(this);
     OrvTransaction->setObjectName(QStringLiteral("OrvTransaction"));
-    OrvTransaction->SetParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")});
+    OrvTransaction->SetParams(ReadCommittedParams());
     USUARIO = new TCmDataSet(this);
     USUARIO->setObjectName(QStringLiteral("USUARIO"));
     USUARIO->SetTransaction(OrvTransaction);

@@ -1,7 +1,7 @@
 #pragma once
-// A connection module on a copy of an embedded database that holds the common schema (the
-// stored parameters, users, routines and the user log), with the program folder and the
-// configuration pointed at a private folder.
+// A connection module on a copy of the office database (the stored parameters, users,
+// routines and the user log), with the program folder and the configuration pointed at a
+// private folder.
 
 #include <QString>
 #include <QStringList>
@@ -14,9 +14,6 @@
 #include "support/temp_dir.h"
 
 namespace tarvix::test {
-
-// "<folder>/<name>": a fresh database with every common script applied.
-QString CopyCommonSchemaDatabase(const QString &folder, const QString &name = QStringLiteral("office.fdb"));
 
 class DbModuleTest : public ::testing::Test {
 protected:

@@ -22,11 +22,12 @@ protected:
                            "values (21, 'ANA', 'Ana', 'Lima', 'T', 20)"),
             QStringLiteral("insert into USUARIO_MODULO (USUARIOID, MODULOID, TUDO) values (21, 8, 'N')"),
             QStringLiteral("insert into USUARIO_MODULO (USUARIOID, MODULOID, TUDO) values (20, 8, 'S')"),
-            // Routine 2 gets its status per test; routine 3 is inactive.
+            // Routine 902 gets its status per test; routine 903 is inactive. The numbers lie
+            // beyond the program's own routines.
             QStringLiteral("insert into ROTINA (ID, MODULOID, CTRL_INDEX, CTRL_INDEX_OWNER, NOME, ATIVO) "
-                           "values (102, 8, 2, 1, 'Lança Impostos e Gera e-Protocolos', 1)"),
+                           "values (102, 8, 902, 1, 'Lança Impostos e Gera e-Protocolos', 1)"),
             QStringLiteral("insert into ROTINA (ID, MODULOID, CTRL_INDEX, CTRL_INDEX_OWNER, NOME, ATIVO) "
-                           "values (103, 8, 3, 1, 'Cancela e-Protocolos', 0)"),
+                           "values (103, 8, 903, 1, 'Cancela e-Protocolos', 0)"),
             QStringLiteral("insert into USUARIO_ROTINA (USUARIOID, ROTINAID, STATUS) values (21, 103, 1)")});
         CreateModule();
         module_->OnNoPermission = [this](const QString &routine, const QString &supervisor) {
@@ -48,7 +49,7 @@ TEST_F(DbModulePermissionTest, StatusOneAndTwoPermitOthersRefuse)
             rows.append(QStringLiteral("insert into USUARIO_ROTINA (USUARIOID, ROTINAID, STATUS) values (21, 102, %1)")
                             .arg(c.status.toInt()));
         Exec(rows);
-        EXPECT_EQ(module_->CheckUserPermission(2, 21, nullptr, false, 8), c.permitted)
+        EXPECT_EQ(module_->CheckUserPermission(902, 21, nullptr, false, 8), c.permitted)
             << "STATUS " << c.status.toString().toStdString();
     }
     EXPECT_TRUE(refusals_.isEmpty()); // no dialog asked
@@ -56,19 +57,19 @@ TEST_F(DbModulePermissionTest, StatusOneAndTwoPermitOthersRefuse)
 
 TEST_F(DbModulePermissionTest, TudoGrantsEveryRoutineEvenUnknownOnes)
 {
-    EXPECT_TRUE(module_->CheckUserPermission(2, 20, nullptr, true, 8));
+    EXPECT_TRUE(module_->CheckUserPermission(902, 20, nullptr, true, 8));
     EXPECT_TRUE(module_->CheckUserPermission(999, 20, nullptr, true, 8));
     // Supervisor alone grants nothing: ANA is a supervisor too, with TUDO 'N'.
     EXPECT_FALSE(module_->CheckUserPermission(999, 21, nullptr, false, 8));
     // Another module's row does not count.
-    EXPECT_FALSE(module_->CheckUserPermission(2, 20, nullptr, false, 9));
+    EXPECT_FALSE(module_->CheckUserPermission(902, 20, nullptr, false, 9));
 }
 
 TEST_F(DbModulePermissionTest, RefusalWithDialogNamesRoutineAndSupervisor)
 {
-    EXPECT_FALSE(module_->CheckUserPermission(2, 21, nullptr, true, 8));
+    EXPECT_FALSE(module_->CheckUserPermission(902, 21, nullptr, true, 8));
     // An inactive routine, and a number with no routine at all: empty name.
-    EXPECT_FALSE(module_->CheckUserPermission(3, 21, nullptr, true, 8));
+    EXPECT_FALSE(module_->CheckUserPermission(903, 21, nullptr, true, 8));
     EXPECT_FALSE(module_->CheckUserPermission(77, 21, nullptr, true, 8));
     ASSERT_EQ(refusals_.size(), 3);
     EXPECT_EQ(refusals_[0].first, QStringLiteral("Lança Impostos e Gera e-Protocolos"));
@@ -83,19 +84,19 @@ TEST_F(DbModulePermissionTest, GivenTransactionIsUsedAndLeftOpen)
     Exec(QStringLiteral("insert into USUARIO_ROTINA (USUARIOID, ROTINAID, STATUS) values (21, 102, 2)"));
     TOrvIBTransaction tr;
     tr.SetDefaultDatabase(module_->dbMain());
-    EXPECT_TRUE(module_->CheckUserPermission(2, 21, &tr, true, 8));
+    EXPECT_TRUE(module_->CheckUserPermission(902, 21, &tr, true, 8));
     EXPECT_TRUE(tr.InTransaction());
     tr.Commit();
-    EXPECT_TRUE(module_->CheckUserPermission(2, 21, nullptr, true, 8));
+    EXPECT_TRUE(module_->CheckUserPermission(902, 21, nullptr, true, 8));
 }
 
 TEST_F(DbModulePermissionTest, FailedQueryRefusesWithoutDialog)
 {
     module_->dbMain()->Close();
-    EXPECT_FALSE(module_->CheckUserPermission(2, 20, nullptr, true, 8));
+    EXPECT_FALSE(module_->CheckUserPermission(902, 20, nullptr, true, 8));
     EXPECT_TRUE(refusals_.isEmpty());
     module_->dbMain()->Open();
-    EXPECT_TRUE(module_->CheckUserPermission(2, 20, nullptr, true, 8));
+    EXPECT_TRUE(module_->CheckUserPermission(902, 20, nullptr, true, 8));
 }
 
 } // namespace

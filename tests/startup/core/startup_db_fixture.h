@@ -13,9 +13,6 @@
 
 namespace tarvix::test {
 
-// "<folder>/<name>": a copy of a database with every script applied (built once per run).
-QString CopyFullSchemaDatabase(const QString &folder, const QString &name = QStringLiteral("office.fdb"));
-
 class StartupDbTest : public ::testing::Test {
 protected:
     void SetUp() override;
