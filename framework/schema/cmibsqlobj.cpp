@@ -158,10 +158,10 @@ void TCmIBSQLObj::ExecuteRestricted(const QStringList &statements)
             throw EISQLException(QStringLiteral("Nenhuma conexão ativa com o banco de dados."),
                                  EISQLException::kCodeStatement, EISQLException::kPrepare, {});
         try {
-            tr = std::make_unique<FbTransaction>(&database_->Attachment(), kProbeParams);
+            tr = std::make_unique<FbTransaction>(&database_->Attachment(), ReadCommittedParams());
             tr->Start();
         } catch (const std::exception &e) {
-            throw EISQLException(ErrorText(e), EISQLException::kCodeStatement, EISQLException::kSetup, {});
+            throw EISQLException(ExceptionMessage(e), EISQLException::kCodeStatement, EISQLException::kSetup, {});
         }
         for (const Step &step : steps) {
             current = step.Statement;
@@ -178,7 +178,7 @@ void TCmIBSQLObj::ExecuteRestricted(const QStringList &statements)
                     st.Execute();
                     st.Close();
                 } catch (const std::exception &e) {
-                    throw EISQLException(ErrorText(e), EISQLException::kCodeStatement, EISQLException::kDml,
+                    throw EISQLException(ExceptionMessage(e), EISQLException::kCodeStatement, EISQLException::kDml,
                                          step.Statement);
                 }
                 break;
@@ -188,7 +188,7 @@ void TCmIBSQLObj::ExecuteRestricted(const QStringList &statements)
                     tr->Rollback();
                     tr->Start();
                 } catch (const std::exception &e) {
-                    throw EISQLException(ErrorText(e), EISQLException::kCodeStatement, EISQLException::kRollback,
+                    throw EISQLException(ExceptionMessage(e), EISQLException::kCodeStatement, EISQLException::kRollback,
                                          step.Statement);
                 }
                 break;
@@ -201,7 +201,7 @@ void TCmIBSQLObj::ExecuteRestricted(const QStringList &statements)
         try {
             tr->Commit();
         } catch (const std::exception &e) {
-            throw EISQLException(ErrorText(e), EISQLException::kCodeStatement, EISQLException::kCommit, {});
+            throw EISQLException(ExceptionMessage(e), EISQLException::kCodeStatement, EISQLException::kCommit, {});
         }
     } catch (const std::exception &e) {
         if (tr && tr->InTransaction()) {
@@ -213,7 +213,7 @@ void TCmIBSQLObj::ExecuteRestricted(const QStringList &statements)
         TOrvLogSingleton::GetInstance()->LogText(
             QStringLiteral("cmibsqlobj"), QStringLiteral("ScriptErro"), kLogError,
             QStringLiteral("Erro em script externo, nada foi gravado: %1%2")
-                .arg(ErrorText(e), current.isEmpty() ? QString() : QStringLiteral(" (comando: %1)").arg(current.left(500))));
+                .arg(ExceptionMessage(e), current.isEmpty() ? QString() : QStringLiteral(" (comando: %1)").arg(current.left(500))));
         throw;
     }
     AppendStatistics();

@@ -13,6 +13,7 @@
 #include "framework/log/orv_log.h"
 #include "framework/system/orv_system.h"
 #include "framework/util/orvexception.h"
+#include "platform/core/formats.h"
 #include "platform/core/exceptions.h"
 #include "platform/data/fields.h"
 #include "platform/data/memorydata.h"
@@ -95,13 +96,6 @@ const std::pair<const char *, const char *> kSefipMovements[] = {
            "15 dias."},
 };
 
-int IntDef(const QString &text, int fallback)
-{
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    return ok ? value : fallback;
-}
-
 bool IsLoopbackHost(const QString &host)
 {
     if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
@@ -112,7 +106,8 @@ bool IsLoopbackHost(const QString &host)
 
 } // namespace
 
-TdmTarvix::TdmTarvix(QObject *owner) : TClsDataModule(owner)
+TdmTarvix::TdmTarvix(QObject *owner)
+    : TClsDataModule(owner), attachments_(std::make_unique<TAttachmentStore>(this))
 {
     setObjectName(QStringLiteral("dmTarvix"));
     BuildDataSets();
@@ -538,9 +533,16 @@ int TdmTarvix::GetTaxAttachmentLimit() { return AttachmentLimit(QStringLiteral("
 
 int TdmTarvix::GetFileAttachmentLimit() { return AttachmentLimit(QStringLiteral("ANEXO_LIM_ARQ")); }
 
+int TdmTarvix::AttachmentExpiryOption()
+{
+    TOption option;
+    ReadOptions(option);
+    return option.ANEXO_EXPIRA;
+}
+
 QString TdmTarvix::WorkerCategoryToGroup(const QString &category)
 {
-    switch (IntDef(category, 1)) {
+    switch (StrToIntDef(category, 1)) {
     case 11:
         return QStringLiteral("2");
     case 13: case 14: case 15: case 16: case 23:
@@ -554,17 +556,17 @@ QString TdmTarvix::WorkerCategoryToGroup(const QString &category)
 
 QString TdmTarvix::GroupToWorkerCategory(const QString &category, const QString &group)
 {
-    switch (IntDef(group, 1)) {
+    switch (StrToIntDef(group, 1)) {
     case 1:
         return QStringLiteral("01");
     case 2:
         return QStringLiteral("11");
     case 3: {
-        const int c = IntDef(category, 13);
+        const int c = StrToIntDef(category, 13);
         return (c >= 13 && c <= 16) || c == 23 ? QString::number(c) : QStringLiteral("13");
     }
     case 4: {
-        const int c = IntDef(category, 17);
+        const int c = StrToIntDef(category, 17);
         return c == 17 || c == 18 || c == 24 || c == 25 ? QString::number(c) : QStringLiteral("17");
     }
     default:
@@ -594,8 +596,8 @@ QString TdmTarvix::WorkerGroupName(const QString &group)
 void TdmTarvix::ImportMovement(QObject *form, TInfoImportMov info, QPlainTextEdit *log, TDataSet *data)
 {
     const QString dirSistema = OfficeParam(QStringLiteral("DIR_SISTEMA"));
-    const int tipoAsplan = IntDef(OfficeParam(QStringLiteral("DIR_TIPO_ASPLAN")), 1);
-    const int banco = IntDef(OfficeParam(QStringLiteral("ALTERDATA_BANCO")), 0);
+    const int tipoAsplan = StrToIntDef(OfficeParam(QStringLiteral("DIR_TIPO_ASPLAN")), 1);
+    const int banco = StrToIntDef(OfficeParam(QStringLiteral("ALTERDATA_BANCO")), 0);
     const TMovementImportChoice choice = ChooseMovementImporter(dirSistema, tipoAsplan, banco);
 
     TMovementImportContext context;

@@ -10,7 +10,11 @@
 #include <QFlags>
 #include <QString>
 
+#include <memory>
+
 #include "framework/data/cls_data_module.h"
+#include "registry/attachments/attachment_host.h"
+#include "registry/attachments/attachment_store.h"
 #include "registry/core/movement_import.h"
 #include "registry/core/options.h"
 
@@ -31,7 +35,7 @@ enum class TTaxOrigin { Digitado = 1, Importado = 2, Capturado = 4 };
 Q_DECLARE_FLAGS(TTaxOrigins, TTaxOrigin)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TTaxOrigins)
 
-class TdmTarvix : public TClsDataModule {
+class TdmTarvix : public TClsDataModule, public IAttachmentStoreHost {
     Q_OBJECT
 public:
     explicit TdmTarvix(QObject *owner = nullptr);
@@ -84,8 +88,8 @@ public:
     void ConfigureHttpClient(const TOption &option, THttpRequestOptions &client);
     static bool IsWebExportConfigured(const TOption &option);
     // The largest attachment in bytes, of a tax and of a file of the file manager.
-    int GetTaxAttachmentLimit();
-    int GetFileAttachmentLimit();
+    int GetTaxAttachmentLimit() override;
+    int GetFileAttachmentLimit() override;
     static QString WorkerCategoryToGroup(const QString &category);
     static QString GroupToWorkerCategory(const QString &category, const QString &group);
     // The text of a SEFIP movement code (exact, upper case); empty for unknown codes.
@@ -100,6 +104,45 @@ public:
     // Set by the tax subsystem: loads the holiday cache before each import.
     std::function<void()> LoadHolidays;
 
+    // ---- attachment store: every document of a tax or of the file manager, packed in ANEXO
+    TAttachmentStore &Attachments() { return *attachments_; }
+    void AddAttachment(int userId, const QString &path, TInfoAnexo &info, bool isTax, const QDate &expiry,
+                       TOrvIBTransaction *transaction)
+    {
+        attachments_->AddAttachment(userId, path, info, isTax, expiry, transaction);
+    }
+    void AddAttachmentWithExpiry(int userId, const QString &path, TInfoAnexo &info, TOrvIBTransaction *transaction)
+    {
+        attachments_->AddAttachmentWithExpiry(userId, path, info, transaction);
+    }
+    void ExtractAttachment(int anexoId, const QString &path, QByteArray *stream, TOrvIBTransaction *transaction,
+                           TOrvIBDatabase *database, bool unpack)
+    {
+        attachments_->ExtractAttachment(anexoId, path, stream, transaction, database, unpack);
+    }
+    bool DeleteAttachment(int anexoId, TOrvIBTransaction *transaction)
+    {
+        return attachments_->DeleteAttachment(anexoId, transaction);
+    }
+    void DeleteFileRecord(int arquivoId, int anexoId, TOrvIBTransaction *transaction)
+    {
+        attachments_->DeleteFileRecord(arquivoId, anexoId, transaction);
+    }
+    // The portal password is the option SENHA_EXP, deciphered by ReadOptions.
+    int DeleteWebFile(const QString &url, int arquivoId, TOrvIBTransaction *transaction, const TOption &option,
+                      bool withBatch)
+    {
+        return attachments_->DeleteWebFile(url, arquivoId, transaction, option.Exportacao.SENHA_EXP, withBatch);
+    }
+    void ExportClientAttachments(int clientId, const QString &folder, bool files, bool taxes)
+    {
+        attachments_->ExportClientAttachments(clientId, folder, files, taxes);
+    }
+    // The portal library hands its delete sender here; none until then.
+    void SetPortalFileDeleter(IPortalFileDeleter *deleter) { portalDeleter_ = deleter; }
+    int AttachmentExpiryOption() override;
+    IPortalFileDeleter *PortalFileDeleter() override { return portalDeleter_; }
+
     // An office parameter (module "8", no user); a failed read raises.
     QString OfficeParam(const QString &name);
 
@@ -113,6 +156,8 @@ private:
 
     TTaxOrigins originFilter_ = TTaxOrigin::Digitado;
     bool plainHttpWarned_ = false;
+    std::unique_ptr<TAttachmentStore> attachments_;
+    IPortalFileDeleter *portalDeleter_ = nullptr;
 };
 
 // The main data module while it exists.

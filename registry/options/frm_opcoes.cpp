@@ -24,6 +24,7 @@
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/ui/orvmessage.h"
 #include "framework/util/orvexception.h"
+#include "platform/core/formats.h"
 #include "registry/options/options_store.h"
 
 namespace tarvix {
@@ -31,13 +32,6 @@ namespace tarvix {
 namespace {
 
 QString Flag(bool on) { return on ? QStringLiteral("T") : QStringLiteral("F"); }
-
-int IntDef(const QString &text, int fallback)
-{
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    return ok ? value : fallback;
-}
 
 const QString kGpsText = QStringLiteral(
     "Caso não houver expediente bancário no vencto GPS transferir para o dia útil anterior. ( Por padrão o sistema "
@@ -163,7 +157,7 @@ QComboBox *TfrmOpcoesSistema::AddList(const QString &name, const QString &parame
     const auto codeOf = [list](int index) { return list->itemText(index).section(QStringLiteral(" - "), 0, 0).trimmed(); };
     bindings_.push_back({parameter,
                          [list, codeOf, fallback](const QString &v) {
-                             const int value = IntDef(v, fallback);
+                             const int value = StrToIntDef(v, fallback);
                              int found = -1;
                              for (int i = 0; i < list->count(); ++i)
                                  if (codeOf(i) == QString::number(value))
@@ -184,7 +178,7 @@ QSpinBox *TfrmOpcoesSistema::AddNumber(const QString &name, const QString &param
     number->setObjectName(name);
     number->setRange(0, 65535);
     Row(label, number);
-    bindings_.push_back({parameter, [number](const QString &v) { number->setValue(IntDef(v, 0)); },
+    bindings_.push_back({parameter, [number](const QString &v) { number->setValue(StrToIntDef(v, 0)); },
                          [number] { return QString::number(number->value()); }});
     return number;
 }
@@ -198,7 +192,7 @@ QComboBox *TfrmOpcoesSistema::AddIndexChoice(const QString &name, const QString 
     Row(label, choice);
     bindings_.push_back({parameter,
                          [choice](const QString &v) {
-                             const int index = IntDef(v, 0);
+                             const int index = StrToIntDef(v, 0);
                              choice->setCurrentIndex(index >= 0 && index < choice->count() ? index : -1);
                          },
                          [choice] { return QString::number(choice->currentIndex()); }});
@@ -527,7 +521,7 @@ void TfrmOpcoes::BuildAttachmentsPage()
     connect(chbAlterarLimite, &QCheckBox::toggled, this, [this] { UpdateLimitEdits(); });
     pageBindings_.push_back({QStringLiteral("ANEXO_EXPIRA"),
                              [this](const QString &v) {
-                                 const int index = IntDef(v, 0);
+                                 const int index = StrToIntDef(v, 0);
                                  rgbExpira->setCurrentIndex(index >= 0 && index < rgbExpira->count() ? index : -1);
                              },
                              [this] { return QString::number(rgbExpira->currentIndex()); }});
@@ -584,7 +578,7 @@ void TfrmOpcoes::BuildProxyPage()
                                  [check] { return Flag(check->isChecked()); }});
     pageBindings_.push_back({QStringLiteral("PROXY_SERVER"), [this](const QString &v) { edtEndereco->setText(v); },
                              [this] { return edtEndereco->text(); }});
-    pageBindings_.push_back({QStringLiteral("PROXY_PORTA"), [this](const QString &v) { edtPorta->setValue(IntDef(v, 0)); },
+    pageBindings_.push_back({QStringLiteral("PROXY_PORTA"), [this](const QString &v) { edtPorta->setValue(StrToIntDef(v, 0)); },
                              [this] { return QString::number(edtPorta->value()); }});
     pageBindings_.push_back({QStringLiteral("PROXY_USER"), [this](const QString &v) { edtUser->setText(v); },
                              [this] { return edtUser->text(); }});

@@ -162,7 +162,7 @@ int RunProgramBlock(TOrvApplication &app)
         for (const TStartupStep &step : StartupModuleSteps())
             step(&app);
         for (const QString &window : main->UnregisteredWindows())
-            Trace(kLogWarning, QStringLiteral("Janela do menu sem registro: ") + window);
+            coreLog.Write(kLogWarning, QStringLiteral("RunTarvixCore"), QStringLiteral("Janela do menu sem registro: ") + window);
     } catch (...) {
         TOrvApplication::HandleCurrentException(&app);
     }

@@ -253,7 +253,7 @@ void TfrmMainMenu::ItemClick(QAction *action)
     action->setEnabled(ItemAvailable(action));
     if (!action->isEnabled()) {
         if (!entry->Window.isEmpty() && !IsFeatureWindowRegistered(entry->Window))
-            Trace(QStringLiteral("ItemClick"), QStringLiteral("Janela não registrada: ") + entry->Window);
+            menuLog.Write(kLogMessage, QStringLiteral("ItemClick"), QStringLiteral("Janela não registrada: ") + entry->Window);
         return;
     }
     if (entry->Routine > 0) {

@@ -82,12 +82,13 @@ TEST_F(GridOverOfficeTable, AFailedResortKeepsTheRowsInTheirOrderAndIsLoggedAndS
     TOrvLogSingleton::GetInstance()->SetEventSink(
         [&](const QString &, TOrvEventType, const QString &text) { logged << text; });
     clientes.FieldByName("NOME")->SetOrigin("CLIENTE.NOME");
-    clientes.FieldByName("VALOR")->SetOrigin("CLIENTE.SEM_COLUNA");
     grid.SetActiveOrderBy(true);
     grid.TitleClick(1);
     grid.TitleClick(1);
     ASSERT_EQ(Names(), (QStringList{"Carla", "Bruno D'Ávila", "Ana"}));
 
+    // Reopening takes the origins from the select again: the bad one is set just before.
+    clientes.FieldByName("VALOR")->SetOrigin("CLIENTE.SEM_COLUNA");
     test::ScriptedMessages boxes;
     boxes.Expect("SEM_COLUNA", 1);
     grid.TitleClick(2);

@@ -27,7 +27,7 @@ QByteArray ReadFile(const QString &path)
 
 QString GoldenPath(const QString &name)
 {
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/golden/") + name;
+    return QStringLiteral(TARVIX_SOURCE_DIR "/tests/platform/report/golden/") + name;
 }
 
 // Bytes of a literal, embedded NULs included.

@@ -18,101 +18,16 @@
 
 namespace tarvix::test {
 
-namespace {
-
-const QStringList kParams{QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=masterkey")};
-
-// Built once per run; every test works on a copy.
-const QString &TemplateDatabase()
-{
-    static TempDir *dir = new TempDir();
-    static const QString path = [] {
-        const QString file = dir->File(QStringLiteral("office.fdb"));
-        {
-            FbAttachment attachment;
-            attachment.CreateDatabase(file, QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
-        }
-        auto *version = TClsDataModule::CreateModule<TOrvDBVersionTarvix>(nullptr, true);
-        version->SetCredentials(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
-        version->RunAllScripts(file);
-        version->Free();
-        return file;
-    }();
-    return path;
-}
-
-} // namespace
-
 void AttachmentStoreTest::SetUp()
 {
-    TOrvSystem::SetProgramFilePathForTesting(dir_.File(QStringLiteral("TarvixCore")));
-    TOrvConfigSingleton::Reset();
-    TOrvConfigSingleton::RegisterConfigClass<TOrvConfigTarvix>();
-    dbPath_ = dir_.File(QStringLiteral("office.fdb"));
-    ASSERT_TRUE(QFile::copy(TemplateDatabase(), dbPath_));
-    QFile::setPermissions(dbPath_, QFile::ReadOwner | QFile::WriteOwner);
-    TOrvConfigTarvixSingleton::GetInstance()->GetAdminPassword()->SetValue(QStringLiteral("masterkey"));
-    TOrvConfigTarvixSingleton::GetInstance()->GetDatabaseName()->SetValue(dbPath_);
-    module_ = TClsDataModule::Create<TClsDBDataModule>(nullptr);
-    module_->dbMain()->SetDatabaseName(dbPath_);
-    module_->dbMain()->Open();
-    TCmSQLGlobals *g = module_->CmSQLGlobals();
-    g->SetUsuario(QStringLiteral("ADMIN"));
-    g->SetUsuarioID(Scalar(QStringLiteral("select ID from USUARIO where upper(USUARIO) = 'ADMIN'")).toInt());
-    g->SetModuloID(8);
-    g->SetModulo(QStringLiteral("8"));
+    RegistryOfficeTest::SetUp();
     store_ = std::make_unique<TAttachmentStore>(&host_, module_);
 }
 
 void AttachmentStoreTest::TearDown()
 {
     store_.reset();
-    if (module_)
-        module_->Free();
-    module_ = nullptr;
-    TOrvConfigSingleton::Reset();
-    TOrvSystem::SetProgramFilePathForTesting(QString());
-}
-
-void AttachmentStoreTest::Exec(const QStringList &statements)
-{
-    FbAttachment attachment;
-    attachment.Connect(dbPath_, kParams);
-    FbTransaction tr(&attachment);
-    tr.Start();
-    for (const QString &sql : statements) {
-        FbStatement st(&tr);
-        st.SetParamCheck(false);
-        st.Prepare(sql);
-        st.Execute();
-    }
-    tr.Commit();
-}
-
-QList<QVariantList> AttachmentStoreTest::Rows(const QString &sql)
-{
-    FbAttachment attachment;
-    attachment.Connect(dbPath_, kParams);
-    FbTransaction tr(&attachment);
-    tr.Start();
-    FbStatement st(&tr);
-    st.Prepare(sql);
-    st.Execute();
-    QList<QVariantList> rows;
-    while (st.Fetch()) {
-        QVariantList row;
-        for (int i = 0; i < st.ColumnCount(); ++i)
-            row.append(st.IsNull(i) ? QVariant() : st.Value(i));
-        rows.append(row);
-    }
-    tr.Commit();
-    return rows;
-}
-
-QVariant AttachmentStoreTest::Scalar(const QString &sql)
-{
-    const auto rows = Rows(sql);
-    return rows.isEmpty() || rows.first().isEmpty() ? QVariant() : rows.first().first();
+    RegistryOfficeTest::TearDown();
 }
 
 QString AttachmentStoreTest::WriteFile(const QString &name, const QByteArray &bytes)

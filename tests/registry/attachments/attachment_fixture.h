@@ -18,6 +18,7 @@
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "registry/attachments/attachment_store.h"
 #include "support/message_script.h"
+#include "registry/support/registry_office_fixture.h"
 #include "support/temp_dir.h"
 
 namespace tarvix::test {
@@ -52,16 +53,11 @@ public:
     IPortalFileDeleter *Deleter = nullptr;
 };
 
-class AttachmentStoreTest : public ::testing::Test {
+class AttachmentStoreTest : public RegistryOfficeTest {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Runs the statements in one committed transaction on a separate attachment.
-    void Exec(const QStringList &statements);
-    void Exec(const QString &sql) { Exec(QStringList{sql}); }
-    QList<QVariantList> Rows(const QString &sql);
-    QVariant Scalar(const QString &sql);
     // A file of the test folder with the bytes.
     QString WriteFile(const QString &name, const QByteArray &bytes);
     // Stores the file in the main transaction and commits.
@@ -71,9 +67,6 @@ protected:
     // Names in the private temporary folder that the store may have left behind.
     QStringList StrayTempFiles() const;
 
-    TempDir dir_;
-    QString dbPath_;
-    TClsDBDataModule *module_ = nullptr;
     FakeStoreHost host_;
     FakePortalDeleter portal_;
     std::unique_ptr<TAttachmentStore> store_;

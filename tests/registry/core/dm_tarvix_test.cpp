@@ -67,6 +67,39 @@ TEST_F(DmTarvixTest, AttachmentLimitsFollowTheOfficeParameters)
     }
 }
 
+TEST_F(DmTarvixTest, AttachmentsGoThroughTheStoreWithTheOfficeLimitAndExpiry)
+{
+    Store(QStringLiteral("ANEXO_LIMITE"), QStringLiteral("T"));
+    Store(QStringLiteral("ANEXO_LIM_IMP"), QStringLiteral("1"));
+    Store(QStringLiteral("ANEXO_EXPIRA"), QStringLiteral("3"));
+    const auto write = [&](const QString &name, int size) {
+        const QString path = dir_.File(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(size, 'x'));
+        return path;
+    };
+    const int user = module_->CmSQLGlobals()->UsuarioID();
+
+    TInfoAnexo info;
+    tarvix_->AddAttachmentWithExpiry(user, write(QStringLiteral("guia.pdf"), 1024), info, module_->trMain());
+    module_->trMain()->Commit();
+    ASSERT_GT(info.ID, 0);
+    EXPECT_EQ(info.EXPIRA, QStringLiteral("0000-00-00"));
+    EXPECT_EQ(Scalar(QStringLiteral("select FILESIZE from ANEXO where ID = %1").arg(info.ID)).toInt(), 1024);
+    const QString out = dir_.File(QStringLiteral("extraida.pdf"));
+    tarvix_->ExtractAttachment(info.ID, out, nullptr, module_->trMain(), module_->dbMain(), true);
+    QFile back(out);
+    ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+    EXPECT_EQ(back.readAll(), QByteArray(1024, 'x'));
+
+    TInfoAnexo over;
+    EXPECT_THROW(tarvix_->AddAttachmentWithExpiry(user, write(QStringLiteral("grande.pdf"), 1025), over,
+                                                  module_->trMain()),
+                 Exception);
+    EXPECT_EQ(over.ID, 0);
+}
+
 TEST(WorkerCategories, CategoryAndGroupMapping)
 {
     struct ToGroup {

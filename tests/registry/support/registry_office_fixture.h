@@ -1,6 +1,4 @@
 #pragma once
-// Copied from tests/forms/flow/office_fixture.h until one shared office-database template serves
-// every test program.
 // A connection module on a copy of a new office database (every upgrade script applied), with
 // the logged-in user ADMIN in module 8, for driving data windows over real tables.
 

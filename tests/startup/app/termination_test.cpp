@@ -12,6 +12,7 @@
 #include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_transaction.h"
 #include "startup/core/startup_db_fixture.h"
+#include "support/office_database.h"
 #include "support/temp_dir.h"
 
 namespace tarvix::test {
@@ -37,7 +38,7 @@ TEST(Termination, SigtermAndSigintEndTheProgramInOrderWithItsDatabase)
     for (const int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal);
         TempDir dir;
-        const QString database = CopyFullSchemaDatabase(dir.Path());
+        const QString database = OfficeDatabase::CopyTo(dir.Path());
         const QString before = FirstName(database);
         QProcess probe;
         probe.setProcessChannelMode(QProcess::MergedChannels);

@@ -18,6 +18,7 @@
 #include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_transaction.h"
 #include "startup/core/startup_db_fixture.h"
+#include "support/office_database.h"
 #include "support/fb_temp_database.h"
 #include "support/temp_dir.h"
 
@@ -112,7 +113,7 @@ TEST_F(FirstStartTest, AnUnreadableDefaultFileIsSetAsideAndRebuilt)
 TEST_F(FirstStartTest, CreatingOverAnExistingDatabaseFinishesOrRefuses)
 {
     // One script short: finished without the upgrade's questions.
-    const QString incomplete = CopyFullSchemaDatabase(dir_.Path(), QStringLiteral("incompleto.fdb"));
+    const QString incomplete = OfficeDatabase::CopyTo(dir_.Path(), QStringLiteral("incompleto.fdb"));
     {
         FbAttachment att;
         att.Connect(incomplete, {QStringLiteral("user_name=SYSDBA")});
