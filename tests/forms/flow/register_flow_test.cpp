@@ -24,7 +24,7 @@
 #include "forms/validation/errors_form.h"
 #include "framework/data/cm_dataset.h"
 #include "framework/data/cm_sql_globals.h"
-#include "office_fixture.h"
+#include "support/office_fixture.h"
 #include "platform/data/datasource.h"
 #include "tests/forms/core/modal_script.h"
 

@@ -17,7 +17,7 @@
 #include "framework/data/orv_ib_database.h"
 #include "platform/report/qr_output.h"
 #include "platform/report/quickrep.h"
-#include "../flow/office_fixture.h"
+#include "support/office_fixture.h"
 
 namespace tarvix::test {
 

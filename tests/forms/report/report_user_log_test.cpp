@@ -14,7 +14,7 @@
 #include "forms/reports/userlog/cm_report_user_log.h"
 #include "framework/data/cm_dataset.h"
 #include "platform/data/fields.h"
-#include "../flow/office_fixture.h"
+#include "support/office_fixture.h"
 
 namespace tarvix::test {
 

@@ -20,14 +20,14 @@ namespace tarvix::test {
 
 void AttachmentStoreTest::SetUp()
 {
-    RegistryOfficeTest::SetUp();
+    OfficeFormTest::SetUp();
     store_ = std::make_unique<TAttachmentStore>(&host_, module_);
 }
 
 void AttachmentStoreTest::TearDown()
 {
     store_.reset();
-    RegistryOfficeTest::TearDown();
+    OfficeFormTest::TearDown();
 }
 
 QString AttachmentStoreTest::WriteFile(const QString &name, const QByteArray &bytes)

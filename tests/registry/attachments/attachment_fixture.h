@@ -18,7 +18,7 @@
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "registry/attachments/attachment_store.h"
 #include "support/message_script.h"
-#include "registry/support/registry_office_fixture.h"
+#include "support/office_fixture.h"
 #include "support/temp_dir.h"
 
 namespace tarvix::test {
@@ -53,7 +53,7 @@ public:
     IPortalFileDeleter *Deleter = nullptr;
 };
 
-class AttachmentStoreTest : public RegistryOfficeTest {
+class AttachmentStoreTest : public OfficeFormTest {
 protected:
     void SetUp() override;
     void TearDown() override;

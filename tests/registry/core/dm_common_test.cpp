@@ -7,7 +7,7 @@
 #include "platform/data/fields.h"
 #include "platform/data/memorydata.h"
 #include "registry/core/dm_common.h"
-#include "registry/support/registry_office_fixture.h"
+#include "support/office_fixture.h"
 
 namespace tarvix::test {
 namespace {
@@ -92,11 +92,11 @@ TEST(ClientTexts, TelephoneAndAddressLines)
     EXPECT_TRUE(TdmCommon::LetterKeyOnly(key, false));
 }
 
-class DmCommonTest : public RegistryOfficeTest {
+class DmCommonTest : public OfficeFormTest {
 protected:
     void SetUp() override
     {
-        RegistryOfficeTest::SetUp();
+        OfficeFormTest::SetUp();
         Exec({QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, TIPOPESSOA, ENDERECO, NUMERO, CEP, PST_CEP) values "
                              "(1, '00000001', 'ATIVA', 1, 'Rua Um', '10', '01000-000', '09999-999')"),
               QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, TIPOPESSOA, DESATIVACAO_DATA, PST_ENDERECO, "
@@ -110,7 +110,7 @@ protected:
     void TearDown() override
     {
         common_->Free();
-        RegistryOfficeTest::TearDown();
+        OfficeFormTest::TearDown();
     }
     QStringList Visible()
     {

@@ -13,17 +13,17 @@
 #include "platform/data/fields.h"
 #include "registry/core/dm_common.h"
 #include "registry/core/dm_tarvix.h"
-#include "registry/support/registry_office_fixture.h"
+#include "support/office_fixture.h"
 #include "startup/update/http_client.h"
 
 namespace tarvix::test {
 namespace {
 
-class DmTarvixTest : public RegistryOfficeTest {
+class DmTarvixTest : public OfficeFormTest {
 protected:
     void SetUp() override
     {
-        RegistryOfficeTest::SetUp();
+        OfficeFormTest::SetUp();
         common_ = TClsDataModule::Create<TdmCommon>(nullptr);
         tarvix_ = TClsDataModule::Create<TdmTarvix>(nullptr);
     }
@@ -31,7 +31,7 @@ protected:
     {
         tarvix_->Free();
         common_->Free();
-        RegistryOfficeTest::TearDown();
+        OfficeFormTest::TearDown();
     }
     void Store(const QString &name, const QString &value)
     {

@@ -13,7 +13,7 @@
 #include "registry/core/dm_common.h"
 #include "registry/core/dm_tarvix.h"
 #include "registry/core/movement_import.h"
-#include "registry/support/registry_office_fixture.h"
+#include "support/office_fixture.h"
 
 namespace tarvix::test {
 namespace {
@@ -84,11 +84,11 @@ private:
     Recorder &r_;
 };
 
-class MovementImportTest : public RegistryOfficeTest {
+class MovementImportTest : public OfficeFormTest {
 protected:
     void SetUp() override
     {
-        RegistryOfficeTest::SetUp();
+        OfficeFormTest::SetUp();
         common_ = TClsDataModule::Create<TdmCommon>(nullptr);
         tarvix_ = TClsDataModule::Create<TdmTarvix>(nullptr);
         for (const char *name : {"TdmImportacao", "TdmImportacaoSCI"})
@@ -103,7 +103,7 @@ protected:
         UnregisterMovementImporter(QStringLiteral("TdmImportacaoSCI"));
         tarvix_->Free();
         common_->Free();
-        RegistryOfficeTest::TearDown();
+        OfficeFormTest::TearDown();
     }
     void Store(const QString &name, const QString &value)
     {

@@ -12,16 +12,16 @@
 #include "registry/core/dm_tarvix.h"
 #include "registry/core/options.h"
 #include "registry/options/options_store.h"
-#include "registry/support/registry_office_fixture.h"
+#include "support/office_fixture.h"
 
 namespace tarvix::test {
 namespace {
 
-class OptionsTest : public RegistryOfficeTest {
+class OptionsTest : public OfficeFormTest {
 protected:
     void SetUp() override
     {
-        RegistryOfficeTest::SetUp();
+        OfficeFormTest::SetUp();
         common_ = TClsDataModule::Create<TdmCommon>(nullptr);
         tarvix_ = TClsDataModule::Create<TdmTarvix>(nullptr);
     }
@@ -29,7 +29,7 @@ protected:
     {
         tarvix_->Free();
         common_->Free();
-        RegistryOfficeTest::TearDown();
+        OfficeFormTest::TearDown();
     }
     void Store(const QString &name, const QString &value)
     {

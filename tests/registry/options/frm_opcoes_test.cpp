@@ -19,24 +19,24 @@
 #include "registry/options/frm_opcoes.h"
 #include "registry/options/options_store.h"
 #include "registry/registry_windows.h"
-#include "registry/support/registry_office_fixture.h"
+#include "support/office_fixture.h"
 #include "startup/mainwindow/main_menu.h"
 #include "support/message_script.h"
 
 namespace tarvix::test {
 namespace {
 
-class OptionsWindowTest : public RegistryOfficeTest {
+class OptionsWindowTest : public OfficeFormTest {
 protected:
     void SetUp() override
     {
-        RegistryOfficeTest::SetUp();
+        OfficeFormTest::SetUp();
         RegisterRegistryWindows();
     }
     void TearDown() override
     {
         FreeForm(main_);
-        RegistryOfficeTest::TearDown();
+        OfficeFormTest::TearDown();
     }
     QString Raw(const QString &name)
     {

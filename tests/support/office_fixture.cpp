@@ -1,4 +1,4 @@
-#include "office_fixture.h"
+#include "support/office_fixture.h"
 
 #include "framework/config/orv_config.h"
 #include "framework/data/cm_sql_globals.h"

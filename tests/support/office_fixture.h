@@ -1,6 +1,6 @@
 #pragma once
-// A connection module on a copy of a new office database (every upgrade script applied), with
-// the logged-in user ADMIN in module 8, for driving data windows over real tables.
+// A connection module on a copy of the office-database template (every upgrade script applied), with
+// the logged-in user ADMIN in module 8, for data modules and windows over real tables.
 
 #include <QList>
 #include <QString>
@@ -15,7 +15,7 @@
 
 namespace tarvix::test {
 
-class RegistryOfficeTest : public ::testing::Test {
+class OfficeFormTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
