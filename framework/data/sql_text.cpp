@@ -154,16 +154,19 @@ QString ResolveOrderByEntry(const QString &selectText, const QString &entry)
 
     QString result = qualifier;
     QString text = selectText;
+    // The table's name as a whole word (never the tail of another name such as an alias
+    // NOME_CLIENTE for the table CLIENTE), in any case, quoted or not, followed by a space.
+    // Without a qualifier, the first blank starts the search.
+    const QRegularExpression tableName(qualifier.isEmpty()
+                                           ? QStringLiteral(" ")
+                                           : QStringLiteral("(?<![A-Za-z0-9_$\"])\"?%1\"? ")
+                                                 .arg(QRegularExpression::escape(qualifier)),
+                                       QRegularExpression::CaseInsensitiveOption);
     for (;;) {
-        qsizetype at = text.indexOf(qualifier + QLatin1Char(' '));
-        qsizetype len = qualifier.size() + 1;
-        if (at < 0) {
-            at = text.indexOf(qualifier + QStringLiteral("\" "));
-            len = qualifier.size() + 2;
-        }
-        if (at < 0)
+        const QRegularExpressionMatch found = tableName.match(text);
+        if (!found.hasMatch())
             break;
-        text = text.mid(at + len).trimmed();
+        text = text.mid(found.capturedEnd()).trimmed();
         const QString word = firstWord(text);
         const QString upper = word.toUpper();
         if (isAliasWord(upper) && !OrderByReservedWords().contains(upper))

@@ -33,6 +33,12 @@ TEST(OrderBy, ResolvesEntriesAgainstTheSelectText)
         {"select * from CLIENTE C", "NOME", "CLIENTE.NOME"},
         // a comma right after the alias ends it
         {"select * from CLIENTE C, IMPOSTO I", "CLIENTE.NOME", "C.NOME"},
+        // a column alias ending in the table's name is not the table
+        {"select C.NOME as NOME_CLIENTE from CLIENTE C", "CLIENTE.NOME", "C.NOME"},
+        {"select I.ID, C.NOME NOME_CLIENTE from IMPOSTO I join CLIENTE C on C.ID = I.CLIENTEID", "CLIENTE.NOME",
+         "C.NOME"},
+        // the table written in another case is the same table
+        {"select * from cliente c", "CLIENTE.NOME", "c.NOME"},
     };
     for (const OrderByCase &c : cases)
         EXPECT_EQ(ResolveOrderByEntry(QString::fromUtf8(c.select), QString::fromUtf8(c.entry)),
