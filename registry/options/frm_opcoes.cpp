@@ -750,6 +750,7 @@ void TfrmOpcoes::CmButton1Click()
     QString key;
     try {
         TOption option;
+        http_ = THttpRequestOptions(); // no proxy left over from an earlier press
         if (dmTarvix) {
             dmTarvix->ReadOptions(option);
             dmTarvix->ConfigureHttpClient(option, http_);
