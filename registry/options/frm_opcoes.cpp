@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QUrl>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -24,7 +25,12 @@
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/ui/orvmessage.h"
 #include "framework/util/orvexception.h"
+#include "framework/log/orv_log.h"
+#include "framework/util/orvutils.h"
 #include "platform/core/formats.h"
+#include "registry/core/dm_tarvix.h"
+#include "registry/options/frm_linha_conexao.h"
+#include "startup/background/main_background.h"
 #include "registry/options/options_store.h"
 
 namespace tarvix {
@@ -279,6 +285,20 @@ QLabel *TfrmOpcoesSistema::AddText(const QString &text)
     return label;
 }
 
+QPushButton *TfrmOpcoesSistema::AddBuildButton(QLineEdit *target)
+{
+    auto *button = new QPushButton(QStringLiteral("Construir linha de conexão..."), pnArea);
+    button->setObjectName(QStringLiteral("btnBuild"));
+    Row(QString(), button);
+    connect(button, &QPushButton::clicked, this, [this, target] { EditConnectionString(this, target); });
+    return button;
+}
+
+void TfrmOpcoesSistema::SetRowVisible(QWidget *control, bool visible)
+{
+    static_cast<QFormLayout *>(pnArea->layout())->setRowVisible(control, visible);
+}
+
 // ---------------------------------------------------------------- TfrmOpcoes
 
 std::function<void()> &TfrmOpcoes::AfterSave()
@@ -407,7 +427,28 @@ void TfrmOpcoes::BuildSystemDialogs()
                        QStringLiteral("Diretório onde se encontra as pastas ( WPHD e WGUIAS)"));
             d->AddEdit(QStringLiteral("edtUsuario"), QStringLiteral("ALTERDATA_USER"), QStringLiteral("Usuário"));
             d->AddEdit(QStringLiteral("edtSenha"), QStringLiteral("ALTERDATA_PASS"), QStringLiteral("Senha"), true);
-            d->AddNumber(QStringLiteral("edtPorta"), QStringLiteral("ALTERDATA_PORT"), QStringLiteral("Porta"));
+            QSpinBox *port = d->AddNumber(QStringLiteral("edtPorta"), QStringLiteral("ALTERDATA_PORT"), QStringLiteral("Porta"));
+            QPushButton *build = d->AddBuildButton(d->findChild<QLineEdit *>(QStringLiteral("edtDirAlterdata")));
+            auto *bank = d->findChild<QComboBox *>(QStringLiteral("groupBanco"));
+            // groupBancoClick: labels and visible controls by the chosen database. No default
+            // password is ever shown.
+            const auto groupBancoClick = [d, bank, port, build] {
+                const int kind = bank->currentIndex();
+                auto *path = d->findChild<QLineEdit *>(QStringLiteral("edtDirAlterdata"));
+                auto *server = d->findChild<QLineEdit *>(QStringLiteral("edtServidor"));
+                auto *user = d->findChild<QLineEdit *>(QStringLiteral("edtUsuario"));
+                d->LabelOf(path)->setText(kind == 1   ? QStringLiteral("Nome da Base de Dados ( Padrão: ALTERDATA )")
+                                          : kind == 2 ? QStringLiteral("Linha de conexão")
+                                                      : QStringLiteral("Diretório onde se encontra as pastas ( WPHD e WGUIAS)"));
+                d->LabelOf(user)->setText(kind == 1   ? QStringLiteral("Usuário ( Padrão: postgres )")
+                                          : kind == 2 ? QStringLiteral("Usuário ( Padrão: sa )")
+                                                      : QStringLiteral("Usuário"));
+                d->SetRowVisible(server, kind != 2);
+                d->SetRowVisible(build, kind == 2);
+                d->SetRowVisible(port, kind == 1);
+            };
+            connect(bank, &QComboBox::currentIndexChanged, d, groupBancoClick);
+            groupBancoClick();
         } else if (code == QLatin1String("10")) {
             d->AddEdit(QStringLiteral("edtSufixo"), QStringLiteral("DOMINIO_SUFIXO"), QStringLiteral("DSN ( fixo ) TARVIX + Sufixo"));
             d->AddEdit(QStringLiteral("edtDataBaseName"), QStringLiteral("DOMINIO_DATABASE"), QStringLiteral("Nome Banco de Dados"));
@@ -416,8 +457,19 @@ void TfrmOpcoes::BuildSystemDialogs()
             d->AddEdit(QStringLiteral("edtSenha"), QStringLiteral("DOMINIO_PASS"), QStringLiteral("Senha"), true);
             d->AddList(QStringLiteral("edtConexaoDo"), QStringLiteral("DOMINIO_CONEXAO"), QStringLiteral("Conexão do:"),
                        {QStringLiteral("1 - Usuário"), QStringLiteral("2 - Sistema")}, 1);
-            d->AddList(QStringLiteral("edtTpAcesso"), QStringLiteral("DOMINIO_TP_ASESSO"), QStringLiteral("Tipo Acesso:"),
-                       {QStringLiteral("1 - Local"), QStringLiteral("2 - Remoto")}, 2);
+            QComboBox *access = d->AddList(QStringLiteral("edtTpAcesso"), QStringLiteral("DOMINIO_TP_ASESSO"),
+                                           QStringLiteral("Tipo Acesso:"),
+                                           {QStringLiteral("1 - Local"), QStringLiteral("2 - Remoto")}, 2);
+            // edtTpAcessoChange: the server edit holds a server name for remote access, else the
+            // database file.
+            QLabel *serverLabel = d->LabelOf(d->findChild<QLineEdit *>(QStringLiteral("edtServidor")));
+            const auto edtTpAcessoChange = [access, serverLabel] {
+                const bool remote = access->currentIndex() < 0 || access->currentText().startsWith(QLatin1Char('2'));
+                serverLabel->setText(remote ? QStringLiteral("Nome Servidor")
+                                            : QStringLiteral("Caminho completo para o arquivo banco de dados (*.db)"));
+            };
+            connect(access, &QComboBox::currentIndexChanged, d, edtTpAcessoChange);
+            edtTpAcessoChange();
         } else if (code == QLatin1String("11")) {
             serverPathUserPass(QStringLiteral("QUESTOR_"), server);
         } else if (code == QLatin1String("12")) {
@@ -437,8 +489,9 @@ void TfrmOpcoes::BuildSystemDialogs()
             serverPathUserPass(QStringLiteral("SCI_"), QStringLiteral("Servidor ( IP ou Nome ) / Porta padrão 3050"));
         } else if (code == QLatin1String("16") || code == QLatin1String("17")) {
             const QString prefix = code == QLatin1String("16") ? QStringLiteral("FORTES_") : QStringLiteral("CORDILHEIRA_");
-            d->AddEdit(code == QLatin1String("16") ? QStringLiteral("edtDirFortes") : QStringLiteral("edtDirCordilheira"),
-                       prefix + QStringLiteral("LINHA"), QStringLiteral("Linha de conexão"));
+            d->AddBuildButton(
+                d->AddEdit(code == QLatin1String("16") ? QStringLiteral("edtDirFortes") : QStringLiteral("edtDirCordilheira"),
+                           prefix + QStringLiteral("LINHA"), QStringLiteral("Linha de conexão")));
             d->AddEdit(QStringLiteral("edtUsuario"), prefix + QStringLiteral("USER"), QStringLiteral("Usuário"));
             d->AddEdit(QStringLiteral("edtSenha"), prefix + QStringLiteral("PASS"), QStringLiteral("Senha"), true);
         } else if (code == QLatin1String("18")) {
@@ -467,6 +520,11 @@ void TfrmOpcoes::BuildWebPage()
     form->addRow(QStringLiteral("Chave exportação"), edtChave);
     form->addRow(QStringLiteral("Senha exportação"), edtSenha);
     form->addRow(QStringLiteral("Link 2ª via"), memURL2via);
+    CmButton1 = new QPushButton(QStringLiteral("Configurar..."), page);
+    CmButton1->setObjectName(QStringLiteral("CmButton1"));
+    form->addRow(QStringLiteral("Política de notificações (e-mail e WhatsApp)"), CmButton1);
+    connect(CmButton1, &QPushButton::clicked, this, [this] { CmButton1Click(); });
+    OpenBrowser = [](const QString &address) { return OpenURL(address); };
     connect(edtChave, &QLineEdit::textChanged, this,
             [this](const QString &text) { memURL2via->setPlainText(SecondCopyLink(text)); });
     pageBindings_.push_back({QStringLiteral("CHAVE_EXP"), [this](const QString &v) { edtChave->setText(v); },
@@ -684,6 +742,40 @@ void TfrmOpcoes::btnOKClick()
     if (AfterSave())
         AfterSave()();
     Close();
+}
+
+void TfrmOpcoes::CmButton1Click()
+{
+    const QString base = edtChave->text();
+    QString key;
+    try {
+        TOption option;
+        http_ = THttpRequestOptions(); // no proxy left over from an earlier press
+        if (dmTarvix) {
+            dmTarvix->ReadOptions(option);
+            dmTarvix->ConfigureHttpClient(option, http_);
+        }
+        TCmSQLGlobals *g = ClsDBDataModule ? ClsDBDataModule->CmSQLGlobals() : nullptr;
+        const THttpResult reply = HttpPostForm(base + QStringLiteral("/tvx_opcao_disparos.php"),
+                                               {{QStringLiteral("method"), QStringLiteral("getkey")},
+                                                {QStringLiteral("chave"), edtSenha->text()},
+                                                {QStringLiteral("usuarioid"), QString::number(g ? g->UsuarioID() : 0)}},
+                                               http_);
+        if (!reply.Ok)
+            TOrvLogSingleton::GetInstance()->LogText(QStringLiteral("frm_opcoes"), QStringLiteral("CmButton1Click"),
+                                                     kLogWarning, reply.Error);
+        key = ExtractPortalKey(QString::fromUtf8(reply.Body));
+    } catch (const std::exception &e) {
+        TOrvLogSingleton::GetInstance()->LogError(kLogWarning, QStringLiteral("CmButton1Click"), e);
+        key.clear();
+    }
+    if (key.isEmpty())
+        return;
+    const QString address = ForceHttpsScheme(base + QStringLiteral("/tvx_opcao_disparos.php?key=") +
+                                             QString::fromLatin1(QUrl::toPercentEncoding(key)) +
+                                             QStringLiteral("&method=form"));
+    if (OpenBrowser)
+        OpenBrowser(address);
 }
 
 } // namespace tarvix

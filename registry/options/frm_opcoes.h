@@ -10,6 +10,8 @@
 
 #include <QString>
 
+#include "startup/update/http_client.h"
+
 #include "forms/base/hint_forms.h"
 
 class QButtonGroup;
@@ -55,6 +57,10 @@ public:
     // The Prosoft company list: PROSOFT_EMP0 .. PROSOFT_EMP9.
     QListWidget *AddCompanyList();
     QLabel *AddText(const QString &text);
+    // "Construir linha de conexão...": edits `target`'s text as an ODBC connection string.
+    QPushButton *AddBuildButton(QLineEdit *target);
+    // Shows or hides a control together with its label.
+    void SetRowVisible(QWidget *control, bool visible);
 
     const std::vector<TOptionBinding> &Bindings() const { return bindings_; }
     QLabel *LabelOf(QWidget *control) const;
@@ -121,6 +127,12 @@ public:
     // Runs after a save so the main window re-evaluates its authorisation-group item.
     static std::function<void()> &AfterSave();
 
+    // "Configurar...": asks the portal for a key and opens its notification-policy page.
+    void CmButton1Click();
+    QPushButton *CmButton1 = nullptr;
+    // Opens an address in the browser (OpenURL); tests replace it.
+    std::function<bool(const QString &)> OpenBrowser;
+
 protected:
     void FormShow() override;
 
@@ -136,6 +148,7 @@ private:
     QString SelectedSystem() const;
 
     std::vector<TSystem> systems_;
+    THttpRequestOptions http_; // the window's own HTTP client settings
     std::vector<TOptionBinding> pageBindings_; // "Exportação Web" onwards, in saving order
     bool loaded_ = false;
 };

@@ -22,6 +22,13 @@
 #include "support/office_fixture.h"
 #include "startup/mainwindow/main_menu.h"
 #include "support/message_script.h"
+#include "support/local_http_server.h"
+#include "registry/core/dm_common.h"
+#include "registry/core/dm_tarvix.h"
+#include "registry/options/frm_linha_conexao.h"
+#include "forms/core/form.h"
+#include <QLabel>
+#include <QSpinBox>
 
 namespace tarvix::test {
 namespace {
@@ -185,6 +192,127 @@ TEST(OptionLinks, OnlyTheSchemeBecomesHttps)
     EXPECT_EQ(SecondCopyLink(QStringLiteral("http://myhttpsite.com")), QStringLiteral("https://myhttpsite.com/tvx_2via.php"));
     EXPECT_EQ(SecondCopyLink(QStringLiteral("https://a.b")), QStringLiteral("https://a.b/tvx_2via.php"));
     EXPECT_EQ(ForceHttpsScheme(QStringLiteral("HTTP://x.y/http")), QStringLiteral("https://x.y/http"));
+}
+
+TEST_F(OptionsWindowTest, NotificationPolicyAsksTheKeyAndOpensTheFormOverHttps)
+{
+    TfrmOpcoes *w = OpenFromMenu();
+    ASSERT_NE(w, nullptr);
+    module_->CmSQLGlobals()->SetUsuarioID(42);
+    // The proxy options come from the main data module when the button is pressed.
+    auto *common = TClsDataModule::Create<TdmCommon>(nullptr);
+    auto *tarvix = TClsDataModule::Create<TdmTarvix>(nullptr);
+    QStringList opened;
+    w->OpenBrowser = [&opened](const QString &a) { opened << a; return true; };
+    LocalHttpServer server;
+    const QString base = QString::fromLatin1(server.BaseUrl());
+    ASSERT_TRUE(base.startsWith(QLatin1String("http://")));
+    w->edtChave->setText(base);
+    w->edtSenha->setText(QStringLiteral("s3gredo"));
+
+    server.SetReply(200, "<r><key>K 1/2</key><key>outra</key></r>");
+    w->CmButton1->click();
+    ASSERT_EQ(server.RequestCount(), 1);
+    const QByteArray request = server.Requests().first();
+    EXPECT_TRUE(request.startsWith("POST /tvx_opcao_disparos.php "));
+    EXPECT_TRUE(request.contains("name=\"method\"\r\n\r\ngetkey"));
+    EXPECT_TRUE(request.contains("name=\"chave\"\r\n\r\ns3gredo"));
+    EXPECT_TRUE(request.contains("name=\"usuarioid\"\r\n\r\n42"));
+    EXPECT_EQ(opened, QStringList{QStringLiteral("https") + base.mid(4) +
+                                  QStringLiteral("/tvx_opcao_disparos.php?key=K%201%2F2&method=form")});
+
+    // No key, an error status or an unreachable portal: nothing opens and nothing is raised.
+    opened.clear();
+    server.SetReply(200, "<r>sem chave</r>");
+    w->CmButton1->click();
+    server.SetReply(500, "<key>K</key>");
+    w->CmButton1->click();
+    w->edtChave->setText(QStringLiteral("http://127.0.0.1:1"));
+    EXPECT_NO_THROW(w->CmButton1->click());
+    EXPECT_TRUE(opened.isEmpty());
+    tarvix->Free();
+    common->Free();
+}
+
+TEST_F(OptionsWindowTest, AlterdataLabelsAndRowsFollowTheDatabaseAndShowNoDefaultPassword)
+{
+    TfrmOpcoes *w = OpenFromMenu();
+    ASSERT_NE(w, nullptr);
+    TfrmOpcoesSistema *d = w->SystemDialog(QStringLiteral("frmOpcoesAlterdata"));
+    auto *bank = In<QComboBox>(d, "groupBanco");
+    struct Case {
+        int kind;
+        const char *path, *user;
+        bool server, build, port;
+    } cases[] = {
+        {0, "Diretório onde se encontra as pastas ( WPHD e WGUIAS)", "Usuário", true, false, false},
+        {1, "Nome da Base de Dados ( Padrão: ALTERDATA )", "Usuário ( Padrão: postgres )", true, false, true},
+        {2, "Linha de conexão", "Usuário ( Padrão: sa )", false, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.kind);
+        bank->setCurrentIndex(c.kind);
+        EXPECT_EQ(d->LabelOf(In<QLineEdit>(d, "edtDirAlterdata"))->text(), QString::fromUtf8(c.path));
+        EXPECT_EQ(d->LabelOf(In<QLineEdit>(d, "edtUsuario"))->text(), QString::fromUtf8(c.user));
+        EXPECT_EQ(d->LabelOf(In<QLineEdit>(d, "edtSenha"))->text(), QStringLiteral("Senha"));
+        EXPECT_EQ(!In<QLineEdit>(d, "edtServidor")->isHidden(), c.server);
+        EXPECT_EQ(!In<QPushButton>(d, "btnBuild")->isHidden(), c.build);
+        EXPECT_EQ(!In<QSpinBox>(d, "edtPorta")->isHidden(), c.port);
+    }
+}
+
+TEST_F(OptionsWindowTest, DominioServerLabelFollowsTheAccessKind)
+{
+    ASSERT_TRUE(module_->SetParamFor(QStringLiteral("DOMINIO_TP_ASESSO"), QStringLiteral("1"), QString(), QStringLiteral("8")));
+    TfrmOpcoes *w = OpenFromMenu();
+    ASSERT_NE(w, nullptr);
+    TfrmOpcoesSistema *d = w->SystemDialog(QStringLiteral("frmOpcoesDominio"));
+    QLabel *label = d->LabelOf(In<QLineEdit>(d, "edtServidor"));
+    EXPECT_EQ(label->text(), QStringLiteral("Caminho completo para o arquivo banco de dados (*.db)"));
+    In<QComboBox>(d, "edtTpAcesso")->setCurrentIndex(1);
+    EXPECT_EQ(label->text(), QStringLiteral("Nome Servidor"));
+}
+
+TEST(OdbcConnectionString, ParsesAndQuotesAsOdbcRequires)
+{
+    const auto pairs = ParseOdbcConnectionString(
+        QStringLiteral("Driver={ODBC Driver 18 for SQL Server};Server=srv;PWD={a;b}}c};Encrypt=no;lixo;"));
+    const QList<QPair<QString, QString>> expected = {{"Driver", "ODBC Driver 18 for SQL Server"},
+                                                     {"Server", "srv"},
+                                                     {"PWD", "a;b}c"},
+                                                     {"Encrypt", "no"}};
+    EXPECT_EQ(pairs, expected);
+    const QString built = BuildOdbcConnectionString(
+        {{"Driver", "FreeTDS"}, {"Server", ""}, {"UID", "sa"}, {"PWD", "x;y{z}"}, {"Database", " espaço "}});
+    EXPECT_EQ(built, QStringLiteral("Driver=FreeTDS;UID=sa;PWD={x;y{z}}};Database={ espaço }"));
+    EXPECT_EQ(ParseOdbcConnectionString(built).at(2).second, QStringLiteral("x;y{z}"));
+}
+
+TEST_F(OptionsWindowTest, BuildButtonEditsTheConnectionLineAndCancelKeepsIt)
+{
+    TfrmOpcoes *w = OpenFromMenu();
+    ASSERT_NE(w, nullptr);
+    TfrmOpcoesSistema *fortes = w->SystemDialog(QStringLiteral("frmOpcoesFortes"));
+    QLineEdit *line = In<QLineEdit>(fortes, "edtDirFortes");
+    line->setText(QStringLiteral("Driver=PostgreSQL;Server=velho;Port=5432;sslmode=require"));
+    QStringList seen;
+    int answer = mrOk;
+    const TModalShownHook previous = SetModalShownHook([&](TForm *form) {
+        auto *dialog = qobject_cast<TfrmLinhaConexao *>(form);
+        ASSERT_NE(dialog, nullptr);
+        seen << dialog->edtServer->text() + QLatin1Char('|') + dialog->edtPort->text();
+        dialog->edtServer->setText(QStringLiteral("novo"));
+        dialog->edtPWD->setText(QStringLiteral("p;w"));
+        dialog->SetModalResult(answer);
+    });
+    In<QPushButton>(fortes, "btnBuild")->click();
+    EXPECT_EQ(line->text(), QStringLiteral("Driver=PostgreSQL;Server=novo;Port=5432;PWD={p;w};sslmode=require"));
+    answer = mrCancel;
+    In<QPushButton>(fortes, "btnBuild")->click();
+    SetModalShownHook(previous);
+    EXPECT_EQ(line->text(), QStringLiteral("Driver=PostgreSQL;Server=novo;Port=5432;PWD={p;w};sslmode=require"));
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("velho|5432"), QStringLiteral("novo|5432")}));
+    EXPECT_NE(In<QPushButton>(w->SystemDialog(QStringLiteral("frmOpcoesCordilheira")), "btnBuild"), nullptr);
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 #include "startup/background/main_background.h"
 #include "startup/pdfprinter/companion_programs.h"
 #include "startup/popup/cm_msn_popup.h"
-#include "startup/support/local_http_server.h"
+#include "support/local_http_server.h"
 #include "startup/support/startup_fixtures.h"
 #include "support/message_script.h"
 #include "support/temp_dir.h"

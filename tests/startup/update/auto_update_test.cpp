@@ -9,7 +9,7 @@
 
 #include "framework/util/orvexception.h"
 #include "startup/pdfprinter/companion_programs.h"
-#include "startup/support/local_http_server.h"
+#include "support/local_http_server.h"
 #include "startup/support/startup_fixtures.h"
 #include "startup/update/auto_update.h"
 #include "support/message_script.h"
