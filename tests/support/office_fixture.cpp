@@ -57,6 +57,17 @@ QVariant OfficeFormTest::Scalar(const QString &sql)
     return QueryScalar(dbPath_, sql);
 }
 
+void OfficeFormTest::Store(const QString &name, const QString &value)
+{
+    ASSERT_TRUE(module_->SetParamFor(name, value, QString(), QStringLiteral("8")));
+}
+
+QString OfficeFormTest::Raw(const QString &name)
+{
+    return Scalar(QStringLiteral("select VALOR from PARAMETROS where PARAMETRO = '%1' and MODULO = '8'").arg(name))
+        .toString();
+}
+
 QStringList OfficeFormTest::LogTexts(const QString &formName)
 {
     QStringList texts;

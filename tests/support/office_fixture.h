@@ -25,6 +25,10 @@ protected:
     void Exec(const QString &sql) { Exec(QStringList{sql}); }
     QList<QVariantList> Rows(const QString &sql);
     QVariant Scalar(const QString &sql);
+    // Writes an office option (module "8", no user) through the connection module.
+    void Store(const QString &name, const QString &value);
+    // The stored text of an office option, as it is at rest.
+    QString Raw(const QString &name);
     // USUARIO_LOG.LOG of the rows of a form name, oldest first.
     QStringList LogTexts(const QString &formName);
 

@@ -13,34 +13,13 @@
 #include "platform/data/fields.h"
 #include "registry/core/dm_common.h"
 #include "registry/core/dm_tarvix.h"
-#include "support/office_fixture.h"
+#include "registry/support/registry_modules_fixture.h"
 #include "startup/update/http_client.h"
 
 namespace tarvix::test {
 namespace {
 
-class DmTarvixTest : public OfficeFormTest {
-protected:
-    void SetUp() override
-    {
-        OfficeFormTest::SetUp();
-        common_ = TClsDataModule::Create<TdmCommon>(nullptr);
-        tarvix_ = TClsDataModule::Create<TdmTarvix>(nullptr);
-    }
-    void TearDown() override
-    {
-        tarvix_->Free();
-        common_->Free();
-        OfficeFormTest::TearDown();
-    }
-    void Store(const QString &name, const QString &value)
-    {
-        ASSERT_TRUE(module_->SetParamFor(name, value, QString(), QStringLiteral("8")));
-    }
-
-    TdmCommon *common_ = nullptr;
-    TdmTarvix *tarvix_ = nullptr;
-};
+using DmTarvixTest = RegistryModulesTest;
 
 TEST_F(DmTarvixTest, AttachmentLimitsFollowTheOfficeParameters)
 {

@@ -13,7 +13,7 @@
 #include "registry/core/dm_common.h"
 #include "registry/core/dm_tarvix.h"
 #include "registry/core/movement_import.h"
-#include "support/office_fixture.h"
+#include "registry/support/registry_modules_fixture.h"
 
 namespace tarvix::test {
 namespace {
@@ -84,13 +84,11 @@ private:
     Recorder &r_;
 };
 
-class MovementImportTest : public OfficeFormTest {
+class MovementImportTest : public RegistryModulesTest {
 protected:
     void SetUp() override
     {
-        OfficeFormTest::SetUp();
-        common_ = TClsDataModule::Create<TdmCommon>(nullptr);
-        tarvix_ = TClsDataModule::Create<TdmTarvix>(nullptr);
+        RegistryModulesTest::SetUp();
         for (const char *name : {"TdmImportacao", "TdmImportacaoSCI"})
             RegisterMovementImporter(QLatin1String(name), [this](QObject *owner) {
                 return std::make_unique<RecordingImporter>(recorder_, owner);
@@ -101,17 +99,9 @@ protected:
     {
         UnregisterMovementImporter(QStringLiteral("TdmImportacao"));
         UnregisterMovementImporter(QStringLiteral("TdmImportacaoSCI"));
-        tarvix_->Free();
-        common_->Free();
-        OfficeFormTest::TearDown();
-    }
-    void Store(const QString &name, const QString &value)
-    {
-        ASSERT_TRUE(module_->SetParamFor(name, value, QString(), QStringLiteral("8")));
+        RegistryModulesTest::TearDown();
     }
 
-    TdmCommon *common_ = nullptr;
-    TdmTarvix *tarvix_ = nullptr;
     Recorder recorder_;
     int holidayLoads_ = 0;
     QObject form_;

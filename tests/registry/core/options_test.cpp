@@ -12,38 +12,12 @@
 #include "registry/core/dm_tarvix.h"
 #include "registry/core/options.h"
 #include "registry/options/options_store.h"
-#include "support/office_fixture.h"
+#include "registry/support/registry_modules_fixture.h"
 
 namespace tarvix::test {
 namespace {
 
-class OptionsTest : public OfficeFormTest {
-protected:
-    void SetUp() override
-    {
-        OfficeFormTest::SetUp();
-        common_ = TClsDataModule::Create<TdmCommon>(nullptr);
-        tarvix_ = TClsDataModule::Create<TdmTarvix>(nullptr);
-    }
-    void TearDown() override
-    {
-        tarvix_->Free();
-        common_->Free();
-        OfficeFormTest::TearDown();
-    }
-    void Store(const QString &name, const QString &value)
-    {
-        ASSERT_TRUE(module_->SetParamFor(name, value, QString(), QStringLiteral("8")));
-    }
-    QString Raw(const QString &name)
-    {
-        return Scalar(QStringLiteral("select VALOR from PARAMETROS where PARAMETRO = '%1' and MODULO = '8'").arg(name))
-            .toString();
-    }
-
-    TdmCommon *common_ = nullptr;
-    TdmTarvix *tarvix_ = nullptr;
-};
+using OptionsTest = RegistryModulesTest;
 
 TEST_F(OptionsTest, StoredParametersFillTheRecordWithTheirRules)
 {

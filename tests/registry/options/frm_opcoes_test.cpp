@@ -45,11 +45,6 @@ protected:
         FreeForm(main_);
         OfficeFormTest::TearDown();
     }
-    QString Raw(const QString &name)
-    {
-        return Scalar(QStringLiteral("select VALOR from PARAMETROS where PARAMETRO = '%1' and MODULO = '8'").arg(name))
-            .toString();
-    }
     int ParamRows() { return Scalar(QStringLiteral("select count(*) from PARAMETROS where MODULO = '8'")).toInt(); }
     // Opens "Ferramentas/Opções..." as a click does.
     TfrmOpcoes *OpenFromMenu()
