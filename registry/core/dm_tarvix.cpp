@@ -116,6 +116,9 @@ TdmTarvix::TdmTarvix(QObject *owner)
 
 TdmTarvix::~TdmTarvix()
 {
+    if (uploadQueue_ && &UploadQueue() == uploadQueue_.get())
+        SetCurrentUploadQueue(nullptr);
+    uploadQueue_.reset();
     if (dmTarvix == this)
         dmTarvix = nullptr;
 }
@@ -453,10 +456,13 @@ void TdmTarvix::DoCreate()
 {
     dmTarvix = this;
     originFilter_ = TTaxOrigin::Digitado;
-    // The upload queue window belongs to the portal subsystem; while it is not part of the
-    // program there is nothing to create here.
-    Log(kLogMessage, QStringLiteral("DataModuleCreate"),
-        QStringLiteral("Central Upload não disponível nesta versão: nenhuma janela de fila de envio criada."));
+    // The upload queue window belongs to the portal library, which installs its factory.
+    uploadQueue_ = CreateUploadQueue(*this);
+    if (uploadQueue_)
+        SetCurrentUploadQueue(uploadQueue_.get());
+    else
+        Log(kLogMessage, QStringLiteral("DataModuleCreate"),
+            QStringLiteral("Central Upload não disponível nesta versão: nenhuma janela de fila de envio criada."));
     TClsDataModule::DoCreate();
 }
 

@@ -17,6 +17,7 @@
 #include "registry/attachments/attachment_store.h"
 #include "registry/core/movement_import.h"
 #include "registry/core/options.h"
+#include "registry/core/upload_queue.h"
 
 class QPlainTextEdit;
 class QWidget;
@@ -143,6 +144,10 @@ public:
     int AttachmentExpiryOption() override;
     IPortalFileDeleter *PortalFileDeleter() override { return portalDeleter_; }
 
+    // The upload queue ("Central Upload") this module created through the portal library's
+    // factory; the null queue when the program has no portal library.
+    IUploadQueue &UploadCenter() { return uploadQueue_ ? *uploadQueue_ : UploadQueue(); }
+
     // An office parameter (module "8", no user); a failed read raises.
     QString OfficeParam(const QString &name);
 
@@ -158,6 +163,7 @@ private:
     bool plainHttpWarned_ = false;
     std::unique_ptr<TAttachmentStore> attachments_;
     IPortalFileDeleter *portalDeleter_ = nullptr;
+    std::unique_ptr<IUploadQueue> uploadQueue_;
 };
 
 // The main data module while it exists.
