@@ -52,6 +52,15 @@ end^
 
 commit work^
 
+/* The imported taxes of a client and month, as every movement import looks them up. */
+execute block as
+begin
+  if (not exists(select 1 from RDB$INDICES where RDB$INDEX_NAME = 'IDX_IPD_CLIENTE_REF')) then
+    execute statement 'create index IDX_IPD_CLIENTE_REF on IMPOSTO_DISPONIVEL (CLIENTEID, ANOREFERENCIA, MESREFERENCIA)';
+end^
+
+commit work^
+
 /* The withheld taxes the invoice import looks up by revenue code. */
 execute block as
 begin
