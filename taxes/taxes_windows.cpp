@@ -1,9 +1,20 @@
 #include "taxes/taxes_windows.h"
 
+#include "forms/menu/feature_windows.h"
+#include "framework/data/orv_ib_database.h"
+#include "platform/data/datasource.h"
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "registry/core/dm_tarvix.h"
 #include "startup/app/tarvix_core.h"
 #include "taxes/calendar/due_dates.h"
+#include "taxes/catalogue/frm_cad_impostos.h"
+#include "taxes/clienttaxes/frm_cad_imposto_cliente.h"
+#include "taxes/authgroups/frm_cad_grupo_autorizacao.h"
+#include "taxes/groups/frm_grupos_vencimento.h"
+#include "taxes/reports/rpt_imp_sem_protocolo.h"
+#include "taxes/reports/rpt_impostos.h"
+#include "taxes/reports/rpt_rastreador_impostos.h"
+#include "taxes/withheld/frm_contrato106.h"
 
 namespace tarvix {
 
@@ -23,6 +34,17 @@ void RegisterTaxesWindows()
     if (done)
         return;
     done = true;
+    RegisterFeatureWindow(QStringLiteral("TfrmCadImpostos"), FormClassOf<TfrmCadImpostos>());
+    RegisterFeatureWindow(QStringLiteral("TfrmCadImpostoCliente"), FormClassOf<TfrmCadImpostoCliente>());
+    RegisterFeatureWindow(QStringLiteral("TfrmCadGrupoCAE"), FormClassOf<TfrmCadGrupoCAE>());
+    RegisterFeatureWindow(QStringLiteral("TfrmCadGrupoISS"), FormClassOf<TfrmCadGrupoISS>());
+    RegisterFeatureWindow(QStringLiteral("TfrmVencimentoCAE"), FormClassOf<TfrmVencimentoCAE>());
+    RegisterFeatureWindow(QStringLiteral("TfrmVencimentoISS"), FormClassOf<TfrmVencimentoISS>());
+    RegisterFeatureWindow(QStringLiteral("TfrmCadGrupoAutorizacao"), FormClassOf<TfrmCadGrupoAutorizacao>());
+    RegisterFeatureWindow(QStringLiteral("TfrmSelImpostos"), FormClassOf<TfrmSelImpostos>());
+    RegisterFeatureWindow(QStringLiteral("TfrmSelImpSemProtocolo"), FormClassOf<TfrmSelImpSemProtocolo>());
+    RegisterFeatureWindow(QStringLiteral("TfrmSelImpostoRastreadorNovo"), FormClassOf<TfrmSelImpostoRastreadorNovo>());
+    RegisterFeatureWindow(QStringLiteral("TfrmContrato106"), FormClassOf<TfrmContrato106>());
     // After the registry's modules: the main data module exists by then.
     StartupModuleSteps().push_back([](QObject *) {
         if (dmTarvix)

@@ -1,0 +1,281 @@
+#include "taxes/groups/frm_grupos_vencimento.h"
+
+#include <QFormLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "controls/areas/cm_area.h"
+#include "controls/buttons/cm_button.h"
+#include "controls/edits/tavin_custom.h"
+#include "controls/edits/tavin_date.h"
+#include "controls/labels/cm_panel.h"
+#include "forms/validation/cm_evaluate.h"
+#include "framework/data/orv_ib_transaction.h"
+#include "framework/dbmodule/cm_db_data_module.h"
+#include "framework/ui/orvmessage.h"
+#include "framework/data/cm_datasource.h"
+#include "platform/data/datasource.h"
+#include "platform/data/fields.h"
+#include "platform/fb/fb_statement.h"
+#include "registry/core/dm_tarvix.h"
+#include "taxes/common/tax_form_support.h"
+
+namespace tarvix {
+
+namespace {
+
+QString kindName(TGrupoVencimento kind)
+{
+    return kind == TGrupoVencimento::CAE ? QStringLiteral("CAE") : QStringLiteral("ISS");
+}
+
+// The group register's rules, for either kind.
+class TEvalCadGrupoVencimento : public TEvalObj {
+public:
+    explicit TEvalCadGrupoVencimento(TGrupoVencimento kind)
+    {
+        const QString prefix = QStringLiteral("< GRUPO %1 > - ").arg(kindName(kind));
+        const QString code = QStringLiteral("CODIGO_GRUPO_") + kindName(kind);
+        const QString table = QStringLiteral("GRUPO_") + kindName(kind);
+        auto error = [prefix](TCmErrors &errors, const QString &text, const QString &field, const char *control) {
+            AddEvalError(errors, prefix + text, {}, kEvalCode, kEvalError, field, QString::fromLatin1(control),
+                         &TfrmCadGrupoVencimento::staticMetaObject);
+        };
+        AddRule(code, [=](TEvalInfo &info, TCmErrors &errors) {
+            if (EvalInfoText(info).trimmed().isEmpty())
+                error(errors, QStringLiteral("Falta informar o código do grupo.!"), code, "edtGrupo");
+            else if (CodigoJaExiste(info.DataSet, code, table))
+                error(errors, QStringLiteral("Este código de grupo já existe!"), code, "edtGrupo");
+        });
+        AddRule(QStringLiteral("DESCRICAO"), [=](TEvalInfo &info, TCmErrors &errors) {
+            if (EvalInfoText(info).trimmed().isEmpty())
+                error(errors, QStringLiteral("Falta informar a  descrição do grupo.!"), QStringLiteral("DESCRICAO"),
+                      "edtDescricao");
+        });
+        // A value given outside its range (empty is allowed).
+        auto range = [=, this](const char *field, int low, int high, const QString &text, const char *control) {
+            AddRule(QString::fromLatin1(field), [=](TEvalInfo &info, TCmErrors &errors) {
+                const QString value = EvalInfoText(info).trimmed();
+                bool ok = false;
+                const int n = value.toInt(&ok);
+                if (!value.isEmpty() && (!ok || n < low || n > high))
+                    error(errors, text, QString::fromLatin1(field), control);
+            });
+        };
+        range("DIA_VENCIMENTO", 1, 31, QStringLiteral("Dia de vencimento inválido, escolha entre dia 1 e 31.!"),
+              "edtDiaVencimento");
+        range("MES_VENCIMENTO", 1, 3, QStringLiteral("Mês de vencimento inválido, escolha entre dia 1 e 3.!"),
+              "edtMesVencimento");
+        range("DIA_UTIL", 1, 2,
+              QStringLiteral("Escolha da configuração de dia util inválida, escolha entre dia 1 e 2.!"), "edtDiaUtil");
+    }
+};
+
+class TEvalCadGrupoCAE : public TEvalCadGrupoVencimento {
+public:
+    TEvalCadGrupoCAE() : TEvalCadGrupoVencimento(TGrupoVencimento::CAE) {}
+};
+
+class TEvalCadGrupoISS : public TEvalCadGrupoVencimento {
+public:
+    TEvalCadGrupoISS() : TEvalCadGrupoVencimento(TGrupoVencimento::ISS) {}
+};
+
+} // namespace
+
+TfrmCadGrupoVencimento::TfrmCadGrupoVencimento(QWidget *owner, TGrupoVencimento kind)
+    : TClsAreaDBGridForm(owner), kind_(kind)
+{
+    setObjectName(QStringLiteral("frmCadGrupo") + kindName(kind));
+    auto *form = new QFormLayout(Area);
+    auto add = [&](const char *name, const QString &caption) {
+        auto *edit = new TCmTavinEdit(Area);
+        edit->setObjectName(QString::fromLatin1(name));
+        form->addRow(caption, edit);
+        return edit;
+    };
+    edtGrupo = add("edtGrupo", QStringLiteral("Cód. Grupo ") + kindName(kind));
+    edtDescricao = add("edtDescricao", QStringLiteral("Descrição"));
+    edtDiaVencimento = add("edtDiaVencimento", QStringLiteral("Dia Vencimento"));
+    edtMesVencimento = add("edtMesVencimento", QStringLiteral("Mês Vencimento (1 - um mês após a apuração, "
+                                                              "2 - dois meses após a apuração, 3 - três meses após a apuração)"));
+    edtDiaUtil = add("edtDiaUtil", QStringLiteral("Caso seja dia não util (1 - imediatamente o próximo dia util ao dia "
+                                                  "vencimento, 2 - imediatamente o dia util anterior ao dia vencimento)"));
+}
+
+void TfrmCadGrupoVencimento::FormCreate()
+{
+    TClsAreaDBGridForm::FormCreate();
+    SetCaptions(QStringLiteral("Grupo ") + kindName(kind_), QStringLiteral("Grupos ") + kindName(kind_), gnMale);
+    TDataSource *source = nullptr;
+    if (dmTarvix)
+        source = kind_ == TGrupoVencimento::CAE ? static_cast<TDataSource *>(dmTarvix->dsGRUPO_CAE)
+                                                 : static_cast<TDataSource *>(dmTarvix->dsGRUPO_ISS);
+    SetActiveDataSource(source);
+    const std::pair<TCmTavinEdit *, QString> binds[] = {
+        {edtGrupo, QStringLiteral("CODIGO_GRUPO_") + kindName(kind_)},
+        {edtDescricao, QStringLiteral("DESCRICAO")},
+        {edtDiaVencimento, QStringLiteral("DIA_VENCIMENTO")},
+        {edtMesVencimento, QStringLiteral("MES_VENCIMENTO")},
+        {edtDiaUtil, QStringLiteral("DIA_UTIL")}};
+    for (const auto &[edit, field] : binds) {
+        edit->SetDataSource(source);
+        edit->SetDataField(field);
+    }
+    if (kind_ == TGrupoVencimento::CAE)
+        CMEVALUATE->GetEvalClass = [](TEvalClass &cls) { cls = EvalClassOf<TEvalCadGrupoCAE>(); };
+    else
+        CMEVALUATE->GetEvalClass = [](TEvalClass &cls) { cls = EvalClassOf<TEvalCadGrupoISS>(); };
+}
+
+// ---------------------------------------------------------------- monthly due dates
+
+TfrmVencimentoGrupo::TfrmVencimentoGrupo(QWidget *owner, TGrupoVencimento kind)
+    : TClsDateAreaDBForm(owner), kind_(kind)
+{
+    setObjectName(QStringLiteral("frmVencimento") + kindName(kind));
+    auto *layout = new QVBoxLayout(CmPanel3);
+    lblSemGrupos = new QLabel(QStringLiteral("Não existem grupos para atualizar os vencimentos"), CmPanel3);
+    lblSemGrupos->setObjectName(QStringLiteral("lblSemGrupos"));
+    lblSemGrupos->hide();
+    layout->addWidget(lblSemGrupos);
+    scroll_ = new QScrollArea(CmPanel3);
+    scroll_->setWidgetResizable(true);
+    panels_ = new QWidget(scroll_);
+    panelsLayout_ = new QVBoxLayout(panels_);
+    panelsLayout_->addStretch(1);
+    scroll_->setWidget(panels_);
+    layout->addWidget(scroll_, 1);
+    connect(edtDate, &QLineEdit::textChanged, this, [this] {
+        if (edtDate->Date().isValid() && Transaction->DefaultDatabase())
+            Carrega();
+    });
+}
+
+QString TfrmVencimentoGrupo::table() const
+{
+    return QStringLiteral("VENCIMENTO_") + kindName(kind_);
+}
+
+QString TfrmVencimentoGrupo::codeColumn() const
+{
+    return QStringLiteral("CODIGO_GRUPO_") + kindName(kind_);
+}
+
+void TfrmVencimentoGrupo::FormCreate()
+{
+    TClsDateAreaDBForm::FormCreate();
+    SetCaption(QStringLiteral("Vencimento ") + kindName(kind_));
+    setDirty(false);
+}
+
+void TfrmVencimentoGrupo::FormShow()
+{
+    TClsDateAreaDBForm::FormShow();
+    Carrega();
+    edtDate->setFocus();
+}
+
+void TfrmVencimentoGrupo::setDirty(bool dirty)
+{
+    bbtOk->setEnabled(dirty);
+    bbtCancel->setEnabled(dirty);
+}
+
+void TfrmVencimentoGrupo::Carrega()
+{
+    const QDate month = edtDate->Date();
+    if (!month.isValid() || !Transaction->DefaultDatabase())
+        return;
+    loading_ = true;
+    for (const Linha &l : linhas_)
+        delete l.Data->parentWidget();
+    linhas_.clear();
+    if (!Transaction->InTransaction())
+        Transaction->StartTransaction();
+    // Both names come from the fixed kind, never from input.
+    FbStatement st(&Transaction->Handle());
+    st.Prepare(&Transaction->Handle(),
+               QStringLiteral("select G.%1, G.DESCRICAO, V.VENCIMENTO from GRUPO_%2 G left outer join %3 V on "
+                              "(V.%1 = G.%1 and V.MESREFERENCIA = :MES and V.ANOREFERENCIA = :ANO) order by G.%1")
+                   .arg(codeColumn(), kindName(kind_), table()));
+    st.SetInt64(0, month.month());
+    st.SetInt64(1, month.year());
+    st.Execute();
+    while (st.Fetch()) {
+        auto *panel = new TCmPanel(panels_);
+        auto *row = new QFormLayout(panel);
+        Linha l;
+        l.Codigo = int(st.AsInt64(0));
+        l.Descricao = st.AsString(1).trimmed();
+        l.Data = new TCmTavinDate(panel);
+        l.Data->setObjectName(QStringLiteral("edtVencimento%1").arg(l.Codigo));
+        l.Data->setToolTip(QStringLiteral("Selecione uma data"));
+        l.Data->SetDate(st.IsNull(2) ? QDate() : st.AsDate(2));
+        row->addRow(QStringLiteral("%1 - %2").arg(l.Codigo).arg(l.Descricao), l.Data);
+        connect(l.Data, &QLineEdit::textChanged, this, [this] {
+            if (!loading_)
+                setDirty(true);
+        });
+        panelsLayout_->insertWidget(panelsLayout_->count() - 1, panel);
+        linhas_.append(l);
+    }
+    st.Close();
+    scroll_->setVisible(!linhas_.isEmpty());
+    lblSemGrupos->setVisible(linhas_.isEmpty());
+    loading_ = false;
+    setDirty(false);
+}
+
+void TfrmVencimentoGrupo::bbtOkClick()
+{
+    const QDate month = edtDate->Date();
+    if (!month.isValid())
+        return;
+    try {
+        if (!Transaction->InTransaction())
+            Transaction->StartTransaction();
+        FbStatement st(&Transaction->Handle());
+        st.Prepare(&Transaction->Handle(), QStringLiteral("delete from %1 where MESREFERENCIA = :MES and "
+                                                          "ANOREFERENCIA = :ANO").arg(table()));
+        st.SetInt64(0, month.month());
+        st.SetInt64(1, month.year());
+        st.Execute();
+        st.Prepare(&Transaction->Handle(),
+                   QStringLiteral("insert into %1 (%2, MESREFERENCIA, ANOREFERENCIA, VENCIMENTO) values "
+                                  "(:CODIGO, :MES, :ANO, :VENCIMENTO)").arg(table(), codeColumn()));
+        for (const Linha &l : linhas_) {
+            const QDate date = l.Data->Date();
+            if (!date.isValid())
+                continue;
+            st.SetInt64(0, l.Codigo);
+            st.SetInt64(1, month.month());
+            st.SetInt64(2, month.year());
+            st.SetDate(3, date);
+            st.Execute();
+        }
+        setDirty(false);
+        if (ClsDBDataModule)
+            ClsDBDataModule->LogUserAction(Transaction, Caption(), objectName(),
+                                           QStringLiteral("Modificação Banco de Dados Ref.:") + edtDate->text(), 0);
+        Transaction->CommitRetaining();
+        edtDate->setFocus();
+    } catch (...) {
+        if (Transaction->InTransaction())
+            Transaction->RollbackRetaining();
+        setDirty(false);
+        Carrega();
+        throw;
+    }
+}
+
+void TfrmVencimentoGrupo::bbtCancelClick()
+{
+    if (ConfirmYesNo(QStringLiteral("Deseja realmente cancelar as alterações?"))) {
+        Carrega();
+        edtDate->setFocus();
+    }
+}
+
+} // namespace tarvix

@@ -1,0 +1,103 @@
+#pragma once
+// The due-date groups of ICMS (CAE) and ISS: the group registers over the shared GRUPO_CAE and
+// GRUPO_ISS data sets, and the monthly windows that record each group's actual due date of a
+// reference month (VENCIMENTO_CAE / VENCIMENTO_ISS), which then replaces the group's rule.
+// Each pair is one class parameterised by the kind.
+
+#include "platform/data/datasource.h"
+#include <QList>
+#include <QPair>
+
+#include "forms/nav/area_forms.h"
+#include "forms/nav/date_area_form.h"
+#include "taxes/calendar/group_due_dates.h"
+
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace tarvix {
+
+class TCmTavinDate;
+class TCmTavinEdit;
+
+class TfrmCadGrupoVencimento : public TClsAreaDBGridForm {
+    Q_OBJECT
+public:
+    TfrmCadGrupoVencimento(QWidget *owner, TGrupoVencimento kind);
+    TGrupoVencimento Kind() const { return kind_; }
+    TCmTavinEdit *edtGrupo = nullptr;
+    TCmTavinEdit *edtDescricao = nullptr;
+    TCmTavinEdit *edtDiaVencimento = nullptr;
+    TCmTavinEdit *edtMesVencimento = nullptr;
+    TCmTavinEdit *edtDiaUtil = nullptr;
+
+protected:
+    void FormCreate() override;
+
+private:
+    TGrupoVencimento kind_;
+};
+
+class TfrmCadGrupoCAE : public TfrmCadGrupoVencimento {
+    Q_OBJECT
+public:
+    explicit TfrmCadGrupoCAE(QWidget *owner = nullptr) : TfrmCadGrupoVencimento(owner, TGrupoVencimento::CAE) {}
+};
+
+class TfrmCadGrupoISS : public TfrmCadGrupoVencimento {
+    Q_OBJECT
+public:
+    explicit TfrmCadGrupoISS(QWidget *owner = nullptr) : TfrmCadGrupoVencimento(owner, TGrupoVencimento::ISS) {}
+};
+
+// The month's due date of every group, saved all at once.
+class TfrmVencimentoGrupo : public TClsDateAreaDBForm {
+    Q_OBJECT
+public:
+    TfrmVencimentoGrupo(QWidget *owner, TGrupoVencimento kind);
+
+    // One panel per group: code, description and the month's date (empty: none recorded).
+    struct Linha {
+        int Codigo = 0;
+        QString Descricao;
+        TCmTavinDate *Data = nullptr;
+    };
+    const QList<Linha> &Linhas() const { return linhas_; }
+    QLabel *lblSemGrupos = nullptr;
+
+    // Reads the groups with their dates of the month of edtDate.
+    void Carrega();
+    void bbtOkClick() override;
+    void bbtCancelClick() override;
+
+protected:
+    void FormCreate() override;
+    void FormShow() override;
+
+private:
+    void setDirty(bool dirty);
+    QString table() const;
+    QString codeColumn() const;
+
+    TGrupoVencimento kind_;
+    QWidget *panels_ = nullptr;
+    QVBoxLayout *panelsLayout_ = nullptr;
+    QScrollArea *scroll_ = nullptr;
+    QList<Linha> linhas_;
+    bool loading_ = false;
+};
+
+class TfrmVencimentoCAE : public TfrmVencimentoGrupo {
+    Q_OBJECT
+public:
+    explicit TfrmVencimentoCAE(QWidget *owner = nullptr) : TfrmVencimentoGrupo(owner, TGrupoVencimento::CAE) {}
+};
+
+class TfrmVencimentoISS : public TfrmVencimentoGrupo {
+    Q_OBJECT
+public:
+    explicit TfrmVencimentoISS(QWidget *owner = nullptr) : TfrmVencimentoGrupo(owner, TGrupoVencimento::ISS) {}
+};
+
+} // namespace tarvix

@@ -1,0 +1,378 @@
+// The tax windows through the form framework on an office database with the registry's shared
+// modules: the catalogue, the due-date groups and their monthly dates, the client taxes, the
+// authorisation groups, and the three tax reports as PDF.
+#include <QLineEdit>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include "controls/buttons/cm_button.h"
+#include "controls/edits/tavin_date.h"
+#include "controls/simple/cm_check_box.h"
+#include "controls/simple/cm_list_view.h"
+#include "platform/data/memorydata.h"
+#include "controls/simple/cm_radio_group.h"
+#include "forms/validation/errors_form.h"
+#include "framework/data/cm_dataset.h"
+#include "framework/data/cm_sql_globals.h"
+#include "platform/data/fields.h"
+#include "registry/core/upload_queue.h"
+#include "taxes/authgroups/frm_cad_grupo_autorizacao.h"
+#include "taxes/catalogue/frm_cad_impostos.h"
+#include "taxes/clienttaxes/frm_cad_imposto_cliente.h"
+#include "taxes/clienttaxes/importability.h"
+#include "taxes/groups/frm_grupos_vencimento.h"
+#include "taxes/reports/rpt_imp_sem_protocolo.h"
+#include "taxes/reports/rpt_impostos.h"
+#include "taxes/reports/rpt_rastreador_impostos.h"
+#include "tests/registry/support/registry_modules_fixture.h"
+
+namespace tarvix {
+namespace {
+
+// Records the register uploads a window queues.
+class RecordingQueue : public IUploadQueue {
+public:
+    int AdicionaCadastro(bool somenteAlterados) override
+    {
+        cadastros << somenteAlterados;
+        return int(cadastros.size()) - 1;
+    }
+    int AdicionaProtocolo(const QString &, const QString &, int, int, const QString &) override { return -1; }
+    int AdicionaArquivo(const QString &, const QString &, int, int, int) override { return -1; }
+    int AdicionaFuncionarios(const QString &, const QString &, int) override { return -1; }
+    int AdicionaArquivos(const QString &, int, const QString &, int) override { return -1; }
+    TUpload *UploadItem(int) override { return nullptr; }
+    void CancelaPendentes() override {}
+    bool HaPendentes() override { return false; }
+    bool HaFalhas() override { return false; }
+    bool HaCadastroConcluido() override { return false; }
+    void RecarregaOpcoes() override {}
+    void MostraJanela() override { ++shown; }
+    QList<bool> cadastros;
+    int shown = 0;
+};
+
+// Answers every modal window with a handler; the texts of error lists are kept.
+class ModalAnswers {
+public:
+    explicit ModalAnswers(std::function<void(TForm *)> handler)
+    {
+        previous_ = SetModalShownHook(std::move(handler));
+    }
+    ~ModalAnswers() { SetModalShownHook(previous_); }
+
+private:
+    TModalShownHook previous_;
+};
+
+QString pdfText(const QString &pdf)
+{
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    text.waitForFinished();
+    return QString::fromUtf8(text.readAllStandardOutput());
+}
+
+class TaxWindows : public test::RegistryModulesTest {
+protected:
+    void SetUp() override
+    {
+        RegistryModulesTest::SetUp();
+        SetCurrentUploadQueue(&queue_);
+        module_->CmSQLGlobals()->SetIsSupervisor(true);
+    }
+    void TearDown() override
+    {
+        SetCurrentUploadQueue(nullptr);
+        RegistryModulesTest::TearDown();
+    }
+    template <class T>
+    TFormPtr<T> open()
+    {
+        TFormPtr<T> form(CreateForm<T>(nullptr));
+        form->Show();
+        form->WaitForLoader();
+        return form;
+    }
+    RecordingQueue queue_;
+};
+
+TEST_F(TaxWindows, CatalogueGuardsSystemTaxesValidatesAndQueuesTheRegister)
+{
+    test::ScriptedMessages boxes;
+    auto form = open<TfrmCadImpostos>();
+    TDataSet *ds = form->GetActiveDataSet();
+    ASSERT_TRUE(ds && ds->Active());
+    ASSERT_TRUE(ds->Locate(QStringLiteral("ID"), 4));
+    boxes.Expect(QStringLiteral("pertencentes ao sistema"), BoxResult::Ok);
+    form->bbtModify->click();
+    EXPECT_EQ(form->State(), dsBrowse);
+
+    QStringList errors;
+    ModalAnswers answers([&errors](TForm *w) {
+        if (auto *list = dynamic_cast<TClsErrorsForm *>(w))
+            errors = list->Lines();
+        w->SetModalResult(mrCancel);
+    });
+    form->bbtNew->click();
+    ASSERT_EQ(form->State(), dsInsert);
+    ds->FieldByName(QStringLiteral("TITULO"))->SetAsString(QStringLiteral("Taxa do escritório"));
+    ds->FieldByName(QStringLiteral("GRUPO"))->SetAsInteger(3);
+    ds->FieldByName(QStringLiteral("GUIA"))->SetAsInteger(4);
+    form->bbtOk->click();
+    EXPECT_EQ(form->State(), dsInsert);
+    EXPECT_TRUE(errors.contains(QStringLiteral("[Erro] - < IMPOSTO > - Guia inválida!"))) << errors.join('\n').toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("[Erro] - < IMPOSTO > - Falta informar o código da receita do imposto!")));
+    EXPECT_TRUE(queue_.cadastros.isEmpty());
+
+    ds->FieldByName(QStringLiteral("GUIA"))->SetAsInteger(2); // labelled "( DESATIVADO )" but accepted
+    ds->FieldByName(QStringLiteral("CODIGO_RECEITA"))->SetAsString(QStringLiteral("1234"));
+    form->CmLabel5->click();
+    form->bbtOk->click();
+    ASSERT_EQ(form->State(), dsBrowse);
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from IMPOSTO where ID >= 100 and TITULO = 'Taxa do escritório' "
+                                    "and MES7 = '1'")).toInt(), 1);
+    form->Close();
+    EXPECT_EQ(queue_.cadastros, QList<bool>{true});
+    EXPECT_EQ(queue_.shown, 1);
+    boxes.VerifyAllShown();
+}
+
+TEST_F(TaxWindows, CatalogueClosedWithoutChangesQueuesNothing)
+{
+    auto form = open<TfrmCadImpostos>();
+    form->Close();
+    EXPECT_TRUE(queue_.cadastros.isEmpty());
+}
+
+TEST_F(TaxWindows, GroupRegisterRefusesATakenCodeAndTheMonthSavesItsDates)
+{
+    Exec(QStringLiteral("insert into GRUPO_CAE (CODIGO_GRUPO_CAE, DESCRICAO, DIA_VENCIMENTO, MES_VENCIMENTO, DIA_UTIL) "
+                        "values (10, 'Comércio', 9, 1, 2)"));
+    {
+        QStringList errors;
+        ModalAnswers answers([&errors](TForm *w) {
+            if (auto *list = dynamic_cast<TClsErrorsForm *>(w))
+                errors = list->Lines();
+            w->SetModalResult(mrCancel);
+        });
+        auto form = open<TfrmCadGrupoCAE>();
+        TDataSet *ds = form->GetActiveDataSet();
+        form->bbtNew->click();
+        ds->FieldByName(QStringLiteral("CODIGO_GRUPO_CAE"))->SetAsInteger(10);
+        ds->FieldByName(QStringLiteral("DESCRICAO"))->SetAsString(QStringLiteral("Outro"));
+        ds->FieldByName(QStringLiteral("DIA_VENCIMENTO"))->SetAsInteger(32);
+        form->bbtOk->click();
+        EXPECT_EQ(errors, (QStringList{QStringLiteral("[Erro] - < GRUPO CAE > - Este código de grupo já existe!"),
+                                       QStringLiteral("[Erro] - < GRUPO CAE > - Dia de vencimento inválido, escolha entre "
+                                                      "dia 1 e 31.!")}));
+        ds->FieldByName(QStringLiteral("CODIGO_GRUPO_CAE"))->SetAsInteger(11);
+        ds->FieldByName(QStringLiteral("DIA_VENCIMENTO"))->Clear(); // optional
+        form->bbtOk->click();
+        EXPECT_EQ(form->State(), dsBrowse);
+        EXPECT_EQ(Scalar(QStringLiteral("select count(*) from GRUPO_CAE")).toInt(), 2);
+        form->Close();
+    }
+    auto month = open<TfrmVencimentoCAE>();
+    month->edtDate->SetText(QStringLiteral("03/2024"));
+    ASSERT_EQ(month->Linhas().size(), 2);
+    EXPECT_FALSE(month->bbtOk->isEnabled());
+    month->Linhas()[0].Data->SetDate(QDate(2024, 4, 9));
+    EXPECT_TRUE(month->bbtOk->isEnabled());
+    month->bbtOk->click();
+    EXPECT_EQ(Rows(QStringLiteral("select CODIGO_GRUPO_CAE, VENCIMENTO from VENCIMENTO_CAE")),
+              (QList<QVariantList>{{10, QDate(2024, 4, 9)}}));
+    EXPECT_EQ(LogTexts(QStringLiteral("frmVencimentoCAE")), QStringList{QStringLiteral("Modificação Banco de Dados Ref.:03/2024")});
+    month->Linhas()[0].Data->SetDate(QDate());
+    month->bbtOk->click();
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from VENCIMENTO_CAE")).toInt(), 0);
+    Exec(QStringLiteral("delete from GRUPO_CAE"));
+    month->Carrega();
+    EXPECT_FALSE(month->lblSemGrupos->isHidden());
+    month->Close();
+}
+
+TEST_F(TaxWindows, ClientTaxesSaveTheTicksWithTheClientsOwnCode)
+{
+    Exec(QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, IMPORTAR_DADOS) values (701, 'ALFA', 'Alfa Ltda', '1')"));
+    Store(QStringLiteral("DIR_SISTEMA"), QStringLiteral("1"));
+    auto form = open<TfrmCadImpostoCliente>();
+    ASSERT_TRUE(form->MasterDataSet()->Locate(QStringLiteral("ID"), 701));
+    ASSERT_NE(form->Linha(4), nullptr);
+    EXPECT_TRUE(form->Importavel(4));
+    EXPECT_FALSE(form->Importavel(19));
+    form->ListImposto->SetChecked(form->Linha(4), true);
+    form->ListImposto->SetChecked(form->Linha(13), true);
+    form->ListImposto->setCurrentItem(form->Linha(4));
+    ModalAnswers answers([](TForm *w) {
+        auto *dialog = dynamic_cast<TfrmCadImpostoClienteDarf *>(w);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->lblCodReceita->text(), QStringLiteral("8109"));
+        dialog->edtCodReceitaNovo->setText(QStringLiteral("8301"));
+        dialog->SetModalResult(mrOk);
+    });
+    form->AlterarCdReceita1Click();
+    EXPECT_EQ(form->Linha(4)->text(3), QStringLiteral("8301"));
+    EXPECT_TRUE(form->bbtOk->isEnabled());
+    form->bbtOk->click();
+    EXPECT_EQ(Rows(QStringLiteral("select IMPOSTOID, COD_REC_NOVO from CLIENTE_IMPOSTO where CLIENTEID = 701 order by IMPOSTOID")),
+              (QList<QVariantList>{{4, QStringLiteral("8301")}, {13, QString()}}));
+    EXPECT_TRUE(LogTexts(QStringLiteral("frmCadImpostoCliente")).value(0).startsWith(QStringLiteral("Configuração do Cliente: ALFA|")));
+    // ISS is no DARF or GARE: its code stays the catalogue's.
+    test::ScriptedMessages boxes;
+    boxes.Expect(QStringLiteral("Só é possível alterar o código da receita"), BoxResult::Ok);
+    form->ListImposto->setCurrentItem(form->Linha(13));
+    form->AlterarCdReceita1Click();
+    boxes.VerifyAllShown();
+}
+
+TEST_F(TaxWindows, ImportabilityBySourceSystem)
+{
+    EXPECT_EQ(BitSistemaOrigem(QStringLiteral("15")), 16384);
+    EXPECT_EQ(BitSistemaOrigem(QString()), 0);
+    EXPECT_EQ(BitSistemaOrigem(QStringLiteral("16")), 0);
+    EXPECT_TRUE(ImpostoImportavel(8, BitSistemaOrigem(QStringLiteral("15"))));
+    EXPECT_FALSE(ImpostoImportavel(8, BitSistemaOrigem(QStringLiteral("1"))));
+    EXPECT_TRUE(ImpostoImportavel(24, BitSistemaOrigem(QStringLiteral("8"))));
+    EXPECT_FALSE(ImpostoImportavel(4, 0));
+}
+
+TEST_F(TaxWindows, AuthorisationGroupsKeepLinksOfUsersTheSupervisorDoesNotSee)
+{
+    Exec({QStringLiteral("insert into USUARIO (ID, USUARIO, PRIMEIRO_NOME, ULTIMO_NOME, SUPERVISORID) values "
+                         "(20, 'OUTRO', 'Outro', 'Supervisor', 99)"),
+          QStringLiteral("insert into GRUPO_AUT (ID, CODIGO, NOME) values (1, 'G1', 'Fiscal')"),
+          QStringLiteral("insert into GRUPO_AUT_USU (GRUPO_AUTID, USUARIOID) values (1, 20)"),
+          QStringLiteral("insert into GRUPO_AUT_IMP (GRUPO_AUTID, IMPOSTOID) values (1, 5)")});
+    // A supervisor other than user 1 sees only himself and his own users.
+    Exec(QStringLiteral("insert into USUARIO (ID, USUARIO, PRIMEIRO_NOME, ULTIMO_NOME, SUPERVISOR, SUPERVISORID) values "
+                        "(21, 'CHEFE', 'Chefe', 'Fiscal', 'T', 1)"));
+    module_->CmSQLGlobals()->SetUsuarioID(21);
+    auto form = open<TfrmCadGrupoAutorizacao>();
+    TDataSet *ds = form->GetActiveDataSet();
+    ASSERT_TRUE(ds->Locate(QStringLiteral("ID"), 1));
+    form->bbtModify->click();
+    ASSERT_EQ(form->State(), dsEdit);
+    for (int i = 0; i < form->ListImposto->ItemCount(); ++i) {
+        TListItem *item = form->ListImposto->Item(i);
+        form->ListImposto->SetChecked(item, item->text(0) == QLatin1String("4"));
+    }
+    form->bbtOk->click();
+    EXPECT_EQ(form->State(), dsBrowse);
+    EXPECT_EQ(Rows(QStringLiteral("select IMPOSTOID from GRUPO_AUT_IMP where GRUPO_AUTID = 1")), (QList<QVariantList>{{4}}));
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from GRUPO_AUT_USU where GRUPO_AUTID = 1 and USUARIOID = 20")).toInt(), 1);
+    form->Close();
+}
+
+class TaxReports : public TaxWindows {
+protected:
+    void SetUp() override
+    {
+        TaxWindows::SetUp();
+        Exec({QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, CNPJ_CPF, IMPORTAR_DADOS, UF, CIDADE) values "
+                             "(801, 'BETA', 'Beta Comércio Ltda', '11222333000181', '1', 'SP', 'Santos')"),
+              QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, IMPORTAR_DADOS) values (802, 'GAMA', 'Gama SA', '0')"),
+              QStringLiteral("insert into CLIENTE_IMPOSTO (CLIENTEID, IMPOSTOID) values (801, 4)"),
+              QStringLiteral("insert into CLIENTE_IMPOSTO (CLIENTEID, IMPOSTOID) values (801, 13)"),
+              QStringLiteral("insert into IMPOSTO_DISPONIVEL (CLIENTEID, IMPOSTOID, MESREFERENCIA, ANOREFERENCIA, VALOR, "
+                             "VENCIMENTO, ORIGEM, AUTORIZADO) values (801, 5, 10, 2024, 321.5, '2024-11-25', 'I', '1')"),
+              QStringLiteral("insert into IMPOSTO_DISPONIVEL (CLIENTEID, IMPOSTOID, MESREFERENCIA, ANOREFERENCIA, VALOR, "
+                             "VENCIMENTO, ORIGEM, AUTORIZADO) values (801, 10, 10, 2024, 77, '2024-11-20', 'D', '0')"),
+              QStringLiteral("insert into IMPOSTO_DISPONIVEL (CLIENTEID, IMPOSTOID, MESREFERENCIA, ANOREFERENCIA, VALOR, "
+                             "ORIGEM) values (802, 4, 10, 2024, 9, 'I')")});
+        ASSERT_TRUE(module_->SetParamFor(QStringLiteral("DATA_REFERENCIA"), QStringLiteral("01/10/2024"),
+                                         module_->CmSQLGlobals()->Usuario(), QStringLiteral("8")));
+    }
+    template <class T>
+    QString printPdf(const std::function<void(T *)> &choose)
+    {
+        TFormPtr<T> dialog(CreateForm<T>(nullptr));
+        dialog->show();
+        choose(dialog.get());
+        const QString pdf = dir_.File(QString::fromLatin1(typeid(T).name()) + QStringLiteral(".pdf"));
+        dialog->SetExportPDF(true);
+        dialog->SetFileNamePDF(pdf);
+        dialog->btnOKClick();
+        EXPECT_TRUE(QFile::exists(pdf));
+        return pdfText(pdf);
+    }
+};
+
+TEST_F(TaxReports, ImportedTaxesListing)
+{
+    const QString imported = printPdf<TfrmSelImpostos>([](TfrmSelImpostos *d) {
+        EXPECT_EQ(d->DataReferencia(), QDate(2024, 10, 1));
+    });
+    EXPECT_TRUE(imported.contains(QStringLiteral("Listagem Impostos ( importados/digitados )")));
+    EXPECT_TRUE(imported.contains(QStringLiteral("Beta Comércio Ltda")));
+    EXPECT_TRUE(imported.contains(QStringLiteral("COFINS")));
+    EXPECT_TRUE(imported.contains(QStringLiteral("321,50")));
+    EXPECT_FALSE(imported.contains(QStringLiteral("Simples")));   // typed, not imported
+    EXPECT_FALSE(imported.contains(QStringLiteral("Gama SA")));   // not released for import
+    const QString all = printPdf<TfrmSelImpostos>([](TfrmSelImpostos *d) { d->rgListagem->SetItemIndex(1); });
+    EXPECT_TRUE(all.contains(QStringLiteral("Simples")));
+}
+
+TEST_F(TaxReports, TrackingOfTaxesWithoutProtocolOrNotEntered)
+{
+    {
+        test::ScriptedMessages boxes;
+        boxes.Expect(QStringLiteral("Escolha uma opção"), BoxResult::Ok);
+        TFormPtr<TfrmSelImpSemProtocolo> dialog(CreateForm<TfrmSelImpSemProtocolo>(nullptr));
+        dialog->show();
+        dialog->SetExportPDF(true);
+        dialog->SetFileNamePDF(dir_.File(QStringLiteral("none.pdf")));
+        dialog->btnOKClick();
+        EXPECT_FALSE(QFile::exists(dir_.File(QStringLiteral("none.pdf"))));
+    }
+    const QString notProtocolled =
+        printPdf<TfrmSelImpSemProtocolo>([](TfrmSelImpSemProtocolo *d) { d->rgModelo->SetItemIndex(0); });
+    EXPECT_TRUE(notProtocolled.contains(QStringLiteral("RASTREAMENTO DE IMPOSTOS")));
+    EXPECT_TRUE(notProtocolled.contains(QStringLiteral("10/2024")));
+    EXPECT_TRUE(notProtocolled.contains(QStringLiteral("COFINS")));
+    EXPECT_TRUE(notProtocolled.contains(QStringLiteral("25/11/2024")));
+    EXPECT_FALSE(notProtocolled.contains(QStringLiteral("Simples")));  // not authorised
+    const QString notEntered =
+        printPdf<TfrmSelImpSemProtocolo>([](TfrmSelImpSemProtocolo *d) { d->rgModelo->SetItemIndex(1); });
+    EXPECT_TRUE(notEntered.contains(QStringLiteral("PIS")));
+    EXPECT_TRUE(notEntered.contains(QStringLiteral("25/11/2024")));    // PIS of 10/2024 by the calendar
+    EXPECT_TRUE(notEntered.contains(QStringLiteral("ISS")));           // listed without a due date
+}
+
+TEST_F(TaxReports, CheckOfTheMonthWithCancelledTaxesUnderTheirOwnMonth)
+{
+    Exec({QStringLiteral("insert into PROTOCOLO (ID, CLIENTEID, MESREFERENCIA, ANOREFERENCIA, EMISSAO, ASSINADO) values "
+                         "(55, 801, 10, 2024, '2024-11-05', '0')"),
+          QStringLiteral("insert into IMPOSTO_CANCELADO (PROTOCOLOID, IMPOSTOID, REFERENCIA, VENCIMENTO, VALOR) values "
+                         "(55, 7, '2024-10-01', '2025-01-31', 150)"),
+          QStringLiteral("insert into IMPOSTO_CANCELADO (PROTOCOLOID, IMPOSTOID, REFERENCIA, VENCIMENTO, VALOR) values "
+                         "(55, 6, '2024-09-01', '2024-10-31', 99)")});
+    TFormPtr<TfrmSelImpostoRastreadorNovo> dialog(CreateForm<TfrmSelImpostoRastreadorNovo>(nullptr));
+    dialog->show();
+    QStringList situations;
+    for (dialog->IMPOSTO->First(); !dialog->IMPOSTO->Eof(); dialog->IMPOSTO->Next())
+        situations << dialog->IMPOSTO->FieldByName(QStringLiteral("IMPOSTOID"))->AsString() + QLatin1Char(':') +
+                          dialog->IMPOSTO->FieldByName(QStringLiteral("calcCONFIGURADO"))->AsString() + QLatin1Char(':') +
+                          dialog->IMPOSTO->FieldByName(QStringLiteral("calcPROTOCOLO"))->AsString();
+    // PIS and ISS configured and pending, COFINS entered but not configured, CSLL cancelled in October.
+    EXPECT_EQ(situations, (QStringList{QStringLiteral("4:Sim:Pendente"), QStringLiteral("5:Não:Pendente"),
+                                       QStringLiteral("7:Não:e-Protocolo: 55"), QStringLiteral("13:Sim:Pendente")}));
+    dialog->chkCancelado->click();
+    int rows = 0;
+    for (dialog->IMPOSTO->First(); !dialog->IMPOSTO->Eof(); dialog->IMPOSTO->Next())
+        ++rows;
+    EXPECT_EQ(rows, 3);
+    dialog->chkCancelado->click();
+    const QString pdf = dir_.File(QStringLiteral("conferencia.pdf"));
+    dialog->SetExportPDF(true);
+    dialog->SetFileNamePDF(pdf);
+    dialog->btnOKClick();
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("CONFERÊNCIA DE IMPOSTOS")));
+    EXPECT_TRUE(text.contains(QStringLiteral("outubro de 2024"), Qt::CaseInsensitive));
+    EXPECT_TRUE(text.contains(QStringLiteral("e-Protocolo: 55")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Pendente")));
+}
+
+} // namespace
+} // namespace tarvix
