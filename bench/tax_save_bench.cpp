@@ -163,36 +163,37 @@ int main(int argc, char **argv)
         fprintf(stderr, "no temporary folder\n");
         return 1;
     }
-    const QString path = dir.filePath("taxes.fdb");
-    {
-        FbAttachment att;
-        att.CreateDatabase(path, "SYSDBA", "masterkey");
-    }
-    FbAttachment att;
-    att.Connect(path, {"user_name=SYSDBA", "password=masterkey"});
-    TOrvIBDatabase db;
-    db.SetDatabaseName(path);
-    db.SetParams({"user_name=SYSDBA", "password=masterkey"});
-    db.SetLoginPrompt(false);
-
     qint64 bestSave = std::numeric_limits<qint64>::max(), bestResave = bestSave, bestBare = bestSave;
     for (int run = 0; run < kRuns; ++run) {
+        // A fresh database for every run.
+        fprintf(stderr, "run %d\n", run + 1);
+        const QString path = dir.filePath(QStringLiteral("taxes_%1.fdb").arg(run));
+        {
+            FbAttachment create;
+            create.CreateDatabase(path, "SYSDBA", "masterkey");
+        }
+        FbAttachment att;
+        att.Connect(path, {"user_name=SYSDBA", "password=masterkey"});
         makeTable(att, QStringLiteral("IMPOSTO_DISPONIVEL"));
-        makeTable(att, QStringLiteral("BARE_%1").arg(run));
-        bestBare = std::min(bestBare, bareInsert(att, QStringLiteral("BARE_%1").arg(run)));
-        db.Open();
-        qint64 resave = 0;
-        bestSave = std::min(bestSave, save(db, &resave));
-        bestResave = std::min(bestResave, resave);
-        db.Close();
-        ddl(att, QStringLiteral("drop table IMPOSTO_DISPONIVEL"));
-        ddl(att, QStringLiteral("drop generator GEN_IMPOSTO_DISPONIVEL"));
+        makeTable(att, QStringLiteral("BARE"));
+        bestBare = std::min(bestBare, bareInsert(att, QStringLiteral("BARE")));
+        {
+            TOrvIBDatabase db;
+            db.SetDatabaseName(path);
+            db.SetParams({"user_name=SYSDBA", "password=masterkey"});
+            db.SetLoginPrompt(false);
+            db.Open();
+            qint64 resave = 0;
+            bestSave = std::min(bestSave, save(db, &resave));
+            bestResave = std::min(bestResave, resave);
+            db.Close();
+        }
+        att.DropDatabase();
     }
     printf("%d tax items (%d clients x %d taxes), best of %d runs\n", kClients * kTaxesPerClient, kClients,
            kTaxesPerClient, kRuns);
     report("save", bestSave, bestBare);
     report("resave", bestResave, bestBare);
     printf("ratio save=%.2f resave=%.2f\n", double(bestBare) / double(bestSave), double(bestBare) / double(bestResave));
-    att.DropDatabase();
     return 0;
 }

@@ -53,7 +53,7 @@ TCmListView *makeTickList(QWidget *parent, const char *name, const QStringList &
     list->setObjectName(QString::fromLatin1(name));
     list->SetCheckboxes(true);
     for (const QString &c : columns)
-        list->AddColumn(c, c.isEmpty() ? 0 : 160);
+        list->AddColumn(c, c.isEmpty() ? 46 : 160);
     list->setEnabled(false);
     return list;
 }

@@ -92,11 +92,15 @@ TfrmCadImpostos::TfrmCadImpostos(QWidget *owner) : TClsAreaDBGridForm(owner)
     edtCodigo = add("edtCodigo", QStringLiteral("Cód."));
     edtTitulo = add("edtTitulo", QStringLiteral("Título"));
     edtTitulo->setTextMargins(16, 0, 0, 0);
-    edtGrupo = add("edtGrupo", QStringLiteral("Grupo (1 - FEDERAL, 2 - ESTADUAL, 3 - MUNICIPAL)"));
-    edtGuia = add("edtGuia", QStringLiteral("Guia (1 - DARF, 2 - GARE ( DESATIVADO ), 3 - SIMPLES ( DESATIVADO ), "
-                                            "4 - DARM ( DESATIVADO ), 5 - GPS ( DESATIVADO ), 6 - ANEXO)"));
+    edtGrupo = add("edtGrupo", QStringLiteral("Grupo"));
+    edtGrupo->setToolTip(QStringLiteral("1 - FEDERAL\n2 - ESTADUAL\n3 - MUNICIPAL"));
+    edtGuia = add("edtGuia", QStringLiteral("Guia"));
+    edtGuia->setToolTip(QStringLiteral("1 - DARF\n2 - GARE ( DESATIVADO )\n3 - SIMPLES ( DESATIVADO )\n"
+                                       "4 - DARM ( DESATIVADO )\n5 - GPS ( DESATIVADO )\n6 - ANEXO"));
     edtCodReceita = add("edtCodReceita", QStringLiteral("Cód. Receita"));
-    edtAutorizaCalculo = add("edtAutorizaCalculo", QStringLiteral("Autorizar Cálculo (S - Sim, N - Não)"));
+    edtAutorizaCalculo = add("edtAutorizaCalculo", QStringLiteral("Autorizar Cálculo"));
+    edtAutorizaCalculo->setToolTip(QStringLiteral("S - Sim\nN - Não"));
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
 
     auto *months = new QGroupBox(QStringLiteral("Incidências do Imposto"), Area);
     auto *grid = new QGridLayout(months);

@@ -35,11 +35,15 @@ constexpr int kColId = 1, kColTitulo = 2, kColCodigo = 3;
 TfrmCadImpostoCliente::TfrmCadImpostoCliente(QWidget *owner) : TClsAreaMasterDetailForm(owner)
 {
     setObjectName(QStringLiteral("frmCadImpostoCliente"));
-    auto *layout = new QVBoxLayout(Area);
+    // The list is ticked at any time, not only while a record is edited: it lives beside the
+    // editing area, which stays empty.
+    auto *panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("pnlLista"));
+    auto *layout = new QVBoxLayout(panel);
     auto *header = new QLabel(QStringLiteral("ATENÇÃO! Marque os impostos deste cliente. "
-                                             "\u2605 Possibilidade de importação"), Area);
+                                             "\u2605 Possibilidade de importação"), panel);
     layout->addWidget(header);
-    ListImposto = new TCmListView(Area);
+    ListImposto = new TCmListView(panel);
     ListImposto->setObjectName(QStringLiteral("ListImposto"));
     ListImposto->SetCheckboxes(true);
     ListImposto->AddColumn(QString(), 46);
@@ -51,6 +55,8 @@ TfrmCadImpostoCliente::TfrmCadImpostoCliente(QWidget *owner) : TClsAreaMasterDet
     AlterarCdReceita1->setObjectName(QStringLiteral("AlterarCdReceita1"));
     ListImposto->addAction(AlterarCdReceita1);
     layout->addWidget(ListImposto, 1);
+    AddClientWidget(panel);
+    Area->hide();
     connect(AlterarCdReceita1, &QAction::triggered, this, [this] { AlterarCdReceita1Click(); });
     ListImposto->OnChange = [this](QObject *, TListItem *) {
         if (!loading_)

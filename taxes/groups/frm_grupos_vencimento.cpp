@@ -98,10 +98,13 @@ TfrmCadGrupoVencimento::TfrmCadGrupoVencimento(QWidget *owner, TGrupoVencimento 
     edtGrupo = add("edtGrupo", QStringLiteral("Cód. Grupo ") + kindName(kind));
     edtDescricao = add("edtDescricao", QStringLiteral("Descrição"));
     edtDiaVencimento = add("edtDiaVencimento", QStringLiteral("Dia Vencimento"));
-    edtMesVencimento = add("edtMesVencimento", QStringLiteral("Mês Vencimento (1 - um mês após a apuração, "
-                                                              "2 - dois meses após a apuração, 3 - três meses após a apuração)"));
-    edtDiaUtil = add("edtDiaUtil", QStringLiteral("Caso seja dia não util (1 - imediatamente o próximo dia util ao dia "
-                                                  "vencimento, 2 - imediatamente o dia util anterior ao dia vencimento)"));
+    edtMesVencimento = add("edtMesVencimento", QStringLiteral("Mês Vencimento"));
+    edtMesVencimento->setToolTip(QStringLiteral("1 - um mês após a apuração\n2 - dois meses após a apuração\n"
+                                                "3 - três meses após a apuração"));
+    edtDiaUtil = add("edtDiaUtil", QStringLiteral("Caso seja dia não util"));
+    edtDiaUtil->setToolTip(QStringLiteral("1 - imediatamente o próximo dia util ao dia vencimento\n"
+                                          "2 - imediatamente o dia util anterior ao dia vencimento"));
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
 }
 
 void TfrmCadGrupoVencimento::FormCreate()

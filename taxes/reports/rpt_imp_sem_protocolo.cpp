@@ -44,6 +44,7 @@ TfrmSelImpSemProtocolo::TfrmSelImpSemProtocolo(QWidget *owner) : TTaxReportSelec
 {
     setObjectName(QStringLiteral("frmSelImpSemProtocolo"));
     SetCaption(QStringLiteral("Rastreamento de Impostos"));
+    lblDataRef->setText(QStringLiteral(" Data Referência "));
     rgModelo = new TCmRadioGroup(this);
     rgModelo->setObjectName(QStringLiteral("rgModelo"));
     rgModelo->SetCaption(QStringLiteral(" Modelo "));

@@ -186,6 +186,7 @@ TfrmSelImpostoRastreadorNovo::TfrmSelImpostoRastreadorNovo(QWidget *owner) : TTa
     setObjectName(QStringLiteral("frmSelImpostoRastreadorNovo"));
     SetCaption(QStringLiteral("Conferência de Impostos"));
     resize(1000, 640);
+    lblDataRef->setText(QStringLiteral("Competência"));
     auto *boxes = new QHBoxLayout();
     auto box = [&](const char *name, const QString &text) {
         auto *b = new TCmCheckBox(this);

@@ -1,6 +1,7 @@
 #include "taxes/reports/tax_report_select.h"
 
 #include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -52,7 +53,8 @@ TTaxReportSelect::TTaxReportSelect(QWidget *owner, bool withClient) : TClsReport
     auto *dateRow = new QFormLayout();
     edtDataRef = new TCmTavinDate(box);
     edtDataRef->setObjectName(QStringLiteral("edtDataRef"));
-    dateRow->addRow(QStringLiteral(" Data "), edtDataRef);
+    lblDataRef = new QLabel(QStringLiteral(" Data "), box);
+    dateRow->addRow(lblDataRef, edtDataRef);
     choices_->addLayout(dateRow);
     if (withClient) {
         rgOpcao = new TCmRadioGroup(box);

@@ -9,6 +9,7 @@
 #include "forms/report/cls_report_form.h"
 #include "forms/report/cls_report_select.h"
 
+class QLabel;
 class QLineEdit;
 class QVBoxLayout;
 
@@ -26,6 +27,7 @@ public:
     TTaxReportSelect(QWidget *owner, bool withClient);
 
     TCmTavinDate *edtDataRef = nullptr;
+    QLabel *lblDataRef = nullptr;
     TCmRadioGroup *rgOpcao = nullptr;      // with a client choice only
     QLineEdit *edtApelido = nullptr;       // the client's code
     QWidget *pnlIndividual = nullptr;

@@ -145,6 +145,38 @@ TEST_F(TaxWindows, CatalogueClosedWithoutChangesQueuesNothing)
     EXPECT_TRUE(queue_.cadastros.isEmpty());
 }
 
+TEST_F(TaxWindows, ASupervisorDeactivatesAndReactivatesASystemTax)
+{
+    auto form = open<TfrmCadImpostos>();
+    TDataSet *ds = form->GetActiveDataSet();
+    ASSERT_TRUE(ds->Locate(QStringLiteral("ID"), 14));
+    ModalAnswers answers([](TForm *w) {
+        auto *dialog = dynamic_cast<TfrmMotivoImposto *>(w);
+        ASSERT_NE(dialog, nullptr);
+        dialog->edtMotivo->setText(QStringLiteral("Sem uso"));
+        if (dialog->edtData->isVisibleTo(dialog))
+            dialog->edtData->SetDate(QDate(2024, 5, 2));
+        dialog->SetModalResult(mrOk);
+    });
+    form->menuDesativarClick();
+    EXPECT_EQ(Scalar(QStringLiteral("select DESATIVACAO_DATA from IMPOSTO where ID = 14")).toDate(), QDate(2024, 5, 2));
+    EXPECT_FALSE(form->pnlDesativado->isHidden());
+    EXPECT_EQ(form->menuDesativar->text(), QStringLiteral("Reativar..."));
+    form->menuDesativarClick();
+    EXPECT_TRUE(Scalar(QStringLiteral("select DESATIVACAO_DATA from IMPOSTO where ID = 14")).isNull());
+    // Beside the data form's own change lines, the reasons.
+    EXPECT_EQ(LogTexts(QStringLiteral("frmCadImpostos")).filter(QStringLiteral("Código: 14")),
+              (QStringList{QStringLiteral("Código: 14 desativado.\r\nMotivo da desativação: Sem uso"),
+                           QStringLiteral("Código: 14 reativado.\r\nMotivo da reativação: Sem uso")}));
+
+    module_->CmSQLGlobals()->SetIsSupervisor(false);
+    test::ScriptedMessages boxes;
+    boxes.Expect(QStringLiteral("somente um usuário supervisor"), BoxResult::Ok);
+    form->menuDesativarClick();
+    boxes.VerifyAllShown();
+    form->Close();
+}
+
 TEST_F(TaxWindows, GroupRegisterRefusesATakenCodeAndTheMonthSavesItsDates)
 {
     Exec(QStringLiteral("insert into GRUPO_CAE (CODIGO_GRUPO_CAE, DESCRICAO, DIA_VENCIMENTO, MES_VENCIMENTO, DIA_UTIL) "
@@ -199,6 +231,7 @@ TEST_F(TaxWindows, ClientTaxesSaveTheTicksWithTheClientsOwnCode)
     auto form = open<TfrmCadImpostoCliente>();
     ASSERT_TRUE(form->MasterDataSet()->Locate(QStringLiteral("ID"), 701));
     ASSERT_NE(form->Linha(4), nullptr);
+    EXPECT_TRUE(form->ListImposto->isEnabled()); // ticked without entering an edit mode
     EXPECT_TRUE(form->Importavel(4));
     EXPECT_FALSE(form->Importavel(19));
     form->ListImposto->SetChecked(form->Linha(4), true);

@@ -7,7 +7,11 @@
 #include "framework/data/cm_sql_globals.h"
 #include "support/office_fixture.h"
 #include "taxes/calendar/due_dates.h"
+#include "controls/simple/cm_check_box.h"
+#include "controls/simple/cm_list_view.h"
 #include "taxes/withheld/dm_contrato106.h"
+#include "taxes/withheld/frm_contrato106.h"
+#include <QLabel>
 #include "taxes/withheld/nfse_file.h"
 
 namespace tarvix {
@@ -258,6 +262,33 @@ TEST_F(WithheldImport, AMalformedFileLoadsNothing)
     EXPECT_TRUE(dm.DATA.isEmpty());
     EXPECT_EQ(dm.Importa({1, 2}, 1), 0);
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from IMPOSTO_DISPONIVEL")).toInt(), 0);
+}
+
+TEST_F(WithheldImport, WindowListsGuardsTicksAndImports)
+{
+    test::ScriptedMessages boxes;
+    TFormPtr<TfrmContrato106> form(CreateForm<TfrmContrato106>(nullptr));
+    form->show();
+    form->CarregaArquivo(write(file({
+        {"3001", kHead, "10/05/2024", "05/06/2024", "9,99", "10,00", "", ""},
+        {"3002", QStringLiteral("99.888.777/0001-66"), "10/05/2024", "05/06/2024", "50,00", "", "", ""},
+    })));
+    ASSERT_TRUE(form->Carregado());
+    ASSERT_EQ(form->ListFatura->ItemCount(), 4);
+    EXPECT_EQ(form->ListFatura->Item(2)->text(8), QStringLiteral("Cliente não existe ou não autorizado."));
+    form->chkMarcarTodos->click();
+    EXPECT_EQ(form->lblResultado->text(), QStringLiteral("Existe(m) 1 NFSe(s) selecionada(s) do total de 4."));
+    boxes.Expect(QStringLiteral("Processo terminado"), BoxResult::Ok);
+    form->btnImportarClick();
+    EXPECT_EQ(Rows(QStringLiteral("select VALOR, AUTORIZADO, ORIGEM from IMPOSTO_DISPONIVEL")),
+              (QList<QVariantList>{{10.0, QStringLiteral("1"), QStringLiteral("I")}}));
+
+    // A malformed file says which line and lists nothing.
+    boxes.Expect(QStringLiteral("Linha 2 do arquivo"), BoxResult::Ok);
+    form->CarregaArquivo(write(file({{"3003", kHead, "xx/05/2024", "05/06/2024", "20,00", "", "", ""}})));
+    EXPECT_FALSE(form->Carregado());
+    EXPECT_EQ(form->ListFatura->ItemCount(), 0);
+    boxes.VerifyAllShown();
 }
 
 } // namespace
