@@ -1,6 +1,6 @@
 // Times the saving of an import run's taxes (branch merge, one lookup per client, then the
 // inserts) against bare prepared inserts of the same rows into the same table shape, on an
-// embedded database, best of three runs each, every run into fresh tables. A second save of the
+// embedded database, best of three runs each (the order alternating), every run on a fresh database. A second save of the
 // same run (every row found and updated) is timed too. The last line is
 // "ratio save=X resave=Y": the save's rows per second over the bare inserts' (at least 0.5).
 #include <cstdio>
@@ -176,7 +176,9 @@ int main(int argc, char **argv)
         att.Connect(path, {"user_name=SYSDBA", "password=masterkey"});
         makeTable(att, QStringLiteral("IMPOSTO_DISPONIVEL"));
         makeTable(att, QStringLiteral("BARE"));
-        bestBare = std::min(bestBare, bareInsert(att, QStringLiteral("BARE")));
+        // The pass that runs first pays for the file's growth: the order alternates.
+        if (run % 2 == 0)
+            bestBare = std::min(bestBare, bareInsert(att, QStringLiteral("BARE")));
         {
             TOrvIBDatabase db;
             db.SetDatabaseName(path);
@@ -188,6 +190,8 @@ int main(int argc, char **argv)
             bestResave = std::min(bestResave, resave);
             db.Close();
         }
+        if (run % 2 == 1)
+            bestBare = std::min(bestBare, bareInsert(att, QStringLiteral("BARE")));
         att.DropDatabase();
     }
     printf("%d tax items (%d clients x %d taxes), best of %d runs\n", kClients * kTaxesPerClient, kClients,
