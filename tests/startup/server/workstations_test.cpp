@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include <QPlainTextEdit>
+
 #include <gtest/gtest.h>
 
 #include "framework/data/cm_dataset.h"
@@ -13,7 +15,10 @@
 #include "framework/data/orv_ib_transaction.h"
 #include "framework/data/transaction_params.h"
 #include "framework/dbmodule/cm_db_data_module.h"
+#include "forms/core/form.h"
 #include "platform/fb/fb_error.h"
+#include "startup/app/orv_app_data_module.h"
+#include "startup/dialogs/error_dialogs.h"
 #include "startup/server/server_fixture.h"
 
 namespace tarvix::test {
@@ -79,8 +84,19 @@ TEST_F(FirebirdServerWorkstationsTest, AChangeHeldByTheOtherIsRefusedInWordsAndS
         EXPECT_TRUE(e.Message().startsWith(
             QStringLiteral("O registro está sendo alterado por outro usuário ou em outra estação de trabalho.")))
             << e.what();
-        // What the program does with an error no window handled: logged with that message.
+        // An error no window handles reaches the program's handler, which logs it and shows it
+        // in the database-error window.
+        AppDataModuleInstance();
+        QString shown;
+        SetModalShownHook([&](TForm *form) {
+            if (auto *errors = qobject_cast<TClsErrorHandler *>(form))
+                shown = errors->memMensagem->toPlainText();
+            form->SetModalResult(mrOk);
+        });
         ClsDBDataModule->HandleException(nullptr, e);
+        SetModalShownHook({});
+        ResetAppDataModuleInstance();
+        EXPECT_EQ(shown, e.Message());
         ASSERT_FALSE(ClsDBDataModule->DatabaseErrors().isEmpty());
         EXPECT_EQ(ClsDBDataModule->DatabaseErrors().last().Message, e.Message());
     }
