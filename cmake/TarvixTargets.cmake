@@ -61,7 +61,8 @@ function(tarvix_test_program name dir)
       TEST_PREFIX "${name}."
       TEST_FILTER "-FirebirdServer*")
     add_test(NAME ${name}.FirebirdServer COMMAND ${name} --gtest_filter=FirebirdServer*)
-    set_tests_properties(${name}.FirebirdServer PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    # The longest entry: started first, so the rest runs beside it.
+    set_tests_properties(${name}.FirebirdServer PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" COST 1000)
   else()
     gtest_discover_tests(${name}
       DISCOVERY_MODE PRE_TEST

@@ -91,8 +91,12 @@ QString ReadText(const QString &path)
 
 FirebirdServer::FirebirdServer()
 {
-    if (Prepare())
-        Start();
+    if (!Prepare())
+        return;
+    // Another program may take the free port before the server binds it: then a new one.
+    for (int attempt = 0; attempt < 3; ++attempt)
+        if (Start() || !WriteConfiguration())
+            return;
 }
 
 FirebirdServer::~FirebirdServer()
@@ -146,30 +150,12 @@ bool FirebirdServer::Prepare()
     const QDir root(dir_.Path());
     for (const char *sub : {"data", "lock", "tmp"})
         root.mkpath(QString::fromLatin1(sub));
-    port_ = FreeLoopbackPort();
     // A password of this run only: nothing built in reaches the server.
     const QLatin1StringView letters("0123456789abcdefghijklmnopqrstuvwxyz");
     for (int i = 0; i < 16; ++i)
         password_ += letters.at(QRandomGenerator::system()->bounded(int(letters.size())));
-
-    QFile conf(dir_.File(QStringLiteral("firebird.conf")));
-    if (!conf.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        error_ = QStringLiteral("Cannot write ") + conf.fileName();
+    if (!WriteConfiguration())
         return false;
-    }
-    conf.write(QStringLiteral("RemoteServicePort = %1\n"
-                              "RemoteBindAddress = 127.0.0.1\n"
-                              "ServerMode = Super\n"
-                              "SecurityDatabase = %2\n"
-                              "AuthServer = Srp\n"
-                              "UserManager = Srp\n"
-                              "DatabaseAccess = Restrict %3\n"
-                              "UdfAccess = None\n"
-                              "ExternalFileAccess = None\n")
-                   .arg(port_)
-                   .arg(dir_.File(QStringLiteral("security3.fdb")), DataFolder())
-                   .toLocal8Bit());
-    conf.close();
     // Everything else of the engine's folder (messages, plug-ins) as installed. The character
     // sets' module is loaded from this folder only when it really lies there, so it is copied.
     const QDir engine(EngineRootFolder());
@@ -214,6 +200,29 @@ bool FirebirdServer::Prepare()
         error_ = QStringLiteral("The security database could not be made: ") + QString::fromLocal8Bit(isql.readAll());
         return false;
     }
+    return true;
+}
+
+bool FirebirdServer::WriteConfiguration()
+{
+    port_ = FreeLoopbackPort();
+    QFile conf(dir_.File(QStringLiteral("firebird.conf")));
+    if (port_ == 0 || !conf.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        error_ = QStringLiteral("Cannot write ") + conf.fileName();
+        return false;
+    }
+    conf.write(QStringLiteral("RemoteServicePort = %1\n"
+                              "RemoteBindAddress = 127.0.0.1\n"
+                              "ServerMode = Super\n"
+                              "SecurityDatabase = %2\n"
+                              "AuthServer = Srp\n"
+                              "UserManager = Srp\n"
+                              "DatabaseAccess = Restrict %3\n"
+                              "UdfAccess = None\n"
+                              "ExternalFileAccess = None\n")
+                   .arg(port_)
+                   .arg(dir_.File(QStringLiteral("security3.fdb")), DataFolder())
+                   .toLocal8Bit());
     return true;
 }
 

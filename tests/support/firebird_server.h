@@ -54,6 +54,8 @@ public:
 
 private:
     bool Prepare();
+    // firebird.conf on a port free right now.
+    bool WriteConfiguration();
     bool Launch();
     bool WaitUntilListening();
 
