@@ -1,6 +1,7 @@
 // The keep-alive of the main connection (MSG_KEEP_ALIVE set) when the Firebird server stops:
-// one Portuguese message however many ticks follow, no crash, and once the server is back the
-// program started again works on the same data.
+// one Portuguese message however many ticks follow, no crash, a start meanwhile told which
+// server does not answer, and once the server is back the program started again works on the
+// same data.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include "framework/data/cm_timer.h"
 #include "framework/data/orv_ib_database.h"
 #include "framework/dbmodule/cm_db_data_module.h"
+#include "framework/schema/database_builder.h"
 #include "platform/core/exception_message.h"
 #include "startup/server/server_fixture.h"
 
@@ -61,6 +63,11 @@ TEST_F(FirebirdServerKeepAliveTest, TheServerStoppingIsToldOnceAndTheProgramWork
     EXPECT_EQ(module->DatabaseErrors().size(), 1);
     // A stored parameter read while the server is away gives the failure text, not a crash.
     EXPECT_EQ(module->GetParam(QStringLiteral("ANTES")), QString(QChar(255)));
+    // A workstation starting meanwhile is told which server does not answer.
+    const QString failure = DescribeConnectionFailure(dbName_);
+    EXPECT_TRUE(failure.startsWith(QStringLiteral("O servidor \"%1\" não foi encontrado ou não responde.")
+                                       .arg(Server().Host())))
+        << failure.toStdString();
 
     ASSERT_TRUE(Server().Start()) << Server().Error().toStdString();
     module->KeepAliveTick(); // the old attachment stays dead: still no second box
