@@ -42,8 +42,11 @@ set(TARVIX_TEST_COMPILE_OPTIONS -Wall -Wno-unused-parameter $<$<CONFIG:Debug,Rel
 
 # One test program per tests/ folder, each case its own ctest entry. They all reuse the
 # precompiled headers of tarvix_test_support (GoogleTest, Qt Test and Widgets).
+# FIREBIRD_SERVER: the suites named FirebirdServer* share one Firebird server started by the
+# program (tests/support/firebird_server.h), so they run together as one entry,
+# <name>.FirebirdServer, instead of one process (and one server) per case.
 function(tarvix_test_program name dir)
-  cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
+  cmake_parse_arguments(ARG "FIREBIRD_SERVER" "" "LINK" ${ARGN})
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
   add_executable(${name} ${_srcs})
   target_link_libraries(${name} PRIVATE tarvix_test_support ${ARG_LINK})
@@ -51,8 +54,19 @@ function(tarvix_test_program name dir)
   target_precompile_headers(${name} REUSE_FROM tarvix_test_support)
   tarvix_speed_settings(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-    TEST_PREFIX "${name}.")
+  if(ARG_FIREBIRD_SERVER)
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+      TEST_PREFIX "${name}."
+      TEST_FILTER "-FirebirdServer*")
+    add_test(NAME ${name}.FirebirdServer COMMAND ${name} --gtest_filter=FirebirdServer*)
+    # The longest entry: started first, so the rest runs beside it.
+    set_tests_properties(${name}.FirebirdServer PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" COST 1000)
+  else()
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+      TEST_PREFIX "${name}.")
+  endif()
 endfunction()

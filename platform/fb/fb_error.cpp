@@ -8,6 +8,40 @@
 
 namespace tarvix {
 
+namespace {
+
+// Another transaction holds the row or table: update conflicts, deadlocks, lock time-outs.
+constexpr qint64 kLockConflictCodes[] = {isc_lock_conflict, isc_update_conflict, isc_deadlock, isc_lock_timeout};
+// The server went away or ended the attachment.
+constexpr qint64 kConnectionLostCodes[] = {isc_network_error, isc_net_read_err,       isc_net_write_err,
+                                           isc_conn_lost,     isc_lost_db_connection, isc_att_shutdown,
+                                           isc_shutdown,      isc_net_server_shutdown};
+
+template <size_t N>
+bool HasAnyCode(const QList<qint64> &codes, const qint64 (&wanted)[N])
+{
+    for (qint64 code : codes)
+        for (qint64 w : wanted)
+            if (code == w)
+                return true;
+    return false;
+}
+
+// The conditions of an office with several workstations get a sentence the user understands
+// ahead of the engine's own (English) lines, which stay for the logs.
+QString SituationText(const QList<qint64> &codes)
+{
+    if (HasAnyCode(codes, kLockConflictCodes))
+        return QStringLiteral("O registro está sendo alterado por outro usuário ou em outra estação de trabalho. "
+                              "A alteração não foi gravada: tente novamente quando a outra alteração terminar.");
+    if (HasAnyCode(codes, kConnectionLostCodes))
+        return QStringLiteral("A comunicação com o servidor do banco de dados falhou: a conexão foi perdida ou o "
+                              "servidor não responde.");
+    return {};
+}
+
+} // namespace
+
 EFbError::EFbError(QString message, int sqlCode, qint64 gdsCode, QList<qint64> gdsCodes,
                    QString sqlState, QString detail)
     : EDatabaseError(std::move(message), std::move(detail)),
@@ -49,6 +83,9 @@ EFbError EFbError::FromStatus(const intptr_t *status, const QString &context)
     QString message = lines.join(QLatin1Char('\n'));
     if (message.isEmpty())
         message = QStringLiteral("Erro desconhecido do banco de dados.");
+    const QString situation = SituationText(codes);
+    if (!situation.isEmpty())
+        message = situation + QStringLiteral("\n\n") + message;
 
     const int sqlCode = isc_sqlcode(status);
     char state[FB_SQLSTATE_SIZE] = {};
@@ -69,11 +106,12 @@ void EFbError::Check(const intptr_t *status, const QString &context)
 
 bool EFbError::IsLockConflict() const
 {
-    for (qint64 code : gdsCodes_)
-        if (code == isc_lock_conflict || code == isc_update_conflict || code == isc_deadlock ||
-            code == isc_lock_timeout)
-            return true;
-    return false;
+    return HasAnyCode(gdsCodes_, kLockConflictCodes);
+}
+
+bool EFbError::IsConnectionLost() const
+{
+    return HasAnyCode(gdsCodes_, kConnectionLostCodes);
 }
 
 } // namespace tarvix

@@ -1,6 +1,7 @@
 #pragma once
 // Errors reported by the Firebird engine. Message() is the engine's full text (every line of
-// the status vector), so what the user and the logs see is what Firebird said.
+// the status vector), so what the user and the logs see is what Firebird said; a lock conflict
+// and a lost connection to the server get a Portuguese sentence for the user ahead of it.
 
 #include <QList>
 #include <QString>
@@ -29,6 +30,8 @@ public:
     bool HasGdsCode(qint64 code) const { return gdsCodes_.contains(code); }
     // Another transaction holds the row or table: update conflicts, deadlocks, lock time-outs.
     bool IsLockConflict() const;
+    // The server went away or ended the attachment: network errors, shutdowns.
+    bool IsConnectionLost() const;
 
     QString ClassName() const override { return QStringLiteral("EFbError"); }
 

@@ -26,6 +26,9 @@
 #include "framework/util/splash.h"
 #include "startup/app/orv_app_data_module.h"
 #include "startup/app/orv_globals.h"
+#include <QTextStream>
+
+#include "startup/app/server_password.h"
 #include "startup/app/startup_config.h"
 #include "startup/mainwindow/main_menu.h"
 #include "startup/update/file_version.h"
@@ -111,6 +114,11 @@ int RunProgramBlock(TOrvApplication &app)
     if (!LoadStartupConfiguration(&configError)) {
         ReportStartupFailure(configError);
         return 1;
+    }
+    if (IsStoreServerPasswordCommand(app.arguments())) {
+        QTextStream in(stdin);
+        QTextStream out(stdout);
+        return StoreServerPassword(in, out);
     }
 
     QPointer<QWidget> &splash = SplashReference();

@@ -4,6 +4,9 @@
 //     prepares the default database beside the program as a start does; with a step
 //     ("criado", "script", "pronto") the process kills itself with SIGKILL at that occurrence.
 //     Prints "completo" when the database ends complete.
+//     With TARVIX_PROBE_DATABASE set to a server name ("host/port:path"), it creates that
+//     database instead, as the creation dialog does, logging in with the administrator password
+//     of TARVIX_PROBE_ADMIN_PASSWORD.
 //   start_probe signal <database>
 //     connects the main database, leaves a change pending and waits for SIGTERM or SIGINT;
 //     prints "pronto" when waiting, "conectado" when the signal found the connection usable and
@@ -49,9 +52,17 @@ int Build(const QStringList &args)
         if (current == step && ++seen == occurrence)
             std::raise(SIGKILL);
     });
-    const QString name = TOrvConfigBases::DefaultDatabaseName();
+    const QString serverName = qEnvironmentVariable("TARVIX_PROBE_DATABASE");
+    const QString name = serverName.isEmpty() ? TOrvConfigBases::DefaultDatabaseName() : serverName;
     QString error;
-    if (!PrepareDatabaseForConnection(name, &error)) {
+    if (!serverName.isEmpty()) {
+        TOrvConfigTarvixSingleton::GetInstance()->GetAdminPassword()->SetValue(
+            qEnvironmentVariable("TARVIX_PROBE_ADMIN_PASSWORD"));
+        if (!CreateNewDatabase(name, &error)) {
+            std::printf("erro: %s\n", qPrintable(error));
+            return 2;
+        }
+    } else if (!PrepareDatabaseForConnection(name, &error)) {
         std::printf("erro: %s\n", qPrintable(error));
         return 2;
     }

@@ -7,10 +7,19 @@
 
 namespace tarvix::test {
 
-void ExecuteOn(const QString &databasePath, const QStringList &statements)
+namespace {
+
+QStringList AttachParams(const QStringList &params)
+{
+    return params.isEmpty() ? OfficeDatabase::Params() : params;
+}
+
+} // namespace
+
+void ExecuteOn(const QString &databasePath, const QStringList &statements, const QStringList &params)
 {
     FbAttachment attachment;
-    attachment.Connect(databasePath, OfficeDatabase::Params());
+    attachment.Connect(databasePath, AttachParams(params));
     FbTransaction tr(&attachment);
     tr.Start();
     for (const QString &sql : statements) {
@@ -22,10 +31,10 @@ void ExecuteOn(const QString &databasePath, const QStringList &statements)
     tr.Commit();
 }
 
-QList<QVariantList> QueryRows(const QString &databasePath, const QString &sql)
+QList<QVariantList> QueryRows(const QString &databasePath, const QString &sql, const QStringList &params)
 {
     FbAttachment attachment;
-    attachment.Connect(databasePath, OfficeDatabase::Params());
+    attachment.Connect(databasePath, AttachParams(params));
     FbTransaction tr(&attachment);
     tr.Start();
     FbStatement st(&tr);
@@ -42,9 +51,9 @@ QList<QVariantList> QueryRows(const QString &databasePath, const QString &sql)
     return rows;
 }
 
-QVariant QueryScalar(const QString &databasePath, const QString &sql)
+QVariant QueryScalar(const QString &databasePath, const QString &sql, const QStringList &params)
 {
-    const QList<QVariantList> rows = QueryRows(databasePath, sql);
+    const QList<QVariantList> rows = QueryRows(databasePath, sql, params);
     return rows.isEmpty() || rows.first().isEmpty() ? QVariant() : rows.first().first();
 }
 

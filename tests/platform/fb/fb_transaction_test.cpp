@@ -74,6 +74,8 @@ TEST_F(FbTransactionTest, NowaitReportsLockConflictAtOnce)
     } catch (const EFbError &e) {
         EXPECT_TRUE(e.IsLockConflict());
         EXPECT_EQ(e.SqlCode(), -913);
+        // The user reads why first; the engine's own lines follow for the logs.
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("O registro está sendo alterado por outro usuário"))) << e.what();
         EXPECT_TRUE(e.Message().contains("update conflicts", Qt::CaseInsensitive)) << e.what();
     }
     // The failed statement leaves the transaction usable.

@@ -1,0 +1,158 @@
+// The start-up against a Firebird server, through "host/port:path": connecting and the first
+// login, the stored parameters and the user log written on the server, a new database created
+// there with the whole schema, a creation cut short recognised by the next start and rebuilt,
+// and a wrong administrator password in "connection.ini" told in words.
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+#include "framework/config/orv_config.h"
+#include "framework/data/cm_sql_globals.h"
+#include "framework/data/orv_ib_database.h"
+#include "framework/dbmodule/cm_db_data_module.h"
+#include "framework/login/login_logic.h"
+#include "framework/schema/database_builder.h"
+#include "framework/schema/orv_db_admin.h"
+#include "framework/startup/orv_db_connect_module.h"
+#include "startup/app/orv_app_data_module.h"
+#include "startup/login/cls_login.h"
+#include "startup/server/server_fixture.h"
+#include "support/db_query.h"
+#include "support/message_script.h"
+
+namespace tarvix::test {
+namespace {
+
+class FirebirdServerStartTest : public FirebirdServerTest {
+protected:
+    void TearDown() override
+    {
+        SetModalShownHook({});
+        ResetAppDataModuleInstance();
+        FirebirdServerTest::TearDown();
+    }
+    // The start's connection with the server dialog answered by Cancel; counts the dialogs.
+    bool Connect(QString &message, int *dialogs = nullptr)
+    {
+        AppDataModuleInstance();
+        SetModalShownHook([dialogs](TForm *form) {
+            if (dialogs)
+                ++*dialogs;
+            form->SetModalResult(mrCancel);
+        });
+        const bool ok = DBConnectModuleInstance()->ConnectWithRetry(message);
+        SetModalShownHook({});
+        return ok;
+    }
+};
+
+TEST_F(FirebirdServerStartTest, StartsLogsInAndWritesThroughTheServer)
+{
+    QString message;
+    int dialogs = 0;
+    ASSERT_TRUE(Connect(message, &dialogs)) << message.toStdString();
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_TRUE(message.isEmpty()) << message.toStdString();
+    TOrvIBDatabase *db = ClsDBDataModule->dbMain();
+    EXPECT_EQ(db->DatabaseName(), dbName_);
+    // The administrator password came from "connection.ini", where it is not in clear.
+    EXPECT_TRUE(IniText().contains(QStringLiteral("ADMIN_PASSWORD="))) << IniText().toStdString();
+    EXPECT_FALSE(IniText().contains(Server().Password()));
+    EXPECT_TRUE(db->Attachment().ServerVersion().contains(QStringLiteral("Firebird 3")))
+        << db->Attachment().ServerVersion().toStdString();
+
+    // The first login of ADMIN registers its password.
+    SetModalShownHook([](TForm *form) {
+        if (auto *login = qobject_cast<TClsLogin *>(form)) {
+            login->edtUser->setText(QStringLiteral("ADMIN"));
+            login->btnLoginClick();
+        } else if (auto *confirm = qobject_cast<TClsLoginConfirmUser *>(form)) {
+            confirm->edtPassword->setText(QStringLiteral("João123"));
+            confirm->edtConfirm->setText(QStringLiteral("João123"));
+            confirm->btnOKClick();
+        }
+    });
+    ASSERT_TRUE(ExecuteLogin(QString()));
+    SetModalShownHook({});
+    EXPECT_EQ(ClsDBDataModule->CmSQLGlobals()->UsuarioID(), 1);
+
+    // Another workstation sees what this one committed, accents and all.
+    EXPECT_EQ(Scalar(QStringLiteral("select SENHA from USUARIO where ID = 1")).toString(),
+              PasswordDigest(QStringLiteral("João123")));
+    EXPECT_TRUE(ClsDBDataModule->SetParam(QStringLiteral("Servidor"), QStringLiteral("Estação ç")));
+    EXPECT_EQ(Scalar(QStringLiteral("select VALOR from PARAMETROS where PARAMETRO = 'SERVIDOR'")).toString(),
+              QStringLiteral("Estação ç"));
+    ClsDBDataModule->LogUserAction(nullptr, QStringLiteral("Servidor - teste"), QStringLiteral("TfrmTeste"),
+                                   QStringLiteral("Gravado no servidor"), 0);
+    EXPECT_EQ(Scalar(QStringLiteral("select TELA from USUARIO_LOG where LOG = 'Gravado no servidor'")).toString(),
+              QStringLiteral("Servidor"));
+}
+
+TEST_F(FirebirdServerStartTest, CreatesANewDatabaseOnTheServerWithTheWholeSchema)
+{
+    const QString path = ServerPath(QStringLiteral("-novo"));
+    const QString name = Server().DatabaseName(path);
+    QString message;
+    ASSERT_TRUE(TOrvCreateDatabaseLogic::Create(Server().Host(), path, &message)) << message.toStdString();
+    EXPECT_EQ(message, QStringLiteral("Banco de Dados criado com sucesso."));
+    EXPECT_EQ(ProbeDatabase(name).Condition, TDatabaseCondition::Complete);
+    // The same scripts ran as in the template the embedded engine built.
+    const QString versions = QStringLiteral("select SCRIPT, NUMERO from VERSAO order by ID");
+    EXPECT_EQ(QueryRows(name, versions, Server().Params()), Rows(versions));
+
+    // Asked again over it: refused, nothing touched.
+    EXPECT_FALSE(TOrvCreateDatabaseLogic::Create(Server().Host(), path, &message));
+    EXPECT_TRUE(message.contains(QStringLiteral("já existe"))) << message.toStdString();
+    EXPECT_EQ(ProbeDatabase(name).Condition, TDatabaseCondition::Complete);
+}
+
+TEST_F(FirebirdServerStartTest, ACreationCutShortIsRecognisedAndRebuiltByTheNextStart)
+{
+    const QString name = Server().DatabaseName(ServerPath(QStringLiteral("-cortado")));
+    // The creation dialog's work in a process of its own, killed half-way through the scripts.
+    QProcess probe;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TARVIX_PROBE_DATABASE"), name);
+    env.insert(QStringLiteral("TARVIX_PROBE_ADMIN_PASSWORD"), Server().Password());
+    probe.setProcessEnvironment(env);
+    probe.setProcessChannelMode(QProcess::MergedChannels);
+    probe.start(QStringLiteral(TARVIX_START_PROBE),
+                {QStringLiteral("build"), dir_.Path(), QStringLiteral("script"), QStringLiteral("20")});
+    ASSERT_TRUE(probe.waitForFinished(300000));
+    ASSERT_EQ(probe.exitStatus(), QProcess::CrashExit) << probe.readAll().toStdString();
+    // On a server the file stays under its name; its mark tells it is half-made.
+    EXPECT_EQ(ProbeDatabase(name).Condition, TDatabaseCondition::HalfMade);
+
+    SetConnection(name, Server().Password());
+    QString message;
+    int dialogs = 0;
+    ASSERT_TRUE(Connect(message, &dialogs)) << message.toStdString();
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(ClsDBDataModule->dbMain()->DatabaseName(), name);
+    EXPECT_EQ(ProbeDatabase(name).Condition, TDatabaseCondition::Complete);
+    EXPECT_EQ(QueryScalar(name, QStringLiteral("select count(*) from USUARIO where USUARIO = 'ADMIN'"),
+                          Server().Params())
+                  .toInt(),
+              1);
+}
+
+TEST_F(FirebirdServerStartTest, AWrongAdministratorPasswordIsToldInWords)
+{
+    SetConnection(dbName_, QStringLiteral("errada"));
+    ClsDBDataModule->Free(); // the connection module reads the password when it is made
+    TClsDataModule::Create<TClsDBDataModule>(nullptr);
+    QString message;
+    int dialogs = 0;
+    EXPECT_FALSE(Connect(message, &dialogs));
+    EXPECT_EQ(dialogs, 1); // the server dialog, cancelled
+    const QString failure = DBConnectModuleInstance()->LastConnectFailure();
+    EXPECT_TRUE(failure.startsWith(QStringLiteral("O servidor recusou o usuário ou a senha de administrador")))
+        << failure.toStdString();
+    EXPECT_FALSE(failure.contains(QStringLiteral("errada")));
+    EXPECT_FALSE(ClsDBDataModule->dbMain()->Connected());
+}
+
+} // namespace
+} // namespace tarvix::test
