@@ -1,6 +1,8 @@
 // Times the register export (read the nine tables, format, gzip) over an office database with
 // 20,000 clients and 200,000 client taxes, against gzip of the same bytes alone in the same
-// run, each best of three. Prints both with their ratio; the last line is "ratio export=X".
+// run, each best of three. Also times reading the nine queries alone (fetching every row and
+// touching nothing), so that the share of the database engine shows. Prints each with its
+// ratio to gzip; the last line is "ratio export=X read=Y".
 #include <cstdio>
 #include <limits>
 
@@ -9,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "framework/data/cm_ibsql.h"
 #include "framework/data/orv_ib_database.h"
 #include "framework/data/orv_ib_transaction.h"
 #include "framework/schema/orv_db_version.h"
@@ -72,6 +75,27 @@ void BuildOffice(const QString &path)
     transaction.Commit();
 }
 
+// Fetches every row of the nine queries.
+qint64 ReadAlone(TOrvIBDatabase &database, TOrvIBTransaction &transaction)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (const TRegisterTable &table : RegisterTables()) {
+        TCmIBSQL sql;
+        sql.SetDatabase(&database);
+        sql.SetTransaction(&transaction);
+        if (!transaction.InTransaction())
+            transaction.StartTransaction();
+        sql.SetSQL(table.Sql);
+        sql.ExecQuery();
+        while (!sql.Eof())
+            sql.Next();
+        sql.Close();
+    }
+    transaction.Commit();
+    return timer.nsecsElapsed();
+}
+
 void report(const char *name, qint64 subject, qint64 base)
 {
     printf("%-8s %10.1f ms   gzip alone %10.1f ms   ratio %.2f\n", name, subject / 1e6, base / 1e6,
@@ -88,8 +112,10 @@ int main(int argc, char **argv)
         fprintf(stderr, "no temporary folder\n");
         return 1;
     }
-    const QString path = dir.filePath(QStringLiteral("office.fdb"));
-    BuildOffice(path);
+    // A database path as argument is built once and reused by later runs (for profiling).
+    const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : dir.filePath(QStringLiteral("office.fdb"));
+    if (!QFile::exists(path))
+        BuildOffice(path);
 
     TOrvIBDatabase database;
     database.SetDatabaseName(path);
@@ -100,7 +126,7 @@ int main(int argc, char **argv)
     transaction.SetParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")});
     database.Open();
 
-    qint64 exportBest = std::numeric_limits<qint64>::max(), gzipBest = exportBest;
+    qint64 exportBest = std::numeric_limits<qint64>::max(), gzipBest = exportBest, readBest = exportBest;
     QByteArray bytes;
     qsizetype packedSize = 0;
     for (int run = 0; run < kRuns; ++run) {
@@ -118,6 +144,7 @@ int main(int argc, char **argv)
         timer.restart();
         const QByteArray alone = GzipBytes(bytes, QStringLiteral("tvx1.tmp"), QString(), TExportGzipStrategy::HuffmanOnly);
         gzipBest = std::min(gzipBest, timer.nsecsElapsed());
+        readBest = std::min(readBest, ReadAlone(database, transaction));
         if (alone.size() != packedSize) {
             fprintf(stderr, "the two gzip runs differ\n");
             return 1;
@@ -125,6 +152,7 @@ int main(int argc, char **argv)
     }
     printf("export file %lld bytes, gzip %lld bytes\n", qlonglong(bytes.size()), qlonglong(packedSize));
     report("export", exportBest, gzipBest);
-    printf("ratio export=%.2f\n", double(exportBest) / double(gzipBest));
+    report("read", readBest, gzipBest);
+    printf("ratio export=%.2f read=%.2f\n", double(exportBest) / double(gzipBest), double(readBest) / double(gzipBest));
     return 0;
 }

@@ -6,6 +6,8 @@
 #include <QSaveFile>
 
 #include <cfloat>
+#include <charconv>
+#include <cstdio>
 #include <cmath>
 
 #include <zlib.h>
@@ -14,7 +16,9 @@
 #include "framework/util/orvexception.h"
 #include "platform/core/formats.h"
 #include "platform/core/win1252.h"
+#include "platform/fb/fb_attachment.h"
 #include "platform/fb/fb_statement.h"
+#include "platform/fb/fb_transaction.h"
 #include "registry/core/dm_common.h"
 #include "registry/core/options.h"
 
@@ -22,9 +26,7 @@ namespace tarvix {
 
 namespace {
 
-const QString kSeparator = QStringLiteral("<%%>");
-
-QString TagText(const QString &tag) { return QStringLiteral("<%") + tag + QStringLiteral("%>"); }
+const QByteArray kSeparator = QByteArrayLiteral("<%%>");
 
 bool IsDecimalColumn(const FbColumnInfo &column)
 {
@@ -47,27 +49,122 @@ QString DecipheredText(const QString &stored)
     return OptionValueFromStored(QStringLiteral("SENHA_EXP"), stored, QString());
 }
 
+// Appends Windows-1252 text with CR and LF made blanks and each "<%" made one blank.
+void AppendClean(QByteArray &out, const char *data, qsizetype size)
+{
+    const qsizetype start = out.size();
+    out.append(data, size);
+    char *p = out.data() + start;
+    char *const end = p + size;
+    bool tagOpen = false;
+    for (; p < end; ++p) {
+        if (*p == '\r' || *p == '\n')
+            *p = ' ';
+        else if (*p == '<' && p + 1 < end && p[1] == '%')
+            tagOpen = true;
+    }
+    if (tagOpen) {
+        QByteArray value = out.mid(start);
+        value.replace("<%", " ");
+        out.truncate(start);
+        out.append(value);
+    }
+}
+
+void AppendBytes(QByteArray &out, const QByteArray &bytes) { out.append(bytes); }
+
+// Room for at least one more record, grown by doubling (appending then never moves the data).
+void EnsureRoom(QByteArray &out)
+{
+    if (out.capacity() - out.size() < 64 * 1024)
+        out.reserve(std::max<qsizetype>(out.capacity() * 2, 256 * 1024));
+}
+
+void AppendInt(QByteArray &out, qint64 value)
+{
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr - buffer);
+}
+
+void AppendDate(QByteArray &out, const QDate &date)
+{
+    char buffer[16];
+    const int n = std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", date.year(), date.month(), date.day());
+    out.append(buffer, n);
+}
+
+// One value of the current row, as the export writes it.
+void AppendValue(QByteArray &out, const FbStatement &statement, int index, QChar decimal, bool rawText)
+{
+    const FbColumnInfo &column = statement.Column(index);
+    const bool null = statement.IsNull(index);
+    switch (column.sqlType) {
+    case FbSqlType::Short:
+    case FbSqlType::Long:
+    case FbSqlType::Int64:
+        if (column.scale < 0)
+            break;
+        if (!null)
+            AppendInt(out, statement.AsInt64(index));
+        return;
+    case FbSqlType::Date:
+        if (null)
+            out += "1899-12-30";
+        else
+            AppendDate(out, statement.AsDate(index));
+        return;
+    case FbSqlType::Text:
+    case FbSqlType::Varying:
+        if (null)
+            return;
+        if (rawText) {
+            const QByteArrayView raw = statement.RawText(index);
+            AppendClean(out, raw.data(), raw.size());
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    AppendBytes(out, ToWin1252(ExportValueText(statement, index, decimal)));
+}
+
 } // namespace
 
-QString TExportSection::Text(const QString &lineEnd) const
+QByteArray TExportSection::Head(QByteArrayView lineEnd) const
 {
-    if (Rows.isEmpty())
-        return QString();
-    const QString tag = TagText(Tag);
-    QString text;
-    text.reserve(Rows.size() * 64);
-    text += tag + lineEnd;
+    if (Count == 0)
+        return QByteArray();
+    const QByteArray tag = "<%" + ToWin1252(Tag) + "%>";
+    QByteArray head = tag + lineEnd.toByteArray();
     for (const QString &name : Names)
-        text += name + kSeparator;
-    text += tag + lineEnd;
-    for (const QStringList &row : Rows) {
-        for (const QString &value : row) {
-            text += value;
-            text += kSeparator;
-        }
-        text += tag;
-        text += lineEnd;
+        head += ToWin1252(name) + kSeparator;
+    return head + tag + lineEnd.toByteArray();
+}
+
+void TExportSection::AppendText(QByteArray &out, QByteArrayView lineEnd) const
+{
+    if (Count == 0)
+        return;
+    out.reserve(out.size() + Records.size() + qsizetype(Count) * lineEnd.size() + 1024);
+    out += Head(lineEnd);
+    if (lineEnd == QByteArrayView("\r")) {
+        out += Records;
+        return;
     }
+    qsizetype from = 0;
+    for (qsizetype cr = Records.indexOf('\r'); cr >= 0; cr = Records.indexOf('\r', from)) {
+        out.append(Records.constData() + from, cr - from);
+        out.append(lineEnd);
+        from = cr + 1;
+    }
+}
+
+QByteArray TExportSection::Text(QByteArrayView lineEnd) const
+{
+    QByteArray text;
+    AppendText(text, lineEnd);
     return text;
 }
 
@@ -77,9 +174,9 @@ QString CleanExportValue(const QString &value)
         !value.contains(QLatin1String("<%")))
         return value;
     QString clean = value;
-    clean.replace(QLatin1String("<%"), QLatin1String(" "));
     clean.replace(QLatin1Char('\r'), QLatin1Char(' '));
     clean.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    clean.replace(QLatin1String("<%"), QLatin1String(" "));
     return clean;
 }
 
@@ -132,7 +229,6 @@ int TExportFile::AddSection(const QString &tag, TCmIBSQL &query, const TExportCo
     section.Tag = tag;
     QList<int> indexes;
     int kindIndex = -1, documentIndex = -1;
-    QList<bool> ciphered;
     if (columns.isEmpty()) {
         for (int i = 0; i < statement.ColumnCount(); ++i) {
             const QString name = statement.ColumnAlias(i);
@@ -157,26 +253,42 @@ int TExportFile::AddSection(const QString &tag, TCmIBSQL &query, const TExportCo
             kindIndex = statement.ColumnIndex(QStringLiteral("TIPOPESSOA"));
         documentIndex = statement.ColumnIndex(QStringLiteral("CNPJ"));
     }
+    // Text columns are copied as the engine's bytes when these are Windows-1252 already.
+    const FbAttachment *attachment = statement.Transaction() ? statement.Transaction()->Attachment() : nullptr;
+    const bool rawText = attachment && attachment->Charset().compare(QLatin1String("WIN1252"), Qt::CaseInsensitive) == 0;
+    QList<bool> ciphered;
     for (int i : indexes)
         ciphered << rules.CipheredColumns.contains(statement.ColumnAlias(i));
+    QByteArray &out = section.Records;
+    const QByteArray close = "<%" + ToWin1252(tag) + "%>\r";
     while (!query.Eof()) {
-        QStringList row;
-        row.reserve(indexes.size());
+        EnsureRoom(out);
+        const qsizetype lineStart = out.size();
         for (qsizetype c = 0; c < indexes.size(); ++c) {
             const int i = indexes.at(c);
             if (i == documentIndex && kindIndex >= 0) {
                 const int kind = statement.IsNull(kindIndex) ? 0 : int(statement.AsInt64(kindIndex));
-                row << CleanExportValue(ClientDocumentText(kind, statement.IsNull(i) ? QString() : statement.AsString(i)));
+                const QByteArray text =
+                    ToWin1252(ClientDocumentText(kind, statement.IsNull(i) ? QString() : statement.AsString(i)));
+                AppendClean(out, text.constData(), text.size());
             } else if (ciphered.at(c) && !statement.IsNull(i)) {
-                row << CleanExportValue(DecipheredText(statement.AsString(i)));
+                const QByteArray text = ToWin1252(DecipheredText(statement.AsString(i)));
+                AppendClean(out, text.constData(), text.size());
             } else {
-                row << ExportValueText(statement, i, rules.DecimalSeparator);
+                AppendValue(out, statement, i, rules.DecimalSeparator, rawText);
             }
+            AppendBytes(out, kSeparator);
         }
-        section.Rows << std::move(row);
+        if (rules.KeepRows) {
+            QStringList row = FromWin1252(out.mid(lineStart)).split(QString::fromLatin1(kSeparator));
+            row.removeLast();
+            section.Rows << row;
+        }
+        AppendBytes(out, close);
+        ++section.Count;
         query.Next();
     }
-    const int count = section.Count();
+    const int count = section.Count;
     sections_ << std::move(section);
     return count;
 }
@@ -192,7 +304,7 @@ const TExportSection *TExportFile::Section(const QString &tag) const
 int TExportFile::Count(const QString &tag) const
 {
     const TExportSection *section = Section(tag);
-    return section && !Omitted(tag) ? section->Count() : 0;
+    return section && !Omitted(tag) ? section->Count : 0;
 }
 
 void TExportFile::SetOmitted(const QString &tag, bool omitted)
@@ -204,65 +316,16 @@ void TExportFile::SetOmitted(const QString &tag, bool omitted)
 
 QByteArray TExportFile::Bytes() const
 {
-    const QString crlf = QStringLiteral("\r\n");
-    QString text = firstLine_ + crlf;
+    QByteArray bytes = ToWin1252(firstLine_) + "\r\n";
+    qsizetype size = bytes.size();
     for (const TExportSection &section : sections_)
         if (!Omitted(section.Tag))
-            text += section.Text(crlf);
-    return ToWin1252(text);
-}
-
-int TParsedExportFile::Count(const QString &tag) const
-{
-    int count = 0;
-    for (const TExportSection &section : Sections)
-        if (section.Tag == tag)
-            count += section.Count();
-    return count;
-}
-
-TParsedExportFile ParseExportFile(const QByteArray &bytes)
-{
-    TParsedExportFile parsed;
-    if (!bytes.endsWith("\r\n"))
-        return parsed;
-    const QString text = FromWin1252(bytes);
-    QStringList lines = text.split(QStringLiteral("\r\n"));
-    lines.removeLast();
-    if (lines.isEmpty())
-        return parsed;
-    parsed.FirstLine = lines.takeFirst();
-    TExportSection *open = nullptr;
-    bool wantHeader = false;
-    for (const QString &line : lines) {
-        if (line.contains(QLatin1Char('\r')) || line.contains(QLatin1Char('\n')))
-            return parsed;
-        if (line.startsWith(QLatin1String("<%")) && line.endsWith(QLatin1String("%>")) &&
-            !line.contains(kSeparator)) {
-            TExportSection section;
-            section.Tag = line.mid(2, line.size() - 4);
-            parsed.Sections << section;
-            open = &parsed.Sections.last();
-            wantHeader = true;
-            continue;
-        }
-        if (!open || !line.endsWith(TagText(open->Tag)))
-            return parsed;
-        QStringList values = line.left(line.size() - TagText(open->Tag).size()).split(kSeparator);
-        if (values.isEmpty() || !values.last().isEmpty())
-            return parsed;
-        values.removeLast();
-        if (wantHeader) {
-            open->Names = values;
-            wantHeader = false;
-        } else {
-            if (values.size() != open->Names.size())
-                return parsed;
-            open->Rows << values;
-        }
-    }
-    parsed.Ok = !wantHeader;
-    return parsed;
+            size += section.Records.size() + section.Count + 1024;
+    bytes.reserve(size);
+    for (const TExportSection &section : sections_)
+        if (!Omitted(section.Tag))
+            section.AppendText(bytes, "\r\n");
+    return bytes;
 }
 
 QByteArray GzipBytes(const QByteArray &data, const QString &fileName, const QString &comment,

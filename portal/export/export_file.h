@@ -15,6 +15,7 @@
 // AddSection and writes the file with SaveGzip.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QChar>
 #include <QList>
 #include <QString>
@@ -33,15 +34,23 @@ struct TExportColumnRules {
     bool ClientDocument = false;
     // Columns whose stored text is enciphered and must reach the portal deciphered.
     QStringList CipheredColumns;
+    // Keep the values as text too (TExportSection::Rows).
+    bool KeepRows = false;
 };
 
 struct TExportSection {
     QString Tag;
     QStringList Names;
+    int Count = 0;
+    // The records in Windows-1252, each ending with a CR (values never hold one).
+    QByteArray Records;
+    // The values as text, kept only when the rules ask for them (small tables).
     QList<QStringList> Rows;
-    int Count() const { return int(Rows.size()); }
-    // The section's lines joined by `lineEnd` (each line ends with it); empty without rows.
-    QString Text(const QString &lineEnd) const;
+    // Tag line, header and records, each line ending with `lineEnd`; empty without records.
+    QByteArray Text(QByteArrayView lineEnd) const;
+    void AppendText(QByteArray &out, QByteArrayView lineEnd) const;
+    // The tag line and the header.
+    QByteArray Head(QByteArrayView lineEnd) const;
 };
 
 // A value as the export writes it: CR, LF and "<%" each turned into one blank.
@@ -61,13 +70,12 @@ public:
     // are the result's columns to write, in that order. Returns the number of records.
     int AddSection(const QString &tag, TCmIBSQL &query, const TExportColumnRules &rules,
                    const QStringList &columns = {});
-    void AddSection(TExportSection section) { sections_ << std::move(section); }
     const QList<TExportSection> &Sections() const { return sections_; }
     const TExportSection *Section(const QString &tag) const;
+    // Records written for the tag (0 for an absent or left-out section).
     int Count(const QString &tag) const;
 
     QString FirstLine() const { return firstLine_; }
-    void SetFirstLine(const QString &line) { firstLine_ = line; }
     // Sections left out of the file (the register's unchanged tables).
     void SetOmitted(const QString &tag, bool omitted);
     bool Omitted(const QString &tag) const { return omitted_.contains(tag); }
@@ -80,17 +88,6 @@ private:
     QList<TExportSection> sections_;
     QStringList omitted_;
 };
-
-// The file's parts as the portal reads them back: first line and sections in order (tests, the
-// fake portal). Lines split at CR LF; a line that is no tag, header or record of the open
-// section makes `ok` false.
-struct TParsedExportFile {
-    bool Ok = false;
-    QString FirstLine;
-    QList<TExportSection> Sections;
-    int Count(const QString &tag) const;
-};
-TParsedExportFile ParseExportFile(const QByteArray &bytes);
 
 // Writes `data` gzip-compressed into `destination` (written whole or not at all): deflate level
 // 6, with the header's file name (base name) and comment when given. A failure raises with a

@@ -104,30 +104,34 @@ void TRegisterExport::Build(TOrvIBTransaction *transaction)
     rules.DecimalSeparator = QLatin1Char(',');
     rules.ClientDocument = true;
     TExportFile file;
-    bytes_ = ToWin1252(file.FirstLine() + QStringLiteral("\r\n"));
     for (int i = 0; i < tables.size(); ++i) {
         TExportColumnRules tableRules = rules;
-        if (tables.at(i).Tag == QLatin1String("TARVIX_USUARIO"))
+        if (tables.at(i).Tag == QLatin1String("TARVIX_USUARIO")) {
             tableRules.CipheredColumns = {QStringLiteral("SENHA")};
+            tableRules.KeepRows = true;
+        }
         auto sql = StatementOn(transaction);
         sql->SetSQL(tables.at(i).Sql);
         sql->ExecQuery();
         const int count = file.AddSection(tables.at(i).Tag, *sql, tableRules);
         sql->Close();
-        const QByteArray section = ToWin1252(file.Sections().last().Text(QStringLiteral("\r")));
-        const QString digest = QString::fromLatin1(QCryptographicHash::hash(section, QCryptographicHash::Md5).toHex());
+        // The digest is over the section's text with CR line ends (the records as kept).
+        const TExportSection &section = file.Sections().last();
+        QCryptographicHash md5(QCryptographicHash::Md5);
+        md5.addData(section.Head("\r"));
+        md5.addData(section.Records);
+        const QString digest = QString::fromLatin1(md5.result().toHex());
         digests_ << digest;
         if (SomenteAlterados && stored_.at(i) == digest) {
+            file.SetOmitted(tables.at(i).Tag, true);
             counts_ << 0;
             continue;
         }
         counts_ << count;
         if (tables.at(i).Tag == QLatin1String("TARVIX_USUARIO"))
-            CollectForced(file.Sections().last(), forced_);
-        QByteArray lines = section;
-        lines.replace('\r', "\r\n");
-        bytes_ += lines;
+            CollectForced(section, forced_);
     }
+    bytes_ = file.Bytes();
 }
 
 void TRegisterExport::SaveGzip(const QString &path, const QString &fileName) const
