@@ -48,15 +48,31 @@ bool Blank(TDataSet *ds, const QString &name)
 
 QString ClientDocumentText(TField *field, bool displayText)
 {
+    if (displayText)
+        return ClientDocumentText(KindOf(field), field->AsString());
     const QString text = field->AsString();
-    const QString digits = OnlyDigits(text);
-    if (digits.isEmpty())
+    if (OnlyDigits(text).isEmpty())
         return QString();
     switch (KindOf(field)) {
     case 1:
-        return displayText ? FormatMaskText(QStringLiteral("999.999.999-99;0; "), digits.left(11)) : text.left(11);
+        return text.left(11);
     case 2:
-        return displayText ? FormatMaskText(QStringLiteral("99.999.999/9999-99;0; "), digits.left(14)) : text.left(14);
+        return text.left(14);
+    default:
+        return text;
+    }
+}
+
+QString ClientDocumentText(int kind, const QString &text)
+{
+    const QString digits = OnlyDigits(text);
+    if (digits.isEmpty())
+        return QString();
+    switch (kind) {
+    case 1:
+        return FormatMaskText(QStringLiteral("999.999.999-99;0; "), digits.left(11));
+    case 2:
+        return FormatMaskText(QStringLiteral("99.999.999/9999-99;0; "), digits.left(14));
     default:
         return text;
     }

@@ -23,6 +23,8 @@ class TField;
 // any other kind the text unchanged; a field without digits shows nothing. Serves every
 // CNPJ/CPF field of a data set that has a TIPOPESSOA field.
 QString ClientDocumentText(TField *field, bool displayText);
+// The displayed text of a stored document of the given kind (what the portal export sends).
+QString ClientDocumentText(int kind, const QString &text);
 // What typing `text` stores: kind 1 the first 11 digits, kind 2 the first 14, kind 3 the text
 // as typed; any other kind stores nothing (false).
 bool ClientDocumentToStore(int kind, const QString &text, QString &stored);

@@ -62,6 +62,11 @@ __attribute__((used)) static const unsigned char kProgramBlock[kBlockSize] = {
 
 const char *ProgramVersionBlock() { return reinterpret_cast<const char *>(kProgramBlock); }
 
+TFileVersion ProgramVersion()
+{
+    return TFileVersion{TARVIX_VERSION_MAJOR, TARVIX_VERSION_MINOR, TARVIX_VERSION_PATCH, TARVIX_VERSION_BUILD};
+}
+
 QString TFileVersion::ToString() const
 {
     return QStringLiteral("%1.%2.%3.%4").arg(Major).arg(Minor).arg(Release).arg(Build);

@@ -27,6 +27,8 @@ std::optional<TFileVersion> ReadFileVersion(const QString &fileName);
 QByteArray FixedVersionBlock(const TFileVersion &version);
 // This program's own block, kept in the binary so that the update check can read it back.
 const char *ProgramVersionBlock();
+// This program's own version, as built.
+TFileVersion ProgramVersion();
 
 // "a.b.c.d" split into four integers (DividirVersao): three times, while the text holds a ".",
 // the part before it is read (0 when not a number) and removed with the "."; a part with no "."

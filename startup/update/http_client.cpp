@@ -85,6 +85,12 @@ THttpResult Perform(EasyHandle &h, char *errorBuffer, QByteArray &body)
     return result;
 }
 
+int UploadProgress(void *target, curl_off_t, curl_off_t, curl_off_t total, curl_off_t sent)
+{
+    const auto *progress = static_cast<const THttpUploadProgress *>(target);
+    return (*progress)(qint64(sent), qint64(total)) ? 0 : 1;
+}
+
 } // namespace
 
 THttpResult HttpGet(const QString &url, const THttpRequestOptions &options)
@@ -123,6 +129,39 @@ THttpResult HttpPostForm(const QString &url, const QList<QPair<QString, QString>
     }
     curl_easy_setopt(h.curl, CURLOPT_MIMEPOST, h.mime);
     return Perform(h, errorBuffer, body);
+}
+
+THttpResult HttpPostBody(const QString &url, const QByteArray &contentType, const QByteArray &body,
+                         const THttpRequestOptions &options, const THttpUploadProgress &progress)
+{
+    GlobalInit();
+    EasyHandle h;
+    if (!h.curl)
+        return THttpResult{false, 0, {}, QStringLiteral("curl_easy_init failed")};
+    char errorBuffer[CURL_ERROR_SIZE] = {0};
+    QByteArray reply;
+    QList<QByteArray> keep;
+    const QByteArray u = url.toUtf8();
+    Configure(h.curl, u, options, &reply, errorBuffer, keep);
+    curl_easy_setopt(h.curl, CURLOPT_FAILONERROR, 0L);
+    curl_easy_setopt(h.curl, CURLOPT_POST, 1L);
+    curl_easy_setopt(h.curl, CURLOPT_POSTFIELDS, body.constData());
+    curl_easy_setopt(h.curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+    curl_slist *headers = nullptr;
+    headers = curl_slist_append(headers, QByteArray("Content-Type: " + contentType).constData());
+    headers = curl_slist_append(headers, "Expect:");
+    curl_easy_setopt(h.curl, CURLOPT_HTTPHEADER, headers);
+    if (progress) {
+        curl_easy_setopt(h.curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(h.curl, CURLOPT_XFERINFOFUNCTION, &UploadProgress);
+        curl_easy_setopt(h.curl, CURLOPT_XFERINFODATA, &progress);
+    }
+    THttpResult result = Perform(h, errorBuffer, reply);
+    curl_slist_free_all(headers);
+    if (result.Ok && result.Status >= 400)
+        result.Ok = false;
+    result.Body = reply;
+    return result;
 }
 
 } // namespace tarvix

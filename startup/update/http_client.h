@@ -3,6 +3,8 @@
 // update check, the portal key of the mobile-messages page). Only http and https are allowed,
 // redirects are not followed, certificates are verified for https.
 
+#include <functional>
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -37,6 +39,15 @@ struct THttpResult {
 };
 
 THttpResult HttpGet(const QString &url, const THttpRequestOptions &options);
+
+// Reports the bytes sent so far of a body being posted; returning false aborts the request.
+using THttpUploadProgress = std::function<bool(qint64 sent, qint64 total)>;
+
+// A POST of a body built by the caller (a multipart body with its exact layout), with its
+// content type. Unlike the other requests, the reply body of an error status is kept, so that
+// the caller can read what the server said; Ok is false for a status of 400 or above.
+THttpResult HttpPostBody(const QString &url, const QByteArray &contentType, const QByteArray &body,
+                         const THttpRequestOptions &options, const THttpUploadProgress &progress = {});
 // A multipart/form-data POST of text fields.
 THttpResult HttpPostForm(const QString &url, const QList<QPair<QString, QString>> &fields,
                          const THttpRequestOptions &options);

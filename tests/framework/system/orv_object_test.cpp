@@ -86,7 +86,7 @@ TEST(OrvSystem, ProgramPathsAndFacts)
     EXPECT_EQ(sys->GetMainThreadID(), TOrvSystem::CurrentThreadID());
     EXPECT_FALSE(sys->GetComputerName().isEmpty());
     EXPECT_FALSE(sys->GetUserName().isEmpty());
-    EXPECT_EQ(sys->GetFileVersion().ToString(), QStringLiteral("1.0.0.0"));
+    EXPECT_EQ(sys->GetFileVersion().ToString(), QStringLiteral("1.0.0.77"));
     TOrvWindowsVersion v;
     sys->GetWindowsVersion(v);
     EXPECT_EQ(v.Product, 0);

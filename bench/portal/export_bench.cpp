@@ -1,0 +1,158 @@
+// Times the register export (read the nine tables, format, gzip) over an office database with
+// 20,000 clients and 200,000 client taxes, against gzip of the same bytes alone in the same
+// run, each best of three. Also times reading the nine queries alone (fetching every row and
+// touching nothing), so that the share of the database engine shows. Prints each with its
+// ratio to gzip; the last line is "ratio export=X read=Y".
+#include <cstdio>
+#include <limits>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "framework/data/cm_ibsql.h"
+#include "framework/data/orv_ib_database.h"
+#include "framework/data/orv_ib_transaction.h"
+#include "framework/schema/orv_db_version.h"
+#include "platform/fb/fb_attachment.h"
+#include "platform/fb/fb_statement.h"
+#include "platform/fb/fb_transaction.h"
+#include "portal/export/export_file.h"
+#include "portal/export/register_export.h"
+
+using namespace tarvix;
+
+namespace {
+
+constexpr int kClients = 20000;
+constexpr int kClientTaxes = 200000;
+constexpr int kRuns = 3;
+
+void BuildOffice(const QString &path)
+{
+    {
+        FbAttachment attachment;
+        attachment.CreateDatabase(path, QStringLiteral("SYSDBA"), QStringLiteral("masterkey"), 4096);
+    }
+    auto *version = TClsDataModule::CreateModule<TOrvDBVersionTarvix>(nullptr, true);
+    version->SetCredentials(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
+    version->RunAllScripts(path);
+    version->Free();
+
+    FbAttachment attachment;
+    attachment.Connect(path, {QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=masterkey")});
+    FbTransaction transaction(&attachment);
+    transaction.SetParams({QStringLiteral("write"), QStringLiteral("concurrency")});
+    transaction.Start();
+    FbStatement clients(&transaction);
+    clients.Prepare(QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, TIPOPESSOA, CNPJ_CPF, ENDERECO, NUMERO, "
+                                   "BAIRRO, CIDADE, UF, CEP, EMAIL) values (:ID, :CODIGO, :NOME, :TIPO, :DOC, :END, "
+                                   ":NUM, :BAIRRO, :CIDADE, 'SP', '01000-000', :EMAIL)"));
+    for (int i = 1; i <= kClients; ++i) {
+        clients.SetInt64(QStringLiteral("ID"), i);
+        clients.SetString(QStringLiteral("CODIGO"), QStringLiteral("C%1").arg(i));
+        clients.SetString(QStringLiteral("NOME"), QStringLiteral("Empresa Número %1 Comércio e Serviços Ltda").arg(i));
+        clients.SetInt64(QStringLiteral("TIPO"), i % 2 + 1);
+        clients.SetString(QStringLiteral("DOC"), QStringLiteral("%1").arg(qint64(i) * 7919, 14, 10, QLatin1Char('0')));
+        clients.SetString(QStringLiteral("END"), QStringLiteral("Avenida Paulista"));
+        clients.SetString(QStringLiteral("NUM"), QString::number(i % 3000));
+        clients.SetString(QStringLiteral("BAIRRO"), QStringLiteral("Bela Vista"));
+        clients.SetString(QStringLiteral("CIDADE"), QStringLiteral("São Paulo"));
+        clients.SetString(QStringLiteral("EMAIL"), QStringLiteral("contato%1@empresa.com.br").arg(i));
+        clients.Execute();
+    }
+    FbStatement taxes(&transaction);
+    taxes.Prepare(QStringLiteral("insert into CLIENTE_IMPOSTO (ID, CLIENTEID, IMPOSTOID, COD_REC_NOVO) values (:ID, "
+                                 ":C, :I, :R)"));
+    for (int i = 1; i <= kClientTaxes; ++i) {
+        taxes.SetInt64(QStringLiteral("ID"), i);
+        taxes.SetInt64(QStringLiteral("C"), (i - 1) % kClients + 1);
+        taxes.SetInt64(QStringLiteral("I"), i % 40 + 1);
+        taxes.SetString(QStringLiteral("R"), QString::number(1000 + i % 9000));
+        taxes.Execute();
+    }
+    transaction.Commit();
+}
+
+// Fetches every row of the nine queries.
+qint64 ReadAlone(TOrvIBDatabase &database, TOrvIBTransaction &transaction)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (const TRegisterTable &table : RegisterTables()) {
+        TCmIBSQL sql;
+        sql.SetDatabase(&database);
+        sql.SetTransaction(&transaction);
+        if (!transaction.InTransaction())
+            transaction.StartTransaction();
+        sql.SetSQL(table.Sql);
+        sql.ExecQuery();
+        while (!sql.Eof())
+            sql.Next();
+        sql.Close();
+    }
+    transaction.Commit();
+    return timer.nsecsElapsed();
+}
+
+void report(const char *name, qint64 subject, qint64 base)
+{
+    printf("%-8s %10.1f ms   gzip alone %10.1f ms   ratio %.2f\n", name, subject / 1e6, base / 1e6,
+           double(subject) / double(base));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    if (!dir.isValid()) {
+        fprintf(stderr, "no temporary folder\n");
+        return 1;
+    }
+    // A database path as argument is built once and reused by later runs (for profiling).
+    const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : dir.filePath(QStringLiteral("office.fdb"));
+    if (!QFile::exists(path))
+        BuildOffice(path);
+
+    TOrvIBDatabase database;
+    database.SetDatabaseName(path);
+    database.SetParams({QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=masterkey")});
+    database.SetLoginPrompt(false);
+    TOrvIBTransaction transaction;
+    transaction.SetDefaultDatabase(&database);
+    transaction.SetParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")});
+    database.Open();
+
+    qint64 exportBest = std::numeric_limits<qint64>::max(), gzipBest = exportBest, readBest = exportBest;
+    QByteArray bytes;
+    qsizetype packedSize = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        TRegisterExport exporter;
+        exporter.Build(&transaction);
+        const QByteArray packed = GzipBytes(exporter.Bytes(), QStringLiteral("tvx1.tmp"), QString(),
+                                            TExportGzipStrategy::HuffmanOnly);
+        exportBest = std::min(exportBest, timer.nsecsElapsed());
+        transaction.Commit();
+        bytes = exporter.Bytes();
+        packedSize = packed.size();
+
+        timer.restart();
+        const QByteArray alone = GzipBytes(bytes, QStringLiteral("tvx1.tmp"), QString(), TExportGzipStrategy::HuffmanOnly);
+        gzipBest = std::min(gzipBest, timer.nsecsElapsed());
+        readBest = std::min(readBest, ReadAlone(database, transaction));
+        if (alone.size() != packedSize) {
+            fprintf(stderr, "the two gzip runs differ\n");
+            return 1;
+        }
+    }
+    printf("export file %lld bytes, gzip %lld bytes\n", qlonglong(bytes.size()), qlonglong(packedSize));
+    report("export", exportBest, gzipBest);
+    report("read", readBest, gzipBest);
+    printf("ratio export=%.2f read=%.2f\n", double(exportBest) / double(gzipBest), double(readBest) / double(gzipBest));
+    return 0;
+}

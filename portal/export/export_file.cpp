@@ -1,0 +1,374 @@
+#include "portal/export/export_file.h"
+
+#include <QDate>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cfloat>
+#include <charconv>
+#include <cstdio>
+#include <cmath>
+
+#include <zlib.h>
+
+#include "framework/data/cm_ibsql.h"
+#include "framework/util/orvexception.h"
+#include "platform/core/formats.h"
+#include "platform/core/win1252.h"
+#include "platform/fb/fb_attachment.h"
+#include "platform/fb/fb_statement.h"
+#include "platform/fb/fb_transaction.h"
+#include "registry/core/dm_common.h"
+#include "registry/core/options.h"
+
+namespace tarvix {
+
+namespace {
+
+const QByteArray kSeparator = QByteArrayLiteral("<%%>");
+
+bool IsDecimalColumn(const FbColumnInfo &column)
+{
+    switch (column.sqlType) {
+    case FbSqlType::Float:
+    case FbSqlType::Double:
+        return true;
+    case FbSqlType::Short:
+    case FbSqlType::Long:
+    case FbSqlType::Int64:
+        return column.scale < 0;
+    default:
+        return false;
+    }
+}
+
+// A stored portal password, deciphered as the office options are.
+QString DecipheredText(const QString &stored)
+{
+    return OptionValueFromStored(QStringLiteral("SENHA_EXP"), stored, QString());
+}
+
+// Appends Windows-1252 text with CR and LF made blanks and each "<%" made one blank.
+void AppendClean(QByteArray &out, const char *data, qsizetype size)
+{
+    const qsizetype start = out.size();
+    out.append(data, size);
+    char *p = out.data() + start;
+    char *const end = p + size;
+    bool tagOpen = false;
+    for (; p < end; ++p) {
+        if (*p == '\r' || *p == '\n')
+            *p = ' ';
+        else if (*p == '<' && p + 1 < end && p[1] == '%')
+            tagOpen = true;
+    }
+    if (tagOpen) {
+        QByteArray value = out.mid(start);
+        value.replace("<%", " ");
+        out.truncate(start);
+        out.append(value);
+    }
+}
+
+void AppendBytes(QByteArray &out, const QByteArray &bytes) { out.append(bytes); }
+
+// Room for at least one more record, grown by doubling (appending then never moves the data).
+void EnsureRoom(QByteArray &out)
+{
+    if (out.capacity() - out.size() < 64 * 1024)
+        out.reserve(std::max<qsizetype>(out.capacity() * 2, 256 * 1024));
+}
+
+void AppendInt(QByteArray &out, qint64 value)
+{
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr - buffer);
+}
+
+void AppendDate(QByteArray &out, const QDate &date)
+{
+    char buffer[16];
+    const int n = std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", date.year(), date.month(), date.day());
+    out.append(buffer, n);
+}
+
+// One value of the current row, as the export writes it.
+void AppendValue(QByteArray &out, const FbStatement &statement, int index, QChar decimal, bool rawText)
+{
+    const FbColumnInfo &column = statement.Column(index);
+    const bool null = statement.IsNull(index);
+    switch (column.sqlType) {
+    case FbSqlType::Short:
+    case FbSqlType::Long:
+    case FbSqlType::Int64:
+        if (column.scale < 0)
+            break;
+        if (!null)
+            AppendInt(out, statement.AsInt64(index));
+        return;
+    case FbSqlType::Date:
+        if (null)
+            out += "1899-12-30";
+        else
+            AppendDate(out, statement.AsDate(index));
+        return;
+    case FbSqlType::Text:
+    case FbSqlType::Varying:
+        if (null)
+            return;
+        if (rawText) {
+            const QByteArrayView raw = statement.RawText(index);
+            AppendClean(out, raw.data(), raw.size());
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    AppendBytes(out, ToWin1252(ExportValueText(statement, index, decimal)));
+}
+
+} // namespace
+
+QByteArray TExportSection::Head(QByteArrayView lineEnd) const
+{
+    if (Count == 0)
+        return QByteArray();
+    const QByteArray tag = "<%" + ToWin1252(Tag) + "%>";
+    QByteArray head = tag + lineEnd.toByteArray();
+    for (const QString &name : Names)
+        head += ToWin1252(name) + kSeparator;
+    return head + tag + lineEnd.toByteArray();
+}
+
+void TExportSection::AppendText(QByteArray &out, QByteArrayView lineEnd) const
+{
+    if (Count == 0)
+        return;
+    out.reserve(out.size() + Records.size() + qsizetype(Count) * lineEnd.size() + 1024);
+    out += Head(lineEnd);
+    if (lineEnd == QByteArrayView("\r")) {
+        out += Records;
+        return;
+    }
+    qsizetype from = 0;
+    for (qsizetype cr = Records.indexOf('\r'); cr >= 0; cr = Records.indexOf('\r', from)) {
+        out.append(Records.constData() + from, cr - from);
+        out.append(lineEnd);
+        from = cr + 1;
+    }
+}
+
+QByteArray TExportSection::Text(QByteArrayView lineEnd) const
+{
+    QByteArray text;
+    AppendText(text, lineEnd);
+    return text;
+}
+
+QString CleanExportValue(const QString &value)
+{
+    if (!value.contains(QLatin1Char('\r')) && !value.contains(QLatin1Char('\n')) &&
+        !value.contains(QLatin1String("<%")))
+        return value;
+    QString clean = value;
+    clean.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    clean.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    clean.replace(QLatin1String("<%"), QLatin1String(" "));
+    return clean;
+}
+
+QString ExportDecimalText(double value, QChar decimal)
+{
+    // Half away from zero on the decimal value: 2.675 is stored as 2.67499999..., which the
+    // small relative nudge brings back to the value that was typed.
+    const double scaled = std::round(value * 100.0 * (1.0 + 4 * DBL_EPSILON));
+    const qint64 cents = qint64(scaled);
+    const qint64 whole = std::llabs(cents);
+    QString text = QString::number(whole / 100) + decimal +
+                   QStringLiteral("%1").arg(whole % 100, 2, 10, QLatin1Char('0'));
+    return cents < 0 ? QLatin1Char('-') + text : text;
+}
+
+QString ExportValueText(const FbStatement &statement, int index, QChar decimal)
+{
+    const FbColumnInfo &column = statement.Column(index);
+    if (IsDecimalColumn(column))
+        return ExportDecimalText(statement.IsNull(index) ? 0.0 : statement.AsDouble(index), decimal);
+    if (column.sqlType == FbSqlType::Date)
+        return statement.IsNull(index) ? QStringLiteral("1899-12-30")
+                                       : statement.AsDate(index).toString(QStringLiteral("yyyy-MM-dd"));
+    if (statement.IsNull(index))
+        return QString();
+    switch (column.sqlType) {
+    case FbSqlType::Short:
+    case FbSqlType::Long:
+    case FbSqlType::Int64:
+        return QString::number(statement.AsInt64(index));
+    case FbSqlType::Time:
+        return statement.AsTime(index).toString(QStringLiteral("HH:mm:ss"));
+    case FbSqlType::Timestamp:
+        return statement.AsDateTime(index).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    default:
+        return CleanExportValue(statement.AsString(index));
+    }
+}
+
+TExportFile::TExportFile()
+    : firstLine_(QStringLiteral("Arquivo gerado em: ") + QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")))
+{
+}
+
+int TExportFile::AddSection(const QString &tag, TCmIBSQL &query, const TExportColumnRules &rules,
+                            const QStringList &columns)
+{
+    FbStatement &statement = query.Statement();
+    TExportSection section;
+    section.Tag = tag;
+    QList<int> indexes;
+    int kindIndex = -1, documentIndex = -1;
+    if (columns.isEmpty()) {
+        for (int i = 0; i < statement.ColumnCount(); ++i) {
+            const QString name = statement.ColumnAlias(i);
+            if (rules.ClientDocument && name == QLatin1String("TIPOPESSOA")) {
+                kindIndex = i;
+                continue;
+            }
+            indexes << i;
+            section.Names << name;
+        }
+    } else {
+        for (const QString &name : columns) {
+            const int i = statement.ColumnIndex(name);
+            if (i < 0)
+                RaiseOrvError(QStringLiteral("A coluna %1 não existe na consulta de %2.").arg(name, tag));
+            indexes << i;
+            section.Names << name;
+        }
+    }
+    if (rules.ClientDocument) {
+        if (kindIndex < 0)
+            kindIndex = statement.ColumnIndex(QStringLiteral("TIPOPESSOA"));
+        documentIndex = statement.ColumnIndex(QStringLiteral("CNPJ"));
+    }
+    // Text columns are copied as the engine's bytes when these are Windows-1252 already.
+    const FbAttachment *attachment = statement.Transaction() ? statement.Transaction()->Attachment() : nullptr;
+    const bool rawText = attachment && attachment->Charset().compare(QLatin1String("WIN1252"), Qt::CaseInsensitive) == 0;
+    QList<bool> ciphered;
+    for (int i : indexes)
+        ciphered << rules.CipheredColumns.contains(statement.ColumnAlias(i));
+    QByteArray &out = section.Records;
+    const QByteArray close = "<%" + ToWin1252(tag) + "%>\r";
+    while (!query.Eof()) {
+        EnsureRoom(out);
+        const qsizetype lineStart = out.size();
+        for (qsizetype c = 0; c < indexes.size(); ++c) {
+            const int i = indexes.at(c);
+            if (i == documentIndex && kindIndex >= 0) {
+                const int kind = statement.IsNull(kindIndex) ? 0 : int(statement.AsInt64(kindIndex));
+                const QByteArray text =
+                    ToWin1252(ClientDocumentText(kind, statement.IsNull(i) ? QString() : statement.AsString(i)));
+                AppendClean(out, text.constData(), text.size());
+            } else if (ciphered.at(c) && !statement.IsNull(i)) {
+                const QByteArray text = ToWin1252(DecipheredText(statement.AsString(i)));
+                AppendClean(out, text.constData(), text.size());
+            } else {
+                AppendValue(out, statement, i, rules.DecimalSeparator, rawText);
+            }
+            AppendBytes(out, kSeparator);
+        }
+        if (rules.KeepRows) {
+            QStringList row = FromWin1252(out.mid(lineStart)).split(QString::fromLatin1(kSeparator));
+            row.removeLast();
+            section.Rows << row;
+        }
+        AppendBytes(out, close);
+        ++section.Count;
+        query.Next();
+    }
+    const int count = section.Count;
+    sections_ << std::move(section);
+    return count;
+}
+
+const TExportSection *TExportFile::Section(const QString &tag) const
+{
+    for (const TExportSection &section : sections_)
+        if (section.Tag == tag)
+            return &section;
+    return nullptr;
+}
+
+int TExportFile::Count(const QString &tag) const
+{
+    const TExportSection *section = Section(tag);
+    return section && !Omitted(tag) ? section->Count : 0;
+}
+
+void TExportFile::SetOmitted(const QString &tag, bool omitted)
+{
+    omitted_.removeAll(tag);
+    if (omitted)
+        omitted_ << tag;
+}
+
+QByteArray TExportFile::Bytes() const
+{
+    QByteArray bytes = ToWin1252(firstLine_) + "\r\n";
+    qsizetype size = bytes.size();
+    for (const TExportSection &section : sections_)
+        if (!Omitted(section.Tag))
+            size += section.Records.size() + section.Count + 1024;
+    bytes.reserve(size);
+    for (const TExportSection &section : sections_)
+        if (!Omitted(section.Tag))
+            section.AppendText(bytes, "\r\n");
+    return bytes;
+}
+
+QByteArray GzipBytes(const QByteArray &data, const QString &fileName, const QString &comment,
+                     TExportGzipStrategy strategy)
+{
+    z_stream stream{};
+    const int zStrategy = strategy == TExportGzipStrategy::HuffmanOnly ? Z_HUFFMAN_ONLY : Z_DEFAULT_STRATEGY;
+    if (deflateInit2(&stream, 6, Z_DEFLATED, 15 + 16, 8, zStrategy) != Z_OK)
+        RaiseOrvError(QStringLiteral("Não foi possível iniciar a compressão do arquivo de exportação."));
+    QByteArray name = ToWin1252(fileName);
+    QByteArray note = ToWin1252(comment);
+    gz_header header{};
+    header.os = 3;
+    header.time = uLong(QDateTime::currentSecsSinceEpoch());
+    if (!name.isEmpty())
+        header.name = reinterpret_cast<Bytef *>(name.data());
+    if (!note.isEmpty())
+        header.comment = reinterpret_cast<Bytef *>(note.data());
+    deflateSetHeader(&stream, &header);
+    QByteArray out;
+    out.resize(qsizetype(deflateBound(&stream, uLong(data.size()))) + 64 + name.size() + note.size());
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+    stream.avail_in = uInt(data.size());
+    stream.next_out = reinterpret_cast<Bytef *>(out.data());
+    stream.avail_out = uInt(out.size());
+    const int result = deflate(&stream, Z_FINISH);
+    const qsizetype written = qsizetype(stream.total_out);
+    deflateEnd(&stream);
+    if (result != Z_STREAM_END)
+        RaiseOrvError(QStringLiteral("Não foi possível comprimir o arquivo de exportação."));
+    out.resize(written);
+    return out;
+}
+
+void WriteGzipFile(const QString &destination, const QByteArray &data, const QString &fileName,
+                   const QString &comment, TExportGzipStrategy strategy)
+{
+    const QByteArray packed = GzipBytes(data, fileName, comment, strategy);
+    QFile::remove(destination);
+    QSaveFile file(destination);
+    if (!file.open(QIODevice::WriteOnly) || file.write(packed) != packed.size() || !file.commit())
+        RaiseOrvError(QStringLiteral("Não foi possível gravar o arquivo de exportação \"%1\".")
+                          .arg(QFileInfo(destination).fileName()));
+}
+
+} // namespace tarvix

@@ -1,0 +1,66 @@
+#pragma once
+// The register export (TdmExportaCadastro): the nine office tables the portal keeps a copy of,
+// in one export file, with the MD5 rule that leaves out the tables unchanged since the last
+// upload the portal accepted.
+//
+// Each table's section text is taken with CR line ends over the values as written; its MD5
+// (lower-case hex over the Windows-1252 bytes) is compared with the stored TVX_HASH_TAB<n>
+// (office parameter, module "8", no user). Digests are stored, and the portal users' forced
+// password change cleared, only after the portal accepted the upload (StoreAccepted).
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "portal/export/export_file.h"
+
+namespace tarvix {
+
+class TOrvIBTransaction;
+
+struct TRegisterTable {
+    QString Tag;
+    QString Sql;
+    QString ReplySection;  // the reply's section that reports this table's count
+};
+// The nine tables in file order.
+const QList<TRegisterTable> &RegisterTables();
+
+class TRegisterExport {
+public:
+    bool SomenteAlterados = false;
+
+    // Reads the stored digests and the nine tables on `transaction` and builds the file.
+    void Build(TOrvIBTransaction *transaction);
+
+    // Counts as written (0 for a table left out as unchanged or empty), by table order.
+    int Count(int table) const { return counts_.value(table); }
+    QList<int> Counts() const { return counts_; }
+    QStringList Digests() const { return digests_; }
+    QStringList StoredDigests() const { return stored_; }
+    // Portal users sent with a forced password change (FORCAR_SENHA other than "0").
+    QList<int> ForcedPasswordUsers() const { return forced_; }
+    const QByteArray &Bytes() const { return bytes_; }
+    // Writes the gzip copy (Huffman-only, the header naming `fileName`).
+    void SaveGzip(const QString &path, const QString &fileName) const;
+
+    // After an accepted upload, in the caller's transaction: the nine digests, and FORCAR_SENHA
+    // cleared for the portal users this file carried with it set.
+    void StoreAccepted(TOrvIBTransaction *transaction) const;
+
+    static QString DigestParam(int table) { return QStringLiteral("TVX_HASH_TAB%1").arg(table + 1); }
+
+private:
+    QList<int> counts_;
+    QStringList digests_;
+    QStringList stored_;
+    QByteArray bytes_;
+    QList<int> forced_;
+};
+
+// An office parameter (module "8", no user) read and written on the given transaction, for
+// work on a connection of its own.
+QString ReadOfficeParam(TOrvIBTransaction *transaction, const QString &name);
+void WriteOfficeParam(TOrvIBTransaction *transaction, const QString &name, const QString &value);
+
+} // namespace tarvix

@@ -1,0 +1,63 @@
+#include "portal/portal_windows.h"
+
+#include <QApplication>
+
+#include "forms/core/form.h"
+#include "forms/menu/feature_windows.h"
+#include "framework/log/orv_log.h"
+#include "framework/log/orv_unit_log.h"
+#include "platform/core/exception_message.h"
+#include "portal/queue/upload_center.h"
+#include "portal/windows/frm_exportar_cadastro_fila.h"
+#include "portal/windows/frm_exportar_movimento_fila.h"
+#include "registry/core/dm_tarvix.h"
+#include "startup/mainwindow/main_window_hooks.h"
+
+namespace tarvix {
+
+namespace {
+
+const TOrvUnitLog portalLog(QStringLiteral("portal_windows"));
+
+// The settings of every send, read from the office options of the main data module.
+TPortalSettings ReadPortalSettings(TdmTarvix &module)
+{
+    TPortalSettings settings;
+    settings.Versao = PortalProgramVersion();
+    try {
+        module.ReadOptions(settings.Option);
+        module.ConfigureHttpClient(settings.Option, settings.Http);
+        settings.TaxLimit = module.GetTaxAttachmentLimit();
+        settings.FileLimit = module.GetFileAttachmentLimit();
+    } catch (const std::exception &error) {
+        // Without options the queue refuses every item, as it does for a portal not configured.
+        portalLog.Write(kLogError, QStringLiteral("ReadPortalSettings"), ExceptionMessage(error));
+        settings.Option = TOption();
+    }
+    // A send has no overall time limit: the queue's stall rule takes a hung send back.
+    settings.Http.TimeoutMs = 0;
+    return settings;
+}
+
+} // namespace
+
+void RegisterPortalWindows()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    SetUploadQueueFactory([](TdmTarvix &module) -> std::unique_ptr<IUploadQueue> {
+        return std::make_unique<TfrmUploadCenter>([&module] { return ReadPortalSettings(module); });
+    });
+    RegisterFeatureWindow(QStringLiteral("TfrmExportarCadastroFila"), FormClassOf<TfrmExportarCadastroFila>());
+    RegisterFeatureWindow(QStringLiteral("TfrmExportarMovimentoFila"), FormClassOf<TfrmExportarMovimentoFila>());
+    MainWindowHooks().ShowUploadQueue = [] { UploadQueue().MostraJanela(); };
+    MainWindowHooks().CloseUploadQueue = [] {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == QLatin1String("frmUploadCenter"))
+                widget->close();
+    };
+}
+
+} // namespace tarvix

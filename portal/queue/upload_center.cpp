@@ -1,0 +1,147 @@
+#include "portal/queue/upload_center.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace tarvix {
+
+namespace {
+enum Column { ColDescricao, ColTexto, ColProgresso, ColSituacao, ColumnCount };
+}
+
+TfrmUploadCenter::TfrmUploadCenter(TUploadCenterCore::TSettingsLoader loader, std::shared_ptr<TUploadClock> clock,
+                                   TUploadCenterCore::TSenderFactory senders, QWidget *parent)
+    : QWidget(parent, Qt::Tool), core_(std::make_unique<TUploadCenterCore>(std::move(loader), std::move(clock),
+                                                                            std::move(senders)))
+{
+    setObjectName(QStringLiteral("frmUploadCenter"));
+    setWindowTitle(QStringLiteral("Central Upload"));
+    grid_ = new QTableWidget(0, ColumnCount, this);
+    grid_->setHorizontalHeaderLabels({QStringLiteral("Envio"), QStringLiteral("Detalhe"), QStringLiteral("Progresso"),
+                                      QStringLiteral("Situação")});
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->verticalHeader()->setVisible(false);
+    grid_->horizontalHeader()->setStretchLastSection(true);
+    grid_->setColumnWidth(ColDescricao, 150);
+    grid_->setColumnWidth(ColTexto, 260);
+    grid_->setColumnWidth(ColProgresso, 120);
+    lblStatus_ = new QLabel(this);
+    lblStatus_->setTextFormat(Qt::PlainText);
+    btnOpcoes_ = new QPushButton(QStringLiteral("&Opções"), this);
+    btnOpcoes_->setToolTip(QStringLiteral("Limpar exportações completadas"));
+    btnEsconder_ = new QPushButton(QStringLiteral("&Esconder"), this);
+    menu_ = new QMenu(this);
+    actCancelar = menu_->addAction(QStringLiteral("Cancelar envios"));
+    actLimpar = menu_->addAction(QStringLiteral("Limpar exportações completadas"));
+    actReenviar = menu_->addAction(QStringLiteral("Exportar novamente os movimentos que falharam"));
+    actReiniciar = menu_->addAction(QStringLiteral("Reiniciar envio selecionado"));
+    btnOpcoes_->setMenu(menu_);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(lblStatus_, 1);
+    buttons->addWidget(btnOpcoes_);
+    buttons->addWidget(btnEsconder_);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(grid_, 1);
+    layout->addLayout(buttons);
+    resize(760, 360);
+
+    connect(actCancelar, &QAction::triggered, this, [this] { core_->CancelaPendentes(); });
+    connect(actLimpar, &QAction::triggered, this, &TfrmUploadCenter::LimpaCompletados);
+    connect(actReenviar, &QAction::triggered, this, [this] { core_->ReenviaFalhas(); });
+    connect(actReiniciar, &QAction::triggered, this, [this] {
+        const int row = grid_->currentRow();
+        if (row >= 0)
+            core_->ReiniciaUpload(grid_->item(row, ColDescricao)->data(Qt::UserRole).toInt());
+    });
+    connect(btnEsconder_, &QPushButton::clicked, this, &QWidget::close);
+    connect(core_.get(), &TUploadCenterCore::ItemQueued, this, &TfrmUploadCenter::AddRow);
+    connect(core_.get(), &TUploadCenterCore::ItemChanged, this, &TfrmUploadCenter::PaintRow, Qt::QueuedConnection);
+    connect(core_.get(), &TUploadCenterCore::ItemFinished, this, &TfrmUploadCenter::PaintRow);
+    connect(core_.get(), &TUploadCenterCore::StatusChanged, this, [this](int finished, int total) {
+        lblStatus_->setText(QStringLiteral("Upload: %1/%2").arg(finished).arg(total));
+        for (int row = 0; row < grid_->rowCount(); ++row)
+            PaintRow(grid_->item(row, ColDescricao)->data(Qt::UserRole).toInt());
+    });
+    connect(core_.get(), &TUploadCenterCore::QueueEmptied, this, [this] { grid_->setRowCount(0); });
+    connect(core_.get(), &TUploadCenterCore::ShowRequested, this, &TfrmUploadCenter::MostraJanela);
+}
+
+TfrmUploadCenter::~TfrmUploadCenter() = default;
+
+void TfrmUploadCenter::MostraJanela()
+{
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.right() - width(), area.top() + area.height() / 4);
+    }
+    show();
+    raise();
+}
+
+QString TfrmUploadCenter::StatusLine() const { return lblStatus_->text(); }
+
+int TfrmUploadCenter::RowOf(int index) const
+{
+    for (int row = 0; row < grid_->rowCount(); ++row)
+        if (grid_->item(row, ColDescricao)->data(Qt::UserRole).toInt() == index)
+            return row;
+    return -1;
+}
+
+void TfrmUploadCenter::AddRow(int index)
+{
+    TUpload *item = core_->UploadItem(index);
+    if (!item)
+        return;
+    const QStringList texts = TUploadCenterCore::RowTexts(*item);
+    const int row = grid_->rowCount();
+    grid_->insertRow(row);
+    auto *descricao = new QTableWidgetItem(texts.at(0));
+    descricao->setData(Qt::UserRole, index);
+    grid_->setItem(row, ColDescricao, descricao);
+    grid_->setItem(row, ColTexto, new QTableWidgetItem(texts.at(2).isEmpty() ? texts.at(1)
+                                                                          : texts.at(1) + QStringLiteral(" ") + texts.at(2)));
+    auto *bar = new QProgressBar(grid_);
+    bar->setRange(0, 100);
+    grid_->setCellWidget(row, ColProgresso, bar);
+    grid_->setItem(row, ColSituacao, new QTableWidgetItem);
+    PaintRow(index);
+}
+
+void TfrmUploadCenter::PaintRow(int index)
+{
+    const int row = RowOf(index);
+    TUpload *item = core_->UploadItem(index);
+    if (row < 0 || !item)
+        return;
+    int position = item->GetPosicao();
+    if (position > item->Maximo())
+        position = item->Maximo();
+    if (auto *bar = qobject_cast<QProgressBar *>(grid_->cellWidget(row, ColProgresso)))
+        bar->setValue(PercentualEnvio(item->Maximo(), position));
+    grid_->item(row, ColSituacao)->setText(TUploadCenterCore::StatusText(*item).trimmed());
+}
+
+void TfrmUploadCenter::LimpaCompletados()
+{
+    for (int row = grid_->rowCount() - 1; row >= 0; --row) {
+        TUpload *item = core_->UploadItem(grid_->item(row, ColDescricao)->data(Qt::UserRole).toInt());
+        if (item && item->Status.Concluido && item->Status.Enviado)
+            grid_->removeRow(row);
+    }
+    core_->LiberaItensCompletados();
+}
+
+} // namespace tarvix

@@ -1,0 +1,496 @@
+#include "portal/queue/upload_center_core.h"
+
+#include <QMetaObject>
+
+#include "framework/data/cm_ibsql.h"
+#include "framework/log/orv_log.h"
+#include "framework/log/orv_unit_log.h"
+#include "platform/core/exception_message.h"
+#include "portal/export/portal_connection.h"
+#include "registry/core/dm_tarvix.h"
+
+namespace tarvix {
+
+namespace {
+
+struct TLogTarget {
+    const char *screen;
+    const char *form;
+};
+
+TLogTarget LogTargetOf(TUploadKind kind)
+{
+    switch (kind) {
+    case TUploadKind::Cadastro:
+        return {"Exportar Cadastros para o Servidor Web", "frmExportarCadastroNovo"};
+    case TUploadKind::Movimento:
+    case TUploadKind::Protocolo:
+        return {"Manutenção Protocolo Eletrônico", "frmManutencaoProtocolo"};
+    case TUploadKind::Arquivo:
+        return {"Gerenciador de Arquivos", "frmAnexos"};
+    case TUploadKind::Funcionarios:
+        return {"Exportar Funcionários para servidor web", "frmExportarFuncionarioNovo"};
+    case TUploadKind::Arquivos:
+        return {"Enviar arquivo para várias empresas", "frmArquivoEmpresas"};
+    case TUploadKind::ConfirmacaoPagamento:
+        return {"Cadastro de Contas a Receber", "frmCadLancTituloReceber"};
+    }
+    return {"", ""};
+}
+
+int LogRecordOf(const TUpload &item)
+{
+    switch (item.Tipo) {
+    case TUploadKind::Protocolo:
+        return item.Protocolo.ProtocoloId;
+    case TUploadKind::Arquivo:
+        return item.Arquivo.ArquivoId;
+    case TUploadKind::Arquivos:
+        return item.Arquivos.ArquivoEmpId;
+    default:
+        return 0;
+    }
+}
+
+const TOrvUnitLog queueLog(QStringLiteral("upload_center"));
+
+bool IsQueued(const TUpload &item) { return !item.Status.Enviando && !item.Status.Concluido; }
+
+} // namespace
+
+TUploadCenterCore::TUploadCenterCore(TSettingsLoader loader, std::shared_ptr<TUploadClock> clock,
+                                     TSenderFactory senders, QObject *parent)
+    : QObject(parent), loader_(std::move(loader)), clock_(clock ? std::move(clock) : SteadyUploadClock()),
+      senders_(std::move(senders))
+{
+    RecarregaOpcoes();
+    timer_.setInterval(kTimerMs);
+    connect(&timer_, &QTimer::timeout, this, &TUploadCenterCore::ProcessaFilaUpload);
+    timer_.start();
+}
+
+TUploadCenterCore::~TUploadCenterCore()
+{
+    timer_.stop();
+    std::map<quint64, std::thread> threads;
+    {
+        std::lock_guard hold(lock_);
+        for (TItemState &state : states_)
+            if (state.control)
+                state.control->Supersede();
+        threads.swap(threads_);
+    }
+    for (auto &[id, thread] : threads)
+        if (thread.joinable())
+            thread.join();
+}
+
+void TUploadCenterCore::SetTimerEnabled(bool on) { on ? timer_.start() : timer_.stop(); }
+
+void TUploadCenterCore::RecarregaOpcoes()
+{
+    if (loader_)
+        settings_ = loader_();
+}
+
+int TUploadCenterCore::EnfileiraUpload(std::unique_ptr<TUpload> item)
+{
+    if (!TdmTarvix::IsWebExportConfigured(settings_.Option))
+        return -1;
+    int index;
+    {
+        std::lock_guard hold(lock_);
+        index = int(items_.size());
+        item->Indice = index;
+        item->OnProgresso = [this, index](TUpload *) { emit ItemChanged(index); };
+        items_.push_back(std::move(item));
+        states_.emplace_back();
+    }
+    emit ItemQueued(index);
+    EmitStatus();
+    return index;
+}
+
+int TUploadCenterCore::AdicionaCadastro(bool somenteAlterados)
+{
+    auto item = std::make_unique<TUpload>(TUploadKind::Cadastro);
+    item->SomenteAlterados = somenteAlterados;
+    return EnfileiraUpload(std::move(item));
+}
+
+int TUploadCenterCore::AdicionaProtocolo(const QString &referencia, const QString &codigoEmpresa, int protocoloId,
+                                         int clienteId, const QString &nomeEmpresa)
+{
+    auto item = std::make_unique<TUpload>(TUploadKind::Protocolo);
+    item->Referencia = referencia;
+    item->Protocolo = TUploadProtocolo{codigoEmpresa, clienteId, protocoloId, nomeEmpresa, referencia};
+    return EnfileiraUpload(std::move(item));
+}
+
+int TUploadCenterCore::AdicionaArquivo(const QString &empresa, const QString &descricao, int loteId, int anexoId,
+                                       int arquivoId)
+{
+    {
+        std::lock_guard hold(lock_);
+        for (int i = 0; i < int(items_.size()); ++i) {
+            TUpload &item = *items_[size_t(i)];
+            if (item.Tipo != TUploadKind::Arquivo || item.Arquivo.ArquivoId != arquivoId)
+                continue;
+            if (item.Status.Concluido)
+                Reset(i);
+            return i;
+        }
+    }
+    auto item = std::make_unique<TUpload>(TUploadKind::Arquivo);
+    item->Arquivo = TUploadArquivo{arquivoId, anexoId, loteId, empresa, descricao};
+    return EnfileiraUpload(std::move(item));
+}
+
+int TUploadCenterCore::AdicionaFuncionarios(const QString &codigoEmpresa, const QString &nomeEmpresa, int clienteId)
+{
+    auto item = std::make_unique<TUpload>(TUploadKind::Funcionarios);
+    item->Funcionario = TUploadFuncionario{codigoEmpresa, clienteId, nomeEmpresa};
+    return EnfileiraUpload(std::move(item));
+}
+
+int TUploadCenterCore::AdicionaArquivos(const QString &descricao, int arquivoEmpId, const QString &clientes,
+                                        int anexoId)
+{
+    auto item = std::make_unique<TUpload>(TUploadKind::Arquivos);
+    item->Arquivos = TUploadArquivos{arquivoEmpId, anexoId, descricao, clientes};
+    return EnfileiraUpload(std::move(item));
+}
+
+TUpload *TUploadCenterCore::UploadItem(int index)
+{
+    std::lock_guard hold(lock_);
+    if (index < 0 || index >= int(items_.size()))
+        return nullptr;
+    return items_[size_t(index)].get();
+}
+
+void TUploadCenterCore::CancelaPendentes()
+{
+    std::vector<TUpload *> cancelled;
+    {
+        std::lock_guard hold(lock_);
+        for (size_t i = 0; i < items_.size(); ++i) {
+            TUpload &item = *items_[i];
+            if (!IsQueued(item))
+                continue;
+            item.Status.Concluido = true;
+            item.Status.Enviado = false;
+            item.Status.Enviando = false;
+            states_[i].cancelled = true;
+            cancelled.push_back(&item);
+        }
+    }
+    for (TUpload *item : cancelled)
+        item->NotifyChanged();
+    EmitStatus();
+}
+
+bool TUploadCenterCore::HaPendentes()
+{
+    std::lock_guard hold(lock_);
+    for (const auto &item : items_)
+        if (!item->Status.Concluido)
+            return true;
+    return false;
+}
+
+bool TUploadCenterCore::HaFalhas()
+{
+    std::lock_guard hold(lock_);
+    for (const auto &item : items_)
+        if (item->Status.Concluido && !item->Status.Enviado)
+            return true;
+    return false;
+}
+
+bool TUploadCenterCore::HaCadastroConcluido()
+{
+    std::lock_guard hold(lock_);
+    for (const auto &item : items_)
+        if (item->Status.Concluido && item->Tipo == TUploadKind::Cadastro)
+            return true;
+    return false;
+}
+
+void TUploadCenterCore::Reset(int index)
+{
+    TUpload &item = *items_[size_t(index)];
+    TItemState &state = states_[size_t(index)];
+    if (state.control) {
+        state.control->Supersede();
+        state.control.reset();
+    }
+    state.cancelled = false;
+    item.SetMaximo(0);
+    item.SetPosicao(0);
+    item.Status.Enviando = false;
+    item.Status.Enviado = false;
+    item.Status.Concluido = false;
+    item.Status.Tentativas = 0;
+    item.Status.InicioEnvio = 0;
+}
+
+void TUploadCenterCore::ReiniciaUpload(int index)
+{
+    {
+        std::lock_guard hold(lock_);
+        if (index < 0 || index >= int(items_.size()))
+            return;
+        Reset(index);
+    }
+    emit ItemChanged(index);
+    EmitStatus();
+}
+
+void TUploadCenterCore::ReenviaFalhas()
+{
+    std::lock_guard hold(lock_);
+    for (size_t i = 0; i < items_.size(); ++i) {
+        TUpload &item = *items_[i];
+        if (!item.Status.Concluido || item.Status.Enviado || item.Status.Enviando)
+            continue;
+        item.SetMaximo(0);
+        item.SetPosicao(0);
+        item.Status.Concluido = false;
+        states_[i].cancelled = false;
+    }
+}
+
+void TUploadCenterCore::Start(int index)
+{
+    TUpload *item = items_[size_t(index)].get();
+    TItemState &state = states_[size_t(index)];
+    TUploadSender sender = senders_ ? senders_(item->Tipo) : TUploadSender();
+    if (!sender)
+        return;
+    // Marked here, before the thread runs, so that the next step never takes it for queued.
+    item->Status.Enviando = true;
+    item->Status.Concluido = false;
+    item->Status.Enviado = false;
+    item->Status.ComErro = false;
+    item->Status.InicioEnvio = clock_->NowMs();
+    item->Status.Tentativas += 1;
+    item->SetMensagem(QString());
+    auto control = std::make_shared<TSendControl>();
+    state.control = control;
+    state.live += 1;
+    ++liveTotal_;
+    const quint64 id = nextThread_++;
+    const TPortalSettings settings = settings_;
+    threads_[id] = std::thread([this, item, index, id, control, sender, settings] {
+        TSendOutcome outcome;
+        try {
+            outcome = sender(*item, settings, *control);
+        } catch (const std::exception &error) {
+            outcome.Enviado = false;
+            outcome.Mensagem = QStringLiteral("Exception:") + ExceptionMessage(error);
+        } catch (...) {
+            outcome.Enviado = false;
+            outcome.Mensagem = QStringLiteral("Erro:conexão");
+        }
+        QMetaObject::invokeMethod(
+            this, [this, index, id, control, outcome] { Finish(index, id, control, outcome); }, Qt::QueuedConnection);
+    });
+    emit ItemChanged(index);
+}
+
+void TUploadCenterCore::ProcessaFilaUpload()
+{
+    {
+        std::lock_guard hold(lock_);
+        const qint64 now = clock_->NowMs();
+        for (size_t i = 0; i < items_.size(); ++i) {
+            TUpload &item = *items_[i];
+            if (item.Status.Enviando && !item.Status.Concluido && item.Status.InicioEnvio > 0 &&
+                now >= item.Status.InicioEnvio + kStallMs)
+                Reset(int(i));
+        }
+        int running = liveTotal_;
+        const bool busy = running >= kMaxRunning;
+        if (!busy) {
+            for (size_t i = 0; i < items_.size() && running < kMaxRunning; ++i) {
+                if (!IsQueued(*items_[i]) || states_[i].live > 0)
+                    continue;
+                Start(int(i));
+                if (items_[i]->Status.Enviando)
+                    ++running;
+            }
+        }
+        if (!busy && running == 0) {
+            for (size_t i = 0; i < items_.size() && running < kMaxRunning; ++i) {
+                TUpload &item = *items_[i];
+                if (!item.Status.Concluido || item.Status.Enviado || states_[i].cancelled || states_[i].live > 0 ||
+                    item.Status.Tentativas >= kMaxTries || item.Status.InicioEnvio + kRetryAfterMs > now)
+                    continue;
+                Start(int(i));
+                if (item.Status.Enviando)
+                    ++running;
+            }
+        }
+    }
+    EmitStatus();
+}
+
+void TUploadCenterCore::Finish(int index, quint64 threadId, std::shared_ptr<TSendControl> control,
+                               const TSendOutcome &outcome)
+{
+    TUpload *item = nullptr;
+    bool current = false;
+    {
+        std::lock_guard hold(lock_);
+        auto found = threads_.find(threadId);
+        if (found != threads_.end()) {
+            if (found->second.joinable())
+                found->second.join();
+            threads_.erase(found);
+        }
+        TItemState &state = states_[size_t(index)];
+        state.live -= 1;
+        --liveTotal_;
+        current = state.control == control && !control->Superseded();
+        item = items_[size_t(index)].get();
+        if (current) {
+            state.control.reset();
+            item->SetMensagem(outcome.Mensagem);
+            item->Status.ComErro = !outcome.Mensagem.isEmpty();
+            item->SetHistorico(outcome.Historico);
+            if (item->Tipo == TUploadKind::Protocolo || item->Tipo == TUploadKind::Arquivo ||
+                item->Tipo == TUploadKind::Arquivos)
+                item->SetResposta(outcome.Resposta);
+            item->Status.Enviado = outcome.Enviado;
+            item->Status.Concluido = true;
+            item->Status.Enviando = false;
+        }
+    }
+    if (current) {
+        if (item->OnAlteracao)
+            item->OnAlteracao(item);
+        if (item->OnConcluido)
+            item->OnConcluido(item);
+        if (item->OnProgresso)
+            item->OnProgresso(item);
+        RegistraEnvio(*item);
+        emit ItemFinished(index);
+    }
+    EmitStatus();
+}
+
+void TUploadCenterCore::RegistraEnvio(TUpload &item)
+{
+    if (!ClsDBDataModule)
+        return;
+    try {
+        TPortalConnection connection;
+        TOrvIBTransaction *transaction = connection.Transaction();
+        if (!transaction->InTransaction())
+            transaction->StartTransaction();
+        if (item.Tipo == TUploadKind::Arquivo) {
+            TCmIBSQL sql;
+            sql.SetDatabase(connection.Database());
+            sql.SetTransaction(transaction);
+            sql.SetSQL(QStringLiteral("update ARQUIVO set CAPTURA_ENVIADO = :CAPTURA_ENVIADO where ID = :ID"));
+            sql.ParamByName(QStringLiteral("CAPTURA_ENVIADO")).SetAsString(QStringLiteral("S"));
+            sql.ParamByName(QStringLiteral("ID")).SetAsInteger(item.Arquivo.ArquivoId);
+            sql.ExecQuery();
+        }
+        QString text = item.HistoricoText();
+        const QString message = item.MensagemText();
+        if (!message.isEmpty())
+            text += QStringLiteral("|Erro:") + message;
+        const TLogTarget target = LogTargetOf(item.Tipo);
+        ClsDBDataModule->LogUserAction(transaction, QString::fromUtf8(target.screen), QString::fromUtf8(target.form),
+                                       text, LogRecordOf(item));
+        connection.Commit();
+    } catch (const std::exception &error) {
+        queueLog.Write(kLogError, QStringLiteral("RegistraEnvio"), ExceptionMessage(error));
+    }
+}
+
+bool TUploadCenterCore::LiberaItensCompletados()
+{
+    {
+        std::lock_guard hold(lock_);
+        if (items_.empty() || liveTotal_ > 0)
+            return false;
+        for (const auto &item : items_)
+            if (!item->Status.Concluido)
+                return false;
+        items_.clear();
+        states_.clear();
+    }
+    emit QueueEmptied();
+    EmitStatus();
+    return true;
+}
+
+int TUploadCenterCore::Count() const
+{
+    std::lock_guard hold(lock_);
+    return int(items_.size());
+}
+
+int TUploadCenterCore::FinishedCount() const
+{
+    std::lock_guard hold(lock_);
+    int finished = 0;
+    for (const auto &item : items_)
+        finished += item->Status.Concluido ? 1 : 0;
+    return finished;
+}
+
+int TUploadCenterCore::LiveSends() const
+{
+    std::lock_guard hold(lock_);
+    return liveTotal_;
+}
+
+void TUploadCenterCore::EmitStatus() { emit StatusChanged(FinishedCount(), Count()); }
+
+QStringList TUploadCenterCore::RowTexts(const TUpload &item)
+{
+    switch (item.Tipo) {
+    case TUploadKind::Cadastro:
+        return {QStringLiteral("Cadastro"), QStringLiteral("Clientes, Impostos, Usuários, Feriados, Eventos Folha "), {}};
+    case TUploadKind::Movimento:
+        return {QStringLiteral("Movimento"),
+                QStringLiteral("Cód. Emp.:") + item.Movimento.CodigoEmpresa + QStringLiteral(" Referente a ") +
+                    item.Referencia,
+                {}};
+    case TUploadKind::Protocolo:
+        return {QStringLiteral("e-Protocolo No.: ") + QString::number(item.Protocolo.ProtocoloId),
+                QStringLiteral("Empresa:") + item.Protocolo.CodigoEmpresa + QStringLiteral("-") + item.Protocolo.NomeEmpresa,
+                {}};
+    case TUploadKind::Arquivo:
+        return {QStringLiteral("Arquivo"), QStringLiteral("Empresa:") + item.Arquivo.Empresa, item.Arquivo.Arquivo};
+    case TUploadKind::Funcionarios:
+        return {QStringLiteral("Funcionários"),
+                QStringLiteral("Empresa:") + item.Funcionario.CodigoEmpresa + QStringLiteral("-") +
+                    item.Funcionario.NomeEmpresa,
+                {}};
+    case TUploadKind::Arquivos:
+        return {QStringLiteral("Arquivos"), item.Arquivos.Descricao, {}};
+    case TUploadKind::ConfirmacaoPagamento:
+        return {QStringLiteral("Confirmação Pagamento"), QStringLiteral("Exportação de títulos recebidos"), {}};
+    }
+    return {{}, {}, {}};
+}
+
+QString TUploadCenterCore::StatusText(const TUpload &item)
+{
+    if (item.Status.Enviando)
+        return QStringLiteral("Enviando...    ...tente ") + QString::number(item.Status.Tentativas.load());
+    if (item.Status.Enviado)
+        return QStringLiteral("Completado").leftJustified(46);
+    if (!item.Status.Concluido)
+        return QStringLiteral("Aguardando na fila...").leftJustified(51);
+    if (item.Status.ComErro)
+        return item.MensagemText();
+    return QStringLiteral("Falha").leftJustified(46);
+}
+
+} // namespace tarvix

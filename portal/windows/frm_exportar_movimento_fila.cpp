@@ -1,0 +1,294 @@
+#include "portal/windows/frm_exportar_movimento_fila.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "controls/buttons/cm_button.h"
+#include "controls/labels/cm_panel.h"
+#include "framework/data/cm_ibsql.h"
+#include "framework/data/cm_sql_globals.h"
+#include "framework/data/data_atual.h"
+#include "framework/data/orv_ib_transaction.h"
+#include "framework/data/transaction_params.h"
+#include "framework/dbmodule/cm_db_data_module.h"
+#include "framework/ui/orvmessage.h"
+#include "platform/core/formats.h"
+#include "portal/windows/upload_row_view.h"
+#include "registry/core/upload_queue.h"
+
+namespace tarvix {
+
+namespace {
+
+const char *const kMonths[] = {"Janeiro", "Fevereiro", "Março",    "Abril",   "Maio",     "Junho",
+                               "Julho",   "Agosto",    "Setembro", "Outubro", "Novembro", "Dezembro"};
+
+} // namespace
+
+TfrmExportarMovimentoFila::TfrmExportarMovimentoFila(QWidget *owner)
+    : TClsCustomDialog(owner), alive_(std::make_shared<QPointer<TfrmExportarMovimentoFila>>(this))
+{
+    SetName(QStringLiteral("frmExportarMovimentoFila"));
+    SetCaption(QStringLiteral("Exportar Movimento"));
+    auto *layout = new QVBoxLayout(pnArea);
+    pnlSelecao = new QWidget(pnArea);
+    auto *selection = new QVBoxLayout(pnlSelecao);
+    selection->setContentsMargins(0, 0, 0, 0);
+    auto *dateRow = new QHBoxLayout;
+    dateRow->addWidget(new QLabel(QStringLiteral("Referência:"), pnlSelecao));
+    edtDataRef = new QDateEdit(pnlSelecao);
+    edtDataRef->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    edtDataRef->setCalendarPopup(true);
+    dateRow->addWidget(edtDataRef);
+    lblMes = new QLabel(pnlSelecao);
+    dateRow->addWidget(lblMes, 1);
+    chbMarcarDesmarcar = new QCheckBox(QStringLiteral("Marcar/Desmarcar todos"), pnlSelecao);
+    dateRow->addWidget(chbMarcarDesmarcar);
+    selection->addLayout(dateRow);
+    ListEmpresas = new QTreeWidget(pnlSelecao);
+    ListEmpresas->setRootIsDecorated(false);
+    ListEmpresas->setHeaderLabels({QStringLiteral("Protocolo Nº"), QStringLiteral("Código"),
+                                   QStringLiteral("Razão Social / Nome")});
+    ListEmpresas->setColumnWidth(0, 100);
+    ListEmpresas->setColumnWidth(1, 100);
+    selection->addWidget(ListEmpresas, 1);
+    layout->addWidget(pnlSelecao, 2);
+    memAviso = new QPlainTextEdit(pnArea);
+    memAviso->setReadOnly(true);
+    memAviso->setMaximumHeight(60);
+    memAviso->setVisible(false);
+    layout->addWidget(memAviso);
+    chbCiente = new QCheckBox(
+        QStringLiteral("Li o aviso acima e estou ciente que devo entrar em contato com o cliente para notificá-lo."), pnArea);
+    chbCiente->setVisible(false);
+    layout->addWidget(chbCiente);
+    auto *header = new QLabel(QStringLiteral("Protocolo Nº / Código / Razão Social / Nome / Progresso Upload"), pnArea);
+    layout->addWidget(header);
+    auto *scroll = new QScrollArea(pnArea);
+    scroll->setWidgetResizable(true);
+    auto *rowsHost = new QWidget(scroll);
+    rowsLayout_ = new QVBoxLayout(rowsHost);
+    rowsLayout_->addStretch(1);
+    scroll->setWidget(rowsHost);
+    layout->addWidget(scroll, 1);
+    scroll->setContextMenuPolicy(Qt::ActionsContextMenu);
+    const auto addAction = [&](const QString &text, void (TfrmExportarMovimentoFila::*slot)()) {
+        auto *action = new QAction(text, scroll);
+        scroll->addAction(action);
+        connect(action, &QAction::triggered, this, slot);
+    };
+    addAction(QStringLiteral("Cancelar envios"), &TfrmExportarMovimentoFila::CancelarEnvios);
+    addAction(QStringLiteral("Limpar exportações completadas"), &TfrmExportarMovimentoFila::LimparCompletados);
+    addAction(QStringLiteral("Exportar novamente os movimentos que falharam"), &TfrmExportarMovimentoFila::ExportarFalhas);
+
+    btnExportar = btnOK;
+    btnExportar->setText(QStringLiteral("&Exportar web"));
+    btnCancel->setText(QStringLiteral("&Fechar"));
+    connect(btnExportar, &QAbstractButton::clicked, this, &TfrmExportarMovimentoFila::Exportar);
+    connect(btnCancel, &QAbstractButton::clicked, this, [this] { close(); });
+    connect(edtDataRef, &QDateEdit::dateChanged, this, &TfrmExportarMovimentoFila::SetReferenceDate);
+    connect(chbMarcarDesmarcar, &QCheckBox::toggled, this, [this](bool on) {
+        for (int i = 0; i < ListEmpresas->topLevelItemCount(); ++i)
+            ListEmpresas->topLevelItem(i)->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
+    });
+    resize(780, 560);
+    UploadQueue().RecarregaOpcoes();
+}
+
+TfrmExportarMovimentoFila::~TfrmExportarMovimentoFila() { *alive_ = nullptr; }
+
+void TfrmExportarMovimentoFila::DoShow()
+{
+    TClsCustomDialog::DoShow();
+    if (handOver_) {
+        pnlSelecao->setVisible(false);
+        btnExportar->setVisible(false);
+        memAviso->setVisible(true);
+        chbCiente->setVisible(notify_);
+        memAviso->setPlainText(notify_ ? QStringLiteral("Atenção!\nApós a exportação do e-Protocolo, entre em contato "
+                                                        "com o cliente para notificar a alteração do e-Protocolo.")
+                                       : QStringLiteral("Atenção!\nAguarde até completar 100% do envio, se caso ocorrer "
+                                                        "o erro de conexão, teste se sua máquina está com acesso a internte."));
+        return;
+    }
+    QDate date = QDate::currentDate();
+    if (ClsDBDataModule) {
+        rememberedClient_ = ClsDBDataModule->GetParam(QStringLiteral("APELIDO")).toInt();
+        QDate stored;
+        if (TryStrToDate(ClsDBDataModule->GetParam(QStringLiteral("DATA_REFERENCIA")), stored) && stored.isValid())
+            date = stored;
+    }
+    const bool same = edtDataRef->date() == date;
+    edtDataRef->setDate(date);
+    if (same)
+        SetReferenceDate(date);
+}
+
+void TfrmExportarMovimentoFila::SetReferenceDate(const QDate &date)
+{
+    if (ClsDBDataModule && ClsDBDataModule->CmSQLGlobals())
+        ClsDBDataModule->CmSQLGlobals()->DataAtual().SetData(date);
+    lblMes->setText(QString::fromUtf8(kMonths[date.month() - 1]) + QStringLiteral(" de ") + QString::number(date.year()));
+    LoadList();
+}
+
+void TfrmExportarMovimentoFila::LoadList()
+{
+    ListEmpresas->clear();
+    if (!ClsDBDataModule)
+        return;
+    const QDate date = edtDataRef->date();
+    TOrvIBTransaction transaction;
+    transaction.SetDefaultDatabase(ClsDBDataModule->dbMain());
+    transaction.SetParams(ReadCommittedParams());
+    transaction.StartTransaction();
+    TCmIBSQL sql;
+    sql.SetDatabase(ClsDBDataModule->dbMain());
+    sql.SetTransaction(&transaction);
+    sql.SetSQL(QStringLiteral(" select distinct C.ID, C.CODIGO, C.NOME, P.ANOREFERENCIA, P.MESREFERENCIA, P.ID as "
+                              "PROTOCOLOID  from PROTOCOLO P  left outer join CLIENTE C on ( C.ID = P.CLIENTEID )  where "
+                              " P.ANOREFERENCIA = :ANOREFERENCIA and  P.MESREFERENCIA = :MESREFERENCIA  order by  C.NOME, "
+                              "P.ID desc"));
+    sql.ParamByName(QStringLiteral("ANOREFERENCIA")).SetAsInteger(date.year());
+    sql.ParamByName(QStringLiteral("MESREFERENCIA")).SetAsInteger(date.month());
+    sql.ExecQuery();
+    int top = 0;
+    while (!sql.Eof()) {
+        const int clientId = sql.FieldByName(QStringLiteral("ID")).AsInteger();
+        auto *item = new QTreeWidgetItem({sql.FieldByName(QStringLiteral("PROTOCOLOID")).AsString(),
+                                          sql.FieldByName(QStringLiteral("CODIGO")).AsString(),
+                                          sql.FieldByName(QStringLiteral("NOME")).AsString()});
+        item->setData(0, Qt::UserRole, clientId);
+        item->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
+        const bool remembered = rememberedClient_ > 0 && clientId == rememberedClient_;
+        item->setCheckState(0, remembered ? Qt::Checked : Qt::Unchecked);
+        if (remembered) {
+            QFont bold = item->font(0);
+            bold.setBold(true);
+            for (int c = 0; c < 3; ++c)
+                item->setFont(c, bold);
+            ListEmpresas->insertTopLevelItem(top++, item);
+        } else {
+            ListEmpresas->addTopLevelItem(item);
+        }
+        sql.Next();
+    }
+    sql.Close();
+    transaction.Commit();
+}
+
+void TfrmExportarMovimentoFila::AddUpload(int year, int month, int protocolId, const QString &codigo,
+                                          const QString &nome, int clienteId, const QString &referencia)
+{
+    IUploadQueue &queue = UploadQueue();
+    const int index = queue.AdicionaProtocolo(referencia, codigo, protocolId, clienteId, nome);
+    auto *row = new TUploadRowView(queue, index,
+                                   {QString::number(protocolId), codigo, nome,
+                                    QStringLiteral("%1/%2").arg(month, 2, 10, QLatin1Char('0')).arg(year, 4, 10, QLatin1Char('0'))},
+                                   this);
+    rowsLayout_->insertWidget(rowsLayout_->count() - 1, row);
+    rows_ << row;
+    keys_ << TRowKey{year, month, protocolId};
+    if (TUpload *item = queue.UploadItem(index)) {
+        std::weak_ptr<QPointer<TfrmExportarMovimentoFila>> alive = alive_;
+        item->OnAlteracao = [alive](TUpload *) {
+            const auto window = alive.lock();
+            if (window && *window)
+                QMetaObject::invokeMethod(window->data(), &TfrmExportarMovimentoFila::ItemChanged, Qt::QueuedConnection);
+        };
+    }
+}
+
+void TfrmExportarMovimentoFila::EnqueueMovementUpload(int year, int month, bool notify, const QString &nome,
+                                                      const QString &codigo, int clienteId, int protocoloId)
+{
+    handOver_ = true;
+    notify_ = notify;
+    AddUpload(year, month, protocoloId, codigo, nome, clienteId,
+              QStringLiteral("1/%1/%2").arg(month).arg(year));
+}
+
+void TfrmExportarMovimentoFila::Exportar()
+{
+    btnExportar->setEnabled(false);
+    const QDate date = edtDataRef->date();
+    for (int i = 0; i < ListEmpresas->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = ListEmpresas->topLevelItem(i);
+        if (item->checkState(0) != Qt::Checked)
+            continue;
+        const int protocolId = item->text(0).toInt();
+        bool queued = false;
+        for (const TRowKey &key : keys_)
+            queued = queued || (key.year == date.year() && key.month == date.month() && key.protocol == protocolId);
+        if (!queued)
+            AddUpload(date.year(), date.month(), protocolId, item->text(1), item->text(2),
+                      item->data(0, Qt::UserRole).toInt(), date.toString(QStringLiteral("dd/MM/yyyy")));
+    }
+    btnExportar->setEnabled(true);
+}
+
+void TfrmExportarMovimentoFila::ItemChanged()
+{
+    for (TUploadRowView *row : rows_)
+        row->Refresh();
+}
+
+void TfrmExportarMovimentoFila::CancelarEnvios()
+{
+    UploadQueue().CancelaPendentes();
+    ItemChanged();
+}
+
+void TfrmExportarMovimentoFila::LimparCompletados()
+{
+    for (qsizetype i = rows_.size() - 1; i >= 0; --i) {
+        const TUpload *item = UploadQueue().UploadItem(rows_.at(i)->Index());
+        if (item && item->Status.Concluido && item->Status.Enviado) {
+            delete rows_.takeAt(i);
+            keys_.removeAt(i);
+        }
+    }
+}
+
+void TfrmExportarMovimentoFila::ExportarFalhas()
+{
+    for (TUploadRowView *row : rows_) {
+        TUpload *item = UploadQueue().UploadItem(row->Index());
+        if (!item || !item->Status.Concluido || item->Status.Enviado || item->Status.Enviando)
+            continue;
+        item->SetMaximo(0);
+        item->SetPosicao(0);
+        item->Status.Concluido = false;
+    }
+    ItemChanged();
+}
+
+bool TfrmExportarMovimentoFila::CloseQuery()
+{
+    if (UploadQueue().HaPendentes()) {
+        ShowMessageBox(QStringLiteral("ATENÇÃO!"),
+                       QStringLiteral("ATENÇÃO!\nEssa tela não pode ser fechada pois o processo de envio de movimento\npara "
+                                      "web ainda não terminou.\n\nAguarde mais alguns minutos até o envio se completar, ou "
+                                      "caso\ndesejar realmente sair da tela, cancele os envios clicando com o botão\ndireito "
+                                      "do mouse sobre a lista e clique no item \"Cancelar envio\"."),
+                       BoxIcon::Warning);
+        return false;
+    }
+    if (handOver_ && notify_ && !chbCiente->isChecked()) {
+        ShowMessageBox(QStringLiteral("Atenção!"),
+                       QStringLiteral("Para fechar a tela é necessário declarar ter lido a mensagem acima."), BoxIcon::Error);
+        return false;
+    }
+    if (!handOver_ && ClsDBDataModule)
+        ClsDBDataModule->SetParam(QStringLiteral("DATA_REFERENCIA"), edtDataRef->date().toString(QStringLiteral("dd/MM/yyyy")));
+    return TClsCustomDialog::CloseQuery();
+}
+
+} // namespace tarvix

@@ -1,0 +1,186 @@
+// The export text file: value forms, the register export read back as the portal reads it,
+// the MD5 rule of unchanged tables, and the write-backs that wait for an accepted upload.
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+
+#include "framework/crypto/orvcrypt.h"
+#include "platform/core/win1252.h"
+#include "portal/export/export_file.h"
+#include "portal/export/portal_connection.h"
+#include "portal/export/register_export.h"
+#include "portal_fixture.h"
+
+namespace tarvix::test {
+namespace {
+
+TEST(ExportValues, DecimalsAndCleanTexts)
+{
+    struct Case {
+        double value;
+        QChar decimal;
+        const char *text;
+    };
+    const Case cases[] = {
+        {1234.5, QLatin1Char(','), "1234,50"}, {1500.5, QLatin1Char('.'), "1500.50"}, {2.675, QLatin1Char('.'), "2.68"},
+        {0.125, QLatin1Char(','), "0,13"},     {-3.005, QLatin1Char(','), "-3,01"},   {0.0, QLatin1Char('.'), "0.00"},
+        {1e9 + 0.1, QLatin1Char(','), "1000000000,10"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ExportDecimalText(c.value, c.decimal), QString::fromLatin1(c.text)) << c.value;
+
+    EXPECT_EQ(CleanExportValue(QStringLiteral("a\r\nb\nc\rd")), QStringLiteral("a  b c d"));
+    EXPECT_EQ(CleanExportValue(QStringLiteral("x<%%>y<%TAG%>")), QStringLiteral("x %>y TAG%>"));
+    EXPECT_EQ(CleanExportValue(QStringLiteral("Ação 100%")), QStringLiteral("Ação 100%"));
+}
+
+class RegisterExportTest : public PortalTest {
+protected:
+    TRegisterExport Build(bool onlyChanged)
+    {
+        TRegisterExport exporter;
+        exporter.SomenteAlterados = onlyChanged;
+        TPortalConnection connection;
+        exporter.Build(connection.Transaction());
+        return exporter;
+    }
+    FakeExport ReadBack(const TRegisterExport &exporter)
+    {
+        return ReadFakeExport(GzipBytes(exporter.Bytes(), QStringLiteral("tvx1.tmp"), QString(),
+                                        TExportGzipStrategy::HuffmanOnly));
+    }
+    int TableRows(const QString &table) { return Scalar(QStringLiteral("select count(*) from ") + table).toInt(); }
+};
+
+TEST_F(RegisterExportTest, ReadsBackWithEveryTableDocumentsAndCleanValues)
+{
+    Exec({QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, TIPOPESSOA, CNPJ_CPF) values (1, 'A', 'Ana "
+                         "Ação', 1, '12345678901')"),
+          QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, TIPOPESSOA, CNPJ_CPF, ENDERECO) values (2, 'B', "
+                         "'Bar', 2, '12345678000195', 'Rua 1' || ascii_char(13) || ascii_char(10) || 'fundos <%x')"),
+          QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, TIPOPESSOA, CNPJ_CPF) values (3, 'C', 'Exterior', 3, "
+                         "'AB-123')"),
+          QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, TIPOPESSOA) values (4, 'D', 'Sem documento', 2)")});
+    const TRegisterExport exporter = Build(false);
+    const FakeExport file = ReadBack(exporter);
+
+    ASSERT_TRUE(file.Grammar);
+    EXPECT_EQ(file.FirstLine, QStringLiteral("Arquivo gerado em: ") + QDate::currentDate().toString("dd/MM/yyyy"));
+    const QList<TRegisterTable> &tables = RegisterTables();
+    for (int i = 0; i < tables.size(); ++i) {
+        const int rows = TableRows(tables.at(i).Tag);
+        EXPECT_EQ(file.Count(tables.at(i).Tag), rows) << tables.at(i).Tag.toStdString();
+        EXPECT_EQ(exporter.Count(i), rows) << tables.at(i).Tag.toStdString();
+    }
+    const QStringList header = file.Headers.value(QStringLiteral("CLIENTE"));
+    EXPECT_FALSE(header.contains(QStringLiteral("TIPOPESSOA")));
+    const qsizetype cnpj = header.indexOf(QStringLiteral("CNPJ"));
+    const qsizetype endereco = header.indexOf(QStringLiteral("ENDERECO"));
+    const QList<QStringList> clients = file.Records.value(QStringLiteral("CLIENTE"));
+    ASSERT_EQ(clients.size(), 4);
+    EXPECT_EQ(clients.at(0).at(cnpj), QStringLiteral("123.456.789-01"));
+    EXPECT_EQ(clients.at(1).at(cnpj), QStringLiteral("12.345.678/0001-95"));
+    EXPECT_EQ(clients.at(2).at(cnpj), QStringLiteral("AB-123"));
+    EXPECT_EQ(clients.at(3).at(cnpj), QString());
+    EXPECT_EQ(clients.at(1).at(endereco), QStringLiteral("Rua 1  fundos  x"));
+    // Windows-1252 bytes, no UTF-8.
+    EXPECT_TRUE(exporter.Bytes().contains(ToWin1252(QStringLiteral("Ana Ação"))));
+    EXPECT_FALSE(exporter.Bytes().contains(QStringLiteral("Ação").toUtf8()));
+}
+
+TEST_F(RegisterExportTest, PortalPasswordsLeaveDeciphered)
+{
+    Exec({QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME) values (1, 'A', 'Ana')"),
+          QStringLiteral("insert into TARVIX_USUARIO (ID, CLIENTEID, USUARIO, SENHA, FORCAR_SENHA) values (30, 1, "
+                         "'joao', '%1', '1')")
+              .arg(QStringLiteral("RC5:") + EncryptText(QStringLiteral("s3nh@")))});
+    const FakeExport file = ReadBack(Build(false));
+    const QStringList header = file.Headers.value(QStringLiteral("TARVIX_USUARIO"));
+    ASSERT_EQ(file.Count(QStringLiteral("TARVIX_USUARIO")), 1);
+    EXPECT_EQ(file.Records.value(QStringLiteral("TARVIX_USUARIO")).at(0).at(header.indexOf(QStringLiteral("SENHA"))),
+              QStringLiteral("s3nh@"));
+}
+
+// Second and third uploads with only-changed on: the first accepted one stores the nine
+// digests; nothing changed sends the first line only; one changed client sends CLIENTE alone.
+TEST_F(RegisterExportTest, UnchangedTablesAreLeftOutAfterAnAcceptedUpload)
+{
+    Exec(QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME) values (1, 'A', 'Ana')"));
+    TUpload first(TUploadKind::Cadastro);
+    first.SomenteAlterados = true;
+    ASSERT_TRUE(Send(first).Enviado);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(Raw(TRegisterExport::DigestParam(i)).size(), 32);
+    EXPECT_EQ(portal_.Requests().last().Export.Tags.size(),
+              [&] {
+                  int present = 0;
+                  for (const TRegisterTable &table : RegisterTables())
+                      present += TableRows(table.Tag) > 0 ? 1 : 0;
+                  return present;
+              }());
+
+    TUpload second(TUploadKind::Cadastro);
+    second.SomenteAlterados = true;
+    ASSERT_TRUE(Send(second).Enviado);
+    EXPECT_TRUE(portal_.Requests().last().Export.Grammar);
+    EXPECT_TRUE(portal_.Requests().last().Export.Tags.isEmpty());
+
+    Exec(QStringLiteral("update CLIENTE set NOME = 'Ana Maria' where ID = 1"));
+    TUpload third(TUploadKind::Cadastro);
+    third.SomenteAlterados = true;
+    ASSERT_TRUE(Send(third).Enviado);
+    EXPECT_EQ(portal_.Requests().last().Export.Tags, QStringList{QStringLiteral("CLIENTE")});
+
+    // Without only-changed everything goes again.
+    TUpload all(TUploadKind::Cadastro);
+    ASSERT_TRUE(Send(all).Enviado);
+    EXPECT_EQ(portal_.Requests().last().Export.Tags, portal_.Requests().first().Export.Tags);
+}
+
+// A refused upload stores no digest and keeps the forced password change, so the next upload
+// carries both again; the accepted one clears the flag.
+TEST_F(RegisterExportTest, RefusedUploadKeepsDigestsAndForcedPasswords)
+{
+    Exec({QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME) values (1, 'A', 'Ana')"),
+          QStringLiteral("insert into TARVIX_USUARIO (ID, CLIENTEID, USUARIO, SENHA, FORCAR_SENHA) values (30, 1, "
+                         "'joao', 'x', '1')")});
+    portal_.SetScript([this](const FakeRequest &request) {
+        HttpReply reply = portal_.HappyReply(request);
+        reply.Body.replace("+ Cadastro Clientes [ 1 ]", "+ Cadastro Clientes [ 0 ]");
+        return reply;
+    });
+    TUpload refused(TUploadKind::Cadastro);
+    refused.SomenteAlterados = true;
+    const TSendOutcome outcome = Send(refused);
+    EXPECT_FALSE(outcome.Enviado);
+    EXPECT_EQ(outcome.Mensagem, QStringLiteral("Erro:conexão"));
+    EXPECT_TRUE(Raw(TRegisterExport::DigestParam(0)).isEmpty());
+    EXPECT_EQ(Scalar(QStringLiteral("select FORCAR_SENHA from TARVIX_USUARIO where ID = 30")).toString(),
+              QStringLiteral("1"));
+
+    portal_.SetScript({});
+    TUpload accepted(TUploadKind::Cadastro);
+    accepted.SomenteAlterados = true;
+    ASSERT_TRUE(Send(accepted).Enviado);
+    EXPECT_EQ(portal_.Requests().last().Export.Count(QStringLiteral("TARVIX_USUARIO")), 1);
+    EXPECT_EQ(Scalar(QStringLiteral("select FORCAR_SENHA from TARVIX_USUARIO where ID = 30")).toString(),
+              QStringLiteral("0"));
+}
+
+TEST_F(RegisterExportTest, DigestIsOverTheCarriageReturnSectionText)
+{
+    Exec(QStringLiteral("delete from FERIADO"));
+    Exec(QStringLiteral("insert into FERIADO (ID, DATA, TIPO, UF, CIDADE) values (7, '2024-04-21', 3, null, null)"));
+    const TRegisterExport exporter = Build(false);
+    const QByteArray section = "<%FERIADO%>\rID<%%>DATA<%%>TIPO<%%>UF<%%>CIDADE<%%><%FERIADO%>\r"
+                               "7<%%>2024-04-21<%%>3<%%><%%><%%><%FERIADO%>\r";
+    EXPECT_EQ(exporter.Digests().at(8),
+              QString::fromLatin1(QCryptographicHash::hash(section, QCryptographicHash::Md5).toHex()));
+    EXPECT_TRUE(exporter.Bytes().endsWith(QByteArray(section).replace("\r", "\r\n")));
+    Exec(QStringLiteral("delete from FERIADO"));
+    EXPECT_EQ(Build(false).Digests().at(8), QStringLiteral("d41d8cd98f00b204e9800998ecf8427e"));
+}
+
+} // namespace
+} // namespace tarvix::test

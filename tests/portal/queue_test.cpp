@@ -1,0 +1,347 @@
+// The upload queue: its timer step with a clock the tests move (two sends at a time, the stall
+// rule, retries, cancellation), and the queue sending to the fake portal.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QProgressBar>
+#include <QTableWidget>
+
+#include <condition_variable>
+#include <mutex>
+
+#include "framework/data/cm_ibsql.h"
+#include "platform/data/params.h"
+#include "portal/export/portal_connection.h"
+#include "portal/queue/upload_center.h"
+#include "portal_fixture.h"
+
+namespace tarvix::test {
+namespace {
+
+// Runs the main thread's events until `done` holds (at most 20 s).
+bool WaitUntil(const std::function<bool()> &done)
+{
+    QDeadlineTimer deadline(20000);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    return true;
+}
+
+// Senders that wait until the test lets them end (or the queue supersedes them), each ending
+// with the outcome the test gave.
+class ScriptedSenders {
+public:
+    TUploadCenterCore::TSenderFactory Factory()
+    {
+        return [this](TUploadKind) -> TUploadSender {
+            return [this](TUpload &item, const TPortalSettings &, const TSendControl &control) {
+                std::unique_lock lock(mutex_);
+                ++calls_;
+                ++running_;
+                cv_.notify_all();
+                while (!control.Superseded() && !released_.contains(item.Indice))
+                    cv_.wait_for(lock, std::chrono::milliseconds(10));
+                --running_;
+                TSendOutcome outcome;
+                outcome.Enviado = released_.value(item.Indice, false);
+                released_.remove(item.Indice);
+                if (!outcome.Enviado)
+                    outcome.Mensagem = QStringLiteral("Erro:conexão");
+                return outcome;
+            };
+        };
+    }
+    void End(int index, bool sent)
+    {
+        std::lock_guard lock(mutex_);
+        released_[index] = sent;
+        cv_.notify_all();
+    }
+    int Calls()
+    {
+        std::lock_guard lock(mutex_);
+        return calls_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    QMap<int, bool> released_;
+    int calls_ = 0;
+    int running_ = 0;
+};
+
+class QueueTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        core_ = std::make_unique<TUploadCenterCore>(
+            [] {
+                TPortalSettings settings;
+                settings.Option.Exportacao.CHAVE_EXP = QStringLiteral("http://127.0.0.1:1");
+                settings.Option.Exportacao.SENHA_EXP = QStringLiteral("x");
+                return settings;
+            },
+            clock_, senders_.Factory());
+        core_->SetTimerEnabled(false);
+    }
+    void TearDown() override { core_.reset(); }
+    TUpload &Item(int index) { return *core_->UploadItem(index); }
+    void EndAndWait(int index, bool sent)
+    {
+        senders_.End(index, sent);
+        ASSERT_TRUE(WaitUntil([&] { return Item(index).Status.Concluido.load(); }));
+    }
+
+    std::shared_ptr<TManualUploadClock> clock_ = std::make_shared<TManualUploadClock>();
+    ScriptedSenders senders_;
+    std::unique_ptr<TUploadCenterCore> core_;
+};
+
+TEST_F(QueueTest, RefusesItemsWithoutPortalAddressOrPassword)
+{
+    TUploadCenterCore bare([] { return TPortalSettings(); }, clock_, senders_.Factory());
+    EXPECT_EQ(bare.AdicionaCadastro(false), -1);
+    EXPECT_EQ(bare.Count(), 0);
+    EXPECT_EQ(bare.UploadItem(0), nullptr);
+    EXPECT_EQ(bare.UploadItem(-1), nullptr);
+}
+
+TEST_F(QueueTest, AtMostTwoSendsRunAndTheThirdStartsWhenOneEnds)
+{
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(core_->AdicionaCadastro(false), i);
+    core_->ProcessaFilaUpload();
+    EXPECT_EQ(core_->LiveSends(), 2);
+    EXPECT_TRUE(Item(0).Status.Enviando);
+    EXPECT_TRUE(Item(1).Status.Enviando);
+    EXPECT_FALSE(Item(2).Status.Enviando);
+    core_->ProcessaFilaUpload();
+    EXPECT_EQ(Item(0).Status.Tentativas, 1) << "a send under way is never started twice";
+
+    EndAndWait(0, true);
+    EXPECT_TRUE(Item(0).Status.Enviado);
+    core_->ProcessaFilaUpload();
+    EXPECT_TRUE(Item(2).Status.Enviando);
+    EXPECT_EQ(core_->LiveSends(), 2);
+    EndAndWait(1, true);
+    EndAndWait(2, false);
+    EXPECT_TRUE(core_->HaFalhas());
+    EXPECT_FALSE(core_->HaPendentes());
+    EXPECT_TRUE(core_->HaCadastroConcluido());
+    EXPECT_EQ(senders_.Calls(), 3);
+}
+
+// A send still running 240 s after its start goes back to the queue; its late outcome is
+// dropped and the item gets a new send only once the old one has ended.
+TEST_F(QueueTest, StalledSendIsTakenBackAndCountedOnce)
+{
+    core_->AdicionaCadastro(false);
+    QList<int> finished;
+    QObject::connect(core_.get(), &TUploadCenterCore::ItemFinished, [&](int index) { finished << index; });
+    core_->ProcessaFilaUpload();
+    clock_->Advance(TUploadCenterCore::kStallMs - 1);
+    core_->ProcessaFilaUpload();
+    EXPECT_TRUE(Item(0).Status.Enviando);
+
+    clock_->Advance(1);
+    core_->ProcessaFilaUpload();
+    EXPECT_FALSE(Item(0).Status.Enviando);
+    EXPECT_EQ(Item(0).Status.Tentativas, 0);
+    EXPECT_EQ(Item(0).Status.InicioEnvio, 0);
+    ASSERT_TRUE(WaitUntil([&] { return core_->LiveSends() == 0; }));
+    EXPECT_FALSE(Item(0).Status.Concluido) << "the superseded outcome is dropped";
+    EXPECT_TRUE(finished.isEmpty());
+
+    core_->ProcessaFilaUpload();
+    EXPECT_TRUE(Item(0).Status.Enviando);
+    EXPECT_EQ(Item(0).Status.Tentativas, 1);
+    EndAndWait(0, true);
+    EXPECT_EQ(finished, QList<int>{0});
+    EXPECT_EQ(senders_.Calls(), 2);
+}
+
+TEST_F(QueueTest, FailedItemsAreRetriedOnlyWhenIdleAfterFifteenSecondsAndFourTries)
+{
+    core_->AdicionaCadastro(false);
+    core_->ProcessaFilaUpload();
+    EndAndWait(0, false);
+    core_->ProcessaFilaUpload();
+    EXPECT_FALSE(Item(0).Status.Enviando) << "not before 15 s";
+
+    // Something queued: the failed item waits.
+    core_->AdicionaCadastro(false);
+    clock_->Advance(TUploadCenterCore::kRetryAfterMs);
+    core_->ProcessaFilaUpload();
+    EXPECT_FALSE(Item(0).Status.Enviando);
+    EXPECT_TRUE(Item(1).Status.Enviando);
+    EndAndWait(1, true);
+
+    for (int tries = 2; tries <= TUploadCenterCore::kMaxTries; ++tries) {
+        clock_->Advance(TUploadCenterCore::kRetryAfterMs);
+        core_->ProcessaFilaUpload();
+        ASSERT_TRUE(Item(0).Status.Enviando) << tries;
+        EXPECT_EQ(Item(0).Status.Tentativas, tries);
+        EndAndWait(0, false);
+    }
+    clock_->Advance(TUploadCenterCore::kRetryAfterMs);
+    core_->ProcessaFilaUpload();
+    EXPECT_FALSE(Item(0).Status.Enviando) << "no fifth try by itself";
+
+    core_->ReenviaFalhas();
+    core_->ProcessaFilaUpload();
+    EXPECT_TRUE(Item(0).Status.Enviando);
+    EXPECT_EQ(Item(0).Status.Tentativas, 5);
+    EndAndWait(0, true);
+}
+
+TEST_F(QueueTest, CancelledItemsStayCancelled)
+{
+    for (int i = 0; i < 3; ++i)
+        core_->AdicionaCadastro(false);
+    core_->ProcessaFilaUpload();
+    core_->CancelaPendentes();
+    EXPECT_TRUE(Item(2).Status.Concluido);
+    EXPECT_FALSE(Item(2).Status.Enviado);
+    EXPECT_TRUE(Item(0).Status.Enviando) << "sends under way are not touched";
+    EndAndWait(0, true);
+    EndAndWait(1, true);
+    clock_->Advance(60000);
+    core_->ProcessaFilaUpload();
+    EXPECT_FALSE(Item(2).Status.Enviando);
+    EXPECT_EQ(TUploadCenterCore::StatusText(Item(2)).trimmed(), QStringLiteral("Falha"));
+}
+
+TEST_F(QueueTest, OneItemPerFileAndClearingKeepsIndexesUntilAllFinished)
+{
+    const int first = core_->AdicionaArquivo(QStringLiteral("C10"), QStringLiteral("Contrato"), 0, 81, 70);
+    EXPECT_EQ(core_->AdicionaArquivo(QStringLiteral("C10"), QStringLiteral("Contrato"), 0, 81, 70), first);
+    EXPECT_EQ(core_->Count(), 1);
+    core_->ProcessaFilaUpload();
+    EndAndWait(first, false);
+    EXPECT_EQ(core_->AdicionaArquivo(QStringLiteral("C10"), QStringLiteral("Contrato"), 0, 81, 70), first);
+    EXPECT_FALSE(Item(first).Status.Concluido) << "a finished item is queued again";
+
+    const int other = core_->AdicionaCadastro(false);
+    core_->ProcessaFilaUpload();
+    EndAndWait(first, true);
+    EXPECT_FALSE(core_->LiberaItensCompletados()) << "one item is still sending";
+    EndAndWait(other, false);
+    EXPECT_TRUE(core_->LiberaItensCompletados());
+    EXPECT_EQ(core_->Count(), 0);
+    EXPECT_EQ(core_->UploadItem(first), nullptr);
+}
+
+class QueuePortalTest : public PortalTest {
+protected:
+    std::unique_ptr<TfrmUploadCenter> MakeWindow(std::shared_ptr<TUploadClock> clock = {})
+    {
+        auto window = std::make_unique<TfrmUploadCenter>([this] { return Settings(); }, std::move(clock));
+        window->Core().SetTimerEnabled(false);
+        return window;
+    }
+};
+
+TEST_F(QueuePortalTest, SendsEveryKindAndLogsEachEnd)
+{
+    AddProtocolFixture();
+    Exec({QStringLiteral("insert into CATEGORIA (ID, TITULO, NIVEL) values (1, 'Contratos', 0)"),
+          QStringLiteral("insert into ARQUIVO (ID, CATEGORIAID, ANEXOID, CLIENTEID, DESCRICAO) values (70, 1, 71, 10, "
+                         "'Contrato')")});
+    auto window = MakeWindow();
+    TUploadCenterCore &core = window->Core();
+    core.AdicionaCadastro(false);
+    core.AdicionaProtocolo(QStringLiteral("01/03/2024"), QStringLiteral("C10"), 500, 10, QStringLiteral("Padaria"));
+    core.AdicionaFuncionarios(QStringLiteral("C10"), QStringLiteral("Padaria"), 10);
+    core.AdicionaArquivo(QStringLiteral("C10"), QStringLiteral("Contrato"), 0, 71, 70);
+    ASSERT_TRUE(WaitUntil([&] {
+        core.ProcessaFilaUpload();
+        EXPECT_LE(core.LiveSends(), 2);
+        return !core.HaPendentes();
+    }));
+    EXPECT_FALSE(core.HaFalhas());
+    EXPECT_EQ(portal_.RequestCount(), 4);
+    EXPECT_EQ(LogTexts(QStringLiteral("frmExportarCadastroNovo")),
+              QStringList{QStringLiteral("Exportação Cadastro: Cadastro enviado com sucesso")});
+    EXPECT_EQ(LogTexts(QStringLiteral("frmManutencaoProtocolo")).size(), 1);
+    EXPECT_EQ(Scalar(QStringLiteral("select CAPTURA_ENVIADO from ARQUIVO where ID = 70")).toString(), QStringLiteral("S"));
+    EXPECT_EQ(window->Grid()->rowCount(), 4);
+    EXPECT_EQ(window->Grid()->item(0, 3)->text(), QStringLiteral("Completado"));
+    EXPECT_EQ(window->StatusLine(), QStringLiteral("Upload: 4/4"));
+}
+
+// A portal that never answers: after 240 s the queue gives the send up, its request is
+// aborted, and a new send goes through once; the row showed the upload under way meanwhile.
+TEST_F(QueuePortalTest, HungPortalIsGivenUpAndTheItemSentOnce)
+{
+    std::atomic<int> calls{0};
+    portal_.SetScript([&](const FakeRequest &request) {
+        HttpReply reply = portal_.HappyReply(request);
+        reply.Hang = ++calls == 1;
+        return reply;
+    });
+    auto clock = std::make_shared<TManualUploadClock>();
+    auto window = MakeWindow(clock);
+    TUploadCenterCore &core = window->Core();
+    core.AdicionaCadastro(false);
+    core.ProcessaFilaUpload();
+    ASSERT_TRUE(WaitUntil([&] { return portal_.Server().HungCount() == 1; }));
+    EXPECT_TRUE(window->Grid()->item(0, 3)->text().startsWith(QStringLiteral("Enviando...")));
+
+    clock->Advance(TUploadCenterCore::kStallMs);
+    core.ProcessaFilaUpload();
+    ASSERT_TRUE(WaitUntil([&] { return core.LiveSends() == 0; }));
+    core.ProcessaFilaUpload();
+    ASSERT_TRUE(WaitUntil([&] { return core.UploadItem(0)->Status.Concluido.load(); }));
+    EXPECT_TRUE(core.UploadItem(0)->Status.Enviado);
+    EXPECT_EQ(core.UploadItem(0)->Status.Tentativas, 1);
+    EXPECT_EQ(portal_.RequestCount(), 2);
+    EXPECT_EQ(LogTexts(QStringLiteral("frmExportarCadastroNovo")).size(), 1);
+}
+
+// A slow upload: the portal stops reading part-way, and the row shows the part sent.
+TEST_F(QueuePortalTest, SlowUploadShowsItsProgress)
+{
+    AddProtocolFixture();
+    // Larger than what the loopback socket buffers take in, so the client really waits.
+    QByteArray big(6 * 1024 * 1024, '\0');
+    for (qsizetype i = 0; i < big.size(); ++i)
+        big[i] = char((i * 7919) % 251);
+    {
+        TPortalConnection connection;
+        TCmIBSQL sql;
+        sql.SetDatabase(connection.Database());
+        sql.SetTransaction(connection.Transaction());
+        sql.SetSQL(QStringLiteral("update ANEXO set CONTENT = :C where ID = 71"));
+        sql.ParamByName(QStringLiteral("C")).SetDataType(TFieldType::ftBlob);
+        sql.ParamByName(QStringLiteral("C")).SetValue(big);
+        sql.ExecQuery();
+        connection.Commit();
+    }
+    portal_.Server().HoldBodies(100000);
+    auto window = MakeWindow();
+    TUploadCenterCore &core = window->Core();
+    core.AdicionaProtocolo(QStringLiteral("01/03/2024"), QStringLiteral("C10"), 500, 10, QStringLiteral("Padaria"));
+    core.ProcessaFilaUpload();
+    ASSERT_TRUE(WaitUntil([&] {
+        const TUpload *item = core.UploadItem(0);
+        return portal_.Server().HeldCount() == 1 && item->GetPosicao() >= 100000;
+    }));
+    QCoreApplication::processEvents();
+    const int percent = qobject_cast<QProgressBar *>(window->Grid()->cellWidget(0, 2))->value();
+    EXPECT_GT(percent, 0);
+    EXPECT_LT(percent, 100);
+    portal_.Server().ReleaseBodies();
+    ASSERT_TRUE(WaitUntil([&] { return core.UploadItem(0)->Status.Concluido.load(); }));
+    EXPECT_TRUE(core.UploadItem(0)->Status.Enviado) << core.UploadItem(0)->MensagemText().toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(qobject_cast<QProgressBar *>(window->Grid()->cellWidget(0, 2))->value(), 100);
+}
+
+} // namespace
+} // namespace tarvix::test

@@ -1,0 +1,162 @@
+// The upload windows over a queue whose sends do not start (the test moves the items): one
+// register upload at a time, protocols queued once per month, progress capped at the maximum,
+// closing refused while uploads are pending.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QTreeWidget>
+
+#include "forms/core/form.h"
+#include "portal/queue/upload_center_core.h"
+#include "portal/windows/frm_exportar_cadastro_fila.h"
+#include "portal/windows/frm_exportar_movimento_fila.h"
+#include "portal/windows/upload_row_view.h"
+#include "support/message_script.h"
+#include "support/office_fixture.h"
+
+namespace tarvix::test {
+namespace {
+
+class UploadWindowsTest : public OfficeFormTest {
+protected:
+    void SetUp() override
+    {
+        OfficeFormTest::SetUp();
+        queue_ = std::make_unique<TUploadCenterCore>(
+            [this] {
+                TPortalSettings settings;
+                settings.Option.Exportacao.CHAVE_EXP = QStringLiteral("http://127.0.0.1:1");
+                settings.Option.Exportacao.SENHA_EXP = configured_ ? QStringLiteral("x") : QString();
+                return settings;
+            },
+            nullptr, [](TUploadKind) { return TUploadSender(); });
+        queue_->SetTimerEnabled(false);
+        SetCurrentUploadQueue(queue_.get());
+    }
+    void TearDown() override
+    {
+        SetCurrentUploadQueue(nullptr);
+        queue_.reset();
+        OfficeFormTest::TearDown();
+    }
+    void Finish(int index, bool sent)
+    {
+        TUpload *item = queue_->UploadItem(index);
+        item->Status.Concluido = true;
+        item->Status.Enviado = sent;
+        item->NotifyChanged();
+    }
+
+    bool configured_ = true;
+    std::unique_ptr<TUploadCenterCore> queue_;
+};
+
+TEST_F(UploadWindowsTest, RegisterWindowQueuesOneUploadAtATimeAndGuardsClosing)
+{
+    TFormPtr<TfrmExportarCadastroFila> form(CreateForm<TfrmExportarCadastroFila>(nullptr));
+    form->Show();
+    form->Exportar();
+    form->Exportar();
+    EXPECT_EQ(queue_->Count(), 1);
+    EXPECT_TRUE(queue_->UploadItem(0)->SomenteAlterados);
+    EXPECT_EQ(form->Row()->StatusText(), QStringLiteral("Aguardando na fila..."));
+
+    {
+        ScriptedMessages boxes;
+        boxes.Expect(QStringLiteral("Essa tela não pode ser fechada"), BoxResult::Ok);
+        form->Close();
+        EXPECT_TRUE(form->isVisible());
+    }
+    // Position beyond the maximum: shown as 100% and set back.
+    TUpload *item = queue_->UploadItem(0);
+    item->SetMaximo(200);
+    item->SetPosicao(250);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->Row()->Percent(), 100);
+    EXPECT_EQ(item->GetPosicao(), 200);
+
+    Finish(0, false);
+    item->Status.ComErro = true;
+    item->SetMensagem(QStringLiteral("Erro:senha inválida"));
+    form->Row()->Refresh();
+    EXPECT_EQ(form->Row()->StatusText(), QStringLiteral("Erro:senha inválida"));
+    form->Exportar();
+    EXPECT_EQ(queue_->Count(), 2) << "a finished upload is replaced by a new one";
+    form->CancelarEnvio();
+    EXPECT_FALSE(queue_->HaPendentes());
+    form->Close();
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(UploadWindowsTest, RefusedUploadShowsThePortalIsNotConfigured)
+{
+    configured_ = false;
+    queue_->RecarregaOpcoes();
+    TFormPtr<TfrmExportarCadastroFila> form(CreateForm<TfrmExportarCadastroFila>(nullptr));
+    form->Exportar();
+    EXPECT_EQ(queue_->Count(), 0);
+    EXPECT_EQ(form->Row()->StatusText(), QStringLiteral("Portal não configurado"));
+}
+
+TEST_F(UploadWindowsTest, MovementWindowQueuesEachProtocolOncePerMonth)
+{
+    Exec({QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME) values (10, 'C10', 'Padaria')"),
+          QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME) values (11, 'C11', 'Açougue')"),
+          QStringLiteral("insert into PROTOCOLO (ID, MESREFERENCIA, ANOREFERENCIA, CLIENTEID) values (500, 3, 2024, 10)"),
+          QStringLiteral("insert into PROTOCOLO (ID, MESREFERENCIA, ANOREFERENCIA, CLIENTEID) values (501, 3, 2024, 10)"),
+          QStringLiteral("insert into PROTOCOLO (ID, MESREFERENCIA, ANOREFERENCIA, CLIENTEID) values (502, 3, 2024, 11)")});
+    module_->SetParam(QStringLiteral("APELIDO"), QStringLiteral("10"));
+    module_->SetParam(QStringLiteral("DATA_REFERENCIA"), QStringLiteral("15/03/2024"));
+    TFormPtr<TfrmExportarMovimentoFila> form(CreateForm<TfrmExportarMovimentoFila>(nullptr));
+    form->Show();
+    QTreeWidget *list = form->ListEmpresas;
+    ASSERT_EQ(list->topLevelItemCount(), 3);
+    // The remembered client's protocols first, checked and in bold.
+    EXPECT_EQ(list->topLevelItem(0)->text(2), QStringLiteral("Padaria"));
+    EXPECT_EQ(list->topLevelItem(1)->text(2), QStringLiteral("Padaria"));
+    EXPECT_EQ(list->topLevelItem(0)->checkState(0), Qt::Checked);
+    EXPECT_TRUE(list->topLevelItem(1)->font(0).bold());
+    EXPECT_EQ(list->topLevelItem(2)->checkState(0), Qt::Unchecked);
+
+    form->Exportar();
+    form->Exportar();
+    EXPECT_EQ(queue_->Count(), 2);
+    EXPECT_EQ(queue_->UploadItem(0)->DataReferencia(), QDate(2024, 3, 15));
+    form->edtDataRef->setDate(QDate(2024, 4, 1));
+    EXPECT_EQ(list->topLevelItemCount(), 0);
+
+    {
+        ScriptedMessages boxes;
+        boxes.Expect(QStringLiteral("processo de envio de movimento"), BoxResult::Ok);
+        form->Close();
+    }
+    form->CancelarEnvios();
+    form->Close();
+    EXPECT_EQ(module_->GetParam(QStringLiteral("DATA_REFERENCIA")), QStringLiteral("01/04/2024"));
+}
+
+TEST_F(UploadWindowsTest, HandOverWithNoticeNeedsTheAcknowledgement)
+{
+    TFormPtr<TfrmExportarMovimentoFila> form(CreateForm<TfrmExportarMovimentoFila>(nullptr));
+    form->EnqueueMovementUpload(2024, 3, true, QStringLiteral("Padaria"), QStringLiteral("C10"), 10, 500);
+    form->Show();
+    EXPECT_FALSE(form->pnlSelecao->isVisible());
+    EXPECT_TRUE(form->chbCiente->isVisible());
+    EXPECT_EQ(queue_->UploadItem(0)->Referencia, QStringLiteral("1/3/2024"));
+    Finish(0, true);
+    {
+        ScriptedMessages boxes;
+        boxes.Expect(QStringLiteral("declarar ter lido"), BoxResult::Ok);
+        form->Close();
+        EXPECT_TRUE(form->isVisible());
+    }
+    form->chbCiente->setChecked(true);
+    form->Close();
+    EXPECT_FALSE(form->isVisible());
+}
+
+} // namespace
+} // namespace tarvix::test
