@@ -8,6 +8,7 @@
 
 #include "importers/core/sources/dbf_code_page.h"
 #include "importers/core/sources/dbf_memo.h"
+#include "importers/core/sources/exact_decimal.h"
 #include "importers/core/sources/source_files.h"
 #include "platform/core/currency.h"
 #include "platform/core/exceptions.h"
@@ -69,50 +70,6 @@ bool HasLevel7Layout(int version, const QByteArray &header)
     }
 }
 bool IsVisualFoxPro(int version) { return version == 0x30 || version == 0x31 || version == 0x32; }
-
-// An ASCII number ("  -12.345") as a whole number of ten-thousandths, rounded half away from
-// zero at the fifth decimal; false when the text is blank or not a number.
-bool ParseDbfNumber(QByteArray text, qint64 &tenThousandths, bool &fitsCurrency)
-{
-    text = text.trimmed();
-    if (text.isEmpty())
-        return false;
-    int i = 0;
-    bool negative = false;
-    if (text[0] == '-' || text[0] == '+') {
-        negative = text[0] == '-';
-        ++i;
-    }
-    qint64 whole = 0;
-    int digits = 0, fraction = 0, fractionDigits = 0;
-    bool roundUp = false;
-    fitsCurrency = true;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits) {
-        if (whole > (Q_INT64_C(922337203685477) - 9) / 10)
-            fitsCurrency = false;
-        else
-            whole = whole * 10 + (text[i] - '0');
-    }
-    if (i < text.size() && (text[i] == '.' || text[i] == ',')) {
-        for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits) {
-            if (fractionDigits < 4) {
-                fraction = fraction * 10 + (text[i] - '0');
-                ++fractionDigits;
-            } else if (fractionDigits == 4) {
-                roundUp = text[i] >= '5';
-                ++fractionDigits;
-            }
-        }
-    }
-    if (digits == 0 || i != text.size())
-        return false;
-    for (int k = std::min(fractionDigits, 4); k < 4; ++k)
-        fraction *= 10;
-    tenThousandths = whole * 10000 + fraction + (roundUp ? 1 : 0);
-    if (negative)
-        tenThousandths = -tenThousandths;
-    return true;
-}
 
 // dBASE 7 stores integers big-endian with the sign bit flipped, so that they sort as bytes.
 qint32 Level7Integer(const char *p)
@@ -355,8 +312,7 @@ QVariant TDbfTable::ReadValue(const Column &column, const char *data)
     case 'N':
     case 'F': {
         qint64 value = 0;
-        bool fits = true;
-        if (!ParseDbfNumber(QByteArray(data, n), value, fits) || !fits)
+        if (!ParseExactDecimal(QByteArray(data, n), value))
             return {};
         if (column.fieldType == ftInteger)
             return int(value / 10000);
