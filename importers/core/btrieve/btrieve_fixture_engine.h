@@ -23,19 +23,15 @@
 #include <string>
 #include <vector>
 
+#include "importers/core/btrieve/btrieve_key.h"
 #include "importers/core/btrieve/btrieve_requester.h"
 
 namespace tarvix::btrieve {
 
-struct FixtureSegment {
-    std::uint16_t position = 1; // 1-based offset in the record
-    std::uint16_t length = 1;
-    std::uint16_t flags = 0;    // KeyFlag; KeyFlagSegmented is set by the writer where needed
-    std::uint8_t type = KeyString;
-};
+using FixtureSegment = KeySegment;
 
 struct FixtureKey {
-    std::vector<FixtureSegment> segments;
+    std::vector<KeySegment> segments; // KeyFlagSegmented is set by the writer where needed
 };
 
 struct FixtureFile {
