@@ -11,6 +11,8 @@
 #include "btrieve_sample.h"
 #include "framework/library/orv_library.h"
 #include "importers/core/btrieve/btrieve_fixture_engine.h"
+#include "importers/core/btrieve/recbridge_channel.h"
+#include "platform/core/exceptions.h"
 #include "plugins/include/tarvix_btrieve.h"
 
 using namespace tarvix;
@@ -258,4 +260,40 @@ TEST(Recbridge, BindsTheBtrieveClientLibraryByAbsolutePath)
     EXPECT_EQ(std::string(reinterpret_cast<const char *>(buffer.data()), size_t(bufferLength)),
               test::SampleRecord("12", 300, "CCCC", "dezembro"));
     Api().Release(object);
+}
+
+// The importers' side: the library from its folder, the object over the fixture engine, text
+// in Windows-1252 (as the Prosoft reader reads its quarterly files).
+TEST(RecbridgeChannel, ReadsAMonthAsTheProsoftReaderDoes)
+{
+    QTemporaryDir dir;
+    btrieve::FixtureFile file;
+    file.recordLength = 30;
+    file.keys.push_back({{{1, 2, 0, btrieve::KeyString}}});
+    file.records = {"03" + std::string("Valor \xC1gua 0000012345")};
+    const QString path = dir.filePath(QStringLiteral("IRJPJ0001.BTR"));
+    ASSERT_TRUE(btrieve::WriteFixtureFile(path.toStdString(), file));
+
+    btrieve::FixtureEngine engine;
+    TRecbridgeChannel channel(engine, QStringLiteral(TARVIX_RECBRIDGE_DIR));
+    channel.BClose(0);
+    EXPECT_EQ(channel.ErrCode(), 3);
+    channel.BOpen(path, 0);
+    EXPECT_EQ(channel.ErrCode(), 0);
+    EXPECT_EQ(channel.TamanhoRegistro(), 30);
+    QString buffer, key = QStringLiteral("03");
+    channel.BGet(RecbridgeGetEqual, buffer, key, 0);
+    EXPECT_EQ(channel.ErrCode(), 0);
+    EXPECT_EQ(buffer, QStringLiteral("03Valor Água 0000012345").leftJustified(30, QLatin1Char(' ')));
+    key = QStringLiteral("04");
+    channel.BGet(RecbridgeGetEqual, buffer, key, 0);
+    EXPECT_EQ(channel.ErrCode(), 4);
+    EXPECT_EQ(channel.ErrDescription(), QStringLiteral("A chave de pesquisa não pode ser encontrada"));
+    EXPECT_TRUE(buffer.isEmpty());
+    EXPECT_THROW(channel.BGet(32767, buffer, key, 0, RecbridgeSingleWait), Exception);
+    channel.BClose(0);
+    EXPECT_EQ(engine.OpenFileCount(), 0);
+
+    // Without a client library in "connection.ini" the object is not made, and the message says why.
+    EXPECT_THROW(TRecbridgeChannel{QStringLiteral(TARVIX_RECBRIDGE_DIR)}, Exception);
 }
