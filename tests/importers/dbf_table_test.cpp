@@ -40,11 +40,6 @@ QList<DbfRow> ClientRows(bool withMemo)
     return rows;
 }
 
-struct Opened {
-    QTemporaryDir dir;
-    TDbfTable table;
-};
-
 } // namespace
 
 // Every version the office's source systems write, with and without memo files: the same rows
@@ -196,4 +191,46 @@ TEST(DbfTable, MissingDamagedOrTruncatedFilesGiveOneLineNamingThem)
     damagedMemo.truncate(520);
     ASSERT_TRUE(WriteBytes(dir.filePath(QStringLiteral("MEMO.DBT")), damagedMemo));
     EXPECT_FALSE(openMessage(&withMemo, "MEMO.DBF").isEmpty());
+}
+
+// dBASE 7 tables (0x04): 48-byte field descriptors after the language-driver name, integers
+// big-endian with the sign bit flipped.
+TEST(DbfTable, ReadsDBase7Tables)
+{
+    const QList<DbfField> fields = {{"CODIGO", 'C', 6}, {"VALOR", 'N', 10, 2}, {"NUMERO", 'I', 4}};
+    const int headerLength = 68 + 48 * int(fields.size()) + 1;
+    const int recordLength = 1 + 6 + 10 + 4;
+    QByteArray bytes(headerLength, '\0');
+    bytes[0] = 0x04;
+    PutLe(bytes, 4, 2, 4);
+    PutLe(bytes, 8, quint32(headerLength), 2);
+    PutLe(bytes, 10, quint32(recordLength), 2);
+    bytes[29] = 0x03;
+    for (int i = 0; i < fields.size(); ++i) {
+        const int at = 68 + 48 * i;
+        std::memcpy(bytes.data() + at, fields[i].name.constData(), size_t(fields[i].name.size()));
+        bytes[at + 32] = fields[i].type;
+        bytes[at + 33] = char(fields[i].length);
+        bytes[at + 34] = char(fields[i].decimals);
+    }
+    bytes[headerLength - 1] = '\x0D';
+    auto record = [](const QByteArray &code, const QByteArray &value, qint32 number) {
+        QByteArray r = " " + code.leftJustified(6, ' ') + value.rightJustified(10, ' ');
+        QByteArray n(4, '\0');
+        PutBe(n, 0, quint32(number) ^ 0x80000000u, 4);
+        return r + n;
+    };
+    bytes += record("A1", "12.50", -7) + record("B2", "-3.25", 1000);
+    QTemporaryDir dir;
+    ASSERT_TRUE(WriteBytes(dir.filePath(QStringLiteral("nivel7.dbf")), bytes));
+    TDbfTable table;
+    table.SetFilePath(dir.path());
+    table.SetTableName(QStringLiteral("NIVEL7.DBF"));
+    table.Open();
+    EXPECT_EQ(table.FieldByName(QStringLiteral("CODIGO"))->AsString(), QStringLiteral("A1"));
+    EXPECT_EQ(table.FieldByName(QStringLiteral("VALOR"))->AsCurrency(), Currency::FromRaw(125000));
+    EXPECT_EQ(table.FieldByName(QStringLiteral("NUMERO"))->AsInteger(), -7);
+    table.Next();
+    EXPECT_EQ(table.FieldByName(QStringLiteral("VALOR"))->AsCurrency(), Currency::FromRaw(-32500));
+    EXPECT_EQ(table.FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 1000);
 }
