@@ -4,6 +4,7 @@
 
 #include "btrieve_sample.h"
 #include "importers/core/btrieve/btrieve_fixture_engine.h"
+#include "importers/core/btrieve/btrieve_record.h"
 #include "importers/core/btrieve/btrieve_table.h"
 #include "platform/core/exceptions.h"
 
@@ -134,4 +135,41 @@ TEST_F(BtrieveTableTest, FilesThatCannotBeReadGiveOneLineNamingThem)
     InstallBtrieveRequester(nullptr);
     table.SetIndexNumber(0);
     EXPECT_TRUE(OpenFailure().startsWith(QStringLiteral("Não há cliente Btrieve configurado")));
+}
+
+// Records written from a layout read back through the same layout (how importer tests build
+// their fixture files).
+TEST_F(BtrieveTableTest, RecordsEncodedFromALayoutReadBack)
+{
+    const TBtrieveLayout layout{QStringLiteral("FUNC"),
+                                {{QStringLiteral("FuncID"), TBtrieveFieldKind::Int32, 0, 4},
+                                 {QStringLiteral("Pis"), TBtrieveFieldKind::Text, 4, 15},
+                                 {QStringLiteral("DataRescisao"), TBtrieveFieldKind::Date, 19, 4},
+                                 {QStringLiteral("Salario"), TBtrieveFieldKind::Float, 23, 8},
+                                 {QStringLiteral("Ativo"), TBtrieveFieldKind::Logical, 31, 1},
+                                 {QStringLiteral("Tipo"), TBtrieveFieldKind::Int16, 32, 2}}};
+    btrieve::FixtureFile file;
+    file.recordLength = 40;
+    file.keys.push_back({{{1, 4, 0, btrieve::KeyAutoIncrement}}});
+    file.records = {EncodeBtrieveRecord(layout, 40,
+                                        {{QStringLiteral("FuncID"), 2}, {QStringLiteral("Pis"), QStringLiteral("123.4567.890-1")},
+                                         {QStringLiteral("DataRescisao"), QDate(2024, 3, 15)},
+                                         {QStringLiteral("Salario"), 2500.75}, {QStringLiteral("Ativo"), true},
+                                         {QStringLiteral("Tipo"), -3}}),
+                    EncodeBtrieveRecord(layout, 40, {{QStringLiteral("funcid"), 1}, {QStringLiteral("Pis"), QStringLiteral("Conceição")}})};
+    ASSERT_TRUE(btrieve::WriteFixtureFile(dir.filePath(QStringLiteral("func.btr")).toStdString(), file));
+    table.SetTableName(QStringLiteral("FUNC.BTR"));
+    table.SetLayout(layout);
+    table.Open();
+    EXPECT_EQ(table.FieldByName(QStringLiteral("FuncID"))->AsInteger(), 1);
+    EXPECT_EQ(table.FieldByName(QStringLiteral("Pis"))->AsString(), QStringLiteral("Conceição"));
+    EXPECT_TRUE(table.FieldByName(QStringLiteral("DataRescisao"))->IsNull());
+    table.Next();
+    EXPECT_EQ(table.FieldByName(QStringLiteral("Pis"))->AsString(), QStringLiteral("123.4567.890-1"));
+    EXPECT_EQ(table.FieldByName(QStringLiteral("DataRescisao"))->AsDateTime().date(), QDate(2024, 3, 15));
+    EXPECT_DOUBLE_EQ(table.FieldByName(QStringLiteral("Salario"))->AsFloat(), 2500.75);
+    EXPECT_TRUE(table.FieldByName(QStringLiteral("Ativo"))->AsBoolean());
+    EXPECT_EQ(table.FieldByName(QStringLiteral("Tipo"))->AsInteger(), -3);
+    EXPECT_THROW(EncodeBtrieveRecord(layout, 40, {{QStringLiteral("Nada"), 1}}), Exception);
+    EXPECT_THROW(EncodeBtrieveRecord(layout, 20, {{QStringLiteral("Salario"), 1.0}}), Exception);
 }
