@@ -2,6 +2,9 @@
 // QPSQL and through psqlODBC with a DSN-less string) and an embedded Firebird file.
 
 #include <QDir>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -185,4 +188,36 @@ TEST(SqlSources, FirebirdSourceAsASecondAttachment)
     EXPECT_FALSE(message.contains(QStringLiteral("segredo")));
     EXPECT_EQ(FirebirdSourceDatabaseName({QStringLiteral("srv"), QStringLiteral("C:\\DADOS\\X.FDB"), {}}),
               QStringLiteral("srv:C:\\DADOS\\X.FDB"));
+}
+
+// The SQLite ODBC driver stands in for the source drivers that do not exist on Linux: the same
+// DSN-less path with another driver.
+TEST(SqlSources, OdbcThroughTheSQLiteDriver)
+{
+    QTemporaryDir dir;
+    qputenv("ODBCSYSINI", dir.path().toUtf8());
+    qputenv("ODBCINI", dir.filePath(QStringLiteral("odbc.ini")).toUtf8());
+    const QString driver = QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so");
+    const QString file = dir.filePath(QStringLiteral("folhamatic.db"));
+    {
+        // The fixture, written through a connection of the test's own.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QStringLiteral("sqlite-fixture"));
+        db.setDatabaseName(OdbcConnectionString({{QStringLiteral("Driver"), driver}, {QStringLiteral("Database"), file}}));
+        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("create table EMPRESA (CODIGO varchar(6), NOME varchar(60))"))) << q.lastError().text().toStdString();
+        ASSERT_TRUE(q.exec(QStringLiteral("insert into EMPRESA values ('000001', 'Fortes & Cia')")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("sqlite-fixture"));
+
+    TSqlSourceConnection source(QStringLiteral("Folhamatic"));
+    source.OpenOdbc({{QStringLiteral("Driver"), driver}, {QStringLiteral("Database"), file}}, QString());
+    TSqlSourceQuery q;
+    q.SetConnection(&source);
+    q.SetSQL(QStringLiteral("select CODIGO, NOME from EMPRESA where CODIGO = :CODIGO"));
+    q.Params().ParamByName(QStringLiteral("CODIGO")).SetAsString(QStringLiteral("000001"));
+    q.Open();
+    ASSERT_FALSE(q.IsEmpty());
+    EXPECT_EQ(q.FieldByName(QStringLiteral("NOME"))->AsString(), QStringLiteral("Fortes & Cia"));
 }
