@@ -27,6 +27,7 @@ const QStringList kClientColumns{
     QStringLiteral("PAGINA"), QStringLiteral("OBSERVACOES"), QStringLiteral("PST_ENDERECO"),
     QStringLiteral("PST_NUMERO"), QStringLiteral("PST_COMPLEMENTO"), QStringLiteral("PST_BAIRRO"),
     QStringLiteral("PST_CIDADE"), QStringLiteral("PST_UF"), QStringLiteral("PST_CEP"),
+    QStringLiteral("DESATIVACAO_DATA"), QStringLiteral("DESATIVACAO_PORID"),
 };
 
 const char *const kPostalFields[] = {"ENDERECO", "NUMERO", "COMPLEMENTO", "BAIRRO", "CIDADE", "UF", "CEP"};
@@ -49,17 +50,25 @@ bool Blank(TDataSet *ds, const QString &name)
 QString ClientDocumentText(TField *field, bool displayText)
 {
     const QString text = field->AsString();
+    const int kind = KindOf(field);
+    if (kind == 2) {
+        // Numeric CNPJs through the mask as always; alphanumeric ones in the same places.
+        const QString chars = CNPJCharacters(text);
+        if (chars.isEmpty())
+            return QString();
+        if (!displayText)
+            return text.left(14);
+        const QString digits = OnlyDigits(text);
+        return digits.size() == chars.size()
+                   ? FormatMaskText(QStringLiteral("99.999.999/9999-99;0; "), digits.left(14))
+                   : FormatCNPJ(chars);
+    }
     const QString digits = OnlyDigits(text);
     if (digits.isEmpty())
         return QString();
-    switch (KindOf(field)) {
-    case 1:
+    if (kind == 1)
         return displayText ? FormatMaskText(QStringLiteral("999.999.999-99;0; "), digits.left(11)) : text.left(11);
-    case 2:
-        return displayText ? FormatMaskText(QStringLiteral("99.999.999/9999-99;0; "), digits.left(14)) : text.left(14);
-    default:
-        return text;
-    }
+    return text;
 }
 
 bool ClientDocumentToStore(int kind, const QString &text, QString &stored)
@@ -69,7 +78,7 @@ bool ClientDocumentToStore(int kind, const QString &text, QString &stored)
         stored = OnlyDigits(text).left(11);
         return true;
     case 2:
-        stored = OnlyDigits(text).left(14);
+        stored = CNPJCharacters(text).left(14);
         return true;
     case 3:
         stored = text;
