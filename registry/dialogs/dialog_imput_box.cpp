@@ -89,7 +89,10 @@ TClsDialogImputBox::TClsDialogImputBox(QWidget *owner) : TClsCustomDialog(owner)
         }
         cmmMotivoChange();
     });
-    connect(btnOK, &QAbstractButton::clicked, this, [this] { SetModalResult(mrOk); });
+    connect(btnOK, &QAbstractButton::clicked, this, [this] {
+        if (CanConfirm())
+            SetModalResult(mrOk);
+    });
     connect(btnCancel, &QAbstractButton::clicked, this, [this] { SetModalResult(mrCancel); });
 }
 
@@ -121,17 +124,22 @@ void TClsDialogImputBox::FormShow()
 
 void TClsDialogImputBox::FormCloseQuery(bool &canClose)
 {
-    if (ModalResult() != mrOk)
-        return;
+    // Confirming is checked; closing any other way is always allowed.
+    if (ModalResult() == mrOk && !CanConfirm())
+        canClose = false;
+}
+
+bool TClsDialogImputBox::CanConfirm()
+{
     QString messages;
     if (!pnlData->isHidden() && !edtData->Date().isValid())
         messages += QStringLiteral("Preencha o campo Data e tente novamente.");
     if (cmmMotivo->toPlainText().trimmed().isEmpty())
         messages += QStringLiteral("\nPreencha o campo descritivo e tente novamente.");
-    if (!messages.isEmpty()) {
-        ShowMessageBox(QStringLiteral("Alerta"), messages, BoxIcon::Warning);
-        canClose = false;
-    }
+    if (messages.isEmpty())
+        return true;
+    ShowMessageBox(QStringLiteral("Alerta"), messages, BoxIcon::Warning);
+    return false;
 }
 
 bool ShowDialogImputBox(const QString &caption, const QString &prompt, int /*maxLength*/, const QDate &defaultDate,

@@ -41,6 +41,8 @@ public:
     // The reason, then the marker and the date's text when the date is shown.
     QString Answer() const;
     void cmmMotivoChange();
+    // The checks of OK: false (with the "Alerta" box) when the date or the reason is missing.
+    bool CanConfirm();
 
 protected:
     void FormShow() override;

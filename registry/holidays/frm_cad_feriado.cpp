@@ -140,8 +140,8 @@ TfrmCadFeriado::TfrmCadFeriado(QWidget *owner) : TClsAreaDBGridForm(owner)
     grid->addWidget(lblCidade, 3, 2);
     grid->addWidget(edtCidade, 3, 3);
 
-    // The year panel and the national holidays, beside the area.
-    auto *yearPanel = new QWidget(Area);
+    // The year panel and the national holidays, beside the grid of the office's holidays.
+    auto *yearPanel = new QWidget(pnlGrid);
     auto *yearRow = new QHBoxLayout(yearPanel);
     CmButton1 = new TCmButton(yearPanel);
     CmButton1->setObjectName(QStringLiteral("CmButton1"));
@@ -155,7 +155,6 @@ TfrmCadFeriado::TfrmCadFeriado(QWidget *owner) : TClsAreaDBGridForm(owner)
     yearRow->addWidget(CmButton1);
     yearRow->addWidget(lblAno);
     yearRow->addWidget(CmButton2);
-    grid->addWidget(yearPanel, 0, 4);
     FIXO = new TOrvMemoryData(this);
     FIXO->setObjectName(QStringLiteral("FIXO"));
     FIXO->FieldDefs().Add(QStringLiteral("Data"), ftDate);
@@ -164,7 +163,7 @@ TfrmCadFeriado::TfrmCadFeriado(QWidget *owner) : TClsAreaDBGridForm(owner)
     FIXO->FieldByName(QStringLiteral("Data"))->SetDisplayFormat(QStringLiteral("dd/mm"));
     dsFIXO = new TDataSource(this);
     dsFIXO->SetDataSet(FIXO);
-    gridFixos = new TCmDBGrid(this);
+    gridFixos = new TCmDBGrid(pnlGrid);
     gridFixos->setObjectName(QStringLiteral("gridFixos"));
     gridFixos->setToolTip(QStringLiteral("Feriados Fixos"));
     for (const auto &[field, title] : {std::pair{"Data", "Data"}, std::pair{"Desc", "Feriados Fixos"}}) {
@@ -174,10 +173,15 @@ TfrmCadFeriado::TfrmCadFeriado(QWidget *owner) : TClsAreaDBGridForm(owner)
     }
     gridFixos->SetDataSource(dsFIXO);
     gridFixos->setMaximumWidth(260);
-    if (pnlGrid && pnlGrid->layout())
-        pnlGrid->layout()->addWidget(gridFixos);
-    else
-        grid->addWidget(gridFixos, 1, 4, 3, 1);
+    auto *gridLayout = static_cast<QVBoxLayout *>(pnlGrid->layout());
+    gridLayout->removeWidget(GridActiveDataSet);
+    auto *row = new QHBoxLayout;
+    row->addWidget(GridActiveDataSet, 1);
+    auto *side = new QVBoxLayout;
+    side->addWidget(yearPanel);
+    side->addWidget(gridFixos, 1);
+    row->addLayout(side);
+    gridLayout->addLayout(row);
     connect(CmButton1, &QAbstractButton::clicked, this, [this] { CmButton1Click(); });
     connect(CmButton2, &QAbstractButton::clicked, this, [this] { CmButton2Click(); });
     connect(edtTipo, &QLineEdit::textChanged, this, [this] { edtTipoChange(); });
@@ -260,6 +264,21 @@ void TfrmCadFeriado::RecordChanged()
     TField *type = ds && ds->Active() ? ds->FindField(QStringLiteral("TIPO")) : nullptr;
     ShowByType(type && !type->IsNull() ? type->AsInteger() : 0);
     TClsAreaDBGridForm::RecordChanged();
+}
+
+void TfrmCadFeriado::EnterEditMode()
+{
+    TClsAreaDBGridForm::EnterEditMode();
+    // The year stays while a holiday is edited.
+    CmButton1->setEnabled(false);
+    CmButton2->setEnabled(false);
+}
+
+void TfrmCadFeriado::LeaveEditMode()
+{
+    TClsAreaDBGridForm::LeaveEditMode();
+    CmButton1->setEnabled(true);
+    CmButton2->setEnabled(true);
 }
 
 void TfrmCadFeriado::edtTipoChange()

@@ -55,6 +55,8 @@ public:
     TCmDBGrid *gridFixos = nullptr;
 
     void RecordChanged() override;
+    void EnterEditMode() override;
+    void LeaveEditMode() override;
     void edtTipoChange();
     void CmButton1Click() { ChangeYear(-1); }
     void CmButton2Click() { ChangeYear(1); }
