@@ -5,6 +5,7 @@
 #include "registry/clients/frm_cad_cliente.h"
 #include "registry/core/dm_common.h"
 #include "registry/core/dm_tarvix.h"
+#include "registry/dialogs/frm_exportar_anexos.h"
 #include "registry/holidays/frm_cad_feriado.h"
 #include "registry/office/frm_dados_empresa.h"
 #include "registry/options/frm_opcoes.h"
@@ -24,6 +25,7 @@ void RegisterRegistryWindows()
     RegisterFeatureWindow(QStringLiteral("TfrmCadFeriado"), FormClassOf<TfrmCadFeriado>());
     RegisterFeatureWindow(QStringLiteral("TfrmDadosEmpresa"), FormClassOf<TfrmDadosEmpresa>());
     RegisterFeatureWindow(QStringLiteral("TfrmSelCliente"), FormClassOf<TfrmSelCliente>());
+    RegisterFeatureWindow(QStringLiteral("TfrmExportarAnexos"), FormClassOf<TfrmExportarAnexos>());
     StartupModuleSteps().push_back([](QObject *application) { TClsDataModule::Create<TdmCommon>(application); });
     StartupModuleSteps().push_back([](QObject *application) { TClsDataModule::Create<TdmTarvix>(application); });
 }

@@ -7,6 +7,7 @@
 // change.
 
 #include <QDate>
+#include <QList>
 #include <QString>
 
 #include "forms/nav/area_forms.h"
@@ -57,6 +58,12 @@ public:
     QAction *menuDesativar = nullptr;
     TdmCidadeIBGE *CidadeIBGE = nullptr;
 
+    // The source system whose importer overwrites the marked fields ("DIR_SISTEMA"), and the
+    // marker of each such edit: a small flag inside the edit with the hint "<label> é importado
+    // do Software <name>". Hidden with its edit.
+    QString ImportSource() const { return importSource_; }
+    QList<QLabel *> ImportMarkers() const { return importMarkers_; }
+
     bool UploadPending() const { return uploadPending_; }
     bool ExisteVersaoBanco8() const { return existeVersao8_; }
 
@@ -97,6 +104,10 @@ protected:
 private:
     TDataSet *Clientes() const;
     void SetEditable(TCmTavinEdit *edit, bool editable);
+    void CreateImportMarkers();
+    void ShowImportMarkers();
+    QString importSource_;
+    QList<QLabel *> importMarkers_;
     bool uploadPending_ = false;
     bool existeVersao8_ = false;
     bool nfeUsa_ = false;

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <tuple>
 
 #include "controls/areas/cm_area.h"
 #include "controls/buttons/cm_button.h"
@@ -166,10 +167,12 @@ TfrmCadFeriado::TfrmCadFeriado(QWidget *owner) : TClsAreaDBGridForm(owner)
     gridFixos = new TCmDBGrid(pnlGrid);
     gridFixos->setObjectName(QStringLiteral("gridFixos"));
     gridFixos->setToolTip(QStringLiteral("Feriados Fixos"));
-    for (const auto &[field, title] : {std::pair{"Data", "Data"}, std::pair{"Desc", "Feriados Fixos"}}) {
+    for (const auto &[field, title, width] :
+         {std::tuple{"Data", "Data", 50}, std::tuple{"Desc", "Feriados Fixos", 180}}) {
         TCmColumn *column = gridFixos->Columns().Add();
         column->SetFieldName(QLatin1String(field));
         column->SetTitleCaption(QString::fromUtf8(title));
+        column->SetWidth(width);
     }
     gridFixos->SetDataSource(dsFIXO);
     gridFixos->setMaximumWidth(260);
@@ -206,13 +209,16 @@ void TfrmCadFeriado::FormCreate()
     CMEVALUATE->GetEvalClass = [](TEvalClass &cls) { cls = EvalClassOf<TEvalCadFeriado>(); };
     if (GridActiveDataSet) {
         GridActiveDataSet->Columns().Clear();
-        for (const auto &[field, title] : {std::pair{"DATA", "Data"}, std::pair{"DESCRICAO", "Descrição"},
-                                           std::pair{"calcTipo", "Tipo Feriado"}}) {
+        for (const auto &[field, title, width] :
+             {std::tuple{"DATA", "Data", 80}, std::tuple{"DESCRICAO", "Descrição", 240},
+              std::tuple{"calcTipo", "Tipo Feriado", 160}}) {
             TCmColumn *column = GridActiveDataSet->Columns().Add();
             column->SetFieldName(QLatin1String(field));
             column->SetTitleCaption(QString::fromUtf8(title));
+            column->SetWidth(width);
         }
     }
+    ShowByType(0);
     BuildYear();
 }
 

@@ -3,6 +3,7 @@
 // the window closes after a change, deactivation with its reason and reactivation (supervisors
 // only), deletion refused while rows depend on the client, the CNPJ lookup into the row, and the
 // key filters of the code and document edits.
+#include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 
@@ -312,6 +313,42 @@ TEST_F(CadClienteTest, PersonTypeSwitchesTheCompanyFields)
         EXPECT_EQ(form->edFANTASIA->isHidden(), !company) << kind;
         EXPECT_EQ(form->lblDocumento->text(), QString::fromUtf8(document));
     }
+    Ds()->Cancel();
+}
+
+TEST_F(CadClienteTest, ImportMarkersFollowTheConfiguredSource)
+{
+    struct Case {
+        const char *code;
+        QStringList marked; // edits with a marker, in creation order
+    } cases[] = {
+        {"", {}},
+        {"19", {}},
+        {"x", {}},
+        // Alterdata (bit 2): neither PAGINA, NUMERO, COMPLEMENTO, RESP, RG_RESP nor the postal address.
+        {"9",
+         {"edCODIGO", "edCNPJ_CPF", "edTIPOPESSOA", "edIE_RG", "edCCM", "edNOME", "edEMAIL", "edENDERECO", "edBAIRRO",
+          "edCIDADE", "edUF", "edCEP", "edTEL_DDD", "edTEL", "edFANTASIA", "edFAX_DDD", "edFAX"}},
+    };
+    for (const Case &c : cases) {
+        Store(QStringLiteral("DIR_SISTEMA"), QLatin1String(c.code));
+        auto form = Open();
+        QStringList marked;
+        for (QLabel *marker : form->ImportMarkers())
+            marked << marker->parentWidget()->objectName();
+        EXPECT_EQ(marked, c.marked) << c.code << " got: " << marked.join(QLatin1Char(' ')).toStdString();
+    }
+    auto form = Open();
+    ASSERT_FALSE(form->ImportMarkers().isEmpty());
+    EXPECT_EQ(form->ImportMarkers().at(0)->toolTip(), QStringLiteral("CODIGO é importado do Software Alterdata"));
+    // The markers of CCM and FANTASIA go with their edits for a natural person.
+    form->bbtNew->click();
+    Set("TIPOPESSOA", 1);
+    form->OnTipoPessoa(Ds()->FieldByName("TIPOPESSOA"));
+    EXPECT_FALSE(form->edCCM->findChild<QLabel *>(QStringLiteral("impedCCM"))->isVisible());
+    Set("TIPOPESSOA", 2);
+    form->OnTipoPessoa(Ds()->FieldByName("TIPOPESSOA"));
+    EXPECT_TRUE(form->edCCM->findChild<QLabel *>(QStringLiteral("impedCCM"))->isVisible());
     Ds()->Cancel();
 }
 
