@@ -1,5 +1,6 @@
 // The client listing to PDF (the rows the choices ask for, in their order), the listing's
 // texts, and the address labels: blank positions, copies, postal or main address.
+#include <QApplication>
 #include <QProcess>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -7,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "controls/simple/cm_check_box.h"
+#include "controls/simple/cm_radio_group.h"
+#include "platform/report/text/text_preview.h"
 #include "controls/labels/cm_modal.h"
 #include "platform/data/fields.h"
 #include "platform/data/memorydata.h"
@@ -74,6 +77,29 @@ TEST_F(ClientReportTest, ListingToPdfHasTheChosenClientsInTheirOrder)
     out = Pdf(dialog.get());
     EXPECT_TRUE(out.contains(QStringLiteral("BAIXADA COMERCIO")));
     EXPECT_FALSE(out.contains(QStringLiteral("ZELIA")));
+}
+
+TEST_F(ClientReportTest, TextLayoutLabelsFieldsByPersonType)
+{
+    TFormPtr<TfrmSelCliente> dialog(CreateForm<TfrmSelCliente>(nullptr));
+    dialog->Show();
+    dialog->rgSaida->SetItemIndex(0);         // screen
+    dialog->rgModoImpressao->SetItemIndex(1); // text
+    dialog->btnOKClick();
+    TZRPreviewWindow *preview = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *p = qobject_cast<TZRPreviewWindow *>(w))
+            preview = p;
+    ASSERT_TRUE(preview);
+    const QString page = preview->PageText();
+    EXPECT_TRUE(page.contains(QStringLiteral("Listagem de Clientes")));
+    EXPECT_TRUE(page.contains(QStringLiteral("Nome.....:")));  // Antonio, a natural person
+    EXPECT_TRUE(page.contains(QStringLiteral("C.P.F...:")));
+    EXPECT_TRUE(page.contains(QStringLiteral("529.982.247-25")));
+    EXPECT_TRUE(page.contains(QStringLiteral("Raz. Soc.:"))); // Zelia, a company
+    EXPECT_TRUE(page.contains(QStringLiteral("C.N.P.J.:")));
+    EXPECT_EQ(page.count(QStringLiteral("C.C.M..:")), 1);     // only the company prints it
+    delete preview;
 }
 
 TEST_F(ClientReportTest, LabelsStartAtTheChosenPositionWithTheirCopies)
