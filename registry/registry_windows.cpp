@@ -1,8 +1,13 @@
 #include "registry/registry_windows.h"
 
 #include "framework/data/cls_data_module.h"
+#include "registry/clients/client_report.h"
+#include "registry/clients/frm_cad_cliente.h"
 #include "registry/core/dm_common.h"
 #include "registry/core/dm_tarvix.h"
+#include "registry/dialogs/frm_exportar_anexos.h"
+#include "registry/holidays/frm_cad_feriado.h"
+#include "registry/office/frm_dados_empresa.h"
 #include "registry/options/frm_opcoes.h"
 #include "startup/app/tarvix_core.h"
 #include "startup/mainwindow/main_menu.h"
@@ -16,6 +21,11 @@ void RegisterRegistryWindows()
         return;
     done = true;
     RegisterFeatureWindow(QStringLiteral("TfrmOpcoes"), FormClassOf<TfrmOpcoes>());
+    RegisterFeatureWindow(QStringLiteral("TfrmCadCliente"), FormClassOf<TfrmCadCliente>());
+    RegisterFeatureWindow(QStringLiteral("TfrmCadFeriado"), FormClassOf<TfrmCadFeriado>());
+    RegisterFeatureWindow(QStringLiteral("TfrmDadosEmpresa"), FormClassOf<TfrmDadosEmpresa>());
+    RegisterFeatureWindow(QStringLiteral("TfrmSelCliente"), FormClassOf<TfrmSelCliente>());
+    RegisterFeatureWindow(QStringLiteral("TfrmExportarAnexos"), FormClassOf<TfrmExportarAnexos>());
     StartupModuleSteps().push_back([](QObject *application) { TClsDataModule::Create<TdmCommon>(application); });
     StartupModuleSteps().push_back([](QObject *application) { TClsDataModule::Create<TdmTarvix>(application); });
 }

@@ -315,6 +315,38 @@ bool IsValidCNPJ(const QString &text)
     return IsValidCNPJ(text, computed);
 }
 
+QString CNPJCharacters(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        const ushort u = c.unicode();
+        if ((u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z'))
+            out += c;
+        else if (u >= 'a' && u <= 'z')
+            out += QChar(u - 32);
+    }
+    return out;
+}
+
+QString FormatCNPJ(const QString &text)
+{
+    const QString chars = CNPJCharacters(text).left(14);
+    static const int cuts[] = {2, 5, 8, 12};
+    static const char seps[] = {'.', '.', '/', '-'};
+    QString out;
+    int from = 0;
+    for (int i = 0; i < 4 && from < chars.size(); ++i) {
+        out += chars.mid(from, cuts[i] - from);
+        from = cuts[i];
+        if (from < chars.size())
+            out += QLatin1Char(seps[i]);
+    }
+    if (from < chars.size())
+        out += chars.mid(from);
+    return out;
+}
+
 bool IsValidDateText(const QString &text, int mode)
 {
     try {

@@ -48,6 +48,12 @@ bool IsValidCPF(const QString &text, QString &computed);
 bool IsValidCPF(const QString &text);
 bool IsValidCNPJ(const QString &text, QString &computed);
 bool IsValidCNPJ(const QString &text);
+// The characters a CNPJ is made of, upper-cased: digits and, since the alphanumeric CNPJ,
+// letters (the first twelve places may hold them). A numeric CNPJ gives its digits.
+QString CNPJCharacters(const QString &text);
+// "XX.XXX.XXX/XXXX-XX" over the first 14 characters of CNPJCharacters; a shorter text fills
+// the places it has, as the numeric display mask does.
+QString FormatCNPJ(const QString &text);
 
 // Mode 0: a date (and time) text; 1: a "dd/mm/yyyy" text whose month and year make a date;
 // 2: "dd/mm" of the current year. Never raises.

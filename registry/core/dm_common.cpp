@@ -27,6 +27,7 @@ const QStringList kClientColumns{
     QStringLiteral("PAGINA"), QStringLiteral("OBSERVACOES"), QStringLiteral("PST_ENDERECO"),
     QStringLiteral("PST_NUMERO"), QStringLiteral("PST_COMPLEMENTO"), QStringLiteral("PST_BAIRRO"),
     QStringLiteral("PST_CIDADE"), QStringLiteral("PST_UF"), QStringLiteral("PST_CEP"),
+    QStringLiteral("DESATIVACAO_DATA"), QStringLiteral("DESATIVACAO_PORID"),
 };
 
 const char *const kPostalFields[] = {"ENDERECO", "NUMERO", "COMPLEMENTO", "BAIRRO", "CIDADE", "UF", "CEP"};
@@ -48,34 +49,35 @@ bool Blank(TDataSet *ds, const QString &name)
 
 QString ClientDocumentText(TField *field, bool displayText)
 {
-    if (displayText)
-        return ClientDocumentText(KindOf(field), field->AsString());
     const QString text = field->AsString();
+    if (displayText)
+        return ClientDocumentText(KindOf(field), text);
+    const int kind = KindOf(field);
+    if (kind == 2)
+        return CNPJCharacters(text).isEmpty() ? QString() : text.left(14);
     if (OnlyDigits(text).isEmpty())
         return QString();
-    switch (KindOf(field)) {
-    case 1:
-        return text.left(11);
-    case 2:
-        return text.left(14);
-    default:
-        return text;
-    }
+    return kind == 1 ? text.left(11) : text;
 }
 
 QString ClientDocumentText(int kind, const QString &text)
 {
+    if (kind == 2) {
+        // Numeric CNPJs through the mask as always; alphanumeric ones in the same places.
+        const QString chars = CNPJCharacters(text);
+        if (chars.isEmpty())
+            return QString();
+        const QString digits = OnlyDigits(text);
+        return digits.size() == chars.size()
+                   ? FormatMaskText(QStringLiteral("99.999.999/9999-99;0; "), digits.left(14))
+                   : FormatCNPJ(chars);
+    }
     const QString digits = OnlyDigits(text);
     if (digits.isEmpty())
         return QString();
-    switch (kind) {
-    case 1:
+    if (kind == 1)
         return FormatMaskText(QStringLiteral("999.999.999-99;0; "), digits.left(11));
-    case 2:
-        return FormatMaskText(QStringLiteral("99.999.999/9999-99;0; "), digits.left(14));
-    default:
-        return text;
-    }
+    return text;
 }
 
 bool ClientDocumentToStore(int kind, const QString &text, QString &stored)
@@ -85,7 +87,7 @@ bool ClientDocumentToStore(int kind, const QString &text, QString &stored)
         stored = OnlyDigits(text).left(11);
         return true;
     case 2:
-        stored = OnlyDigits(text).left(14);
+        stored = CNPJCharacters(text).left(14);
         return true;
     case 3:
         stored = text;

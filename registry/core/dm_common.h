@@ -19,14 +19,17 @@ class TDataSet;
 class TField;
 
 // The document of a client as shown (displayText) or edited, by the data set's TIPOPESSOA:
-// kind 1 the first 11 digits as "999.999.999-99", kind 2 the first 14 as "99.999.999/9999-99",
-// any other kind the text unchanged; a field without digits shows nothing. Serves every
-// CNPJ/CPF field of a data set that has a TIPOPESSOA field.
+// kind 1 the first 11 digits as "999.999.999-99", kind 2 the first 14 as "99.999.999/9999-99"
+// (an alphanumeric CNPJ in the same places, letters upper-cased), any other kind the text
+// unchanged; a field without digits (for a CNPJ, without letters or digits) shows nothing.
+// Serves every CNPJ/CPF field of a data set that has a TIPOPESSOA field, and every export
+// that writes a client's document.
 QString ClientDocumentText(TField *field, bool displayText);
 // The displayed text of a stored document of the given kind (what the portal export sends).
 QString ClientDocumentText(int kind, const QString &text);
-// What typing `text` stores: kind 1 the first 11 digits, kind 2 the first 14, kind 3 the text
-// as typed; any other kind stores nothing (false).
+// What typing `text` stores: kind 1 the first 11 digits, kind 2 the first 14 letters and
+// digits (upper case; a numeric CNPJ keeps its digits only), kind 3 the text as typed; any
+// other kind stores nothing (false).
 bool ClientDocumentToStore(int kind, const QString &text, QString &stored);
 // A DDD as stored: trimmed, right-aligned in three characters.
 QString AlignDDD(const QString &text);

@@ -292,7 +292,8 @@ void TdmTarvix::BuildDataSets()
     FERIADO = BuildDataSet(this, {QStringLiteral("FERIADO"), QStringLiteral("FERIADO"),
                                   QStringLiteral("select * from FERIADO F where F.DATA >= :INICIO and F.DATA <= :FIM "
                                                  "order by F.DATA"),
-                                  Cols("ID DATA DESCRICAO TIPO UF CIDADE"), {}});
+                                  Cols("ID DATA DESCRICAO TIPO UF CIDADE"), {}},
+                           &dsFERIADO);
     DeclareFields(FERIADO, {QStringLiteral("ID:i"), QStringLiteral("DATA:d"), QStringLiteral("DESCRICAO:255"),
                             QStringLiteral("TIPO:i"), QStringLiteral("UF:2"), QStringLiteral("CIDADE:40"),
                             QStringLiteral("calcTipo:c60")});

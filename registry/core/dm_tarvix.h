@@ -76,6 +76,7 @@ public:
     TCmIBSQL *SQL = nullptr;                // a statement the attachment deletions reuse
     TOrvMemoryData *PROTOCOLOS = nullptr;   // e-Protocols handed to the signature thread
     TCmDataSource *dsPROTOCOLOS = nullptr;
+    TCmDataSource *dsFERIADO = nullptr;
 
     // ---- origin filter of IMPOSTO_DISPONIVEL ({Digitado} at creation)
     TTaxOrigins TaxOriginFilter() const { return originFilter_; }

@@ -57,3 +57,20 @@ TEST(DocumentNumbers, CnpjCheckDigitsNumericAndAlphanumeric)
     IsValidCNPJ(QStringLiteral("11222333000199"), computed);
     EXPECT_EQ(computed, QStringLiteral("11222333000181"));
 }
+
+TEST(DocumentNumbers, CnpjCharactersAndDisplay)
+{
+    struct {
+        const char *typed, *chars, *shown;
+    } cases[] = {
+        {"11.222.333/0001-81", "11222333000181", "11.222.333/0001-81"},
+        {"12.abc.345/01de-35", "12ABC34501DE35", "12.ABC.345/01DE-35"},
+        {" 12ABC 3", "12ABC3", "12.ABC.3"},
+        {"12ABC34501DE3599", "12ABC34501DE3599", "12.ABC.345/01DE-35"},
+        {"./-", "", ""},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(CNPJCharacters(QLatin1String(c.typed)), QLatin1String(c.chars)) << c.typed;
+        EXPECT_EQ(FormatCNPJ(QLatin1String(c.typed)), QLatin1String(c.shown)) << c.typed;
+    }
+}

@@ -29,6 +29,8 @@ TEST(ClientDocument, ShownAndStoredByPersonKind)
         {QVariant(), "12345678901", "12345678901", "12345678901"},
         {1, "", "", ""},
         {2, "--", "", ""},
+        // Alphanumeric CNPJ: letters in the first twelve places, shown in the numeric places.
+        {2, "12ABC34501DE35", "12.ABC.345/01DE-35", "12ABC34501DE35"},
     };
     for (const Case &c : cases) {
         table.Append();
@@ -45,6 +47,7 @@ TEST(ClientDocument, ShownAndStoredByPersonKind)
         bool stores;
     } typed[] = {{1, "123.456.789-01", "12345678901", true},
                  {2, "12.345.678/0001-95", "12345678000195", true},
+                 {2, "12.abc.345/01de-35", "12ABC34501DE35", true},
                  {3, "ext 12/3", "ext 12/3", true},
                  {0, "123.456.789-01", "", false}};
     for (const Typed &t : typed) {

@@ -1,0 +1,85 @@
+#include "registry/clients/cnpj_dialogs.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QVBoxLayout>
+
+#include "controls/buttons/cm_button.h"
+#include "controls/labels/cm_modal.h"
+#include "controls/labels/cm_panel.h"
+#include "framework/ui/orvmessage.h"
+#include "framework/util/orvutils.h"
+
+namespace tarvix {
+
+namespace {
+
+QVBoxLayout *AreaLayout(QWidget *area)
+{
+    if (auto *layout = qobject_cast<QVBoxLayout *>(area->layout()))
+        return layout;
+    return new QVBoxLayout(area);
+}
+
+} // namespace
+
+TfrmConsultaCNPJ::TfrmConsultaCNPJ(QWidget *owner) : TClsCustomDialog(owner)
+{
+    setObjectName(QStringLiteral("frmConsultaCNPJ"));
+    SetCaption(QStringLiteral("Consulta CNPJ"));
+    QVBoxLayout *layout = AreaLayout(pnArea);
+    layout->addWidget(new QLabel(QStringLiteral("Informe o CNPJ da empresa:"), pnArea));
+    edtCNPJ = new QLineEdit(pnArea);
+    edtCNPJ->setObjectName(QStringLiteral("edtCNPJ"));
+    edtCNPJ->setMaxLength(18);
+    layout->addWidget(edtCNPJ);
+    connect(btnOK, &QAbstractButton::clicked, this, [this] { SetModalResult(mrOk); });
+    connect(btnCancel, &QAbstractButton::clicked, this, [this] { SetModalResult(mrCancel); });
+}
+
+void TfrmConsultaCNPJ::FormCloseQuery(bool &canClose)
+{
+    if (ModalResult() != mrOk)
+        return;
+    if (CNPJCharacters(edtCNPJ->text()).size() != 14) {
+        ShowMessageBox(QStringLiteral("Atenção!"), QStringLiteral("Informe os 14 caracteres do CNPJ."),
+                       BoxIcon::Warning);
+        canClose = false;
+    }
+}
+
+TfrmEscolheSocio::TfrmEscolheSocio(QWidget *owner) : TClsCustomDialog(owner)
+{
+    setObjectName(QStringLiteral("frmEscolheSocio"));
+    SetCaption(QStringLiteral("Escolha o Responsável"));
+    QVBoxLayout *layout = AreaLayout(pnArea);
+    layout->addWidget(new QLabel(QStringLiteral("Escolha o sócio responsável pela empresa:"), pnArea));
+    lstSocios = new QListWidget(pnArea);
+    lstSocios->setObjectName(QStringLiteral("lstSocios"));
+    layout->addWidget(lstSocios);
+    resize(420, 280);
+    connect(btnOK, &QAbstractButton::clicked, this, [this] { SetModalResult(mrOk); });
+    connect(btnCancel, &QAbstractButton::clicked, this, [this] { SetModalResult(mrCancel); });
+    connect(lstSocios, &QListWidget::itemDoubleClicked, this, [this] { SetModalResult(mrOk); });
+}
+
+void TfrmEscolheSocio::SetPartners(const QList<TReceitaWSPartner> &partners)
+{
+    lstSocios->clear();
+    for (const TReceitaWSPartner &p : partners) {
+        auto *item = new QListWidgetItem(p.qual.isEmpty() ? p.nome : p.nome + QStringLiteral(" (") + p.qual +
+                                                                         QLatin1Char(')'),
+                                         lstSocios);
+        item->setData(Qt::UserRole, p.nome);
+    }
+    lstSocios->setCurrentRow(0);
+}
+
+QString TfrmEscolheSocio::Chosen() const
+{
+    QListWidgetItem *item = lstSocios->currentItem();
+    return item ? item->data(Qt::UserRole).toString() : QString();
+}
+
+} // namespace tarvix

@@ -1,0 +1,241 @@
+#include "registry/clients/cnpj_lookup.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QWidget>
+
+#include "controls/labels/cm_modal.h"
+#include "framework/dbmodule/cm_db_data_module.h"
+#include "framework/log/orv_log.h"
+#include "framework/log/orv_unit_log.h"
+#include "framework/ui/orvmessage.h"
+#include "framework/util/orvutils.h"
+#include "platform/core/exception_message.h"
+#include "platform/core/exceptions.h"
+#include "registry/clients/cnpj_dialogs.h"
+#include "registry/core/dm_tarvix.h"
+#include "registry/core/options.h"
+#include "startup/update/http_client.h"
+
+namespace tarvix {
+
+const QString kCnpjServiceOption = QStringLiteral("URL_CONSULTA_CNPJ");
+const QString kCnpjServiceDefault = QStringLiteral("https://receitaws.com.br/v1/cnpj/");
+
+namespace {
+
+const TOrvUnitLog cnpjLog(QStringLiteral("cnpj_lookup"));
+
+QString Text(const QJsonObject &o, const char *name)
+{
+    const QJsonValue v = o.value(QLatin1String(name));
+    if (v.isString())
+        return v.toString();
+    if (v.isDouble())
+        return QString::number(v.toDouble(), 'f', v.toDouble() == qint64(v.toDouble()) ? 0 : 2);
+    return QString();
+}
+
+QString ServiceUrl(const QString &cnpj)
+{
+    QString base;
+    if (ClsDBDataModule)
+        base = ClsDBDataModule->GetParamFor(kCnpjServiceOption, QString(), QStringLiteral("8")).trimmed();
+    if (base.isEmpty())
+        base = kCnpjServiceDefault;
+    // The CNPJ holds letters and digits only, so it cannot change the address's structure.
+    return base.contains(QStringLiteral("%s")) ? QString(base).replace(QStringLiteral("%s"), cnpj) : base + cnpj;
+}
+
+THttpRequestOptions RequestOptions()
+{
+    THttpRequestOptions options;
+    options.ConnectTimeoutMs = 20000;
+    options.TimeoutMs = 60000;
+    if (dmTarvix) {
+        try {
+            TOption option;
+            dmTarvix->ReadOptions(option);
+            dmTarvix->ConfigureHttpClient(option, options);
+        } catch (const std::exception &e) {
+            cnpjLog.Write(kLogWarning, QStringLiteral("RequestOptions"),
+                          QStringLiteral("Opções não lidas, consulta sem proxy: ") + ExceptionMessage(e));
+        }
+    }
+    return options;
+}
+
+int Fail(TOrvConsultaCPNJStruct &rec, const QString &message)
+{
+    rec.Sucesso = false;
+    rec.MensagemConsulta = message;
+    return 0;
+}
+
+} // namespace
+
+bool TReceitaWS::ReadJSON(const QByteArray &json)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return false;
+    const QJsonObject o = doc.object();
+    *this = TReceitaWS();
+    const QDate dataSituacao = QDate::fromString(Text(o, "data_situacao"), QStringLiteral("dd/MM/yyyy"));
+    if (dataSituacao.isValid())
+        data_situacao = QDateTime(dataSituacao, QTime(0, 0));
+    complemento = Text(o, "complemento");
+    nome = Text(o, "nome");
+    uf = Text(o, "uf");
+    telefone = Text(o, "telefone");
+    email = Text(o, "email");
+    situacao = Text(o, "situacao");
+    bairro = Text(o, "bairro");
+    logradouro = Text(o, "logradouro");
+    numero = Text(o, "numero");
+    cep = Text(o, "cep");
+    municipio = Text(o, "municipio");
+    abertura = Text(o, "abertura");
+    natureza_juridica = Text(o, "natureza_juridica");
+    fantasia = Text(o, "fantasia");
+    porte = Text(o, "porte");
+    cnpj = Text(o, "cnpj");
+    ultima_atualizacao = Text(o, "ultima_atualizacao");
+    status = Text(o, "status");
+    _message = Text(o, "message");
+    tipo = Text(o, "tipo");
+    efr = Text(o, "efr");
+    motivo_situacao = Text(o, "motivo_situacao");
+    situacao_especial = Text(o, "situacao_especial");
+    data_situacao_especial = Text(o, "data_situacao_especial");
+    capital_social = Text(o, "capital_social");
+    for (const QJsonValue &item : o.value(QStringLiteral("qsa")).toArray()) {
+        const QJsonObject p = item.toObject();
+        qsa.append({Text(p, "qual"), Text(p, "nome")});
+    }
+    return true;
+}
+
+void TOrvConsultaCPNJData::CopyReceitaWS()
+{
+    const TReceitaWS &w = receitaWS_;
+    TOrvConsultaCPNJStruct &r = record_;
+    r.StatusConsulta = w.status;
+    r.MensagemConsulta = w._message;
+    r.complemento = w.complemento;
+    r.nome = w.nome;
+    r.telefone = w.telefone;
+    r.email = w.email;
+    r.uf = w.uf;
+    r.data_situacao = w.data_situacao;
+    r.natureza_juridica = w.natureza_juridica;
+    r.motivo_situacao = w.motivo_situacao;
+    r.efr = w.efr;
+    r.numero = w.numero;
+    r.tipo = w.tipo;
+    r.porte = w.porte;
+    r.situacao = w.situacao;
+    r.abertura = w.abertura;
+    r.municipio = w.municipio;
+    r.cnpj = w.cnpj;
+    r.fantasia = w.fantasia;
+    r.data_situacao_especial = w.data_situacao_especial;
+    r.capital_social = w.capital_social;
+    r.logradouro = w.logradouro;
+    r.situacao_especial = w.situacao_especial;
+    r.cep = OnlyDigits(w.cep);
+    r.bairro = w.bairro;
+    r.ultima_atualizacao = w.ultima_atualizacao;
+    r.qsa = w.qsa;
+}
+
+int ConsultaCNPJWebService(QWidget *window, TOrvConsultaCPNJData &data)
+{
+    TOrvConsultaCPNJStruct &rec = data.Record();
+    rec.Sucesso = false;
+    rec.SocioEscolhido.clear();
+    QString cnpj = CNPJCharacters(rec.CNPJConsulta);
+    if (cnpj.isEmpty()) {
+        TFormPtr<TfrmConsultaCNPJ> ask(CreateForm<TfrmConsultaCNPJ>(window));
+        if (ask->ShowModal() != mrOk) {
+            rec.StatusConsulta = QStringLiteral("ABORT");
+            return 0;
+        }
+        cnpj = CNPJCharacters(ask->edtCNPJ->text());
+        rec.CNPJConsulta = cnpj;
+    }
+    if (cnpj.size() != 14 || !IsValidCNPJ(cnpj)) {
+        rec.MensagemConsulta = QStringLiteral("CNPJ inválido: ") + FormatCNPJ(cnpj) +
+                               QStringLiteral(". Confira os 14 caracteres do CNPJ e tente novamente.");
+        return -1;
+    }
+
+    THttpResult reply;
+    {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        reply = HttpGet(ServiceUrl(cnpj), RequestOptions());
+        QGuiApplication::restoreOverrideCursor();
+    }
+    if (!reply.Ok && reply.Body.isEmpty()) {
+        cnpjLog.Write(kLogError, QStringLiteral("ConsultaCNPJWebService"), reply.Error);
+        return Fail(rec, reply.Status > 0 ? QStringLiteral("O serviço de consulta de CNPJ respondeu com o erro HTTP %1.")
+                                                .arg(reply.Status)
+                                          : QStringLiteral("Não foi possível conectar ao serviço de consulta de CNPJ."));
+    }
+    if (!data.ReceitaWS().ReadJSON(reply.Body)) {
+        cnpjLog.Write(kLogError, QStringLiteral("ConsultaCNPJWebService"),
+                      QStringLiteral("Resposta não reconhecida: ") + QString::fromUtf8(reply.Body.left(200)));
+        return Fail(rec, QStringLiteral("A resposta do serviço de consulta de CNPJ não foi reconhecida."));
+    }
+    data.CopyReceitaWS();
+    if (rec.StatusConsulta.compare(QStringLiteral("OK"), Qt::CaseInsensitive) != 0) {
+        if (rec.MensagemConsulta.isEmpty())
+            rec.MensagemConsulta = reply.Ok ? QStringLiteral("O serviço de consulta de CNPJ não retornou os dados.")
+                                            : QStringLiteral("O serviço de consulta de CNPJ respondeu com o erro HTTP %1.")
+                                                  .arg(reply.Status);
+        return 0;
+    }
+    if (rec.nome.trimmed().isEmpty())
+        return Fail(rec, QStringLiteral("A resposta do serviço de consulta de CNPJ não trouxe a razão social."));
+    if (rec.EscolherSocio && !rec.qsa.isEmpty()) {
+        TFormPtr<TfrmEscolheSocio> choose(CreateForm<TfrmEscolheSocio>(window));
+        choose->SetPartners(rec.qsa);
+        if (choose->ShowModal() != mrOk) {
+            rec.StatusConsulta = QStringLiteral("ABORT");
+            return 0;
+        }
+        rec.SocioEscolhido = choose->Chosen();
+    }
+    rec.Sucesso = true;
+    return 1;
+}
+
+void TOrvConsultaCPNJLib::Lookup(QWidget *window)
+{
+    const int result = ConsultaCNPJWebService(window, data_);
+    if (QWidget *top = window ? window->window() : QApplication::activeWindow()) {
+        top->raise();
+        top->activateWindow();
+    }
+    const TOrvConsultaCPNJStruct &rec = data_.Record();
+    if (result < 0)
+        throw Exception(rec.MensagemConsulta);
+    if (!rec.Sucesso && rec.StatusConsulta != QStringLiteral("ABORT"))
+        OrvMessage(QStringLiteral("Não foi possível realizar a consulta.\r\nMensagem: %1").arg(rec.MensagemConsulta),
+                   mkError);
+}
+
+QString FormatLookupCEP(const QString &cep)
+{
+    const QString digits = OnlyDigits(cep);
+    if (digits.size() != 8)
+        return QString();
+    return digits.left(5) + QLatin1Char('-') + digits.mid(5, 3);
+}
+
+} // namespace tarvix

@@ -1,0 +1,224 @@
+#include "registry/office/frm_dados_empresa.h"
+
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include "controls/buttons/cm_button.h"
+#include "controls/edits/tavin_custom.h"
+#include "controls/labels/cm_modal.h"
+#include "controls/labels/cm_panel.h"
+#include "forms/nav/nav_db_form.h"
+#include "framework/data/cm_dataset.h"
+#include "framework/data/cm_datasource.h"
+#include "framework/data/orv_ib_transaction.h"
+#include "framework/data/transaction_params.h"
+#include "framework/dbmodule/cm_db_data_module.h"
+#include "framework/util/orvutils.h"
+#include "platform/data/datasource.h"
+#include "platform/data/fields.h"
+#include "registry/clients/cnpj_lookup.h"
+#include "registry/core/dm_common.h"
+
+namespace tarvix {
+
+namespace {
+
+const QString kCompanyModule = QStringLiteral("1");
+const char *const kCompanyParams[] = {"DADOS_EMAIL", "DADOS_SITE", "DADOS_CCM", "DADOS_DDD_FAX", "DADOS_EMP_FAX"};
+
+QString VariantText(const QVariant &value)
+{
+    if (value.isNull())
+        return QString();
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    return value.toString();
+}
+
+} // namespace
+
+QString RowChangeText(TDataSet *ds)
+{
+    const bool inserting = ds->State() == dsInsert;
+    QString pieces;
+    for (int i = 0; i < ds->FieldCount(); ++i) {
+        TField *f = ds->Fields().at(i);
+        if (!f->Visible() || f->DataType() == ftBlob)
+            continue;
+        const QString oldText = VariantText(f->OldValue());
+        const QString newText = VariantText(f->Value());
+        const bool write = inserting ? (!oldText.isEmpty() && !newText.isEmpty()) : oldText != newText;
+        if (write)
+            pieces += QLatin1Char('|') + f->DisplayLabel() + QLatin1Char(':') + oldText + QStringLiteral(">>") + newText;
+    }
+    if (pieces.isEmpty())
+        return QString();
+    return (inserting ? QStringLiteral("Registro Inserido") : QStringLiteral("Modificado:")) + pieces +
+           QLatin1Char('.');
+}
+
+TfrmDadosEmpresa::TfrmDadosEmpresa(QWidget *owner) : TClsCustomDialog(owner)
+{
+    setObjectName(QStringLiteral("frmDadosEmpresa"));
+    SetCaption(QStringLiteral("Dados da Empresa"));
+    resize(640, 420);
+    Transaction = new TOrvIBTransaction(this);
+    Transaction->setObjectName(QStringLiteral("Transaction"));
+    Transaction->SetParams(ReadCommittedParams());
+    auto *layout = qobject_cast<QVBoxLayout *>(pnArea->layout());
+    if (!layout)
+        layout = new QVBoxLayout(pnArea);
+    auto *grid = new QGridLayout;
+    layout->addLayout(grid);
+    int row = 0;
+    auto edit = [&](const char *name, const QString &caption, const char *field, int maxLength, int col) {
+        auto *e = new TCmTavinEdit(pnArea);
+        e->setObjectName(QLatin1String(name));
+        e->setMaxLength(maxLength);
+        e->SetDataSource(dmCommon->dsDADOS_EMPRESA);
+        e->SetDataField(QLatin1String(field));
+        grid->addWidget(new QLabel(caption, pnArea), row, col);
+        grid->addWidget(e, row, col + 1);
+        if (col == 2)
+            ++row;
+        return e;
+    };
+    auto plain = [&](const char *name, const QString &caption, int col) {
+        auto *e = new QLineEdit(pnArea);
+        e->setObjectName(QLatin1String(name));
+        grid->addWidget(new QLabel(caption, pnArea), row, col);
+        grid->addWidget(e, row, col + 1);
+        if (col == 2)
+            ++row;
+        return e;
+    };
+    edtRazaoSocial = edit("edtRazaoSocial", QStringLiteral("Razão Social"), "RAZAO_SOCIAL", 60, 0);
+    edtCNPJ = edit("edtCNPJ", QStringLiteral("CNPJ"), "CNPJ", 18, 2);
+    edtEnd = edit("edtEnd", QStringLiteral("Endereço"), "ENDERECO", 40, 0);
+    edtNum = edit("edtNum", QStringLiteral("Número"), "NUMERO", 10, 2);
+    edtCom = edit("edtCom", QStringLiteral("Complemento"), "COMPLEMENTO", 30, 0);
+    edtBairro = edit("edtBairro", QStringLiteral("Bairro"), "BAIRRO", 40, 2);
+    edtCidade = edit("edtCidade", QStringLiteral("Cidade"), "CIDADE", 40, 0);
+    edtUF = edit("edtUF", QStringLiteral("UF"), "UF", 2, 2);
+    edtCEP = edit("edtCEP", QStringLiteral("CEP"), "CEP", 9, 0);
+    edtCEP->SetEditMask(QStringLiteral("!99999\\-999;1; "));
+    edtCCM = plain("edtCCM", QStringLiteral("C.C.M."), 2);
+    edtTelDDD = edit("edtTelDDD", QStringLiteral("DDD"), "DDD", 3, 0);
+    edtTelefone = edit("edtTelefone", QStringLiteral("Telefone 1"), "TELEFONE", 15, 2);
+    edtDDDFax = plain("edtDDDFax", QStringLiteral("DDD"), 0);
+    edtFax = plain("edtFax", QStringLiteral("Telefone 2"), 2);
+    edtEmail = plain("edtEmail", QStringLiteral("Email"), 0);
+    edtSite = plain("edtSite", QStringLiteral("Site"), 2);
+    btnReceita = new TCmButton(pnArea);
+    btnReceita->setObjectName(QStringLiteral("btnReceita"));
+    btnReceita->setText(QStringLiteral("Consultar CNPJ..."));
+    btnHistorico = new TCmButton(pnArea);
+    btnHistorico->setObjectName(QStringLiteral("btnHistorico"));
+    btnHistorico->setText(QStringLiteral("&Histórico registro..."));
+    grid->addWidget(btnReceita, row, 1);
+    grid->addWidget(btnHistorico, row, 3);
+    connect(btnOK, &QAbstractButton::clicked, this, [this] { btnOKClick(); });
+    connect(btnCancel, &QAbstractButton::clicked, this, [this] { btnCancelClick(); });
+    connect(btnReceita, &QAbstractButton::clicked, this, [this] { btnReceitaClick(); });
+    connect(btnHistorico, &QAbstractButton::clicked, this,
+            [] { ShowRecordHistory(QStringLiteral("frmDadosEmpresa"), 0); });
+    edtCNPJ->OnCtrlEnter = [this](TCmTavinCustom *) { btnReceitaClick(); };
+}
+
+void TfrmDadosEmpresa::FormShow()
+{
+    TClsCustomDialog::FormShow();
+    Transaction->SetDefaultDatabase(ClsDBDataModule->dbMain());
+    if (!Transaction->InTransaction())
+        Transaction->StartTransaction();
+    QLineEdit *const edits[] = {edtEmail, edtSite, edtCCM, edtDDDFax, edtFax};
+    for (int i = 0; i < 5; ++i)
+        edits[i]->setText(ClsDBDataModule->GetParamFor(QLatin1String(kCompanyParams[i]), QString(), kCompanyModule));
+    TCmDataSet *ds = dmCommon->DADOS_EMPRESA;
+    ds->Close();
+    ds->SetTransaction(Transaction);
+    ds->Open();
+    if (ds->IsEmpty())
+        ds->Append();
+    else
+        ds->Edit();
+    ds->FieldByName(QStringLiteral("ID"))->SetAsInteger(1);
+    edtRazaoSocial->setFocus();
+}
+
+void TfrmDadosEmpresa::btnOKClick()
+{
+    TCmDataSet *ds = dmCommon->DADOS_EMPRESA;
+    QString text = RowChangeText(ds);
+    ds->Post();
+    QLineEdit *const edits[] = {edtEmail, edtSite, edtCCM, edtDDDFax, edtFax};
+    for (int i = 0; i < 5; ++i) {
+        const QString name = QLatin1String(kCompanyParams[i]);
+        const QString old = ClsDBDataModule->GetParamFor(name, QString(), kCompanyModule);
+        if (old != edits[i]->text()) {
+            ClsDBDataModule->SetParamFor(name, edits[i]->text(), QString(), kCompanyModule);
+            text += QLatin1Char('|') + name + QStringLiteral(": ") + old + QStringLiteral(">>") + edits[i]->text();
+        }
+    }
+    ClsDBDataModule->LogUserAction(Transaction, Caption(), objectName(), text, 0);
+    Transaction->CommitRetaining();
+    SetModalResult(mrOk);
+    Close();
+}
+
+void TfrmDadosEmpresa::btnCancelClick()
+{
+    TCmDataSet *ds = dmCommon->DADOS_EMPRESA;
+    if (ds->Active() && ds->State() != dsBrowse)
+        ds->Cancel();
+    SetModalResult(mrCancel);
+    Close();
+}
+
+void TfrmDadosEmpresa::FormClose(TCloseAction &action)
+{
+    TClsCustomDialog::FormClose(action);
+    TCmDataSet *ds = dmCommon->DADOS_EMPRESA;
+    if (ds->Active() && ds->State() != dsBrowse)
+        ds->Cancel();
+    ds->Close();
+    if (Transaction->InTransaction())
+        Transaction->Rollback();
+    if (ClsDBDataModule)
+        ds->SetTransaction(ClsDBDataModule->trMain());
+}
+
+void TfrmDadosEmpresa::btnReceitaClick()
+{
+    TOrvConsultaCPNJLib lookup;
+    TOrvConsultaCPNJStruct &rec = lookup.GetData().Record();
+    rec.EscolherSocio = false;
+    const QString typed = CNPJCharacters(edtCNPJ->text());
+    if (!typed.isEmpty())
+        rec.CNPJConsulta = typed;
+    lookup.Lookup(this);
+    if (!rec.Sucesso)
+        return;
+    TDataSet *ds = dmCommon->DADOS_EMPRESA;
+    if (ds->State() == dsBrowse)
+        ds->Edit();
+    auto set = [ds](const char *name, const QString &value) { ds->FieldByName(QLatin1String(name))->SetAsString(value); };
+    set("CNPJ", CNPJCharacters(rec.cnpj).left(14));
+    set("RAZAO_SOCIAL", rec.nome);
+    set("ENDERECO", rec.logradouro);
+    set("NUMERO", rec.numero);
+    set("COMPLEMENTO", rec.complemento);
+    set("BAIRRO", rec.bairro);
+    set("CIDADE", rec.municipio);
+    set("UF", rec.uf.left(2));
+    const QString cep = FormatLookupCEP(rec.cep);
+    if (cep.isEmpty())
+        ds->FieldByName(QStringLiteral("CEP"))->Clear();
+    else
+        set("CEP", cep);
+}
+
+} // namespace tarvix

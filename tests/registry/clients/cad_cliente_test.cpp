@@ -1,0 +1,375 @@
+// The client register over a new office database: numbering, validation (errors that block,
+// warnings the user may confirm, the alphanumeric CNPJ), post and edit, the upload queued when
+// the window closes after a change, deactivation with its reason and reactivation (supervisors
+// only), deletion refused while rows depend on the client, the CNPJ lookup into the row, and the
+// key filters of the code and document edits.
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+
+#include <gtest/gtest.h>
+
+#include "controls/buttons/cm_button.h"
+#include "controls/edits/tavin_custom.h"
+#include "controls/edits/tavin_date.h"
+#include "controls/labels/cm_panel.h"
+#include "forms/validation/errors_form.h"
+#include "framework/data/cm_dataset.h"
+#include "framework/data/cm_sql_globals.h"
+#include "platform/data/fields.h"
+#include "registry/clients/cnpj_dialogs.h"
+#include "registry/clients/cnpj_lookup.h"
+#include "registry/clients/frm_cad_cliente.h"
+#include "registry/core/upload_queue.h"
+#include "registry/dialogs/dialog_imput_box.h"
+#include "support/local_http_server.h"
+#include "support/message_script.h"
+#include "tests/forms/core/modal_script.h"
+#include "tests/registry/support/registry_modules_fixture.h"
+
+namespace tarvix::test {
+namespace {
+
+// Records the register uploads a window queues.
+class RecordingQueue : public IUploadQueue {
+public:
+    QList<bool> cadastros;
+    int AdicionaCadastro(bool somenteAlterados) override
+    {
+        cadastros.append(somenteAlterados);
+        return int(cadastros.size()) - 1;
+    }
+    int AdicionaProtocolo(const QString &, const QString &, int, int, const QString &) override { return -1; }
+    int AdicionaArquivo(const QString &, const QString &, int, int, int) override { return -1; }
+    int AdicionaFuncionarios(const QString &, const QString &, int) override { return -1; }
+    int AdicionaArquivos(const QString &, int, const QString &, int) override { return -1; }
+    TUpload *UploadItem(int) override { return nullptr; }
+    void CancelaPendentes() override {}
+    bool HaPendentes() override { return false; }
+    bool HaFalhas() override { return false; }
+    bool HaCadastroConcluido() override { return false; }
+    void RecarregaOpcoes() override {}
+    void MostraJanela() override { ++shown; }
+    int shown = 0;
+};
+
+class CadClienteTest : public RegistryModulesTest {
+protected:
+    void SetUp() override
+    {
+        RegistryModulesTest::SetUp();
+        SetCurrentUploadQueue(&queue_);
+        Exec({"insert into CLIENTE (ID, CODIGO, NOME, TIPOPESSOA, CNPJ_CPF, CIDADE, IMPORTAR_DADOS) "
+              "values (1, '00000007', 'PADARIA BOM PAO', 2, '11222333000181', 'SANTOS', '1')",
+              "insert into CLIENTE (ID, CODIGO, NOME, TIPOPESSOA) values (2, 'ABC', 'SEM DOCUMENTO', 1)",
+              "insert into CLIENTE (ID, CODIGO, NOME, TIPOPESSOA, CNPJ_CPF) values (3, '123', 'CODIGO CURTO', 1, "
+              "'52998224725')",
+              "set generator GEN_CLIENTE_ID to 10"});
+    }
+    void TearDown() override
+    {
+        SetCurrentUploadQueue(nullptr);
+        RegistryModulesTest::TearDown();
+    }
+
+    TFormPtr<TfrmCadCliente> Open()
+    {
+        TFormPtr<TfrmCadCliente> form(CreateForm<TfrmCadCliente>(nullptr));
+        form->Show();
+        form->WaitForLoader();
+        return form;
+    }
+    TDataSet *Ds() { return common_->CLIENTE; }
+    void Set(const char *field, const QVariant &value) { Ds()->FieldByName(QLatin1String(field))->SetValue(value); }
+    static void ExpectErrors(ScriptedModals &modals, const QStringList &lines, bool confirm)
+    {
+        modals.Expect<TClsErrorsForm>([lines, confirm](TClsErrorsForm *w) {
+            EXPECT_EQ(w->Lines(), lines);
+            (confirm ? w->bbtYes : w->bbtNo)->click();
+        });
+    }
+
+    RecordingQueue queue_;
+};
+
+QString Err(const char *text) { return QStringLiteral("[Erro] - < CLIENTE > - ") + QString::fromUtf8(text); }
+QString Warn(const char *text) { return QStringLiteral("[Aviso] - < CLIENTE > - ") + QString::fromUtf8(text); }
+
+TEST_F(CadClienteTest, NewClientValidatesPostsAndQueuesTheUploadOnClose)
+{
+    ScriptedModals modals;
+    auto form = Open();
+    EXPECT_EQ(form->Caption().left(20), QStringLiteral("Cadastro de Clientes"));
+    form->bbtNew->click();
+    ASSERT_EQ(Ds()->State(), dsInsert);
+    // The highest code of exactly eight digits is 7; "ABC" and "123" do not count.
+    EXPECT_EQ(Ds()->FieldByName("CODIGO")->AsString(), QStringLiteral("00000008"));
+
+    // Code, name and person type block; the missing document and the other client without one
+    // are warnings.
+    Set("CODIGO", QStringLiteral("  "));
+    Set("TIPOPESSOA", 5);
+    ExpectErrors(modals,
+                 {Err("Falta informar o código!"), Err("Falta informar o nome!"), Err("Tipo de pessoa inválido!"),
+                  Warn("Falta informar o documento!"), Warn("Já existe um cliente com esse documento!")},
+                 false);
+    form->bbtOk->click();
+    EXPECT_EQ(Ds()->State(), dsInsert);
+
+    // A code in use blocks; wrong check digits only warn, and confirming saves.
+    Set("CODIGO", QStringLiteral("00000007"));
+    Set("NOME", QStringLiteral("Mercado Azul"));
+    Set("TIPOPESSOA", 2);
+    Set("CNPJ_CPF", QStringLiteral("11444777000162"));
+    ExpectErrors(modals, {Err("Este código de cliente já existe!"), Warn("Digito verificador do CNPJ não confere!")},
+                 false);
+    form->bbtOk->click();
+    EXPECT_EQ(Ds()->State(), dsInsert);
+    EXPECT_FALSE(form->UploadPending());
+    Set("CODIGO", QStringLiteral("00000008"));
+    ExpectErrors(modals, {Warn("Digito verificador do CNPJ não confere!")}, true);
+    form->bbtOk->click();
+    ASSERT_EQ(Ds()->State(), dsBrowse);
+    EXPECT_EQ(Rows("select CODIGO, NOME, CNPJ_CPF from CLIENTE where CODIGO = '00000008'"),
+              (QList<QVariantList>{{QStringLiteral("00000008"), QStringLiteral("MERCADO AZUL"),
+                                    QStringLiteral("11444777000162")}}));
+    EXPECT_TRUE(form->UploadPending());
+
+    // A duplicate document warns; "Não" keeps the row unsaved.
+    form->bbtNew->click();
+    EXPECT_EQ(Ds()->FieldByName("CODIGO")->AsString(), QStringLiteral("00000009"));
+    Set("NOME", QStringLiteral("Filial"));
+    Set("TIPOPESSOA", 2);
+    Ds()->FieldByName("CNPJ_CPF")->SetText(QStringLiteral("11.222.333/0001-81"));
+    ExpectErrors(modals, {Warn("Já existe um cliente com esse documento!")}, false);
+    form->bbtOk->click();
+    EXPECT_EQ(Ds()->State(), dsInsert);
+
+    // An alphanumeric CNPJ is a valid document: saved with no message, shown with the mask.
+    Ds()->FieldByName("CNPJ_CPF")->SetText(QStringLiteral("12.abc.345/01de-35"));
+    form->bbtOk->click();
+    ASSERT_EQ(Ds()->State(), dsBrowse);
+    EXPECT_EQ(Scalar("select CNPJ_CPF from CLIENTE where CODIGO = '00000009'").toString(), QStringLiteral("12ABC34501DE35"));
+    EXPECT_EQ(Ds()->FieldByName("CNPJ_CPF")->DisplayText(), QStringLiteral("12.ABC.345/01DE-35"));
+
+    // Editing keeps its own code and document without complaint.
+    form->bbtModify->click();
+    Set("EMAIL", QStringLiteral("Contato@Filial.COM.br"));
+    form->bbtOk->click();
+    EXPECT_EQ(Ds()->State(), dsBrowse);
+    EXPECT_EQ(Scalar("select EMAIL from CLIENTE where CODIGO = '00000009'").toString(),
+              QStringLiteral("contato@filial.com.br"));
+
+    // Found again through the data set after a refresh.
+    form->mnuUpdate->trigger();
+    EXPECT_TRUE(Ds()->Locate("CODIGO", QStringLiteral("00000008")));
+    EXPECT_EQ(Ds()->FieldByName("NOME")->AsString(), QStringLiteral("MERCADO AZUL"));
+
+    EXPECT_TRUE(queue_.cadastros.isEmpty());
+    form->Close();
+    EXPECT_EQ(queue_.cadastros, QList<bool>{true}); // the changed registers only
+    modals.VerifyAllShown();
+}
+
+TEST_F(CadClienteTest, ClosingWithoutAChangeQueuesNothingAndARefusedQueueIsQuiet)
+{
+    {
+        auto form = Open();
+        form->Close();
+    }
+    EXPECT_TRUE(queue_.cadastros.isEmpty());
+    SetCurrentUploadQueue(nullptr); // the null queue refuses every item
+    ScriptedModals modals;
+    auto form = Open();
+    form->bbtModify->click();
+    Set("NOME", QStringLiteral("PADARIA BOM PAO LTDA"));
+    form->bbtOk->click();
+    ASSERT_TRUE(form->UploadPending());
+    form->Close();
+    EXPECT_EQ(queue_.shown, 0);
+}
+
+TEST_F(CadClienteTest, DeactivationAsksAReasonClearsTheImportMarkAndReactivationRestoresTheClient)
+{
+    ScriptedMessages boxes;
+    ScriptedModals modals;
+    auto form = Open();
+    ASSERT_TRUE(Ds()->Locate("ID", 1));
+
+    // Only supervisors.
+    module_->CmSQLGlobals()->SetIsSupervisor(false);
+    boxes.Expect(QStringLiteral("somente um usuário supervisor pode desativar"), BoxResult::Ok);
+    form->menuDesativar->trigger();
+    EXPECT_TRUE(Scalar("select DESATIVACAO_DATA from CLIENTE where ID = 1").isNull());
+    module_->CmSQLGlobals()->SetIsSupervisor(true);
+
+    // A cancelled dialog changes nothing.
+    modals.Expect<TClsDialogImputBox>([](TClsDialogImputBox *d) { d->btnCancel->click(); });
+    form->menuDesativar->trigger();
+    EXPECT_TRUE(Scalar("select DESATIVACAO_DATA from CLIENTE where ID = 1").isNull());
+
+    const int admin = module_->CmSQLGlobals()->UsuarioID();
+    modals.Expect<TClsDialogImputBox>([](TClsDialogImputBox *d) {
+        EXPECT_EQ(d->Caption(), QStringLiteral("Desativar Cliente"));
+        EXPECT_FALSE(d->pnlData->isHidden());
+        EXPECT_TRUE(d->LabelWarning->text().contains(QStringLiteral("Desautorizar o acesso do cliente")));
+        EXPECT_EQ(d->edtData->Date(), QDate::currentDate()); // the server's date
+        d->edtData->SetDate(QDate(2026, 7, 31));
+        d->cmmMotivo->setPlainText(QStringLiteral("Encerrou as atividades"));
+        d->btnOK->click();
+    });
+    form->menuDesativar->trigger();
+    EXPECT_EQ(Rows("select DESATIVACAO_DATA, DESATIVACAO_PORID, IMPORTAR_DADOS, NOME, CNPJ_CPF, CIDADE from CLIENTE "
+                   "where ID = 1"),
+              (QList<QVariantList>{{QDate(2026, 7, 31), admin, QVariant(), QStringLiteral("PADARIA BOM PAO"),
+                                    QStringLiteral("11222333000181"), QStringLiteral("SANTOS")}}));
+    // The post logs its change like any save; then the deactivation's own row.
+    EXPECT_EQ(LogTexts("frmCadCliente").value(1),
+              QStringLiteral("Código: 00000007 desativado.\r\nMotivo da desativação: Encerrou as atividades"));
+    EXPECT_EQ(LogTexts("frmCadConfiguracaoCliente").size(), 1);
+    EXPECT_FALSE(form->pnlDesativado->isHidden());
+    EXPECT_EQ(form->menuDesativar->text(), QStringLiteral("Reativar..."));
+    EXPECT_TRUE(form->UploadPending());
+
+    modals.Expect<TClsDialogImputBox>([](TClsDialogImputBox *d) {
+        EXPECT_EQ(d->Caption(), QStringLiteral("Reativar Cliente"));
+        EXPECT_TRUE(d->pnlData->isHidden());
+        d->cmmMotivo->setPlainText(QStringLiteral("Voltou"));
+        d->btnOK->click();
+    });
+    form->menuDesativar->trigger();
+    EXPECT_EQ(Rows("select DESATIVACAO_DATA, DESATIVACAO_PORID, IMPORTAR_DADOS from CLIENTE where ID = 1"),
+              (QList<QVariantList>{{QVariant(), QVariant(), QVariant()}}));
+    EXPECT_EQ(LogTexts("frmCadCliente").value(3), QStringLiteral("Código: 00000007 reativado.\r\nMotivo da reativação: Voltou"));
+    EXPECT_TRUE(form->pnlDesativado->isHidden());
+    EXPECT_EQ(form->menuDesativar->text(), QStringLiteral("Desativar..."));
+    modals.VerifyAllShown();
+    boxes.VerifyAllShown();
+}
+
+TEST_F(CadClienteTest, DeletionIsRefusedWhileRowsDependOnTheClient)
+{
+    Exec("insert into LOCAL (ID, CLIENTEID, CODIGO, LOCAL) values (1, 1, '0', 'Padrão')");
+    ScriptedMessages boxes;
+    auto form = Open();
+    ASSERT_TRUE(Ds()->Locate("ID", 1));
+    boxes.Expect(QStringLiteral("Deseja realmente excluir este registro?"), BoxResult::Yes);
+    form->bbtDelete->click();
+    form->CommitTransaction();
+    EXPECT_EQ(Scalar("select count(*) from CLIENTE where ID = 1").toInt(), 1);
+    EXPECT_TRUE(LogTexts("frmCadCliente").isEmpty());
+
+    ASSERT_TRUE(Ds()->Locate("ID", 2));
+    boxes.Expect(QStringLiteral("Deseja realmente excluir este registro?"), BoxResult::Yes);
+    form->bbtDelete->click();
+    EXPECT_EQ(Scalar("select count(*) from CLIENTE where ID = 2").toInt(), 0);
+}
+
+TEST_F(CadClienteTest, CnpjLookupFillsTheCompanyAndTheChosenPartner)
+{
+    LocalHttpServer server;
+    Store(kCnpjServiceOption, QString::fromLatin1(server.BaseUrl()) + QStringLiteral("/cnpj/%s"));
+    server.SetReply(200, R"({"status": "OK", "cnpj": "11.444.777/0001-61", "nome": "MERCADO AZUL LTDA",
+        "fantasia": "AZUL", "logradouro": "AV BRASIL", "numero": "1000", "complemento": "", "bairro": "JARDIM",
+        "municipio": "CAMPINAS", "uf": "SP", "cep": "13.0", "qsa": [{"qual": "Sócio", "nome": "ANA PAULA"}]})");
+    ScriptedMessages boxes;
+    ScriptedModals modals;
+    auto form = Open();
+    form->bbtNew->click();
+    Set("CEP", QStringLiteral("11111-111"));
+
+    // Only legal persons are looked up.
+    Set("TIPOPESSOA", 1);
+    form->edTIPOPESSOA->setText(QStringLiteral("1"));
+    EXPECT_FALSE(form->btnReceita->isEnabled());
+    boxes.Expect(QStringLiteral("você precisa escolher Pessoa Jurídica"), BoxResult::Ok);
+    form->btnReceitaClick();
+
+    Set("TIPOPESSOA", 2);
+    form->edTIPOPESSOA->setText(QStringLiteral("2"));
+    ASSERT_TRUE(form->btnReceita->isEnabled());
+    Ds()->FieldByName("CNPJ_CPF")->SetText(QStringLiteral("11.444.777/0001-61"));
+    modals.Expect<TfrmEscolheSocio>([](TfrmEscolheSocio *w) { w->btnOK->click(); });
+    form->btnReceita->click();
+    EXPECT_EQ(Ds()->FieldByName("NOME")->AsString(), QStringLiteral("MERCADO AZUL LTDA"));
+    EXPECT_EQ(Ds()->FieldByName("FANTASIA")->AsString(), QStringLiteral("AZUL"));
+    EXPECT_EQ(Ds()->FieldByName("CIDADE")->AsString(), QStringLiteral("CAMPINAS"));
+    EXPECT_EQ(Ds()->FieldByName("RESP")->AsString(), QStringLiteral("ANA PAULA"));
+    EXPECT_EQ(Ds()->FieldByName("CNPJ_CPF")->AsString(), QStringLiteral("11444777000161"));
+    EXPECT_TRUE(Ds()->FieldByName("CEP")->IsNull()); // a short CEP is not stored malformed
+    EXPECT_TRUE(server.Requests().value(0).startsWith("GET /cnpj/11444777000161 "));
+    boxes.VerifyAllShown();
+}
+
+TEST_F(CadClienteTest, PersonTypeSwitchesTheCompanyFields)
+{
+    auto form = Open();
+    form->bbtNew->click();
+    for (const auto &[kind, company, document] :
+         {std::tuple{1, false, "C.P.F."}, std::tuple{2, true, "C.N.P.J."}, std::tuple{3, false, "Doc. Estrang."}}) {
+        Set("TIPOPESSOA", kind);
+        form->OnTipoPessoa(Ds()->FieldByName("TIPOPESSOA"));
+        EXPECT_EQ(form->edCCM->isHidden(), !company) << kind;
+        EXPECT_EQ(form->edFANTASIA->isHidden(), !company) << kind;
+        EXPECT_EQ(form->lblDocumento->text(), QString::fromUtf8(document));
+    }
+    Ds()->Cancel();
+}
+
+TEST_F(CadClienteTest, ImportMarkersFollowTheConfiguredSource)
+{
+    struct Case {
+        const char *code;
+        QStringList marked; // edits with a marker, in creation order
+    } cases[] = {
+        {"", {}},
+        {"19", {}},
+        {"x", {}},
+        // Alterdata (bit 2): neither PAGINA, NUMERO, COMPLEMENTO, RESP, RG_RESP nor the postal address.
+        {"9",
+         {"edCODIGO", "edCNPJ_CPF", "edTIPOPESSOA", "edIE_RG", "edCCM", "edNOME", "edEMAIL", "edENDERECO", "edBAIRRO",
+          "edCIDADE", "edUF", "edCEP", "edTEL_DDD", "edTEL", "edFANTASIA", "edFAX_DDD", "edFAX"}},
+    };
+    for (const Case &c : cases) {
+        Store(QStringLiteral("DIR_SISTEMA"), QLatin1String(c.code));
+        auto form = Open();
+        QStringList marked;
+        for (QLabel *marker : form->ImportMarkers())
+            marked << marker->parentWidget()->objectName();
+        EXPECT_EQ(marked, c.marked) << c.code << " got: " << marked.join(QLatin1Char(' ')).toStdString();
+    }
+    auto form = Open();
+    ASSERT_FALSE(form->ImportMarkers().isEmpty());
+    EXPECT_EQ(form->ImportMarkers().at(0)->toolTip(), QStringLiteral("CODIGO é importado do Software Alterdata"));
+    // The markers of CCM and FANTASIA go with their edits for a natural person.
+    form->bbtNew->click();
+    Set("TIPOPESSOA", 1);
+    form->OnTipoPessoa(Ds()->FieldByName("TIPOPESSOA"));
+    EXPECT_FALSE(form->edCCM->findChild<QLabel *>(QStringLiteral("impedCCM"))->isVisible());
+    Set("TIPOPESSOA", 2);
+    form->OnTipoPessoa(Ds()->FieldByName("TIPOPESSOA"));
+    EXPECT_TRUE(form->edCCM->findChild<QLabel *>(QStringLiteral("impedCCM"))->isVisible());
+    Ds()->Cancel();
+}
+
+TEST(CadClienteKeys, CodeAndDocumentFilters)
+{
+    EXPECT_TRUE(TfrmCadCliente::CodigoKeyAccepted(QLatin1Char('a')));
+    EXPECT_TRUE(TfrmCadCliente::CodigoKeyAccepted(QLatin1Char('7')));
+    EXPECT_FALSE(TfrmCadCliente::CodigoKeyAccepted(QLatin1Char('-')));
+    struct {
+        const char *kind;
+        char key;
+        bool ctrl, accepted;
+    } cases[] = {
+        {"1", '5', false, true},  {"1", 'A', false, false}, {"1", '.', false, false},
+        {"2", 'B', false, true},  {"2", 'b', false, true},  {"2", '/', false, false},
+        {"2", 'v', true, true},   {"2", 'z', true, false},  {"3", '#', false, true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TfrmCadCliente::DocumentKeyAccepted(QLatin1String(c.kind), QLatin1Char(c.key), c.ctrl), c.accepted)
+            << c.kind << " " << c.key;
+}
+
+} // namespace
+} // namespace tarvix::test

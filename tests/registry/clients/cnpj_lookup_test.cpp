@@ -1,0 +1,162 @@
+// The CNPJ lookup against a fake CNPJ service on loopback (success with a partner chosen, the
+// service's failure message, an abandoned choice, a malformed answer, a CNPJ that cannot be
+// looked up) and the IBGE city codes with and without the CIDADE_IBGE table.
+#include <QListWidget>
+
+#include <gtest/gtest.h>
+
+#include "controls/buttons/cm_button.h"
+#include "platform/core/exceptions.h"
+#include "registry/clients/cidade_ibge.h"
+#include "registry/clients/cnpj_dialogs.h"
+#include "registry/clients/cnpj_lookup.h"
+#include "support/local_http_server.h"
+#include "support/message_script.h"
+#include "tests/forms/core/modal_script.h"
+#include "tests/registry/support/registry_modules_fixture.h"
+
+namespace tarvix::test {
+namespace {
+
+const QByteArray kAnswer = R"({
+  "status": "OK", "cnpj": "11.222.333/0001-81", "nome": "PADARIA BOM PAO LTDA", "fantasia": "BOM PAO",
+  "logradouro": "RUA DAS FLORES", "numero": "120", "complemento": "LOJA 2", "bairro": "CENTRO",
+  "municipio": "SAO PAULO", "uf": "SP", "cep": "01.310-100", "data_situacao": "03/11/2005",
+  "capital_social": "10000.00", "atividade_principal": [{"text": "Padaria", "code": "10.91-1-02"}],
+  "qsa": [{"qual": "49-Sócio-Administrador", "nome": "MARIA DA SILVA"},
+          {"qual": "22-Sócio", "nome": "JOAO DE SOUZA"}],
+  "billing": {"free": true, "database": true}
+})";
+
+class CnpjLookupTest : public RegistryModulesTest {
+protected:
+    void SetUp() override
+    {
+        RegistryModulesTest::SetUp();
+        Store(kCnpjServiceOption, QString::fromLatin1(server_.BaseUrl()) + QStringLiteral("/v1/cnpj/"));
+    }
+
+    LocalHttpServer server_;
+};
+
+TEST_F(CnpjLookupTest, SuccessFillsTheRecordAndTheChosenPartner)
+{
+    server_.SetReply(200, kAnswer);
+    ScriptedModals modals;
+    modals.Expect<TfrmEscolheSocio>([](TfrmEscolheSocio *w) {
+        ASSERT_EQ(w->lstSocios->count(), 2);
+        EXPECT_EQ(w->lstSocios->item(0)->text(), QStringLiteral("MARIA DA SILVA (49-Sócio-Administrador)"));
+        w->lstSocios->setCurrentRow(1);
+        w->btnOK->click();
+    });
+    TOrvConsultaCPNJLib lookup;
+    TOrvConsultaCPNJStruct &rec = lookup.GetData().Record();
+    rec.CNPJConsulta = QStringLiteral("11.222.333/0001-81"); // typed with the mask
+    lookup.Lookup();
+    ASSERT_TRUE(rec.Sucesso);
+    EXPECT_EQ(rec.SocioEscolhido, QStringLiteral("JOAO DE SOUZA"));
+    EXPECT_EQ(rec.nome, QStringLiteral("PADARIA BOM PAO LTDA"));
+    EXPECT_EQ(rec.fantasia, QStringLiteral("BOM PAO"));
+    EXPECT_EQ(rec.cep, QStringLiteral("01310100")); // digits only
+    EXPECT_EQ(rec.data_situacao.date(), QDate(2005, 11, 3));
+    EXPECT_EQ(rec.qsa.size(), 2);
+    ASSERT_EQ(server_.RequestCount(), 1);
+    EXPECT_TRUE(server_.Requests().at(0).startsWith("GET /v1/cnpj/11222333000181 "));
+}
+
+TEST_F(CnpjLookupTest, FailuresShowTheMessageAndAnAbandonedQueryShowsNothing)
+{
+    struct Case {
+        int status;
+        QByteArray body;
+        const char *message; // null: abandoned, no box
+    } cases[] = {
+        {200, R"({"status": "ERROR", "message": "CNPJ rejeitado pela Receita"})", "Mensagem: CNPJ rejeitado pela Receita"},
+        {200, "<html>manutenção</html>", "não foi reconhecida"},
+        {429, "", "erro HTTP 429"},
+        {200, kAnswer, nullptr},
+    };
+    for (const Case &c : cases) {
+        server_.SetReply(c.status, c.body);
+        ScriptedMessages boxes;
+        ScriptedModals modals;
+        if (c.message)
+            boxes.Expect(QStringLiteral("Não foi possível realizar a consulta.\r\n"), BoxResult::Ok);
+        else
+            modals.Expect<TfrmEscolheSocio>([](TfrmEscolheSocio *w) { w->btnCancel->click(); });
+        TOrvConsultaCPNJLib lookup;
+        TOrvConsultaCPNJStruct &rec = lookup.GetData().Record();
+        rec.CNPJConsulta = QStringLiteral("11222333000181");
+        lookup.Lookup();
+        EXPECT_FALSE(rec.Sucesso) << c.body.constData();
+        if (c.message) {
+            ASSERT_EQ(boxes.Shown().size(), 1);
+            EXPECT_TRUE(boxes.Shown().at(0).Text.contains(QString::fromUtf8(c.message))) << boxes.Shown().at(0).Text.toStdString();
+        } else {
+            EXPECT_EQ(rec.StatusConsulta, QStringLiteral("ABORT"));
+            EXPECT_TRUE(boxes.Shown().isEmpty());
+        }
+    }
+}
+
+TEST_F(CnpjLookupTest, ACnpjThatCannotBeLookedUpIsRefusedBeforeAnyRequest)
+{
+    for (const char *cnpj : {"11222333000182", "1122233300018"}) {
+        TOrvConsultaCPNJLib lookup;
+        lookup.GetData().Record().CNPJConsulta = QLatin1String(cnpj);
+        EXPECT_THROW(lookup.Lookup(), Exception) << cnpj;
+    }
+    EXPECT_EQ(server_.RequestCount(), 0);
+}
+
+TEST_F(CnpjLookupTest, AnAlphanumericCnpjIsSentAsItsCharacters)
+{
+    server_.SetReply(200, R"({"status": "OK", "cnpj": "12.ABC.345/01DE-35", "nome": "NOVA EMPRESA", "cep": ""})");
+    TOrvConsultaCPNJLib lookup;
+    TOrvConsultaCPNJStruct &rec = lookup.GetData().Record();
+    rec.CNPJConsulta = QStringLiteral("12.abc.345/01de-35");
+    lookup.Lookup();
+    ASSERT_TRUE(rec.Sucesso);
+    EXPECT_TRUE(server_.Requests().at(0).startsWith("GET /v1/cnpj/12ABC34501DE35 "));
+}
+
+TEST(LookupCep, OnlyEightDigitsMakeACep)
+{
+    struct {
+        const char *cep, *stored;
+    } cases[] = {{"01310100", "01310-100"}, {"01.310-100", "01310-100"}, {"0131010", ""}, {"", ""}, {"013101000", ""}};
+    for (const auto &c : cases)
+        EXPECT_EQ(FormatLookupCEP(QLatin1String(c.cep)), QLatin1String(c.stored)) << c.cep;
+}
+
+TEST(CityKey, AccentsCaseAndBlanksGo)
+{
+    struct {
+        const char *city, *key;
+    } cases[] = {{"São Paulo", "SAOPAULO"}, {" mogi  das cruzes ", "MOGIDASCRUZES"}, {"Itapecerica da Serra", "ITAPECERICADASERRA"},
+                 {"Jundiaí", "JUNDIAI"}, {"", ""}};
+    for (const auto &c : cases)
+        EXPECT_EQ(CityLayoutKey(QString::fromUtf8(c.city)), QLatin1String(c.key)) << c.city;
+}
+
+TEST_F(CnpjLookupTest, CityCodesComeFromTheTableWhenItExists)
+{
+    TdmCidadeIBGE absent;
+    EXPECT_EQ(absent.GetCodigoMunicipio(QStringLiteral("São Paulo"), QStringLiteral("SP")), QString());
+
+    Exec(QStringList{"create table CIDADE_IBGE (ID integer not null primary key, NOME_CIDADE varchar(40), "
+          "NOME_CIDADE_LAYOUT varchar(40), UF varchar(2), DDD varchar(3), CODIGO_MUNICIPIO varchar(10), "
+          "LAYOUT_TECNOSPEED char(1))"});
+    Exec({"insert into CIDADE_IBGE (ID, NOME_CIDADE, NOME_CIDADE_LAYOUT, UF, CODIGO_MUNICIPIO) "
+          "values (1, 'São Paulo', 'SAOPAULO', 'SP', '3550308')",
+          "insert into CIDADE_IBGE (ID, NOME_CIDADE, NOME_CIDADE_LAYOUT, UF, CODIGO_MUNICIPIO) "
+          "values (2, 'Santo André', 'SANTOANDRE', 'SP', '3547809')"});
+    TdmCidadeIBGE cities;
+    EXPECT_EQ(cities.GetCodigoMunicipio(QStringLiteral("São Paulo"), QStringLiteral("SP")), QStringLiteral("3550308"));
+    EXPECT_EQ(cities.GetCodigoMunicipio(QStringLiteral("santo andré"), QStringLiteral("SP")), QStringLiteral("3547809"));
+    EXPECT_EQ(cities.GetCodigoMunicipio(QStringLiteral("São Paulo"), QStringLiteral("RJ")), QString());
+    EXPECT_EQ(cities.GetCodigoMunicipio(QStringLiteral("O'Higgins"), QStringLiteral("SP")), QString());
+}
+
+} // namespace
+} // namespace tarvix::test

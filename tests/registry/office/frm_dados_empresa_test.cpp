@@ -1,0 +1,56 @@
+// The office's company data: the first use appends row 1, parameters of module "1" are kept and
+// logged, and a CNPJ lookup fills the row without asking for a partner.
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include "controls/buttons/cm_button.h"
+#include "framework/data/cm_dataset.h"
+#include "platform/data/fields.h"
+#include "registry/clients/cnpj_lookup.h"
+#include "registry/office/frm_dados_empresa.h"
+#include "support/local_http_server.h"
+#include "tests/registry/support/registry_modules_fixture.h"
+
+namespace tarvix::test {
+namespace {
+
+class DadosEmpresaTest : public RegistryModulesTest {};
+
+TEST_F(DadosEmpresaTest, FirstUseAppendsRowOneAndLogsTheParameters)
+{
+    Exec("delete from DADOS_EMPRESA");
+    module_->SetParamFor(QStringLiteral("DADOS_EMAIL"), QStringLiteral("antigo@escritorio.com"), QString(),
+                         QStringLiteral("1"));
+    LocalHttpServer server;
+    Store(kCnpjServiceOption, QString::fromLatin1(server.BaseUrl()) + QStringLiteral("/"));
+    server.SetReply(200, R"({"status": "OK", "cnpj": "11.444.777/0001-61", "nome": "ESCRITORIO CONTABIL LTDA",
+        "logradouro": "RUA DO COMERCIO", "numero": "5", "bairro": "CENTRO", "municipio": "SANTOS", "uf": "SP",
+        "cep": "11010-140", "qsa": [{"qual": "Sócio", "nome": "CARLOS"}]})");
+
+    TFormPtr<TfrmDadosEmpresa> form(CreateForm<TfrmDadosEmpresa>(nullptr));
+    form->Show();
+    TCmDataSet *ds = common_->DADOS_EMPRESA;
+    ASSERT_EQ(ds->State(), dsInsert);
+    EXPECT_EQ(ds->FieldByName("ID")->AsInteger(), 1);
+    EXPECT_EQ(form->edtEmail->text(), QStringLiteral("antigo@escritorio.com"));
+
+    form->edtCNPJ->setText(QStringLiteral("11.444.777/0001-61"));
+    form->btnReceitaClick(); // no partner question for the office
+    EXPECT_EQ(ds->FieldByName("RAZAO_SOCIAL")->AsString(), QStringLiteral("ESCRITORIO CONTABIL LTDA"));
+    EXPECT_EQ(ds->FieldByName("CEP")->AsString(), QStringLiteral("11010-140"));
+
+    form->edtEmail->setText(QStringLiteral("novo@escritorio.com"));
+    form->btnOK->click();
+    EXPECT_EQ(Rows("select ID, RAZAO_SOCIAL, CNPJ, CIDADE from DADOS_EMPRESA"),
+              (QList<QVariantList>{{1, QStringLiteral("ESCRITORIO CONTABIL LTDA"), QStringLiteral("11444777000161"),
+                                    QStringLiteral("SANTOS")}}));
+    EXPECT_EQ(module_->GetParamFor(QStringLiteral("DADOS_EMAIL"), QString(), QStringLiteral("1")),
+              QStringLiteral("novo@escritorio.com"));
+    // An insertion lists only fields with both texts, so only the parameter piece remains.
+    EXPECT_EQ(LogTexts("frmDadosEmpresa"),
+              QStringList{QStringLiteral("|DADOS_EMAIL: antigo@escritorio.com>>novo@escritorio.com")});
+}
+
+} // namespace
+} // namespace tarvix::test
