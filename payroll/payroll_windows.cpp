@@ -1,0 +1,17 @@
+#include "payroll/payroll_windows.h"
+
+#include "forms/menu/feature_windows.h"
+#include "payroll/apontamento/frm_exportar_apontamento.h"
+
+namespace tarvix {
+
+void RegisterPayrollWindows()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    RegisterFeatureWindow(QStringLiteral("TfrmExportarApontamento"), FormClassOf<TfrmExportarApontamento>());
+}
+
+} // namespace tarvix
