@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QTimer>
 #include <QTreeWidget>
@@ -551,31 +552,31 @@ void TfrmExportarApontamento::ExportarPara(int tag)
         return;
     sistema_ = tag;
     MoverSistemaParaTopo(tag);
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
-    TOption option;
-    if (dmTarvix)
-        dmTarvix->ReadOptions(option);
-    const QDate competencia = Competencia();
-    for (int i = 0; i < ListApontamento->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *item = ListApontamento->topLevelItem(i);
-        if (item->checkState(cIcone) != Qt::Checked)
-            continue;
-        const TLinha &l = linhas_[size_t(item->data(cIcone, kRowRole).toInt())];
-        std::unique_ptr<TExportacaoApontamento> writer = CriarExportacao(tag, l.ClienteId, competencia);
-        writer->Opcoes = option;
-        writer->Executar();
-        writer.reset();
-        registrarLog(QStringLiteral("%1/%2 Apontamento Exportado para %3. (Cód.:%4 Nome:%5)")
-                         .arg(competencia.month(), 2, 10, QLatin1Char('0'))
-                         .arg(competencia.year(), 4, 10, QLatin1Char('0'))
-                         .arg(sistema->NomeLog, l.Codigo, l.Nome));
+    {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+        TOption option;
+        if (dmTarvix)
+            dmTarvix->ReadOptions(option);
+        const QDate competencia = Competencia();
+        for (int i = 0; i < ListApontamento->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *item = ListApontamento->topLevelItem(i);
+            if (item->checkState(cIcone) != Qt::Checked)
+                continue;
+            const TLinha &l = linhas_[size_t(item->data(cIcone, kRowRole).toInt())];
+            std::unique_ptr<TExportacaoApontamento> writer = CriarExportacao(tag, l.ClienteId, competencia);
+            writer->Opcoes = option;
+            writer->Executar();
+            writer.reset();
+            registrarLog(QStringLiteral("%1/%2 Apontamento Exportado para %3. (Cód.:%4 Nome:%5)")
+                             .arg(competencia.month(), 2, 10, QLatin1Char('0'))
+                             .arg(competencia.year(), 4, 10, QLatin1Char('0'))
+                             .arg(sistema->NomeLog, l.Codigo, l.Nome));
+        }
     }
-    QGuiApplication::restoreOverrideCursor();
     ShowMessageBox(QStringLiteral("Exportação Apontamento Folha"),
                    QStringLiteral("Exportação do apontamento de folha para %1 concluída.").arg(sistema->NomeMensagem),
                    BoxIcon::Information);
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
 TfrmExportarApontamento::TLinha *TfrmExportarApontamento::LinhaSelecionada()
