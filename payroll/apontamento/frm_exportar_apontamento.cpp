@@ -17,6 +17,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <iterator>
 #include <memory>
 
 #include "controls/buttons/cm_button.h"
@@ -121,7 +122,7 @@ TfrmExportarApontamento::~TfrmExportarApontamento()
 
 void TfrmExportarApontamento::BuildArea()
 {
-    resize(900, 560);
+    resize(1150, 580);
     btnOK->setVisible(false);
     btnCancel->setText(QStringLiteral("&Fechar"));
     connect(btnCancel, &QPushButton::clicked, this, [this] { Close(); });
@@ -173,9 +174,9 @@ void TfrmExportarApontamento::BuildArea()
                                       QString()});
     ListApontamento->setColumnHidden(cStatusCode, true);
     ListApontamento->setColumnHidden(cClienteId, true);
-    ListApontamento->setColumnWidth(cIcone, 40);
-    ListApontamento->setColumnWidth(cNome, 240);
-    ListApontamento->setColumnWidth(cStatus, 260);
+    const int widths[] = {44, 80, 230, 70, 75, 85, 330, 130, 100};
+    for (int c = 0; c < int(std::size(widths)); ++c)
+        ListApontamento->setColumnWidth(c, widths[c]);
     ListApontamento->setSortingEnabled(true);
     ListApontamento->sortByColumn(cCodigo, Qt::AscendingOrder);
     ListApontamento->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -343,9 +344,9 @@ void TfrmExportarApontamento::Atualizar()
 void TfrmExportarApontamento::CarregarLista()
 {
     const QDate competencia = Competencia();
-    int selected = 0;
+    QString selected;
     if (TLinha *row = LinhaSelecionada())
-        selected = row->ClienteId;
+        selected = row->Codigo;
 
     TCmIBSQL st;
     st.SetDatabase(ClsDBDataModule->dbMain());
@@ -414,12 +415,15 @@ void TfrmExportarApontamento::CarregarLista()
         item->setText(cIp, l.Ip.isEmpty() ? QStringLiteral("-") : l.Ip);
         item->setText(cStatusCode, QString::number(l.Status));
         item->setText(cClienteId, QString::number(l.ClienteId));
-        if (selected > 0 && l.ClienteId == selected && !toSelect)
+        if (!selected.isEmpty() && l.Codigo == selected && !toSelect)
             toSelect = item;
     }
     ListApontamento->setSortingEnabled(true);
-    if (toSelect)
+    memObs->clear();
+    if (toSelect) {
         ListApontamento->setCurrentItem(toSelect);
+        memObs->setPlainText(linhas_[size_t(toSelect->data(cIcone, kRowRole).toInt())].Observacao);
+    }
 }
 
 void TfrmExportarApontamento::ItemAlterado(QTreeWidgetItem *item)
