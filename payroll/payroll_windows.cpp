@@ -2,6 +2,7 @@
 
 #include "forms/menu/feature_windows.h"
 #include "payroll/apontamento/frm_exportar_apontamento.h"
+#include "payroll/reports/rel_apontamento.h"
 
 namespace tarvix {
 
@@ -12,6 +13,7 @@ void RegisterPayrollWindows()
         return;
     done = true;
     RegisterFeatureWindow(QStringLiteral("TfrmExportarApontamento"), FormClassOf<TfrmExportarApontamento>());
+    RegisterFeatureWindow(QStringLiteral("TfrmSelRelacaoEventos"), FormClassOf<TfrmSelRelacaoEventos>());
 }
 
 } // namespace tarvix

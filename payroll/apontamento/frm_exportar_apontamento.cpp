@@ -34,6 +34,7 @@
 #include "payroll/apontamento/reabrir_apontamento.h"
 #include "payroll/apontamento/sistemas_exportacao.h"
 #include "payroll/download/progressos.h"
+#include "payroll/reports/rel_apontamento.h"
 #include "payroll/download/sincronizar_apontamento.h"
 #include "payroll/download/thread_buscar_apontamento.h"
 #include "payroll/writers/exportacao_apontamento.h"
@@ -224,6 +225,9 @@ void TfrmExportarApontamento::BuildArea()
     popupExportar->addMenu(mnuExportar);
 
     mnuLista = new QMenu(this);
+    QAction *imprimir = mnuLista->addAction(QStringLiteral("Imprimir apontamento..."));
+    imprimir->setObjectName(QStringLiteral("mnuImprimir"));
+    connect(imprimir, &QAction::triggered, this, [this] { ImprimirApontamento(); });
     QAction *reabrir = mnuLista->addAction(QStringLiteral("Reabrir apontamento..."));
     reabrir->setObjectName(QStringLiteral("mnuReabrir"));
     connect(reabrir, &QAction::triggered, this, [this] {
@@ -590,6 +594,17 @@ TfrmExportarApontamento::TLinha *TfrmExportarApontamento::LinhaSelecionada()
         return nullptr;
     const int row = item->data(cIcone, kRowRole).toInt();
     return row >= 0 && row < int(linhas_.size()) ? &linhas_[size_t(row)] : nullptr;
+}
+
+void TfrmExportarApontamento::ImprimirApontamento()
+{
+    const TLinha *row = LinhaSelecionada();
+    if (!row || row->ClienteId <= 0)
+        return;
+    TFormPtr<TfrmSelApontamento> selecao(CreateForm<TfrmSelApontamento>(this));
+    selecao->ClienteId = row->ClienteId;
+    selecao->Referencia = Competencia();
+    selecao->ShowModal();
 }
 
 void TfrmExportarApontamento::ReabrirApontamento()

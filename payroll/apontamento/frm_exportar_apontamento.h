@@ -66,6 +66,9 @@ public:
     void MarcarTodos(bool marcar);
     // Exports the ticked clients with the system of `tag`; an error ends the export there.
     void ExportarPara(int tag);
+    // The selected client's month in the report "APONTAMENTO FOLHA" (nothing for a client
+    // without a downloaded month).
+    void ImprimirApontamento();
     // Asks and reopens the selected client's month on the portal.
     void ReabrirApontamento();
     // The reference month (its first day) and the server date read at opening.
