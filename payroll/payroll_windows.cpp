@@ -3,6 +3,7 @@
 #include "forms/menu/feature_windows.h"
 #include "payroll/apontamento/frm_exportar_apontamento.h"
 #include "payroll/reports/rel_apontamento.h"
+#include "payroll/upload/frm_exportar_funcionario_fila.h"
 
 namespace tarvix {
 
@@ -13,6 +14,7 @@ void RegisterPayrollWindows()
         return;
     done = true;
     RegisterFeatureWindow(QStringLiteral("TfrmExportarApontamento"), FormClassOf<TfrmExportarApontamento>());
+    RegisterFeatureWindow(QStringLiteral("TfrmExportarFuncionarioFila"), FormClassOf<TfrmExportarFuncionarioFila>());
     RegisterFeatureWindow(QStringLiteral("TfrmSelRelacaoEventos"), FormClassOf<TfrmSelRelacaoEventos>());
 }
 

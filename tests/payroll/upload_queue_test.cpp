@@ -10,7 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QTableWidget>
+#include <QTreeWidget>
+
+#include "forms/core/form.h"
+#include "framework/data/cm_sql_globals.h"
 #include "payroll/upload/fila_funcionarios.h"
+#include "payroll/upload/frm_exportar_funcionario_fila.h"
+#include "payroll_fixture.h"
 #include "registry/core/upload_queue.h"
 
 namespace tarvix::test {
@@ -108,6 +116,38 @@ TEST(EmployeeUploadQueue, EachClientOnceAndRefusedClientsLeaveNoRow)
     EXPECT_EQ(fila.EnfileirarSelecionados(ticked), 1);
     fila.CancelarEnvios();
     EXPECT_EQ(queue.cancelled, 1);
+    SetCurrentUploadQueue(nullptr);
+}
+
+using EmployeeUploadWindowTest = PayrollTest;
+
+TEST_F(EmployeeUploadWindowTest, RememberedClientFirstAndTickedEachQueuedOnce)
+{
+    Exec(QStringList{"update CLIENTE set IMPORTAR_DADOS = '1'",
+                     "insert into CLIENTE (ID, CODIGO, NOME, IMPORTAR_DADOS) values (14, 'X0000014', 'RECUSADO', '1')"});
+    module_->SetParamFor("APELIDO", "13", module_->CmSQLGlobals()->Usuario(),
+                         QString::number(module_->CmSQLGlobals()->ModuloID()));
+    RecordingQueue queue;
+    SetCurrentUploadQueue(&queue);
+    {
+        TFormPtr<TfrmExportarFuncionarioFila> form(CreateForm<TfrmExportarFuncionarioFila>(nullptr));
+        form->Show();
+        QTreeWidget *list = form->ListEmpresas;
+        ASSERT_EQ(list->topLevelItemCount(), 3);
+        EXPECT_EQ(list->topLevelItem(0)->text(0), "00000013");
+        EXPECT_EQ(list->topLevelItem(0)->checkState(0), Qt::Checked);
+        EXPECT_EQ(list->topLevelItem(1)->text(0), "00000012");
+        EXPECT_EQ(list->topLevelItem(1)->text(2), "2");
+        EXPECT_EQ(list->topLevelItem(1)->checkState(0), Qt::Unchecked);
+
+        form->chbMarcarTodos->setChecked(true);
+        form->EnfileirarSelecionados();
+        form->EnfileirarSelecionados();
+        EXPECT_EQ(queue.queued, (QStringList{"00000013", "00000012"}));
+        EXPECT_EQ(form->gridUpload->rowCount(), 2);
+        EXPECT_EQ(form->gridUpload->item(0, 3)->text(), "Aguardando na fila...");
+        form->Close();
+    }
     SetCurrentUploadQueue(nullptr);
 }
 
