@@ -2,6 +2,7 @@
 
 #include "forms/menu/feature_windows.h"
 #include "payroll/apontamento/frm_exportar_apontamento.h"
+#include "payroll/events/frm_cad_evento_folha.h"
 #include "payroll/reports/rel_apontamento.h"
 #include "payroll/upload/frm_exportar_funcionario_fila.h"
 
@@ -15,6 +16,7 @@ void RegisterPayrollWindows()
     done = true;
     RegisterFeatureWindow(QStringLiteral("TfrmExportarApontamento"), FormClassOf<TfrmExportarApontamento>());
     RegisterFeatureWindow(QStringLiteral("TfrmExportarFuncionarioFila"), FormClassOf<TfrmExportarFuncionarioFila>());
+    RegisterFeatureWindow(QStringLiteral("TfrmCadEventoFolha"), FormClassOf<TfrmCadEventoFolha>());
     RegisterFeatureWindow(QStringLiteral("TfrmSelRelacaoEventos"), FormClassOf<TfrmSelRelacaoEventos>());
 }
 

@@ -16,31 +16,54 @@ bool EventoCodigoExportacaoAtivo(const QString &programFolder)
     return ini.ReadString(QStringLiteral("CONTRATO_688"), QStringLiteral("COD_EXPORTACAO"), QString()) == u"ATIVO";
 }
 
+QString ValidarCodigoEvento(const QString &codigo, bool inserindo, const QString &codigoAnterior,
+                            const std::function<bool(const QString &)> &codigoExiste)
+{
+    const QString code = codigo.trimmed();
+    if (code.isEmpty())
+        return QStringLiteral("< EVENTO > - Falta informar o código!");
+    if ((inserindo || code != codigoAnterior.trimmed()) && codigoExiste(code))
+        return QStringLiteral("< EVENTO > - Este código de evento já existe!");
+    return {};
+}
+
+QString ValidarDescricaoEvento(const QString &descricao)
+{
+    return descricao.trimmed().isEmpty() ? QStringLiteral("< EVENTO > - Falta informar a descrição.!") : QString();
+}
+
+QString ValidarLancamentoEvento(const QString &tipoLancamento)
+{
+    const QString kind = tipoLancamento.trimmed();
+    if (kind.isEmpty())
+        return QStringLiteral("< EVENTO > - Falta informar o tipo lançamento!");
+    if (kind != u"P" && kind != u"D")
+        return QStringLiteral("< EVENTO > - Tipo de lançamento inválido!");
+    return {};
+}
+
+QString ValidarParametroEvento(const QString &tipoParametro)
+{
+    const QString text = tipoParametro.trimmed();
+    if (text.isEmpty())
+        return QStringLiteral("< EVENTO > - Falta informar o tipo parametro!");
+    bool ok = false;
+    const int kind = text.toInt(&ok);
+    if (!ok || kind < 1 || kind > 5)
+        return QStringLiteral("< EVENTO > - Tipo de parametro inválido!");
+    return {};
+}
+
 QStringList ValidarEvento(const TDadosEvento &evento, bool inserindo, const QString &codigoAnterior,
                           const std::function<bool(const QString &)> &codigoExiste)
 {
     QStringList errors;
-    const QString codigo = evento.CODIGO.trimmed();
-    if (codigo.isEmpty())
-        errors << QStringLiteral("< EVENTO > - Falta informar o código!");
-    else if ((inserindo || codigo != codigoAnterior.trimmed()) && codigoExiste(codigo))
-        errors << QStringLiteral("< EVENTO > - Este código de evento já existe!");
-    if (evento.DESCRICAO.trimmed().isEmpty())
-        errors << QStringLiteral("< EVENTO > - Falta informar a descrição.!");
-    const QString lancamento = evento.TIPO_LANCAMENTO.trimmed();
-    if (lancamento.isEmpty())
-        errors << QStringLiteral("< EVENTO > - Falta informar o tipo lançamento!");
-    else if (lancamento != u"P" && lancamento != u"D")
-        errors << QStringLiteral("< EVENTO > - Tipo de lançamento inválido!");
-    const QString parametro = evento.TIPO_PARAMETRO.trimmed();
-    if (parametro.isEmpty()) {
-        errors << QStringLiteral("< EVENTO > - Falta informar o tipo parametro!");
-    } else {
-        bool ok = false;
-        const int kind = parametro.toInt(&ok);
-        if (!ok || kind < 1 || kind > 5)
-            errors << QStringLiteral("< EVENTO > - Tipo de parametro inválido!");
-    }
+    for (const QString &message :
+         {ValidarCodigoEvento(evento.CODIGO, inserindo, codigoAnterior, codigoExiste),
+          ValidarDescricaoEvento(evento.DESCRICAO), ValidarLancamentoEvento(evento.TIPO_LANCAMENTO),
+          ValidarParametroEvento(evento.TIPO_PARAMETRO)})
+        if (!message.isEmpty())
+            errors << message;
     return errors;
 }
 

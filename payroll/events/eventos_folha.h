@@ -20,6 +20,14 @@ struct TDadosEvento {
     QString CODIGO, DESCRICAO, TIPO_LANCAMENTO, TIPO_PARAMETRO;
 };
 
+// One field's rule: its message, or empty when the value passes. The code's uniqueness is
+// asked on insert and when an edit changes the code.
+QString ValidarCodigoEvento(const QString &codigo, bool inserindo, const QString &codigoAnterior,
+                            const std::function<bool(const QString &)> &codigoExiste);
+QString ValidarDescricaoEvento(const QString &descricao);
+QString ValidarLancamentoEvento(const QString &tipoLancamento);
+QString ValidarParametroEvento(const QString &tipoParametro);
+
 // The messages of the registry's rules, in field order (empty: the event may be saved).
 // `codigoExiste` answers whether a row of EVENTO_FOLHA has the code; it is asked on insert and
 // when an edit changes the code.

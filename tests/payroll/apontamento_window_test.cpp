@@ -37,13 +37,14 @@ protected:
             "</a></apontamentos></c></r>"));
     }
 
-    // Opens the window and waits for the month's download it starts.
+    // Opens the window and waits for the end of the month's worker it starts (every opening
+    // starts one; it asks the portal only when the month is due).
     TFormPtr<TfrmExportarApontamento> Open()
     {
         QSignalSpy ended(&TAvisosApontamento::Instance(), &TAvisosApontamento::Concluida);
         TFormPtr<TfrmExportarApontamento> form(CreateForm<TfrmExportarApontamento>(nullptr));
         form->Show();
-        if (form->Sincronizando())
+        if (ended.isEmpty())
             EXPECT_TRUE(ended.wait(20000));
         QCoreApplication::processEvents();
         return form;

@@ -1,6 +1,7 @@
 // The event catalogue's rules, a client's events rewritten in one transaction, and the employee
 // register's rules, over a real office database.
 
+#include <QCheckBox>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -8,7 +9,14 @@
 #include "framework/data/orv_ib_transaction.h"
 #include "framework/data/transaction_params.h"
 #include "payroll/employees/funcionarios.h"
+#include "controls/buttons/cm_button.h"
+#include "controls/edits/tavin_custom.h"
+#include "platform/data/datasource.h"
+#include "forms/core/form.h"
+#include "framework/data/cm_dataset.h"
 #include "payroll/events/eventos_folha.h"
+#include "payroll/events/frm_cad_evento_folha.h"
+#include "platform/data/fields.h"
 #include "payroll_fixture.h"
 
 namespace tarvix::test {
@@ -120,6 +128,43 @@ TEST_F(ClientEventsTest, EmployeeRulesOverTheRegister)
               "Funcionário importado através do arquivo 'SEFIP.RE' com competência de: 03/2024.");
     EXPECT_EQ(RotuloOrigem("D", {}), "Funcionário digitado. Tecle F6 para verificar detalhes.");
     EXPECT_EQ(RotuloOrigem("S", QDate(2024, 3, 1)), "");
+}
+
+TEST_F(ClientEventsTest, EventRegistryWindowValidatesAndStoresTheExcludeBox)
+{
+    Exec("update EVENTO_FOLHA set CODIGO = '100' where ID = 1");
+    TFormPtr<TfrmCadEventoFolha> form(CreateForm<TfrmCadEventoFolha>(nullptr));
+    form->Show();
+    form->WaitForLoader();
+    ASSERT_TRUE(form->EVENTO_FOLHA->Active());
+    EXPECT_FALSE(form->CodigoExportacaoAtivo());
+    EXPECT_FALSE(form->chbExcluir->isHidden());
+    EXPECT_TRUE(form->edtCodigoExport->isHidden());
+
+    form->bbtNew->click();
+    TCmDataSet *ds = form->EVENTO_FOLHA;
+    const auto set = [&](const char *field, const QVariant &value) { ds->FieldByName(field)->SetValue(value); };
+    set("CODIGO", "100");
+    set("TIPO_LANCAMENTO", "x");
+    set("TIPO_PARAMETRO", 6);
+    form->CMEVALUATE->Evaluate();
+    QStringList messages;
+    for (int i = 0; i < form->CMEVALUATE->Errors().Count(); ++i)
+        for (int j = 0; j < form->CMEVALUATE->Errors().Items(i).Count(); ++j)
+            messages << form->CMEVALUATE->Errors().Items(i).Items(j).Message;
+    EXPECT_EQ(messages, (QStringList{"< EVENTO > - Este código de evento já existe!",
+                                     "< EVENTO > - Falta informar a descrição.!",
+                                     "< EVENTO > - Tipo de lançamento inválido!",
+                                     "< EVENTO > - Tipo de parametro inválido!"}));
+
+    set("CODIGO", "777");
+    set("DESCRICAO", "PLANO ODONTO");
+    set("TIPO_LANCAMENTO", "D");
+    set("TIPO_PARAMETRO", 1);
+    form->chbExcluir->setChecked(true);
+    form->bbtOk->click();
+    EXPECT_EQ(Scalar("select CODIGO_EXPORT from EVENTO_FOLHA where CODIGO = '777'").toString(), "S");
+    form->Close();
 }
 
 } // namespace
