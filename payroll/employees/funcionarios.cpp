@@ -6,29 +6,54 @@
 
 namespace tarvix {
 
+QString ValidarMatriculaFuncionario(const TDadosFuncionario &novo, bool inserindo, const TDadosFuncionario &anterior,
+                                    const TExisteRegistro &existe)
+{
+    const QString matricula = novo.MATRICULA.trimmed();
+    if (matricula.isEmpty())
+        return QStringLiteral("< FUNCIONÁRIO > - Falta informar a matricula!");
+    if ((inserindo || matricula != anterior.MATRICULA.trimmed() || novo.CATEGORIA_TRAB != anterior.CATEGORIA_TRAB) &&
+        existe({QStringLiteral("CLIENTEID"), QStringLiteral("MATRICULA"), QStringLiteral("CATEGORIA_TRAB")},
+               {novo.CLIENTEID, matricula, novo.CATEGORIA_TRAB}))
+        return QStringLiteral("< FUNCIONARIO > - Esta matricula já existe!");
+    return {};
+}
+
+QString ValidarPisFuncionario(const TDadosFuncionario &novo, bool inserindo, const TDadosFuncionario &anterior,
+                              const TExisteRegistro &existe)
+{
+    if (novo.PIS_PASEP.trimmed().isEmpty())
+        return QStringLiteral("< FUNCIONÁRIO > - Falta informar a PIS/PASEP!");
+    if ((inserindo || novo.PIS_PASEP != anterior.PIS_PASEP) &&
+        existe({QStringLiteral("CLIENTEID"), QStringLiteral("PIS_PASEP")}, {novo.CLIENTEID, novo.PIS_PASEP}))
+        return QStringLiteral("< FUNCIONARIO > - Este PIS/PASEP já existe!");
+    return {};
+}
+
+QString ValidarObrigatorioFuncionario(const QString &campo, const QString &valor)
+{
+    if (!valor.trimmed().isEmpty())
+        return {};
+    if (campo == u"NOME")
+        return QStringLiteral("< FUNCIONÁRIO > - Falta informar a nome!");
+    if (campo == u"NUMERO_CTPS")
+        return QStringLiteral("< FUNCIONÁRIO > - Falta informar o número CTPS!");
+    if (campo == u"SERIE_CTPS")
+        return QStringLiteral("< FUNCIONÁRIO > - Falta informar a série da CTPS!");
+    return {};
+}
+
 QStringList ValidarFuncionario(const TDadosFuncionario &novo, bool inserindo, const TDadosFuncionario &anterior,
                                const TExisteRegistro &existe)
 {
     QStringList errors;
-    const QString matricula = novo.MATRICULA.trimmed();
-    if (matricula.isEmpty())
-        errors << QStringLiteral("< FUNCIONÁRIO > - Falta informar a matricula!");
-    else if ((inserindo || matricula != anterior.MATRICULA.trimmed() || novo.CATEGORIA_TRAB != anterior.CATEGORIA_TRAB) &&
-             existe({QStringLiteral("CLIENTEID"), QStringLiteral("MATRICULA"), QStringLiteral("CATEGORIA_TRAB")},
-                    {novo.CLIENTEID, matricula, novo.CATEGORIA_TRAB}))
-        errors << QStringLiteral("< FUNCIONARIO > - Esta matricula já existe!");
-    if (novo.NOME.trimmed().isEmpty())
-        errors << QStringLiteral("< FUNCIONÁRIO > - Falta informar a nome!");
-    if (novo.NUMERO_CTPS.trimmed().isEmpty())
-        errors << QStringLiteral("< FUNCIONÁRIO > - Falta informar o número CTPS!");
-    if (novo.SERIE_CTPS.trimmed().isEmpty())
-        errors << QStringLiteral("< FUNCIONÁRIO > - Falta informar a série da CTPS!");
-    const QString pis = novo.PIS_PASEP.trimmed();
-    if (pis.isEmpty())
-        errors << QStringLiteral("< FUNCIONÁRIO > - Falta informar a PIS/PASEP!");
-    else if ((inserindo || novo.PIS_PASEP != anterior.PIS_PASEP) &&
-             existe({QStringLiteral("CLIENTEID"), QStringLiteral("PIS_PASEP")}, {novo.CLIENTEID, novo.PIS_PASEP}))
-        errors << QStringLiteral("< FUNCIONARIO > - Este PIS/PASEP já existe!");
+    for (const QString &message : {ValidarMatriculaFuncionario(novo, inserindo, anterior, existe),
+                                   ValidarObrigatorioFuncionario(QStringLiteral("NOME"), novo.NOME),
+                                   ValidarObrigatorioFuncionario(QStringLiteral("NUMERO_CTPS"), novo.NUMERO_CTPS),
+                                   ValidarObrigatorioFuncionario(QStringLiteral("SERIE_CTPS"), novo.SERIE_CTPS),
+                                   ValidarPisFuncionario(novo, inserindo, anterior, existe)})
+        if (!message.isEmpty())
+            errors << message;
     return errors;
 }
 

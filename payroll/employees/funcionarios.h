@@ -18,6 +18,14 @@ struct TDadosFuncionario {
 // Whether another row of FUNCIONARIO has these values of the named columns.
 using TExisteRegistro = std::function<bool(const QStringList &campos, const QVariantList &valores)>;
 
+// The rules of one field: the message, or empty when the value passes.
+QString ValidarMatriculaFuncionario(const TDadosFuncionario &novo, bool inserindo, const TDadosFuncionario &anterior,
+                                    const TExisteRegistro &existe);
+QString ValidarPisFuncionario(const TDadosFuncionario &novo, bool inserindo, const TDadosFuncionario &anterior,
+                              const TExisteRegistro &existe);
+// NOME, NUMERO_CTPS and SERIE_CTPS must not be empty.
+QString ValidarObrigatorioFuncionario(const QString &campo, const QString &valor);
+
 // The messages of the register's rules in field order; the uniqueness rules run on insert, and
 // on edit when the checked values changed (`anterior` holds the values before the edit).
 QStringList ValidarFuncionario(const TDadosFuncionario &novo, bool inserindo, const TDadosFuncionario &anterior,

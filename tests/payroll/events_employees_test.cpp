@@ -8,6 +8,10 @@
 
 #include "framework/data/orv_ib_transaction.h"
 #include "framework/data/transaction_params.h"
+#include <QComboBox>
+#include <QLabel>
+
+#include "payroll/employees/frm_cad_funcionario.h"
 #include "payroll/employees/funcionarios.h"
 #include "controls/buttons/cm_button.h"
 #include "controls/edits/tavin_custom.h"
@@ -164,6 +168,54 @@ TEST_F(ClientEventsTest, EventRegistryWindowValidatesAndStoresTheExcludeBox)
     form->chbExcluir->setChecked(true);
     form->bbtOk->click();
     EXPECT_EQ(Scalar("select CODIGO_EXPORT from EVENTO_FOLHA where CODIGO = '777'").toString(), "S");
+    form->Close();
+}
+
+TEST_F(ClientEventsTest, EmployeeWindowMarksSavedRowsTypedAndKeepsTheCategory)
+{
+    Exec("update FUNCIONARIO set ORIGEM = 'I', ATUALIZACAO_COMP = '2024-03-01', CATEGORIA_TRAB = '14', "
+         "PIS_PASEP = '111', NUMERO_CTPS = '1', SERIE_CTPS = '1' where ID = 33");
+    TFormPtr<TfrmCadFuncionario> form(CreateForm<TfrmCadFuncionario>(nullptr));
+    form->Show();
+    form->WaitForLoader();
+    TDataSet *clients = form->MasterDataSet();
+    ASSERT_TRUE(clients && clients->Active());
+    ASSERT_TRUE(clients->Locate("ID", 12));
+    TCmDataSet *ds = form->FUNCIONARIO;
+    ASSERT_TRUE(ds->Locate("ID", 33));
+    form->RecordChanged();
+    EXPECT_EQ(form->lblStatusOrigem->text(),
+              "Funcionário importado através do arquivo 'SEFIP.RE' com competência de: 03/2024.");
+    EXPECT_EQ(form->edtCategoriaTrab->currentData().toString(), "3");
+
+    form->bbtModify->click();
+    ds->FieldByName("NOME")->SetValue("ANA SOUZA");
+    form->bbtOk->click();
+    EXPECT_EQ(Rows("select NOME, ORIGEM, CATEGORIA_TRAB, CLIENTEID from FUNCIONARIO where ID = 33"),
+              (QList<QVariantList>{{"ANA SOUZA", "D", "14", 12}}));
+
+    form->bbtNew->click();
+    const auto set = [&](const char *field, const QVariant &value) { ds->FieldByName(field)->SetValue(value); };
+    set("MATRICULA", " 15 ");
+    set("NOME", "CARLA");
+    set("NUMERO_CTPS", "9");
+    set("SERIE_CTPS", "9");
+    set("PIS_PASEP", "111");
+    form->edtCategoriaTrab->setCurrentIndex(1);
+    set("CLIENTEID", 12);
+    set("CATEGORIA_TRAB", "01");
+    form->CMEVALUATE->Evaluate();
+    QStringList messages;
+    for (int i = 0; i < form->CMEVALUATE->Errors().Count(); ++i)
+        for (int j = 0; j < form->CMEVALUATE->Errors().Items(i).Count(); ++j)
+            messages << form->CMEVALUATE->Errors().Items(i).Items(j).Message;
+    EXPECT_EQ(messages, QStringList{"< FUNCIONARIO > - Este PIS/PASEP já existe!"})
+        << "the same number in another category is allowed";
+    {
+        ScriptedMessages boxes;
+        boxes.Expect("Deseja realmente cancelar", BoxResult::Yes);
+        form->bbtCancel->click();
+    }
     form->Close();
 }
 
