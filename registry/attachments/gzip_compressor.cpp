@@ -194,4 +194,16 @@ QByteArray TGzipCompressor::Decompress(const QByteArray &gzip)
     return out;
 }
 
+QByteArray TGzipCompressor::Decompress(const QByteArray &gzip, qsizetype maxBytes)
+{
+    QByteArray out;
+    qsizetype pos = 0;
+    inflateAll(bytesReader(gzip, pos), [&out, maxBytes](const char *d, qsizetype n) {
+        if (out.size() + n > maxBytes)
+            throw Exception(QStringLiteral("O conteúdo compactado excede o tamanho máximo de %1 bytes.").arg(maxBytes));
+        out.append(d, n);
+    });
+    return out;
+}
+
 } // namespace tarvix

@@ -31,6 +31,9 @@ public:
     QByteArray Compress(const QByteArray &data) const;
     // Every member of the gzip stream, expanded. A damaged or truncated stream raises.
     static QByteArray Decompress(const QByteArray &gzip);
+    // The same, refusing (with a Portuguese message) a stream that expands beyond maxBytes:
+    // for replies of a peer, which must not fill the memory.
+    static QByteArray Decompress(const QByteArray &gzip, qsizetype maxBytes);
 
 private:
     QString source_;

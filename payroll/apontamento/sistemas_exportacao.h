@@ -1,0 +1,30 @@
+#pragma once
+// The payroll systems of the "Exportar apontamento" menu, by menu tag: the caption, the name in
+// the user log and the name in the final message, and the writer of each system.
+
+#include <QDate>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace tarvix {
+
+class TExportacaoApontamento;
+
+struct TSistemaExportacao {
+    int Tag;               // -1: the separator
+    QString Caption;       // "Contmatic..."
+    QString NomeLog;       // "Contmatic"
+    QString NomeMensagem;  // "Contmatic"
+};
+
+// The menu's items in their design order (the separator second).
+const std::vector<TSistemaExportacao> &SistemasExportacao();
+const TSistemaExportacao *SistemaExportacao(int tag);
+
+// The writer of a tag for one client and month; raises, naming the system, when its file
+// layout is not available in this version.
+std::unique_ptr<TExportacaoApontamento> CriarExportacao(int tag, int clienteId, const QDate &competencia);
+
+} // namespace tarvix

@@ -1,0 +1,69 @@
+#pragma once
+// One download of a month's payroll values from the portal ("tvx_export_apontamento.php"),
+// run on a worker thread on a connection of its own:
+//
+//   Sincronizar -> BuscarApontamentos -> SincronizacaoVencida / GravarSinc / BaixarApontamentos
+//
+// A run is one transaction: the month's SINC row, the deletions and the insertions are
+// committed together or not at all, so a failed run leaves the month as it was (its SINC row
+// too) and the next request tries again. The reply is a gzip stream of the XML document read by
+// TXMLClientes; it is expanded in memory (bounded), never through a temporary file.
+
+#include <QDate>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QTime>
+
+#include <functional>
+#include <optional>
+
+#include "registry/core/options.h"
+
+namespace tarvix {
+
+class TOrvIBDatabase;
+class TOrvIBTransaction;
+
+// Minutes between a month's last sync and now on the server's clock (seconds count as
+// fractions); negative when the clock went back.
+double MinutosDesdeSincronizacao(const QDate &ultimaData, const QTime &ultimaHora, const QDate &agoraData,
+                                 const QTime &agoraHora);
+// Due: no sync yet, more than 20 minutes since the last, or a clock that went back.
+bool SincronizacaoDevida(std::optional<double> minutos);
+
+// The month's SINC kind: 3 followed by yyyymm (3202403).
+int TipoSincApontamento(const QDate &competencia);
+
+class TdmSincronizarApontamento {
+public:
+    TdmSincronizarApontamento(const TOption &option, const QDate &competencia, bool forcar);
+
+    // The whole run; a failure is rolled back and raised as "Erro na sincronização." with the
+    // cause in the detail.
+    void Sincronizar();
+
+    // Whether the month's last sync is older than 20 minutes (or absent); a failed check
+    // answers yes.
+    bool SincronizacaoVencida(TOrvIBDatabase *connection);
+
+    // What the last run did, for the log and the tests.
+    bool Baixou() const { return baixou_; }
+    QString ErroLeitura() const { return erroLeitura_; }
+
+    // The largest reply the run expands.
+    static constexpr qsizetype kMaxXml = 64 * 1024 * 1024;
+
+private:
+    void BuscarApontamentos(TOrvIBDatabase *connection, TOrvIBTransaction *transaction);
+    void GravarSinc(TOrvIBTransaction *transaction);
+    void BaixarApontamentos(const QString &url, TOrvIBTransaction *transaction);
+
+    TOption option_;
+    QDate competencia_;
+    bool forcar_;
+    bool baixou_ = false;
+    QString erroLeitura_;
+};
+
+} // namespace tarvix

@@ -1,0 +1,59 @@
+#include "payroll/download/thread_buscar_apontamento.h"
+
+#include "platform/core/exceptions.h"
+#include "payroll/download/progressos.h"
+#include "payroll/download/sincronizar_apontamento.h"
+
+namespace tarvix {
+
+TAvisosApontamento &TAvisosApontamento::Instance()
+{
+    static TAvisosApontamento instance;
+    return instance;
+}
+
+TThreadBuscarApontamento::TThreadBuscarApontamento(const TOption &option, bool forcar, const QDate &competencia)
+    : option_(option), forcar_(forcar), competencia_(competencia)
+{
+    setObjectName(QStringLiteral("ThreadBuscarApontamento"));
+    connect(this, &QThread::finished, this, &QObject::deleteLater);
+}
+
+bool TThreadBuscarApontamento::Iniciar(const TOption &option, bool forcar, const QDate &competencia)
+{
+    const QDate month(competencia.year(), competencia.month(), 1);
+    if (!Progressos().Reservar(month.year(), month.month()))
+        return false;
+    auto *worker = new TThreadBuscarApontamento(option, forcar, month);
+    worker->start(QThread::HighestPriority);
+    return true;
+}
+
+void TThreadBuscarApontamento::run()
+{
+    if (isInterruptionRequested()) {
+        Progressos().Finalizar(competencia_.year(), competencia_.month());
+        return;
+    }
+    Executar(option_, forcar_, competencia_);
+}
+
+void TThreadBuscarApontamento::Executar(const TOption &option, bool forcar, const QDate &competencia)
+{
+    const QDate month(competencia.year(), competencia.month(), 1);
+    TAvisosApontamento &avisos = TAvisosApontamento::Instance();
+    Progressos().Iniciar(month.year(), month.month());
+    emit avisos.Iniciada(month);
+    try {
+        TdmSincronizarApontamento module(option, month, forcar);
+        module.Sincronizar();
+    } catch (const Exception &e) {
+        emit avisos.Falhou(month, e.Detail().isEmpty() ? e.Message() : e.Message() + QLatin1Char(' ') + e.Detail());
+    } catch (const std::exception &e) {
+        emit avisos.Falhou(month, QString::fromUtf8(e.what()));
+    }
+    Progressos().Finalizar(month.year(), month.month());
+    emit avisos.Concluida(month);
+}
+
+} // namespace tarvix

@@ -1,0 +1,302 @@
+#include "payroll/employees/frm_cad_funcionario.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+
+#include "controls/areas/cm_area.h"
+#include "controls/edits/tavin_custom.h"
+#include "controls/edits/tavin_date.h"
+#include "framework/data/cm_dataset.h"
+#include "framework/data/cm_datasource.h"
+#include "framework/data/cm_sql_globals.h"
+#include "framework/data/sql_values.h"
+#include "framework/dbmodule/cm_db_data_module.h"
+#include "platform/data/fields.h"
+#include "payroll/employees/funcionarios.h"
+#include "registry/core/dm_common.h"
+#include "registry/core/dm_tarvix.h"
+
+namespace tarvix {
+
+namespace {
+
+// The record being saved and its values before the edit.
+TDadosFuncionario dadosDe(TDataSet *data, bool old)
+{
+    const auto value = [&](const char *name) {
+        TField *f = data->FieldByName(QLatin1String(name));
+        return (old ? f->OldValue() : f->Value()).toString();
+    };
+    TDadosFuncionario d;
+    d.CLIENTEID = data->FieldByName(QStringLiteral("CLIENTEID"))->AsInteger();
+    d.MATRICULA = value("MATRICULA");
+    d.NOME = value("NOME");
+    d.NUMERO_CTPS = value("NUMERO_CTPS");
+    d.SERIE_CTPS = value("SERIE_CTPS");
+    d.PIS_PASEP = value("PIS_PASEP");
+    d.CATEGORIA_TRAB = value("CATEGORIA_TRAB");
+    return d;
+}
+
+// A stored row of FUNCIONARIO with these values. The rules ask on insert and when an edit
+// changed the values, so the record's own stored row never matches.
+TExisteRegistro existeEm(TCmDataSet *data)
+{
+    return [data](const QStringList &campos, const QVariantList &valores) {
+        return CountMatchingRows(data->Transaction(), QStringLiteral("FUNCIONARIO"), campos.join(QLatin1Char(';')),
+                                 valores);
+    };
+}
+
+void addEmployeeError(TCmErrors &errors, const QString &message, const QString &field, const QString &control)
+{
+    if (!message.isEmpty())
+        AddEvalError(errors, message, {}, kEvalCode, kEvalError, QStringLiteral("FUNCIONARIO"), control,
+                     &TfrmCadFuncionario::staticMetaObject);
+}
+
+bool inserindo(const TEvalInfo &info) { return info.DataSet && info.DataSet->State() == dsInsert; }
+bool editando(const TEvalInfo &info)
+{
+    return info.DataSet && (info.DataSet->State() == dsInsert || info.DataSet->State() == dsEdit);
+}
+
+} // namespace
+
+TEvalCadFuncionario::TEvalCadFuncionario()
+{
+    AddRule(QStringLiteral("MATRICULA"), [](TEvalInfo &info, TCmErrors &errors) {
+        if (!editando(info))
+            return;
+        auto *data = qobject_cast<TCmDataSet *>(info.DataSet);
+        addEmployeeError(errors,
+                         ValidarMatriculaFuncionario(dadosDe(data, false), inserindo(info), dadosDe(data, true),
+                                                     existeEm(data)),
+                         QStringLiteral("MATRICULA"), QStringLiteral("edtMatricula"));
+    });
+    const std::pair<const char *, const char *> required[] = {
+        {"NOME", "edtNome"}, {"NUMERO_CTPS", "edtNumCTPS"}, {"SERIE_CTPS", "edtSerieCTPS"}};
+    for (const auto &[field, control] : required) {
+        const QString name = QLatin1String(field), edit = QLatin1String(control);
+        AddRule(name, [name, edit](TEvalInfo &info, TCmErrors &errors) {
+            addEmployeeError(errors, ValidarObrigatorioFuncionario(name, EvalInfoText(info)), name, edit);
+        });
+    }
+    AddRule(QStringLiteral("PIS_PASEP"), [](TEvalInfo &info, TCmErrors &errors) {
+        if (!editando(info))
+            return;
+        auto *data = qobject_cast<TCmDataSet *>(info.DataSet);
+        addEmployeeError(errors,
+                         ValidarPisFuncionario(dadosDe(data, false), inserindo(info), dadosDe(data, true),
+                                               existeEm(data)),
+                         QStringLiteral("PIS_PASEP"), QStringLiteral("edtPis"));
+    });
+}
+
+TfrmCadFuncionario::TfrmCadFuncionario(QWidget *owner) : TClsAreaMasterDetailGridForm(owner)
+{
+    setObjectName(QStringLiteral("frmCadFuncionario"));
+    FUNCIONARIO = new TCmDataSet(this);
+    FUNCIONARIO->SetName(QStringLiteral("FUNCIONARIO"));
+    FUNCIONARIO->SetSelectSQL(QStringLiteral("select * from FUNCIONARIO where CLIENTEID = :ID"));
+    FUNCIONARIO->SetRefreshSQL(QStringLiteral("select * from FUNCIONARIO where ID = :ID"));
+    FUNCIONARIO->SetInsertSQL(QStringLiteral(
+        "insert into FUNCIONARIO (ID, CLIENTEID, MATRICULA, NOME, NASCIMENTO, PIS_PASEP, ADMISSAO, RESCISAO, "
+        "NUMERO_CTPS, SERIE_CTPS, CATEGORIA_TRAB, ENDERECO_COMPLETO, BAIRRO, CIDADE, CEP, ESTADO, AFASTAMENTO, "
+        "ORIGEM) values (:ID, :CLIENTEID, :MATRICULA, :NOME, :NASCIMENTO, :PIS_PASEP, :ADMISSAO, :RESCISAO, "
+        ":NUMERO_CTPS, :SERIE_CTPS, :CATEGORIA_TRAB, :ENDERECO_COMPLETO, :BAIRRO, :CIDADE, :CEP, :ESTADO, "
+        ":AFASTAMENTO, :ORIGEM)"));
+    FUNCIONARIO->SetModifySQL(QStringLiteral(
+        "update FUNCIONARIO set CLIENTEID = :CLIENTEID, MATRICULA = :MATRICULA, NOME = :NOME, NASCIMENTO = "
+        ":NASCIMENTO, PIS_PASEP = :PIS_PASEP, ADMISSAO = :ADMISSAO, RESCISAO = :RESCISAO, NUMERO_CTPS = "
+        ":NUMERO_CTPS, SERIE_CTPS = :SERIE_CTPS, CATEGORIA_TRAB = :CATEGORIA_TRAB, ENDERECO_COMPLETO = "
+        ":ENDERECO_COMPLETO, BAIRRO = :BAIRRO, CIDADE = :CIDADE, CEP = :CEP, ESTADO = :ESTADO, AFASTAMENTO = "
+        ":AFASTAMENTO, ORIGEM = :ORIGEM where ID = :OLD_ID"));
+    FUNCIONARIO->SetDeleteSQL(QStringLiteral("delete from FUNCIONARIO where ID = :OLD_ID"));
+    if (dmCommon)
+        FUNCIONARIO->SetDataSource(dmCommon->dsCLIENTE_LKP);
+    dsFUNCIONARIO = new TDataSource(this);
+    dsFUNCIONARIO->SetDataSet(FUNCIONARIO);
+
+    auto *grid = new QGridLayout(Area);
+    int row = 0;
+    const auto place = [&](QWidget *control, const QString &label, int column) {
+        grid->addWidget(new QLabel(label, Area), row, column * 2);
+        grid->addWidget(control, row, column * 2 + 1);
+    };
+    const auto edit = [&](const QString &name, bool) {
+        auto *e = new TCmTavinEdit(Area);
+        e->setObjectName(name);
+        return e;
+    };
+    const auto date = [&](const QString &name) {
+        auto *e = new TCmTavinDate(Area);
+        e->setObjectName(name);
+        return e;
+    };
+    edtMatricula = edit(QStringLiteral("edtMatricula"), false);
+    edtNome = edit(QStringLiteral("edtNome"), true);
+    place(edtMatricula, QStringLiteral("Matrícula"), 0);
+    place(edtNome, QStringLiteral("Nome"), 1);
+    ++row;
+    edtPIS = edit(QStringLiteral("edtPis"), false);
+    edtSerieCTPS = edit(QStringLiteral("edtSerieCTPS"), false);
+    place(edtPIS, QStringLiteral("PIS PASEP"), 0);
+    place(edtSerieCTPS, QStringLiteral("Série CTPS"), 1);
+    ++row;
+    edtNumCTPS = edit(QStringLiteral("edtNumCTPS"), false);
+    edtEnd = edit(QStringLiteral("edtEnd"), true);
+    place(edtNumCTPS, QStringLiteral("Núm.CTPS"), 0);
+    place(edtEnd, QStringLiteral("Endereço"), 1);
+    ++row;
+    edtBairro = edit(QStringLiteral("edtBairro"), true);
+    edtCidade = edit(QStringLiteral("edtCidade"), true);
+    place(edtBairro, QStringLiteral("Bairro"), 0);
+    place(edtCidade, QStringLiteral("Cidade"), 1);
+    ++row;
+    edtUF = edit(QStringLiteral("edtUF"), true);
+    edtCEP = edit(QStringLiteral("edtCEP"), false);
+    place(edtUF, QStringLiteral("UF"), 0);
+    place(edtCEP, QStringLiteral("CEP"), 1);
+    ++row;
+    edtNascimento = date(QStringLiteral("edtNascimento"));
+    edtAdmissao = date(QStringLiteral("edtAdmissao"));
+    place(edtNascimento, QStringLiteral("Nascimento"), 0);
+    place(edtAdmissao, QStringLiteral("Admissão"), 1);
+    ++row;
+    edtRescisao = date(QStringLiteral("edtRescisao"));
+    edtAfastamento = date(QStringLiteral("edtAfastamento"));
+    place(edtRescisao, QStringLiteral("Rescisão"), 0);
+    place(edtAfastamento, QStringLiteral("Afastamento"), 1);
+    ++row;
+    lblMotivo = new QLabel(Area);
+    lblMotivo->setObjectName(QStringLiteral("lblMotivo"));
+    lblMotivo->setFrameShape(QFrame::Panel);
+    edtCategoriaTrab = new QComboBox(Area);
+    edtCategoriaTrab->setObjectName(QStringLiteral("edtCategoriaTrab"));
+    edtCategoriaTrab->addItem(QString(), QString());
+    for (const char *item : {"1 - Funcionário", "2 - Sócio", "3 - Autônomo", "4 - Cooperado"})
+        edtCategoriaTrab->addItem(QString::fromUtf8(item), QString::fromUtf8(item).left(1));
+    place(lblMotivo, QStringLiteral("Motivo afastamento"), 0);
+    place(edtCategoriaTrab, QStringLiteral("Categoria Trabalhador"), 1);
+    ++row;
+    lblStatusOrigem = new QLabel(Area);
+    lblStatusOrigem->setObjectName(QStringLiteral("lblStatusOrigem"));
+    lblStatusOrigem->setWordWrap(true);
+    grid->addWidget(lblStatusOrigem, row, 0, 1, 4);
+}
+
+void TfrmCadFuncionario::FormCreate()
+{
+    SetCaptions(QStringLiteral("Funcionário"), QStringLiteral("Funcionários"), gnMale);
+    SetActiveDataSource(dsFUNCIONARIO);
+    if (dmCommon)
+        SetMasterDataSource(dmCommon->dsCLIENTE_LKP);
+    SetSelectorFields(QStringLiteral("CODIGO;NOME;CNPJ_CPF;ENDERECO;NUMERO;COMPLEMENTO;BAIRRO;CIDADE;UF;CEP"));
+    SetOrderFields(QStringLiteral("MATRICULA;NOME"));
+    SetUseIDPrimaryKey(true);
+    const std::pair<TCmTavinCustom *, const char *> bindings[] = {
+        {edtMatricula, "MATRICULA"}, {edtNome, "NOME"},       {edtPIS, "PIS_PASEP"},
+        {edtSerieCTPS, "SERIE_CTPS"}, {edtNumCTPS, "NUMERO_CTPS"}, {edtEnd, "ENDERECO_COMPLETO"},
+        {edtBairro, "BAIRRO"},       {edtCidade, "CIDADE"},    {edtUF, "ESTADO"},
+        {edtCEP, "CEP"},             {edtNascimento, "NASCIMENTO"}, {edtAdmissao, "ADMISSAO"},
+        {edtRescisao, "RESCISAO"},   {edtAfastamento, "AFASTAMENTO"},
+    };
+    for (const auto &[control, field] : bindings) {
+        control->SetDataSource(dsFUNCIONARIO);
+        control->SetDataField(QLatin1String(field));
+    }
+    CMEVALUATE->GetEvalClass = [](TEvalClass &cls) { cls = EvalClassOf<TEvalCadFuncionario>(); };
+}
+
+int TfrmCadFuncionario::ClienteAtual() const
+{
+    TDataSet *master = MasterDataSet();
+    return master && master->Active() && !master->IsEmpty() ? master->FieldByName(QStringLiteral("ID"))->AsInteger()
+                                                            : 0;
+}
+
+void TfrmCadFuncionario::FormShow()
+{
+    if (dmCommon)
+        dmCommon->SetActiveClientsOnly(true);
+}
+
+void TfrmCadFuncionario::FormClose(TCloseAction &action)
+{
+    if (ClsDBDataModule && ClsDBDataModule->CmSQLGlobals() && ClienteAtual() > 0)
+        ClsDBDataModule->SetParamFor(QStringLiteral("APELIDO"), QString::number(ClienteAtual()),
+                                     ClsDBDataModule->CmSQLGlobals()->Usuario(),
+                                     QString::number(ClsDBDataModule->CmSQLGlobals()->ModuloID()));
+    if (dmCommon)
+        dmCommon->SetActiveClientsOnly(false);
+    TClsAreaMasterDetailGridForm::FormClose(action);
+}
+
+bool TfrmCadFuncionario::GetCanPost()
+{
+    if (FUNCIONARIO->State() == dsInsert || FUNCIONARIO->State() == dsEdit) {
+        TDadosFuncionario dados = dadosDe(FUNCIONARIO, false);
+        const QString categoriaAnterior =
+            FUNCIONARIO->State() == dsInsert ? QString()
+                                             : FUNCIONARIO->FieldByName(QStringLiteral("CATEGORIA_TRAB"))->OldValue().toString();
+        PrepararFuncionario(dados, ClienteAtual(), categoriaAnterior, edtCategoriaTrab->currentData().toString());
+        FUNCIONARIO->FieldByName(QStringLiteral("CLIENTEID"))->SetAsInteger(dados.CLIENTEID);
+        FUNCIONARIO->FieldByName(QStringLiteral("CATEGORIA_TRAB"))->SetValue(dados.CATEGORIA_TRAB);
+        FUNCIONARIO->FieldByName(QStringLiteral("MATRICULA"))->SetValue(dados.MATRICULA);
+    }
+    const bool allowed = TClsAreaMasterDetailGridForm::GetCanPost();
+    if (allowed)
+        FUNCIONARIO->FieldByName(QStringLiteral("ORIGEM"))->SetValue(QStringLiteral("D"));
+    return allowed;
+}
+
+void TfrmCadFuncionario::NewRecord()
+{
+    TClsAreaMasterDetailGridForm::NewRecord();
+    edtCategoriaTrab->setCurrentIndex(0);
+}
+
+void TfrmCadFuncionario::CancelRecord()
+{
+    TClsAreaMasterDetailGridForm::CancelRecord();
+    edtCategoriaTrab->setCurrentIndex(0);
+}
+
+void TfrmCadFuncionario::DeleteRecord()
+{
+    if (FUNCIONARIO->Active() && !FUNCIONARIO->IsEmpty() && ClsDBDataModule)
+        ClsDBDataModule->LogUserAction(Transaction, Caption(), objectName(),
+                                       QStringLiteral("Excluído - Cód. Cliente: ") + edtKeySelector->text() +
+                                           QStringLiteral(" Matricula: ") +
+                                           FUNCIONARIO->FieldByName(QStringLiteral("MATRICULA"))->AsString(),
+                                       FUNCIONARIO->FieldByName(QStringLiteral("ID"))->AsInteger());
+    TClsAreaMasterDetailGridForm::DeleteRecord();
+    edtCategoriaTrab->setCurrentIndex(0);
+}
+
+void TfrmCadFuncionario::RecordChanged()
+{
+    TClsAreaMasterDetailGridForm::RecordChanged();
+    if (!FUNCIONARIO->Active() || FUNCIONARIO->IsEmpty()) {
+        lblStatusOrigem->clear();
+        edtCategoriaTrab->setCurrentIndex(0);
+        return;
+    }
+    lblStatusOrigem->setText(RotuloOrigem(FUNCIONARIO->FieldByName(QStringLiteral("ORIGEM"))->AsString(),
+                                          FUNCIONARIO->FieldByName(QStringLiteral("ATUALIZACAO_COMP"))->AsDateTime().date()));
+    lblMotivo->setText(TdmTarvix::SefipMovementText(FUNCIONARIO->FieldByName(QStringLiteral("MOTIVO"))->AsString()));
+    const QString group =
+        TdmTarvix::WorkerCategoryToGroup(FUNCIONARIO->FieldByName(QStringLiteral("CATEGORIA_TRAB"))->AsString());
+    edtCategoriaTrab->setCurrentIndex(qMax(0, edtCategoriaTrab->findData(group)));
+}
+
+void TfrmCadFuncionario::MasterChanged()
+{
+    TClsAreaMasterDetailGridForm::MasterChanged();
+    lblStatusOrigem->clear();
+    edtCategoriaTrab->setCurrentIndex(0);
+}
+
+} // namespace tarvix

@@ -1,0 +1,84 @@
+#include "payroll/upload/fila_funcionarios.h"
+
+#include <QMetaObject>
+
+#include "registry/core/upload_queue.h"
+
+namespace tarvix {
+
+TFilaFuncionarios::TFilaFuncionarios(IUploadQueue &queue, QObject *context, std::function<void()> repaint)
+    : queue_(queue), context_(context), repaint_(std::move(repaint))
+{
+}
+
+int TFilaFuncionarios::EnfileirarSelecionados(const QList<TClienteFila> &clientes)
+{
+    int queued = 0;
+    for (const TClienteFila &c : clientes) {
+        bool already = false;
+        for (const TLinhaFila &l : linhas_)
+            already = already || l.Codigo == c.Codigo;
+        if (already)
+            continue;
+        const int index = queue_.AdicionaFuncionarios(c.Codigo, c.Nome, c.ClienteId);
+        TUpload *item = index >= 0 ? queue_.UploadItem(index) : nullptr;
+        if (!item)
+            continue;
+        linhas_.append(TLinhaFila{index, c.Codigo, c.Nome});
+        QPointer<QObject> context = context_;
+        std::function<void()> repaint = repaint_;
+        item->OnAlteracao = [context, repaint](TUpload *changed) {
+            if (changed->GetPosicao() > changed->Maximo())
+                changed->SetPosicao(changed->Maximo());
+            if (context && repaint)
+                QMetaObject::invokeMethod(context.data(), repaint, Qt::QueuedConnection);
+        };
+        ++queued;
+    }
+    return queued;
+}
+
+void TFilaFuncionarios::LimparConcluidas()
+{
+    linhas_.removeIf([this](const TLinhaFila &l) {
+        TUpload *item = queue_.UploadItem(l.Indice);
+        return item && item->Status.Concluido && item->Status.Enviado;
+    });
+}
+
+void TFilaFuncionarios::ReenviarFalhas()
+{
+    for (const TLinhaFila &l : linhas_) {
+        TUpload *item = queue_.UploadItem(l.Indice);
+        if (item && item->Status.Concluido && !item->Status.Enviado && !item->Status.Enviando) {
+            item->SetMaximo(0);
+            item->SetPosicao(0);
+            item->Status.Concluido = false;
+        }
+    }
+}
+
+void TFilaFuncionarios::CancelarEnvios()
+{
+    queue_.CancelaPendentes();
+}
+
+int TFilaFuncionarios::Percentual(const TUpload &item)
+{
+    return PercentualEnvio(item.Maximo(), item.GetPosicao());
+}
+
+QString TFilaFuncionarios::StatusTexto(const TUpload &item)
+{
+    if (item.Status.Enviando)
+        return QStringLiteral("Enviando...              ");
+    if (item.Status.Concluido && item.Status.Enviado)
+        return QStringLiteral("Completado                                    ");
+    if (item.Status.Concluido) {
+        const QString message = item.MensagemText();
+        return message.isEmpty() ? QStringLiteral("Falha                                         ") : message;
+    }
+    return QStringLiteral("Aguardando na fila...                              ");
+}
+
+} // namespace tarvix

@@ -1,0 +1,123 @@
+// "Apontamento Folha" end to end over a real office database and a loopback portal: opening
+// downloads the month, the list shows status and counts, ticks follow the closed rows, the
+// chosen system stays first, a month is reopened on the portal.
+
+#include <QSignalSpy>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include "forms/core/form.h"
+#include "payroll/apontamento/frm_exportar_apontamento.h"
+#include "payroll/download/thread_buscar_apontamento.h"
+#include "payroll_fixture.h"
+#include "registry/attachments/gzip_compressor.h"
+#include "registry/options/options_store.h"
+
+namespace tarvix::test {
+namespace {
+
+class ApontamentoWindowTest : public PayrollTest {
+protected:
+    void SetUp() override
+    {
+        PayrollTest::SetUp();
+        TOptionsStore store(module_);
+        store.WriteLogged("CHAVE_EXP", QString::fromLatin1(portal_.BaseUrl()));
+        store.WriteLogged("SENHA_EXP", "segredo");
+        Exec("insert into TARVIX_USUARIO (ID, CLIENTEID, USUARIO, EMAIL) values (7, 12, 'ana', 'ana@x.com')");
+        month_ = Scalar("select current_date from RDB$DATABASE").toDate();
+        month_ = QDate(month_.year(), month_.month(), 1);
+        const QByteArray comp = month_.toString(Qt::ISODate).toLatin1();
+        portal_.SetReply(200, TGzipCompressor().Compress(
+            "<r><c><ID>1</ID><CLIENTEID>12</CLIENTEID><COMPETENCIA>" + comp + "</COMPETENCIA>"
+            "<OBSERVACAO>Pagar dia 5</OBSERVACAO><ENVIO_POR_ID>7</ENVIO_POR_ID><ENVIO_DATA>" + comp +
+            "</ENVIO_DATA><ENVIO_HORA>10:00:00</ENVIO_HORA><ENVIO_IP>10.0.0.1</ENVIO_IP><apontamentos><a><ID>1</ID>"
+            "<LOCAL>0</LOCAL><FUNCIONARIOID>33</FUNCIONARIOID><EVENTO_FOLHAID>4</EVENTO_FOLHAID><VALOR>1:30</VALOR>"
+            "</a></apontamentos></c></r>"));
+    }
+
+    // Opens the window and waits for the end of the month's worker it starts (every opening
+    // starts one; it asks the portal only when the month is due).
+    TFormPtr<TfrmExportarApontamento> Open()
+    {
+        QSignalSpy ended(&TAvisosApontamento::Instance(), &TAvisosApontamento::Concluida);
+        TFormPtr<TfrmExportarApontamento> form(CreateForm<TfrmExportarApontamento>(nullptr));
+        form->Show();
+        if (ended.isEmpty())
+            EXPECT_TRUE(ended.wait(20000));
+        QCoreApplication::processEvents();
+        return form;
+    }
+
+    QDate month_;
+};
+
+TEST_F(ApontamentoWindowTest, FollowsTheMonthFromDownloadToReopening)
+{
+    auto form = Open();
+    EXPECT_EQ(form->objectName(), "frmExportarApontamento");
+    EXPECT_EQ(portal_.RequestCount(), 1);
+    const auto &rows = form->Linhas();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].Codigo, "00000012");
+    EXPECT_EQ(rows[0].Status, 3);
+    EXPECT_EQ(rows[0].StatusTexto, "Apontamento fechado por [ana-ana@x.com].");
+    EXPECT_EQ(rows[0].Apontados, 1);
+    EXPECT_EQ(rows[0].Funcionarios, 2);
+    EXPECT_EQ(rows[1].Status, 0);
+    EXPECT_TRUE(form->lblUltimaSinc->text().startsWith(QString::fromUtf8("Última sincronização realizada em ")));
+
+    // Only the closed row with values keeps a tick.
+    QTreeWidget *list = form->ListApontamento;
+    list->topLevelItem(1)->setCheckState(0, Qt::Checked);
+    EXPECT_EQ(list->topLevelItem(1)->checkState(0), Qt::Unchecked);
+    form->MarcarTodos(true);
+    EXPECT_EQ(list->topLevelItem(0)->checkState(0), Qt::Checked);
+    EXPECT_EQ(list->topLevelItem(1)->checkState(0), Qt::Unchecked);
+
+    // The chosen system goes first; its layout is not in this version yet, which the export says.
+    EXPECT_THROW(form->ExportarPara(10), Exception);
+    EXPECT_EQ(form->OrdemSistemas().mid(0, 2), (QList<int>{10, -1}));
+    form->Close();
+    form.reset();
+
+    form = Open();
+    EXPECT_EQ(form->OrdemSistemas().mid(0, 3), (QList<int>{10, -1, 0})) << "kept for the user";
+    EXPECT_EQ(portal_.RequestCount(), 1) << "synced moments ago";
+
+    // A wrong password keeps the local copy; success removes it and logs the reopening.
+    form->ListApontamento->setCurrentItem(form->ListApontamento->topLevelItem(0));
+    portal_.SetReply(200, "Senha incorreta");
+    {
+        ScriptedMessages script;
+        script.Expect(QString::fromUtf8("Senha de exportação inválida."), BoxResult::Ok);
+        form->ReabrirApontamento();
+    }
+    EXPECT_EQ(Scalar("select count(*) from MOV_FOL where CLIENTEID = 12").toInt(), 1);
+    portal_.SetReply(200, "Sucesso");
+    {
+        ScriptedMessages script;
+        script.Expect("Apontamento foi reaberto com sucesso.", BoxResult::Ok);
+        form->ReabrirApontamento();
+    }
+    EXPECT_EQ(Scalar("select count(*) from MOV_FOL where CLIENTEID = 12").toInt(), 0);
+    EXPECT_EQ(Scalar("select count(*) from MOV_FOL_CLIENTE where CLIENTEID = 12").toInt(), 0);
+    EXPECT_EQ(LogTexts("frmExportarApontamento").last(),
+              month_.toString("MM/yyyy") + " Apontamento Reaberto. Cliente: 00000012-PADARIA BOA VISTA");
+    EXPECT_EQ(form->Linhas()[0].Status, 0);
+
+    // A month that is not closed is not sent to the portal.
+    form->ListApontamento->setCurrentItem(form->ListApontamento->topLevelItem(0));
+    const int requests = portal_.RequestCount();
+    {
+        ScriptedMessages script;
+        script.Expect(QString::fromUtf8("ainda não está fechado"), BoxResult::Ok);
+        form->ReabrirApontamento();
+    }
+    EXPECT_EQ(portal_.RequestCount(), requests);
+    form->Close();
+}
+
+} // namespace
+} // namespace tarvix::test

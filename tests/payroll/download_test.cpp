@@ -1,0 +1,241 @@
+// The month's download from the portal over a real office database and a loopback portal:
+// the request, the storing rules, the twenty-minute rule, failures rolled back whole and replies
+// read in part.
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include "payroll/download/progressos.h"
+#include "payroll/download/sincronizar_apontamento.h"
+#include "payroll/download/thread_buscar_apontamento.h"
+#include "payroll/download/xml_clientes.h"
+#include "payroll_fixture.h"
+#include "registry/attachments/gzip_compressor.h"
+
+namespace tarvix::test {
+namespace {
+
+QByteArray gz(const QByteArray &xml) { return TGzipCompressor().Compress(xml); }
+
+QByteArray clienteMes(int clienteId, const QByteArray &extra, const QByteArray &valores)
+{
+    return "<c><ID>5" + QByteArray::number(clienteId) + "</ID><CLIENTEID>" + QByteArray::number(clienteId) +
+           "</CLIENTEID><COMPETENCIA>2024-03-01</COMPETENCIA><OBSERVACAO>x</OBSERVACAO><ENVIO_POR_ID>7</ENVIO_POR_ID>"
+           "<ENVIO_DATA>2024-04-05</ENVIO_DATA><ENVIO_HORA>14:03:59</ENVIO_HORA><ENVIO_IP>1.2.3.4</ENVIO_IP>" +
+           extra + valores + "</c>";
+}
+
+QByteArray valor(int id, int funcionario, const QByteArray &v)
+{
+    return "<a><ID>" + QByteArray::number(id) + "</ID><LOCAL> 0 </LOCAL><FUNCIONARIOID>" +
+           QByteArray::number(funcionario) + "</FUNCIONARIOID><EVENTO_FOLHAID>4</EVENTO_FOLHAID>"
+           "<TARVIX_USUARIOID>7</TARVIX_USUARIOID><VALOR>" + v + "</VALOR></a>";
+}
+
+class DownloadTest : public PayrollTest {
+protected:
+    bool Run(bool forcar)
+    {
+        TdmSincronizarApontamento module(option_, Marco(), forcar);
+        try {
+            module.Sincronizar();
+        } catch (const Exception &) {
+            return false;
+        }
+        return true;
+    }
+    QList<QVariantList> Values()
+    {
+        return Rows("select ID, CLIENTEID, FUNCIONARIOID, LOCAL, VALOR from MOV_FOL order by ID");
+    }
+    QVariant SincRow() { return Scalar("select count(*) from SINC where TYPE_SINC = 3202403"); }
+};
+
+TEST_F(DownloadTest, StoresTheMonthAndSendsTheRequestedClients)
+{
+    Exec("insert into MOV_FOL_CLIENTE (ID, CLIENTEID, COMPETENCIA, ENVIO_POR_ID, DOWN_CONFIRMADO) "
+         "values (1, 13, '2024-03-01', 9, 'S')");
+    portal_.SetReply(200, gz("<r>" +
+                             clienteMes(12, "<REABERTO>N</REABERTO><NOVO_CAMPO>ignorado</NOVO_CAMPO>",
+                                        "<apontamentos>" + valor(9001, 33, "1:30") + valor(9002, 99, "5") +
+                                            valor(9003, 34, "") + "</apontamentos>") +
+                             "</r>"));
+    ASSERT_TRUE(Run(false));
+
+    // Client 13 closed its month by a portal user and was downloaded: it is not asked again.
+    ASSERT_EQ(portal_.RequestCount(), 1);
+    const QByteArray request = portal_.Requests().first();
+    EXPECT_TRUE(request.startsWith("POST /tvx_export_apontamento.php"));
+    const auto field = [&](const QByteArray &name, const QByteArray &value) {
+        return request.indexOf("name=\"" + name + "\"\r\n\r\n" + value + "\r\n");
+    };
+    const qsizetype id = field("cliente_id[]", "12"), count = field("clientes", "1"), mes = field("mes", "3"),
+                    ano = field("ano", "2024");
+    EXPECT_GT(id, 0);
+    EXPECT_GT(count, id);
+    EXPECT_GT(mes, count);
+    EXPECT_GT(ano, mes);
+    EXPECT_EQ(request.indexOf("segredo"), -1);
+
+    const auto header = Rows("select ID, ENVIO_POR_ID, ENVIO_DATA, ENVIO_IP, DOWN_CONFIRMADO, OBSERVACAO "
+                             "from MOV_FOL_CLIENTE where CLIENTEID = 12");
+    ASSERT_EQ(header.size(), 1);
+    EXPECT_EQ(header[0][0].toInt(), 512);
+    EXPECT_EQ(header[0][1].toInt(), 7);
+    EXPECT_EQ(header[0][2].toDate(), QDate(2024, 4, 5));
+    EXPECT_EQ(header[0][3].toString(), "1.2.3.4");
+    EXPECT_EQ(header[0][4].toString(), "S");
+    EXPECT_EQ(header[0][5].toString(), "x");
+    // The unknown employee's value is dropped; LOCAL is trimmed; an empty VALOR stays empty.
+    const auto values = Values();
+    ASSERT_EQ(values.size(), 2);
+    EXPECT_EQ(values[0][0].toInt(), 9001);
+    EXPECT_EQ(values[0][3].toString(), "0");
+    EXPECT_EQ(values[0][4].toString(), "1:30");
+    EXPECT_EQ(values[1][0].toInt(), 9003);
+    EXPECT_EQ(values[1][4].toString(), "");
+    EXPECT_EQ(SincRow().toInt(), 1);
+}
+
+TEST_F(DownloadTest, TwentyMinuteRuleSkipsARecentSyncUnlessForced)
+{
+    Exec(QStringList{"insert into MOV_FOL_CLIENTE (ID, CLIENTEID, COMPETENCIA, ENVIO_POR_ID, DOWN_CONFIRMADO) "
+                     "values (1, 12, '2024-03-01', 9, 'S')",
+                     "insert into MOV_FOL_CLIENTE (ID, CLIENTEID, COMPETENCIA, ENVIO_POR_ID, DOWN_CONFIRMADO) "
+                     "values (2, 13, '2024-03-01', 9, 'S')"});
+    portal_.SetReply(200, gz("<r></r>"));
+    ASSERT_TRUE(Run(false));
+    EXPECT_EQ(portal_.RequestCount(), 1);
+    // No client qualified: the request still went, with clientes = 0.
+    EXPECT_GE(portal_.Requests().first().indexOf("name=\"clientes\"\r\n\r\n0\r\n"), 0);
+
+    ASSERT_TRUE(Run(false));
+    EXPECT_EQ(portal_.RequestCount(), 1) << "a sync moments ago is not due";
+    ASSERT_TRUE(Run(true));
+    EXPECT_EQ(portal_.RequestCount(), 2) << "forced";
+
+    Exec("update SINC set LAST_SINC_DATE = current_date - 1 where TYPE_SINC = 3202403");
+    ASSERT_TRUE(Run(false));
+    EXPECT_EQ(portal_.RequestCount(), 3) << "a day old";
+}
+
+TEST(TwentyMinuteRule, ElapsedTimeAcrossMidnightAndClockChanges)
+{
+    struct Case {
+        QDate lastDate; QTime lastTime; QDate nowDate; QTime nowTime; bool due;
+    } cases[] = {
+        {{2024, 3, 1}, {10, 0}, {2024, 3, 1}, {10, 5}, false},
+        {{2024, 3, 1}, {10, 0}, {2024, 3, 1}, {10, 21}, true},
+        {{2024, 3, 1}, {10, 0}, {2024, 3, 1}, {10, 20}, false},
+        {{2024, 3, 1}, {23, 55}, {2024, 3, 2}, {0, 10}, false},
+        {{2024, 3, 1}, {23, 55}, {2024, 3, 2}, {0, 16}, true},
+        {{2024, 3, 1}, {10, 0, 0}, {2024, 3, 1}, {10, 0, 2}, false},
+        {{2024, 3, 2}, {10, 0}, {2024, 3, 1}, {10, 0}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.lastTime.toString().toStdString() + " -> " + c.nowTime.toString().toStdString());
+        EXPECT_EQ(SincronizacaoDevida(MinutosDesdeSincronizacao(c.lastDate, c.lastTime, c.nowDate, c.nowTime)), c.due);
+    }
+    EXPECT_TRUE(SincronizacaoDevida(std::nullopt));
+}
+
+TEST_F(DownloadTest, AFailedRunLeavesTheMonthAndItsSyncRowAsTheyWere)
+{
+    Exec(QStringList{"insert into MOV_FOL_CLIENTE (ID, CLIENTEID, COMPETENCIA, ENVIO_POR_ID, DOWN_CONFIRMADO) "
+                     "values (1, 12, '2024-03-01', 0, 'S')",
+                     "insert into MOV_FOL (ID, CLIENTEID, FUNCIONARIOID, COMPETENCIA, LOCAL, VALOR) "
+                     "values (1, 12, 33, '2024-03-01', '0', '8:00')",
+                     "insert into SINC (TYPE_SINC, LAST_SINC_DATE, LAST_SINC_TIME) values (3202403, '2024-03-01', '08:00:00')"});
+    const auto before = Values();
+    struct Case { const char *name; int status; QByteArray body; } cases[] = {
+        {"HTTP 500", 500, "erro"},
+        {"not gzip", 200, "<r></r>"},
+        {"unknown client", 200, gz("<r>" + clienteMes(77, "", "") + "</r>")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        portal_.SetReply(c.status, c.body);
+        EXPECT_FALSE(Run(true));
+        EXPECT_EQ(Values(), before);
+        EXPECT_EQ(Rows("select LAST_SINC_DATE, LAST_SINC_TIME from SINC where TYPE_SINC = 3202403"),
+                  (QList<QVariantList>{{QDate(2024, 3, 1), QTime(8, 0)}}));
+    }
+}
+
+TEST_F(DownloadTest, AMalformedReplyKeepsTheClientMonthsCompletedBeforeTheError)
+{
+    // Client 13's month has a one-digit month: the reading ends there, client 12 is kept and
+    // client 13's stored rows stay untouched.
+    Exec("insert into MOV_FOL_CLIENTE (ID, CLIENTEID, COMPETENCIA, ENVIO_POR_ID, DOWN_CONFIRMADO, OBSERVACAO) "
+         "values (1, 13, '2024-03-01', 0, 'S', 'anterior')");
+    QByteArray bad = clienteMes(13, "", "");
+    bad.replace("<ENVIO_DATA>2024-04-05</ENVIO_DATA>", "<ENVIO_DATA>2024-4-5</ENVIO_DATA>");
+    portal_.SetReply(200, gz("<r>" + clienteMes(12, "<REABERTO/>", "<apontamentos>" + valor(9001, 33, "2") +
+                                                                       "</apontamentos>") +
+                             bad + "</r>"));
+    TdmSincronizarApontamento module(option_, Marco(), true);
+    ASSERT_NO_THROW(module.Sincronizar());
+    EXPECT_FALSE(module.ErroLeitura().isEmpty());
+    EXPECT_EQ(Values().size(), 1);
+    EXPECT_EQ(Scalar("select OBSERVACAO from MOV_FOL_CLIENTE where CLIENTEID = 13").toString(), "anterior");
+    EXPECT_EQ(SincRow().toInt(), 1) << "a reply read in part still counts as a sync";
+
+    // A document cut in the middle of a client-month never stores half of it.
+    TXMLClientes doc;
+    EXPECT_FALSE(doc.CarregarXML("<r>" + clienteMes(12, "", "") + "<c><ID>1</ID><CLIENTEID>13"));
+    EXPECT_EQ(doc.Count(), 1);
+    EXPECT_EQ(doc.Item(0)->CLIENTEID, 12);
+    EXPECT_EQ(doc.Item(1), nullptr);
+}
+
+TEST_F(DownloadTest, ReopenedMonthsWaitTwoDaysAndTheLastCopyOfAMonthWins)
+{
+    Exec("insert into MOV_FOL_CLIENTE (ID, CLIENTEID, COMPETENCIA, ENVIO_POR_ID, DOWN_CONFIRMADO, OBSERVACAO) "
+         "values (1, 12, '2024-03-01', 0, 'S', 'local')");
+    const QDate today = Scalar("select current_date from RDB$DATABASE").toDate();
+    struct Case { int daysAgo; bool stored; } cases[] = {{0, false}, {1, false}, {2, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.daysAgo);
+        const QByteArray reopened = "<REABERTO>S</REABERTO><REABERTO_EM>" +
+                                    today.addDays(-c.daysAgo).toString(Qt::ISODate).toLatin1() + "</REABERTO_EM>";
+        portal_.SetReply(200, gz("<r>" + clienteMes(12, reopened, "") + "</r>"));
+        ASSERT_TRUE(Run(true));
+        EXPECT_EQ(Scalar("select OBSERVACAO from MOV_FOL_CLIENTE where CLIENTEID = 12").toString(),
+                  c.stored ? "x" : "local");
+    }
+
+    QByteArray first = clienteMes(12, "", "<apontamentos>" + valor(1, 33, "1") + "</apontamentos>");
+    QByteArray second = clienteMes(12, "", "<apontamentos>" + valor(2, 34, "2") + "</apontamentos>");
+    portal_.SetReply(200, gz("<r>" + first + second + "</r>"));
+    ASSERT_TRUE(Run(true));
+    const auto values = Values();
+    ASSERT_EQ(values.size(), 1);
+    EXPECT_EQ(values[0][0].toInt(), 2);
+    EXPECT_EQ(Scalar("select count(*) from MOV_FOL_CLIENTE where CLIENTEID = 12").toInt(), 1);
+}
+
+TEST_F(DownloadTest, OneWorkerPerMonthAndTheRunIsReportedThroughSignals)
+{
+    portal_.SetReply(500, "fora do ar");
+    TAvisosApontamento &avisos = TAvisosApontamento::Instance();
+    QSignalSpy started(&avisos, &TAvisosApontamento::Iniciada);
+    QSignalSpy ended(&avisos, &TAvisosApontamento::Concluida);
+    QSignalSpy failed(&avisos, &TAvisosApontamento::Falhou);
+
+    const QDate month(2031, 7, 1);
+    ASSERT_TRUE(Progressos().Reservar(2031, 7));
+    EXPECT_FALSE(TThreadBuscarApontamento::Iniciar(option_, true, month)) << "the month already runs";
+    Progressos().Finalizar(2031, 7);
+
+    ASSERT_TRUE(TThreadBuscarApontamento::Iniciar(option_, true, month));
+    ASSERT_TRUE(ended.wait(20000));
+    EXPECT_EQ(started.size(), 1);
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_EQ(failed.first().at(0).toDate(), month);
+    EXPECT_TRUE(failed.first().at(1).toString().contains("Erro na sincronização."));
+    EXPECT_FALSE(Progressos().Localizar(2031, 7)->Executando);
+}
+
+} // namespace
+} // namespace tarvix::test

@@ -1,0 +1,223 @@
+// The event catalogue's rules, a client's events rewritten in one transaction, and the employee
+// register's rules, over a real office database.
+
+#include <QCheckBox>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include "framework/data/orv_ib_transaction.h"
+#include "framework/data/transaction_params.h"
+#include <QComboBox>
+#include <QLabel>
+
+#include "payroll/employees/frm_cad_funcionario.h"
+#include "payroll/employees/funcionarios.h"
+#include "controls/buttons/cm_button.h"
+#include "controls/edits/tavin_custom.h"
+#include "platform/data/datasource.h"
+#include "forms/core/form.h"
+#include "framework/data/cm_dataset.h"
+#include "payroll/events/eventos_folha.h"
+#include "payroll/events/frm_cad_evento_folha.h"
+#include "platform/data/fields.h"
+#include "payroll_fixture.h"
+
+namespace tarvix::test {
+namespace {
+
+TEST(EventRules, ValidationTable)
+{
+    const auto taken = [](const QString &code) { return code == "300"; };
+    struct Case {
+        TDadosEvento e; bool inserting; const char *oldCode; QStringList errors;
+    } cases[] = {
+        {{"101", "HORAS", "P", "5"}, true, "", {}},
+        {{" ", "", "", ""}, true, "",
+         {"< EVENTO > - Falta informar o código!", "< EVENTO > - Falta informar a descrição.!",
+          "< EVENTO > - Falta informar o tipo lançamento!", "< EVENTO > - Falta informar o tipo parametro!"}},
+        {{"300", "X", "p", "6"}, true, "",
+         {"< EVENTO > - Este código de evento já existe!", "< EVENTO > - Tipo de lançamento inválido!",
+          "< EVENTO > - Tipo de parametro inválido!"}},
+        {{"300", "X", "D", "0"}, false, "300", {"< EVENTO > - Tipo de parametro inválido!"}},
+        {{"300", "X", "D", "x"}, false, "301",
+         {"< EVENTO > - Este código de evento já existe!", "< EVENTO > - Tipo de parametro inválido!"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.e.CODIGO.toStdString());
+        EXPECT_EQ(ValidarEvento(c.e, c.inserting, QString::fromLatin1(c.oldCode), taken), c.errors);
+    }
+}
+
+TEST(EventRules, ExportCodeSwitchOnlyForExactlyAtivo)
+{
+    TempDir dir;
+    const auto write = [&](const QByteArray &value) {
+        QFile f(dir.File("connection.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[CONTRATO_688]\r\nCOD_EXPORTACAO=" + value + "\r\n");
+    };
+    EXPECT_FALSE(EventoCodigoExportacaoAtivo(dir.Path()));
+    write("ativo");
+    EXPECT_FALSE(EventoCodigoExportacaoAtivo(dir.Path()));
+    write("ATIVO");
+    EXPECT_TRUE(EventoCodigoExportacaoAtivo(dir.Path()));
+}
+
+using ClientEventsTest = PayrollTest;
+
+TEST_F(ClientEventsTest, RewriteIsOneTransactionWithItsLogRow)
+{
+    Exec(QStringList{
+        "insert into EVENTO_FOLHA (ID, CODIGO, DESCRICAO, TIPO_LANCAMENTO, TIPO_PARAMETRO) values (901, '101', 'A', 'P', 1)",
+        "insert into EVENTO_FOLHA (ID, CODIGO, DESCRICAO, TIPO_LANCAMENTO, TIPO_PARAMETRO) values (902, '102', 'B', 'P', 1)",
+        "insert into CLIENTE_EVENTO (CLIENTEID, EVENTO_FOLHAID) values (12, 901)",
+    });
+    TOrvIBTransaction tr;
+    tr.SetDefaultDatabase(module_->dbMain());
+    tr.SetParams(ReadCommittedParams());
+    const QString screen = "Configurações Eventos Clientes", form = "frmCadEventoCliente";
+    GravarEventosCliente(&tr, 12, "00000012", {{902, "102"}}, screen, form);
+    tr.Commit();
+    EXPECT_EQ(Rows("select EVENTO_FOLHAID from CLIENTE_EVENTO where CLIENTEID = 12"), (QList<QVariantList>{{902}}));
+    EXPECT_EQ(LogTexts(form), QStringList{"Configuração do Cliente: 00000012|102"});
+
+    // An event that does not exist fails on the foreign key: the stored choice stays.
+    EXPECT_ANY_THROW(GravarEventosCliente(&tr, 12, "00000012", {{901, "101"}, {999, "999"}}, screen, form));
+    if (tr.InTransaction())
+        tr.Rollback();
+    EXPECT_EQ(Rows("select EVENTO_FOLHAID from CLIENTE_EVENTO where CLIENTEID = 12"), (QList<QVariantList>{{902}}));
+    EXPECT_EQ(LogTexts(form).size(), 1);
+
+    GravarEventosCliente(&tr, 12, "00000012", {}, screen, form);
+    tr.Commit();
+    EXPECT_TRUE(Rows("select EVENTO_FOLHAID from CLIENTE_EVENTO where CLIENTEID = 12").isEmpty());
+    EXPECT_EQ(LogTexts(form).last(), "Configuração do Cliente: 00000012");
+}
+
+TEST_F(ClientEventsTest, EmployeeRulesOverTheRegister)
+{
+    Exec("update FUNCIONARIO set PIS_PASEP = '111', CATEGORIA_TRAB = '01' where ID = 33");
+    const auto exists = [&](const QStringList &fields, const QVariantList &values) {
+        QString sql = "select count(*) from FUNCIONARIO where 1 = 1";
+        for (int i = 0; i < fields.size(); ++i)
+            sql += " and " + fields[i] + " = '" + values[i].toString() + "'";
+        return Scalar(sql).toInt() > 0;
+    };
+    TDadosFuncionario novo{12, " 15 ", "CARLA", "123", "1", "111", "01"};
+    EXPECT_EQ(ValidarFuncionario(novo, true, {}, exists),
+              (QStringList{"< FUNCIONARIO > - Esta matricula já existe!", "< FUNCIONARIO > - Este PIS/PASEP já existe!"}));
+    novo.CATEGORIA_TRAB = "13";
+    novo.PIS_PASEP = "222";
+    EXPECT_TRUE(ValidarFuncionario(novo, true, {}, exists).isEmpty()) << "same number, another category";
+
+    // Editing only the name of the employee that holds the number and the PIS.
+    const TDadosFuncionario antes{12, "15", "ANA", "1", "1", "111", "01"};
+    TDadosFuncionario depois = antes;
+    depois.NOME = "ANA MARIA";
+    EXPECT_TRUE(ValidarFuncionario(depois, false, antes, exists).isEmpty());
+    EXPECT_EQ(ValidarFuncionario({12, "", "", "", "", "", ""}, true, {}, exists).size(), 5);
+
+    TDadosFuncionario saved{0, " 77 ", "X"};
+    PrepararFuncionario(saved, 12, "14", "3");
+    EXPECT_EQ(saved.CLIENTEID, 12);
+    EXPECT_EQ(saved.MATRICULA, "77");
+    EXPECT_EQ(saved.CATEGORIA_TRAB, "14");
+    PrepararFuncionario(saved, 12, "14", "4");
+    EXPECT_EQ(saved.CATEGORIA_TRAB, "17");
+    PrepararFuncionario(saved, 12, "14", "");
+    EXPECT_EQ(saved.CATEGORIA_TRAB, "01");
+
+    EXPECT_EQ(RotuloOrigem("I", QDate(2024, 3, 1)),
+              "Funcionário importado através do arquivo 'SEFIP.RE' com competência de: 03/2024.");
+    EXPECT_EQ(RotuloOrigem("D", {}), "Funcionário digitado. Tecle F6 para verificar detalhes.");
+    EXPECT_EQ(RotuloOrigem("S", QDate(2024, 3, 1)), "");
+}
+
+TEST_F(ClientEventsTest, EventRegistryWindowValidatesAndStoresTheExcludeBox)
+{
+    Exec("update EVENTO_FOLHA set CODIGO = '100' where ID = 1");
+    TFormPtr<TfrmCadEventoFolha> form(CreateForm<TfrmCadEventoFolha>(nullptr));
+    form->Show();
+    form->WaitForLoader();
+    ASSERT_TRUE(form->EVENTO_FOLHA->Active());
+    EXPECT_FALSE(form->CodigoExportacaoAtivo());
+    EXPECT_FALSE(form->chbExcluir->isHidden());
+    EXPECT_TRUE(form->edtCodigoExport->isHidden());
+
+    form->bbtNew->click();
+    TCmDataSet *ds = form->EVENTO_FOLHA;
+    const auto set = [&](const char *field, const QVariant &value) { ds->FieldByName(field)->SetValue(value); };
+    set("CODIGO", "100");
+    set("TIPO_LANCAMENTO", "x");
+    set("TIPO_PARAMETRO", 6);
+    form->CMEVALUATE->Evaluate();
+    QStringList messages;
+    for (int i = 0; i < form->CMEVALUATE->Errors().Count(); ++i)
+        for (int j = 0; j < form->CMEVALUATE->Errors().Items(i).Count(); ++j)
+            messages << form->CMEVALUATE->Errors().Items(i).Items(j).Message;
+    EXPECT_EQ(messages, (QStringList{"< EVENTO > - Este código de evento já existe!",
+                                     "< EVENTO > - Falta informar a descrição.!",
+                                     "< EVENTO > - Tipo de lançamento inválido!",
+                                     "< EVENTO > - Tipo de parametro inválido!"}));
+
+    set("CODIGO", "777");
+    set("DESCRICAO", "PLANO ODONTO");
+    set("TIPO_LANCAMENTO", "D");
+    set("TIPO_PARAMETRO", 1);
+    form->chbExcluir->setChecked(true);
+    form->bbtOk->click();
+    EXPECT_EQ(Scalar("select CODIGO_EXPORT from EVENTO_FOLHA where CODIGO = '777'").toString(), "S");
+    form->Close();
+}
+
+TEST_F(ClientEventsTest, EmployeeWindowMarksSavedRowsTypedAndKeepsTheCategory)
+{
+    Exec("update FUNCIONARIO set ORIGEM = 'I', ATUALIZACAO_COMP = '2024-03-01', CATEGORIA_TRAB = '14', "
+         "PIS_PASEP = '111', NUMERO_CTPS = '1', SERIE_CTPS = '1' where ID = 33");
+    TFormPtr<TfrmCadFuncionario> form(CreateForm<TfrmCadFuncionario>(nullptr));
+    form->Show();
+    form->WaitForLoader();
+    TDataSet *clients = form->MasterDataSet();
+    ASSERT_TRUE(clients && clients->Active());
+    ASSERT_TRUE(clients->Locate("ID", 12));
+    TCmDataSet *ds = form->FUNCIONARIO;
+    ASSERT_TRUE(ds->Locate("ID", 33));
+    form->RecordChanged();
+    EXPECT_EQ(form->lblStatusOrigem->text(),
+              "Funcionário importado através do arquivo 'SEFIP.RE' com competência de: 03/2024.");
+    EXPECT_EQ(form->edtCategoriaTrab->currentData().toString(), "3");
+
+    form->bbtModify->click();
+    ds->FieldByName("NOME")->SetValue("ANA SOUZA");
+    form->bbtOk->click();
+    EXPECT_EQ(Rows("select NOME, ORIGEM, CATEGORIA_TRAB, CLIENTEID from FUNCIONARIO where ID = 33"),
+              (QList<QVariantList>{{"ANA SOUZA", "D", "14", 12}}));
+
+    form->bbtNew->click();
+    const auto set = [&](const char *field, const QVariant &value) { ds->FieldByName(field)->SetValue(value); };
+    set("MATRICULA", " 15 ");
+    set("NOME", "CARLA");
+    set("NUMERO_CTPS", "9");
+    set("SERIE_CTPS", "9");
+    set("PIS_PASEP", "111");
+    form->edtCategoriaTrab->setCurrentIndex(1);
+    set("CLIENTEID", 12);
+    set("CATEGORIA_TRAB", "01");
+    form->CMEVALUATE->Evaluate();
+    QStringList messages;
+    for (int i = 0; i < form->CMEVALUATE->Errors().Count(); ++i)
+        for (int j = 0; j < form->CMEVALUATE->Errors().Items(i).Count(); ++j)
+            messages << form->CMEVALUATE->Errors().Items(i).Items(j).Message;
+    EXPECT_EQ(messages, QStringList{"< FUNCIONARIO > - Este PIS/PASEP já existe!"})
+        << "the same number in another category is allowed";
+    {
+        ScriptedMessages boxes;
+        boxes.Expect("Deseja realmente cancelar", BoxResult::Yes);
+        form->bbtCancel->click();
+    }
+    form->Close();
+}
+
+} // namespace
+} // namespace tarvix::test

@@ -1,0 +1,155 @@
+// The employee uploads queued from the payroll window: each client once, refused items without a
+// row, status texts, and repaints handed to the window's thread.
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QTableWidget>
+#include <QTreeWidget>
+
+#include "forms/core/form.h"
+#include "framework/data/cm_sql_globals.h"
+#include "payroll/upload/fila_funcionarios.h"
+#include "payroll/upload/frm_exportar_funcionario_fila.h"
+#include "payroll_fixture.h"
+#include "registry/core/upload_queue.h"
+
+namespace tarvix::test {
+namespace {
+
+// Records the employee uploads; refuses clients whose code starts with "X".
+class RecordingQueue : public IUploadQueue {
+public:
+    std::vector<std::unique_ptr<TUpload>> items;
+    QStringList queued;
+    int cancelled = 0;
+
+    int AdicionaFuncionarios(const QString &codigo, const QString &nome, int clienteId) override
+    {
+        if (codigo.startsWith('X'))
+            return -1;
+        auto item = std::make_unique<TUpload>(TUploadKind::Funcionarios);
+        item->Funcionario = {codigo, clienteId, nome};
+        item->Indice = int(items.size());
+        items.push_back(std::move(item));
+        queued << codigo;
+        return int(items.size()) - 1;
+    }
+    TUpload *UploadItem(int index) override
+    {
+        return index >= 0 && index < int(items.size()) ? items[size_t(index)].get() : nullptr;
+    }
+    void CancelaPendentes() override { ++cancelled; }
+    int AdicionaCadastro(bool) override { return -1; }
+    int AdicionaProtocolo(const QString &, const QString &, int, int, const QString &) override { return -1; }
+    int AdicionaArquivo(const QString &, const QString &, int, int, int) override { return -1; }
+    int AdicionaArquivos(const QString &, int, const QString &, int) override { return -1; }
+    bool HaPendentes() override { return false; }
+    bool HaFalhas() override { return false; }
+    bool HaCadastroConcluido() override { return false; }
+    void RecarregaOpcoes() override {}
+    void MostraJanela() override {}
+};
+
+TEST(EmployeeUploadQueue, EachClientOnceAndRefusedClientsLeaveNoRow)
+{
+    RecordingQueue queue;
+    SetCurrentUploadQueue(&queue);
+    QObject window;
+    int repaints = 0;
+    TFilaFuncionarios fila(UploadQueue(), &window, [&] {
+        EXPECT_EQ(QThread::currentThread(), window.thread());
+        ++repaints;
+    });
+    const QList<TClienteFila> ticked{{12, "00000012", "PADARIA"}, {14, "X0000014", "RECUSADO"}, {13, "00000013", "OFICINA"}};
+    EXPECT_EQ(fila.EnfileirarSelecionados(ticked), 2);
+    EXPECT_EQ(fila.EnfileirarSelecionados(ticked), 0) << "pressing the button twice";
+    EXPECT_EQ(queue.queued, (QStringList{"00000012", "00000013"}));
+    ASSERT_EQ(fila.Linhas().size(), 2);
+    EXPECT_EQ(queue.items[0]->Funcionario.ClienteId, 12);
+
+    // A sender thread reports progress beyond the maximum: 100%, repainted on the window's thread.
+    TUpload &item = *queue.items[0];
+    item.SetMaximo(4);
+    std::thread sender([&] {
+        item.SetPosicao(9);
+        item.NotifyChanged();
+    });
+    sender.join();
+    EXPECT_EQ(repaints, 0);
+    QCoreApplication::processEvents();
+    EXPECT_GE(repaints, 1) << "every change repaints, on the window's thread";
+    EXPECT_EQ(TFilaFuncionarios::Percentual(item), 100);
+
+    struct Case { bool sending, sent, done; QString message; QString text; } cases[] = {
+        {true, false, false, "", "Enviando..."},
+        {false, true, true, "", "Completado"},
+        {false, false, true, "", "Falha"},
+        {false, false, true, "Senha inválida", "Senha inválida"},
+        {false, false, false, "", "Aguardando na fila..."},
+    };
+    for (const Case &c : cases) {
+        TUpload u(TUploadKind::Funcionarios);
+        u.Status.Enviando = c.sending;
+        u.Status.Enviado = c.sent;
+        u.Status.Concluido = c.done;
+        u.SetMensagem(c.message);
+        EXPECT_EQ(TFilaFuncionarios::StatusTexto(u).trimmed(), c.text);
+    }
+
+    // Sent rows are cleared and can be queued again; failed ones go back in line.
+    queue.items[0]->Status.Concluido = true;
+    queue.items[0]->Status.Enviado = true;
+    queue.items[1]->Status.Concluido = true;
+    fila.LimparConcluidas();
+    ASSERT_EQ(fila.Linhas().size(), 1);
+    EXPECT_EQ(fila.Linhas()[0].Codigo, "00000013");
+    fila.ReenviarFalhas();
+    EXPECT_FALSE(queue.items[1]->Status.Concluido);
+    EXPECT_EQ(fila.EnfileirarSelecionados(ticked), 1);
+    fila.CancelarEnvios();
+    EXPECT_EQ(queue.cancelled, 1);
+    SetCurrentUploadQueue(nullptr);
+}
+
+using EmployeeUploadWindowTest = PayrollTest;
+
+TEST_F(EmployeeUploadWindowTest, RememberedClientFirstAndTickedEachQueuedOnce)
+{
+    Exec(QStringList{"update CLIENTE set IMPORTAR_DADOS = '1'",
+                     "insert into CLIENTE (ID, CODIGO, NOME, IMPORTAR_DADOS) values (14, 'X0000014', 'RECUSADO', '1')"});
+    module_->SetParamFor("APELIDO", "13", module_->CmSQLGlobals()->Usuario(),
+                         QString::number(module_->CmSQLGlobals()->ModuloID()));
+    RecordingQueue queue;
+    SetCurrentUploadQueue(&queue);
+    {
+        TFormPtr<TfrmExportarFuncionarioFila> form(CreateForm<TfrmExportarFuncionarioFila>(nullptr));
+        form->Show();
+        QTreeWidget *list = form->ListEmpresas;
+        ASSERT_EQ(list->topLevelItemCount(), 3);
+        EXPECT_EQ(list->topLevelItem(0)->text(0), "00000013");
+        EXPECT_EQ(list->topLevelItem(0)->checkState(0), Qt::Checked);
+        EXPECT_EQ(list->topLevelItem(1)->text(0), "00000012");
+        EXPECT_EQ(list->topLevelItem(1)->text(2), "2");
+        EXPECT_EQ(list->topLevelItem(1)->checkState(0), Qt::Unchecked);
+
+        form->chbMarcarTodos->setChecked(true);
+        form->EnfileirarSelecionados();
+        form->EnfileirarSelecionados();
+        EXPECT_EQ(queue.queued, (QStringList{"00000013", "00000012"}));
+        EXPECT_EQ(form->gridUpload->rowCount(), 2);
+        EXPECT_EQ(form->gridUpload->item(0, 3)->text(), "Aguardando na fila...");
+        form->Close();
+    }
+    SetCurrentUploadQueue(nullptr);
+}
+
+} // namespace
+} // namespace tarvix::test
