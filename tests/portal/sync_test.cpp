@@ -124,6 +124,9 @@ struct HostileScript {
     bool raw = false;
 };
 
+// The case's name in test listings (not the struct's bytes).
+void PrintTo(const HostileScript &script, std::ostream *out) { *out << script.name; }
+
 const QByteArray kAllowed = "UPDATE PROTOCOLO SET ASSINADO = '1' WHERE ID = 500;\n";
 const QByteArray kEnd = "/* <--%FIM%--> */\n";
 
