@@ -8,6 +8,7 @@
 #include "platform/core/exception_message.h"
 #include "portal/sync/sync_threads.h"
 #include "registry/core/dm_tarvix.h"
+#include "registry/core/portal_sync_seam.h"
 #include "startup/mainwindow/main_window_hooks.h"
 
 namespace tarvix {
@@ -51,6 +52,15 @@ void RegisterPortalSyncHooks()
             return;
         IniciarSincronizacaoProtocolos(ReadSyncSettings(*dmTarvix), 0, false);
     };
+    TPortalSyncSeam &seam = PortalSyncSeam();
+    seam.IniciarSincronizacaoProtocolos = [](int periodo, bool forcar) {
+        if (SincronizandoProtocolos() || !dmTarvix)
+            return false;
+        return IniciarSincronizacaoProtocolos(ReadSyncSettings(*dmTarvix), periodo, forcar);
+    };
+    seam.SincronizandoProtocolos = [] { return SincronizandoProtocolos(); };
+    seam.InicioSincronizacaoProtocolos = [] { return InicioSincronizacaoProtocolos(); };
+    seam.TickCount = [] { return SyncTickCount(); };
     hooks.StartBounceCheck = [](const TBackgroundOptions &) {
         if (!dmTarvix)
             return;
