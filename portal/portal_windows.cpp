@@ -8,6 +8,7 @@
 #include "framework/log/orv_unit_log.h"
 #include "platform/core/exception_message.h"
 #include "portal/queue/upload_center.h"
+#include "portal/sync/portal_sync_hooks.h"
 #include "portal/windows/frm_exportar_cadastro_fila.h"
 #include "portal/windows/frm_exportar_movimento_fila.h"
 #include "registry/core/dm_tarvix.h"
@@ -58,6 +59,7 @@ void RegisterPortalWindows()
             if (widget->objectName() == QLatin1String("frmUploadCenter"))
                 widget->close();
     };
+    RegisterPortalSyncHooks();
 }
 
 } // namespace tarvix

@@ -1,0 +1,26 @@
+#pragma once
+// The protocol-signature synchronisation as the windows of other features see it (the
+// e-Protocol search of the taxes library). The portal library, which runs it, fills these at
+// its registration; left empty, nothing is started and nothing is running.
+
+#include <functional>
+
+#include <QtGlobal>
+
+namespace tarvix {
+
+struct TPortalSyncSeam {
+    // Starts a run with the office options of the main data module, the period (0 last month,
+    // 1 two months, 2 three months, 3 every month) and the force flag; false when a run is
+    // already going (the window then shows the running state).
+    std::function<bool(int periodo, bool forcar)> IniciarSincronizacaoProtocolos;
+    std::function<bool()> SincronizandoProtocolos;
+    // Monotonic milliseconds at the start of the latest run (for the elapsed time shown).
+    std::function<qint64()> InicioSincronizacaoProtocolos;
+    std::function<qint64()> TickCount;
+};
+
+// The program's one seam (user-interface thread).
+TPortalSyncSeam &PortalSyncSeam();
+
+} // namespace tarvix

@@ -1,0 +1,236 @@
+// Server information and the bounce check: the reply read into TServerInfo (quota rule and
+// malformed variants), the query against the fake portal, and the hourly check telling the
+// main window about bounces and queueing the suspicious e-Protocols again in ID order.
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <QWidget>
+
+#include "framework/data/cm_timer.h"
+#include "framework/ui/window_messages.h"
+#include "portal/serverinfo/dm_checar_falha_emails.h"
+#include "portal_fixture.h"
+#include "registry/core/upload_queue.h"
+#include "support/fake_portal_sync.h"
+
+namespace tarvix::test {
+namespace {
+
+// A server-information record no query has filled yet, with a mark to see it left alone.
+TServerInfo Untouched()
+{
+    TServerInfo info;
+    info.quotaText = QStringLiteral("intocado");
+    return info;
+}
+
+TEST(ServerInfoReply, QuotaRuleAndMalformedVariants)
+{
+    struct Case {
+        const char *name;
+        QByteArray reply;
+        bool read;
+        int units = 0;
+        qint64 size = 0;
+        int bounces = 0;
+        bool within = false;
+        const char *quota = "";
+        const char *percent = "";
+        int ceil = 0;
+    };
+    const Case cases[] = {
+        {"150MB of 200MB", ServerInfoXml(2, 150 * 1048576LL, 4), true, 2, 150 * 1048576LL, 4, true, "200MB", "75,00%", 75},
+        {"exactly the contract", ServerInfoXml(1, 104857600), true, 1, 104857600, 0, true, "100MB", "100,00%", 100},
+        {"one byte more", ServerInfoXml(1, 104857601), true, 1, 104857601, 0, false, "100MB", "100,00%", 101},
+        {"empty reply", "", true, 0, 0, 0, true, "", "", 0},
+        {"no contract", ServerInfoXml(0, 10, 2), false},
+        {"not XML", "Senha inválida", false},
+        {"unclosed XML", "<info><servidor><contrato>2</contrato>", false},
+        {"size not a number", "<info><s><contrato>1</contrato><size>muito</size><bounces>x</bounces></s></info>", true, 1, 0,
+         0, true, "100MB", "0,00%", 0},
+        {"last child counts", "<info><a><contrato>5</contrato><bounces>3</bounces></a><b><contrato>1</contrato></b></info>",
+         true, 1, 0, 0, true, "100MB", "0,00%", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TServerInfo info = Untouched();
+        EXPECT_EQ(ParseServerInfo(c.reply, info), c.read);
+        if (!c.read) {
+            EXPECT_FALSE(info.valid);
+            EXPECT_EQ(info.quotaText, QStringLiteral("intocado"));
+            continue;
+        }
+        EXPECT_TRUE(info.valid);
+        EXPECT_EQ(info.contractUnits, c.units);
+        EXPECT_EQ(info.bytesUsed, c.size);
+        EXPECT_EQ(info.bounces, c.bounces);
+        EXPECT_EQ(info.withinQuota, c.within);
+        EXPECT_EQ(info.quotaText, QString::fromUtf8(c.quota));
+        EXPECT_EQ(info.usedPercentText, QString::fromUtf8(c.percent));
+        EXPECT_EQ(info.usedPercentCeil, c.ceil);
+    }
+}
+
+TEST(ServerInfoReply, SuspiciousListsSplitIntoIds)
+{
+    TServerInfo info;
+    info.cancelledSuspiciousProtocols = QStringLiteral("12; 13");
+    info.suspiciousProtocols = QStringLiteral("14\r\nabc");
+    EXPECT_EQ(SuspiciousProtocolIds(info), (QList<int>{12, 13, 14, 0, 0}));
+    EXPECT_TRUE(SuspiciousProtocolIds(TServerInfo()).isEmpty());
+}
+
+// The queue as the bounce check meets it: records what it is given.
+class RecordingQueue : public IUploadQueue {
+public:
+    QList<TUploadProtocolo> protocols;
+    int AdicionaCadastro(bool) override { return -1; }
+    int AdicionaProtocolo(const QString &referencia, const QString &codigo, int protocoloId, int clienteId,
+                          const QString &nome) override
+    {
+        protocols.append({codigo, clienteId, protocoloId, nome, referencia});
+        return int(protocols.size()) - 1;
+    }
+    int AdicionaArquivo(const QString &, const QString &, int, int, int) override { return -1; }
+    int AdicionaFuncionarios(const QString &, const QString &, int) override { return -1; }
+    int AdicionaArquivos(const QString &, int, const QString &, int) override { return -1; }
+    TUpload *UploadItem(int) override { return nullptr; }
+    void CancelaPendentes() override {}
+    bool HaPendentes() override { return false; }
+    bool HaFalhas() override { return false; }
+    bool HaCadastroConcluido() override { return false; }
+    void RecarregaOpcoes() override {}
+    void MostraJanela() override {}
+};
+
+// A stand-in main window that keeps the window messages it gets.
+class MessageCatcher : public QWidget {
+public:
+    MessageCatcher() { setObjectName(QStringLiteral("frmMainMenu")); }
+    QList<QPair<int, qintptr>> messages;
+
+protected:
+    bool event(QEvent *e) override
+    {
+        // Only the bounce message: other parts of the program retitle every window.
+        if (const TWindowMessageEvent *message = AsWindowMessage(e)) {
+            if (message->Msg() == 1024 + 7000)
+                messages.append({message->Msg(), message->WParam()});
+            return true;
+        }
+        return QWidget::event(e);
+    }
+};
+
+class BounceCheckTest : public PortalTest {
+protected:
+    void SetUp() override
+    {
+        PortalTest::SetUp();
+        SetCurrentUploadQueue(&queue_);
+    }
+    void TearDown() override
+    {
+        SetCurrentUploadQueue(nullptr);
+        PortalTest::TearDown();
+    }
+    TBounceSettings BounceSettings() const { return {Settings().Option, Settings().Http}; }
+
+    FakePortalSync sync_{portal_};
+    RecordingQueue queue_;
+    MessageCatcher mainWindow_;
+};
+
+TEST_F(BounceCheckTest, QueryAgainstThePortal)
+{
+    sync_.SetServerInfo(ServerInfoXml(2, 157286400, 1));
+    TServerInfo info = Untouched();
+    TWebServerTarvix(Settings().Option, Settings().Http).GetServerInfo(info);
+    EXPECT_TRUE(info.valid);
+    EXPECT_EQ(info.usedPercentText, QStringLiteral("75,00%"));
+    ASSERT_EQ(portal_.RequestCount(), 1);
+    EXPECT_EQ(portal_.Requests()[0].Method, "POST");
+    EXPECT_EQ(portal_.Requests()[0].FieldNames(), QStringList{QStringLiteral("pass")});
+
+    // A wrong password, an error status and a closed port leave the record as it was.
+    TOption wrong = Settings().Option;
+    wrong.Exportacao.SENHA_EXP = QStringLiteral("errada");
+    TOption closed = Settings().Option;
+    closed.Exportacao.CHAVE_EXP = QStringLiteral("http://127.0.0.1:1/portal");
+    for (const TOption &option : {wrong, closed}) {
+        TServerInfo unchanged = Untouched();
+        TWebServerTarvix(option, Settings().Http).GetServerInfo(unchanged);
+        EXPECT_FALSE(unchanged.valid);
+        EXPECT_EQ(unchanged.quotaText, QStringLiteral("intocado"));
+    }
+    sync_.SetServerInfoReply(HttpReply{500, "text/html", ServerInfoXml(2, 1, 1)});
+    TServerInfo failed = Untouched();
+    TWebServerTarvix(Settings().Option, Settings().Http).GetServerInfo(failed);
+    EXPECT_FALSE(failed.valid);
+}
+
+TEST_F(BounceCheckTest, BouncesToldAndSuspiciousProtocolsQueuedInIdOrder)
+{
+    Exec({QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME) values (10, 'C10', 'Padaria')"),
+          QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME) values (11, 'C11', 'Oficina')"),
+          QStringLiteral("insert into PROTOCOLO (ID, MESREFERENCIA, ANOREFERENCIA, CLIENTEID) values (12, 1, 2024, 10)"),
+          QStringLiteral("insert into PROTOCOLO (ID, MESREFERENCIA, ANOREFERENCIA, CLIENTEID) values (13, 2, 2024, 11)"),
+          QStringLiteral("insert into PROTOCOLO (ID, MESREFERENCIA, ANOREFERENCIA, CLIENTEID) values (14, 12, 2023, 10)")});
+    sync_.SetServerInfo(ServerInfoXml(1, 10, 3, QStringLiteral("14;12"), QStringLiteral("13\n99;x")));
+    VerificarFalhasEmails(BounceSettings());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return queue_.protocols.size() == 3 && !mainWindow_.messages.isEmpty(); }, 10000));
+    EXPECT_EQ(mainWindow_.messages, (QList<QPair<int, qintptr>>{{1024 + 7000, 3}}));
+    EXPECT_EQ(queue_.protocols[0].ProtocoloId, 12);
+    EXPECT_EQ(queue_.protocols[0].Referencia, QStringLiteral("1/1/2024"));
+    EXPECT_EQ(queue_.protocols[0].CodigoEmpresa, QStringLiteral("C10"));
+    EXPECT_EQ(queue_.protocols[1].ProtocoloId, 13);
+    EXPECT_EQ(queue_.protocols[1].NomeEmpresa, QStringLiteral("Oficina"));
+    EXPECT_EQ(queue_.protocols[1].ClienteId, 11);
+    EXPECT_EQ(queue_.protocols[2].Referencia, QStringLiteral("1/12/2023"));
+}
+
+TEST_F(BounceCheckTest, NoBouncesNoMessageAndAFailedQueryDoesNothing)
+{
+    sync_.SetServerInfo(ServerInfoXml(1, 10, 0));
+    VerificarFalhasEmails(BounceSettings());
+    sync_.SetServerInfoReply(HttpReply{404, "text/html", "nada"});
+    VerificarFalhasEmails(BounceSettings());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(portal_.RequestCount(), 2);
+    EXPECT_TRUE(mainWindow_.messages.isEmpty());
+    EXPECT_TRUE(queue_.protocols.isEmpty());
+}
+
+TEST_F(BounceCheckTest, FirstTickAfterAMinuteThenHourly)
+{
+    TdmChecarFalhaEmailsSMTPLW check;
+    QList<TBounceSettings> started;
+    check.StartWorker = [&started](const TBounceSettings &settings) { started.append(settings); };
+    check.SetOptions(BounceSettings());
+    EXPECT_TRUE(check.CmTimer()->Enabled());
+    EXPECT_EQ(check.CmTimer()->Interval(), 60000);
+    check.CmTimerTimer();
+    EXPECT_EQ(check.CmTimer()->Interval(), 3600000);
+    check.CmTimerTimer();
+    EXPECT_EQ(check.CmTimer()->Interval(), 3600000);
+    ASSERT_EQ(started.size(), 2);
+    EXPECT_EQ(started[0].Option.Exportacao.SENHA_EXP, portal_.Password);
+}
+
+TEST_F(BounceCheckTest, AHungPortalHoldsOnlyItsOwnWorker)
+{
+    HttpReply hung = FakePortalSync::Xml(ServerInfoXml(1, 10, 2));
+    hung.Hang = true;
+    sync_.SetServerInfoReply(hung);
+    TdmChecarFalhaEmailsSMTPLW check;
+    check.SetOptions(BounceSettings());
+    check.CmTimerTimer(); // returns at once: the query waits on its own thread
+    EXPECT_TRUE(QTest::qWaitFor([this] { return portal_.Server().HungCount() > 0; }, 10000));
+    portal_.Server().ReleaseHung();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !mainWindow_.messages.isEmpty(); }, 10000));
+    EXPECT_EQ(mainWindow_.messages.first().second, 2);
+}
+
+} // namespace
+} // namespace tarvix::test
