@@ -50,9 +50,12 @@ public:
 protected:
     void FormCreate() override;
 
+public:
+    // What the window does once its data sets are open (100 ms after): edit the item or start a new one.
+    void StartEditing();
+
 private:
     TDataSource *ItemsSource();
-    void StartEditing();
     void SetAutoControlsEnabled(bool enabled);
     int itemId_ = 0;
     bool edit_ = false;

@@ -63,8 +63,11 @@ protected:
     void FormCreate() override;
     void FormClose(TCloseAction &action) override;
 
-private:
+public:
+    // What the window does once its data sets are open (100 ms after): show, edit or start the process.
     void StartEditing();
+
+private:
     void ShowOnly();
     bool mayEdit_ = true;
     int processId_ = 0;

@@ -224,6 +224,7 @@ TfrmRptProcessos::TfrmRptProcessos(QWidget *owner) : TClsReportForm(owner)
     ProgressBand->setObjectName(QStringLiteral("ProgressBand"));
     ProgressBand->SetDataSet(PROC_EVE);
     ProgressBand->SetHeight(5);
+    ProgressBand->SetPrintIfEmpty(true);  // the latest-entry footer says when there is none
     ProgressHeader = new TReportBand(QuickRep, TBandType::rbGroupHeader);
     ProgressHeader->SetHeight(6);
     qlblDescricao = label(ProgressHeader, QStringLiteral("Ocorrências Publicadas:"), 0, 0, 60, bold);
@@ -253,7 +254,7 @@ TfrmRptProcessos::TfrmRptProcessos(QWidget *owner) : TClsReportForm(owner)
     };
     ProgressBand->BeforePrint = [this](TReportBand *, bool &print) {
         TfrmSelProcessos *dialog = Dialog();
-        print = dialog && dialog->chbAndamento->isChecked();
+        print = dialog && dialog->chbAndamento->isChecked() && !PROC_EVE->IsEmpty();
     };
     CheckListBand->BeforePrint = [this](TReportBand *, bool &print) {
         TfrmSelProcessos *dialog = Dialog();
