@@ -92,11 +92,11 @@ TfrmCadAndamentoProc::TfrmCadAndamentoProc(QWidget *owner) : TClsAreaChildDBForm
     edtUsuario->SetReadOnly(true);
     CmCheckBox1 = new TCmCheckBox(Area);
     CmCheckBox1->setObjectName(QStringLiteral("CmCheckBox1"));
-    CmCheckBox1->setText(QStringLiteral("Deixar este andamento visível para o cliente na área restrita ( Tarvix )"));
     CmCheckBox1->SetValueForTrue(QStringLiteral("S"));
     CmCheckBox1->SetValueForFalse(QStringLiteral("N"));
     CmCheckBox1->SetDataSource(dsPROCESSO_EVE);
     CmCheckBox1->SetDataField(QStringLiteral("ENVIAR_WEB"));
+    CmCheckBox1->setText(QStringLiteral("Deixar este andamento visível para o cliente na área restrita ( Tarvix )"));  // after binding, which shows the field's label
     fields->addRow(CmCheckBox1);
     resize(720, 520);
 }

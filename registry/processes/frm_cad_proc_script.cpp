@@ -70,11 +70,11 @@ TfrmCadProcScript::TfrmCadProcScript(QWidget *owner) : TClsAreaDBForm(owner)
                              QStringLiteral("edtTitulo"));
     chbAplicar = new TCmCheckBox(Area);
     chbAplicar->setObjectName(QStringLiteral("chbAplicar"));
-    chbAplicar->setText(QStringLiteral("Aplicar andamento no processo quando este for checado"));
     chbAplicar->SetValueForTrue(QStringLiteral("S"));
     chbAplicar->SetValueForFalse(QStringLiteral("F"));
     chbAplicar->SetDataSource(items);
     chbAplicar->SetDataField(QStringLiteral("DESCRICAO_AUTOMATICO"));
+    chbAplicar->setText(QStringLiteral("Aplicar andamento no processo quando este for checado"));  // after binding, which shows the field's label
     layout->addRow(chbAplicar);
     edtTipoEvento = AddFieldEdit(Area, layout, QStringLiteral("Tipo Andamento"), items,
                                  QStringLiteral("DESCRICAO_TP_ANDAMENTO"), QStringLiteral("edtTipoEvento"));

@@ -130,11 +130,11 @@ TfrmCadProcesso::TfrmCadProcesso(QWidget *owner) : TClsAreaDBForm(owner)
     layout->addRow(memObservacao, edtQtd);
     CmCheckBox1 = new TCmCheckBox(Area);
     CmCheckBox1->setObjectName(QStringLiteral("CmCheckBox1"));
-    CmCheckBox1->setText(QStringLiteral("Deixar este processo visível para o cliente na área restrita ( Tarvix )"));
     CmCheckBox1->SetValueForTrue(QStringLiteral("S"));
     CmCheckBox1->SetValueForFalse(QStringLiteral("N"));
     CmCheckBox1->SetDataSource(source);
     CmCheckBox1->SetDataField(QStringLiteral("ENVIAR_WEB"));
+    CmCheckBox1->setText(QStringLiteral("Deixar este processo visível para o cliente na área restrita ( Tarvix )"));  // after binding, which shows the field's label
     layout->addRow(CmCheckBox1);
     edtQtd2 = CounterEdit(Area, QStringLiteral("edtQtd2"));
     memObsCliente = NoteMemo(Area, QStringLiteral("memObsCliente"), QStringLiteral("OBSERVACAO_CLIENTE"), edtQtd2);

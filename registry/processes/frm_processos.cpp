@@ -130,6 +130,7 @@ TfrmProcessos::TfrmProcessos(QWidget *owner) : TClsCustomDialog(owner)
     connect(btnEsconder, &QAbstractButton::clicked, this, [this] { SetFilterExpanded(false); });
     connect(btnMostrar, &QAbstractButton::clicked, this, [this] { SetFilterExpanded(true); });
     layout->addWidget(pnlFilter);
+    SetFilterExpanded(true);
 
     auto *commands = new QHBoxLayout;
     bbtNew = ManagerButton(pnArea, commands, QStringLiteral("bbtNew"), QStringLiteral("&Novo"));
