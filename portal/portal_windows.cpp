@@ -7,11 +7,13 @@
 #include "framework/log/orv_log.h"
 #include "framework/log/orv_unit_log.h"
 #include "platform/core/exception_message.h"
+#include "portal/processes/frm_exportar_processo.h"
 #include "portal/queue/upload_center.h"
 #include "portal/sync/portal_sync_hooks.h"
 #include "portal/windows/frm_exportar_cadastro_fila.h"
 #include "portal/windows/frm_exportar_movimento_fila.h"
 #include "registry/core/dm_tarvix.h"
+#include "registry/processes/process_upload.h"
 #include "startup/mainwindow/main_window_hooks.h"
 
 namespace tarvix {
@@ -53,6 +55,7 @@ void RegisterPortalWindows()
     });
     RegisterFeatureWindow(QStringLiteral("TfrmExportarCadastroFila"), FormClassOf<TfrmExportarCadastroFila>());
     RegisterFeatureWindow(QStringLiteral("TfrmExportarMovimentoFila"), FormClassOf<TfrmExportarMovimentoFila>());
+    SetProcessUploader(UploadProcessWithProgress);
     MainWindowHooks().ShowUploadQueue = [] { UploadQueue().MostraJanela(); };
     MainWindowHooks().CloseUploadQueue = [] {
         for (QWidget *widget : QApplication::topLevelWidgets())

@@ -9,6 +9,9 @@
 #include "registry/holidays/frm_cad_feriado.h"
 #include "registry/office/frm_dados_empresa.h"
 #include "registry/options/frm_opcoes.h"
+#include "registry/processes/frm_cad_tipo_processo.h"
+#include "registry/processes/frm_processos.h"
+#include "registry/processes/frm_sel_processos.h"
 #include "startup/app/tarvix_core.h"
 #include "startup/mainwindow/main_menu.h"
 
@@ -26,6 +29,10 @@ void RegisterRegistryWindows()
     RegisterFeatureWindow(QStringLiteral("TfrmDadosEmpresa"), FormClassOf<TfrmDadosEmpresa>());
     RegisterFeatureWindow(QStringLiteral("TfrmSelCliente"), FormClassOf<TfrmSelCliente>());
     RegisterFeatureWindow(QStringLiteral("TfrmExportarAnexos"), FormClassOf<TfrmExportarAnexos>());
+    // Processes: types with their check lists, the manager, the report.
+    RegisterFeatureWindow(QStringLiteral("TfrmCadTipoProcesso"), FormClassOf<TfrmCadTipoProcesso>());
+    RegisterFeatureWindow(QStringLiteral("TfrmProcessos"), FormClassOf<TfrmProcessos>());
+    RegisterFeatureWindow(QStringLiteral("TfrmSelProcessos"), FormClassOf<TfrmSelProcessos>());
     StartupModuleSteps().push_back([](QObject *application) { TClsDataModule::Create<TdmCommon>(application); });
     StartupModuleSteps().push_back([](QObject *application) { TClsDataModule::Create<TdmTarvix>(application); });
 }

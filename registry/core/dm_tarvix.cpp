@@ -1,4 +1,5 @@
 #include "registry/core/dm_tarvix.h"
+#include "registry/processes/process_store.h"
 
 #include <QHostAddress>
 #include <QLocale>
@@ -408,11 +409,8 @@ void TdmTarvix::BindEvents()
             d->FieldByName(QStringLiteral("USUARIOID"))->SetAsInteger(g->UsuarioID());
     };
     PROCESSO_EVE->OnCalcFields = [](TDataSet *d) {
-        static const char *const kinds[] = {"Início", "Aguardando dados do cliente", "Aguardando resultado",
-                                            "Em processamento", "Término"};
-        const int kind = d->FieldByName(QStringLiteral("TIPO_EVENTO"))->AsInteger();
         d->FieldByName(QStringLiteral("calcTipoEvento"))
-            ->SetAsString(kind >= 1 && kind <= 5 ? QString::fromUtf8(kinds[kind - 1]) : QString());
+            ->SetAsString(ProgressKindText(d->FieldByName(QStringLiteral("TIPO_EVENTO"))->AsInteger()));
     };
     FERIADO->BeforeOpen = [](TDataSet *d) {
         const int year = Globals() ? Globals()->DataAtual().Ano() : QDate::currentDate().year();

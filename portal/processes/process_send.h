@@ -1,0 +1,31 @@
+#pragma once
+// One process sent to the portal ("importa" = "processo"): the export file of its type
+// catalogue, the process and its progress entries, posted as one multipart request, and the
+// portal's bracketed counts compared with what the file holds. Runs on the calling thread.
+
+#include <QByteArray>
+#include <functional>
+
+#include "portal/senders/upload_senders.h"
+
+namespace tarvix {
+
+enum class TProcessSendResult { Enviado, SenhaInvalida, Desatualizado, Conexao };
+
+struct TProcessSend {
+    TProcessSendResult Result = TProcessSendResult::Conexao;
+    int Tipos = 0, Processos = 0, Andamentos = 0;  // rows written per section
+    QByteArray Reply;
+};
+
+// The share of the body sent so far, 0 to 100.
+using TProcessSendProgress = std::function<void(int percent)>;
+
+// Builds the file on a connection of its own (rolled back), posts it and judges the reply. A
+// failure to build the file raises; a failed request is a refusal (Conexao).
+TProcessSend SendProcess(int processId, const TPortalSettings &settings, const TProcessSendProgress &progress = {});
+
+// The "Erro na exportação web" text of a refusal.
+QString ProcessSendMessage(TProcessSendResult result);
+
+} // namespace tarvix

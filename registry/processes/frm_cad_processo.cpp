@@ -1,0 +1,276 @@
+#include "registry/processes/frm_cad_processo.h"
+
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "controls/areas/cm_area.h"
+#include "controls/buttons/cm_button.h"
+#include "controls/edits/tavin_custom.h"
+#include "controls/edits/tavin_memo.h"
+#include "controls/simple/cm_check_box.h"
+#include "framework/data/cm_dataset.h"
+#include "framework/data/cm_datasource.h"
+#include "framework/data/sql_values.h"
+#include "framework/data/cm_sql_globals.h"
+#include "framework/dbmodule/cm_db_data_module.h"
+#include "platform/data/datasource.h"
+#include "registry/core/dm_common.h"
+#include "registry/core/dm_tarvix.h"
+#include "registry/processes/process_controls.h"
+#include "registry/processes/process_store.h"
+
+namespace tarvix {
+
+namespace {
+
+void ProcessError(TCmErrors &errors, const QString &message, const QString &field, const QString &control)
+{
+    AddEvalError(errors, message, {}, kEvalCode, kEvalError, field, control, &TfrmCadProcesso::staticMetaObject);
+}
+
+TCmSQLGlobals *ProcessWindowGlobals() { return ClsDBDataModule ? ClsDBDataModule->CmSQLGlobals() : nullptr; }
+
+QLineEdit *CounterEdit(QWidget *parent, const QString &name)
+{
+    auto *edit = new QLineEdit(QStringLiteral("255"), parent);
+    edit->setObjectName(name);
+    edit->setReadOnly(true);
+    edit->setMaximumWidth(60);
+    return edit;
+}
+
+TCmTavinMemo *NoteMemo(QWidget *parent, const QString &name, const QString &field, QLineEdit *counter)
+{
+    auto *memo = new TCmTavinMemo(parent);
+    memo->setObjectName(name);
+    memo->SetDataSource(dmTarvix->dsPROCESSO);
+    memo->SetDataField(field);
+    memo->setMaximumHeight(70);
+    QObject::connect(memo, &QPlainTextEdit::textChanged, counter,
+                     [memo, counter] { counter->setText(QString::number(255 - memo->toPlainText().size())); });
+    return memo;
+}
+
+} // namespace
+
+TEvalCadProcesso::TEvalCadProcesso()
+{
+    AddRule(QStringLiteral("CLIENTEID"), [](TEvalInfo &, TCmErrors &) {});  // the window's own rule
+    AddRule(QStringLiteral("PROCID"), [](TEvalInfo &info, TCmErrors &errors) {
+        const QString text = EvalInfoText(info).trimmed();
+        if (text.isEmpty()) {
+            ProcessError(errors, QStringLiteral("< PROCESSO > - Falta informar o tipo de processo!"),
+                         QStringLiteral("PROCID"), QStringLiteral("edtTipoProcesso"));
+            return;
+        }
+        auto *data = qobject_cast<TCmDataSet *>(info.DataSet);
+        if (data && !RecordExistsInTable(data, QStringLiteral("PROCID"), QStringLiteral("PROC"), QStringLiteral("ID")))
+            ProcessError(errors, QStringLiteral("< PROCESSO > - Tipo de Processo inválido!"), QStringLiteral("PROCID"),
+                         QStringLiteral("edtTipoProcesso"));
+    });
+    AddRule(QStringLiteral("INICIO"), [](TEvalInfo &info, TCmErrors &errors) {
+        if (!info.Field || info.Field->IsNull()) {
+            ProcessError(errors, QStringLiteral("< PROCESSO > - Falta informar a data de início do processo!"),
+                         QStringLiteral("INICIO"), QStringLiteral("edtDataInicio"));
+            return;
+        }
+        TField *end = info.DataSet->FieldByName(QStringLiteral("TERMINO"));
+        if (!end->IsNull() && info.Field->AsDate() > end->AsDate())
+            ProcessError(errors, QStringLiteral("< PROCESSO > - Data início maior que a data de término!"),
+                         QStringLiteral("INICIO"), QStringLiteral("edtDataInicio"));
+    });
+    AddRule(QStringLiteral("RESPONSAVELID"), [](TEvalInfo &, TCmErrors &) {});  // the window's own rule
+}
+
+TfrmCadProcesso::TfrmCadProcesso(QWidget *owner) : TClsAreaDBForm(owner)
+{
+    SetName(QStringLiteral("frmCadProcesso"));
+    USUARIO = new TCmDataSet(this);
+    USUARIO->SetName(QStringLiteral("USUARIO"));
+    USUARIO->SetSelectSQL(QStringLiteral(
+        "select U.ID, U.USUARIO, ( U.PRIMEIRO_NOME || ' ' || U.ULTIMO_NOME ) as NOME_COMPLETO from USUARIO U where "
+        "U.ID <> 1 and (U.DESATIVADO is null or U.DESATIVADO <> 'T') and (exists (select 1 from USUARIO_MODULO M "
+        "where M.USUARIOID = U.ID and M.MODULOID = 8 and M.TUDO = 'S') or exists (select 1 from USUARIO_ROTINA UR "
+        "join ROTINA R on R.ID = UR.ROTINAID where UR.USUARIOID = U.ID and R.CTRL_INDEX in (10, 11) and R.MODULOID "
+        "= 8)) order by U.USUARIO"));
+
+    TDataSource *source = dmTarvix->dsPROCESSO;
+    auto *layout = new QFormLayout(Area);
+    CmTavinFloat1 = AddFieldEdit(Area, layout, QStringLiteral("Núm. Processo"), source, QStringLiteral("ID"),
+                                 QStringLiteral("CmTavinFloat1"));
+    CmTavinFloat1->SetReadOnly(true);
+    edtTipoProcesso = AddFieldEdit(Area, layout, QStringLiteral("Tipo Processo"), source, QStringLiteral("PROCID"),
+                                   QStringLiteral("edtTipoProcesso"));
+    edtTipoProcesso->SetLookUpDataSet(dmTarvix->PROC);
+    edtTipoProcesso->SetLookUpKeyField(QStringLiteral("ID"));
+    edtTipoProcesso->SetLookUpResultField(QStringLiteral("NOME"));
+    edtTipoProcesso->SetLookUpCaption(QStringLiteral("Pesquisa Tipo Processo"));
+    edtCliente = new QLineEdit(Area);
+    edtCliente->setObjectName(QStringLiteral("edtCliente"));
+    layout->addRow(QStringLiteral("Cliente"), edtCliente);
+    edtDataInicio = AddFieldEdit(Area, layout, QStringLiteral("Data Início"), source, QStringLiteral("INICIO"),
+                                 QStringLiteral("edtDataInicio"));
+    edtDataTermino = AddFieldEdit(Area, layout, QStringLiteral("Previsão Término"), source, QStringLiteral("TERMINO"),
+                                  QStringLiteral("edtDataTermino"));
+    edtUsuarioCriador = new QLineEdit(Area);
+    edtUsuarioCriador->setObjectName(QStringLiteral("edtUsuarioCriador"));
+    edtUsuarioCriador->setReadOnly(true);
+    layout->addRow(QStringLiteral("Criado por"), edtUsuarioCriador);
+    edtUsuarioResp = new QLineEdit(Area);
+    edtUsuarioResp->setObjectName(QStringLiteral("edtUsuarioResp"));
+    connect(edtUsuarioResp, &QLineEdit::textEdited, edtUsuarioResp,
+            [this](const QString &text) { edtUsuarioResp->setText(text.toUpper()); });
+    layout->addRow(QStringLiteral("Usuário Responsável"), edtUsuarioResp);
+    edtQtd = CounterEdit(Area, QStringLiteral("edtQtd"));
+    memObservacao = NoteMemo(Area, QStringLiteral("memObservacao"), QStringLiteral("OBSERVACAO"), edtQtd);
+    layout->addRow(new QLabel(QStringLiteral("Observação ( Somente para controle do Escritório )"), Area));
+    layout->addRow(memObservacao, edtQtd);
+    CmCheckBox1 = new TCmCheckBox(Area);
+    CmCheckBox1->setObjectName(QStringLiteral("CmCheckBox1"));
+    CmCheckBox1->SetValueForTrue(QStringLiteral("S"));
+    CmCheckBox1->SetValueForFalse(QStringLiteral("N"));
+    CmCheckBox1->SetDataSource(source);
+    CmCheckBox1->SetDataField(QStringLiteral("ENVIAR_WEB"));
+    CmCheckBox1->setText(QStringLiteral("Deixar este processo visível para o cliente na área restrita ( Tarvix )"));  // after binding, which shows the field's label
+    layout->addRow(CmCheckBox1);
+    edtQtd2 = CounterEdit(Area, QStringLiteral("edtQtd2"));
+    memObsCliente = NoteMemo(Area, QStringLiteral("memObsCliente"), QStringLiteral("OBSERVACAO_CLIENTE"), edtQtd2);
+    layout->addRow(new QLabel(QStringLiteral("( Esta observação será visualizada pelo cliente na área restrita "
+                                             "Tarvix )"),
+                              Area));
+    layout->addRow(memObsCliente, edtQtd2);
+    bbtCancel->setText(QStringLiteral("&Fechar"));
+    resize(640, 560);
+}
+
+void TfrmCadProcesso::FormCreate()
+{
+    for (TCmButton *button : {bbtNew, bbtModify, bbtDelete, bbtFirst, bbtPrior, bbtNext, bbtLast})
+        if (button)
+            button->setVisible(false);
+    SetCaptions(QStringLiteral("Processo"), QStringLiteral("Processos"), gnMale);
+    SetActiveDataSource(dmTarvix->dsPROCESSO);
+    AddDataSets({dmCommon->CLIENTE_LKP, dmTarvix->PROC, USUARIO});
+    CMEVALUATE->GetEvalClass = [](TEvalClass &cls) { cls = EvalClassOf<TEvalCadProcesso>(); };
+}
+
+void TfrmCadProcesso::AfterOpenDataSets()
+{
+    TClsAreaDBForm::AfterOpenDataSets();
+    QTimer::singleShot(100, this, [this] { StartEditing(); });
+}
+
+void TfrmCadProcesso::ShowOnly()
+{
+    SetAreaActive(false);
+    bbtOk->setEnabled(false);
+    bbtCancel->setEnabled(true);
+}
+
+void TfrmCadProcesso::StartEditing()
+{
+    TCmDataSet *process = dmTarvix->PROCESSO;
+    if (edit_ && process->LocateByID(processId_)) {
+        edtCliente->setText(process->FieldByName(QStringLiteral("CODIGO"))->AsString());
+        edtUsuarioResp->setText(process->FieldByName(QStringLiteral("USUARIO_RESPONSAVEL"))->AsString());
+        edtUsuarioCriador->setText(process->FieldByName(QStringLiteral("CRIADO_POR"))->AsString());
+    }
+    if (!mayEdit_)
+        return ShowOnly();
+    if (edit_) {
+        if (process->FieldByName(QStringLiteral("ENCERRADO"))->AsString() == QLatin1String("T"))
+            return ShowOnly();
+        EditRecord();
+    } else {
+        dmCommon->SetActiveClientsOnly(true);
+        activeClientsOnly_ = true;
+        NewRecord();
+    }
+    SetAreaActive(true);
+}
+
+void TfrmCadProcesso::NewRecord()
+{
+    TClsAreaDBForm::NewRecord();
+    TDataSet *process = dmTarvix->PROCESSO;
+    if (process->State() != dsInsert)
+        return;
+    TCmSQLGlobals *g = ProcessWindowGlobals();
+    process->FieldByName(QStringLiteral("CRIADOID"))->SetAsInteger(g ? g->UsuarioID() : 0);
+    process->FieldByName(QStringLiteral("ENVIAR_WEB"))->SetAsString(QStringLiteral("S"));
+    process->FieldByName(QStringLiteral("INICIO"))->SetAsDate(QDate::currentDate());
+    if (g)
+        edtUsuarioCriador->setText(UserFullName(ActiveTransaction(), g->UsuarioID()));
+}
+
+int TfrmCadProcesso::ChosenClientId() const
+{
+    const QString code = edtCliente->text().trimmed();
+    TCmDataSet *clients = dmCommon->CLIENTE_LKP;
+    if (code.isEmpty() || !clients->Active() || !clients->Locate(QStringLiteral("CODIGO"), code))
+        return 0;
+    return clients->FieldByName(QStringLiteral("ID"))->AsInteger();
+}
+
+int TfrmCadProcesso::ChosenUserId() const
+{
+    const QString user = edtUsuarioResp->text().trimmed();
+    if (user.isEmpty() || !USUARIO->Active() || !USUARIO->Locate(QStringLiteral("USUARIO"), user))
+        return 0;
+    return USUARIO->FieldByName(QStringLiteral("ID"))->AsInteger();
+}
+
+void TfrmCadProcesso::CustomEvaluate()
+{
+    TDataSet *process = dmTarvix->PROCESSO;
+    if (edtCliente->text().trimmed().isEmpty())
+        ProcessError(CMEVALUATE->Errors().Add(QStringLiteral("CLIENTEID"), process),
+                     QStringLiteral("< PROCESSO > - Falta informar o cliente!"), QStringLiteral("CLIENTEID"),
+                     QStringLiteral("edtCliente"));
+    else if (ChosenClientId() == 0)
+        ProcessError(CMEVALUATE->Errors().Add(QStringLiteral("CLIENTEID"), process),
+                     QStringLiteral("< PROCESSO > - Cliente inexistente!"), QStringLiteral("CLIENTEID"),
+                     QStringLiteral("edtCliente"));
+    if (edtUsuarioResp->text().trimmed().isEmpty())
+        ProcessError(CMEVALUATE->Errors().Add(QStringLiteral("RESPONSAVELID"), process),
+                     QStringLiteral("< PROCESSO > - Falta informar o usuário responsável!"),
+                     QStringLiteral("RESPONSAVELID"), QStringLiteral("edtUsuarioResp"));
+    else if (ChosenUserId() == 0)
+        ProcessError(CMEVALUATE->Errors().Add(QStringLiteral("RESPONSAVELID"), process),
+                     QStringLiteral("< PROCESSO > - Usuário inexistente!"), QStringLiteral("RESPONSAVELID"),
+                     QStringLiteral("edtUsuarioResp"));
+}
+
+void TfrmCadProcesso::PostRecord()
+{
+    TDataSet *process = dmTarvix->PROCESSO;
+    if (process->State() == dsInsert || process->State() == dsEdit) {
+        ChosenClientId();  // CLIENTE_LKP on the chosen client: the data set's before-post takes its ID
+        process->FieldByName(QStringLiteral("RESPONSAVELID"))->SetAsInteger(ChosenUserId());
+    }
+    TClsAreaDBForm::PostRecord();
+    if (process->State() == dsBrowse) {
+        processId_ = process->FieldByName(QStringLiteral("ID"))->AsInteger();
+        Close();
+    }
+}
+
+void TfrmCadProcesso::CancelRecord()
+{
+    TClsAreaDBForm::CancelRecord();
+    Close();
+}
+
+void TfrmCadProcesso::FormClose(TCloseAction &action)
+{
+    if (activeClientsOnly_) {
+        dmCommon->SetActiveClientsOnly(false);
+        activeClientsOnly_ = false;
+    }
+    TClsAreaDBForm::FormClose(action);
+}
+
+} // namespace tarvix

@@ -1,0 +1,280 @@
+#include "registry/processes/frm_cad_tipo_processo.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "controls/areas/cm_area.h"
+#include "controls/buttons/cm_button.h"
+#include "controls/edits/tavin_custom.h"
+#include "controls/simple/cm_list_view.h"
+#include "forms/locate/locate_form.h"
+#include "forms/search/find_form.h"
+#include "framework/data/cm_dataset.h"
+#include "framework/data/cm_datasource.h"
+#include "framework/data/sql_values.h"
+#include "framework/ui/orvmessage.h"
+#include "platform/data/datasource.h"
+#include "registry/core/dm_tarvix.h"
+#include "registry/processes/frm_cad_proc_script.h"
+#include "registry/processes/process_controls.h"
+#include "registry/processes/process_store.h"
+
+namespace tarvix {
+
+namespace {
+
+void TypeError(TCmErrors &errors, const QString &message, const QString &field, const QString &control)
+{
+    AddEvalError(errors, message, {}, kEvalCode, kEvalError, field, control, &TfrmCadTipoProcesso::staticMetaObject);
+}
+
+void WarnCheckList(const QString &text) { ShowMessageBox(QStringLiteral("Aviso"), text, BoxIcon::Warning); }
+
+} // namespace
+
+TEvalCadTipoProcesso::TEvalCadTipoProcesso()
+{
+    AddRule(QStringLiteral("ID"), [](TEvalInfo &info, TCmErrors &errors) {
+        if (EvalInfoText(info).trimmed().isEmpty()) {
+            TypeError(errors, QStringLiteral("< TIPO PROCESSO > - Falta informar o código!"), QStringLiteral("ID"),
+                      QStringLiteral("edtID"));
+            return;
+        }
+        auto *data = qobject_cast<TCmDataSet *>(info.DataSet);
+        const bool changed = info.DataSet && (info.DataSet->State() == dsInsert ||
+                                              (info.Field && info.Field->OldValue() != info.Field->Value()));
+        if (data && changed &&
+            RecordExistsInTable(data, QStringLiteral("ID"), QStringLiteral("PROC"), QStringLiteral("ID")))
+            TypeError(errors, QStringLiteral("< TIPO PROCESSO > - Este código de Tipo de Processo já existe!"),
+                      QStringLiteral("ID"), QStringLiteral("edtID"));
+    });
+    AddRule(QStringLiteral("NOME"), [](TEvalInfo &info, TCmErrors &errors) {
+        if (EvalInfoText(info).trimmed().isEmpty())
+            TypeError(errors, QStringLiteral("< TIPO PROCESSO > - Falta informar o nome.!"), QStringLiteral("NOME"),
+                      QStringLiteral("edtNome"));
+    });
+}
+
+TfrmCadTipoProcesso::TfrmCadTipoProcesso(QWidget *owner) : TClsAreaDBForm(owner)
+{
+    SetName(QStringLiteral("frmCadTipoProcesso"));
+    PROC = new TCmDataSet(this);
+    PROC->SetName(QStringLiteral("PROC"));
+    PROC->SetSelectSQL(QStringLiteral("select * from PROC P where exists (select 1 from PROC_SCRIPT S where S.PROCID "
+                                      "= P.ID) order by P.NOME"));
+
+    auto *layout = new QVBoxLayout(Area);
+    auto *fields = new QFormLayout;
+    layout->addLayout(fields);
+    edtID = AddFieldEdit(Area, fields, QStringLiteral("Cód. Tipo Processo"), dmTarvix->dsPROC, QStringLiteral("ID"),
+                         QStringLiteral("edtID"));
+    edtID->SetReadOnly(true);
+    edtNome = AddFieldEdit(Area, fields, QStringLiteral("Tipo Processo"), dmTarvix->dsPROC, QStringLiteral("NOME"),
+                           QStringLiteral("edtNome"));
+
+    auto *listRow = new QHBoxLayout;
+    CmListView = new TCmListView(Area);
+    CmListView->setObjectName(QStringLiteral("CmListView"));
+    CmListView->AddColumn(QStringLiteral("Lista"), 420);
+    CmListView->SetCheckboxes(true);
+    CmListView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    CmListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    listRow->addWidget(CmListView, 1);
+    auto *buttons = new QVBoxLayout;
+    const auto button = [this, buttons](const QString &name, const QString &caption) {
+        auto *b = new TCmButton(Area);
+        b->setObjectName(name);
+        b->setText(caption);
+        buttons->addWidget(b);
+        return b;
+    };
+    CmButton1 = button(QStringLiteral("CmButton1"), QStringLiteral("Adicionar..."));
+    CmButton2 = button(QStringLiteral("CmButton2"), QStringLiteral("Editar..."));
+    CmButton3 = button(QStringLiteral("CmButton3"), QStringLiteral("Remover..."));
+    CmButton4 = button(QStringLiteral("CmButton4"), QString());
+    CmButton4->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
+    CmButton5 = button(QStringLiteral("CmButton5"), QString());
+    CmButton5->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
+    buttons->addStretch(1);
+    listRow->addLayout(buttons);
+    layout->addLayout(listRow, 1);
+    Label1 = new QLabel(QStringLiteral("<a href=\"#\">Copiar check list de outro tipo de processo </a>"), Area);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    layout->addWidget(Label1);
+
+    connect(CmButton1, &QAbstractButton::clicked, this, [this] { OpenItem(false); });
+    connect(CmButton2, &QAbstractButton::clicked, this, [this] { OpenItem(true); });
+    connect(CmButton3, &QAbstractButton::clicked, this, [this] { RemoveItem(); });
+    connect(CmButton4, &QAbstractButton::clicked, this, [this] { MoveCheckListItem(-1); });
+    connect(CmButton5, &QAbstractButton::clicked, this, [this] { MoveCheckListItem(+1); });
+    connect(Label1, &QLabel::linkActivated, this, [this] { CopyCheckList(); });
+    resize(640, 480);
+}
+
+void TfrmCadTipoProcesso::FormCreate()
+{
+    SetUseIDPrimaryKey(true);
+    SetCaptions(QStringLiteral("Tipo Processo"), QStringLiteral("Tipos Processos"), gnMale);
+    SetActiveDataSource(dmTarvix->dsPROC);
+    AddDataSets({dmTarvix->PROC_SCRIPT, PROC});
+    CMEVALUATE->GetEvalClass = [](TEvalClass &cls) { cls = EvalClassOf<TEvalCadTipoProcesso>(); };
+    CmListView->Clear();
+}
+
+int TfrmCadTipoProcesso::RowItemId(const QTreeWidgetItem *row) { return row ? row->data(0, Qt::UserRole).toInt() : 0; }
+
+void TfrmCadTipoProcesso::LoadCheckList()
+{
+    CmListView->Clear();
+    TCmDataSet *items = dmTarvix->PROC_SCRIPT;
+    items->Close();
+    items->Open();
+    if (!items->Active())
+        return;
+    for (items->First(); !items->Eof(); items->Next()) {
+        TListItem *row = CmListView->AddItem(items->FieldByName(QStringLiteral("TITULO"))->AsString());
+        row->setData(0, Qt::UserRole, items->FieldByName(QStringLiteral("ID"))->AsInteger());
+    }
+}
+
+void TfrmCadTipoProcesso::NewRecord()
+{
+    TClsAreaDBForm::NewRecord();
+    CmListView->Clear();
+    // Posted at once so that items can be attached to it before the user confirms.
+    TDataSet *types = dmTarvix->PROC;
+    if (types->State() != dsInsert)
+        return;
+    types->DisableControls();
+    try {
+        types->Post();
+        types->Edit();
+    } catch (const std::exception &) {
+        // The user completes and posts the type the usual way.
+    }
+    types->EnableControls();
+}
+
+void TfrmCadTipoProcesso::CancelRecord()
+{
+    TClsAreaDBForm::CancelRecord();
+    LoadCheckList();
+}
+
+void TfrmCadTipoProcesso::DeleteRecord()
+{
+    TClsAreaDBForm::DeleteRecord();
+    if (dmTarvix->PROC->IsEmpty())
+        CmListView->Clear();
+}
+
+void TfrmCadTipoProcesso::AfterOpenDataSets()
+{
+    TClsAreaDBForm::AfterOpenDataSets();
+    LoadCheckList();
+}
+
+void TfrmCadTipoProcesso::RecordChanged()
+{
+    TClsAreaDBForm::RecordChanged();
+    LoadCheckList();
+}
+
+bool TfrmCadTipoProcesso::GetCanPost()
+{
+    const bool can = TClsAreaDBForm::GetCanPost();
+    if (can)
+        RenumberCheckList();
+    return can;
+}
+
+void TfrmCadTipoProcesso::RenumberCheckList()
+{
+    TCmDataSet *items = dmTarvix->PROC_SCRIPT;
+    for (int i = 0; i < CmListView->ItemCount(); ++i) {
+        if (!items->LocateByID(RowItemId(CmListView->Item(i))))
+            continue;
+        TField *priority = items->FieldByName(QStringLiteral("PRIORIDADE"));
+        if (!priority->IsNull() && priority->AsInteger() == i)
+            continue;
+        items->Edit();
+        priority->SetAsInteger(i);
+        items->Post();
+    }
+}
+
+void TfrmCadTipoProcesso::MoveCheckListItem(int direction)
+{
+    TListItem *selected = CmListView->Selected();
+    const int index = selected ? CmListView->indexOfTopLevelItem(selected) : -1;
+    const int target = index + direction;
+    if (index < 0 || target < 0 || target >= CmListView->ItemCount()) {
+        CmListView->setFocus();
+        return;
+    }
+    TListItem *row = CmListView->takeTopLevelItem(index);
+    CmListView->insertTopLevelItem(target, row);
+    CmListView->setFocus();
+    CmListView->setCurrentItem(row);
+}
+
+void TfrmCadTipoProcesso::OpenItem(bool edit)
+{
+    if (edit) {
+        if (!CmListView->Selected()) {
+            WarnCheckList(QStringLiteral("Selecione um item na lista para editar."));
+            return;
+        }
+        if (dmTarvix->PROC_SCRIPT->IsEmpty()) {
+            WarnCheckList(QStringLiteral("Não existe check list para alterar."));
+            return;
+        }
+    }
+    TFormPtr<TfrmCadProcScript> item(CreateForm<TfrmCadProcScript>(this));
+    item->SetActiveTransaction(ActiveTransaction());
+    item->SetAllowCommit_RollBack(false);
+    item->SetItem(edit ? RowItemId(CmListView->Selected()) : 0, edit);
+    item->ShowModal();
+    item.reset();
+    LoadCheckList();
+}
+
+void TfrmCadTipoProcesso::RemoveItem()
+{
+    if (!CmListView->Selected()) {
+        WarnCheckList(QStringLiteral("Selecione um item na lista para remover."));
+        return;
+    }
+    TCmDataSet *items = dmTarvix->PROC_SCRIPT;
+    if (items->IsEmpty()) {
+        WarnCheckList(QStringLiteral("Não existe check list para remover."));
+        return;
+    }
+    if (items->LocateByID(RowItemId(CmListView->Selected())))
+        items->Delete();
+    LoadCheckList();
+}
+
+void TfrmCadTipoProcesso::CopyCheckList(int fromType)
+{
+    if (fromType <= 0) {
+        PROC->Close();
+        PROC->Open();
+        if (!TClsFindForm::Execute(PROC, QStringLiteral("ID;NOME"),
+                                   QStringLiteral("Selecione Tipo Processo que deseja copiar"),
+                                   &TClsLocateForm::staticMetaObject, nullptr))
+            return;
+        fromType = PROC->FieldByName(QStringLiteral("ID"))->AsInteger();
+    }
+    const int count = tarvix::CopyCheckList(ActiveTransaction(), fromType,
+                                            dmTarvix->PROC->FieldByName(QStringLiteral("ID"))->AsInteger());
+    LoadCheckList();
+    ShowMessageBox(QStringLiteral("Confirmação"),
+                   QStringLiteral("Foram copiados (") + QString::number(count) + QStringLiteral(") itens com sucesso."),
+                   BoxIcon::Warning);
+}
+
+} // namespace tarvix

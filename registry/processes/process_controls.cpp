@@ -1,0 +1,33 @@
+#include "registry/processes/process_controls.h"
+
+#include <QFormLayout>
+
+#include "controls/edits/tavin_custom.h"
+#include "controls/lookup/tavin_list.h"
+#include "registry/processes/process_store.h"
+
+namespace tarvix {
+
+TCmTavinEdit *AddFieldEdit(QWidget *parent, QFormLayout *layout, const QString &label, TDataSource *source,
+                           const QString &field, const QString &name)
+{
+    auto *edit = new TCmTavinEdit(parent);
+    edit->setObjectName(name);
+    edit->SetDataSource(source);
+    edit->SetDataField(field);
+    layout->addRow(label, edit);
+    return edit;
+}
+
+void SetUpProgressKindEdit(TCmTavinEdit *edit)
+{
+    edit->SetEditKind(ekList);
+    if (TCmTavinList *list = edit->TavinList()) {
+        list->Items = ProgressKindItems();
+        list->Values = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
+                        QStringLiteral("5")};
+        list->MapValues = true;
+    }
+}
+
+} // namespace tarvix

@@ -1,0 +1,430 @@
+// Process types with their check lists, a process through the manager (new, progress
+// entries, ticks, close and reopen, sends), the stored filters, the user references that
+// survive a deleted user, and the process report to PDF.
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+#include "controls/buttons/cm_button.h"
+#include "controls/labels/cm_panel.h"
+#include "controls/simple/cm_list_view.h"
+#include "controls/simple/cm_radio_group.h"
+#include "forms/core/form.h"
+#include "forms/validation/errors_form.h"
+#include "framework/data/cm_dataset.h"
+#include "framework/data/orv_ib_transaction.h"
+#include "registry/processes/frm_cad_andamento_proc.h"
+#include "registry/processes/frm_cad_proc_script.h"
+#include "registry/processes/frm_cad_processo.h"
+#include "registry/processes/frm_cad_tipo_processo.h"
+#include "registry/processes/frm_processos.h"
+#include "registry/processes/frm_sel_processos.h"
+#include "registry/processes/process_store.h"
+#include "registry/processes/process_upload.h"
+#include "support/message_script.h"
+#include "tests/registry/support/registry_modules_fixture.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+
+namespace tarvix::test {
+namespace {
+
+// Answers each modal window with the handler of its turn; a window left open is cancelled.
+class ModalAnswers {
+public:
+    using Handler = std::function<void(TForm *)>;
+    explicit ModalAnswers(QList<Handler> handlers) : handlers_(std::move(handlers))
+    {
+        previous_ = SetModalShownHook([this](TForm *form) {
+            if (handlers_.isEmpty()) {
+                ADD_FAILURE() << "unexpected modal window " << form->metaObject()->className();
+            } else {
+                handlers_.takeFirst()(form);
+            }
+            if (form->isVisible() && form->ModalResult() == 0)
+                form->SetModalResult(mrCancel);
+        });
+    }
+    ~ModalAnswers()
+    {
+        SetModalShownHook(previous_);
+        EXPECT_TRUE(handlers_.isEmpty()) << handlers_.size() << " modal windows not shown";
+    }
+
+private:
+    QList<Handler> handlers_;
+    TModalShownHook previous_;
+};
+
+class ProcessesTest : public RegistryModulesTest {
+protected:
+    void SetUp() override
+    {
+        RegistryModulesTest::SetUp();
+        Exec({"delete from PROC",
+              "insert into USUARIO (ID, USUARIO, SENHA, PRIMEIRO_NOME, ULTIMO_NOME) values (50, 'MARIA', 'x', 'Maria', "
+              "'Souza')",
+              "update or insert into USUARIO_MODULO (USUARIOID, MODULOID, TUDO) values (50, 8, 'S') matching "
+              "(USUARIOID, MODULOID)",
+              "update or insert into CLIENTE (ID, CODIGO, NOME, TIPOPESSOA, CNPJ_CPF) values (10, 'C10', 'Padaria "
+              "Ação', 2, '12345678000195') matching (ID)",
+              "insert into PROC (ID, NOME) values (901, 'Abertura de empresa')",
+              "insert into PROC_SCRIPT (ID, PROCID, TITULO, PRIORIDADE, DESCRICAO_AUTOMATICO, DESCRICAO_ANDAMENTO, "
+              "DESCRICAO_TP_ANDAMENTO) values (9011, 901, 'Contrato assinado', 0, 'S', 'Contrato recebido', 3)",
+              "insert into PROC_SCRIPT (ID, PROCID, TITULO, PRIORIDADE, DESCRICAO_AUTOMATICO) values (9012, 901, "
+              "'Registro na junta', 1, 'F')",
+              "insert into PROC_SCRIPT (ID, PROCID, TITULO, PRIORIDADE, DESCRICAO_AUTOMATICO) values (9013, 901, "
+              "'Alvará', 2, 'F')"});
+        SetProcessUploader([this](int id, const TOption &, QWidget *) {
+            sent_ << id;
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        SetProcessUploader({});
+        RegistryModulesTest::TearDown();
+    }
+    QStringList Titles(int type)
+    {
+        QStringList titles;
+        for (const QVariantList &row :
+             Rows(QStringLiteral("select TITULO, PRIORIDADE from PROC_SCRIPT where PROCID = %1 order by PRIORIDADE, ID")
+                      .arg(type)))
+            titles << row[0].toString() + QLatin1Char(':') + row[1].toString();
+        return titles;
+    }
+
+    QList<int> sent_;
+};
+
+TEST_F(ProcessesTest, CopyingACheckListAppendsAfterTheLastPriority)
+{
+    Exec({"insert into PROC (ID, NOME) values (902, 'Alteração')",
+          "insert into PROC_SCRIPT (ID, PROCID, TITULO, PRIORIDADE) values (9021, 902, 'Ata', 4)",
+          "insert into PROC (ID, NOME) values (903, 'Baixa')"});
+    TOrvIBTransaction transaction;
+    transaction.SetDefaultDatabase(module_->dbMain());
+    EXPECT_EQ(CopyCheckList(&transaction, 901, 902), 3);
+    EXPECT_EQ(CopyCheckList(&transaction, 901, 903), 3);
+    transaction.Commit();
+    EXPECT_EQ(Titles(902), (QStringList{"Ata:4", "Contrato assinado:5", "Registro na junta:6", "Alvará:7"}));
+    EXPECT_EQ(Titles(903), (QStringList{"Contrato assinado:1", "Registro na junta:2", "Alvará:3"}));
+    EXPECT_EQ(Scalar("select DESCRICAO_ANDAMENTO from PROC_SCRIPT where PROCID = 903 and PRIORIDADE = 1").toString(),
+              QStringLiteral("Contrato recebido"));
+}
+
+TEST_F(ProcessesTest, TypeWindowStoresItsItemsAndTheirOrderWithTheType)
+{
+    TFormPtr<TfrmCadTipoProcesso> form(CreateForm<TfrmCadTipoProcesso>(nullptr));
+    form->Show();
+    form->WaitForLoader();
+    ASSERT_TRUE(tarvix_->PROC->LocateByID(901));
+    form->RecordChanged();
+    ASSERT_EQ(form->CmListView->ItemCount(), 3);
+
+    // Moving the last item up twice and cancelling leaves the stored order.
+    ScriptedMessages boxes;
+    boxes.Expect(QStringLiteral("Deseja realmente cancelar"), BoxResult::Yes);
+    form->bbtModify->click();
+    form->CmListView->setCurrentItem(form->CmListView->Item(2));
+    form->MoveCheckListItem(-1);
+    form->MoveCheckListItem(-1);
+    form->MoveCheckListItem(-1);  // beyond the top: no change
+    EXPECT_EQ(form->CmListView->Item(0)->text(0), QStringLiteral("Alvará"));
+    form->bbtCancel->click();
+    EXPECT_EQ(form->CmListView->Item(0)->text(0), QStringLiteral("Contrato assinado"));
+
+    // A new type is stored at once so that items can join it; the item window works in the
+    // type's transaction and the new order is stored when the type is posted.
+    form->bbtNew->click();
+    const int type = tarvix_->PROC->FieldByName("ID")->AsInteger();
+    ASSERT_GT(type, 0);
+    tarvix_->PROC->FieldByName("NOME")->SetAsString(QStringLiteral("Encerramento"));
+    const auto addItem = [&form](const QString &title, const QString &automatic, QVariant kind, bool expectError) {
+        QList<ModalAnswers::Handler> answers{[&](TForm *w) {
+            auto *item = qobject_cast<TfrmCadProcScript *>(w);
+            ASSERT_NE(item, nullptr);
+            item->WaitForLoader();
+            item->StartEditing();
+            TDataSet *ds = item->ActiveDataSet();
+            ds->FieldByName("TITULO")->SetAsString(title);
+            ds->FieldByName("DESCRICAO_AUTOMATICO")->SetAsString(automatic);
+            if (kind.isValid())
+                ds->FieldByName("DESCRICAO_TP_ANDAMENTO")->SetAsInteger(kind.toInt());
+            item->bbtOk->click();
+            if (expectError)
+                item->CancelRecord();
+        }};
+        if (expectError)
+            answers << [](TForm *w) {
+                auto *errors = qobject_cast<TClsErrorsForm *>(w);
+                ASSERT_NE(errors, nullptr);
+                EXPECT_TRUE(errors->Lines().join('|').contains(
+                    QStringLiteral("< CHECK LIST > - Falta informar a descrição do andamento!")))
+                    << errors->Lines().join('|').toStdString();
+                EXPECT_TRUE(errors->Lines().join('|').contains(QStringLiteral("Tipo de andamento inválido!")));
+                errors->bbtNo->click();
+            };
+        ModalAnswers modals(answers);
+        form->CmButton1->click();
+    };
+    addItem(QStringLiteral("Distrato"), QStringLiteral("F"), {}, false);  // no kind needed
+    addItem(QStringLiteral("Baixa CNPJ"), QStringLiteral("S"), 9, true);  // refused
+    addItem(QStringLiteral("Baixa municipal"), QStringLiteral("F"), {}, false);
+    ASSERT_EQ(form->CmListView->ItemCount(), 2);
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from PROC_SCRIPT where PROCID = %1").arg(type)).toInt(), 0);
+
+    form->CmListView->setCurrentItem(form->CmListView->Item(1));
+    form->MoveCheckListItem(-1);
+    form->bbtOk->click();
+    EXPECT_EQ(form->State(), dsBrowse);
+    EXPECT_EQ(Scalar(QStringLiteral("select NOME from PROC where ID = %1").arg(type)).toString(),
+              QStringLiteral("Encerramento"));
+    EXPECT_EQ(Titles(type), (QStringList{"Baixa municipal:0", "Distrato:1"}));
+}
+
+TEST_F(ProcessesTest, AProcessThroughNewProgressTicksCloseAndReopen)
+{
+    ScriptedMessages boxes;
+    TFormPtr<TfrmProcessos> manager(CreateForm<TfrmProcessos>(nullptr));
+    manager->Show();
+    manager->rdgProcesso->SetItemIndex(0);  // "Todos"
+    manager->RefreshProcessList();
+
+    // New: posted in the process window's own transaction, then found in the manager's list.
+    {
+        ModalAnswers modals({[](TForm *w) {
+            auto *form = qobject_cast<TfrmCadProcesso *>(w);
+            ASSERT_NE(form, nullptr);
+            form->WaitForLoader();
+            EXPECT_EQ(form->ActiveTransaction(), form->Transaction);  // its own
+            form->StartEditing();
+            TDataSet *ds = form->ActiveDataSet();
+            ds->FieldByName("PROCID")->SetAsInteger(901);
+            ds->FieldByName("OBSERVACAO_CLIENTE")->SetAsString(QStringLiteral("Aguardando documentos"));
+            form->edtCliente->setText(QStringLiteral("C10"));
+            form->edtUsuarioResp->setText(QStringLiteral("MARIA"));
+            form->bbtOk->click();
+        }});
+        manager->NewProcess();
+    }
+    const auto row = Rows("select ID, CLIENTEID, RESPONSAVELID, CRIADOID, ENVIAR_WEB, INICIO from PROCESSO");
+    ASSERT_EQ(row.size(), 1);
+    const int id = row[0][0].toInt();
+    EXPECT_EQ(row[0][1].toInt(), 10);
+    EXPECT_EQ(row[0][2].toInt(), 50);
+    EXPECT_EQ(row[0][3].toInt(), 1);
+    EXPECT_EQ(row[0][4].toString(), QStringLiteral("S"));
+    EXPECT_EQ(row[0][5].toDate(), QDate::currentDate());
+    EXPECT_EQ(manager->CurrentProcessId(), id);
+    ASSERT_EQ(manager->CmListView->ItemCount(), 3);
+
+    // A progress entry, committed by the manager when the window closes, then sent.
+    {
+        ModalAnswers modals({[](TForm *w) {
+            auto *form = qobject_cast<TfrmCadAndamentoProc *>(w);
+            ASSERT_NE(form, nullptr);
+            form->WaitForLoader();
+            TDataSet *ds = form->ActiveDataSet();
+            if (ds->State() != dsInsert)
+                form->NewRecord();
+            ds->FieldByName("DATA")->SetAsDate(QDate(2024, 3, 2));
+            ds->FieldByName("DESCRICAO")->SetAsString(QStringLiteral("Documentos recebidos"));
+            ds->FieldByName("TIPO_EVENTO")->SetAsInteger(2);
+            ds->FieldByName("ENVIAR_WEB")->SetAsString(QStringLiteral("S"));
+            form->bbtOk->click();
+            form->Close();
+        }});
+        manager->EditProgress();
+    }
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from PROCESSO_EVE where PROCESSOID = %1 and USUARIOID = 1 and "
+                                    "DESCRICAO = 'Documentos recebidos'")
+                         .arg(id))
+                  .toInt(),
+              1);
+    EXPECT_EQ(sent_, QList<int>{id});
+
+    // Ticking the automatic item adds its entry and sends; a plain item sends nothing.
+    manager->CmListView->SetChecked(manager->CmListView->Item(0), true);
+    EXPECT_TRUE(manager->pnlCmdCheckList->isVisibleTo(manager.get()));
+    manager->SaveCheckList();
+    EXPECT_FALSE(manager->pnlCmdCheckList->isVisibleTo(manager.get()));
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from PROCESSO_EVE where PROCESSOID = %1 and DESCRICAO = "
+                                    "'Contrato recebido' and TIPO_EVENTO = 3 and ENVIAR_WEB = 'S'")
+                         .arg(id))
+                  .toInt(),
+              1);
+    EXPECT_EQ(sent_.size(), 2);
+    EXPECT_FALSE(manager->CmListView->Item(0)->text(2).isEmpty());  // "Data/Hora"
+    manager->CmListView->SetChecked(manager->CmListView->Item(1), true);
+    manager->SaveCheckList();
+    EXPECT_EQ(sent_.size(), 2);
+    manager->CmListView->SetChecked(manager->CmListView->Item(0), false);
+    manager->SaveCheckList();
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from PROCESSO_EVE where PROCESSOID = %1").arg(id)).toInt(), 1);
+    EXPECT_EQ(sent_.size(), 3);
+
+    // Close, then reopen: each logged, committed and sent.
+    boxes.Expect(QStringLiteral("Deseja realmente encerrar este processo?"), BoxResult::Yes);
+    manager->CloseOrReopen();
+    EXPECT_EQ(Scalar(QStringLiteral("select ENCERRADO from PROCESSO where ID = %1").arg(id)).toString(),
+              QStringLiteral("T"));
+    EXPECT_EQ(manager->bbtEncerrar->text(), QStringLiteral("Reabrir"));
+    EXPECT_FALSE(manager->bbtModify->isEnabled());
+    boxes.Expect(QStringLiteral("Deseja realmente reabrir este processo?"), BoxResult::No);
+    manager->CloseOrReopen();  // "No" changes nothing
+    EXPECT_EQ(manager->bbtEncerrar->text(), QStringLiteral("Reabrir"));
+    boxes.Expect(QStringLiteral("Deseja realmente reabrir este processo?"), BoxResult::Yes);
+    manager->CloseOrReopen();
+    EXPECT_TRUE(Scalar(QStringLiteral("select ENCERRADO from PROCESSO where ID = %1").arg(id)).isNull());
+    EXPECT_EQ(manager->bbtEncerrar->text(), QStringLiteral("Encerrar"));
+    EXPECT_EQ(LogTexts("frmProcessos"),
+              (QStringList{QStringLiteral("Processo No.: %1 encerrado").arg(id),
+                           QStringLiteral("Processo No.: %1 reaberto").arg(id)}));
+    EXPECT_EQ(sent_.size(), 5);
+    boxes.VerifyAllShown();
+    manager->Close();
+}
+
+TEST_F(ProcessesTest, FilterConditionsAndStoredFiltersPerUser)
+{
+    struct Case {
+        TProcessFilter filter;
+        QString where;
+    } cases[] = {
+        {{0, 0, 0, 0}, ""},
+        {{1, 10, 0, 0}, " ( P.ENCERRADO = 'T' )  and  ( P.CLIENTEID = :FCLIENTEID ) "},
+        {{2, 0, 50, 901},
+         " ( P.ENCERRADO <> 'T' or P.ENCERRADO is NULL ) and  ( P.PROCID = :FPROCID )  and  ( P.RESPONSAVELID = "
+         ":FRESPONSAVELID ) "},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ProcessFilterWhere(c.filter), c.where);
+
+    WriteStoredProcessFilters({0, 10, 50, 901});
+    TProcessFilter stored = ReadStoredProcessFilters();
+    EXPECT_EQ(stored.ClienteId, 10);
+    EXPECT_EQ(stored.ResponsavelId, 50);
+    EXPECT_EQ(stored.ProcId, 901);
+    module_->CmSQLGlobals()->SetUsuarioID(50);  // another user keeps filters of their own
+    EXPECT_EQ(ReadStoredProcessFilters().ClienteId, 0);
+    module_->CmSQLGlobals()->SetUsuarioID(1);
+
+    // A stored client that was deleted leaves the client edit empty; a code that matches no
+    // client filters nothing.
+    Exec({"insert into PROCESSO (ID, PROCID, CLIENTEID, INICIO) values (70, 901, 10, '2024-03-01')",
+          "insert into CLIENTE (ID, CODIGO, NOME) values (11, 'C11', 'Outro')",
+          "insert into PROCESSO (ID, PROCID, CLIENTEID, INICIO) values (71, 901, 11, '2024-03-01')"});
+    WriteStoredProcessFilters({0, 11, 0, 0});
+    Exec("delete from CLIENTE where ID = 11");
+    TFormPtr<TfrmProcessos> manager(CreateForm<TfrmProcessos>(nullptr));
+    manager->Show();
+    EXPECT_TRUE(manager->edtApelido->text().isEmpty());
+    manager->rdgProcesso->SetItemIndex(0);
+    manager->edtApelido->setText(QStringLiteral("NAOEXISTE"));
+    manager->RefreshProcessList();
+    EXPECT_EQ(tarvix_->PROCESSO->RecordCount(), 1);
+    manager->edtApelido->setText(QStringLiteral("C10"));
+    manager->RefreshProcessList();
+    EXPECT_EQ(manager->CurrentProcessId(), 70);
+    manager->Close();
+    EXPECT_EQ(ReadStoredProcessFilters().ClienteId, 10);
+}
+
+TEST_F(ProcessesTest, DeletingAUserKeepsTheirProcesses)
+{
+    Exec({"insert into PROCESSO (ID, PROCID, CLIENTEID, CRIADOID, RESPONSAVELID, INICIO) values (80, 901, 10, 50, 50, "
+          "'2024-03-01')",
+          "insert into PROCESSO_EVE (ID, PROCESSOID, USUARIOID, DATA, DESCRICAO, TIPO_EVENTO) values (800, 80, 50, "
+          "'2024-03-02', 'Início', 1)",
+          "delete from USUARIO_MODULO where USUARIOID = 50", "delete from USUARIO where ID = 50"});
+    const auto row = Rows("select CRIADOID, RESPONSAVELID from PROCESSO where ID = 80");
+    ASSERT_EQ(row.size(), 1);
+    EXPECT_TRUE(row[0][0].isNull());
+    EXPECT_TRUE(row[0][1].isNull());
+    EXPECT_TRUE(Scalar("select USUARIOID from PROCESSO_EVE where ID = 800").isNull());
+}
+
+QString PdfText(const QString &pdf)
+{
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    text.waitForFinished();
+    return QString::fromUtf8(text.readAllStandardOutput());
+}
+
+TEST_F(ProcessesTest, ReportToPdf)
+{
+    Exec({"insert into PROCESSO (ID, PROCID, CLIENTEID, RESPONSAVELID, INICIO, ENVIAR_WEB, OBSERVACAO) values (90, 901, "
+          "10, 50, '2024-03-01', 'S', 'Nota do escritório')",
+          "insert into PROCESSO (ID, PROCID, CLIENTEID, INICIO, ENCERRADO) values (91, 901, 10, '2024-04-01', 'T')",
+          "insert into PROCESSO_SCRIPT (PROC_SCRIPTID, PROCESSOID, USUARIOID) values (9012, 90, 50)",
+          "insert into PROCESSO_EVE (ID, PROCESSOID, USUARIOID, DATA, DESCRICAO, TIPO_EVENTO, ENVIAR_WEB) values "
+          "(900, 90, 50, '2024-03-05', 'Primeiro andamento', 1, 'S')",
+          "insert into PROCESSO_EVE (ID, PROCESSOID, USUARIOID, DATA, DESCRICAO, TIPO_EVENTO, ENVIAR_WEB) values "
+          "(901, 90, 50, '2024-03-09', 'Segundo andamento', 4, 'N')"});
+    const QString pdf = dir_.File(QStringLiteral("processos.pdf"));
+    const auto run = [&](bool all, bool checkList, int first, int last) {
+        TFormPtr<TfrmSelProcessos> dialog(CreateForm<TfrmSelProcessos>(nullptr));
+        dialog->show();
+        EXPECT_EQ(dialog->edtInicio->text(), QStringLiteral("90"));
+        EXPECT_EQ(dialog->edtFim->text(), QStringLiteral("91"));
+        dialog->edtInicio->setText(QString::number(first));
+        dialog->edtFim->setText(QString::number(last));
+        dialog->chbAndamento->setChecked(all);
+        dialog->chbCheckList->setChecked(checkList);
+        dialog->SetExportPDF(true);
+        dialog->SetFileNamePDF(pdf);
+        QFile::remove(pdf);
+        dialog->btnOKClick();
+        return QFile::exists(pdf) ? PdfText(pdf) : QString();
+    };
+
+    QString out = run(false, true, 90, 91);
+    EXPECT_TRUE(out.contains(QStringLiteral("ANDAMENTO PROCESSO")));
+    EXPECT_TRUE(out.contains(QStringLiteral("12.345.678/0001-95")));
+    EXPECT_TRUE(out.contains(QStringLiteral("Maria Souza")));
+    EXPECT_TRUE(out.contains(QStringLiteral("Último Andamento")));
+    EXPECT_TRUE(out.contains(QStringLiteral("09/03/2024")));
+    EXPECT_TRUE(out.contains(QStringLiteral("Segundo andamento")));
+    EXPECT_FALSE(out.contains(QStringLiteral("Primeiro andamento")));
+    EXPECT_TRUE(out.contains(QStringLiteral("--/--/----")));  // process 91 has no entry
+    EXPECT_TRUE(out.contains(QStringLiteral("Não existe andamento para este processo.")));
+    EXPECT_TRUE(out.contains(QStringLiteral("[X]")));
+    EXPECT_TRUE(out.contains(QRegularExpression(QStringLiteral("\\[\\s+\\]"))));
+    EXPECT_TRUE(out.contains(QStringLiteral("Encerrado")));
+
+    out = run(true, false, 90, 90);
+    EXPECT_LT(out.indexOf(QStringLiteral("Primeiro andamento")), out.indexOf(QStringLiteral("Segundo andamento")));
+    EXPECT_GE(out.indexOf(QStringLiteral("Primeiro andamento")), 0);
+    EXPECT_FALSE(out.contains(QStringLiteral("[X]")));
+    EXPECT_FALSE(out.contains(QStringLiteral("Não existe andamento")));
+
+    // A reversed range prints nothing and says why.
+    ModalAnswers modals({[](TForm *w) {
+        auto *errors = qobject_cast<TClsErrorsForm *>(w);
+        ASSERT_NE(errors, nullptr);
+        EXPECT_TRUE(errors->Lines().join('|').contains(QStringLiteral("O número final é menor que o inicial.")));
+        errors->bbtNo->click();
+    }});
+    EXPECT_TRUE(run(false, false, 91, 90).isEmpty());
+
+    // From the manager: its status and client, whatever the range.
+    TFormPtr<TfrmSelProcessos> dialog(CreateForm<TfrmSelProcessos>(nullptr));
+    dialog->SetFromManager({1, 10, 0, 0});
+    dialog->show();
+    EXPECT_FALSE(dialog->edtInicio->isVisible());
+    dialog->SetExportPDF(true);
+    dialog->SetFileNamePDF(pdf);
+    QFile::remove(pdf);
+    dialog->btnOKClick();
+    out = PdfText(pdf);
+    EXPECT_TRUE(out.contains(QStringLiteral("Encerrado")));
+    EXPECT_FALSE(out.contains(QStringLiteral("Nota do escritório")));
+}
+
+} // namespace
+} // namespace tarvix::test
