@@ -13,6 +13,7 @@
 #include "forms/core/form.h"
 #include "forms/validation/errors_form.h"
 #include "framework/data/cm_dataset.h"
+#include "framework/data/cm_sql_globals.h"
 #include "framework/data/orv_ib_transaction.h"
 #include "registry/processes/frm_cad_andamento_proc.h"
 #include "registry/processes/frm_cad_proc_script.h"
