@@ -12,6 +12,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "startup/mainwindow/main_window_hooks.h"
+
 namespace tarvix {
 
 namespace {
@@ -69,7 +71,15 @@ TfrmUploadCenter::TfrmUploadCenter(TUploadCenterCore::TSettingsLoader loader, st
     connect(core_.get(), &TUploadCenterCore::ItemQueued, this, &TfrmUploadCenter::AddRow);
     connect(core_.get(), &TUploadCenterCore::ItemChanged, this, &TfrmUploadCenter::PaintRow, Qt::QueuedConnection);
     connect(core_.get(), &TUploadCenterCore::ItemFinished, this, &TfrmUploadCenter::PaintRow);
+    // The main window's status panel, progress bar and button follow the queue.
+    connect(core_.get(), &TUploadCenterCore::ItemChanged, this, [this](int index) {
+        const TUpload *item = core_->UploadItem(index);
+        if (item && MainWindowUploadControls().SetProgress)
+            MainWindowUploadControls().SetProgress(item->Maximo(), item->GetPosicao());
+    }, Qt::QueuedConnection);
     connect(core_.get(), &TUploadCenterCore::StatusChanged, this, [this](int finished, int total) {
+        if (MainWindowUploadControls().SetStatus)
+            MainWindowUploadControls().SetStatus(finished, total, total > 0 && core_->HaFalhas());
         lblStatus_->setText(QStringLiteral("Upload: %1/%2").arg(finished).arg(total));
         for (int row = 0; row < grid_->rowCount(); ++row)
             PaintRow(grid_->item(row, ColDescricao)->data(Qt::UserRole).toInt());
@@ -88,6 +98,20 @@ void TfrmUploadCenter::MostraJanela()
     }
     show();
     raise();
+}
+
+void TfrmUploadCenter::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (MainWindowUploadControls().SetQueueShown)
+        MainWindowUploadControls().SetQueueShown(true);
+}
+
+void TfrmUploadCenter::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    if (MainWindowUploadControls().SetQueueShown)
+        MainWindowUploadControls().SetQueueShown(false);
 }
 
 QString TfrmUploadCenter::StatusLine() const { return lblStatus_->text(); }

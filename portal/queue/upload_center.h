@@ -65,6 +65,10 @@ public:
     QAction *actReiniciar = nullptr;
     void LimpaCompletados();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void AddRow(int index);
     void PaintRow(int index);

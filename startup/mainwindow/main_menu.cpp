@@ -5,8 +5,10 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProgressBar>
 #include <QScreen>
+#include <QStyle>
 #include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
@@ -149,7 +151,7 @@ TOfficeContact TfrmMainMenu::ReadOfficeContact()
     return contact;
 }
 
-TfrmMainMenu::~TfrmMainMenu() = default;
+TfrmMainMenu::~TfrmMainMenu() { MainWindowUploadControls() = {}; }
 
 QString TfrmMainMenu::SupportPage() { return QStringLiteral("https://www.dravemont.com.br/suporte"); }
 QString TfrmMainMenu::ServicesPage() { return QStringLiteral("https://www.dravemont.com.br/servicos"); }
@@ -545,6 +547,31 @@ void TfrmMainMenu::BuildStatusBar()
     CmStatusBar1->addWidget(SpeedButtonUp);
     connect(SpeedButtonUp, &QPushButton::clicked, this,
             [this] { RunGuarded(this, [this] { background_->SpeedButtonUpClick(); }); });
+
+    // The upload queue keeps these three current while this window exists.
+    QPointer<TfrmMainMenu> self(this);
+    TMainWindowUploadControls &controls = MainWindowUploadControls();
+    controls.SetStatus = [self](int finished, int total, bool failures) {
+        if (!self)
+            return;
+        if (QLabel *panel = self->CmStatusBar1->Panel(3))
+            panel->setText(QStringLiteral("Upload: %1/%2").arg(finished).arg(total));
+        const QStyle::StandardPixmap picture =
+            failures ? QStyle::SP_MessageBoxCritical : QStyle::SP_DialogApplyButton;
+        self->SpeedButtonUp->setIcon(total > 0 ? self->style()->standardIcon(picture) : QIcon());
+        if (total == 0)
+            self->ProgressBarUp->setValue(0);
+    };
+    controls.SetProgress = [self](int maximum, int position) {
+        if (!self)
+            return;
+        self->ProgressBarUp->setMaximum(qMax(maximum, 0));
+        self->ProgressBarUp->setValue(qBound(0, position, qMax(maximum, 0)));
+    };
+    controls.SetQueueShown = [self](bool shown) {
+        if (self)
+            self->SpeedButtonUp->setText(shown ? QStringLiteral("[Esconder]") : QStringLiteral("[Mostrar]"));
+    };
 }
 
 void TfrmMainMenu::InitializeMenu()

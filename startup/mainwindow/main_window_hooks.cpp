@@ -8,4 +8,10 @@ TMainWindowHooks &MainWindowHooks()
     return hooks;
 }
 
+TMainWindowUploadControls &MainWindowUploadControls()
+{
+    static TMainWindowUploadControls controls;
+    return controls;
+}
+
 } // namespace tarvix

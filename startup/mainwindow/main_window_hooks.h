@@ -31,4 +31,17 @@ struct TMainWindowHooks {
 // The program's one set of hooks (user-interface thread).
 TMainWindowHooks &MainWindowHooks();
 
+// The other direction: the main window's upload controls (status panel "Upload: x/y", progress
+// bar, "[Mostrar]"/"[Esconder]" button), which the upload queue keeps current. The main window
+// fills these while it exists and clears them when it goes; each may be empty.
+struct TMainWindowUploadControls {
+    // Finished and total items; `failures`: some finished item failed (the button's picture),
+    // a total of 0 clears the picture and the progress bar.
+    std::function<void(int finished, int total, bool failures)> SetStatus;
+    std::function<void(int maximum, int position)> SetProgress;
+    // The queue window was shown (true) or closed (false).
+    std::function<void(bool shown)> SetQueueShown;
+};
+TMainWindowUploadControls &MainWindowUploadControls();
+
 } // namespace tarvix

@@ -15,6 +15,7 @@
 #include "platform/data/params.h"
 #include "portal/export/portal_connection.h"
 #include "portal/queue/upload_center.h"
+#include "startup/mainwindow/main_window_hooks.h"
 #include "portal_fixture.h"
 
 namespace tarvix::test {
@@ -273,6 +274,57 @@ TEST_F(QueuePortalTest, SendsEveryKindAndLogsEachEnd)
     EXPECT_EQ(window->Grid()->rowCount(), 4);
     EXPECT_EQ(window->Grid()->item(0, 3)->text(), QStringLiteral("Completado"));
     EXPECT_EQ(window->StatusLine(), QStringLiteral("Upload: 4/4"));
+}
+
+// The main window's status panel, progress bar and button follow the queue: the count and the
+// picture of the outcome, the item's progress, and the window shown or closed.
+TEST_F(QueuePortalTest, MainWindowControlsFollowTheQueue)
+{
+    struct Seen { int finished = -1, total = -1, maximum = -1, position = -1; bool failures = false; QStringList shown; } seen;
+    MainWindowUploadControls().SetStatus = [&](int finished, int total, bool failures) {
+        seen.finished = finished;
+        seen.total = total;
+        seen.failures = failures;
+    };
+    MainWindowUploadControls().SetProgress = [&](int maximum, int position) {
+        seen.maximum = maximum;
+        seen.position = position;
+    };
+    MainWindowUploadControls().SetQueueShown = [&](bool shown) { seen.shown << (shown ? "E" : "M"); };
+    portal_.SetScript([&](const FakeRequest &request) {
+        HttpReply reply = portal_.HappyReply(request);
+        if (request.Script.contains("protocolo"))
+            reply.Status = 500;
+        return reply;
+    });
+    AddProtocolFixture();
+    {
+        auto window = MakeWindow();
+        TUploadCenterCore &core = window->Core();
+        window->MostraJanela();
+        core.AdicionaCadastro(false);
+        ASSERT_TRUE(WaitUntil([&] {
+            core.ProcessaFilaUpload();
+            return !core.HaPendentes();
+        }));
+        ASSERT_TRUE(WaitUntil([&] { return seen.finished == 1; }));
+        EXPECT_EQ(seen.total, 1);
+        EXPECT_FALSE(seen.failures);
+        EXPECT_GT(seen.maximum, 0);
+        EXPECT_EQ(seen.position, seen.maximum);
+
+        core.AdicionaProtocolo(QStringLiteral("01/03/2024"), QStringLiteral("C10"), 500, 10, QStringLiteral("Padaria"));
+        ASSERT_TRUE(WaitUntil([&] {
+            core.ProcessaFilaUpload();
+            return core.UploadItem(1)->Status.Concluido.load();
+        }));
+        ASSERT_TRUE(WaitUntil([&] { return seen.finished == 2; }));
+        EXPECT_EQ(seen.total, 2);
+        EXPECT_TRUE(seen.failures);
+        window->close();
+    }
+    EXPECT_EQ(seen.shown, (QStringList{"E", "M"}));
+    MainWindowUploadControls() = {};
 }
 
 // A portal that never answers: after 240 s the queue gives the send up, its request is
