@@ -1,6 +1,7 @@
 // The importer family's run loops through the two import dialogs, over a real office database:
 // a test member of the family stands for a source system.
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -130,7 +131,8 @@ TEST_F(ImportDialogs, ClientImportListsWrittenClientsAndLogsTheRun)
                                     QStringLiteral("44555666000199"), QStringLiteral("1")},
                                    {QStringLiteral("DELTA"), QStringLiteral("DELTA SERVICOS"), QVariant(),
                                     QStringLiteral("12345678000195"), QStringLiteral("1")}}));
-    EXPECT_EQ(LogTexts(QStringLiteral("frmImportarCliente")), QStringList{QStringLiteral("Importa Clientes do Sistema: ")});
+    // the code as read: empty (the log keeps the text without its trailing blank)
+    EXPECT_EQ(LogTexts(QStringLiteral("frmImportarCliente")), QStringList{QStringLiteral("Importa Clientes do Sistema:")});
 
     // A second run lists only its own clients.
     gFonte.clientes = {{QStringLiteral("ALFA"), QStringLiteral("ALFA LTDA"), {}}};
@@ -248,17 +250,19 @@ TEST_F(ImportDialogs, MovementFailureOrCancelLeavesNothing)
     TFormPtr<TfrmImportarMovimento> form(CreateForm<TfrmImportarMovimento>(nullptr));
     form->show();
     form->edtApelido->setText(QStringLiteral("ALFA"));
-    // the database refuses BETA's item: ALFA's saved items go too
-    gFonte.imposto = [](const TClienteMovimento &c, const TImpostoCliente &, TMovimentoImposto &m) {
-        if (c.CODIGO == QLatin1String("BETA"))
-            m.QUOTA = QStringLiteral("XYZ");
-    };
+    // the database refuses BETA's item: ALFA's items, written before it, go too
+    Exec(QStringLiteral("create exception E_TESTE_RECUSA 'recusado'"));
+    Exec(QStringLiteral("create trigger TG_TESTE_RECUSA for IMPOSTO_DISPONIVEL before insert as begin "
+                        "if (new.CLIENTEID = 702) then exception E_TESTE_RECUSA; end"));
     QStringList log = RunMovimento(form.get(), boxes);
-    EXPECT_TRUE(log.last().startsWith(QStringLiteral("     Problema na Importação=>"))) << log.last().toStdString();
+    // the engine's lines follow the failure line
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const QString &line) {
+        return line.startsWith(QStringLiteral("     Problema na Importação=>")) && line.contains(QStringLiteral("BETA"));
+    })) << log.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(Imported(), 0);
 
     // a cancel at the second client
-    gFonte.imposto = nullptr;
+    Exec(QStringLiteral("drop trigger TG_TESTE_RECUSA"));
     std::vector<int> steps;
     form->pnlProgresso->OnProgresso = [&](int pos, int max) {
         EXPECT_EQ(max, 2);
