@@ -61,9 +61,14 @@ typedef struct TarvixImportCall {
 /* 0 when the import ran; any other value is a failure described in ErrorText. */
 typedef int32_t (*TarvixImportMovementFunction)(const TarvixImportCall *call);
 
+/* A client import (export "ImportarCliente"): Info is cleared; each client the library wrote
+   is reported through ResultRow with the columns "CODIGO" and "NOME". 0 when the import ran. */
+typedef int32_t (*TarvixImportClientsFunction)(const TarvixImportCall *call);
+
 /* The exports. */
 int32_t ImportaAsplan_Movimento(const TarvixImportCall *call);
 int32_t ImportaAlterData_Movimento(const TarvixImportCall *call);
+int32_t ImportarCliente(const TarvixImportCall *call);
 
 #ifdef __cplusplus
 }

@@ -1,0 +1,331 @@
+#include "importers/core/family/importer_family.h"
+
+#include <map>
+
+#include <QCoreApplication>
+#include <QPlainTextEdit>
+
+#include "framework/data/cm_ibsql.h"
+#include "framework/data/orv_ib_database.h"
+#include "framework/data/orv_ib_transaction.h"
+#include "framework/data/transaction_params.h"
+#include "framework/dbmodule/cm_db_data_module.h"
+#include "framework/util/orvexception.h"
+#include "platform/core/exception_message.h"
+
+namespace tarvix {
+
+namespace {
+
+TImportacaoMonitor *gMonitor = nullptr;
+
+std::map<QString, TImportadorFactory> &Familia()
+{
+    static std::map<QString, TImportadorFactory> familia;
+    return familia;
+}
+
+void Linha(QPlainTextEdit *log, const QString &text)
+{
+    if (log)
+        log->appendPlainText(text);
+}
+
+struct ClientRow {
+    const char *code;
+    const char *importer;
+    const char *source;
+};
+
+// The in-program client importers by source system code (codes 2 and 9 are chosen apart).
+const ClientRow kClientRows[] = {
+    {"1", "TdmImportacao", "Contmatic"},
+    {"3", "TdmImportacaoProsoft", "Prosoft"},
+    {"4", "TdmImportacaoSuperSoft", "SuperSoft"},
+    {"5", "TdmImportacaoControllerPlus", "Controller Plus"},
+    {"6", "TdmImportacaoMastermaq", "Mastermaq"},
+    {"7", "TdmImportacaoFolhaMatic", "Folhamatic"},
+    {"8", "TdmImportacaoGlanData", "GlanData"},
+    {"10", "TdmImportacaoDominio", "Domínio"},
+    {"11", "TdmImportacaoQuestor", "Questor"},
+    {"12", "TdmImportacaoDexion", "Dexion"},
+    {"13", "TdmImportacaoIntSys", "IntSys"},
+    {"14", "TdmImportacaoNetSpeed", "NetSpeed"},
+    {"15", "TdmImportacaoSCI", "SCI"},
+    {"16", "TdmImportacaoFortes", "Fortes"},
+    {"17", "TdmImportacaoCordilheira", "Cordilheira"},
+    {"18", "TdmImportacaoAthenas", "Athenas"},
+};
+
+} // namespace
+
+void SetImportacaoMonitor(TImportacaoMonitor *monitor) { gMonitor = monitor; }
+TImportacaoMonitor *ImportacaoMonitor() { return gMonitor; }
+
+const QStringList &ClienteColunasImportaveis()
+{
+    static const QStringList columns{
+        QStringLiteral("FANTASIA"),     QStringLiteral("TIPOPESSOA"),  QStringLiteral("CNPJ_CPF"),
+        QStringLiteral("IE_RG"),        QStringLiteral("CCM"),         QStringLiteral("RESP"),
+        QStringLiteral("ENDERECO"),     QStringLiteral("NUMERO"),      QStringLiteral("COMPLEMENTO"),
+        QStringLiteral("BAIRRO"),       QStringLiteral("CIDADE"),      QStringLiteral("UF"),
+        QStringLiteral("CEP"),          QStringLiteral("TEL_DDD"),     QStringLiteral("TEL"),
+        QStringLiteral("EMAIL"),        QStringLiteral("CAE"),         QStringLiteral("CI"),
+        QStringLiteral("CONTMATIC_APELIDO")};
+    return columns;
+}
+
+TImportador::TImportador(QObject *owner) : TClsDataModule(owner, false)
+{
+    transaction_ = new TOrvIBTransaction(this);
+    transaction_->SetParams(ReadCommittedParams());
+    transaction_->SetDefaultDatabase(Database());
+}
+
+TImportador::~TImportador()
+{
+    if (transaction_->InTransaction())
+        transaction_->Rollback();
+}
+
+TOrvIBDatabase *TImportador::Database() const { return ClsDBDataModule ? ClsDBDataModule->dbMain() : nullptr; }
+
+bool TImportador::LeImposto(const TInfoImportMov &, const TClienteMovimento &, const TImpostoCliente &,
+                            TMovimentoImposto &)
+{
+    return false;
+}
+
+void TImportador::VerificaCancelamento(int posicao, int maximo, const QString &texto)
+{
+    if (!gMonitor)
+        return;
+    gMonitor->Progresso(posicao, maximo, texto);
+    if (gMonitor->Cancelado())
+        throw EImportacaoCancelada();
+}
+
+void TImportador::GravaCliente(const TClienteOrigem &cliente)
+{
+    const QString codigo = cliente.CODIGO.trimmed();
+    if (codigo.isEmpty() || codigo.size() > 8)
+        RaiseOrvError(QStringLiteral("Código de cliente inválido na origem: \"%1\".").arg(cliente.CODIGO));
+    QStringList sets{QStringLiteral("NOME = :NOME")};
+    for (const auto &[name, value] : cliente.Colunas) {
+        if (!ClienteColunasImportaveis().contains(name))
+            RaiseOrvError(QStringLiteral("Coluna de cliente não importável: %1.").arg(name));
+        sets << name + QStringLiteral(" = :") + name;
+    }
+    TCmIBSQL sql;
+    sql.SetDatabase(Database());
+    sql.SetTransaction(transaction_);
+    const auto bind = [&] {
+        sql.ParamByName(QStringLiteral("CODIGO")).SetAsString(codigo);
+        sql.ParamByName(QStringLiteral("NOME")).SetAsString(cliente.NOME.left(50));
+        for (const auto &[name, value] : cliente.Colunas)
+            sql.ParamByName(name).SetAsString(value);
+    };
+    sql.SetSQL(QStringLiteral("update CLIENTE set %1 where CODIGO = :CODIGO").arg(sets.join(QStringLiteral(", "))));
+    bind();
+    sql.ExecQuery();
+    if (sql.RowsAffected() == 0) {
+        QStringList names{QStringLiteral("CODIGO"), QStringLiteral("NOME"), QStringLiteral("IMPORTAR_DADOS")};
+        QStringList values{QStringLiteral(":CODIGO"), QStringLiteral(":NOME"), QStringLiteral("'1'")};
+        for (const auto &[name, value] : cliente.Colunas) {
+            names << name;
+            values << QLatin1Char(':') + name;
+        }
+        sql.SetSQL(QStringLiteral("insert into CLIENTE (%1) values (%2)")
+                       .arg(names.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
+        bind();
+        sql.ExecQuery();
+    }
+    Importou = true;
+    if (gMonitor)
+        gMonitor->ClienteImportado(codigo, cliente.NOME);
+}
+
+void TImportador::ImportaClientes()
+{
+    if (!transaction_->InTransaction())
+        transaction_->StartTransaction();
+    try {
+        const std::vector<TClienteOrigem> clientes = LeClientes();
+        const int total = int(clientes.size());
+        for (int i = 0; i < total; ++i) {
+            VerificaCancelamento(i, total, clientes[size_t(i)].CODIGO);
+            GravaCliente(clientes[size_t(i)]);
+        }
+        VerificaCancelamento(total, total, QString());
+        transaction_->Commit();
+    } catch (...) {
+        // nothing of a failed or cancelled run stays in CLIENTE
+        if (transaction_->InTransaction())
+            transaction_->Rollback();
+        Importou = false;
+        if (gMonitor)
+            gMonitor->ClientesDescartados();
+        throw;
+    }
+}
+
+std::vector<TClienteMovimento> TImportador::ClientesDoMovimento(const TInfoImportMov &info)
+{
+    TCmIBSQL sql;
+    sql.SetDatabase(Database());
+    sql.SetTransaction(transaction_);
+    QString text = QStringLiteral("select ID, CODIGO, CNPJ_CPF, CONSOLIDAR_MAT_FIL, INSTITUICAO_FINANCEIRA from CLIENTE "
+                                  "where IMPORTAR_DADOS = '1' and DESATIVACAO_DATA is null");
+    if (info.Individual)
+        text += QStringLiteral(" and CODIGO = :CODIGO");
+    sql.SetSQL(text + QStringLiteral(" order by CODIGO"));
+    if (info.Individual)
+        sql.ParamByName(QStringLiteral("CODIGO")).SetAsString(info.Codigo);
+    std::vector<TClienteMovimento> clientes;
+    for (sql.ExecQuery(); !sql.Eof(); sql.Next()) {
+        TClienteMovimento c;
+        c.ID = sql.FieldByName(QStringLiteral("ID")).AsInteger();
+        c.CODIGO = sql.FieldByName(QStringLiteral("CODIGO")).AsString().trimmed();
+        c.CNPJ_CPF = sql.FieldByName(QStringLiteral("CNPJ_CPF")).AsString().trimmed();
+        c.ConsolidarMatFil = sql.FieldByName(QStringLiteral("CONSOLIDAR_MAT_FIL")).AsString() == QLatin1String("S");
+        c.InstituicaoFinanceira =
+            sql.FieldByName(QStringLiteral("INSTITUICAO_FINANCEIRA")).AsString() == QLatin1String("S");
+        clientes.push_back(c);
+    }
+    return clientes;
+}
+
+std::vector<TImpostoCliente> TImportador::ImpostosDoCliente(const TClienteMovimento &cliente, int)
+{
+    TCmIBSQL sql;
+    sql.SetDatabase(Database());
+    sql.SetTransaction(transaction_);
+    sql.SetSQL(QStringLiteral("select I.ID, I.TITULO from CLIENTE_IMPOSTO CI join IMPOSTO I on I.ID = CI.IMPOSTOID "
+                              "where CI.CLIENTEID = :CLIENTEID order by I.ID"));
+    sql.ParamByName(QStringLiteral("CLIENTEID")).SetAsInteger(cliente.ID);
+    std::vector<TImpostoCliente> impostos;
+    for (sql.ExecQuery(); !sql.Eof(); sql.Next())
+        impostos.push_back({sql.FieldByName(QStringLiteral("ID")).AsInteger(),
+                            sql.FieldByName(QStringLiteral("TITULO")).AsString().trimmed()});
+    return impostos;
+}
+
+void TImportador::ImportaImpostosCliente(const TInfoImportMov &info, const TClienteMovimento &cliente,
+                                         TMovimentoImpostosClientes &item, QPlainTextEdit *log)
+{
+    const QString blanks(8, QLatin1Char(' '));
+    for (const TImpostoCliente &imposto : ImpostosDoCliente(cliente, info.Mes)) {
+        try {
+            TMovimentoImposto movimento;
+            LimpaMovimentoImposto(movimento);
+            movimento.IMPOSTOID = imposto.IMPOSTOID;
+            if (!LeImposto(info, cliente, imposto, movimento))
+                continue;
+            item.AdicionaMovimento(movimento);
+            Linha(log, blanks + imposto.TITULO + QStringLiteral("=>[OK]"));
+        } catch (const EImportacaoCancelada &) {
+            throw;
+        } catch (const std::exception &e) {
+            // a tax that cannot be read does not stop its client
+            Linha(log, blanks + QStringLiteral("[ERRO]") + imposto.TITULO + QStringLiteral("=>") + ExceptionMessage(e));
+        }
+    }
+}
+
+void TImportador::ImportaMovimento(const TInfoImportMov &info, QPlainTextEdit *log)
+{
+    if (log)
+        log->clear();
+    Linha(log, QStringLiteral("ANO[%1] MES[%2]").arg(info.Ano).arg(info.Mes));
+    try {
+        if (!transaction_->InTransaction())
+            transaction_->StartTransaction();
+        const std::vector<TClienteMovimento> clientes = ClientesDoMovimento(info);
+        TClientes lista;
+        lista.Transacao = transaction_;
+        const int total = int(clientes.size());
+        for (int i = 0; i < total; ++i) {
+            const TClienteMovimento &cliente = clientes[size_t(i)];
+            VerificaCancelamento(i, total, cliente.CODIGO);
+            Linha(log, QStringLiteral("Importando empresa ") + cliente.CODIGO + QStringLiteral("..."));
+            auto item = std::make_unique<TMovimentoImpostosClientes>();
+            item->Ano = info.Ano;
+            item->Mes = info.Mes;
+            item->Codigo = cliente.CODIGO;
+            item->ClienteID = cliente.ID;
+            item->ConsolidarMatFil = cliente.ConsolidarMatFil;
+            item->RaizCNPJ = cliente.CNPJ_CPF.left(8);
+            item->Transacao = transaction_;
+            TInfoImportMov clientInfo = info;
+            clientInfo.InstituicaoFinanceira = cliente.InstituicaoFinanceira;
+            ImportaImpostosCliente(clientInfo, cliente, *item, log);
+            lista.Adiciona(item.release());
+        }
+        VerificaCancelamento(total, total, QString());
+        QString falha;
+        if (!SalvaImpostosImportados(lista, [&falha](const QString &text) { falha = text; }))
+            RaiseOrvError(falha.isEmpty() ? QStringLiteral("os impostos não foram gravados.") : falha);
+    } catch (const std::exception &e) {
+        if (transaction_->InTransaction())
+            transaction_->Rollback();
+        Linha(log, QStringLiteral("     Problema na Importação=>") + ExceptionMessage(e));
+    }
+}
+
+void RegisterImportador(const QString &className, const TImportadorFactory &factory, bool importaMovimento)
+{
+    Familia()[className] = factory;
+    if (importaMovimento)
+        RegisterMovementImporter(className, [factory](QObject *owner) {
+            return std::unique_ptr<TMovementImporter>(factory(owner));
+        });
+    else
+        UnregisterMovementImporter(className);
+}
+
+void UnregisterImportador(const QString &className)
+{
+    Familia().erase(className);
+    UnregisterMovementImporter(className);
+}
+
+TImportador *CreateImportador(const QString &className, QObject *owner)
+{
+    const auto it = Familia().find(className);
+    return it == Familia().end() ? nullptr : it->second(owner);
+}
+
+TClientImportChoice ChooseClientImporter(const QString &dirSistema, int dirTipoAsplan, int alterdataBanco)
+{
+    const QString code = dirSistema.isEmpty() ? QStringLiteral("1") : dirSistema;
+    TClientImportChoice choice;
+    for (const ClientRow &row : kClientRows)
+        if (code == QLatin1String(row.code)) {
+            choice.kind = TClientImportChoice::Module;
+            choice.Importer = QLatin1String(row.importer);
+            choice.SourceName = QString::fromUtf8(row.source);
+            return choice;
+        }
+    if (code == QLatin1String("2")) {
+        choice.SourceName = QStringLiteral("Asplan");
+        if (dirTipoAsplan == 2) {
+            choice.kind = TClientImportChoice::Library;
+            choice.Importer = QStringLiteral("libImpordex.so");
+        } else {
+            choice.kind = TClientImportChoice::Module;
+            choice.Importer = QStringLiteral("TdmImportacaoAsplan");
+        }
+    } else if (code == QLatin1String("9")) {
+        choice.SourceName = QStringLiteral("Alterdata");
+        if (alterdataBanco == 0 || alterdataBanco == 2) {
+            choice.kind = TClientImportChoice::Module;
+            choice.Importer = QStringLiteral("TdmImportacaoAlterdata");
+        } else if (alterdataBanco == 1) {
+            choice.kind = TClientImportChoice::Library;
+            choice.Importer = QStringLiteral("libVendrel.so");
+        }
+    }
+    return choice;
+}
+
+} // namespace tarvix

@@ -1,0 +1,136 @@
+#pragma once
+// The importer family: every importer of another system is a TImportador, made for one run and
+// registered by its class name. The run loops live here once, for every member:
+//   - the client import (TImportador::ImportaClientes): reads the source's clients through
+//     LeClientes, writes each into CLIENTE (by CODIGO) in the importer's one transaction,
+//     reports each written client to the client import dialog, commits at the end; a failure
+//     or a cancel rolls the whole run back;
+//   - the movement import (TImportador::ImportaMovimento): the "ANO[..] MES[..]" header, one
+//     "Importando empresa ..." line per client, one "=>[OK]" or "[ERRO]...=>" line per tax, the
+//     save through SalvaImpostosImportados at the end (committed whole or rolled back whole);
+//     a failing tax does not stop its client; a failure of the run or a cancel rolls it back
+//     and writes "     Problema na Importação=>" with the reason.
+// Progress and cancel reach the dialogs through TImportacaoMonitor, installed while a dialog runs.
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QList>
+#include <QPair>
+#include <QStringList>
+#include <QString>
+
+#include "framework/data/cls_data_module.h"
+#include "registry/core/movement_import.h"
+#include "taxes/items/tax_items.h"
+
+class QPlainTextEdit;
+
+namespace tarvix {
+
+class TOrvIBDatabase;
+class TOrvIBTransaction;
+
+// Progress of the running import and the user's cancel; one per process, set by a dialog.
+class TImportacaoMonitor {
+public:
+    virtual ~TImportacaoMonitor() = default;
+    virtual void Progresso(int posicao, int maximo, const QString &texto) = 0;
+    virtual bool Cancelado() = 0;
+    // A client written by the running client import (the list of the client import dialog).
+    virtual void ClienteImportado(const QString &codigo, const QString &nome) { (void)codigo, (void)nome; }
+    // The run was rolled back: the clients reported so far are not in the database.
+    virtual void ClientesDescartados() {}
+};
+void SetImportacaoMonitor(TImportacaoMonitor *monitor);
+TImportacaoMonitor *ImportacaoMonitor();
+
+// Raised inside a run when the user cancelled it.
+class EImportacaoCancelada : public Exception {
+public:
+    EImportacaoCancelada() : Exception(QStringLiteral("Importação cancelada pelo usuário.")) {}
+};
+
+// One client as a source system gives it. Columns are CLIENTE's; only the names of
+// ClienteColunasImportaveis() are accepted.
+struct TClienteOrigem {
+    QString CODIGO;
+    QString NOME;
+    QList<QPair<QString, QString>> Colunas; // further columns (CNPJ_CPF, ENDERECO...), as text
+};
+const QStringList &ClienteColunasImportaveis();
+
+// An office client taking part in a movement run.
+struct TClienteMovimento {
+    qint32 ID = 0;
+    QString CODIGO;
+    QString CNPJ_CPF;
+    bool ConsolidarMatFil = false;
+    bool InstituicaoFinanceira = false;
+};
+
+// One of a client's taxes (CLIENTE_IMPOSTO joined with IMPOSTO).
+struct TImpostoCliente {
+    qint32 IMPOSTOID = 0;
+    QString TITULO;
+};
+
+class TImportador : public TClsDataModule, public TMovementImporter {
+    Q_OBJECT
+public:
+    explicit TImportador(QObject *owner = nullptr);
+    ~TImportador() override;
+
+    // The client import run; see the top of this file.
+    void ImportaClientes();
+    // The movement run; see the top of this file. Catches its own errors.
+    void ImportaMovimento(const TInfoImportMov &info, QPlainTextEdit *log) override;
+    // The per-client step of a movement run: reads each of the client's taxes.
+    void ImportaImpostosCliente(const TInfoImportMov &info, const TClienteMovimento &cliente,
+                                TMovimentoImpostosClientes &item, QPlainTextEdit *log);
+
+    bool Importou = false;
+    TOrvIBTransaction *Transacao() const { return transaction_; }
+
+protected:
+    // The source's clients, in the order they are written. Errors reach the run loop.
+    virtual std::vector<TClienteOrigem> LeClientes() = 0;
+    // Reads one tax of one client for the month; false when the source has no figure for it.
+    // An exception is that tax's "[ERRO]" line.
+    virtual bool LeImposto(const TInfoImportMov &info, const TClienteMovimento &cliente,
+                           const TImpostoCliente &imposto, TMovimentoImposto &movimento);
+    // Whether the member imports movement at all.
+    virtual bool ImportaMovimentoDisponivel() const { return false; }
+
+    TOrvIBDatabase *Database() const;
+
+private:
+    void GravaCliente(const TClienteOrigem &cliente);
+    std::vector<TClienteMovimento> ClientesDoMovimento(const TInfoImportMov &info);
+    std::vector<TImpostoCliente> ImpostosDoCliente(const TClienteMovimento &cliente, int mes);
+    void VerificaCancelamento(int posicao, int maximo, const QString &texto);
+
+    TOrvIBTransaction *transaction_ = nullptr;
+};
+
+using TImportadorFactory = std::function<TImportador *(QObject *owner)>;
+
+// The family's registry by class name; a member registered here is also the movement
+// dispatcher's importer of that name when it imports movement.
+void RegisterImportador(const QString &className, const TImportadorFactory &factory, bool importaMovimento);
+void UnregisterImportador(const QString &className);
+TImportador *CreateImportador(const QString &className, QObject *owner);
+
+// Which importer a client import of the source system runs.
+struct TClientImportChoice {
+    enum Kind { None, Module, Library };
+    Kind kind = None;
+    QString Importer;         // class name, or the library's file name
+    QString SourceName;
+};
+// DIR_SISTEMA compared exactly (empty counts as "1"); a DIR_TIPO_ASPLAN other than 1 or 2 counts
+// as 1; ALTERDATA_BANCO outside 0..2 selects nothing.
+TClientImportChoice ChooseClientImporter(const QString &dirSistema, int dirTipoAsplan, int alterdataBanco);
+
+} // namespace tarvix

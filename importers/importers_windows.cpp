@@ -1,0 +1,15 @@
+#include "importers/importers_windows.h"
+
+#include "forms/menu/feature_windows.h"
+#include "importers/windows/frm_importar_cliente.h"
+#include "importers/windows/frm_importar_movimento.h"
+
+namespace tarvix {
+
+void RegisterImportersWindows()
+{
+    RegisterFeatureWindow(QStringLiteral("TfrmImportarCliente"), FormClassOf<TfrmImportarCliente>());
+    RegisterFeatureWindow(QStringLiteral("TfrmImportarMovimento"), FormClassOf<TfrmImportarMovimento>());
+}
+
+} // namespace tarvix

@@ -1,0 +1,80 @@
+#include "importers/windows/import_run_panel.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace tarvix {
+
+TImportRunPanel::TImportRunPanel(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("pnlProgresso"));
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    lblProgresso = new QLabel(this);
+    pbProgresso = new QProgressBar(this);
+    pbProgresso->setObjectName(QStringLiteral("pbProgresso"));
+    btnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
+    btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
+    layout->addWidget(lblProgresso);
+    layout->addWidget(pbProgresso, 1);
+    layout->addWidget(btnCancelar);
+    connect(btnCancelar, &QPushButton::clicked, this, [this] { cancelled_ = true; });
+    hide();
+}
+
+TImportRunPanel::~TImportRunPanel()
+{
+    if (ImportacaoMonitor() == this)
+        SetImportacaoMonitor(nullptr);
+}
+
+void TImportRunPanel::Run(const std::function<void()> &work)
+{
+    running_ = true;
+    cancelled_ = false;
+    pbProgresso->setRange(0, 0);
+    lblProgresso->clear();
+    show();
+    TImportacaoMonitor *previous = ImportacaoMonitor();
+    SetImportacaoMonitor(this);
+    const auto done = [&] {
+        SetImportacaoMonitor(previous);
+        running_ = false;
+        hide();
+    };
+    try {
+        work();
+    } catch (...) {
+        done();
+        throw;
+    }
+    done();
+}
+
+void TImportRunPanel::Progresso(int posicao, int maximo, const QString &texto)
+{
+    pbProgresso->setRange(0, qMax(maximo, 1));
+    pbProgresso->setValue(qMin(posicao, qMax(maximo, 1)));
+    lblProgresso->setText(texto);
+    if (OnProgresso)
+        OnProgresso(posicao, maximo);
+    // the run is synchronous: let the window paint and the cancel button be pressed
+    QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
+}
+
+void TImportRunPanel::ClienteImportado(const QString &codigo, const QString &nome)
+{
+    if (OnClienteImportado)
+        OnClienteImportado(codigo, nome);
+}
+
+void TImportRunPanel::ClientesDescartados()
+{
+    if (OnClientesDescartados)
+        OnClientesDescartados();
+}
+
+} // namespace tarvix

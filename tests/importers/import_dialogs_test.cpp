@@ -1,0 +1,312 @@
+// The importer family's run loops through the two import dialogs, over a real office database:
+// a test member of the family stands for a source system.
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include "controls/simple/cm_radio_group.h"
+#include "controls/simple/orv_date_edit.h"
+#include "forms/core/form.h"
+#include "framework/util/orvexception.h"
+#include "importers/core/family/importer_family.h"
+#include "importers/windows/frm_importar_cliente.h"
+#include "importers/windows/frm_importar_movimento.h"
+#include "importers/windows/import_run_panel.h"
+#include "platform/data/memorydata.h"
+#include "support/message_script.h"
+#include "tests/registry/support/registry_modules_fixture.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+namespace tarvix {
+namespace {
+
+// What the test member reads from its "source".
+struct Fonte {
+    std::vector<TClienteOrigem> clientes;
+    QString falhaLeitura;  // raised by LeClientes when set
+    // per client code and tax id: the value, or an exception to raise
+    std::function<void(const TClienteMovimento &, const TImpostoCliente &, TMovimentoImposto &)> imposto;
+};
+Fonte gFonte;
+
+class TdmImportacaoTeste : public TImportador {
+public:
+    using TImportador::TImportador;
+
+protected:
+    std::vector<TClienteOrigem> LeClientes() override
+    {
+        if (!gFonte.falhaLeitura.isEmpty())
+            RaiseOrvError(gFonte.falhaLeitura);
+        return gFonte.clientes;
+    }
+    bool LeImposto(const TInfoImportMov &info, const TClienteMovimento &cliente, const TImpostoCliente &imposto,
+                   TMovimentoImposto &m) override
+    {
+        m.VENCIMENTO = QDate(info.Ano, info.Mes, 1).addMonths(1).addDays(19);
+        m.VALOR = Currency::FromDouble(100 + imposto.IMPOSTOID);
+        if (gFonte.imposto)
+            gFonte.imposto(cliente, imposto, m);
+        return true;
+    }
+};
+
+class ImportDialogs : public test::RegistryModulesTest {
+protected:
+    void SetUp() override
+    {
+        test::RegistryModulesTest::SetUp();
+        gFonte = Fonte();
+        RegisterImportador(QStringLiteral("TdmImportacao"),
+                           [](QObject *owner) -> TImportador * { return TClsDataModule::Create<TdmImportacaoTeste>(owner); }, true);
+        Exec({QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, CNPJ_CPF, IMPORTAR_DADOS) values "
+                             "(701, 'ALFA', 'ALFA LTDA', '11222333000181', '1')"),
+              QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, CNPJ_CPF, IMPORTAR_DADOS) values "
+                             "(702, 'BETA', 'BETA ME', '44555666000199', '1')"),
+              QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, CNPJ_CPF, IMPORTAR_DADOS) values "
+                             "(703, 'GAMA', 'GAMA SA', '77888999000100', '0')"),
+              QStringLiteral("insert into CLIENTE_IMPOSTO (CLIENTEID, IMPOSTOID) values (701, 4)"),
+              QStringLiteral("insert into CLIENTE_IMPOSTO (CLIENTEID, IMPOSTOID) values (701, 5)"),
+              QStringLiteral("insert into CLIENTE_IMPOSTO (CLIENTEID, IMPOSTOID) values (702, 4)")});
+        pis_ = Scalar(QStringLiteral("select trim(TITULO) from IMPOSTO where ID = 4")).toString();
+        cofins_ = Scalar(QStringLiteral("select trim(TITULO) from IMPOSTO where ID = 5")).toString();
+    }
+    void TearDown() override
+    {
+        UnregisterImportador(QStringLiteral("TdmImportacao"));
+        test::RegistryModulesTest::TearDown();
+    }
+    int Imported() { return Scalar(QStringLiteral("select count(*) from IMPOSTO_DISPONIVEL where ORIGEM = 'I'")).toInt(); }
+    QStringList ListaCodigos(TfrmImportarCliente *form)
+    {
+        QStringList codes;
+        for (form->CLIENTE->First(); !form->CLIENTE->Eof(); form->CLIENTE->Next())
+            codes << form->CLIENTE->FieldByName(QStringLiteral("CODIGO"))->AsString();
+        return codes;
+    }
+    // Runs the movement dialog's import for "Todos" of June 2024 and answers its end message.
+    QStringList RunMovimento(TfrmImportarMovimento *form, test::ScriptedMessages &boxes)
+    {
+        form->edtDataRef->SetDate(QDate(2024, 6, 10));
+        form->rgOpcao->SetItemIndex(0);
+        form->rgOpcaoClick();
+        boxes.Expect(QStringLiteral("Processo terminado."), BoxResult::Ok);
+        form->btnOKClick();
+        return form->memLog->toPlainText().split(QLatin1Char('\n'));
+    }
+    QString pis_, cofins_;
+};
+
+TEST_F(ImportDialogs, ClientImportListsWrittenClientsAndLogsTheRun)
+{
+    test::ScriptedMessages boxes;
+    TFormPtr<TfrmImportarCliente> form(CreateForm<TfrmImportarCliente>(nullptr));
+    form->show();
+    ASSERT_EQ(frmImportarCliente, form.get());
+    gFonte.clientes = {{QStringLiteral("BETA"), QStringLiteral("BETA COMERCIO ME"), {{QStringLiteral("UF"), QStringLiteral("SP")}}},
+                       {QStringLiteral("DELTA"), QStringLiteral("DELTA SERVICOS"), {{QStringLiteral("CNPJ_CPF"), QStringLiteral("12345678000195")}}}};
+    std::vector<int> steps;
+    form->pnlProgresso->OnProgresso = [&](int pos, int max) {
+        steps.push_back(pos);
+        EXPECT_EQ(max, 2);
+    };
+    boxes.Expect(QStringLiteral("Processo terminado."), BoxResult::Ok);
+    form->btnOKClick();
+    EXPECT_EQ(steps, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(ListaCodigos(form.get()), (QStringList{QStringLiteral("BETA"), QStringLiteral("DELTA")}));
+    EXPECT_EQ(form->lblAfetados->text(), QStringLiteral("2 registro(s) afetado(s)."));
+    EXPECT_FALSE(form->imgOk->isHidden());
+    EXPECT_EQ(Rows(QStringLiteral("select CODIGO, NOME, UF, CNPJ_CPF, IMPORTAR_DADOS from CLIENTE where CODIGO in "
+                                  "('BETA', 'DELTA') order by CODIGO")),
+              (QList<QVariantList>{{QStringLiteral("BETA"), QStringLiteral("BETA COMERCIO ME"), QStringLiteral("SP"),
+                                    QStringLiteral("44555666000199"), QStringLiteral("1")},
+                                   {QStringLiteral("DELTA"), QStringLiteral("DELTA SERVICOS"), QVariant(),
+                                    QStringLiteral("12345678000195"), QStringLiteral("1")}}));
+    // the code as read: empty (the log keeps the text without its trailing blank)
+    EXPECT_EQ(LogTexts(QStringLiteral("frmImportarCliente")), QStringList{QStringLiteral("Importa Clientes do Sistema:")});
+
+    // A second run lists only its own clients.
+    gFonte.clientes = {{QStringLiteral("ALFA"), QStringLiteral("ALFA LTDA"), {}}};
+    form->pnlProgresso->OnProgresso = nullptr;
+    boxes.Expect(QStringLiteral("Processo terminado."), BoxResult::Ok);
+    form->btnOKClick();
+    EXPECT_EQ(ListaCodigos(form.get()), QStringList{QStringLiteral("ALFA")});
+    EXPECT_EQ(form->lblAfetados->text(), QStringLiteral("1 registro(s) afetado(s)."));
+
+    // An empty source writes nothing: the import failed and no history row is added.
+    gFonte.clientes.clear();
+    boxes.Expect(QStringLiteral("Não foi possível importar o cadastro"), BoxResult::Ok);
+    form->btnOKClick();
+    EXPECT_EQ(form->lblAfetados->text(), QStringLiteral("0 registro(s) afetado(s)."));
+    EXPECT_TRUE(form->imgOk->isHidden());
+    EXPECT_EQ(LogTexts(QStringLiteral("frmImportarCliente")).size(), 2);
+    boxes.VerifyAllShown();
+}
+
+TEST_F(ImportDialogs, ClientImportFailureOrCancelRollsTheWholeRunBack)
+{
+    test::ScriptedMessages boxes;
+    TFormPtr<TfrmImportarCliente> form(CreateForm<TfrmImportarCliente>(nullptr));
+    form->show();
+    const auto source = [] {
+        gFonte.clientes = {{QStringLiteral("EPSI"), QStringLiteral("EPSILON"), {}},
+                           {QStringLiteral("ZETA"), QStringLiteral("ZETA"), {}},
+                           {QStringLiteral("CODIGO_LONGO"), QStringLiteral("ETA"), {}}};
+    };
+    source();
+    // the third client is refused: the two before it leave no trace, in the database or the list
+    boxes.Expect(QStringLiteral("Não foi possível importar o cadastro"), BoxResult::Ok);
+    EXPECT_THROW(form->btnOKClick(), Exception);
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from CLIENTE where CODIGO in ('EPSI', 'ZETA')")).toInt(), 0);
+    EXPECT_EQ(form->CLIENTE->RecordCount(), 0);
+    EXPECT_EQ(form->lblAfetados->text(), QStringLiteral("0 registro(s) afetado(s)."));
+
+    // a source that cannot be read
+    gFonte.falhaLeitura = QStringLiteral("O arquivo \"clientes.dbf\" está danificado.");
+    boxes.Expect(QStringLiteral("Não foi possível importar o cadastro"), BoxResult::Ok);
+    EXPECT_THROW(form->btnOKClick(), Exception);
+    gFonte.falhaLeitura.clear();
+
+    // the user cancels after the first client
+    source();
+    form->pnlProgresso->OnProgresso = [&](int pos, int) {
+        if (pos == 1)
+            form->pnlProgresso->btnCancelar->click();
+    };
+    boxes.Expect(QStringLiteral("Não foi possível importar o cadastro"), BoxResult::Ok);
+    form->btnOKClick();
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from CLIENTE where CODIGO = 'EPSI'")).toInt(), 0);
+    EXPECT_EQ(form->CLIENTE->RecordCount(), 0);
+    EXPECT_TRUE(LogTexts(QStringLiteral("frmImportarCliente")).isEmpty());
+    EXPECT_TRUE(form->pnlProgresso->isHidden());
+    boxes.VerifyAllShown();
+}
+
+TEST_F(ImportDialogs, ClientImportChoiceBySourceSystem)
+{
+    struct Case {
+        const char *dir, *asplan, *banco;
+        const char *box; // null: nothing shown
+    };
+    const Case cases[] = {
+        {"9", "1", "3", nullptr},                                   // Alterdata with an unknown bank
+        {"01", "1", "0", nullptr},                                  // codes compared exactly
+        {"2", "2", "0", "Não foi possível importar o cadastro"},    // library absent
+        {"9", "1", "1", "Não foi possível importar o cadastro"},    // library absent
+    };
+    TFormPtr<TfrmImportarCliente> form(CreateForm<TfrmImportarCliente>(nullptr));
+    form->show();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.dir);
+        Store(QStringLiteral("DIR_SISTEMA"), QLatin1String(c.dir));
+        Store(QStringLiteral("DIR_TIPO_ASPLAN"), QLatin1String(c.asplan));
+        Store(QStringLiteral("ALTERDATA_BANCO"), QLatin1String(c.banco));
+        test::ScriptedMessages boxes;
+        if (c.box)
+            boxes.Expect(QString::fromUtf8(c.box), BoxResult::Ok);
+        form->btnOKClick();
+        EXPECT_EQ(boxes.Shown().size(), c.box ? 1 : 0);
+    }
+    EXPECT_TRUE(LogTexts(QStringLiteral("frmImportarCliente")).isEmpty());
+    const TClientImportChoice asplan = ChooseClientImporter(QStringLiteral("2"), 7, 0);
+    EXPECT_EQ(asplan.Importer, QStringLiteral("TdmImportacaoAsplan"));
+    EXPECT_EQ(ChooseClientImporter(QString(), 1, 0).Importer, QStringLiteral("TdmImportacao"));
+}
+
+TEST_F(ImportDialogs, MovementRunLogsEachTaxAndSavesAtTheEnd)
+{
+    test::ScriptedMessages boxes;
+    TFormPtr<TfrmImportarMovimento> form(CreateForm<TfrmImportarMovimento>(nullptr));
+    form->show();
+    form->edtApelido->setText(QStringLiteral("ALFA"));
+    gFonte.imposto = [](const TClienteMovimento &c, const TImpostoCliente &i, TMovimentoImposto &) {
+        if (c.CODIGO == QLatin1String("ALFA") && i.IMPOSTOID == 5)
+            RaiseOrvError(QStringLiteral("valor ilegível"));
+    };
+    const QStringList log = RunMovimento(form.get(), boxes);
+    EXPECT_EQ(log, (QStringList{QStringLiteral("ANO[2024] MES[6]"), QStringLiteral("Importando empresa ALFA..."),
+                                QStringLiteral("        ") + pis_ + QStringLiteral("=>[OK]"),
+                                QStringLiteral("        [ERRO]") + cofins_ + QStringLiteral("=>valor ilegível"),
+                                QStringLiteral("Importando empresa BETA..."),
+                                QStringLiteral("        ") + pis_ + QStringLiteral("=>[OK]")}));
+    EXPECT_EQ(Rows(QStringLiteral("select CLIENTEID, IMPOSTOID, MESREFERENCIA, ANOREFERENCIA, VALOR from "
+                                  "IMPOSTO_DISPONIVEL where ORIGEM = 'I' order by CLIENTEID")),
+              (QList<QVariantList>{{701, 4, 6, 2024, 104.0}, {702, 4, 6, 2024, 104.0}}));
+    boxes.VerifyAllShown();
+}
+
+TEST_F(ImportDialogs, MovementFailureOrCancelLeavesNothing)
+{
+    test::ScriptedMessages boxes;
+    TFormPtr<TfrmImportarMovimento> form(CreateForm<TfrmImportarMovimento>(nullptr));
+    form->show();
+    form->edtApelido->setText(QStringLiteral("ALFA"));
+    // the database refuses BETA's item: ALFA's items, written before it, go too
+    Exec(QStringLiteral("create exception E_TESTE_RECUSA 'recusado'"));
+    Exec(QStringLiteral("create trigger TG_TESTE_RECUSA for IMPOSTO_DISPONIVEL before insert as begin "
+                        "if (new.CLIENTEID = 702) then exception E_TESTE_RECUSA; end"));
+    QStringList log = RunMovimento(form.get(), boxes);
+    // the engine's lines follow the failure line
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const QString &line) {
+        return line.startsWith(QStringLiteral("     Problema na Importação=>")) && line.contains(QStringLiteral("BETA"));
+    })) << log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Imported(), 0);
+
+    // a cancel at the second client
+    Exec(QStringLiteral("drop trigger TG_TESTE_RECUSA"));
+    std::vector<int> steps;
+    form->pnlProgresso->OnProgresso = [&](int pos, int max) {
+        EXPECT_EQ(max, 2);
+        steps.push_back(pos);
+        if (pos == 1)
+            form->pnlProgresso->btnCancelar->click();
+    };
+    log = RunMovimento(form.get(), boxes);
+    EXPECT_EQ(steps, (std::vector<int>{0, 1}));
+    EXPECT_EQ(log.last(), QStringLiteral("     Problema na Importação=>Importação cancelada pelo usuário."));
+    EXPECT_EQ(Imported(), 0);
+    boxes.VerifyAllShown();
+}
+
+TEST_F(ImportDialogs, MovementDialogChecksTheChosenClient)
+{
+    test::ScriptedMessages boxes;
+    TFormPtr<TfrmImportarMovimento> form(CreateForm<TfrmImportarMovimento>(nullptr));
+    form->show();
+    EXPECT_EQ(form->rgEscolha->ItemIndex(), 2);
+    EXPECT_EQ(form->edtDataRef->Date(), QDate::currentDate());
+    struct Case {
+        const char *code, *box;
+    };
+    for (const Case &c : {Case{"NADA", "Escolha uma empresa"}, Case{"GAMA", "não está liberada"}}) {
+        form->edtApelido->setText(QLatin1String(c.code));
+        boxes.Expect(QString::fromUtf8(c.box), BoxResult::Ok);
+        form->btnOKClick();
+    }
+    EXPECT_TRUE(form->memLog->toPlainText().isEmpty());
+    EXPECT_EQ(Imported(), 0);
+
+    // the reference date and the chosen client come back on the next opening
+    form->edtApelido->setText(QStringLiteral("BETA"));
+    form->LocalizaCliente();
+    form->edtDataRef->SetDate(QDate(2023, 11, 5));
+    form->Close();
+    TFormPtr<TfrmImportarMovimento> again(CreateForm<TfrmImportarMovimento>(nullptr));
+    again->show();
+    EXPECT_EQ(again->edtDataRef->Date(), QDate(2023, 11, 5));
+    EXPECT_EQ(again->edtApelido->text(), QStringLiteral("BETA"));
+    EXPECT_EQ(again->CmPanel2->text(), QStringLiteral("BETA ME"));
+    boxes.VerifyAllShown();
+}
+
+} // namespace
+} // namespace tarvix
