@@ -72,7 +72,11 @@ TfrmCadConfiguracaoCliente::TfrmCadConfiguracaoCliente(QWidget *owner) : TClsFor
     Transaction = new TOrvIBTransaction(this);
     Transaction->SetParams(ReadCommittedParams());
 
-    auto *layout = new QVBoxLayout(this);
+    // The form has a layout of its own: the window's content goes in one body widget inside it.
+    auto *body = new QWidget(this);
+    if (QLayout *own = this->layout())
+        own->addWidget(body);
+    auto *layout = new QVBoxLayout(body);
     auto *top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Cliente"), this));
     cbCliente = new QComboBox(this);
