@@ -1,6 +1,8 @@
 #include "registry/registry_windows.h"
 
 #include "framework/data/cls_data_module.h"
+#include "registry/clientcfg/frm_cad_configuracao_cliente.h"
+#include "registry/clientcfg/frm_cad_usuario_cliente.h"
 #include "registry/clients/client_report.h"
 #include "registry/clients/frm_cad_cliente.h"
 #include "registry/core/dm_common.h"
@@ -29,6 +31,8 @@ void RegisterRegistryWindows()
     RegisterFeatureWindow(QStringLiteral("TfrmDadosEmpresa"), FormClassOf<TfrmDadosEmpresa>());
     RegisterFeatureWindow(QStringLiteral("TfrmSelCliente"), FormClassOf<TfrmSelCliente>());
     RegisterFeatureWindow(QStringLiteral("TfrmExportarAnexos"), FormClassOf<TfrmExportarAnexos>());
+    RegisterFeatureWindow(QStringLiteral("TfrmCadConfiguracaoCliente"), FormClassOf<TfrmCadConfiguracaoCliente>());
+    RegisterFeatureWindow(QStringLiteral("TfrmCadUsuarioCliente"), FormClassOf<TfrmCadUsuarioCliente>());
     // Processes: types with their check lists, the manager, the report.
     RegisterFeatureWindow(QStringLiteral("TfrmCadTipoProcesso"), FormClassOf<TfrmCadTipoProcesso>());
     RegisterFeatureWindow(QStringLiteral("TfrmProcessos"), FormClassOf<TfrmProcessos>());

@@ -25,33 +25,11 @@
 #include "support/local_http_server.h"
 #include "support/message_script.h"
 #include "tests/forms/core/modal_script.h"
+#include "tests/registry/support/recording_queue.h"
 #include "tests/registry/support/registry_modules_fixture.h"
 
 namespace tarvix::test {
 namespace {
-
-// Records the register uploads a window queues.
-class RecordingQueue : public IUploadQueue {
-public:
-    QList<bool> cadastros;
-    int AdicionaCadastro(bool somenteAlterados) override
-    {
-        cadastros.append(somenteAlterados);
-        return int(cadastros.size()) - 1;
-    }
-    int AdicionaProtocolo(const QString &, const QString &, int, int, const QString &) override { return -1; }
-    int AdicionaArquivo(const QString &, const QString &, int, int, int) override { return -1; }
-    int AdicionaFuncionarios(const QString &, const QString &, int) override { return -1; }
-    int AdicionaArquivos(const QString &, int, const QString &, int) override { return -1; }
-    TUpload *UploadItem(int) override { return nullptr; }
-    void CancelaPendentes() override {}
-    bool HaPendentes() override { return false; }
-    bool HaFalhas() override { return false; }
-    bool HaCadastroConcluido() override { return false; }
-    void RecarregaOpcoes() override {}
-    void MostraJanela() override { ++shown; }
-    int shown = 0;
-};
 
 class CadClienteTest : public RegistryModulesTest {
 protected:

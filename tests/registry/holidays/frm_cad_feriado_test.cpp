@@ -8,6 +8,7 @@
 #include "framework/data/cm_sql_globals.h"
 #include "platform/data/fields.h"
 #include "platform/data/memorydata.h"
+#include "controls/edits/tavin_custom.h"
 #include "registry/holidays/frm_cad_feriado.h"
 #include "tests/forms/core/modal_script.h"
 #include "tests/registry/support/registry_modules_fixture.h"

@@ -8,6 +8,7 @@
 #include "framework/data/cm_dataset.h"
 #include "platform/data/fields.h"
 #include "registry/clients/cnpj_lookup.h"
+#include "controls/edits/tavin_custom.h"
 #include "registry/office/frm_dados_empresa.h"
 #include "support/local_http_server.h"
 #include "tests/registry/support/registry_modules_fixture.h"
