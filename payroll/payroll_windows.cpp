@@ -3,6 +3,7 @@
 #include "forms/menu/feature_windows.h"
 #include "payroll/apontamento/frm_exportar_apontamento.h"
 #include "payroll/employees/frm_cad_funcionario.h"
+#include "payroll/events/frm_cad_evento_cliente.h"
 #include "payroll/events/frm_cad_evento_folha.h"
 #include "payroll/reports/rel_apontamento.h"
 #include "payroll/upload/frm_exportar_funcionario_fila.h"
@@ -18,6 +19,7 @@ void RegisterPayrollWindows()
     RegisterFeatureWindow(QStringLiteral("TfrmExportarApontamento"), FormClassOf<TfrmExportarApontamento>());
     RegisterFeatureWindow(QStringLiteral("TfrmExportarFuncionarioFila"), FormClassOf<TfrmExportarFuncionarioFila>());
     RegisterFeatureWindow(QStringLiteral("TfrmCadEventoFolha"), FormClassOf<TfrmCadEventoFolha>());
+    RegisterFeatureWindow(QStringLiteral("TfrmCadEventoCliente"), FormClassOf<TfrmCadEventoCliente>());
     RegisterFeatureWindow(QStringLiteral("TfrmCadFuncionario"), FormClassOf<TfrmCadFuncionario>());
     RegisterFeatureWindow(QStringLiteral("TfrmSelRelacaoEventos"), FormClassOf<TfrmSelRelacaoEventos>());
 }

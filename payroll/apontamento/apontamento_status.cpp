@@ -18,6 +18,14 @@ QDate PrazoApontamento(const QDate &competencia, int diaLimite)
     return next.addDays(qMin(diaLimite - 31, next.daysInMonth()) - 1);
 }
 
+QDate PrazoAviso(const QDate &competencia, int diaLimite)
+{
+    if (diaLimite < 1 || !competencia.isValid())
+        return {};
+    const QDate first(competencia.year(), competencia.month(), 1);
+    return first.addDays(qMin(diaLimite, first.daysInMonth()) - 1);
+}
+
 TStatus CalcularStatus(const TDadosStatus &dados, const QDate &agora)
 {
     if (dados.Utiliza != u"S")
@@ -30,6 +38,10 @@ TStatus CalcularStatus(const TDadosStatus &dados, const QDate &agora)
     if (dados.EnvioPorId > 0)
         return {3, QStringLiteral("Apontamento fechado por [") + dados.Usuario + QLatin1Char('-') + dados.Email +
                        QStringLiteral("].")};
+    const QDate aviso = PrazoAviso(dados.Competencia, dados.DiaLimite);
+    if (aviso.isValid() && agora <= aviso)
+        return {2, QStringLiteral("Atenção! O cliente tem até o dia ") + aviso.toString(QStringLiteral("dd/MM/yyyy")) +
+                       QStringLiteral(" para realizar o apontamento.")};
     return {4, QStringLiteral("Apontamento fechado automaticamente pelo sistema.")};
 }
 

@@ -385,6 +385,8 @@ void TfrmExportarApontamento::CarregarLista()
         dados.EnvioPorId = f("ENVIO_POR_ID").AsInteger();
         dados.Usuario = f("USUARIO").AsString();
         dados.Email = f("EMAIL").AsString();
+        dados.Competencia = competencia;
+        dados.DiaLimite = f("APONTAMENTO_DIA_LIMITE").AsInteger();
         const TStatus status = CalcularStatus(dados, agora_);
         l.Status = status.Codigo;
         l.StatusTexto = status.Texto;

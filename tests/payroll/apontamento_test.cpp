@@ -32,6 +32,18 @@ TEST(ApontamentoRules, StatusAndTick)
         {{"S", "S", QDate(2024, 4, 1), 0, {}, {}}, 1, "Liberação de apontamento prevista para 01/04/2024."},
         {d, 3, "Apontamento fechado por [ana-ana@x.com]."},
         {{"S", "S", QDate(2024, 1, 1), 0, {}, {}}, 4, "Apontamento fechado automaticamente pelo sistema."},
+        // Open on the portal until the warning's day, the last day of the month for limits above it.
+        {{"S", "S", QDate(2024, 1, 1), 0, {}, {}, QDate(2024, 3, 1), 10}, 2,
+         "Atenção! O cliente tem até o dia 10/03/2024 para realizar o apontamento."},
+        {{"S", "S", QDate(2024, 1, 1), 0, {}, {}, QDate(2024, 3, 1), 45}, 2,
+         "Atenção! O cliente tem até o dia 31/03/2024 para realizar o apontamento."},
+        {{"S", "S", QDate(2024, 1, 1), 0, {}, {}, QDate(2024, 3, 1), 9}, 4,
+         "Apontamento fechado automaticamente pelo sistema."},
+        {{"S", "S", QDate(2024, 1, 1), 0, {}, {}, QDate(2024, 3, 1), 0}, 4,
+         "Apontamento fechado automaticamente pelo sistema."},
+        {{"S", "S", QDate(2024, 1, 1), 7, "ana", "ana@x.com", QDate(2024, 3, 1), 10}, 3,
+         "Apontamento fechado por [ana-ana@x.com]."},
+        {{"S", "", QDate(2024, 1, 1), 0, {}, {}, QDate(2024, 3, 1), 10}, 0, "Sincronização não realizada."},
     };
     for (const Case &c : cases) {
         const TStatus s = CalcularStatus(c.dados, now);
@@ -43,6 +55,7 @@ TEST(ApontamentoRules, StatusAndTick)
     EXPECT_FALSE(PodeMarcar(4, 0));
     EXPECT_FALSE(PodeMarcar(0, 5));
     EXPECT_FALSE(PodeMarcar(1, 5));
+    EXPECT_FALSE(PodeMarcar(2, 5));
     EXPECT_EQ(MesPorExtenso(QDate(2005, 1, 1)), "Janeiro de 2005");
 }
 

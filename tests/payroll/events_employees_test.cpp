@@ -18,8 +18,12 @@
 #include "platform/data/datasource.h"
 #include "forms/core/form.h"
 #include "framework/data/cm_dataset.h"
+#include "framework/data/cm_sql_globals.h"
 #include "payroll/events/eventos_folha.h"
+#include "payroll/events/frm_cad_evento_cliente.h"
 #include "payroll/events/frm_cad_evento_folha.h"
+#include "controls/simple/cm_list_view.h"
+#include "support/message_script.h"
 #include "platform/data/fields.h"
 #include "payroll_fixture.h"
 
@@ -93,6 +97,71 @@ TEST_F(ClientEventsTest, RewriteIsOneTransactionWithItsLogRow)
     tr.Commit();
     EXPECT_TRUE(Rows("select EVENTO_FOLHAID from CLIENTE_EVENTO where CLIENTEID = 12").isEmpty());
     EXPECT_EQ(LogTexts(form).last(), "Configuração do Cliente: 00000012");
+}
+
+TEST_F(ClientEventsTest, ClientEventsWindowTicksSavesCancelsAndRemembersTheClient)
+{
+    Exec(QStringList{
+        "insert into EVENTO_FOLHA (ID, CODIGO, DESCRICAO, TIPO_LANCAMENTO, TIPO_PARAMETRO) values (901, '101', 'A', 'P', 1)",
+        "insert into EVENTO_FOLHA (ID, CODIGO, DESCRICAO, TIPO_LANCAMENTO, TIPO_PARAMETRO) values (902, '102', 'B', 'D', 1)",
+        "insert into EVENTO_FOLHA (ID, CODIGO, DESCRICAO, TIPO_LANCAMENTO, TIPO_PARAMETRO) values (903, null, 'SEM CODIGO', 'P', 1)",
+        "insert into EVENTO_FOLHA (ID, CODIGO, DESCRICAO, TIPO_LANCAMENTO, TIPO_PARAMETRO) values (904, '104', 'C', 'D', 1)",
+        "insert into CLIENTE_EVENTO (CLIENTEID, EVENTO_FOLHAID) values (12, 901)",
+        "insert into CLIENTE_EVENTO (CLIENTEID, EVENTO_FOLHAID) values (12, 903)",
+    });
+    const QString user = module_->CmSQLGlobals()->Usuario();
+    ASSERT_TRUE(module_->SetParamFor("APELIDO", "12", user, "8"));
+    TFormPtr<TfrmCadEventoCliente> form(CreateForm<TfrmCadEventoCliente>(nullptr));
+    form->Show();
+    form->WaitForLoader();
+    TDataSet *clients = form->MasterDataSet();
+    ASSERT_TRUE(clients && clients->Active());
+    EXPECT_EQ(clients->FieldByName("ID")->AsInteger(), 12) << "the remembered client";
+
+    // Only coded events are offered; the uncoded one the client holds ticks nothing.
+    EXPECT_EQ(form->Linha(903), nullptr);
+    ASSERT_NE(form->Linha(901), nullptr);
+    ASSERT_NE(form->Linha(902), nullptr);
+    EXPECT_TRUE(form->ListEvento->Checked(form->Linha(901)));
+    EXPECT_FALSE(form->ListEvento->Checked(form->Linha(902)));
+    EXPECT_EQ(form->Linha(902)->text(4), "Descontos");
+    EXPECT_FALSE(form->bbtOk->isEnabled());
+
+    form->ListEvento->SetChecked(form->Linha(902), true);
+    EXPECT_TRUE(form->bbtOk->isEnabled());
+    form->bbtOk->click();
+    EXPECT_FALSE(form->bbtOk->isEnabled());
+    EXPECT_EQ(Rows("select EVENTO_FOLHAID from CLIENTE_EVENTO where CLIENTEID = 12 order by 1"),
+              (QList<QVariantList>{{901}, {902}})) << "the uncoded event is dropped";
+    EXPECT_EQ(LogTexts("frmCadEventoCliente"), QStringList{"Configuração do Cliente: 00000012|101|102"});
+
+    // Mark all, then cancel: the stored choice is ticked again.
+    test::ScriptedMessages boxes;
+    boxes.Expect("Deseja realmente cancelar as alterações?", BoxResult::Yes);
+    form->chbMarcarDesmarcar->click();
+    EXPECT_TRUE(form->ListEvento->Checked(form->Linha(904)));
+    EXPECT_TRUE(form->bbtCancel->isEnabled());
+    form->bbtCancel->click();
+    boxes.VerifyAllShown();
+    EXPECT_FALSE(form->ListEvento->Checked(form->Linha(904)));
+    EXPECT_TRUE(form->ListEvento->Checked(form->Linha(902)));
+
+    // A save that fails (the event was deleted meanwhile) keeps the stored rows and re-reads them.
+    Exec("delete from EVENTO_FOLHA where ID = 904");
+    form->ListEvento->SetChecked(form->Linha(904), true);
+    form->ListEvento->SetChecked(form->Linha(901), false);
+    EXPECT_ANY_THROW(form->GravarEventos());
+    EXPECT_EQ(Rows("select EVENTO_FOLHAID from CLIENTE_EVENTO where CLIENTEID = 12 order by 1"),
+              (QList<QVariantList>{{901}, {902}}));
+    EXPECT_TRUE(form->ListEvento->Checked(form->Linha(901)));
+    EXPECT_FALSE(form->ListEvento->Checked(form->Linha(904)));
+    EXPECT_FALSE(form->bbtOk->isEnabled());
+
+    // Another client shows its own ticks; closing remembers it.
+    ASSERT_TRUE(clients->Locate("ID", 13));
+    EXPECT_FALSE(form->ListEvento->Checked(form->Linha(901)));
+    form->Close();
+    EXPECT_EQ(module_->GetParamFor("APELIDO", user, "8"), "13");
 }
 
 TEST_F(ClientEventsTest, EmployeeRulesOverTheRegister)
