@@ -20,47 +20,16 @@
 #include "payroll/upload/frm_exportar_funcionario_fila.h"
 #include "payroll_fixture.h"
 #include "registry/core/upload_queue.h"
+#include "support/recording_queue.h"
 
 namespace tarvix::test {
 namespace {
 
-// Records the employee uploads; refuses clients whose code starts with "X".
-class RecordingQueue : public IUploadQueue {
-public:
-    std::vector<std::unique_ptr<TUpload>> items;
-    QStringList queued;
-    int cancelled = 0;
-
-    int AdicionaFuncionarios(const QString &codigo, const QString &nome, int clienteId) override
-    {
-        if (codigo.startsWith('X'))
-            return -1;
-        auto item = std::make_unique<TUpload>(TUploadKind::Funcionarios);
-        item->Funcionario = {codigo, clienteId, nome};
-        item->Indice = int(items.size());
-        items.push_back(std::move(item));
-        queued << codigo;
-        return int(items.size()) - 1;
-    }
-    TUpload *UploadItem(int index) override
-    {
-        return index >= 0 && index < int(items.size()) ? items[size_t(index)].get() : nullptr;
-    }
-    void CancelaPendentes() override { ++cancelled; }
-    int AdicionaCadastro(bool) override { return -1; }
-    int AdicionaProtocolo(const QString &, const QString &, int, int, const QString &) override { return -1; }
-    int AdicionaArquivo(const QString &, const QString &, int, int, int) override { return -1; }
-    int AdicionaArquivos(const QString &, int, const QString &, int) override { return -1; }
-    bool HaPendentes() override { return false; }
-    bool HaFalhas() override { return false; }
-    bool HaCadastroConcluido() override { return false; }
-    void RecarregaOpcoes() override {}
-    void MostraJanela() override {}
-};
 
 TEST(EmployeeUploadQueue, EachClientOnceAndRefusedClientsLeaveNoRow)
 {
     RecordingQueue queue;
+    queue.refusedPrefix = QStringLiteral("X");
     SetCurrentUploadQueue(&queue);
     QObject window;
     int repaints = 0;
@@ -128,6 +97,7 @@ TEST_F(EmployeeUploadWindowTest, RememberedClientFirstAndTickedEachQueuedOnce)
     module_->SetParamFor("APELIDO", "13", module_->CmSQLGlobals()->Usuario(),
                          QString::number(module_->CmSQLGlobals()->ModuloID()));
     RecordingQueue queue;
+    queue.refusedPrefix = QStringLiteral("X");
     SetCurrentUploadQueue(&queue);
     {
         TFormPtr<TfrmExportarFuncionarioFila> form(CreateForm<TfrmExportarFuncionarioFila>(nullptr));

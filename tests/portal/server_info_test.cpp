@@ -13,6 +13,7 @@
 #include "portal_fixture.h"
 #include "registry/core/upload_queue.h"
 #include "support/fake_portal_sync.h"
+#include "support/recording_queue.h"
 
 namespace tarvix::test {
 namespace {
@@ -82,27 +83,6 @@ TEST(ServerInfoReply, SuspiciousListsSplitIntoIds)
 }
 
 // The queue as the bounce check meets it: records what it is given.
-class RecordingQueue : public IUploadQueue {
-public:
-    QList<TUploadProtocolo> protocols;
-    int AdicionaCadastro(bool) override { return -1; }
-    int AdicionaProtocolo(const QString &referencia, const QString &codigo, int protocoloId, int clienteId,
-                          const QString &nome) override
-    {
-        protocols.append({codigo, clienteId, protocoloId, nome, referencia});
-        return int(protocols.size()) - 1;
-    }
-    int AdicionaArquivo(const QString &, const QString &, int, int, int) override { return -1; }
-    int AdicionaFuncionarios(const QString &, const QString &, int) override { return -1; }
-    int AdicionaArquivos(const QString &, int, const QString &, int) override { return -1; }
-    TUpload *UploadItem(int) override { return nullptr; }
-    void CancelaPendentes() override {}
-    bool HaPendentes() override { return false; }
-    bool HaFalhas() override { return false; }
-    bool HaCadastroConcluido() override { return false; }
-    void RecarregaOpcoes() override {}
-    void MostraJanela() override {}
-};
 
 // A stand-in main window that keeps the window messages it gets.
 class MessageCatcher : public QWidget {

@@ -25,32 +25,13 @@
 #include "taxes/reports/rpt_impostos.h"
 #include "taxes/reports/rpt_rastreador_impostos.h"
 #include "tests/registry/support/registry_modules_fixture.h"
+#include "support/recording_queue.h"
 
 namespace tarvix {
 namespace {
 
-// Records the register uploads a window queues.
-class RecordingQueue : public IUploadQueue {
-public:
-    int AdicionaCadastro(bool somenteAlterados) override
-    {
-        cadastros << somenteAlterados;
-        return int(cadastros.size()) - 1;
-    }
-    int AdicionaProtocolo(const QString &, const QString &, int, int, const QString &) override { return -1; }
-    int AdicionaArquivo(const QString &, const QString &, int, int, int) override { return -1; }
-    int AdicionaFuncionarios(const QString &, const QString &, int) override { return -1; }
-    int AdicionaArquivos(const QString &, int, const QString &, int) override { return -1; }
-    TUpload *UploadItem(int) override { return nullptr; }
-    void CancelaPendentes() override {}
-    bool HaPendentes() override { return false; }
-    bool HaFalhas() override { return false; }
-    bool HaCadastroConcluido() override { return false; }
-    void RecarregaOpcoes() override {}
-    void MostraJanela() override { ++shown; }
-    QList<bool> cadastros;
-    int shown = 0;
-};
+using test::RecordingQueue;
+
 
 // Answers every modal window with a handler; the texts of error lists are kept.
 class ModalAnswers {

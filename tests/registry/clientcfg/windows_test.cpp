@@ -13,7 +13,7 @@
 #include "registry/clientcfg/frm_cad_configuracao_cliente.h"
 #include "registry/clientcfg/frm_cad_usuario_cliente.h"
 #include "registry/core/upload_queue.h"
-#include "registry/support/recording_queue.h"
+#include "support/recording_queue.h"
 #include "registry/support/registry_modules_fixture.h"
 #include "support/message_script.h"
 

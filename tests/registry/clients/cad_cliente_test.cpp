@@ -25,7 +25,7 @@
 #include "support/local_http_server.h"
 #include "support/message_script.h"
 #include "tests/forms/core/modal_script.h"
-#include "tests/registry/support/recording_queue.h"
+#include "support/recording_queue.h"
 #include "tests/registry/support/registry_modules_fixture.h"
 
 namespace tarvix::test {
