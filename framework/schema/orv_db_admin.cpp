@@ -1,5 +1,8 @@
 #include "framework/schema/orv_db_admin.h"
 
+#include <QDeadlineTimer>
+#include <QThread>
+
 #include <sys/stat.h>
 
 #include <QDir>
@@ -214,8 +217,15 @@ bool TOrvControlVersionLogic::EndAttachment(qint64 attachmentId) const
     FbStatement st(&tr);
     st.Prepare(QStringLiteral("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = :CURRENT_CONNECTION"));
     st.SetInt64(QStringLiteral("CURRENT_CONNECTION"), attachmentId);
+    const int before = int(database_->Attachment().UserNames().size());
     st.Execute();
     tr.Commit();
+    // On a server the ended attachment goes away a moment after the commit: wait for the
+    // engine to stop counting it (a few seconds at most), so that the count the window shows
+    // next is the one after the ending.
+    const QDeadlineTimer deadline(5000);
+    while (!deadline.hasExpired() && int(database_->Attachment().UserNames().size()) >= before && before > 1)
+        QThread::msleep(20);
     adminLog.Write(kLogWarning, QStringLiteral("EndAttachment"),
              QStringLiteral("Conexão %1 encerrada em %2").arg(attachmentId).arg(database_->DatabaseName()));
     return true;
