@@ -6,7 +6,7 @@
 // File format (little-endian):
 //   "TVXBTR01", u16 record length, u16 page size, u16 number of keys, u16 number of segments,
 //   u32 number of records, u16 file flags, u16 unused pages          (24 bytes)
-//   one 16-byte key segment specification per segment, in the layout of the Stat buffer
+//   one 16-byte key segment description per segment, laid out as in the Stat buffer
 //     (position 1-based, length, flags, 4 bytes unused here, extended type, 3 bytes,
 //      key number, 1 byte); a segment with KeyFlagSegmented goes on in the next one
 //   the records, each of the record length
