@@ -805,17 +805,7 @@ void TfrmCadCliente::DesativaCliente(const QString &motivo, const QDate &data)
         ds->RefreshRecord();
         RecordChanged();
     } catch (const std::exception &e) {
-        clienteLog.Write(kLogError, QStringLiteral("DesativaCliente"), ExceptionMessage(e));
-        try {
-            if (ds->State() != dsBrowse)
-                ds->Cancel();
-            if (Transaction->InTransaction())
-                Transaction->RollbackRetaining();
-            ds->RefreshRecord();
-        } catch (const std::exception &again) {
-            clienteLog.Write(kLogError, QStringLiteral("DesativaCliente"), ExceptionMessage(again));
-        }
-        RecordChanged();
+        UndoStatusChange(QStringLiteral("DesativaCliente"), e);
     }
 }
 
@@ -843,18 +833,26 @@ void TfrmCadCliente::ReativaCliente(const QString &motivo)
         ds->RefreshRecord();
         RecordChanged();
     } catch (const std::exception &e) {
-        clienteLog.Write(kLogError, QStringLiteral("ReativaCliente"), ExceptionMessage(e));
-        try {
-            if (ds->State() != dsBrowse)
-                ds->Cancel();
-            if (Transaction->InTransaction())
-                Transaction->RollbackRetaining();
-            ds->RefreshRecord();
-        } catch (const std::exception &again) {
-            clienteLog.Write(kLogError, QStringLiteral("ReativaCliente"), ExceptionMessage(again));
-        }
-        RecordChanged();
+        UndoStatusChange(QStringLiteral("ReativaCliente"), e);
     }
+}
+
+// A deactivation or reactivation that failed: the edit is cancelled, the transaction rolled
+// back and the record read again, so nothing of it stays; the failure goes to the log.
+void TfrmCadCliente::UndoStatusChange(const QString &method, const std::exception &failure)
+{
+    clienteLog.Write(kLogError, method, ExceptionMessage(failure));
+    TDataSet *ds = Clientes();
+    try {
+        if (ds->State() != dsBrowse)
+            ds->Cancel();
+        if (Transaction->InTransaction())
+            Transaction->RollbackRetaining();
+        ds->RefreshRecord();
+    } catch (const std::exception &again) {
+        clienteLog.Write(kLogError, method, ExceptionMessage(again));
+    }
+    RecordChanged();
 }
 
 void TfrmCadCliente::ImpressoEtiqueta1Click()

@@ -102,6 +102,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void UndoStatusChange(const QString &method, const std::exception &failure);
     TDataSet *Clientes() const;
     void SetEditable(TCmTavinEdit *edit, bool editable);
     void CreateImportMarkers();
