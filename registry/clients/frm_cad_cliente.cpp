@@ -31,6 +31,7 @@
 #include "registry/clients/cidade_ibge.h"
 #include "registry/clients/cnpj_lookup.h"
 #include "registry/clients/frm_etiqueta.h"
+#include "registry/clients/import_markers.h"
 #include "registry/core/dm_common.h"
 #include "registry/core/upload_queue.h"
 #include "registry/dialogs/dialog_imput_box.h"
@@ -96,18 +97,6 @@ int PersonType(TDataSet *ds)
     return f && !f->IsNull() ? f->AsInteger() : 0;
 }
 
-struct TImportSource {
-    const char *Name;
-    int Bit;
-};
-// By the code kept in "DIR_SISTEMA" (1 to 18).
-const TImportSource kImportSources[] = {
-    {"Contmatic Phoenix", 1}, {"Asplan", 4},       {"Prosoft", 128},         {"SuperSoft", 256},
-    {"Controller Plus", 8},   {"Mastermaq", 64},   {"Folhamatic", 16},       {"Glandata", 32},
-    {"Alterdata", 2},         {"Domínio Sistemas", 512}, {"Questor", 1024},   {"Dexion", 2048},
-    {"IntSys/Grupo Modulos", 4096}, {"NetSpeed", 8192}, {"SCI", 16384},      {"Fortes", 32768},
-    {"Sage-Cordilheira", 65536}, {"Athenas", 131072},
-};
 
 } // namespace
 
@@ -348,53 +337,24 @@ void TfrmCadCliente::FormCreate()
 
 void TfrmCadCliente::CreateImportMarkers()
 {
-    bool ok = false;
-    const int code = ClsDBDataModule
-                         ? ClsDBDataModule->GetParamFor(QStringLiteral("DIR_SISTEMA"), QString(), QStringLiteral("8"))
-                               .trimmed()
-                               .toInt(&ok)
-                         : 0;
-    if (!ok || code < 1 || code > int(std::size(kImportSources)))
-        return;
-    const TImportSource &source = kImportSources[code - 1];
-    importSource_ = QString::fromUtf8(source.Name);
-    const struct {
-        TCmTavinEdit *edit;
-        int mask;
-    } marked[] = {
-        {edCODIGO, 0x3FFFF}, {edCNPJ_CPF, 0x3FFFF}, {edTIPOPESSOA, 0x3FFFF}, {edIE_RG, 0x3FFFF}, {edCCM, 0x3FFFF},
-        {edNOME, 0x3FFFF}, {edEMAIL, 0x3FFFF}, {edENDERECO, 0x3FFFF}, {edBAIRRO, 0x3FFFF}, {edCIDADE, 0x3FFFF},
-        {edUF, 0x3FFFF}, {edCEP, 0x3FFFF}, {edTEL_DDD, 0x3FFFF}, {edTEL, 0x3FFFF}, {edFANTASIA, 0x3FEFF},
-        {edPAGINA, 0x30FBD}, {edNUMERO, 0x3FFFD}, {edCOMPLEMENTO, 0x3FFFD}, {edFAX_DDD, 0x1BCD2}, {edFAX, 0x1BCD2},
-        {edRESP, 0x3FFED}, {edRG_RESP, 0x14241}, {edPST_ENDERECO, 0x4}, {edPST_NUMERO, 0x4},
-        {edPST_COMPLEMENTO, 0x4}, {edPST_BAIRRO, 0x4}, {edPST_CIDADE, 0x4}, {edPST_UF, 0x4}, {edPST_CEP, 0x4},
-    };
-    for (const auto &m : marked) {
-        if (!(m.mask & source.Bit))
-            continue;
-        // A marker lives inside its edit, so it hides and shows with it.
-        auto *marker = new QLabel(m.edit);
-        marker->setObjectName(QStringLiteral("imp") + m.edit->objectName());
-        marker->setFixedSize(7, 7);
-        marker->setStyleSheet(QStringLiteral("background: #1f6fd0; border-radius: 3px"));
-        marker->move(m.edit->width() - 9, 2);
-        marker->setProperty("field", m.edit->DataField());
-        importMarkers_.append(marker);
-    }
+    const TImportMarkerSource source = ImportMarkerSource();
+    importSource_ = source.Name;
+    importMarkers_ = tarvix::CreateImportMarkers(
+        source,
+        {
+            {edCODIGO, 0x3FFFF}, {edCNPJ_CPF, 0x3FFFF}, {edTIPOPESSOA, 0x3FFFF}, {edIE_RG, 0x3FFFF}, {edCCM, 0x3FFFF},
+            {edNOME, 0x3FFFF}, {edEMAIL, 0x3FFFF}, {edENDERECO, 0x3FFFF}, {edBAIRRO, 0x3FFFF}, {edCIDADE, 0x3FFFF},
+            {edUF, 0x3FFFF}, {edCEP, 0x3FFFF}, {edTEL_DDD, 0x3FFFF}, {edTEL, 0x3FFFF}, {edFANTASIA, 0x3FEFF},
+            {edPAGINA, 0x30FBD}, {edNUMERO, 0x3FFFD}, {edCOMPLEMENTO, 0x3FFFD}, {edFAX_DDD, 0x1BCD2}, {edFAX, 0x1BCD2},
+            {edRESP, 0x3FFED}, {edRG_RESP, 0x14241}, {edPST_ENDERECO, 0x4}, {edPST_NUMERO, 0x4},
+            {edPST_COMPLEMENTO, 0x4}, {edPST_BAIRRO, 0x4}, {edPST_CIDADE, 0x4}, {edPST_UF, 0x4}, {edPST_CEP, 0x4},
+        });
     ShowImportMarkers();
 }
 
 void TfrmCadCliente::ShowImportMarkers()
 {
-    TDataSet *ds = Clientes();
-    for (QLabel *marker : importMarkers_) {
-        const QString name = marker->property("field").toString();
-        TField *field = ds ? ds->FindField(name) : nullptr;
-        marker->setToolTip((field ? field->DisplayLabel() : name) + QStringLiteral(" é importado do Software ") +
-                           importSource_);
-        marker->move(marker->parentWidget()->width() - 9, 2);
-        marker->show();
-    }
+    tarvix::ShowImportMarkers(importMarkers_, Clientes(), importSource_);
 }
 
 void TfrmCadCliente::FormDestroy()
