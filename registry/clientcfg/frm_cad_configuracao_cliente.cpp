@@ -1,50 +1,55 @@
 #include "registry/clientcfg/frm_cad_configuracao_cliente.h"
 
-#include <QCheckBox>
+#include <QAction>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
+#include <QPainter>
 #include <QRegularExpressionValidator>
-#include <QTabWidget>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "framework/data/cm_ibsql.h"
+#include "controls/areas/cm_area.h"
+#include "controls/buttons/cm_button.h"
+#include "controls/edits/tavin_custom.h"
+#include "controls/edits/tavin_date.h"
+#include "controls/grid/cm_column.h"
+#include "controls/grid/cm_dbgrid.h"
+#include "controls/simple/cm_check_box.h"
+#include "framework/data/cm_dataset.h"
+#include "framework/data/cm_datasource.h"
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/orv_ib_transaction.h"
-#include "framework/data/transaction_params.h"
+#include "framework/data/sql_values.h"
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/ui/orvmessage.h"
+#include "forms/menu/feature_windows.h"
+#include "forms/validation/errors_form.h"
 #include "platform/core/exception_message.h"
+#include "platform/data/datasource.h"
+#include "platform/data/fields.h"
+#include "platform/data/memorydata.h"
+#include "registry/clientcfg/client_config.h"
+#include "registry/clients/import_markers.h"
+#include "registry/core/dm_common.h"
+#include "registry/core/dm_tarvix.h"
 
 namespace tarvix {
 
 namespace {
 
-const QString kConfigCaption = QStringLiteral("Cadastro de Configurações Clientes");
+const QMetaObject *const kConfigForm = &TfrmCadConfiguracaoCliente::staticMetaObject;
+constexpr int kConfigEvalCode = 10007001;
 
-QLineEdit *DigitsEdit(QWidget *parent, const char *name, int length)
+QString DirSistema()
 {
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), edit));
-    edit->setMaxLength(length);
-    return edit;
+    return ClsDBDataModule ? ClsDBDataModule->GetParamFor(QStringLiteral("DIR_SISTEMA"), QString(), QStringLiteral("8"))
+                           : QString();
 }
 
-QString MessagesText(const QList<TConfigMessage> &messages)
-{
-    QStringList texts;
-    for (const TConfigMessage &m : messages)
-        texts << m.Text;
-    return texts.join(QLatin1Char('\n'));
-}
-
-// The user and module the last client is stored for.
+// The user and module the last client is kept for.
 QString ConfigUserKey()
 {
     const TCmSQLGlobals *g = ClsDBDataModule ? ClsDBDataModule->CmSQLGlobals() : nullptr;
@@ -57,344 +62,643 @@ QString ConfigModuleKey()
     return g ? g->Modulo() : QStringLiteral("8");
 }
 
-QVariant OptionalNumber(const QLineEdit *edit)
+QVariant FieldValue(TDataSet *ds, const char *name)
 {
-    return edit->text().trimmed().isEmpty() ? QVariant() : QVariant(edit->text().trimmed().toInt());
+    TField *f = ds ? ds->FindField(QLatin1String(name)) : nullptr;
+    return f && !f->IsNull() ? f->Value() : QVariant();
 }
+
+QString FieldText(TDataSet *ds, const char *name)
+{
+    TField *f = ds ? ds->FindField(QLatin1String(name)) : nullptr;
+    return f ? f->AsString() : QString();
+}
+
+// The settings of the record being edited, as the rules read them.
+TClientConfig ConfigOf(TDataSet *ds)
+{
+    TClientConfig c;
+    c.CODIGO_GRUPO_CAE = FieldValue(ds, "CODIGO_GRUPO_CAE");
+    c.CODIGO_GRUPO_ICMS_ST = FieldValue(ds, "CODIGO_GRUPO_ICMS_ST");
+    c.CODIGO_GRUPO_ISS = FieldValue(ds, "CODIGO_GRUPO_ISS");
+    c.APONTAMENTO_UTILIZA = FieldText(ds, "APONTAMENTO_UTILIZA");
+    const QVariant start = FieldValue(ds, "APONTAMENTO_INICIO");
+    c.APONTAMENTO_INICIO = start.isValid() ? start.toDate() : QDate();
+    c.APONTAMENTO_DIA_LIMITE = FieldValue(ds, "APONTAMENTO_DIA_LIMITE");
+    c.APONTAMENTO_DIA_NOTIFICACAO = FieldValue(ds, "APONTAMENTO_DIA_NOTIFICACAO");
+    return c;
+}
+
+// The rules of one control: the window's rules run over the record and those that point at the
+// control are kept, so each message lands on its field in the rules' order.
+void AddConfigErrors(TEvalInfo &info, TCmErrors &errors, const QString &field, const QString &control)
+{
+    auto *ds = qobject_cast<TCmDataSet *>(info.DataSet);
+    if (!ds)
+        return;
+    TOrvIBTransaction *transaction = ds->Transaction();
+    const auto exists = [transaction](const char *table) {
+        return [transaction, table](int code) {
+            return CountMatchingRows(transaction, QLatin1String(table),
+                                     QLatin1String(table) == QLatin1String("GRUPO_CAE") ? QStringLiteral("CODIGO_GRUPO_CAE")
+                                                                                        : QStringLiteral("CODIGO_GRUPO_ISS"),
+                                     code);
+        };
+    };
+    for (const TConfigMessage &m : ValidarConfiguracao(ConfigOf(ds), DirSistema(), exists("GRUPO_CAE"), exists("GRUPO_ISS")))
+        if (m.Control == control)
+            AddEvalError(errors, m.Text, {}, kConfigEvalCode, kEvalError, field, control, kConfigForm);
+}
+
+TCmTavinEdit *BoundEdit(QWidget *parent, const char *name, const char *field, TDataSource *source)
+{
+    auto *edit = new TCmTavinEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->SetDataSource(source);
+    edit->SetDataField(QLatin1String(field));
+    return edit;
+}
+
+TCmCheckBox *BoundBox(QWidget *parent, const QString &caption, const char *field, TDataSource *source,
+                      const char *yes, const char *no)
+{
+    auto *box = new TCmCheckBox(parent);
+    box->SetDataSource(source);
+    box->SetDataField(QLatin1String(field));
+    box->SetValueForTrue(QLatin1String(yes));
+    box->SetValueForFalse(QLatin1String(no));
+    box->SetCaption(caption);
+    return box;
+}
+
+void AddColumn(TCmDBGrid *grid, const char *field, const QString &title, int width)
+{
+    TCmColumn *column = grid->Columns().Add();
+    column->SetFieldName(QLatin1String(field));
+    column->SetTitleCaption(title);
+    column->SetWidth(width);
+}
+
+// Only the digits 0 to 9 pass the place code; every other key is dropped.
+class TDigitsOnly : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        const QString text = static_cast<QKeyEvent *>(event)->text();
+        return !text.isEmpty() && text.at(0).isPrint() && !text.at(0).isDigit();
+    }
+};
 
 } // namespace
 
-TfrmCadConfiguracaoCliente::TfrmCadConfiguracaoCliente(QWidget *owner) : TClsForm(owner)
+TEvalCadConfiguracaoCliente::TEvalCadConfiguracaoCliente()
+{
+    const std::pair<const char *, const char *> rules[] = {
+        {"CODIGO_GRUPO_CAE", "edtGrupoCAE"},
+        {"CODIGO_GRUPO_ICMS_ST", "edtGrupoICMSST"},
+        {"CODIGO_GRUPO_ISS", "edtGrupoISS"},
+        {"APONTAMENTO_INICIO", "edtDataInicio"},
+        {"APONTAMENTO_DIA_LIMITE", "edtLimite"},
+        {"APONTAMENTO_DIA_NOTIFICACAO", "edtNotifica"},
+    };
+    for (const auto &[field, control] : rules) {
+        const QString name = QLatin1String(field), edit = QLatin1String(control);
+        AddRule(name, [name, edit](TEvalInfo &info, TCmErrors &errors) { AddConfigErrors(info, errors, name, edit); });
+    }
+}
+
+TfrmCadConfiguracaoCliente::TfrmCadConfiguracaoCliente(QWidget *owner) : TClsAreaMasterDetailForm(owner)
 {
     setObjectName(QStringLiteral("frmCadConfiguracaoCliente"));
-    SetCaption(kConfigCaption);
-    resize(760, 560);
-    Transaction = new TOrvIBTransaction(this);
-    Transaction->SetParams(ReadCommittedParams());
+    resize(780, 600);
 
-    // The form has a layout of its own: the window's content goes in one body widget inside it.
-    auto *body = new QWidget(this);
-    if (QLayout *own = this->layout())
-        own->addWidget(body);
-    auto *layout = new QVBoxLayout(body);
-    auto *top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("Cliente"), this));
-    cbCliente = new QComboBox(this);
-    cbCliente->setObjectName(QStringLiteral("cbCliente"));
-    top->addWidget(cbCliente, 1);
-    layout->addLayout(top);
+    CLIENTE_COMPLEMENTO = new TCmDataSet(this);
+    CLIENTE_COMPLEMENTO->SetName(QStringLiteral("CLIENTE_COMPLEMENTO"));
+    const QString columns = QStringLiteral(
+        "IMPORTAR_DADOS, CAE, CI, CODIGO_GRUPO_CAE, CODIGO_GRUPO_ICMS_ST, CODIGO_GRUPO_ISS, UTILIZA_QUOTA, "
+        "CONSOLIDAR_MAT_FIL, INSTITUICAO_FINANCEIRA, APONTAMENTO_UTILIZA, APONTAMENTO_INICIO, APONTAMENTO_DIA_LIMITE, "
+        "APONTAMENTO_DIA_NOTIFICACAO, DOC_RECONHECIMENTO");
+    const QString select = QStringLiteral("select ID, CODIGO, CONTMATIC_APELIDO, NOME, TIPOPESSOA, CNPJ_CPF, UF, CIDADE, "
+                                          "ENDERECO, NUMERO, COMPLEMENTO, BAIRRO, CEP, ") +
+                           columns + QStringLiteral(" from CLIENTE where ID = :ID");
+    CLIENTE_COMPLEMENTO->SetSelectSQL(select);
+    CLIENTE_COMPLEMENTO->SetRefreshSQL(select);
+    QStringList assignments;
+    for (const QString &column : columns.split(QStringLiteral(", ")))
+        assignments << column + QStringLiteral(" = :") + column;
+    CLIENTE_COMPLEMENTO->SetModifySQL(QStringLiteral("update CLIENTE set ") + assignments.join(QStringLiteral(", ")) +
+                                      QStringLiteral(" where ID = :OLD_ID"));
+    dsCLIENTE_COMPLEMENTO = new TDataSource(this);
+    dsCLIENTE_COMPLEMENTO->SetDataSet(CLIENTE_COMPLEMENTO);
 
-    pages = new QTabWidget(this);
-    layout->addWidget(pages, 1);
+    LOCAL = new TCmDataSet(this);
+    LOCAL->SetName(QStringLiteral("LOCAL"));
+    LOCAL->SetSelectSQL(QStringLiteral("select * from LOCAL where CLIENTEID = :ID order by DESATIVADO desc, CODIGO"));
+    dsLOCAL = new TDataSource(this);
+    dsLOCAL->SetDataSet(LOCAL);
+    if (dmCommon) {
+        CLIENTE_COMPLEMENTO->SetDataSource(dmCommon->dsCLIENTE_LKP);
+        LOCAL->SetDataSource(dmCommon->dsCLIENTE_LKP);
+    }
+
+    DOCUMENTOS = new TCmMemoryData(this);
+    DOCUMENTOS->setObjectName(QStringLiteral("DOCUMENTOS"));
+    DOCUMENTOS->FieldDefs().Add(QStringLiteral("TIPO_DOC"), ftInteger);
+    DOCUMENTOS->FieldDefs().Add(QStringLiteral("DOCUMENTO"), ftString, 60);
+    DOCUMENTOS->FieldDefs().Add(QStringLiteral("calcTIPO"), ftString, 20);
+    dsDOCUMENTOS = new TDataSource(this);
+    dsDOCUMENTOS->SetDataSet(DOCUMENTOS);
+
+    auto *layout = new QVBoxLayout(Area);
+    pages = new TCmPageArea(Area);
+    pages->setObjectName(QStringLiteral("pages"));
+    layout->addWidget(pages);
+
+    // ---- "Impostos"
     auto *taxes = new QWidget(pages);
     auto *form = new QFormLayout(taxes);
-    chkImportar = new QCheckBox(QStringLiteral("Liberar Acesso ao Tarvix ( área restrita )"), taxes);
+    chkImportar = BoundBox(taxes, QStringLiteral("Liberar Acesso ao Tarvix ( área restrita )"), "IMPORTAR_DADOS",
+                           dsCLIENTE_COMPLEMENTO, "1", "0");
+    chkImportar->setObjectName(QStringLiteral("chkImportar"));
     form->addRow(chkImportar);
-    edtCAE = new QLineEdit(taxes);
-    edtCAE->setMaxLength(20);
+    edtCAE = BoundEdit(taxes, "edtCAE", "CAE", dsCLIENTE_COMPLEMENTO);
     form->addRow(QStringLiteral("CNAE ( GARE )"), edtCAE);
-    edtCI = new QLineEdit(taxes);
-    edtCI->setMaxLength(20);
+    edtCI = BoundEdit(taxes, "edtCI", "CI", dsCLIENTE_COMPLEMENTO);
     form->addRow(QStringLiteral("Contribuinte Individual"), edtCI);
-    edtGrupoCAE = DigitsEdit(taxes, "edtGrupoCAE", 9);
-    edtGrupoICMSST = DigitsEdit(taxes, "edtGrupoICMSST", 9);
-    edtGrupoISS = DigitsEdit(taxes, "edtGrupoISS", 9);
-    form->addRow(QStringLiteral("Cód. Grupo CAE ( Vencimento ICMS )"), edtGrupoCAE);
-    form->addRow(QStringLiteral("Cód. Grupo CAE ( Vencimento ICMS ST )"), edtGrupoICMSST);
-    form->addRow(QStringLiteral("Cód. Grupo ISS"), edtGrupoISS);
-    chkQuota = new QCheckBox(QStringLiteral("Utiliza quota IRPJ/CSLL"), taxes);
-    chkConsolidar = new QCheckBox(QStringLiteral("Consolidar Impostos das Filiais com a Matriz"), taxes);
-    chkInstituicao = new QCheckBox(
-        QStringLiteral("Instituição Financeira ( altera para o dia 20 o vencimento PIS/COFINS )"), taxes);
+    const struct {
+        TCmTavinEdit **edit;
+        const char *name, *field, *label, *caption;
+        bool cae;
+    } groups[] = {
+        {&edtGrupoCAE, "edtGrupoCAE", "CODIGO_GRUPO_CAE", "Cód. Grupo CAE ( Vencimento ICMS )", "Pesquisa Grupo CAE", true},
+        {&edtGrupoICMSST, "edtGrupoICMSST", "CODIGO_GRUPO_ICMS_ST", "Cód. Grupo CAE ( Vencimento ICMS ST )",
+         "Pesquisa Grupo CAE", true},
+        {&edtGrupoISS, "edtGrupoISS", "CODIGO_GRUPO_ISS", "Cód. Grupo ISS", "Pesquisa Grupo ISS", false},
+    };
+    for (const auto &g : groups) {
+        TCmTavinEdit *edit = BoundEdit(taxes, g.name, g.field, dsCLIENTE_COMPLEMENTO);
+        *g.edit = edit;
+        if (dmTarvix) {
+            edit->SetLookUpDataSet(g.cae ? dmTarvix->GRUPO_CAE : dmTarvix->GRUPO_ISS);
+            const QString key = g.cae ? QStringLiteral("CODIGO_GRUPO_CAE") : QStringLiteral("CODIGO_GRUPO_ISS");
+            edit->SetLookUpKeyField(key);
+            edit->SetLookUpShowFields(key + QStringLiteral(";DESCRICAO"));
+            edit->SetLookUpResultField(QStringLiteral("DESCRICAO"));
+        }
+        edit->SetLookUpCaption(QString::fromUtf8(g.caption));
+        auto *label = new QLabel(QString::fromUtf8(g.label), taxes);
+        form->addRow(label, edit);
+        groupControls_ << label << edit;
+    }
+    chkQuota = BoundBox(taxes, QStringLiteral("Utiliza quota IRPJ/CSLL"), "UTILIZA_QUOTA", dsCLIENTE_COMPLEMENTO, "1", "0");
+    chkConsolidar = BoundBox(taxes, QStringLiteral("Consolidar Impostos das Filiais com a Matriz"), "CONSOLIDAR_MAT_FIL",
+                             dsCLIENTE_COMPLEMENTO, "S", "N");
+    chkConsolidar->setObjectName(QStringLiteral("chkConsolidar"));
+    chkInstituicao = BoundBox(taxes, QStringLiteral("Instituição Financeira ( altera para o dia 20 o vencimento PIS/COFINS )"),
+                              "INSTITUICAO_FINANCEIRA", dsCLIENTE_COMPLEMENTO, "S", "N");
     form->addRow(chkQuota);
     form->addRow(chkConsolidar);
     form->addRow(chkInstituicao);
     pages->addTab(taxes, QStringLiteral("Impostos"));
 
+    // ---- "ZO Zerure"
     auto *payroll = new QWidget(pages);
     auto *pay = new QVBoxLayout(payroll);
     auto *payForm = new QFormLayout;
-    chkApontamento = new QCheckBox(QStringLiteral("Autoriza este cliente apontar o movimento de eventos da folha"), payroll);
+    chkApontamento = BoundBox(payroll, QStringLiteral("Autoriza este cliente apontar o movimento de eventos da folha"),
+                              "APONTAMENTO_UTILIZA", dsCLIENTE_COMPLEMENTO, "S", "N");
+    chkApontamento->setObjectName(QStringLiteral("chkApontamento"));
     payForm->addRow(chkApontamento);
-    edtDataInicio = new QLineEdit(payroll);
+    edtDataInicio = new TCmTavinDate(payroll);
     edtDataInicio->setObjectName(QStringLiteral("edtDataInicio"));
-    edtDataInicio->setInputMask(QStringLiteral("99/9999;_"));
-    payForm->addRow(QStringLiteral("Início (mês/ano)"), edtDataInicio);
-    edtLimite = DigitsEdit(payroll, "edtLimite", 2);
-    edtNotifica = DigitsEdit(payroll, "edtNotifica", 2);
+    edtDataInicio->SetDisplayFormat(dfMMAAAA);
+    edtDataInicio->SetDataSource(dsCLIENTE_COMPLEMENTO);
+    edtDataInicio->SetDataField(QStringLiteral("APONTAMENTO_INICIO"));
+    payForm->addRow(QStringLiteral("Início do apontamento (mês/ano)"), edtDataInicio);
+    edtLimite = BoundEdit(payroll, "edtLimite", "APONTAMENTO_DIA_LIMITE", dsCLIENTE_COMPLEMENTO);
+    edtLimite->setToolTip(QStringLiteral("1 a 31: dia do próprio mês; 32 a 41: dias 1 a 10 do mês seguinte"));
+    edtNotifica = BoundEdit(payroll, "edtNotifica", "APONTAMENTO_DIA_NOTIFICACAO", dsCLIENTE_COMPLEMENTO);
     payForm->addRow(QStringLiteral("Dia limite"), edtLimite);
     payForm->addRow(QStringLiteral("Dia de notificação"), edtNotifica);
     pay->addLayout(payForm);
     pay->addWidget(new QLabel(QStringLiteral("Informe os locais somente se este cliente precisar"), payroll));
     auto *placeRow = new QHBoxLayout;
-    edtCodigo = DigitsEdit(payroll, "edtCodigo", 10);
+    edtCodigo = new QLineEdit(payroll);
+    edtCodigo->setObjectName(QStringLiteral("edtCodigo"));
+    edtCodigo->setMaxLength(10);
+    edtCodigo->setPlaceholderText(QStringLiteral("Código"));
+    edtCodigo->installEventFilter(new TDigitsOnly(edtCodigo));
     edtLocal = new QLineEdit(payroll);
     edtLocal->setObjectName(QStringLiteral("edtLocal"));
     edtLocal->setMaxLength(80);
-    btnAdd = new QPushButton(QStringLiteral("Adicionar Local"), payroll);
+    edtLocal->setPlaceholderText(QStringLiteral("Local"));
+    btnAdd = new TCmButton(payroll);
+    btnAdd->setObjectName(QStringLiteral("btnAdd"));
+    btnAdd->setText(QStringLiteral("Adicionar Local"));
     placeRow->addWidget(edtCodigo);
     placeRow->addWidget(edtLocal, 1);
     placeRow->addWidget(btnAdd);
     pay->addLayout(placeRow);
-    dbgLocal = new QTableWidget(0, 3, payroll);
+    dbgLocal = new TCmDBGrid(payroll);
     dbgLocal->setObjectName(QStringLiteral("dbgLocal"));
-    dbgLocal->setHorizontalHeaderLabels({QStringLiteral("Código"), QStringLiteral("Local"), QStringLiteral("Situação")});
-    dbgLocal->horizontalHeader()->setStretchLastSection(true);
-    dbgLocal->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dbgLocal->SetOptions(TDBGridOptions(dgRowSelect));
+    dbgLocal->SetReadOnly(true);
+    AddColumn(dbgLocal, "CODIGO", QStringLiteral("Código"), 90);
+    AddColumn(dbgLocal, "LOCAL", QStringLiteral("Local"), 320);
+    dbgLocal->SetDataSource(dsLOCAL);
+    AddColumn(dbgLocal, "DESATIVADO", QStringLiteral("Desativado"), 70);
+    // A deactivated place is drawn struck out.
+    dbgLocal->OnDrawColumnCell = [this](QPainter &painter, const QRect &rect, int row, TCmColumn *, TGridDrawState) {
+        if (dbgLocal->RowDisplayText(row, QStringLiteral("DESATIVADO")) != u"S")
+            return;
+        painter.setPen(dbgLocal->palette().text().color());
+        const int y = rect.center().y();
+        painter.drawLine(rect.left() + 2, y, rect.right() - 2, y);
+    };
+    Ativar1 = new QAction(QStringLiteral("Reativar"), dbgLocal);
+    Desativar1 = new QAction(QStringLiteral("Desativar"), dbgLocal);
+    Excluir1 = new QAction(QStringLiteral("Excluir"), dbgLocal);
+    for (QAction *a : {Ativar1, Desativar1, Excluir1}) {
+        a->setVisible(false);
+        dbgLocal->addAction(a);
+    }
     dbgLocal->setContextMenuPolicy(Qt::ActionsContextMenu);
     pay->addWidget(dbgLocal, 1);
     pages->addTab(payroll, QStringLiteral("ZO Zerure"));
 
+    // ---- "Documentos"
     auto *docs = new QWidget(pages);
     auto *docLayout = new QVBoxLayout(docs);
     docLayout->addWidget(new QLabel(QStringLiteral("Adicionar documento para reconhecimento de arquivos"), docs));
     auto *docRow = new QHBoxLayout;
     edTipoDoc = new QComboBox(docs);
     edTipoDoc->setObjectName(QStringLiteral("edTipoDoc"));
+    edTipoDoc->addItem(QString(), 0);
     for (int t = 1; t <= 6; ++t)
         edTipoDoc->addItem(QString::number(t) + QStringLiteral(" - ") + TipoDocumentoNome(t), t);
+    lblDocumento = new QLabel(QStringLiteral("Documento"), docs);
     edDocumento = new QLineEdit(docs);
     edDocumento->setObjectName(QStringLiteral("edDocumento"));
-    btnAddDoc = new QPushButton(QStringLiteral("Adicionar"), docs);
+    edDocumento->setMaxLength(60);
+    OrvButton1 = new TCmButton(docs);
+    OrvButton1->setObjectName(QStringLiteral("OrvButton1"));
+    OrvButton1->setText(QStringLiteral("Adicionar"));
     docRow->addWidget(edTipoDoc);
+    docRow->addWidget(lblDocumento);
     docRow->addWidget(edDocumento, 1);
-    docRow->addWidget(btnAddDoc);
+    docRow->addWidget(OrvButton1);
     docLayout->addLayout(docRow);
-    dbgDocumentos = new QTableWidget(0, 2, docs);
-    dbgDocumentos->setHorizontalHeaderLabels({QStringLiteral("Tipo"), QStringLiteral("Documento")});
-    dbgDocumentos->horizontalHeader()->setStretchLastSection(true);
-    dbgDocumentos->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dbgDocumentos = new TCmDBGrid(docs);
+    dbgDocumentos->setObjectName(QStringLiteral("dbgDocumentos"));
+    dbgDocumentos->SetOptions(TDBGridOptions(dgRowSelect));
+    dbgDocumentos->SetReadOnly(true);
+    AddColumn(dbgDocumentos, "calcTIPO", QStringLiteral("Tipo"), 140);
+    AddColumn(dbgDocumentos, "DOCUMENTO", QStringLiteral("Documento"), 300);
+    dbgDocumentos->SetDataSource(dsDOCUMENTOS);
+    Excluir2 = new QAction(QStringLiteral("Excluir"), dbgDocumentos);
+    dbgDocumentos->addAction(Excluir2);
+    dbgDocumentos->setContextMenuPolicy(Qt::ActionsContextMenu);
     docLayout->addWidget(dbgDocumentos, 1);
     pages->addTab(docs, QStringLiteral("Documentos"));
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    bbtModify = new QPushButton(QStringLiteral("Alterar"), this);
-    bbtOk = new QPushButton(QStringLiteral("Gravar"), this);
-    bbtCancel = new QPushButton(QStringLiteral("Cancelar"), this);
-    for (QPushButton *b : {bbtModify, bbtOk, bbtCancel})
-        buttons->addWidget(b);
-    layout->addLayout(buttons);
+    connect(btnAdd, &QAbstractButton::clicked, this, [this] { btnAddClick(); });
+    connect(OrvButton1, &QAbstractButton::clicked, this, [this] { OrvButton1Click(); });
+    connect(Ativar1, &QAction::triggered, this, [this] { Ativar1Click(); });
+    connect(Desativar1, &QAction::triggered, this, [this] { Desativar1Click(); });
+    connect(Excluir1, &QAction::triggered, this, [this] { Excluir1Click(); });
+    connect(Excluir2, &QAction::triggered, this, [this] { Excluir2Click(); });
+    dsLOCAL->OnDataChange = [this](TDataSource *, TField *) { UpdatePlaceActions(); };
+}
 
-    connect(bbtModify, &QPushButton::clicked, this, [this] { SetEditing(true); });
-    connect(bbtOk, &QPushButton::clicked, this, [this] { bbtOkClick(); });
-    connect(bbtCancel, &QPushButton::clicked, this, [this] { bbtCancelClick(); });
-    connect(btnAdd, &QPushButton::clicked, this, [this] { btnAddClick(); });
-    connect(btnAddDoc, &QPushButton::clicked, this, [this] { OrvButton1Click(); });
-    connect(cbCliente, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (index >= 0)
-            SelectClient(cbCliente->itemData(index).toInt());
-    });
+void TfrmCadConfiguracaoCliente::FormCreate()
+{
+    SetCaptions(QStringLiteral("Configuração Cliente"), QStringLiteral("Configurações Clientes"), gnFemale);
+    SetCaption(QStringLiteral("Cadastro de Configurações Clientes"));
+    if (dmCommon)
+        SetMasterDataSource(dmCommon->dsCLIENTE_LKP);
+    SetSelectorFields(QStringLiteral("CODIGO;NOME;CNPJ_CPF;ENDERECO;NUMERO;COMPLEMENTO;BAIRRO;CIDADE;UF;CEP"));
+    const TCmSQLGlobals *user = ClsDBDataModule ? ClsDBDataModule->CmSQLGlobals() : nullptr;
+    if (user && ClsDBDataModule->CheckUserPermission(16, user->UsuarioID(), nullptr, false, user->ModuloID()))
+        edtKeySelector->LookUpRegisterFormClass = FeatureWindowClass(QStringLiteral("TfrmCadCliente")).MetaObject;
+    const TFormClass cae = FeatureWindowClass(QStringLiteral("TfrmCadGrupoCAE"));
+    const TFormClass iss = FeatureWindowClass(QStringLiteral("TfrmCadGrupoISS"));
+    edtGrupoCAE->LookUpRegisterFormClass = cae.MetaObject;
+    edtGrupoICMSST->LookUpRegisterFormClass = cae.MetaObject;
+    edtGrupoISS->LookUpRegisterFormClass = iss.MetaObject;
+    SetActiveDataSource(dsCLIENTE_COMPLEMENTO);
+    if (dmTarvix)
+        AddDataSets({dmTarvix->GRUPO_CAE, dmTarvix->GRUPO_ISS, LOCAL});
+    else
+        AddDataSets({LOCAL});
+    for (TCmButton *b : {bbtNew, bbtDelete, bbtFirst, bbtPrior, bbtNext, bbtLast})
+        if (b)
+            b->setVisible(false);
+    const bool groups = GruposAplicaveis(DirSistema());
+    for (QWidget *w : groupControls_)
+        w->setVisible(groups);
+    const TImportMarkerSource source = ImportMarkerSource(13);
+    importSource_ = source.Name;
+    importMarkers_ = CreateImportMarkers(source, {{edtCAE, 0x37BFF}, {edtCI, 0x1BA00}});
+    CMEVALUATE->GetEvalClass = [](TEvalClass &cls) { cls = EvalClassOf<TEvalCadConfiguracaoCliente>(); };
+}
+
+void TfrmCadConfiguracaoCliente::FormDestroy()
+{
+    qDeleteAll(importMarkers_);
+    importMarkers_.clear();
 }
 
 void TfrmCadConfiguracaoCliente::FormShow()
 {
-    TClsForm::FormShow();
-    Transaction->SetDefaultDatabase(ClsDBDataModule->dbMain());
-    dirSistema_ = ClsDBDataModule->GetParamFor(QStringLiteral("DIR_SISTEMA"), QString(), QStringLiteral("8"));
-    const bool groups = GruposAplicaveis(dirSistema_);
-    for (QLineEdit *edit : {edtGrupoCAE, edtGrupoICMSST, edtGrupoISS}) {
-        edit->setVisible(groups);
-        if (auto *form = qobject_cast<QFormLayout *>(edit->parentWidget()->layout()))
-            if (QWidget *label = form->labelForField(edit))
-                label->setVisible(groups);
-    }
-    TCmIBSQL st;
-    st.SetDatabase(Transaction->DefaultDatabase());
-    st.SetTransaction(Transaction);
-    st.SetSQL(QStringLiteral("select ID, CODIGO, NOME from CLIENTE where DESATIVACAO_DATA is null order by NOME"));
-    const QSignalBlocker block(cbCliente);
-    cbCliente->clear();
-    for (st.ExecQuery(); !st.Eof(); st.Next())
-        cbCliente->addItem(st.Fields(1).AsString() + QStringLiteral(" - ") + st.Fields(2).AsString(), st.Fields(0).AsInteger());
-    st.Close();
-    const int last = ClsDBDataModule->GetParamFor(QStringLiteral("APELIDO"), ConfigUserKey(), ConfigModuleKey()).toInt();
-    const int index = std::max(0, cbCliente->findData(last));
-    cbCliente->setCurrentIndex(index);
-    if (cbCliente->count() > 0)
-        SelectClient(cbCliente->itemData(index).toInt());
-    SetEditing(false);
+    if (dmCommon)
+        dmCommon->SetActiveClientsOnly(true);
+    ShowImportMarkers(importMarkers_, CLIENTE_COMPLEMENTO, importSource_);
 }
 
 void TfrmCadConfiguracaoCliente::FormClose(TCloseAction &action)
 {
-    if (editing_)
-        bbtCancelClick();
-    if (config_.ID > 0)
-        ClsDBDataModule->SetParamFor(QStringLiteral("APELIDO"), QString::number(config_.ID), ConfigUserKey(),
+    if (ClsDBDataModule && ClienteAtual() > 0)
+        ClsDBDataModule->SetParamFor(QStringLiteral("APELIDO"), QString::number(ClienteAtual()), ConfigUserKey(),
                                      ConfigModuleKey());
-    TClsForm::FormClose(action);
+    if (dmCommon)
+        dmCommon->SetActiveClientsOnly(false);
+    TClsAreaMasterDetailForm::FormClose(action);
 }
 
-bool TfrmCadConfiguracaoCliente::SelectClient(int clientId)
+int TfrmCadConfiguracaoCliente::ClienteAtual() const
 {
-    try {
-        config_ = ReadClientConfig(Transaction, clientId);
-    } catch (const std::exception &e) {
-        ShowMessageBox(QStringLiteral("Atenção"), ExceptionMessage(e), BoxIcon::Error);
+    TDataSet *master = MasterDataSet();
+    return master && master->Active() && !master->IsEmpty() ? master->FieldByName(QStringLiteral("ID"))->AsInteger() : 0;
+}
+
+QString TfrmCadConfiguracaoCliente::Screen() const
+{
+    return QStringLiteral("Cadastro de Configurações Clientes");
+}
+
+bool TfrmCadConfiguracaoCliente::GetCanPost()
+{
+    if (!TClsAreaMasterDetailForm::GetCanPost())
         return false;
-    }
-    ShowConfig();
-    ShowPlaces();
-    ShowDocuments();
-    return true;
-}
-
-void TfrmCadConfiguracaoCliente::ShowConfig()
-{
-    chkImportar->setChecked(config_.IMPORTAR_DADOS == u"1");
-    edtCAE->setText(config_.CAE);
-    edtCI->setText(config_.CI);
-    edtGrupoCAE->setText(config_.CODIGO_GRUPO_CAE.toString());
-    edtGrupoICMSST->setText(config_.CODIGO_GRUPO_ICMS_ST.toString());
-    edtGrupoISS->setText(config_.CODIGO_GRUPO_ISS.toString());
-    chkQuota->setChecked(config_.UTILIZA_QUOTA == u"1");
-    chkConsolidar->setChecked(config_.CONSOLIDAR_MAT_FIL == u"S");
-    chkInstituicao->setChecked(config_.INSTITUICAO_FINANCEIRA == u"S");
-    chkApontamento->setChecked(config_.APONTAMENTO_UTILIZA == u"S");
-    edtDataInicio->setText(config_.APONTAMENTO_INICIO.isValid() ? config_.APONTAMENTO_INICIO.toString(QStringLiteral("MM/yyyy"))
-                                                                : QString());
-    edtLimite->setText(config_.APONTAMENTO_DIA_LIMITE.toString());
-    edtNotifica->setText(config_.APONTAMENTO_DIA_NOTIFICACAO.toString());
-    chkConsolidar->setEnabled(editing_ && ConsolidacaoPermitida(config_.TIPOPESSOA, config_.CNPJ_CPF));
-}
-
-void TfrmCadConfiguracaoCliente::ShowPlaces()
-{
-    const QList<TLocal> places = ReadLocais(Transaction, config_.ID);
-    dbgLocal->setRowCount(int(places.size()));
-    for (int i = 0; i < places.size(); ++i) {
-        const bool off = places[i].DESATIVADO == u"S";
-        const QStringList cells{places[i].CODIGO, places[i].LOCAL, off ? QStringLiteral("Desativado") : QStringLiteral("Ativo")};
-        for (int c = 0; c < cells.size(); ++c) {
-            auto *item = new QTableWidgetItem(cells[c]);
-            QFont font = item->font();
-            font.setStrikeOut(off); // a deactivated place is drawn struck out
-            item->setFont(font);
-            item->setData(Qt::UserRole, places[i].ID);
-            dbgLocal->setItem(i, c, item);
+    TDataSet *ds = CLIENTE_COMPLEMENTO;
+    if (ds->FieldByName(QStringLiteral("APONTAMENTO_UTILIZA"))->AsString() == u"S") {
+        TField *start = ds->FieldByName(QStringLiteral("APONTAMENTO_INICIO"));
+        if (!start->IsNull()) {
+            const QDate date = start->AsDateTime().date();
+            start->SetValue(QDate(date.year(), date.month(), 1));
         }
     }
-}
-
-void TfrmCadConfiguracaoCliente::ShowDocuments()
-{
-    dbgDocumentos->setRowCount(int(config_.Documentos.size()));
-    for (int i = 0; i < config_.Documentos.size(); ++i) {
-        const TDocumentoReconhecimento &d = config_.Documentos[i];
-        dbgDocumentos->setItem(i, 0, new QTableWidgetItem(QString::number(d.TIPO_DOC) + QStringLiteral(" - ") +
-                                                          TipoDocumentoNome(d.TIPO_DOC)));
-        dbgDocumentos->setItem(i, 1, new QTableWidgetItem(d.DOCUMENTO));
-    }
-}
-
-void TfrmCadConfiguracaoCliente::SetEditing(bool editing)
-{
-    if (editing && config_.ID <= 0)
-        return;
-    editing_ = editing;
-    for (QWidget *w : std::initializer_list<QWidget *>{chkImportar, edtCAE, edtCI, edtGrupoCAE, edtGrupoICMSST, edtGrupoISS,
-                                                      chkQuota, chkInstituicao, chkApontamento, edtDataInicio, edtLimite,
-                                                      edtNotifica, edtCodigo, edtLocal, btnAdd, edTipoDoc, edDocumento,
-                                                      btnAddDoc, bbtOk, bbtCancel})
-        w->setEnabled(editing);
-    chkConsolidar->setEnabled(editing && ConsolidacaoPermitida(config_.TIPOPESSOA, config_.CNPJ_CPF));
-    bbtModify->setEnabled(!editing && config_.ID > 0);
-    cbCliente->setEnabled(!editing);
-}
-
-bool TfrmCadConfiguracaoCliente::bbtOkClick()
-{
-    TClientConfig c = config_;
-    c.IMPORTAR_DADOS = chkImportar->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
-    c.CAE = edtCAE->text();
-    c.CI = edtCI->text();
-    c.CODIGO_GRUPO_CAE = OptionalNumber(edtGrupoCAE);
-    c.CODIGO_GRUPO_ICMS_ST = OptionalNumber(edtGrupoICMSST);
-    c.CODIGO_GRUPO_ISS = OptionalNumber(edtGrupoISS);
-    c.UTILIZA_QUOTA = chkQuota->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
-    c.CONSOLIDAR_MAT_FIL = chkConsolidar->isChecked() ? QStringLiteral("S") : QStringLiteral("N");
-    c.INSTITUICAO_FINANCEIRA = chkInstituicao->isChecked() ? QStringLiteral("S") : QStringLiteral("N");
-    c.APONTAMENTO_UTILIZA = chkApontamento->isChecked() ? QStringLiteral("S") : QStringLiteral("N");
-    c.APONTAMENTO_INICIO = QDate::fromString(QStringLiteral("01/") + edtDataInicio->text(), QStringLiteral("dd/MM/yyyy"));
-    c.APONTAMENTO_DIA_LIMITE = OptionalNumber(edtLimite);
-    c.APONTAMENTO_DIA_NOTIFICACAO = OptionalNumber(edtNotifica);
-    const auto exists = [this](const char *table, const char *column) {
-        return [this, table, column](int code) {
-            TCmIBSQL st;
-            st.SetDatabase(Transaction->DefaultDatabase());
-            st.SetTransaction(Transaction);
-            st.SetSQL(QStringLiteral("select count(*) from %1 where %2 = :CODIGO").arg(QLatin1String(table), QLatin1String(column)));
-            st.ParamByName(QStringLiteral("CODIGO")).SetAsInteger(code);
-            st.ExecQuery();
-            return st.Fields(0).AsInteger() > 0;
-        };
-    };
-    const QList<TConfigMessage> messages = ValidarConfiguracao(c, dirSistema_, exists("GRUPO_CAE", "CODIGO_GRUPO_CAE"),
-                                                               exists("GRUPO_ISS", "CODIGO_GRUPO_ISS"));
-    if (!messages.isEmpty()) {
-        ShowMessageBox(QStringLiteral("Atenção"), MessagesText(messages), BoxIcon::Error);
-        return false;
-    }
-    try {
-        SaveClientConfig(Transaction, c);
-        ClsDBDataModule->LogUserAction(Transaction, kConfigCaption, objectName(),
-                                       QStringLiteral("Modificado: configuração do cliente ") + c.CODIGO, c.ID);
-        Transaction->Commit();
-    } catch (const std::exception &e) {
-        if (Transaction->InTransaction())
-            Transaction->Rollback();
-        ShowMessageBox(QStringLiteral("Atenção"), ExceptionMessage(e), BoxIcon::Error);
-        return false;
-    }
-    SetEditing(false);
-    SelectClient(c.ID);
+    // A stored text that is not a list of documents is kept until a document is given.
+    if (!documentosIlegiveis_ || !DOCUMENTOS->IsEmpty())
+        ds->FieldByName(QStringLiteral("DOC_RECONHECIMENTO"))->SetValue(DocumentosJson());
     return true;
 }
 
-void TfrmCadConfiguracaoCliente::bbtCancelClick()
+void TfrmCadConfiguracaoCliente::OpenActiveDataSet()
 {
-    if (Transaction->InTransaction())
-        Transaction->Rollback(); // places added during the edit go with it
-    SetEditing(false);
-    SelectClient(config_.ID);
+    TClsAreaMasterDetailForm::OpenActiveDataSet();
+    TDataSet *master = MasterDataSet();
+    if (ClsDBDataModule && master && master->Active()) {
+        const int last = ClsDBDataModule->GetParamFor(QStringLiteral("APELIDO"), ConfigUserKey(), ConfigModuleKey()).toInt();
+        if (last > 0) {
+            if (auto *clients = qobject_cast<TCmDataSet *>(master))
+                clients->LocateByID(last);
+            else
+                master->Locate(QStringLiteral("ID"), last);
+        }
+    }
+    if (!DOCUMENTOS->Active())
+        DOCUMENTOS->Open();
+}
+
+void TfrmCadConfiguracaoCliente::RestoreDataSets()
+{
+    DOCUMENTOS->Close();
+    TClsAreaMasterDetailForm::RestoreDataSets();
+}
+
+void TfrmCadConfiguracaoCliente::EnterEditMode()
+{
+    TClsAreaMasterDetailForm::EnterEditMode();
+    for (QAction *a : {Ativar1, Desativar1, Excluir1})
+        a->setVisible(true);
+    for (QWidget *w : std::initializer_list<QWidget *>{edtCodigo, edtLocal, btnAdd, edTipoDoc, edDocumento, OrvButton1})
+        w->setEnabled(true);
+    Excluir2->setEnabled(true);
+    UpdateConsolidacao();
+    UpdatePlaceActions();
+}
+
+void TfrmCadConfiguracaoCliente::LeaveEditMode()
+{
+    TClsAreaMasterDetailForm::LeaveEditMode();
+    for (QAction *a : {Ativar1, Desativar1, Excluir1})
+        a->setVisible(false);
+    for (QWidget *w : std::initializer_list<QWidget *>{edtCodigo, edtLocal, btnAdd, edTipoDoc, edDocumento, OrvButton1})
+        w->setEnabled(false);
+    Excluir2->setEnabled(false);
+}
+
+void TfrmCadConfiguracaoCliente::CancelRecord()
+{
+    TClsAreaMasterDetailForm::CancelRecord(); // the transaction is rolled back: places added go with it
+    ReopenLocal();
+    LoadDocumentos();
+}
+
+void TfrmCadConfiguracaoCliente::RecordChanged()
+{
+    TClsAreaMasterDetailForm::RecordChanged();
+    edTipoDoc->setCurrentIndex(0);
+    edDocumento->clear();
+    lblDocumento->setText(QStringLiteral("Documento"));
+    LoadDocumentos();
+}
+
+void TfrmCadConfiguracaoCliente::AfterOpenDataSets()
+{
+    TClsAreaMasterDetailForm::AfterOpenDataSets();
+    UpdateConsolidacao();
+}
+
+void TfrmCadConfiguracaoCliente::MasterChanged()
+{
+    TClsAreaMasterDetailForm::MasterChanged();
+    UpdateConsolidacao();
+    edtCodigo->clear();
+    edtLocal->clear();
+}
+
+void TfrmCadConfiguracaoCliente::UpdateConsolidacao()
+{
+    TDataSet *ds = CLIENTE_COMPLEMENTO;
+    const bool allowed = ds->Active() && !ds->IsEmpty() &&
+                         ConsolidacaoPermitida(ds->FieldByName(QStringLiteral("TIPOPESSOA"))->AsInteger(),
+                                               ds->FieldByName(QStringLiteral("CNPJ_CPF"))->AsString());
+    chkConsolidar->setEnabled(allowed);
+}
+
+void TfrmCadConfiguracaoCliente::UpdatePlaceActions()
+{
+    const bool any = LOCAL->Active() && !LOCAL->IsEmpty();
+    const bool off = any && LOCAL->FieldByName(QStringLiteral("DESATIVADO"))->AsString() == u"S";
+    Desativar1->setEnabled(any && !off);
+    Ativar1->setEnabled(any && off);
+    Excluir1->setEnabled(any);
+}
+
+void TfrmCadConfiguracaoCliente::ReopenLocal()
+{
+    const int current = LOCAL->Active() && !LOCAL->IsEmpty() ? LOCAL->FieldByName(QStringLiteral("ID"))->AsInteger() : 0;
+    LOCAL->Close();
+    if (CLIENTE_COMPLEMENTO->Transaction())
+        LOCAL->SetTransaction(CLIENTE_COMPLEMENTO->Transaction());
+    LOCAL->Open();
+    if (current > 0)
+        LOCAL->LocateByID(current);
+    UpdatePlaceActions();
 }
 
 void TfrmCadConfiguracaoCliente::btnAddClick()
 {
-    const QList<TConfigMessage> messages = ValidarLocal(ReadLocais(Transaction, config_.ID), edtCodigo->text(), edtLocal->text());
-    if (!messages.isEmpty()) {
-        ShowMessageBox(QStringLiteral("Atenção"), MessagesText(messages), BoxIcon::Error);
+    TClsErrorsForm *errors = EnsureErrorsForm(MainForm());
+    errors->ClearMessages();
+    TOrvIBTransaction *transaction = CLIENTE_COMPLEMENTO->Transaction();
+    const int client = ClienteAtual();
+    for (const TConfigMessage &m : ValidarLocal(ReadLocais(transaction, client), edtCodigo->text(), edtLocal->text()))
+        errors->AddMessage(kConfigForm, m.Control, QString(), m.Text, kEvalError);
+    if (!errors->Lines().isEmpty()) {
+        errors->ShowMessages(this);
         return;
     }
     try {
-        AdicionaLocal(Transaction, config_.ID, edtCodigo->text(), edtLocal->text(), kConfigCaption, objectName());
+        AdicionaLocal(transaction, client, edtCodigo->text(), edtLocal->text().trimmed(), Caption(), objectName());
     } catch (const std::exception &e) {
         ShowMessageBox(QStringLiteral("Atenção"), ExceptionMessage(e), BoxIcon::Error);
         return;
     }
+    ReopenLocal();
     edtCodigo->clear();
     edtLocal->clear();
     edtCodigo->setFocus();
-    ShowPlaces();
+}
+
+namespace {
+
+TLocal CurrentPlace(TDataSet *local)
+{
+    return {local->FieldByName(QStringLiteral("ID"))->AsInteger(), local->FieldByName(QStringLiteral("CODIGO"))->AsString(),
+            local->FieldByName(QStringLiteral("LOCAL"))->AsString(),
+            local->FieldByName(QStringLiteral("DESATIVADO"))->AsString()};
+}
+
+} // namespace
+
+void TfrmCadConfiguracaoCliente::Desativar1Click()
+{
+    if (!LOCAL->Active() || LOCAL->IsEmpty() || LOCAL->FieldByName(QStringLiteral("DESATIVADO"))->AsString() == u"S")
+        return;
+    DesativaLocal(CLIENTE_COMPLEMENTO->Transaction(), ClienteAtual(), CurrentPlace(LOCAL), true, Caption(), objectName());
+    ReopenLocal();
+}
+
+void TfrmCadConfiguracaoCliente::Ativar1Click()
+{
+    if (!LOCAL->Active() || LOCAL->IsEmpty() || LOCAL->FieldByName(QStringLiteral("DESATIVADO"))->AsString() != u"S")
+        return;
+    DesativaLocal(CLIENTE_COMPLEMENTO->Transaction(), ClienteAtual(), CurrentPlace(LOCAL), false, Caption(), objectName());
+    ReopenLocal();
+}
+
+void TfrmCadConfiguracaoCliente::Excluir1Click()
+{
+    if (!LOCAL->Active() || LOCAL->IsEmpty())
+        return;
+    ExcluiLocal(CLIENTE_COMPLEMENTO->Transaction(), ClienteAtual(), CurrentPlace(LOCAL), Caption(), objectName());
+    ReopenLocal();
 }
 
 void TfrmCadConfiguracaoCliente::OrvButton1Click()
 {
-    QList<TConfigMessage> messages;
+    TClsErrorsForm *errors = EnsureErrorsForm(MainForm());
+    errors->ClearMessages();
     const int tipo = edTipoDoc->currentData().toInt();
     if (tipo < 1 || tipo > 6)
-        messages.append({QStringLiteral("Tipo Documento inválido."), QStringLiteral("edTipoDoc")});
+        errors->AddMessage(kConfigForm, QStringLiteral("edTipoDoc"), QString(), QStringLiteral("Tipo Documento inválido."),
+                           kEvalError);
     if (edDocumento->text().trimmed().isEmpty())
-        messages.append({QStringLiteral("Digite um documento válido."), QStringLiteral("edDocumento")});
-    if (!messages.isEmpty()) {
-        ShowMessageBox(QStringLiteral("Atenção"), MessagesText(messages), BoxIcon::Error);
+        errors->AddMessage(kConfigForm, QStringLiteral("edDocumento"), QString(), QStringLiteral("Digite um documento válido."),
+                           kEvalError);
+    if (!errors->Lines().isEmpty()) {
+        errors->ShowMessages(this);
         return;
     }
-    config_.Documentos.append({tipo, edDocumento->text()});
+    DOCUMENTOS->Append();
+    DOCUMENTOS->FieldByName(QStringLiteral("TIPO_DOC"))->SetAsInteger(tipo);
+    DOCUMENTOS->FieldByName(QStringLiteral("DOCUMENTO"))->SetAsString(edDocumento->text());
+    DOCUMENTOS->FieldByName(QStringLiteral("calcTIPO"))->SetAsString(TipoDocumentoNome(tipo));
+    DOCUMENTOS->Post();
+    if (ClsDBDataModule)
+        ClsDBDataModule->LogUserAction(CLIENTE_COMPLEMENTO->Transaction(), Caption(), objectName(),
+                                       QStringLiteral("Documento: ") + QString::number(tipo) + QLatin1Char('-') +
+                                           edDocumento->text() + QStringLiteral(" inserido."),
+                                       ClienteAtual());
+    edTipoDoc->setCurrentIndex(0);
     edDocumento->clear();
     edTipoDoc->setFocus();
-    ShowDocuments();
+}
+
+void TfrmCadConfiguracaoCliente::Excluir2Click()
+{
+    if (!DOCUMENTOS->Active() || DOCUMENTOS->IsEmpty())
+        return;
+    if (ClsDBDataModule)
+        ClsDBDataModule->LogUserAction(CLIENTE_COMPLEMENTO->Transaction(), Caption(), objectName(),
+                                       QStringLiteral("Documento: ") +
+                                           DOCUMENTOS->FieldByName(QStringLiteral("TIPO_DOC"))->AsString() +
+                                           QLatin1Char('-') + DOCUMENTOS->FieldByName(QStringLiteral("DOCUMENTO"))->AsString() +
+                                           QStringLiteral(" excluído."),
+                                       ClienteAtual());
+    DOCUMENTOS->Delete();
+}
+
+void TfrmCadConfiguracaoCliente::LoadDocumentos()
+{
+    if (!DOCUMENTOS->Active())
+        DOCUMENTOS->Open();
+    DOCUMENTOS->EmptyTable();
+    bool legible = true;
+    const QList<TDocumentoReconhecimento> documentos =
+        CLIENTE_COMPLEMENTO->Active() && !CLIENTE_COMPLEMENTO->IsEmpty()
+            ? DocumentosFromJson(CLIENTE_COMPLEMENTO->FieldByName(QStringLiteral("DOC_RECONHECIMENTO"))->AsString(), &legible)
+            : QList<TDocumentoReconhecimento>{};
+    documentosIlegiveis_ = !legible;
+    for (const TDocumentoReconhecimento &d : documentos) {
+        DOCUMENTOS->Append();
+        DOCUMENTOS->FieldByName(QStringLiteral("TIPO_DOC"))->SetAsInteger(d.TIPO_DOC);
+        DOCUMENTOS->FieldByName(QStringLiteral("DOCUMENTO"))->SetAsString(d.DOCUMENTO);
+        DOCUMENTOS->FieldByName(QStringLiteral("calcTIPO"))->SetAsString(TipoDocumentoNome(d.TIPO_DOC));
+        DOCUMENTOS->Post();
+    }
+    DOCUMENTOS->First();
+}
+
+QString TfrmCadConfiguracaoCliente::DocumentosJson() const
+{
+    QList<TDocumentoReconhecimento> documentos;
+    if (DOCUMENTOS->Active()) {
+        TBookmark mark = DOCUMENTOS->GetBookmark();
+        for (DOCUMENTOS->First(); !DOCUMENTOS->Eof(); DOCUMENTOS->Next())
+            documentos.append({DOCUMENTOS->FieldByName(QStringLiteral("TIPO_DOC"))->AsInteger(),
+                               DOCUMENTOS->FieldByName(QStringLiteral("DOCUMENTO"))->AsString()});
+        DOCUMENTOS->GotoBookmark(mark);
+    }
+    return DocumentosToJson(documentos);
 }
 
 } // namespace tarvix

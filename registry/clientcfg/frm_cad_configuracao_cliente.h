@@ -1,60 +1,109 @@
 #pragma once
-// "Cadastro de Configurações Clientes": one client's configuration, edited in place (never a
-// new or deleted client), with its work places and its documents for recognising files.
+// "Cadastro de Configurações Clientes": per client of the selector, the settings the tax and
+// payroll-event features read (CLIENTE_COMPLEMENTO over the same CLIENTE row), its work places
+// (LOCAL, changed in the window's transaction and kept or undone with the client's save or
+// cancel) and its documents for recognising files (DOCUMENTOS, written to DOC_RECONHECIMENTO
+// at the save). Clients are only edited here, never added or removed.
 
-#include "forms/base/cls_form.h"
-#include "registry/clientcfg/client_config.h"
+#include "forms/nav/area_forms.h"
+#include "forms/validation/cm_evaluate.h"
 
-class QCheckBox;
+class QAction;
 class QComboBox;
+class QLabel;
 class QLineEdit;
-class QPushButton;
-class QTableWidget;
-class QTabWidget;
 
 namespace tarvix {
 
-class TOrvIBTransaction;
+class TCmButton;
+class TCmCheckBox;
+class TCmDataSet;
+class TCmDBGrid;
+class TCmMemoryData;
+class TCmPageArea;
+class TCmTavinDate;
+class TCmTavinEdit;
+class TDataSource;
 
-class TfrmCadConfiguracaoCliente : public TClsForm {
+class TEvalCadConfiguracaoCliente : public TEvalObj {
+public:
+    TEvalCadConfiguracaoCliente();
+};
+
+class TfrmCadConfiguracaoCliente : public TClsAreaMasterDetailForm {
     Q_OBJECT
 public:
     explicit TfrmCadConfiguracaoCliente(QWidget *owner = nullptr);
 
-    QComboBox *cbCliente = nullptr;
-    QTabWidget *pages = nullptr;
-    QCheckBox *chkImportar = nullptr, *chkQuota = nullptr, *chkConsolidar = nullptr, *chkInstituicao = nullptr,
-              *chkApontamento = nullptr;
-    QLineEdit *edtCAE = nullptr, *edtCI = nullptr, *edtGrupoCAE = nullptr, *edtGrupoICMSST = nullptr,
-              *edtGrupoISS = nullptr, *edtDataInicio = nullptr, *edtLimite = nullptr, *edtNotifica = nullptr,
-              *edtCodigo = nullptr, *edtLocal = nullptr, *edDocumento = nullptr;
-    QComboBox *edTipoDoc = nullptr;
-    QTableWidget *dbgLocal = nullptr, *dbgDocumentos = nullptr;
-    QPushButton *bbtModify = nullptr, *bbtOk = nullptr, *bbtCancel = nullptr, *btnAdd = nullptr,
-                *btnAddDoc = nullptr;
-    TOrvIBTransaction *Transaction = nullptr;
+    TCmDataSet *CLIENTE_COMPLEMENTO = nullptr;
+    TDataSource *dsCLIENTE_COMPLEMENTO = nullptr;
+    TCmDataSet *LOCAL = nullptr;
+    TDataSource *dsLOCAL = nullptr;
+    TCmMemoryData *DOCUMENTOS = nullptr;
+    TDataSource *dsDOCUMENTOS = nullptr;
 
-    // The client shown; false when the client could not be read.
-    bool SelectClient(int clientId);
-    // Validates and saves; false (nothing written) with the messages shown when refused.
-    bool bbtOkClick();
-    void bbtCancelClick();
+    TCmPageArea *pages = nullptr;
+    TCmCheckBox *chkImportar = nullptr, *chkQuota = nullptr, *chkConsolidar = nullptr, *chkInstituicao = nullptr,
+                *chkApontamento = nullptr;
+    TCmTavinEdit *edtCAE = nullptr, *edtCI = nullptr, *edtGrupoCAE = nullptr, *edtGrupoICMSST = nullptr,
+                 *edtGrupoISS = nullptr, *edtLimite = nullptr, *edtNotifica = nullptr;
+    TCmTavinDate *edtDataInicio = nullptr;
+    QLineEdit *edtCodigo = nullptr, *edtLocal = nullptr, *edDocumento = nullptr;
+    QComboBox *edTipoDoc = nullptr;
+    QLabel *lblDocumento = nullptr;
+    TCmDBGrid *dbgLocal = nullptr, *dbgDocumentos = nullptr;
+    TCmButton *btnAdd = nullptr, *OrvButton1 = nullptr;
+    QAction *Ativar1 = nullptr, *Desativar1 = nullptr, *Excluir1 = nullptr, *Excluir2 = nullptr;
+
+    // The group edits and their labels (shown only for the source systems that use them).
+    QList<QWidget *> GroupControls() const { return groupControls_; }
+    QList<QLabel *> ImportMarkers() const { return importMarkers_; }
+    int ClienteAtual() const;
+
+    // ---- data-form operations
+    bool GetCanPost() override;
+    void OpenActiveDataSet() override;
+    void RestoreDataSets() override;
+    void EnterEditMode() override;
+    void LeaveEditMode() override;
+    void CancelRecord() override;
+    void RecordChanged() override;
+    void AfterOpenDataSets() override;
+    void MasterChanged() override;
+
+    // Only "Alterar": a client is never added, deleted or stepped through from here.
+    void bbtNewClick() override {}
+    void bbtDeleteClick() override {}
+    void bbtFirstClick() override {}
+    void bbtPriorClick() override {}
+    void bbtNextClick() override {}
+    void bbtLastClick() override {}
+
     void btnAddClick();
+    void Ativar1Click();
+    void Desativar1Click();
+    void Excluir1Click();
     void OrvButton1Click();
-    void SetEditing(bool editing);
-    bool Editing() const { return editing_; }
+    void Excluir2Click();
 
 protected:
+    void FormCreate() override;
+    void FormDestroy() override;
     void FormShow() override;
     void FormClose(TCloseAction &action) override;
 
 private:
-    void ShowConfig();
-    void ShowPlaces();
-    void ShowDocuments();
-    TClientConfig config_;
-    QString dirSistema_;
-    bool editing_ = false;
+    void UpdateConsolidacao();
+    void UpdatePlaceActions();
+    void ReopenLocal();
+    void LoadDocumentos();
+    QString DocumentosJson() const;
+    QString Screen() const;
+
+    QList<QWidget *> groupControls_;
+    QList<QLabel *> importMarkers_;
+    QString importSource_;
+    bool documentosIlegiveis_ = false;
 };
 
 } // namespace tarvix

@@ -1,24 +1,38 @@
 #include "registry/clientcfg/frm_cad_usuario_cliente.h"
 
-#include <QCheckBox>
-#include <QComboBox>
+#include <QApplication>
+#include <QClipboard>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
-#include <QPushButton>
-#include <QTableWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "framework/data/cm_ibsql.h"
+#include "controls/areas/cm_area.h"
+#include "controls/buttons/cm_button.h"
+#include "controls/edits/tavin_custom.h"
+#include "controls/grid/cm_column.h"
+#include "controls/grid/cm_dbgrid.h"
+#include "controls/labels/cm_panel.h"
+#include "controls/simple/cm_check_box.h"
+#include "controls/simple/cm_list_view.h"
+#include "forms/data/find_seam.h"
+#include "forms/menu/feature_windows.h"
+#include "framework/data/cm_dataset.h"
+#include "framework/data/cm_datasource.h"
+#include "framework/data/cm_sql_globals.h"
 #include "framework/data/orv_ib_transaction.h"
-#include "framework/data/transaction_params.h"
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/ui/orvmessage.h"
+#include "framework/ui/window_messages.h"
 #include "platform/core/exception_message.h"
+#include "platform/data/datasource.h"
+#include "platform/data/fields.h"
+#include "registry/clientcfg/country_codes.h"
+#include "registry/clientcfg/frm_cad_usuarios_empresas.h"
+#include "registry/core/dm_common.h"
 #include "registry/core/dm_tarvix.h"
 #include "registry/core/options.h"
 #include "registry/core/upload_queue.h"
@@ -28,9 +42,34 @@ namespace tarvix {
 
 namespace {
 
+const QMetaObject *const kUserForm = &TfrmCadUsuarioCliente::staticMetaObject;
 const QString kUsersScreen = QStringLiteral("Usuário Cliente");
 const QString kMailFailed = QStringLiteral("Não foi possível enviar o email cadastro de senha.\nVerifique sua conexão com a "
                                            "internet e tente novamente.");
+constexpr int kUploadQueueMessage = 5000; // WM_USER + 5000: show the upload queue
+
+// The edit each message of the rules points at, and the field it is reported under.
+const std::pair<const char *, const char *> kRuleFields[] = {
+    {"USUARIO", "edtUsuario"},   {"SENHA", "edtSenha"},   {"EMAIL", "edtEmail"},
+    {"SMS_COD_PAIS_1", "edDDI1"}, {"SMS_DDD_1", "edDDD1"}, {"SMS_TEL_1", "edTel1"},
+    {"SMS_COD_PAIS_2", "edDDI2"}, {"SMS_DDD_2", "edDDD2"}, {"SMS_TEL_2", "edTel2"},
+};
+
+QString FieldOfControl(const QString &control)
+{
+    if (control == u"VitualTree")
+        return QStringLiteral("USUARIO");
+    for (const auto &[field, edit] : kRuleFields)
+        if (control == QLatin1String(edit))
+            return QLatin1String(field);
+    return {};
+}
+
+QString Text(TDataSet *ds, const char *field)
+{
+    TField *f = ds ? ds->FindField(QLatin1String(field)) : nullptr;
+    return f ? f->AsString() : QString();
+}
 
 void FillTreeItems(QTreeWidgetItem *parent, QTreeWidget *tree, const QList<TRightsNode> &nodes, const QString &path)
 {
@@ -40,7 +79,9 @@ void FillTreeItems(QTreeWidgetItem *parent, QTreeWidget *tree, const QList<TRigh
         item->setText(0, nodes[i].Name);
         item->setData(0, Qt::UserRole, here);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(0, nodes[i].Checked == 1 ? Qt::Checked : nodes[i].Checked == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
+        item->setCheckState(0, nodes[i].Checked == 1   ? Qt::Checked
+                               : nodes[i].Checked == 2 ? Qt::PartiallyChecked
+                                                       : Qt::Unchecked);
         FillTreeItems(item, tree, nodes[i].Children, here);
     }
 }
@@ -74,433 +115,672 @@ TWelcomeMailOutcome WelcomeMailOutcome(const QByteArray &reply, bool failed)
     return {false, kMailFailed};
 }
 
-TfrmCadUsuarioCliente::TfrmCadUsuarioCliente(QWidget *owner) : TClsForm(owner)
+// The rules' order; their checks run in the window, which knows the rights tree and the
+// password in clear.
+TEvalCadUsuarioCliente::TEvalCadUsuarioCliente()
+{
+    for (const auto &[field, control] : kRuleFields)
+        AddRule(QLatin1String(field), nullptr);
+}
+
+bool TfrmCadUsuarioCliente::PhoneKeyAccepted(QChar key, bool ctrlDown)
+{
+    if (key.isDigit() || key == QChar(8))
+        return true;
+    if (!ctrlDown)
+        return false;
+    const char16_t c = key.unicode();
+    return c == 3 || c == 22 || c == 24 || QStringLiteral("CVXcvx").contains(key);
+}
+
+QString TfrmCadUsuarioCliente::NomePais(const QString &codigo)
+{
+    return CountryText(codigo);
+}
+
+TfrmCadUsuarioCliente::TfrmCadUsuarioCliente(QWidget *owner) : TClsAreaMasterDetailGridForm(owner)
 {
     setObjectName(QStringLiteral("frmCadUsuarioCliente"));
-    SetCaption(QStringLiteral("Cadastro de Usuários Clientes"));
-    resize(900, 600);
-    Transaction = new TOrvIBTransaction(this);
-    Transaction->SetParams(ReadCommittedParams());
+    resize(940, 640);
+    dsTARVIX_USUARIO = new TDataSource(this);
+    if (dmTarvix)
+        dsTARVIX_USUARIO->SetDataSet(dmTarvix->TARVIX_USUARIO);
+    qryPesquisa = new TCmDataSet(this);
+    qryPesquisa->SetName(QStringLiteral("qryPesquisa"));
+    qryPesquisa->SetSelectSQL(QStringLiteral(
+        "select U.ID, U.USUARIO, U.EMAIL, U.DESATIVADO, U.SMS_TEL_1, U.SMS_TEL_2, C.CODIGO, C.CNPJ_CPF as DOCUMENTO, "
+        "C.TIPOPESSOA, C.NOME, C.DESATIVACAO_DATA, C.IMPORTAR_DADOS from TARVIX_USUARIO U left outer join CLIENTE C on "
+        "(C.ID = U.CLIENTEID) order by C.NOME"));
 
-    // The form has a layout of its own: the window's content goes in one body widget inside it.
-    auto *body = new QWidget(this);
-    if (QLayout *own = this->layout())
-        own->addWidget(body);
-    auto *layout = new QVBoxLayout(body);
-    auto *top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("Cliente"), this));
-    cbCliente = new QComboBox(this);
-    top->addWidget(cbCliente, 1);
-    layout->addLayout(top);
-
-    // Grid: the password is never one of its columns.
-    gridActiveDataSet = new QTableWidget(0, 5, this);
-    gridActiveDataSet->setHorizontalHeaderLabels({QStringLiteral("Usuário"), QStringLiteral("Email"),
-                                                  QStringLiteral("Celular 1"), QStringLiteral("Situação"),
-                                                  QStringLiteral("Empresas")});
-    gridActiveDataSet->horizontalHeader()->setStretchLastSection(true);
-    gridActiveDataSet->setSelectionBehavior(QAbstractItemView::SelectRows);
-    gridActiveDataSet->setSelectionMode(QAbstractItemView::SingleSelection);
-    gridActiveDataSet->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    layout->addWidget(gridActiveDataSet, 1);
-
-    auto *middle = new QHBoxLayout;
+    auto *columns = new QHBoxLayout(Area);
     auto *form = new QFormLayout;
-    const auto edit = [this](const char *name, int length) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setMaxLength(length);
+    const auto edit = [this](const char *name, const char *field) {
+        auto *e = new TCmTavinEdit(Area);
+        e->setObjectName(QLatin1String(name));
+        e->SetDataSource(dsTARVIX_USUARIO);
+        e->SetDataField(QLatin1String(field));
         return e;
     };
-    edtUsuario = edit("edtUsuario", 128);
-    edtSenha = edit("edtSenha", 10);
-    edtSenha->setEchoMode(QLineEdit::Password);
-    edtEmail = edit("edtEmail", 128);
+    edtUsuario = edit("edtUsuario", "USUARIO");
     form->addRow(QStringLiteral("Usuário"), edtUsuario);
+    edtSenha = new QLineEdit(Area);
+    edtSenha->setObjectName(QStringLiteral("edtSenha"));
+    edtSenha->setEchoMode(QLineEdit::Password);
+    edtSenha->setMaxLength(10);
     form->addRow(QStringLiteral("Senha"), edtSenha);
+    edtEmail = edit("edtEmail", "EMAIL");
+    edtEmail->setToolTip(QStringLiteral("Vários emails podem ser separados por \";\""));
     form->addRow(QStringLiteral("Email"), edtEmail);
-    edDDI1 = edit("edDDI1", 6);
-    edDDD1 = edit("edDDD1", 2);
-    edTel1 = edit("edTel1", 10);
-    edDDI2 = edit("edDDI2", 6);
-    edDDD2 = edit("edDDD2", 2);
-    edTel2 = edit("edTel2", 10);
-    auto *phone1 = new QHBoxLayout;
-    auto *phone2 = new QHBoxLayout;
-    for (QLineEdit *e : {edDDI1, edDDD1, edTel1})
-        phone1->addWidget(e);
-    for (QLineEdit *e : {edDDI2, edDDD2, edTel2})
-        phone2->addWidget(e);
-    form->addRow(QStringLiteral("Celular 1 (DDI, DDD, número)"), phone1);
-    form->addRow(QStringLiteral("Celular 2 (DDI, DDD, número)"), phone2);
-    chkForcarSenha = new QCheckBox(QStringLiteral("Forçar a senha atual na próxima exportação web"), this);
-    chkDesativado = new QCheckBox(QStringLiteral("Desativado"), this);
+    const auto phone = [&](TCmTavinEdit *&ddi, TCmTavinEdit *&ddd, TCmTavinEdit *&tel, QLabel *&country, int n) {
+        const QByteArray suffix = QByteArray::number(n);
+        ddi = edit(("edDDI" + suffix).constData(), ("SMS_COD_PAIS_" + suffix).constData());
+        ddd = edit(("edDDD" + suffix).constData(), ("SMS_DDD_" + suffix).constData());
+        tel = edit(("edTel" + suffix).constData(), ("SMS_TEL_" + suffix).constData());
+        ddi->setMaximumWidth(60);
+        ddd->setMaximumWidth(40);
+        ddd->setMaxLength(2);
+        country = new QLabel(Area);
+        country->setObjectName(QStringLiteral("lblPais") + QString::number(n));
+        auto *row = new QHBoxLayout;
+        row->addWidget(ddi);
+        row->addWidget(ddd);
+        row->addWidget(tel, 1);
+        row->addWidget(country, 2);
+        form->addRow(QStringLiteral("Celular %1 (DDI, DDD, número)").arg(n), row);
+        for (TCmTavinEdit *e : {ddi, ddd, tel})
+            e->installEventFilter(this);
+        connect(ddi, &QLineEdit::textChanged, country, [country](const QString &code) { country->setText(CountryText(code)); });
+    };
+    phone(edDDI1, edDDD1, edTel1, lblPais1, 1);
+    phone(edDDI2, edDDD2, edTel2, lblPais2, 2);
+    chkForcarSenha = new TCmCheckBox(Area);
+    chkForcarSenha->setObjectName(QStringLiteral("chkForcarSenha"));
+    chkForcarSenha->SetDataSource(dsTARVIX_USUARIO);
+    chkForcarSenha->SetDataField(QStringLiteral("FORCAR_SENHA"));
+    chkForcarSenha->SetValueForTrue(QStringLiteral("1"));
+    chkForcarSenha->SetValueForFalse(QStringLiteral("0"));
+    chkForcarSenha->SetCaption(QStringLiteral("Forçar a senha atual na próxima exportação web"));
     form->addRow(chkForcarSenha);
+    chkDesativado = new TCmCheckBox(Area);
+    chkDesativado->setObjectName(QStringLiteral("chkDesativado"));
+    chkDesativado->SetDataSource(dsTARVIX_USUARIO);
+    chkDesativado->SetDataField(QStringLiteral("DESATIVADO"));
+    chkDesativado->SetValueForTrue(QStringLiteral("T"));
+    chkDesativado->SetValueForFalse(QStringLiteral("F"));
+    chkDesativado->SetCaption(QStringLiteral("Desativado"));
     form->addRow(chkDesativado);
-    middle->addLayout(form, 2);
-    VirtualTree = new QTreeWidget(this);
-    VirtualTree->setObjectName(QStringLiteral("VitualTree"));
-    VirtualTree->setHeaderLabel(QStringLiteral("Permissões"));
-    middle->addWidget(VirtualTree, 1);
-    ListEmpresas = new QListWidget(this);
-    ListEmpresas->setObjectName(QStringLiteral("ListEmpresas"));
-    ListEmpresas->setToolTip(QStringLiteral("Selecione as empresas que o usuário terá acesso"));
-    middle->addWidget(ListEmpresas, 1);
-    layout->addLayout(middle);
-
+    pnlAviso = new TCmPanel(Area);
+    pnlAviso->setObjectName(QStringLiteral("pnlAviso"));
+    auto *notice = new QVBoxLayout(pnlAviso);
+    auto *attention = new QLabel(QStringLiteral("ATENÇÃO! "), pnlAviso);
+    attention->setStyleSheet(QStringLiteral("font-weight: bold; color: #b00000"));
+    notice->addWidget(attention);
+    notice->addWidget(new QLabel(QStringLiteral("Para desativar um usuário Multi-empresa entre na tela de seleção."), pnlAviso));
+    pnlAviso->setVisible(false);
+    form->addRow(pnlAviso);
     auto *buttons = new QHBoxLayout;
-    btnEnviarSenha = new QPushButton(QStringLiteral("Enviar senha"), this);
-    buttons->addWidget(btnEnviarSenha);
+    CmButton1 = new TCmButton(Area);
+    CmButton1->setObjectName(QStringLiteral("CmButton1"));
+    CmButton1->setText(QStringLiteral("Selecionar empresas..."));
+    lblEmpresas = new QLabel(Area);
+    lblEmpresas->setObjectName(QStringLiteral("lblEmpresas"));
+    btnEnviarSenha = new TCmButton(Area);
+    btnEnviarSenha->setObjectName(QStringLiteral("btnEnviarSenha"));
+    btnEnviarSenha->setText(QStringLiteral("Enviar senha"));
+    btnEnviarSenha->setToolTip(QStringLiteral("Envia ao usuário o email de \"Boas vindas\" do portal"));
+    buttons->addWidget(CmButton1);
+    buttons->addWidget(lblEmpresas);
     buttons->addStretch();
-    bbtNew = new QPushButton(QStringLiteral("Novo"), this);
-    bbtModify = new QPushButton(QStringLiteral("Alterar"), this);
-    bbtDelete = new QPushButton(QStringLiteral("Excluir"), this);
-    bbtOk = new QPushButton(QStringLiteral("Gravar"), this);
-    bbtCancel = new QPushButton(QStringLiteral("Cancelar"), this);
-    for (QPushButton *b : {bbtNew, bbtModify, bbtDelete, bbtOk, bbtCancel})
-        buttons->addWidget(b);
-    layout->addLayout(buttons);
+    buttons->addWidget(btnEnviarSenha);
+    form->addRow(buttons);
+    columns->addLayout(form, 3);
+    VirtualTree = new QTreeWidget(Area);
+    VirtualTree->setObjectName(QStringLiteral("VitualTree"));
+    VirtualTree->setHeaderLabel(QStringLiteral("Permissões no portal"));
+    columns->addWidget(VirtualTree, 2);
 
-    connect(bbtNew, &QPushButton::clicked, this, [this] { bbtNewClick(); });
-    connect(bbtModify, &QPushButton::clicked, this, [this] { bbtModifyClick(); });
-    connect(bbtDelete, &QPushButton::clicked, this, [this] { bbtDeleteClick(); });
-    connect(bbtOk, &QPushButton::clicked, this, [this] { bbtOkClick(); });
-    connect(bbtCancel, &QPushButton::clicked, this, [this] { bbtCancelClick(); });
-    connect(btnEnviarSenha, &QPushButton::clicked, this, [this] { btnEnviarSenhaClick(); });
-    connect(cbCliente, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (index >= 0 && !editing_)
-            SelectClient(cbCliente->itemData(index).toInt());
-    });
-    connect(gridActiveDataSet, &QTableWidget::currentCellChanged, this, [this](int row) {
-        if (!editing_)
-            SelectUser(row);
-    });
+    frmEmpresas = new TfrmCadUsuariosEmpresas(this);
+
+    connect(CmButton1, &QAbstractButton::clicked, this, [this] { CmButton1Click(); });
+    connect(btnEnviarSenha, &QAbstractButton::clicked, this, [this] { btnEnviarSenhaClick(); });
     connect(VirtualTree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item) {
         if (filling_)
             return;
         tree_.SetChecked(item->data(0, Qt::UserRole).toString(), item->checkState(0) != Qt::Unchecked);
-        ShowTree();
+        MostraArvore();
     });
+}
+
+void TfrmCadUsuarioCliente::FormCreate()
+{
+    SetCaptions(QStringLiteral("Usuário Cliente"), QStringLiteral("Usuários Clientes"), gnMale);
+    SetCaption(QStringLiteral("Cadastro de Usuários Clientes"));
+    if (dmCommon)
+        SetMasterDataSource(dmCommon->dsCLIENTE_LKP);
+    SetSelectorFields(QStringLiteral("CODIGO;NOME;CNPJ_CPF;ENDERECO;NUMERO;COMPLEMENTO;BAIRRO;CIDADE;UF;CEP"));
+    AddDataSets({qryPesquisa});
+    const TCmSQLGlobals *user = ClsDBDataModule ? ClsDBDataModule->CmSQLGlobals() : nullptr;
+    if (user && ClsDBDataModule->CheckUserPermission(16, user->UsuarioID(), nullptr, false, user->ModuloID()))
+        edtKeySelector->LookUpRegisterFormClass = FeatureWindowClass(QStringLiteral("TfrmCadCliente")).MetaObject;
+    SetActiveDataSource(dsTARVIX_USUARIO);
+    SetUseIDPrimaryKey(true);
+    if (gridActiveDataSet) {
+        gridActiveDataSet->Columns().Clear();
+        for (const auto &[field, title, width] :
+             {std::tuple{"EMPRESAS", "", 34}, std::tuple{"USUARIO", "Usuário", 180}, std::tuple{"EMAIL", "Email", 220},
+              std::tuple{"SMS_TEL_1", "Celular 1", 130}, std::tuple{"SMS_TEL_2", "Celular 2", 130},
+              std::tuple{"DESATIVADO", "Situação", 90}}) {
+            TCmColumn *column = gridActiveDataSet->Columns().Add();
+            column->SetFieldName(QLatin1String(field));
+            column->SetTitleCaption(QString::fromUtf8(title));
+            column->SetWidth(width);
+        }
+        gridActiveDataSet->setToolTip(QStringLiteral("● Único   ◆ Multi-Empresa   ✕ Desativado"));
+        // The first column: a single-company user, a multi-company user or a deactivated one.
+        gridActiveDataSet->OnDrawColumnCell = [this](QPainter &painter, const QRect &rect, int row, TCmColumn *column,
+                                                     TGridDrawState state) {
+            if (!column || column->FieldName() != u"EMPRESAS")
+                return;
+            const bool off = gridActiveDataSet->RowDisplayText(row, QStringLiteral("DESATIVADO")) == u"Desativado";
+            const bool multi = gridActiveDataSet->RowDisplayText(row, QStringLiteral("EMPRESAS")).toInt() > 1;
+            const bool selected = state & gdSelected;
+            painter.fillRect(rect, selected ? gridActiveDataSet->palette().highlight()
+                                            : QBrush(gridActiveDataSet->CellColor(row, 0)));
+            painter.setPen(off ? QColor(0xb0, 0, 0) : multi ? QColor(0x1f, 0x6f, 0xd0) : QColor(0x20, 0x80, 0x20));
+            painter.drawText(rect, Qt::AlignCenter, off ? QStringLiteral("✕") : multi ? QStringLiteral("◆") : QStringLiteral("●"));
+        };
+    }
+    CMEVALUATE->GetEvalClass = [](TEvalClass &cls) { cls = EvalClassOf<TEvalCadUsuarioCliente>(); };
+    for (const auto &[field, control] : kRuleFields) {
+        const QString name = QLatin1String(field);
+        CMEVALUATE->Evals().Add(name).OnBeforeEvaluate = [this, name](TEvalInfo &, TCmErrors &errors) {
+            EvaluateField(name, errors);
+        };
+    }
+    frmEmpresas->PodeRemover = [this](const TEmpresaUsuario &e) {
+        TOrvIBTransaction *transaction = dmTarvix->TARVIX_USUARIO->Transaction();
+        const QString stored = dmTarvix->TARVIX_USUARIO->State() == dsInsert
+                                   ? QString()
+                                   : dmTarvix->TARVIX_USUARIO->FieldByName(QStringLiteral("USUARIO"))->OldValue().toString();
+        for (const TEmpresaUsuario &other : EmpresasDoUsuario(transaction, stored, e.ClienteId))
+            if (other.ClienteId == e.ClienteId && other.QtdUser > 0) {
+                // The copy's ID by the stored name in that company.
+                TCmDataSet probe;
+                probe.SetTransaction(transaction);
+                probe.SetSelectSQL(QStringLiteral(
+                    "select ID from TARVIX_USUARIO where USUARIO = :USUARIO and CLIENTEID = :CLIENTEID"));
+                probe.ParamByName(QStringLiteral("USUARIO")).SetAsString(stored);
+                probe.ParamByName(QStringLiteral("CLIENTEID")).SetAsInteger(e.ClienteId);
+                probe.Open();
+                for (; !probe.Eof(); probe.Next())
+                    if (!UsuarioPodeSerExcluido(transaction, probe.FieldByName(QStringLiteral("ID"))->AsInteger()))
+                        return false;
+            }
+        return true;
+    };
 }
 
 void TfrmCadUsuarioCliente::FormShow()
 {
-    TClsForm::FormShow();
-    Transaction->SetDefaultDatabase(ClsDBDataModule->dbMain());
-    TCmIBSQL st;
-    st.SetDatabase(Transaction->DefaultDatabase());
-    st.SetTransaction(Transaction);
-    st.SetSQL(QStringLiteral("select ID, CODIGO, NOME from CLIENTE where DESATIVACAO_DATA is null order by NOME"));
-    const QSignalBlocker block(cbCliente);
-    cbCliente->clear();
-    for (st.ExecQuery(); !st.Eof(); st.Next())
-        cbCliente->addItem(st.Fields(1).AsString() + QStringLiteral(" - ") + st.Fields(2).AsString(), st.Fields(0).AsInteger());
-    st.Close();
-    if (cbCliente->count() > 0)
-        SelectClient(cbCliente->itemData(0).toInt());
-    SetEditing(false);
+    if (dmCommon)
+        dmCommon->SetActiveClientsOnly(true);
+    SetIntervalRecordChange(1);
+}
+
+QString TfrmCadUsuarioCliente::ParamKey() const
+{
+    const TCmSQLGlobals *g = ClsDBDataModule ? ClsDBDataModule->CmSQLGlobals() : nullptr;
+    return g && g->ModuloID() != 8 ? QStringLiteral("FAT_PAR_APELIDO") : QStringLiteral("APELIDO");
 }
 
 void TfrmCadUsuarioCliente::FormClose(TCloseAction &action)
 {
-    if (editing_)
-        bbtCancelClick();
-    if (uploadPending_)
-        UploadQueue().AdicionaCadastro(true);
-    uploadPending_ = false;
-    TClsForm::FormClose(action);
-}
-
-void TfrmCadUsuarioCliente::SelectClient(int clientId)
-{
-    clientId_ = clientId;
-    TCmIBSQL st;
-    st.SetDatabase(Transaction->DefaultDatabase());
-    st.SetTransaction(Transaction);
-    st.SetSQL(QStringLiteral("select CODIGO, NOME from CLIENTE where ID = :ID"));
-    st.ParamByName(QStringLiteral("ID")).SetAsInteger(clientId);
-    st.ExecQuery();
-    clientCode_ = st.Fields(0).AsString();
-    clientName_ = st.Fields(1).AsString();
-    st.SetSQL(QStringLiteral("select ID, USUARIO, SENHA, EMAIL, FORCAR_SENHA, TUDO, DESATIVADO, SMS_COD_PAIS_1, SMS_DDD_1, "
-                             "SMS_TEL_1, SMS_COD_PAIS_2, SMS_DDD_2, SMS_TEL_2 from TARVIX_USUARIO where CLIENTEID = :ID "
-                             "order by ID"));
-    st.ParamByName(QStringLiteral("ID")).SetAsInteger(clientId);
-    users_.clear();
-    for (st.ExecQuery(); !st.Eof(); st.Next()) {
-        TUsuarioCliente u;
-        u.ID = st.Fields(0).AsInteger();
-        u.CLIENTEID = clientId;
-        u.USUARIO = st.Fields(1).AsString();
-        u.SENHA = PortalPasswordFromStored(st.Fields(2).AsString());
-        u.EMAIL = st.Fields(3).AsString();
-        u.FORCAR_SENHA = st.Fields(4).AsString();
-        u.TUDO = st.Fields(5).AsString();
-        u.DESATIVADO = st.Fields(6).AsString();
-        u.SMS_COD_PAIS_1 = st.Fields(7).AsString();
-        u.SMS_DDD_1 = st.Fields(8).AsString();
-        u.SMS_TEL_1 = st.Fields(9).AsString();
-        u.SMS_COD_PAIS_2 = st.Fields(10).AsString();
-        u.SMS_DDD_2 = st.Fields(11).AsString();
-        u.SMS_TEL_2 = st.Fields(12).AsString();
-        users_ << u;
+    frmEmpresas->ListEmpresas->clear();
+    const TCmSQLGlobals *g = ClsDBDataModule ? ClsDBDataModule->CmSQLGlobals() : nullptr;
+    if (g && ClienteAtual() > 0)
+        ClsDBDataModule->SetParamFor(ParamKey(), QString::number(ClienteAtual()), QString::number(g->UsuarioID()),
+                                     QString::number(g->ModuloID()));
+    if (dmCommon)
+        dmCommon->SetActiveClientsOnly(false);
+    if (uploadPending_) {
+        uploadPending_ = false;
+        if (UploadQueue().AdicionaCadastro(true) >= 0 && MainForm())
+            PostWindowMessage(MainForm(), WindowMessage::User + kUploadQueueMessage, 1);
     }
-    st.Close();
-    ShowUsers();
-    SelectUser(users_.isEmpty() ? -1 : 0);
+    TClsAreaMasterDetailGridForm::FormClose(action);
 }
 
-void TfrmCadUsuarioCliente::ShowUsers()
+bool TfrmCadUsuarioCliente::eventFilter(QObject *watched, QEvent *event)
 {
-    const QSignalBlocker block(gridActiveDataSet);
-    gridActiveDataSet->setRowCount(int(users_.size()));
-    for (int i = 0; i < users_.size(); ++i) {
-        const TUsuarioCliente &u = users_[i];
-        const QStringList cells{u.USUARIO, u.EMAIL, TelefoneExibido(u.SMS_COD_PAIS_1, u.SMS_DDD_1, u.SMS_TEL_1),
-                                u.DESATIVADO == u"T" ? QStringLiteral("Desativado") : QStringLiteral("Ativado"),
-                                QString()};
-        for (int c = 0; c < cells.size(); ++c)
-            gridActiveDataSet->setItem(i, c, new QTableWidgetItem(cells[c]));
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool ctrl = key->modifiers() & Qt::ControlModifier;
+        const QString text = key->text();
+        if (!text.isEmpty() && !PhoneKeyAccepted(text.at(0), ctrl))
+            return true;
+        // A paste into the area code or the number inserts only the clipboard's digits.
+        const bool paste = ctrl && (key->key() == Qt::Key_V);
+        if (paste && watched != edDDI1 && watched != edDDI2 && QApplication::clipboard()) {
+            QString digits;
+            for (QChar c : QApplication::clipboard()->text())
+                if (c.isDigit())
+                    digits += c;
+            QApplication::clipboard()->setText(digits);
+        }
+    }
+    return TClsAreaMasterDetailGridForm::eventFilter(watched, event);
+}
+
+int TfrmCadUsuarioCliente::ClienteAtual() const
+{
+    TDataSet *master = MasterDataSet();
+    return master && master->Active() && !master->IsEmpty() ? master->FieldByName(QStringLiteral("ID"))->AsInteger() : 0;
+}
+
+int TfrmCadUsuarioCliente::UsuarioAtual() const
+{
+    TDataSet *ds = dsTARVIX_USUARIO->DataSet();
+    return ds && ds->Active() && !ds->IsEmpty() ? ds->FieldByName(QStringLiteral("ID"))->AsInteger() : 0;
+}
+
+TUsuarioCliente TfrmCadUsuarioCliente::UsuarioEditado() const
+{
+    TDataSet *ds = dsTARVIX_USUARIO->DataSet();
+    TUsuarioCliente u;
+    u.ID = UsuarioAtual();
+    u.CLIENTEID = ClienteAtual();
+    u.USUARIO = Text(ds, "USUARIO");
+    u.SENHA = edtSenha->text();
+    u.EMAIL = Text(ds, "EMAIL");
+    u.FORCAR_SENHA = Text(ds, "FORCAR_SENHA");
+    u.TUDO = Text(ds, "TUDO");
+    u.DESATIVADO = Text(ds, "DESATIVADO");
+    u.SMS_COD_PAIS_1 = Text(ds, "SMS_COD_PAIS_1");
+    u.SMS_DDD_1 = Text(ds, "SMS_DDD_1");
+    u.SMS_TEL_1 = Text(ds, "SMS_TEL_1");
+    u.SMS_COD_PAIS_2 = Text(ds, "SMS_COD_PAIS_2");
+    u.SMS_DDD_2 = Text(ds, "SMS_DDD_2");
+    u.SMS_TEL_2 = Text(ds, "SMS_TEL_2");
+    return u;
+}
+
+void TfrmCadUsuarioCliente::EvaluateField(const QString &field, TCmErrors &errors)
+{
+    TDataSet *ds = dsTARVIX_USUARIO->DataSet();
+    if (!ds || (ds->State() != dsInsert && ds->State() != dsEdit))
+        return;
+    const TUsuarioCliente u = UsuarioEditado();
+    TUsuarioCliente before;
+    const bool inserting = ds->State() == dsInsert;
+    if (!inserting) {
+        before = u;
+        const auto old = [ds](const char *name) {
+            return ds->FieldByName(QLatin1String(name))->OldValue().toString();
+        };
+        before.USUARIO = old("USUARIO");
+        before.EMAIL = old("EMAIL");
+        before.SMS_TEL_1 = old("SMS_TEL_1");
+        before.SMS_TEL_2 = old("SMS_TEL_2");
+    }
+    TOrvIBTransaction *transaction = qobject_cast<TCmDataSet *>(ds)->Transaction();
+    for (const TUserMessage &m :
+         ValidarUsuarioCliente(u, inserting ? nullptr : &before, tree_, UserChecksOn(transaction, u)))
+        if (FieldOfControl(m.Control) == field)
+            AddEvalError(errors, m.Text, {}, m.Control == u"edtUsuario" && m.Text.contains(QStringLiteral("Falta"))
+                                                  ? 10007003
+                                              : m.Control == u"edtUsuario" || m.Control == u"edtEmail" || m.Warning ||
+                                                      m.Control == u"VitualTree"
+                                                  ? 10007001
+                                                  : 10007002,
+                         m.Warning ? kEvalWarning : kEvalError, field, m.Control, kUserForm);
+}
+
+bool TfrmCadUsuarioCliente::GetCanPost()
+{
+    TDataSet *ds = dsTARVIX_USUARIO->DataSet();
+    if (ds->State() == dsInsert)
+        ds->FieldByName(QStringLiteral("USUARIO"))->SetValue(Text(ds, "USUARIO").trimmed());
+    ds->FieldByName(QStringLiteral("EMAIL"))->SetValue(Text(ds, "EMAIL").toLower());
+    if (ds->State() == dsInsert || edtSenha->text() != senhaLida_)
+        ds->FieldByName(QStringLiteral("SENHA"))->SetValue(PortalPasswordToStored(edtSenha->text()));
+    if (!TClsAreaMasterDetailGridForm::GetCanPost())
+        return false;
+    int marcadas = 0;
+    for (const TEmpresaUsuario &e : empresas_)
+        marcadas += e.Marcada || e.ClienteId == ClienteAtual();
+    bool espelhar = true;
+    if (marcadas > 1) {
+        TDataSet *master = MasterDataSet();
+        espelhar = ShowMessageBox(QStringLiteral("Confirmar espelhamento de permissão!"),
+                                  PerguntaEspelhamento(marcadas, Text(master, "CODIGO"), Text(master, "NOME")),
+                                  BoxIcon::Question, BoxButtons::YesNo) == BoxResult::Yes;
+    }
+    TSaveUsuario save;
+    save.Usuario = UsuarioEditado();
+    save.NomeAnterior = ds->State() == dsInsert ? QString() : ds->FieldByName(QStringLiteral("USUARIO"))->OldValue().toString();
+    save.AlteracoesLog = GetPostLogText();
+    save.Empresas = empresas_;
+    for (TEmpresaUsuario &e : save.Empresas)
+        if (e.ClienteId == ClienteAtual())
+            e.Marcada = true;
+    save.Espelhar = espelhar;
+    save.Tela = kUsersScreen;
+    save.FormName = objectName();
+    save.GravaProprio = false;
+    if (!tree_.Roots().isEmpty())
+        ds->FieldByName(QStringLiteral("TUDO"))->SetValue(QStringLiteral("N"));
+    // A multi-company user is deactivated per company in the companies dialog.
+    if (pnlAviso->isVisible())
+        for (const TEmpresaUsuario &e : empresas_)
+            if (e.ClienteId == ClienteAtual())
+                ds->FieldByName(QStringLiteral("DESATIVADO"))->SetValue(e.Marca == u"T" ? QStringLiteral("T") : QStringLiteral("F"));
+    try {
+        GravaUsuarioCliente(qobject_cast<TCmDataSet *>(ds)->Transaction(), save, tree_);
+    } catch (const std::exception &e) {
+        ShowMessageBox(QStringLiteral("Atenção"), ExceptionMessage(e), BoxIcon::Error);
+        return false;
+    }
+    uploadPending_ = true;
+    return true;
+}
+
+QString TfrmCadUsuarioCliente::GetPostLogText()
+{
+    // The password never reaches the log in clear, nor enciphered.
+    QStringList parts = TClsAreaMasterDetailGridForm::GetPostLogText().split(QLatin1Char('|'));
+    for (QString &part : parts)
+        if (part.startsWith(QStringLiteral("SENHA:"), Qt::CaseInsensitive) ||
+            part.startsWith(QStringLiteral("Senha:"), Qt::CaseInsensitive))
+            part = QStringLiteral("SENHA:****");
+    return parts.join(QLatin1Char('|'));
+}
+
+void TfrmCadUsuarioCliente::OpenActiveDataSet()
+{
+    TClsAreaMasterDetailGridForm::OpenActiveDataSet();
+    const TCmSQLGlobals *g = ClsDBDataModule ? ClsDBDataModule->CmSQLGlobals() : nullptr;
+    TDataSet *master = MasterDataSet();
+    if (!g || !master || !master->Active())
+        return;
+    bool ok = false;
+    const int last = ClsDBDataModule->GetParamFor(ParamKey(), QString::number(g->UsuarioID()), QString::number(g->ModuloID()))
+                         .toInt(&ok);
+    if (ok && last > 0) {
+        if (auto *clients = qobject_cast<TCmDataSet *>(master))
+            clients->LocateByID(last);
     }
 }
 
-void TfrmCadUsuarioCliente::SelectUser(int row)
+void TfrmCadUsuarioCliente::NewRecord()
 {
-    current_ = row >= 0 && row < users_.size() ? row : -1;
-    const TUsuarioCliente u = current_ >= 0 ? users_[current_] : TUsuarioCliente{};
-    edtUsuario->setText(u.USUARIO);
-    edtSenha->setText(u.SENHA);
-    edtEmail->setText(u.EMAIL);
-    edDDI1->setText(u.SMS_COD_PAIS_1);
-    edDDD1->setText(u.SMS_DDD_1);
-    edTel1->setText(u.SMS_TEL_1);
-    edDDI2->setText(u.SMS_COD_PAIS_2);
-    edDDD2->setText(u.SMS_DDD_2);
-    edTel2->setText(u.SMS_TEL_2);
-    chkForcarSenha->setChecked(u.FORCAR_SENHA == u"1");
-    chkDesativado->setChecked(u.DESATIVADO == u"T");
-    tree_ = TRightsTree::Load(Transaction, u.ID, u.TUDO);
-    companies_ = EmpresasDoUsuario(Transaction, u.USUARIO, clientId_);
-    ShowTree();
-    ShowCompanies();
-    if (Transaction->InTransaction())
-        Transaction->Commit();
+    TClsAreaMasterDetailGridForm::NewRecord();
+    TDataSet *ds = dsTARVIX_USUARIO->DataSet();
+    tree_.CheckAll(true);
+    empresas_ = EmpresasDoUsuario(ds ? qobject_cast<TCmDataSet *>(ds)->Transaction() : nullptr, QString(), ClienteAtual());
+    for (TEmpresaUsuario &e : empresas_) {
+        e.Marcada = e.ClienteId == ClienteAtual();
+        e.Marca = QStringLiteral("F");
+    }
+    frmEmpresas->SetEmpresas(&empresas_, ClienteAtual());
+    edtSenha->clear();
+    senhaLida_.clear();
+    ds->FieldByName(QStringLiteral("SMS_COD_PAIS_1"))->SetValue(QStringLiteral("55"));
+    ds->FieldByName(QStringLiteral("SMS_COD_PAIS_2"))->SetValue(QStringLiteral("55"));
+    ds->FieldByName(QStringLiteral("TUDO"))->SetValue(QStringLiteral("N"));
+    ds->FieldByName(QStringLiteral("DESATIVADO"))->SetValue(QStringLiteral("F"));
+    MostraArvore();
+    AtualizaEmpresas();
 }
 
-void TfrmCadUsuarioCliente::ShowTree()
+void TfrmCadUsuarioCliente::EditRecord()
+{
+    TClsAreaMasterDetailGridForm::EditRecord();
+    TDataSet *ds = dsTARVIX_USUARIO->DataSet();
+    for (const char *field : {"SMS_COD_PAIS_1", "SMS_COD_PAIS_2"})
+        if (Text(ds, field).trimmed().isEmpty())
+            ds->FieldByName(QLatin1String(field))->SetValue(QStringLiteral("55"));
+}
+
+void TfrmCadUsuarioCliente::PostRecord()
+{
+    TClsAreaMasterDetailGridForm::PostRecord();
+    if (TDataSet *ds = dsTARVIX_USUARIO->DataSet()) {
+        const int id = UsuarioAtual();
+        ds->Close();
+        ds->Open();
+        if (auto *users = qobject_cast<TCmDataSet *>(ds); users && id > 0)
+            users->LocateByID(id);
+    }
+}
+
+void TfrmCadUsuarioCliente::EnterEditMode()
+{
+    TClsAreaMasterDetailGridForm::EnterEditMode();
+    VirtualTree->setEnabled(true);
+    edtSenha->setEnabled(true);
+    CmButton1->setEnabled(true);
+}
+
+void TfrmCadUsuarioCliente::LeaveEditMode()
+{
+    TClsAreaMasterDetailGridForm::LeaveEditMode();
+    VirtualTree->setEnabled(false);
+    edtSenha->setEnabled(false);
+    chkForcarSenha->setEnabled(false);
+    CmButton1->setEnabled(false);
+}
+
+void TfrmCadUsuarioCliente::UpdateButtons()
+{
+    TClsAreaMasterDetailGridForm::UpdateButtons();
+    TDataSet *ds = dsTARVIX_USUARIO->DataSet();
+    const bool browsing = ds && ds->Active() && ds->State() == dsBrowse;
+    btnEnviarSenha->setEnabled(browsing && !ds->IsEmpty());
+    if (mnuSearch)
+        mnuSearch->setEnabled(browsing);
+}
+
+void TfrmCadUsuarioCliente::SearchRecord()
+{
+    if (!qryPesquisa->Active())
+        qryPesquisa->Open();
+    else
+        qryPesquisa->Refresh();
+    if (TField *doc = qryPesquisa->FindField(QStringLiteral("DOCUMENTO")))
+        doc->OnGetText = [this](TField *field, QString &text, bool display) {
+            const int kind = qryPesquisa->FieldByName(QStringLiteral("TIPOPESSOA"))->AsInteger();
+            text = display ? ClientDocumentText(kind, field->AsString()) : field->AsString();
+        };
+    // The password is never one of the columns shown.
+    if (!RunSearchWindow(qryPesquisa,
+                         QStringLiteral("CODIGO;DOCUMENTO;NOME;USUARIO;EMAIL;DESATIVACAO_DATA;DESATIVADO;SMS_TEL_1;SMS_TEL_2"),
+                         QStringLiteral("Pesquisar Usuários Clientes")))
+        return;
+    const QString code = qryPesquisa->FieldByName(QStringLiteral("CODIGO"))->AsString();
+    const int id = qryPesquisa->FieldByName(QStringLiteral("ID"))->AsInteger();
+    TDataSet *master = MasterDataSet();
+    if (master && master->Locate(QStringLiteral("CODIGO"), code))
+        if (auto *users = qobject_cast<TCmDataSet *>(dsTARVIX_USUARIO->DataSet()))
+            users->LocateByID(id);
+}
+
+void TfrmCadUsuarioCliente::RecordChanged()
+{
+    chkForcarSenha->setEnabled(false);
+    treeReady_ = false;
+    TDataSet *ds = dsTARVIX_USUARIO->DataSet();
+    TOrvIBTransaction *transaction = ds ? qobject_cast<TCmDataSet *>(ds)->Transaction() : nullptr;
+    const bool any = ds && ds->Active() && !ds->IsEmpty() && ds->State() != dsInsert;
+    if (transaction) {
+        tree_ = TRightsTree::Load(transaction, any ? UsuarioAtual() : 0, any ? Text(ds, "TUDO") : QString());
+        empresas_ = EmpresasDoUsuario(transaction, any ? Text(ds, "USUARIO") : QString(), ClienteAtual());
+    }
+    if (!any)
+        for (TEmpresaUsuario &e : empresas_)
+            e.Marcada = false;
+    frmEmpresas->SetEmpresas(&empresas_, any ? ClienteAtual() : 0);
+    senhaLida_ = any ? PortalPasswordFromStored(Text(ds, "SENHA")) : QString();
+    edtSenha->setText(senhaLida_);
+    treeReady_ = true;
+    MostraArvore();
+    AtualizaEmpresas();
+    TClsAreaMasterDetailGridForm::RecordChanged();
+}
+
+void TfrmCadUsuarioCliente::AfterOpenDataSets()
+{
+    TClsAreaMasterDetailGridForm::AfterOpenDataSets();
+    TDataSet *ds = dsTARVIX_USUARIO->DataSet();
+    if (!ds || !ds->Active())
+        return;
+    if (TField *senha = ds->FindField(QStringLiteral("SENHA")))
+        senha->SetVisible(false); // never in a grid, a search or a log
+    if (TField *off = ds->FindField(QStringLiteral("DESATIVADO")))
+        off->OnGetText = [](TField *field, QString &text, bool) {
+            text = field->AsString() == u"T" ? QStringLiteral("Desativado") : QStringLiteral("Ativado");
+        };
+    for (const char *tel : {"SMS_TEL_1", "SMS_TEL_2"})
+        if (TField *f = ds->FindField(QLatin1String(tel))) {
+            const QString n = QLatin1String(tel).right(1);
+            f->OnGetText = [ds, n](TField *field, QString &text, bool display) {
+                text = display ? TelefoneExibido(Text(ds, ("SMS_COD_PAIS_" + n.toLatin1()).constData()),
+                                                 Text(ds, ("SMS_DDD_" + n.toLatin1()).constData()), field->AsString())
+                               : field->AsString();
+            };
+        }
+    if (ds->IsEmpty())
+        RecordChanged();
+}
+
+void TfrmCadUsuarioCliente::UpdateSelectorButtons()
+{
+    AtualizaEmpresas();
+    TClsAreaMasterDetailGridForm::UpdateSelectorButtons();
+}
+
+void TfrmCadUsuarioCliente::MasterChanged()
+{
+    TClsAreaMasterDetailGridForm::MasterChanged();
+    TDataSet *ds = dsTARVIX_USUARIO->DataSet();
+    if (treeReady_ && !tree_.Roots().isEmpty() && ds && ds->Active() && ds->IsEmpty()) {
+        tree_.CheckAll(false);
+        MostraArvore();
+    }
+}
+
+void TfrmCadUsuarioCliente::MostraArvore()
 {
     filling_ = true;
     VirtualTree->clear();
     FillTreeItems(nullptr, VirtualTree, tree_.Roots(), QString());
     VirtualTree->expandAll();
-    VirtualTree->setEnabled(editing_);
+    TDataSet *ds = dsTARVIX_USUARIO->DataSet();
+    VirtualTree->setEnabled(ds && (ds->State() == dsInsert || ds->State() == dsEdit));
     filling_ = false;
 }
 
-void TfrmCadUsuarioCliente::ShowCompanies()
+void TfrmCadUsuarioCliente::AtualizaEmpresas()
 {
-    ListEmpresas->clear();
-    for (const TEmpresaUsuario &e : companies_) {
-        auto *item = new QListWidgetItem(e.Codigo + QStringLiteral(" - ") + e.Nome, ListEmpresas);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(e.Marcada ? Qt::Checked : Qt::Unchecked);
-        QFont font = item->font();
-        font.setBold(e.Marcada);
-        font.setStrikeOut(e.Marcada && e.Marca == u"T");
-        item->setFont(font);
-    }
-    ListEmpresas->setEnabled(editing_);
-}
-
-void TfrmCadUsuarioCliente::SetEditing(bool editing)
-{
-    editing_ = editing;
-    for (QWidget *w : std::initializer_list<QWidget *>{edtUsuario, edtSenha, edtEmail, edDDI1, edDDD1, edTel1, edDDI2,
-                                                      edDDD2, edTel2, chkDesativado, bbtOk, bbtCancel})
-        w->setEnabled(editing);
-    chkForcarSenha->setEnabled(editing);
-    VirtualTree->setEnabled(editing);
-    ListEmpresas->setEnabled(editing);
-    for (QWidget *w : std::initializer_list<QWidget *>{bbtNew, cbCliente, gridActiveDataSet})
-        w->setEnabled(!editing && clientId_ > 0);
-    bbtModify->setEnabled(!editing && current_ >= 0);
-    bbtDelete->setEnabled(!editing && current_ >= 0);
-    btnEnviarSenha->setEnabled(!editing && current_ >= 0);
+    TDataSet *ds = dsTARVIX_USUARIO->DataSet();
+    const bool editing = ds && (ds->State() == dsInsert || ds->State() == dsEdit);
+    const int count = editing ? frmEmpresas->Marcadas()
+                              : (ds && ds->Active() && !ds->IsEmpty() ? ds->FieldByName(QStringLiteral("EMPRESAS"))->AsInteger() : 0);
+    const bool multi = count > 1;
+    lblEmpresas->setText(multi ? QStringLiteral("◆ (") + QString::number(count) + QStringLiteral(") empresas") : QString());
+    lblEmpresas->setVisible(multi);
+    chkDesativado->setVisible(!multi);
+    pnlAviso->setVisible(multi);
 }
 
 void TfrmCadUsuarioCliente::bbtNewClick()
 {
-    inserting_ = true;
-    current_ = -1;
-    SelectUser(-1);
-    edDDI1->setText(QStringLiteral("55"));
-    edDDI2->setText(QStringLiteral("55"));
-    chkForcarSenha->setChecked(true);
-    tree_.CheckAll(true);
-    for (TEmpresaUsuario &e : companies_)
-        e.Marcada = e.ClienteId == clientId_;
-    SetEditing(true);
-    ShowTree();
-    ShowCompanies();
+    TClsAreaMasterDetailGridForm::bbtNewClick();
+    if (TDataSet *ds = dsTARVIX_USUARIO->DataSet(); ds && ds->State() == dsInsert)
+        ds->FieldByName(QStringLiteral("FORCAR_SENHA"))->SetValue(QStringLiteral("1"));
+    chkForcarSenha->setEnabled(true);
     edtUsuario->setFocus();
 }
 
 void TfrmCadUsuarioCliente::bbtModifyClick()
 {
-    if (current_ < 0)
-        return;
-    inserting_ = false;
-    if (edDDI1->text().isEmpty())
-        edDDI1->setText(QStringLiteral("55"));
-    if (edDDI2->text().isEmpty())
-        edDDI2->setText(QStringLiteral("55"));
-    SetEditing(true);
-    ShowTree();
-    ShowCompanies();
+    TClsAreaMasterDetailGridForm::bbtModifyClick();
+    chkForcarSenha->setEnabled(true);
 }
 
-TUsuarioCliente TfrmCadUsuarioCliente::FromEdits() const
+void TfrmCadUsuarioCliente::bbtOkClick()
 {
-    TUsuarioCliente u = current_ >= 0 && !inserting_ ? users_[current_] : TUsuarioCliente{};
-    u.CLIENTEID = clientId_;
-    u.USUARIO = edtUsuario->text();
-    u.SENHA = edtSenha->text();
-    u.EMAIL = edtEmail->text().toLower();
-    u.FORCAR_SENHA = chkForcarSenha->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
-    u.DESATIVADO = chkDesativado->isChecked() ? QStringLiteral("T") : QStringLiteral("F");
-    u.SMS_COD_PAIS_1 = edDDI1->text();
-    u.SMS_DDD_1 = edDDD1->text();
-    u.SMS_TEL_1 = edTel1->text();
-    u.SMS_COD_PAIS_2 = edDDI2->text();
-    u.SMS_DDD_2 = edDDD2->text();
-    u.SMS_TEL_2 = edTel2->text();
-    return u;
-}
-
-bool TfrmCadUsuarioCliente::bbtOkClick()
-{
-    for (int i = 0; i < ListEmpresas->count() && i < companies_.size(); ++i)
-        companies_[i].Marcada = ListEmpresas->item(i)->checkState() == Qt::Checked || companies_[i].ClienteId == clientId_;
-    const TUsuarioCliente u = FromEdits();
-    const TUsuarioCliente *before = inserting_ || current_ < 0 ? nullptr : &users_[current_];
-    const QList<TUserMessage> messages = ValidarUsuarioCliente(u, before, tree_, UserChecksOn(Transaction, u));
-    QStringList errors, warnings;
-    for (const TUserMessage &m : messages)
-        (m.Warning ? warnings : errors) << m.Text;
-    if (!errors.isEmpty()) {
-        ShowMessageBox(QStringLiteral("Atenção"), errors.join(QLatin1Char('\n')), BoxIcon::Error);
-        return false;
-    }
-    if (!warnings.isEmpty() && !ConfirmYesNo(warnings.join(QLatin1Char('\n')) + QStringLiteral("\n\nDeseja continuar?"),
-                                             BoxIcon::Warning))
-        return false;
-    TSaveUsuario save;
-    save.Usuario = u;
-    save.NomeAnterior = before ? before->USUARIO : QString();
-    save.AlteracoesLog = AlteracoesUsuario(before, u);
-    save.Empresas = companies_;
-    save.Tela = kUsersScreen;
-    save.FormName = objectName();
-    int ticked = 0;
-    for (const TEmpresaUsuario &e : companies_)
-        ticked += e.Marcada;
-    if (ticked > 1)
-        save.Espelhar = ShowMessageBox(QStringLiteral("Confirmar espelhamento de permissão!"),
-                                       PerguntaEspelhamento(ticked, clientCode_, clientName_), BoxIcon::Question,
-                                       BoxButtons::YesNo) == BoxResult::Yes;
-    int id = 0;
-    try {
-        id = GravaUsuarioCliente(Transaction, save, tree_);
-        ClsDBDataModule->LogUserAction(Transaction, kUsersScreen, objectName(), save.AlteracoesLog, id);
-        Transaction->Commit();
-    } catch (const std::exception &e) {
-        if (Transaction->InTransaction())
-            Transaction->Rollback();
-        ShowMessageBox(QStringLiteral("Atenção"), ExceptionMessage(e), BoxIcon::Error);
-        return false;
-    }
-    uploadPending_ = true;
-    SetEditing(false);
-    SelectClient(clientId_);
-    for (int i = 0; i < users_.size(); ++i)
-        if (users_[i].ID == id)
-            gridActiveDataSet->setCurrentCell(i, 0);
-    return true;
+    TClsAreaMasterDetailGridForm::bbtOkClick();
+    if (!AreaActive())
+        AtualizaEmpresas();
 }
 
 void TfrmCadUsuarioCliente::bbtCancelClick()
 {
-    if (Transaction->InTransaction())
-        Transaction->Rollback();
-    inserting_ = false;
-    SetEditing(false);
-    SelectUser(current_);
+    TClsAreaMasterDetailGridForm::bbtCancelClick();
+    TDataSet *ds = dsTARVIX_USUARIO->DataSet();
+    if (mnuSearch)
+        mnuSearch->setEnabled(ds && ds->State() == dsBrowse);
 }
 
 void TfrmCadUsuarioCliente::bbtDeleteClick()
 {
-    if (current_ < 0)
+    TDataSet *ds = dsTARVIX_USUARIO->DataSet();
+    if (!ds || !ds->Active() || ds->IsEmpty())
         return;
-    const int id = users_[current_].ID;
-    if (!UsuarioPodeSerExcluido(Transaction, id)) {
+    if (!UsuarioPodeSerExcluido(qobject_cast<TCmDataSet *>(ds)->Transaction(), UsuarioAtual())) {
         ShowMessageBox(QStringLiteral("ATENÇÃO!"),
                        QStringLiteral("Este usuário não pode ser excluído pois ele provavelmente já\nassinou algum "
                                       "e-Protocolo ou visualizou algum arquivo."),
                        BoxIcon::Error);
         return;
     }
-    if (!ConfirmYesNo(QStringLiteral("Confirma a exclusão do usuário \"%1\"?").arg(users_[current_].USUARIO)))
-        return;
-    try {
-        ExcluiUsuarioCliente(Transaction, id);
-        ClsDBDataModule->LogUserAction(Transaction, kUsersScreen, objectName(),
-                                       QStringLiteral("Registro Excluído|USUARIO:") + users_[current_].USUARIO, id);
-        Transaction->Commit();
-    } catch (const std::exception &e) {
-        if (Transaction->InTransaction())
-            Transaction->Rollback();
-        ShowMessageBox(QStringLiteral("Atenção"), ExceptionMessage(e), BoxIcon::Error);
-        return;
-    }
-    uploadPending_ = true;
-    SelectClient(clientId_);
+    TClsAreaMasterDetailGridForm::bbtDeleteClick();
+}
+
+void TfrmCadUsuarioCliente::CmButton1Click()
+{
+    frmEmpresas->ShowModal();
+    AtualizaEmpresas();
 }
 
 void TfrmCadUsuarioCliente::btnEnviarSenhaClick()
 {
-    if (current_ < 0)
+    TDataSet *ds = dsTARVIX_USUARIO->DataSet();
+    if (!ds || !ds->Active() || ds->IsEmpty())
         return;
-    const TUsuarioCliente u = users_[current_];
-    if (!u.EMAIL.contains(QLatin1Char('@'))) {
+    const int userId = UsuarioAtual();
+    if (!Text(ds, "EMAIL").contains(QLatin1Char('@'))) {
         ShowMessageBox(QStringLiteral("Erro"),
                        QStringLiteral("Email inválido. Corrija o email do cliente e tente novamente.\nVerifique sua "
                                       "conexão com a internet e tente novamente."),
                        BoxIcon::Error);
         return;
     }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     btnEnviarSenha->setEnabled(false);
     TWelcomeMailOutcome outcome;
     try {
         TOption option;
         dmTarvix->ReadOptions(option);
         const QByteArray reply = WelcomeMailPost()(option.Exportacao.CHAVE_EXP + QStringLiteral("/tvx_envia_cadastro_senha.php"),
-                                                   {{QStringLiteral("clienteid"), QString::number(clientId_)},
-                                                    {QStringLiteral("tarvixusuarioid"), QString::number(u.ID)},
+                                                   {{QStringLiteral("clienteid"), QString::number(ClienteAtual())},
+                                                    {QStringLiteral("tarvixusuarioid"), QString::number(userId)},
                                                     {QStringLiteral("pass"), option.Exportacao.SENHA_EXP}});
         outcome = WelcomeMailOutcome(reply, false);
     } catch (...) {
         outcome = WelcomeMailOutcome({}, true);
     }
+    QApplication::restoreOverrideCursor();
+    btnEnviarSenha->setEnabled(true);
     if (outcome.Success) {
         try {
-            ClsDBDataModule->LogUserAction(nullptr, kUsersScreen, objectName(), outcome.Text, u.ID);
+            ClsDBDataModule->LogUserAction(nullptr, kUsersScreen, objectName(), outcome.Text, userId);
         } catch (...) {
         }
         ShowMessageBox(QStringLiteral("Aviso"), outcome.Text, BoxIcon::Information);
     } else {
         ShowMessageBox(QStringLiteral("Erro"), outcome.Text, BoxIcon::Error);
     }
-    btnEnviarSenha->setEnabled(true);
 }
 
 } // namespace tarvix

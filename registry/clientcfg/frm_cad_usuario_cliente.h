@@ -1,78 +1,117 @@
 #pragma once
-// "Cadastro de Usuários Clientes": a client's users of the web portal with their rights tree,
-// the companies each user serves, the welcome e-mail and the register upload on close.
+// "Cadastro de Usuários Clientes": the portal users (TARVIX_USUARIO of the main data module) of
+// the client of the selector, with their rights tree, the companies each user serves (edited in
+// the companies dialog), the welcome e-mail and the register upload queued on close. The
+// password is kept enciphered in the row and shown only behind "*" in its own edit.
 
-#include "forms/base/cls_form.h"
+#include <functional>
+
+#include "forms/nav/area_forms.h"
+#include "forms/validation/cm_evaluate.h"
 #include "registry/clientcfg/portal_users.h"
 
-class QComboBox;
-class QCheckBox;
+class QLabel;
 class QLineEdit;
-class QListWidget;
-class QPushButton;
-class QTableWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace tarvix {
 
-class TOrvIBTransaction;
+class TCmButton;
+class TCmCheckBox;
+class TCmDataSet;
+class TCmPanel;
+class TCmTavinEdit;
+class TDataSource;
+class TfrmCadUsuariosEmpresas;
 
 // The welcome e-mail request: the portal's reply text, or an exception. Tests put their own.
 using TWelcomeMailPost = std::function<QByteArray(const QString &url, const QList<QPair<QString, QString>> &fields)>;
 TWelcomeMailPost &WelcomeMailPost();
-// The words shown for a reply of "/tvx_envia_cadastro_senha.php" (empty reply text: no reply).
+// The words shown for a reply of "/tvx_envia_cadastro_senha.php".
 struct TWelcomeMailOutcome {
     bool Success = false;
     QString Text;
 };
 TWelcomeMailOutcome WelcomeMailOutcome(const QByteArray &reply, bool failed);
 
-class TfrmCadUsuarioCliente : public TClsForm {
+class TEvalCadUsuarioCliente : public TEvalObj {
+public:
+    TEvalCadUsuarioCliente();
+};
+
+class TfrmCadUsuarioCliente : public TClsAreaMasterDetailGridForm {
     Q_OBJECT
 public:
     explicit TfrmCadUsuarioCliente(QWidget *owner = nullptr);
 
-    QComboBox *cbCliente = nullptr;
-    QTableWidget *gridActiveDataSet = nullptr;
-    QLineEdit *edtUsuario = nullptr, *edtSenha = nullptr, *edtEmail = nullptr, *edDDI1 = nullptr, *edDDD1 = nullptr,
-              *edTel1 = nullptr, *edDDI2 = nullptr, *edDDD2 = nullptr, *edTel2 = nullptr;
-    QCheckBox *chkForcarSenha = nullptr, *chkDesativado = nullptr;
+    TDataSource *dsTARVIX_USUARIO = nullptr;
+    TCmDataSet *qryPesquisa = nullptr;
+    TCmTavinEdit *edtUsuario = nullptr, *edtEmail = nullptr, *edDDI1 = nullptr, *edDDD1 = nullptr, *edTel1 = nullptr,
+                 *edDDI2 = nullptr, *edDDD2 = nullptr, *edTel2 = nullptr;
+    QLineEdit *edtSenha = nullptr;
+    QLabel *lblPais1 = nullptr, *lblPais2 = nullptr, *lblEmpresas = nullptr;
+    TCmPanel *pnlAviso = nullptr;
+    TCmCheckBox *chkForcarSenha = nullptr, *chkDesativado = nullptr;
     QTreeWidget *VirtualTree = nullptr;
-    QListWidget *ListEmpresas = nullptr;
-    QPushButton *bbtNew = nullptr, *bbtModify = nullptr, *bbtDelete = nullptr, *bbtOk = nullptr, *bbtCancel = nullptr,
-                *btnEnviarSenha = nullptr;
-    TOrvIBTransaction *Transaction = nullptr;
+    TCmButton *CmButton1 = nullptr, *btnEnviarSenha = nullptr;
+    TfrmCadUsuariosEmpresas *frmEmpresas = nullptr;
 
-    void SelectClient(int clientId);
-    void SelectUser(int row);
-    void bbtNewClick();
-    void bbtModifyClick();
-    bool bbtOkClick();
-    void bbtCancelClick();
-    void bbtDeleteClick();
-    void btnEnviarSenhaClick();
     bool UploadPending() const { return uploadPending_; }
+    QList<TEmpresaUsuario> &Empresas() { return empresas_; }
+    TRightsTree &Tree() { return tree_; }
+    // The user being edited, as the rules and the save read it (the password in clear).
+    TUsuarioCliente UsuarioEditado() const;
+
+    // Only digits and backspace pass the phone edits; with Ctrl the copy, cut and paste keys too.
+    static bool PhoneKeyAccepted(QChar key, bool ctrlDown);
+    // "55 - Brasil | América do Sul"; empty for a code that is not in the list.
+    static QString NomePais(const QString &codigo);
+
+    // ---- data-form operations
+    bool GetCanPost() override;
+    void OpenActiveDataSet() override;
+    void NewRecord() override;
+    void EditRecord() override;
+    void PostRecord() override;
+    void EnterEditMode() override;
+    void LeaveEditMode() override;
+    void SearchRecord() override;
+    void UpdateButtons() override;
+    void RecordChanged() override;
+    void AfterOpenDataSets() override;
+    void UpdateSelectorButtons() override;
+    void MasterChanged() override;
+    QString GetPostLogText() override;
+
+    void bbtNewClick() override;
+    void bbtModifyClick() override;
+    void bbtOkClick() override;
+    void bbtCancelClick() override;
+    void bbtDeleteClick() override;
+    void btnEnviarSenhaClick();
+    void CmButton1Click();
+    void AtualizaEmpresas();
 
 protected:
+    void FormCreate() override;
     void FormShow() override;
     void FormClose(TCloseAction &action) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void ShowUsers();
-    void ShowTree();
-    void ShowCompanies();
-    void ReadTree();
-    void SetEditing(bool editing);
-    TUsuarioCliente FromEdits() const;
+    int ClienteAtual() const;
+    int UsuarioAtual() const;
+    void MostraArvore();
+    void EvaluateField(const QString &field, TCmErrors &errors);
+    QString ParamKey() const;
 
-    int clientId_ = 0;
-    QString clientCode_, clientName_;
-    QList<TUsuarioCliente> users_;
-    int current_ = -1;
-    bool inserting_ = false, editing_ = false, uploadPending_ = false, filling_ = false;
     TRightsTree tree_;
-    QList<TEmpresaUsuario> companies_;
+    QList<TEmpresaUsuario> empresas_;
+    QString senhaLida_;
+    bool treeReady_ = false;
+    bool uploadPending_ = false;
+    bool filling_ = false;
 };
 
 } // namespace tarvix

@@ -1,5 +1,7 @@
 #include "registry/clientcfg/portal_users.h"
 
+#include "registry/clientcfg/country_codes.h"
+
 #include <QRegularExpression>
 #include <QSet>
 
@@ -280,21 +282,7 @@ QList<QPair<int, int>> TRightsTree::RightsRows() const
 
 bool CodigoPaisValido(const QString &codigo)
 {
-    // The international calling codes of the portal's country list.
-    static const QSet<int> codes{
-        1,   7,   20,  27,  30,  31,  32,  33,  34,  36,  39,  40,  41,  43,  44,  45,  46,  47,  48,  49,  51,
-        52,  53,  54,  55,  56,  57,  58,  60,  61,  62,  63,  64,  65,  66,  81,  82,  84,  86,  90,  91,  92,
-        93,  94,  95,  98,  211, 212, 213, 216, 218, 220, 221, 222, 223, 224, 225, 226, 227, 228, 229, 230, 231,
-        232, 233, 234, 235, 236, 237, 238, 239, 240, 241, 242, 243, 244, 245, 246, 248, 249, 250, 251, 252, 253,
-        254, 255, 256, 257, 258, 260, 261, 262, 263, 264, 265, 266, 267, 268, 269, 290, 291, 297, 298, 299, 350,
-        351, 352, 353, 354, 355, 356, 357, 358, 359, 370, 371, 372, 373, 374, 375, 376, 377, 378, 380, 381, 382,
-        383, 385, 386, 387, 389, 420, 421, 423, 500, 501, 502, 503, 504, 505, 506, 507, 508, 509, 590, 591, 592,
-        593, 594, 595, 596, 597, 598, 599, 670, 672, 673, 674, 675, 676, 677, 678, 679, 680, 681, 682, 683, 685,
-        686, 687, 688, 689, 690, 691, 692, 850, 852, 853, 855, 856, 880, 886, 960, 961, 962, 963, 964, 965, 966,
-        967, 968, 970, 971, 972, 973, 974, 975, 976, 977, 992, 993, 994, 995, 996, 998};
-    bool ok = false;
-    const int number = codigo.trimmed().toInt(&ok);
-    return ok && codes.contains(number);
+    return CountryCodeKnown(codigo);
 }
 
 bool TelefoneValido(const QString &pais, const QString &ddd, const QString &telefone)
@@ -428,7 +416,7 @@ QList<TEmpresaUsuario> EmpresasDoUsuario(TOrvIBTransaction *transaction, const Q
                             QStringLiteral("select C.ID, C.CODIGO, C.NOME, (select count(*) from TARVIX_USUARIO NU where "
                                            "NU.CLIENTEID = C.ID and NU.USUARIO = :USUARIO) as QTD_USER, (select "
                                            "max(NU.DESATIVADO) from TARVIX_USUARIO NU where NU.CLIENTEID = C.ID and "
-                                           "NU.USUARIO = :USUARIO) as MARCA from CLIENTE C where C.IMPORTAR_DADOS = '1' "
+                                           "NU.USUARIO = :USUARIO) as MARCA, C.TIPOPESSOA, C.CNPJ_CPF from CLIENTE C where C.IMPORTAR_DADOS = '1' "
                                            "or C.ID = :ATUAL order by C.NOME"));
     st->ParamByName(QStringLiteral("USUARIO")).SetAsString(usuario);
     st->ParamByName(QStringLiteral("ATUAL")).SetAsInteger(clienteAtual);
@@ -441,6 +429,8 @@ QList<TEmpresaUsuario> EmpresasDoUsuario(TOrvIBTransaction *transaction, const Q
         e.QtdUser = st->Fields(3).AsInteger();
         e.Marcada = e.QtdUser > 0 || e.ClienteId == clienteAtual;
         e.Marca = st->Fields(4).AsString() == u"T" ? QStringLiteral("T") : QStringLiteral("F");
+        e.TipoPessoa = st->Fields(5).AsInteger();
+        e.CnpjCpf = st->Fields(6).AsString();
         list.append(e);
     }
     return list;
@@ -467,8 +457,9 @@ int GravaUsuarioCliente(TOrvIBTransaction *transaction, const TSaveUsuario &save
             if (e.ClienteId == u.CLIENTEID && multi)
                 desativado = e.Marca == u"T" ? QStringLiteral("T") : QStringLiteral("F");
 
-        // The edited row itself.
-        if (u.ID == 0) {
+        // The edited row itself (unless the caller's data set posts it).
+        if (!save.GravaProprio) {
+        } else if (u.ID == 0) {
             auto id = UserStatement(transaction, QStringLiteral("select gen_id(GEN_TARVIX_USUARIO_ID, 1) from RDB$DATABASE"));
             id->ExecQuery();
             u.ID = id->Fields(0).AsInteger();

@@ -92,6 +92,8 @@ bool ExcluiUsuarioCliente(TOrvIBTransaction *transaction, int userId);
 struct TEmpresaUsuario {
     int ClienteId = 0;
     QString Codigo, Nome;
+    int TipoPessoa = 0;
+    QString CnpjCpf; // as stored
     bool Marcada = false;
     QString Marca = QStringLiteral("F"); // "T" deactivated in that company
     int QtdUser = 0;                     // users of that company with the stored name
@@ -108,6 +110,9 @@ struct TSaveUsuario {
     QList<TEmpresaUsuario> Empresas;
     bool Espelhar = true;
     QString Tela, FormName;
+    // False when the caller's data set posts the edited row itself (the user's ID is then
+    // already known); the rights, copies and release are written here either way.
+    bool GravaProprio = true;
 };
 
 // Writes the user, its rights, its copies in the other ticked companies (removing deletable

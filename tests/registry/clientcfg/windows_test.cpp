@@ -1,21 +1,33 @@
-// The two windows of "Configuração Clientes" over a real office database: the configuration
-// window's group edits by DIR_SISTEMA and its save, and the users window's save with the
-// mirroring question, the password kept out of the grid, and the register upload on close.
+// The two windows of "Configuração Clientes" over a real office database, driven through their
+// tool bars as a user does: the configuration window (groups by DIR_SISTEMA, the import
+// markers, payroll-event rules through the consistency window, places that follow the client's
+// save or cancel, documents, the last client remembered) and the users window (a new user's
+// defaults, copies in a second company with mirrored rights, the companies dialog's guard and
+// marks, the password kept out of grid and log, the search, the upload queued on close).
 
-#include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
-#include <QTableWidget>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include "controls/buttons/cm_button.h"
+#include "controls/simple/cm_check_box.h"
+#include "controls/simple/cm_list_view.h"
+#include "forms/data/find_seam.h"
+#include "forms/validation/errors_form.h"
+#include "framework/data/cm_dataset.h"
+#include "platform/data/fields.h"
+#include "platform/data/memorydata.h"
 #include "registry/clientcfg/frm_cad_configuracao_cliente.h"
 #include "registry/clientcfg/frm_cad_usuario_cliente.h"
+#include "registry/clientcfg/frm_cad_usuarios_empresas.h"
 #include "registry/core/upload_queue.h"
-#include "support/recording_queue.h"
 #include "registry/support/registry_modules_fixture.h"
 #include "support/message_script.h"
+#include "support/recording_queue.h"
+#include "tests/forms/core/modal_script.h"
 
 namespace tarvix::test {
 namespace {
@@ -32,67 +44,267 @@ protected:
             "'B OFICINA', 2, '12345678000195', '1')",
         });
     }
+
+    template <class T>
+    void OpenOn(T *form, int clientId)
+    {
+        form->Show();
+        form->WaitForLoader();
+        TDataSet *clients = form->MasterDataSet();
+        ASSERT_TRUE(clients && clients->Active());
+        ASSERT_TRUE(clients->Locate("ID", clientId));
+    }
 };
 
-TEST_F(ClientCfgWindowTest, ConfigurationWindowHidesGroupsAndSaves)
+TEST_F(ClientCfgWindowTest, ConfigurationFollowsTheSourceSystemAndTheMarkers)
 {
-    Store("DIR_SISTEMA", "3");
-    TFormPtr<TfrmCadConfiguracaoCliente> form(CreateForm<TfrmCadConfiguracaoCliente>(nullptr));
-    form->Show();
-    EXPECT_TRUE(form->edtGrupoCAE->isHidden());
-    ASSERT_EQ(form->cbCliente->count(), 2);
-    form->cbCliente->setCurrentIndex(0); // the branch
-    form->SetEditing(true);
-    EXPECT_FALSE(form->chkConsolidar->isEnabled());
-    form->chkApontamento->setChecked(true);
-    form->edtDataInicio->setText("03/2024");
-    form->edtLimite->setText("15");
-    form->edtNotifica->setText("20");
-    {
-        ScriptedMessages boxes;
-        boxes.Expect("não pode ser maior", BoxResult::Ok);
-        EXPECT_FALSE(form->bbtOkClick());
+    struct Case {
+        const char *dirSistema;
+        bool groups;
+        int markers;
+    } cases[] = {{"3", false, 1}, {"1", true, 1}, {"10", false, 2}, {"11", false, 0}, {"15", false, 0}};
+    for (const Case &c : cases) {
+        Store("DIR_SISTEMA", c.dirSistema);
+        TFormPtr<TfrmCadConfiguracaoCliente> form(CreateForm<TfrmCadConfiguracaoCliente>(nullptr));
+        form->Show();
+        for (QWidget *w : form->GroupControls())
+            EXPECT_EQ(!w->isHidden(), c.groups) << c.dirSistema;
+        EXPECT_EQ(form->ImportMarkers().size(), c.markers) << c.dirSistema;
+        EXPECT_TRUE(form->bbtNew->isHidden());
+        EXPECT_TRUE(form->bbtDelete->isHidden());
+        form->Close();
     }
-    form->edtLimite->setText("35");
+}
+
+TEST_F(ClientCfgWindowTest, ConfigurationSavesRulesPlacesAndDocuments)
+{
+    Store("DIR_SISTEMA", "1");
+    Exec("insert into GRUPO_CAE (ID, CODIGO_GRUPO_CAE, DESCRICAO) values (1, 7, 'GRUPO SETE')");
+    ScriptedModals modals;
+    TFormPtr<TfrmCadConfiguracaoCliente> form(CreateForm<TfrmCadConfiguracaoCliente>(nullptr));
+    ASSERT_NO_FATAL_FAILURE(OpenOn(form.get(), 12)); // the branch "0002"
+    TCmDataSet *ds = form->CLIENTE_COMPLEMENTO;
+    EXPECT_FALSE(form->chkConsolidar->isEnabled());
+    form->bbtModify->click();
+    const auto set = [&](const char *field, const QVariant &value) { ds->FieldByName(field)->SetValue(value); };
+    set("CODIGO_GRUPO_CAE", 8);
+    set("APONTAMENTO_UTILIZA", "S");
+    set("APONTAMENTO_INICIO", QDate(2024, 3, 17));
+    set("APONTAMENTO_DIA_LIMITE", 15);
+    set("APONTAMENTO_DIA_NOTIFICACAO", 20);
+    modals.Expect<TClsErrorsForm>([](TClsErrorsForm *w) {
+        const QString lines = w->Lines().join('\n');
+        EXPECT_TRUE(lines.contains("Grupo CAE ICMS inválido!")) << lines.toStdString();
+        EXPECT_TRUE(lines.contains("O dia de notificação não pode ser maior")) << lines.toStdString();
+        w->bbtNo->click();
+    });
+    form->bbtOk->click();
+    EXPECT_TRUE(ds->State() == dsEdit) << "refused: still editing";
+
+    // Places: all three messages at once, then one added and undone by the cancel.
+    form->edtCodigo->setText("0");
+    modals.Expect<TClsErrorsForm>([](TClsErrorsForm *w) {
+        EXPECT_EQ(w->Lines(), (QStringList{"[Erro] - Digite um código válido.", "[Erro] - Informe um local."}));
+        w->bbtNo->click();
+    });
+    form->btnAddClick();
     form->edtCodigo->setText("4");
     form->edtLocal->setText("OBRA");
     form->btnAddClick();
-    EXPECT_TRUE(form->bbtOkClick());
-    EXPECT_EQ(Rows("select APONTAMENTO_INICIO, APONTAMENTO_DIA_LIMITE, APONTAMENTO_DIA_NOTIFICACAO from CLIENTE where ID = 12"),
-              (QList<QVariantList>{{QDate(2024, 3, 1), 35, 20}}));
-    EXPECT_EQ(Scalar("select count(*) from LOCAL where CLIENTEID = 12").toInt(), 1);
+    EXPECT_EQ(form->LOCAL->RecordCount(), 1);
+    {
+        ScriptedMessages boxes;
+        boxes.Expect("cancelar", BoxResult::Yes);
+        form->bbtCancel->click();
+    }
+    EXPECT_EQ(form->LOCAL->RecordCount(), 0);
+    EXPECT_EQ(Scalar("select count(*) from LOCAL").toInt(), 0);
+
+    form->bbtModify->click();
+    set("CODIGO_GRUPO_CAE", 7);
+    set("APONTAMENTO_UTILIZA", "S");
+    set("APONTAMENTO_INICIO", QDate(2024, 3, 17));
+    set("APONTAMENTO_DIA_LIMITE", 35);
+    set("APONTAMENTO_DIA_NOTIFICACAO", 20);
+    form->edtCodigo->setText("4");
+    form->edtLocal->setText("OBRA");
+    form->btnAddClick();
+    form->edtCodigo->setText("4");
+    form->edtLocal->setText("OUTRA");
+    modals.Expect<TClsErrorsForm>([](TClsErrorsForm *w) {
+        EXPECT_EQ(w->Lines(), QStringList{"[Erro] - Código já existente."});
+        w->bbtNo->click();
+    });
+    form->btnAddClick();
+    ASSERT_TRUE(form->Desativar1->isVisible());
+    form->Desativar1Click();
+    EXPECT_EQ(form->LOCAL->FieldByName("DESATIVADO")->AsString(), "S");
+    form->edTipoDoc->setCurrentIndex(2);
+    form->edDocumento->setText("12345678000195");
+    form->OrvButton1Click();
+    form->edTipoDoc->setCurrentIndex(6);
+    form->edDocumento->setText("123");
+    form->OrvButton1Click();
+    form->Excluir2Click(); // the last one added is current
+    form->bbtOk->click();
+    EXPECT_EQ(ds->State(), dsBrowse);
+    EXPECT_EQ(Rows("select APONTAMENTO_INICIO, APONTAMENTO_DIA_LIMITE, CODIGO_GRUPO_CAE from CLIENTE where ID = 12"),
+              (QList<QVariantList>{{QDate(2024, 3, 1), 35, 7}}));
+    EXPECT_EQ(Rows("select CODIGO, LOCAL, DESATIVADO from LOCAL where CLIENTEID = 12"),
+              (QList<QVariantList>{{"4", "OBRA", "S"}}));
+    const QString json = Scalar("select DOC_RECONHECIMENTO from CLIENTE where ID = 12").toString();
+    EXPECT_TRUE(json.contains("12345678000195") && !json.contains("\"123\"")) << json.toStdString();
+    const QStringList logs = LogTexts("frmCadConfiguracaoCliente");
+    EXPECT_TRUE(logs.contains("Local: 4-OBRA adicionado.") && logs.contains("Local: 4-OBRA desativado."));
+    EXPECT_TRUE(logs.contains("Documento: 2-12345678000195 inserido.") && logs.contains("Documento: 6-123 excluído."));
     form->Close();
+    EXPECT_EQ(Scalar("select VALOR from PARAMETROS where PARAMETRO = 'APELIDO'").toString(), "12")
+        << "the last client is reselected next time";
+    modals.VerifyAllShown();
 }
 
-TEST_F(ClientCfgWindowTest, UsersWindowSavesCopiesAndQueuesTheUpload)
+class PortalUsersWindowTest : public ClientCfgWindowTest {
+protected:
+    void SetUp() override
+    {
+        ClientCfgWindowTest::SetUp();
+        SetCurrentUploadQueue(&queue_);
+    }
+    void TearDown() override
+    {
+        SetCurrentUploadQueue(nullptr);
+        ClientCfgWindowTest::TearDown();
+    }
+    RecordingQueue queue_;
+};
+
+TEST_F(PortalUsersWindowTest, NewUserIsCopiedIntoTheTickedCompanyWithMirroredRights)
 {
-    RecordingQueue queue;
-    SetCurrentUploadQueue(&queue);
+    ScriptedModals modals;
     {
         TFormPtr<TfrmCadUsuarioCliente> form(CreateForm<TfrmCadUsuarioCliente>(nullptr));
-        form->Show();
-        form->bbtNewClick();
-        EXPECT_EQ(form->edDDI1->text(), "55");
-        ASSERT_EQ(form->ListEmpresas->count(), 2);
-        form->edtUsuario->setText("joao");
+        ASSERT_NO_FATAL_FAILURE(OpenOn(form.get(), 12));
+        form->bbtNew->click();
+        TDataSet *ds = form->dsTARVIX_USUARIO->DataSet();
+        EXPECT_EQ(ds->FieldByName("SMS_COD_PAIS_1")->AsString(), "55");
+        EXPECT_EQ(ds->FieldByName("FORCAR_SENHA")->AsString(), "1");
+        EXPECT_EQ(form->lblPais1->text(), "55 - Brasil | América do Sul");
+        ASSERT_GT(form->VirtualTree->topLevelItemCount(), 0);
+        for (int i = 0; i < form->VirtualTree->topLevelItemCount(); ++i)
+            EXPECT_EQ(form->VirtualTree->topLevelItem(i)->checkState(0), Qt::Checked);
+        ASSERT_EQ(form->Empresas().size(), 2);
+        EXPECT_EQ(form->frmEmpresas->Marcadas(), 1);
+
+        ds->FieldByName("USUARIO")->SetValue("joao");
         form->edtSenha->setText("s3nh@");
-        form->edtEmail->setText("Joao@x.com");
-        form->ListEmpresas->item(1)->setCheckState(Qt::Checked);
+        ds->FieldByName("EMAIL")->SetValue("Joao@X.com");
+        modals.Expect<TfrmCadUsuariosEmpresas>([](TfrmCadUsuariosEmpresas *d) {
+            TCmListView *list = d->ListEmpresas;
+            ASSERT_EQ(list->ItemCount(), 2);
+            list->SetChecked(list->Item(0), false); // the current company stays ticked
+            EXPECT_TRUE(list->Checked(list->Item(0)));
+            list->SetChecked(list->Item(1), true);
+            d->btnOK->click();
+        });
+        form->CmButton1Click();
+        EXPECT_EQ(form->lblEmpresas->text(), "◆ (2) empresas");
+        EXPECT_TRUE(form->chkDesativado->isHidden());
         ScriptedMessages boxes;
         boxes.Expect("Espelhar o mesmo padrão de permissão da empresa \"00000012-A PADARIA\"", BoxResult::Yes);
-        EXPECT_TRUE(form->bbtOkClick());
-        EXPECT_EQ(form->gridActiveDataSet->rowCount(), 1);
-        for (int c = 0; c < form->gridActiveDataSet->columnCount(); ++c)
-            EXPECT_NE(form->gridActiveDataSet->item(0, c)->text(), "s3nh@");
+        form->bbtOk->click();
+        EXPECT_EQ(ds->State(), dsBrowse);
+        EXPECT_EQ(ds->RecordCount(), 1);
         form->Close();
     }
-    SetCurrentUploadQueue(nullptr);
-    EXPECT_EQ(queue.cadastros, QList<bool>{true});
+    EXPECT_EQ(queue_.cadastros, QList<bool>{true});
     EXPECT_EQ(Scalar("select count(*) from TARVIX_USUARIO where USUARIO = 'joao' and EMAIL = 'joao@x.com'").toInt(), 2);
     EXPECT_EQ(Scalar("select count(*) from TARVIX_USUARIO_ROTINA").toInt(),
               2 * Scalar("select count(*) from TARVIX_ROTINA where ATIVO = 1").toInt());
+    for (const QVariantList &row : Rows("select SENHA from TARVIX_USUARIO"))
+        EXPECT_TRUE(row[0].toString().startsWith("RC5:")) << "enciphered at rest";
     for (const QVariantList &row : Rows("select LOG from USUARIO_LOG"))
-        EXPECT_FALSE(row[0].toString().contains("s3nh@"));
+        EXPECT_FALSE(row[0].toString().contains("s3nh@") || row[0].toString().contains("RC5:"));
+    modals.VerifyAllShown();
+}
+
+TEST_F(PortalUsersWindowTest, CompaniesDialogGuardsSignedCopiesAndMarksDeactivation)
+{
+    Exec(QStringList{
+        "insert into TARVIX_USUARIO (ID, CLIENTEID, USUARIO, SENHA, EMAIL, TUDO, DESATIVADO, SMS_COD_PAIS_1) values "
+        "(51, 12, 'ana', 'x', 'ana@x.com', 'S', 'F', '55')",
+        "insert into TARVIX_USUARIO (ID, CLIENTEID, USUARIO, SENHA, EMAIL, TUDO, DESATIVADO, SMS_COD_PAIS_1) values "
+        "(52, 13, 'ana', 'x', 'ana@x.com', 'S', 'F', '55')",
+        "insert into PROTOCOLO_USUARIO (ID, TARVIX_USUARIOID) values (1, 52)",
+    });
+    ScriptedModals modals;
+    TFormPtr<TfrmCadUsuarioCliente> form(CreateForm<TfrmCadUsuarioCliente>(nullptr));
+    ASSERT_NO_FATAL_FAILURE(OpenOn(form.get(), 12));
+    TDataSet *ds = form->dsTARVIX_USUARIO->DataSet();
+    ASSERT_EQ(ds->FieldByName("ID")->AsInteger(), 51);
+    EXPECT_EQ(form->lblEmpresas->text(), "◆ (2) empresas");
+    EXPECT_EQ(form->edtSenha->text(), "x") << "a value stored before the cipher reads as it stands";
+    form->bbtModify->click();
+    modals.Expect<TfrmCadUsuariosEmpresas>([](TfrmCadUsuariosEmpresas *d) {
+        TCmListView *list = d->ListEmpresas;
+        ScriptedMessages boxes;
+        boxes.Expect("Este usuário não pode ser excluído", BoxResult::Ok);
+        list->SetChecked(list->Item(1), false);
+        EXPECT_TRUE(list->Checked(list->Item(1))) << "a copy that signed something stays";
+        list->setCurrentItem(list->Item(1));
+        d->CmPopupMenuPopup();
+        EXPECT_EQ(d->Command1->text(), "Desativar");
+        d->Command1Click();
+        EXPECT_TRUE(list->Item(1)->font(1).strikeOut());
+        d->ListEmpresasColumnClick(3); // by name, ignoring case
+        EXPECT_EQ(list->Item(0)->text(3), "A PADARIA");
+        d->btnCancel->click(); // the ticks and marks stay in effect
+    });
+    form->CmButton1Click();
+    {
+        ScriptedMessages boxes;
+        boxes.Expect("Espelhar", BoxResult::No);
+        form->bbtOk->click();
+    }
+    EXPECT_EQ(Rows("select ID, DESATIVADO from TARVIX_USUARIO order by ID"),
+              (QList<QVariantList>{{51, "F"}, {52, "T"}}));
+    EXPECT_EQ(Scalar("select count(*) from TARVIX_USUARIO_ROTINA where TARVIX_USUARIOID = 52").toInt(), 0)
+        << "not mirrored: the copy keeps its own rights";
+    {
+        ScriptedMessages boxes;
+        boxes.Expect("Este usuário não pode ser excluído", BoxResult::Ok);
+        ASSERT_TRUE(ds->Locate("ID", 51));
+        Exec("insert into PROTOCOLO_USUARIO (ID, TARVIX_USUARIOID) values (2, 51)");
+        form->bbtDeleteClick();
+    }
+    EXPECT_EQ(Scalar("select count(*) from TARVIX_USUARIO").toInt(), 2);
+
+    // The search lands on the chosen user's client and row.
+    FindFormExecute() = [](TDataSet *data, const QString &fields, const QString &caption, const QMetaObject *,
+                           const QMetaObject *) {
+        EXPECT_EQ(caption, "Pesquisar Usuários Clientes");
+        EXPECT_FALSE(fields.contains("SENHA"));
+        return data->Locate("ID", 52);
+    };
+    form->SearchRecord();
+    FindFormExecute() = nullptr;
+    EXPECT_EQ(form->MasterDataSet()->FieldByName("ID")->AsInteger(), 13);
+    EXPECT_EQ(ds->FieldByName("ID")->AsInteger(), 52);
+    form->Close();
+    modals.VerifyAllShown();
+}
+
+TEST(PortalUsersKeys, PhoneEditsTakeDigitsAndTheClipboardKeys)
+{
+    struct Case {
+        QChar key;
+        bool ctrl, accepted;
+    } cases[] = {{u'7', false, true}, {QChar(8), false, true}, {u'a', false, false}, {u'-', false, false},
+                 {u'v', true, true}, {QChar(22), true, true}, {u'a', true, false}, {u'V', false, false}};
+    for (const Case &c : cases)
+        EXPECT_EQ(TfrmCadUsuarioCliente::PhoneKeyAccepted(c.key, c.ctrl), c.accepted) << int(c.key.unicode()) << c.ctrl;
+    EXPECT_EQ(TfrmCadUsuarioCliente::NomePais("351"), "351 - Portugal | Europa");
+    EXPECT_EQ(TfrmCadUsuarioCliente::NomePais("1"), "1 - Estados Unidos | América do Norte");
+    EXPECT_TRUE(TfrmCadUsuarioCliente::NomePais("999").isEmpty());
 }
 
 } // namespace
