@@ -306,7 +306,7 @@ TfrmCadConfiguracaoCliente::TfrmCadConfiguracaoCliente(QWidget *owner) : TClsAre
     pay->addLayout(placeRow);
     dbgLocal = new TCmDBGrid(payroll);
     dbgLocal->setObjectName(QStringLiteral("dbgLocal"));
-    dbgLocal->SetOptions(TDBGridOptions(dgRowSelect));
+    dbgLocal->SetOptions(TDBGridOptions(dgTitles | dgColumnResize | dgColLines | dgRowLines | dgRowSelect | dgAlwaysShowSelection));
     dbgLocal->SetReadOnly(true);
     AddColumn(dbgLocal, "CODIGO", QStringLiteral("Código"), 90);
     AddColumn(dbgLocal, "LOCAL", QStringLiteral("Local"), 320);
@@ -355,7 +355,7 @@ TfrmCadConfiguracaoCliente::TfrmCadConfiguracaoCliente(QWidget *owner) : TClsAre
     docLayout->addLayout(docRow);
     dbgDocumentos = new TCmDBGrid(docs);
     dbgDocumentos->setObjectName(QStringLiteral("dbgDocumentos"));
-    dbgDocumentos->SetOptions(TDBGridOptions(dgRowSelect));
+    dbgDocumentos->SetOptions(TDBGridOptions(dgTitles | dgColumnResize | dgColLines | dgRowLines | dgRowSelect | dgAlwaysShowSelection));
     dbgDocumentos->SetReadOnly(true);
     AddColumn(dbgDocumentos, "calcTIPO", QStringLiteral("Tipo"), 140);
     AddColumn(dbgDocumentos, "DOCUMENTO", QStringLiteral("Documento"), 300);
@@ -537,7 +537,8 @@ void TfrmCadConfiguracaoCliente::MasterChanged()
 void TfrmCadConfiguracaoCliente::UpdateConsolidacao()
 {
     TDataSet *ds = CLIENTE_COMPLEMENTO;
-    const bool allowed = ds->Active() && !ds->IsEmpty() &&
+    const bool editing = ds->Active() && (ds->State() == dsEdit || ds->State() == dsInsert);
+    const bool allowed = editing && !ds->IsEmpty() &&
                          ConsolidacaoPermitida(ds->FieldByName(QStringLiteral("TIPOPESSOA"))->AsInteger(),
                                                ds->FieldByName(QStringLiteral("CNPJ_CPF"))->AsString());
     chkConsolidar->setEnabled(allowed);

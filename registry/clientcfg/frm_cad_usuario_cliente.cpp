@@ -267,7 +267,7 @@ void TfrmCadUsuarioCliente::FormCreate()
     if (gridActiveDataSet) {
         gridActiveDataSet->Columns().Clear();
         for (const auto &[field, title, width] :
-             {std::tuple{"EMPRESAS", "", 34}, std::tuple{"USUARIO", "Usuário", 180}, std::tuple{"EMAIL", "Email", 220},
+             {std::tuple{"EMPRESAS", " ", 34}, std::tuple{"USUARIO", "Usuário", 180}, std::tuple{"EMAIL", "Email", 220},
               std::tuple{"SMS_TEL_1", "Celular 1", 130}, std::tuple{"SMS_TEL_2", "Celular 2", 130},
               std::tuple{"DESATIVADO", "Situação", 90}}) {
             TCmColumn *column = gridActiveDataSet->Columns().Add();
@@ -279,15 +279,30 @@ void TfrmCadUsuarioCliente::FormCreate()
         // The first column: a single-company user, a multi-company user or a deactivated one.
         gridActiveDataSet->OnDrawColumnCell = [this](QPainter &painter, const QRect &rect, int row, TCmColumn *column,
                                                      TGridDrawState state) {
-            if (!column || column->FieldName() != u"EMPRESAS")
+            if (!column)
+                return;
+            const bool selected = state & gdSelected;
+            const auto paintText = [&](const QString &text, const QColor &pen, int align) {
+                painter.fillRect(rect, selected ? gridActiveDataSet->palette().highlight()
+                                                : QBrush(gridActiveDataSet->CellColor(row, gridActiveDataSet->Columns().IndexOf(column))));
+                painter.setPen(selected ? gridActiveDataSet->palette().highlightedText().color() : pen);
+                painter.drawText(rect.adjusted(2, 0, -2, 0), align | Qt::AlignVCenter, text);
+            };
+            // A mobile reads "+55 11987654321".
+            if (column->FieldName() == u"SMS_TEL_1" || column->FieldName() == u"SMS_TEL_2") {
+                const QString n = column->FieldName().right(1);
+                paintText(TelefoneExibido(gridActiveDataSet->RowDisplayText(row, QStringLiteral("SMS_COD_PAIS_") + n),
+                                          gridActiveDataSet->RowDisplayText(row, QStringLiteral("SMS_DDD_") + n),
+                                          gridActiveDataSet->RowDisplayText(row, column->FieldName())),
+                          gridActiveDataSet->palette().text().color(), Qt::AlignLeft);
+                return;
+            }
+            if (column->FieldName() != u"EMPRESAS")
                 return;
             const bool off = gridActiveDataSet->RowDisplayText(row, QStringLiteral("DESATIVADO")) == u"Desativado";
             const bool multi = gridActiveDataSet->RowDisplayText(row, QStringLiteral("EMPRESAS")).toInt() > 1;
-            const bool selected = state & gdSelected;
-            painter.fillRect(rect, selected ? gridActiveDataSet->palette().highlight()
-                                            : QBrush(gridActiveDataSet->CellColor(row, 0)));
-            painter.setPen(off ? QColor(0xb0, 0, 0) : multi ? QColor(0x1f, 0x6f, 0xd0) : QColor(0x20, 0x80, 0x20));
-            painter.drawText(rect, Qt::AlignCenter, off ? QStringLiteral("✕") : multi ? QStringLiteral("◆") : QStringLiteral("●"));
+            paintText(off ? QStringLiteral("✕") : multi ? QStringLiteral("◆") : QStringLiteral("●"),
+                      off ? QColor(0xb0, 0, 0) : multi ? QColor(0x1f, 0x6f, 0xd0) : QColor(0x20, 0x80, 0x20), Qt::AlignHCenter);
         };
     }
     CMEVALUATE->GetEvalClass = [](TEvalClass &cls) { cls = EvalClassOf<TEvalCadUsuarioCliente>(); };
@@ -559,6 +574,7 @@ void TfrmCadUsuarioCliente::EnterEditMode()
     VirtualTree->setEnabled(true);
     edtSenha->setEnabled(true);
     CmButton1->setEnabled(true);
+    btnEnviarSenha->setEnabled(false);
 }
 
 void TfrmCadUsuarioCliente::LeaveEditMode()
@@ -568,6 +584,7 @@ void TfrmCadUsuarioCliente::LeaveEditMode()
     edtSenha->setEnabled(false);
     chkForcarSenha->setEnabled(false);
     CmButton1->setEnabled(false);
+    btnEnviarSenha->setEnabled(UsuarioAtual() > 0);
 }
 
 void TfrmCadUsuarioCliente::UpdateButtons()
@@ -639,15 +656,6 @@ void TfrmCadUsuarioCliente::AfterOpenDataSets()
         off->OnGetText = [](TField *field, QString &text, bool) {
             text = field->AsString() == u"T" ? QStringLiteral("Desativado") : QStringLiteral("Ativado");
         };
-    for (const char *tel : {"SMS_TEL_1", "SMS_TEL_2"})
-        if (TField *f = ds->FindField(QLatin1String(tel))) {
-            const QString n = QLatin1String(tel).right(1);
-            f->OnGetText = [ds, n](TField *field, QString &text, bool display) {
-                text = display ? TelefoneExibido(Text(ds, ("SMS_COD_PAIS_" + n.toLatin1()).constData()),
-                                                 Text(ds, ("SMS_DDD_" + n.toLatin1()).constData()), field->AsString())
-                               : field->AsString();
-            };
-        }
     if (ds->IsEmpty())
         RecordChanged();
 }

@@ -31,7 +31,7 @@ TfrmCadUsuariosEmpresas::TfrmCadUsuariosEmpresas(QWidget *owner) : TClsCustomDia
     ListEmpresas->setObjectName(QStringLiteral("ListEmpresas"));
     ListEmpresas->AddColumn(QString(), 30);
     ListEmpresas->AddColumn(QStringLiteral("Código"), 80);
-    ListEmpresas->AddColumn(QStringLiteral("CNPJ/CPF"), 140);
+    ListEmpresas->AddColumn(QStringLiteral("CNPJ/CPF"), 170);
     ListEmpresas->AddColumn(QStringLiteral("Razão Social/Nome"), 340);
     ListEmpresas->SetCheckboxes(true);
     layout->addWidget(ListEmpresas);
