@@ -117,9 +117,11 @@ void TExportaContmatic::Escrever(const TLinhaApontamento &l, QStringList &linhas
 
 QString TExportaContmatic::Pasta()
 {
+    // Without a full path of its own the file would land wherever the program was started.
     const QString raiz = Opcoes.Contmatic.DIR_EXEC.trimmed();
-    if (raiz.isEmpty())
-        RaiseOrvError(QStringLiteral("A pasta do Contmatic não está informada nas opções: o arquivo não foi exportado."));
+    if (raiz.isEmpty() || QDir::isRelativePath(raiz))
+        RaiseOrvError(QStringLiteral("A pasta do Contmatic nas opções não é um caminho completo: o arquivo não foi "
+                                     "exportado."));
     const QString pasta = QDir(raiz).filePath(
         QStringLiteral("SCAN/Cliente/") + SafePathComponent(Cliente().CODIGO.trimmed()) + QLatin1Char('/') +
         Competencia().toString(QStringLiteral("yyyy/MM")) + QStringLiteral("/Folha/IMPORTACAOLANCAMENTOSEVENTOS"));

@@ -356,6 +356,9 @@ TEST_F(WritersTest, RefusalsWriteNothing)
                  d->Close();
              });
          }},
+        {"Contmatic, no folder of its own", 0, nullptr,
+         "A pasta do Contmatic nas opções não é um caminho completo: o arquivo não foi exportado.",
+         Answer<TfrmParametrosContmatic>([](TfrmParametrosContmatic *, const QString &) {})},
         {"Super Soft, no rows", 16, "delete from MOV_FOL", "Não há movimento a ser exportado."},
         {"Questor, no rows", 19, "delete from MOV_FOL", "Não há movimento a ser exportado."},
     };
