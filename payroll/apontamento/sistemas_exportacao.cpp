@@ -1,6 +1,7 @@
 #include "payroll/apontamento/sistemas_exportacao.h"
 
 #include "platform/core/exceptions.h"
+#include "payroll/writers/escritores.h"
 #include "payroll/writers/exportacao_apontamento.h"
 
 namespace tarvix {
@@ -54,11 +55,10 @@ const TSistemaExportacao *SistemaExportacao(int tag)
 
 std::unique_ptr<TExportacaoApontamento> CriarExportacao(int tag, int clienteId, const QDate &competencia)
 {
-    Q_UNUSED(clienteId);
-    Q_UNUSED(competencia);
-    const TSistemaExportacao *sistema = SistemaExportacao(tag);
-    const QString nome = sistema ? sistema->NomeMensagem : QString::number(tag);
-    throw Exception(QStringLiteral("A exportação do apontamento para %1 ainda não está disponível nesta versão.").arg(nome));
+    std::unique_ptr<TExportacaoApontamento> writer = CriarEscritor(tag, clienteId, competencia);
+    if (!writer)
+        throw Exception(QStringLiteral("Não há exportação do apontamento para o sistema %1.").arg(tag));
+    return writer;
 }
 
 } // namespace tarvix

@@ -23,8 +23,7 @@ struct TSistemaExportacao {
 const std::vector<TSistemaExportacao> &SistemasExportacao();
 const TSistemaExportacao *SistemaExportacao(int tag);
 
-// The writer of a tag for one client and month; raises, naming the system, when its file
-// layout is not available in this version.
+// The writer of a tag for one client and month; raises for a tag without one.
 std::unique_ptr<TExportacaoApontamento> CriarExportacao(int tag, int clienteId, const QDate &competencia);
 
 } // namespace tarvix

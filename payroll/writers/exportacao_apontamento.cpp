@@ -181,13 +181,18 @@ QString TExportacaoApontamento::NomePadrao() const
 
 QString TExportacaoApontamento::PastaPadrao(const QString &sistema) const
 {
-    const QString codigo = SafePathComponent(cliente_.CODIGO.trimmed());
-    if (codigo.isEmpty())
+    return PastaPadrao(sistema, cliente_.CODIGO);
+}
+
+QString TExportacaoApontamento::PastaPadrao(const QString &sistema, const QString &codigo) const
+{
+    const QString nome = SafePathComponent(codigo.trimmed());
+    if (nome.isEmpty())
         throw Exception(QStringLiteral("O cliente não tem código: o arquivo não pode ser gravado."));
     QString root = PastaRaiz;
     if (!root.endsWith(QLatin1Char('/')))
         root += QLatin1Char('/');
-    const QString folder = root + QStringLiteral("ApontamentoFolha/") + sistema + QLatin1Char('/') + codigo +
+    const QString folder = root + QStringLiteral("ApontamentoFolha/") + sistema + QLatin1Char('/') + nome +
                            QLatin1Char('/') + QString::number(competencia_.year()).rightJustified(4, QLatin1Char('0'));
     if (!QDir().mkpath(folder))
         throw Exception(QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(folder));
@@ -208,18 +213,29 @@ QString TExportacaoApontamento::NomeArquivoLivre(const QString &path)
     }
 }
 
-QString TExportacaoApontamento::GravarArquivo(const QString &pasta, const QString &nome,
-                                              const QStringList &linhas) const
+void TExportacaoApontamento::ExigirMovimento(const QStringList &linhas)
 {
     if (linhas.isEmpty())
         RaiseOrvError(QStringLiteral("Não há movimento a ser exportado."));
-    const QString path = NomeArquivoLivre(pasta + QLatin1Char('/') + nome);
+}
+
+QString TExportacaoApontamento::GravarArquivo(const QString &pasta, const QString &nome, const QStringList &linhas)
+{
+    ExigirMovimento(linhas);
     QByteArray bytes;
     for (const QString &line : linhas)
         bytes += ToWin1252(line) + "\r\n";
+    return GravarDados(pasta, nome, bytes);
+}
+
+QString TExportacaoApontamento::GravarDados(const QString &pasta, const QString &nome, const QByteArray &dados)
+{
+    // The name may carry a client or company code: it stays one file inside the folder.
+    const QString path = NomeArquivoLivre(pasta + QLatin1Char('/') + SafePathComponent(nome));
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(dados) != dados.size() || !file.commit())
         throw Exception(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(path), file.errorString());
+    gravados_.append(path);
     return path;
 }
 

@@ -75,6 +75,8 @@ public:
     static QString NomeArquivoLivre(const QString &path);
     // "ApontamentosFolha_" + mmyyyy + ".txt".
     QString NomePadrao() const;
+    // The files this writer has written, in order.
+    const QStringList &ArquivosGravados() const { return gravados_; }
 
 protected:
     // Writes the current client's file(s).
@@ -85,11 +87,17 @@ protected:
     QDateTime DataHora() const { return dataHora_; }
     // "0" (trimmed) or exactly one of the current client's place codes.
     bool LocalValido(const QString &codigo) const;
-    // <PastaRaiz>/ApontamentoFolha/<sistema>/<CODIGO>/<yyyy>, created when missing.
+    // <PastaRaiz>/ApontamentoFolha/<sistema>/<CODIGO>/<yyyy>, created when missing; `codigo`
+    // replaces the client code (made one safe folder name).
     QString PastaPadrao(const QString &sistema) const;
+    QString PastaPadrao(const QString &sistema, const QString &codigo) const;
+    // Raises "Não há movimento a ser exportado." when there are no lines.
+    static void ExigirMovimento(const QStringList &linhas);
     // Writes the lines to a free name in the folder and returns its path; no lines raises
     // "Não há movimento a ser exportado.".
-    QString GravarArquivo(const QString &pasta, const QString &nome, const QStringList &linhas) const;
+    QString GravarArquivo(const QString &pasta, const QString &nome, const QStringList &linhas);
+    // Writes the bytes whole (or nothing) to a free name in the folder and returns its path.
+    QString GravarDados(const QString &pasta, const QString &nome, const QByteArray &dados);
 
 private:
     void AbrirDados();
@@ -105,6 +113,7 @@ private:
     std::vector<TLinhaApontamento> apontamentos_;
     QStringList locais_;
     QDateTime dataHora_;
+    QStringList gravados_;
 };
 
 } // namespace tarvix

@@ -26,12 +26,22 @@ Currency horasCom(const QString &valor, int divisor)
 
 } // namespace
 
+int InteiroDe(const QString &texto)
+{
+    return wholeOrZero(texto);
+}
+
 int ValorD(const QString &valor)
 {
     const QString digits = OnlyDigits(valor);
     bool ok = false;
     const int value = digits.toInt(&ok);
     return ok ? value : 0;
+}
+
+Currency Quantidade(const QString &valor)
+{
+    return Currency::FromScaled(ValorD(valor), 0);
 }
 
 Currency ValorMonetario(const QString &valor)
@@ -56,6 +66,23 @@ Currency HorasSexagesimais(const QString &valor) { return horasCom(valor, 100); 
 
 int MinutosTotais(const QString &valor) { return HorasDe(valor) * 60 + MinutosDe(valor); }
 
+Currency Horas(const QString &valor, bool centesimal)
+{
+    return centesimal ? HorasCentesimais(valor) : HorasSexagesimais(valor);
+}
+
+Currency ValorDoTipo(int tipo, const QString &valor, bool centesimal)
+{
+    switch (tipo) {
+    case 2:
+        return Horas(valor, centesimal);
+    case 3:
+        return Quantidade(valor);
+    default:
+        return ValorMonetario(valor);
+    }
+}
+
 QString CodigoEventoDe(const QString &codigo, const QString &codigoExport)
 {
     if (!codigoExport.trimmed().isEmpty() && codigoExport != u"S" && codigoExport != u"N")
@@ -72,6 +99,14 @@ QString DigitosMascara(const QString &mascara, Currency valor)
 {
     return OnlyDigits(FormataMascara(mascara, valor));
 }
+
+QString DigitosAjuste(const QString &mascara, Currency valor, int n)
+{
+    return CampoZeroAjuste(DigitosMascara(mascara, valor), n);
+}
+
+QString Zeros(int n) { return QString(n, QLatin1Char('0')); }
+QString Brancos(int n) { return QString(n, QLatin1Char(' ')); }
 
 QString CampoNumero(const QString &texto, int n)
 {

@@ -8,8 +8,12 @@
 
 namespace tarvix {
 
+// A text read as a whole number (blanks around it allowed); 0 when it is not one.
+int InteiroDe(const QString &texto);
 // The value's digits as a 32-bit whole number; 0 without digits or when they do not fit.
 int ValorD(const QString &valor);
+// D as a quantity.
+Currency Quantidade(const QString &valor);
 // D ÷ 100: an amount (1.234,56 gives 1234.56) or a percentage.
 Currency ValorMonetario(const QString &valor);
 // HorasDe / MinutosDe: the parts before and after the first ":" read as whole numbers (0 when
@@ -21,6 +25,11 @@ Currency HorasCentesimais(const QString &valor);
 Currency HorasSexagesimais(const QString &valor);
 // H × 60 + M.
 int MinutosTotais(const QString &valor);
+// The hours of a value in the notation the user chose: centesimal or sexagesimal.
+Currency Horas(const QString &valor, bool centesimal);
+// The reading most layouts take: hours (type 2) in the given notation, the quantity (type 3),
+// the amount (any other type).
+Currency ValorDoTipo(int tipo, const QString &valor, bool centesimal);
 
 // The event's code in the payroll software: CODIGO_EXPORT trimmed when it is neither empty nor
 // exactly "S" or "N", else CODIGO trimmed.
@@ -30,6 +39,12 @@ QString CodigoEventoDe(const QString &codigo, const QString &codigoExport);
 QString FormataMascara(const QString &mascara, Currency valor);
 // The digits of FormataMascara.
 QString DigitosMascara(const QString &mascara, Currency valor);
+// The digits of FormataMascara in a zero-fit field of width n.
+QString DigitosAjuste(const QString &mascara, Currency valor, int n);
+
+// n zeros; n blanks.
+QString Zeros(int n);
+QString Brancos(int n);
 
 // Field shapes of width n.
 QString CampoNumero(const QString &texto, int n);      // whole number, zeros on the left

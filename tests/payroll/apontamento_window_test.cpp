@@ -2,17 +2,25 @@
 // downloads the month, the list shows status and counts, ticks follow the closed rows, the
 // chosen system stays first, a month is reopened on the portal.
 
+#include <QDir>
+#include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include "controls/buttons/cm_button.h"
+#include "controls/edits/tavin_custom.h"
 #include "forms/core/form.h"
+#include "framework/system/orv_system.h"
 #include "payroll/apontamento/frm_exportar_apontamento.h"
 #include "payroll/download/thread_buscar_apontamento.h"
+#include "payroll/writers/dlg_parametros_empresa.h"
 #include "payroll_fixture.h"
 #include "registry/attachments/gzip_compressor.h"
 #include "registry/options/options_store.h"
+#include "tests/forms/core/modal_script.h"
 
 namespace tarvix::test {
 namespace {
@@ -76,8 +84,24 @@ TEST_F(ApontamentoWindowTest, FollowsTheMonthFromDownloadToReopening)
     EXPECT_EQ(list->topLevelItem(0)->checkState(0), Qt::Checked);
     EXPECT_EQ(list->topLevelItem(1)->checkState(0), Qt::Unchecked);
 
-    // The chosen system goes first; its layout is not in this version yet, which the export says.
-    EXPECT_THROW(form->ExportarPara(10), Exception);
+    // The ticked client's file is written for the chosen system, which goes first.
+    const QString exported = TOrvSystemSingleton::GetInstance()->GetProgramFolder() + "ApontamentoFolha";
+    const auto removeExported = qScopeGuard([exported] { QDir(exported).removeRecursively(); });
+    {
+        ScriptedModals modals;
+        modals.Expect<TfrmParametrosSenior>([](TfrmParametrosSenior *d) {
+            EXPECT_EQ(d->edtCodigoEmpresa->text(), "00000012");
+            d->btnOK->click();
+        });
+        ScriptedMessages script;
+        script.Expect(QString::fromUtf8("Exportação do apontamento de folha para Senior concluída."), BoxResult::Ok);
+        form->ExportarPara(10);
+    }
+    const QString file = QStringLiteral("%1/Senior/00000012/%2/ApontamentosFolha_%3.txt")
+                             .arg(exported, month_.toString("yyyy"), month_.toString("MMyyyy"));
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << file.toStdString();
+    EXPECT_TRUE(written.readAll().startsWith("00;FP-EVENTOS;;;;;;;\r\n"));
     EXPECT_EQ(form->OrdemSistemas().mid(0, 2), (QList<int>{10, -1}));
     form->Close();
     form.reset();

@@ -1,0 +1,76 @@
+#include "payroll/writers/dlg_parametros_cuca_fresca.h"
+
+#include <QDir>
+#include <QVBoxLayout>
+
+#include "controls/buttons/cm_button.h"
+#include "controls/edits/tavin_custom.h"
+#include "controls/labels/cm_label.h"
+#include "controls/labels/cm_panel.h"
+#include "framework/ui/orvmessage.h"
+#include "payroll/writers/parametros_exportacao.h"
+
+namespace tarvix {
+
+namespace {
+
+const QString kPasta = QStringLiteral("CUCAFRESCA_FOLD");
+
+} // namespace
+
+TfrmExportacaoApontamentoCucaFresca::TfrmExportacaoApontamentoCucaFresca(QWidget *owner) : TClsCustomDialog(owner)
+{
+    setObjectName(QStringLiteral("frmExportacaoApontamentoCucaFresca"));
+    SetCaption(QStringLiteral("Parametro de exportação para Cuca Fresca"));
+    resize(460, 130);
+    auto *layout = qobject_cast<QVBoxLayout *>(pnArea->layout());
+    if (!layout)
+        layout = new QVBoxLayout(pnArea);
+    auto *label = new TCmLabel(pnArea);
+    label->SetCaption(QStringLiteral("Pasta de importação "));
+    edtPastaCuca = new TCmTavinEdit(pnArea);
+    edtPastaCuca->setObjectName(QStringLiteral("edtPastaCuca"));
+    label->SetFocusControl(edtPastaCuca);
+    layout->addWidget(label);
+    layout->addWidget(edtPastaCuca);
+    btnCancel->hide();
+    btnOK->setText(QStringLiteral("&Continuar"));
+    connect(btnOK, &QAbstractButton::clicked, this, [this] { btnOKClick(); });
+}
+
+void TfrmExportacaoApontamentoCucaFresca::FormShow()
+{
+    TClsCustomDialog::FormShow();
+    CarregarParametros();
+}
+
+void TfrmExportacaoApontamentoCucaFresca::FormClose(TCloseAction &action)
+{
+    TClsCustomDialog::FormClose(action);
+    GravarParametros();
+}
+
+void TfrmExportacaoApontamentoCucaFresca::CarregarParametros()
+{
+    edtPastaCuca->setText(LerParametroExportacao(kPasta));
+}
+
+void TfrmExportacaoApontamentoCucaFresca::GravarParametros()
+{
+    GravarParametroExportacao(kPasta, edtPastaCuca->text());
+}
+
+void TfrmExportacaoApontamentoCucaFresca::btnOKClick()
+{
+    const QString pasta = edtPastaCuca->text();
+    if (!pasta.isEmpty() && QDir(pasta).exists()) {
+        Close();
+        return;
+    }
+    ShowMessageBox(QStringLiteral("Atenção!"),
+                   QStringLiteral("Pasta informada não existe, informe a pasta de importação do Cuca Fresca e\n"
+                                  "clique no botão continuar."),
+                   BoxIcon::Error);
+}
+
+} // namespace tarvix
