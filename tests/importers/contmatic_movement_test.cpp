@@ -20,13 +20,7 @@ namespace {
 using test::FiscsldRow;
 using test::WriteContmatic;
 
-QVariantMap Row(std::initializer_list<std::pair<const char *, QVariant>> values)
-{
-    QVariantMap row;
-    for (const auto &[name, value] : values)
-        row.insert(QLatin1String(name), value);
-    return row;
-}
+using test::Fields;
 
 class ContmaticMovement : public test::RegistryModulesTest {
 protected:
@@ -75,15 +69,15 @@ protected:
     {
         const QString geral = base_ + QStringLiteral("/geral");
         WriteContmatic(geral, QStringLiteral("CADGW"),
-                       {Row({{"cadastroID", 1}, {"Apelido", "MATRIZ"}, {"InicAtividade", "01/01/2005"}}),
-                        Row({{"cadastroID", 2}, {"Apelido", "FILIAL"}}),
-                        Row({{"cadastroID", 3}, {"Apelido", "SEMARQ"}})});
+                       {Fields({{"cadastroID", 1}, {"Apelido", "MATRIZ"}, {"InicAtividade", "01/01/2005"}}),
+                        Fields({{"cadastroID", 2}, {"Apelido", "FILIAL"}}),
+                        Fields({{"cadastroID", 3}, {"Apelido", "SEMARQ"}})});
         WriteContmatic(geral, QStringLiteral("CADGWSLD"),
-                       {Row({{"Apelido", "MATRIZ"}, {"XavecadgwSld", "TPJ20000101###"}, {"I1", 2}, {"X2Extra", "0"}})});
-        WriteContmatic(geral, QStringLiteral("EMPFOLHA"), {Row({{"CadastroID", 1}, {"RegimePagto", 2}, {"CodExtra3", 2003}})});
+                       {Fields({{"Apelido", "MATRIZ"}, {"XavecadgwSld", "TPJ20000101###"}, {"I1", 2}, {"X2Extra", "0"}})});
+        WriteContmatic(geral, QStringLiteral("EMPFOLHA"), {Fields({{"CadastroID", 1}, {"RegimePagto", 2}, {"CodExtra3", 2003}})});
         WriteContmatic(geral, QStringLiteral("HISTFPAS"),
-                       {Row({{"CadastroID", 1}, {"Data", QDate(2010, 1, 1)}, {"CodGPS", 2100}}),
-                        Row({{"CadastroID", 1}, {"Data", QDate(2013, 4, 1)}, {"CodGPS", 2208}})});
+                       {Fields({{"CadastroID", 1}, {"Data", QDate(2010, 1, 1)}, {"CodGPS", 2100}}),
+                        Fields({{"CadastroID", 1}, {"Data", QDate(2013, 4, 1)}, {"CodGPS", 2208}})});
     }
 
     void WriteHeadOffice()
@@ -102,26 +96,26 @@ protected:
                         FiscsldRow("GIA303500#####", {{"Vl6", 300.0}}),
                         FiscsldRow("GIA003000#####", {{"Vl6", 100.0}})});
         WriteContmatic(year, QStringLiteral("ISS"),
-                       {Row({{"CodServ", 1234}, {"Mes", 3}, {"Aliq", 2.0}, {"Iss", 40.0}, {"Tipo", 1}, {"BaseCalc", 2000.0}}),
-                        Row({{"CodServ", 1234}, {"Mes", 3}, {"Aliq", 5.0}, {"Iss", 50.0}, {"Tipo", 1}, {"BaseCalc", 1000.0}}),
-                        Row({{"CodServ", 1234}, {"Mes", 3}, {"Aliq", 2.0}, {"Iss", 10.0}, {"Tipo", 1}, {"BaseCalc", 500.0},
+                       {Fields({{"CodServ", 1234}, {"Mes", 3}, {"Aliq", 2.0}, {"Iss", 40.0}, {"Tipo", 1}, {"BaseCalc", 2000.0}}),
+                        Fields({{"CodServ", 1234}, {"Mes", 3}, {"Aliq", 5.0}, {"Iss", 50.0}, {"Tipo", 1}, {"BaseCalc", 1000.0}}),
+                        Fields({{"CodServ", 1234}, {"Mes", 3}, {"Aliq", 2.0}, {"Iss", 10.0}, {"Tipo", 1}, {"BaseCalc", 500.0},
                              {"F1Extra", 10.0}}),
-                        Row({{"CodServ", 777}, {"Mes", 3}, {"Aliq", 2.0}, {"Iss", 99.0}, {"Tipo", 6}})});
+                        Fields({{"CodServ", 777}, {"Mes", 3}, {"Aliq", 2.0}, {"Iss", 99.0}, {"Tipo", 6}})});
         WriteContmatic(undated, QStringLiteral("RESIDANO"),
-                       {Row({{"Ano", 2013}, {"ResidIPImensal", 5.0}, {"F1Extra", 3.0}})});
+                       {Fields({{"Ano", 2013}, {"ResidIPImensal", 5.0}, {"F1Extra", 3.0}})});
         WriteContmatic(undated, QStringLiteral("PGGUIAS"),
-                       {Row({{"Ano", 2013}, {"Mes", 3}, {"Local", 30000}, {"Segurados", 500.0}, {"Empresas", 1000.0},
+                       {Fields({{"Ano", 2013}, {"Mes", 3}, {"Local", 30000}, {"Segurados", 500.0}, {"Empresas", 1000.0},
                              {"Terceiros", 200.0}, {"Deducoes", 100.0}})});
         WriteContmatic(undated, QStringLiteral("FUNC"),
-                       {Row({{"FuncID", 1}, {"TipoSalario", 1}}), Row({{"FuncID", 2}, {"TipoSalario", 3000}})});
+                       {Fields({{"FuncID", 1}, {"TipoSalario", 1}}), Fields({{"FuncID", 2}, {"TipoSalario", 3000}})});
         WriteContmatic(undated, QStringLiteral("BASEFUN"),
-                       {Row({{"Func", 1}, {"Ano", 2013}, {"Mes", 3}, {"ValorIRRFSalario", 100.0}}),
-                        Row({{"Func", 2}, {"Ano", 2013}, {"Mes", 3}, {"ValorIRRFSalario", 50.0}}),
-                        Row({{"Func", 9}, {"Ano", 2013}, {"Mes", 3}, {"ValorIRRFSalario", 70.0}})});
+                       {Fields({{"Func", 1}, {"Ano", 2013}, {"Mes", 3}, {"ValorIRRFSalario", 100.0}}),
+                        Fields({{"Func", 2}, {"Ano", 2013}, {"Mes", 3}, {"ValorIRRFSalario", 50.0}}),
+                        Fields({{"Func", 9}, {"Ano", 2013}, {"Mes", 3}, {"ValorIRRFSalario", 70.0}})});
         for (const char *empty : {"BASEADTO", "BASE13P1", "BASE13P2", "BASERES", "PERAUX", "FERIAFUN", "BASEFER"})
             WriteContmatic(undated, QLatin1String(empty), {});
         WriteContmatic(undated, QStringLiteral("RECEMPTI"),
-                       {Row({{"Competencia", QDate(2013, 3, 1)}, {"RecBrTotConf", 20000.0}, {"INSS", 1.5},
+                       {Fields({{"Competencia", QDate(2013, 3, 1)}, {"RecBrTotConf", 20000.0}, {"INSS", 1.5},
                              {"INSSVlrPatr", 300.0}})});
     }
 
@@ -130,7 +124,7 @@ protected:
         const QString year = Company(QStringLiteral("FILIAL"), 2013);
         WriteContmatic(year, QStringLiteral("FISCSLD"), {FiscsldRow("GIA0035102####", {{"I1", 5102}, {"Vl1", 1000.0}})});
         WriteContmatic(year, QStringLiteral("ISS"),
-                       {Row({{"CodServ", 99}, {"Mes", 3}, {"Aliq", 3.0}, {"Iss", 30.0}, {"Tipo", 1}, {"BaseCalc", 1000.0}})});
+                       {Fields({{"CodServ", 99}, {"Mes", 3}, {"Aliq", 3.0}, {"Iss", 30.0}, {"Tipo", 1}, {"BaseCalc", 1000.0}})});
     }
 
     QStringList Run(int mes = 3, int escolha = 3, bool individual = false, const QString &codigo = QString())
