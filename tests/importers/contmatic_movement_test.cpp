@@ -301,3 +301,41 @@ TEST_F(ContmaticMovement, AFolderWithoutTheRegisterEndsTheRunWithItsAdvice)
 
 } // namespace
 } // namespace tarvix
+
+namespace tarvix {
+namespace {
+
+TEST_F(ContmaticMovement, TheQuarterlyIrpjIsSplitIntoQuotasFromTwoThousand)
+{
+    Exec({QStringLiteral("update CLIENTE set CONSOLIDAR_MAT_FIL = 'N' where ID = 801"),
+          QStringLiteral("delete from CLIENTE_IMPOSTO where CLIENTEID = 801 and IMPOSTOID <> 6")});
+    TInfoImportMov client;
+    const auto due = [&](int month) { return VencimentoIRPJ(2013, month, client, 0).toString(Qt::ISODate); };
+    // services of 62,500.00 at 32% make a presumed profit of 20,000.00: 3,000.00 of IRPJ less
+    // the income tax withheld
+    struct Case {
+        double withheld;
+        QStringList items; // key: valor, juros, residuo
+    } cases[] = {
+        {0.00, {"6/q1 1000.00 0.00 " + due(3), "6/q2 1000.00 10.00 " + due(4), "6/q3 1000.00 10.00 " + due(5)}},
+        {0.01, {"6/q1 1500.00 0.00 " + due(3), "6/q2 1500.00 15.00 " + due(4)}},
+        {1000.00, {"6/q1 1000.00 0.00 " + due(3), "6/q2 1000.00 10.00 " + due(4)}},
+        {1000.01, {"6 1999.99 0.00 " + due(3)}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.withheld);
+        Exec(QStringLiteral("delete from IMPOSTO_DISPONIVEL"));
+        WriteContmatic(Company(QStringLiteral("MATRIZ"), 2013), QStringLiteral("FISCSLD"),
+                       {FiscsldRow("PSC20130300###", {{"vl4", 62500.0}, {"Vl5", c.withheld}})});
+        Run(3, 3, true, QStringLiteral("MATRIZ"));
+        QStringList items;
+        const QMap<QString, QStringList> rows = Imported(801);
+        for (auto it = rows.begin(); it != rows.end(); ++it)
+            items << it.key() + QLatin1Char(' ') + it.value()[0] + QLatin1Char(' ') + it.value()[7] + QLatin1Char(' ') +
+                         it.value()[4];
+        EXPECT_EQ(items, c.items);
+    }
+}
+
+} // namespace
+} // namespace tarvix
