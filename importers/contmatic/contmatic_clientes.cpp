@@ -169,7 +169,10 @@ void TdmImportacao::ImportaClientes()
             set("CIDADE", text("Cidade").toUpper());
             set("UF", text("UF").toUpper());
             set("CEP", text("Cep").toUpper());
-            const QString phone = OnlyDigits(text("FoneResp"));
+            // a leading trunk zero ("011 ...") is no part of the area code
+            QString phone = OnlyDigits(text("FoneResp"));
+            while (phone.size() > 10 && phone.startsWith(QLatin1Char('0')))
+                phone.remove(0, 1);
             if (phone.size() < 10) {
                 set("TEL", phone);
                 set("TEL_DDD", QString());

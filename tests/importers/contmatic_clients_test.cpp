@@ -102,15 +102,15 @@ TEST_F(ContmaticClients, NewAndUpdatedClientsFollowTheRegisterRules)
     EXPECT_EQ(alfa[12].toString(), QStringLiteral("SÃO PAULO"));
     EXPECT_EQ(alfa[13].toString(), QStringLiteral("1"));
 
-    // 13 digits with a CPF: a natural person; 11 digits from 0: the area code loses its zero;
+    // 13 digits with a CPF: a natural person; 11 digits from 0: the trunk zero is dropped;
     // no "ACC" record: the e-mail found is dropped, the stored one and the page stay, RG goes
     const QVariantList beta = Client(QStringLiteral("BETA"));
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from CLIENTE where CODIGO = 'BETA'")).toInt(), 1);
     EXPECT_EQ(beta[0].toString(), QStringLiteral("BETA"));
     EXPECT_EQ(beta[2].toInt(), 1);
     EXPECT_EQ(beta[3].toString(), QStringLiteral("12345678909"));
-    EXPECT_EQ(beta[4].toString().trimmed(), QStringLiteral("1"));
-    EXPECT_EQ(beta[5].toString(), QStringLiteral("198765432"));
+    EXPECT_EQ(beta[4].toString().trimmed(), QStringLiteral("11"));
+    EXPECT_EQ(beta[5].toString(), QStringLiteral("98765432"));
     EXPECT_EQ(beta[6].toString(), QStringLiteral("OUTRO X"));
     EXPECT_EQ(beta[7].toString(), QStringLiteral("old@beta"));
     EXPECT_EQ(beta[8].toString(), QStringLiteral("www.beta.old"));
