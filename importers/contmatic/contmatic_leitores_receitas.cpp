@@ -433,18 +433,18 @@ void TdmImportacao::LePISCOFINSNaoCumulativo(bool cofins)
 void TdmImportacao::LeIRRFSalario()
 {
     const int cadastro = Arquivos.Tabela(TContmaticArquivos::CADGW).FieldByName(QStringLiteral("cadastroID"))->AsInteger();
-    TBtrieveTable &folha = Arquivos.Tabela(TContmaticArquivos::EMPFOLHA);
-    RequireOpen(folha);
-    folha.CancelRange();
-    folha.SetIndexNumber(0);
-    const bool sameMonth = folha.FindKey({cadastro}) && Inteiro(folha, "RegimePagto") == 2;
-    folha.CancelRange();
-    const QDate payroll = sameMonth ? QDate(Info.Ano, Info.Mes, 1) : QDate(Info.Ano, Info.Mes, 1).addMonths(-1);
-
     Currency proLabore, proLaboreAdto, salarios, adto, ferias, decimo, rescisao;
+    QDate payroll = QDate(Info.Ano, Info.Mes, 1).addMonths(-1);
     TBtrieveTable &basefun = Arquivos.Tabela(TContmaticArquivos::BASEFUN);
     TBtrieveTable &func = Arquivos.Tabela(TContmaticArquivos::FUNC);
     if (basefun.Active() && func.Active()) {
+        TBtrieveTable &folha = Arquivos.Tabela(TContmaticArquivos::EMPFOLHA);
+        RequireOpen(folha);
+        folha.CancelRange();
+        folha.SetIndexNumber(0);
+        if (folha.FindKey({cadastro}) && Inteiro(folha, "RegimePagto") == 2)
+            payroll = QDate(Info.Ano, Info.Mes, 1);
+        folha.CancelRange();
         // the employee's kind: 1 pro-labore, 0 other, -1 unknown
         std::map<int, int> kinds;
         const auto kind = [&](int id) {
