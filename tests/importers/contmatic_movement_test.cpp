@@ -339,3 +339,45 @@ TEST_F(ContmaticMovement, TheQuarterlyIrpjIsSplitIntoQuotasFromTwoThousand)
 
 } // namespace
 } // namespace tarvix
+
+namespace tarvix {
+namespace {
+
+TEST_F(ContmaticMovement, TheSimplesMonthThatPassesTheLimitTakesItsFirstPartAtTheTopRate)
+{
+    Exec({QStringLiteral("update CLIENTE set CONSOLIDAR_MAT_FIL = 'N' where ID = 801"),
+          QStringLiteral("delete from CLIENTE_IMPOSTO where CLIENTEID = 801 and IMPOSTOID <> 10")});
+    // a small company (regime 4, ME limit 240,000.00) with 200,000.00 in January and 100,000.00
+    // in February: 40,000.00 of February fall below the limit, 60,000.00 above it
+    WriteContmatic(Company(QStringLiteral("MATRIZ"), 2013), QStringLiteral("FISCSLD"),
+                   {FiscsldRow("PSC20130100###", {{"vl4", 200000.0}}), FiscsldRow("PSC20130200###", {{"vl4", 100000.0}})});
+    struct Case {
+        int regimeSimples;
+        const char *valor, *aliquota;
+    } cases[] = {
+        // top bracket 19 (11.40) + 0.50; the month's rate 5.80
+        {0, "8240.00", "5.80"},
+        // increased rate: the ME-limit bracket (5.40) + 0.50, × 1.5; the month's rate 5.80 × 1.5
+        {1, "8760.00", "8.70"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.regimeSimples);
+        QList<QVariantMap> settings{
+            Fields({{"Apelido", "MATRIZ"}, {"XavecadgwSld", "TPJ20000101###"}, {"I1", 4}, {"X2Extra", "0"}})};
+        if (c.regimeSimples)
+            settings << Fields({{"Apelido", "MATRIZ"}, {"XavecadgwSld", "SFM20000101###"}, {"I1", c.regimeSimples}});
+        WriteContmatic(base_ + QStringLiteral("/geral"), QStringLiteral("CADGWSLD"), settings);
+        Exec(QStringLiteral("delete from IMPOSTO_DISPONIVEL"));
+        Run(2, 3, true, QStringLiteral("MATRIZ"));
+        const QList<QVariantList> rows = Rows(QStringLiteral(
+            "select VALOR, ALIQUOTA, BASE_CALCULO, BASE_CALCULO_ACUMULADO from IMPOSTO_DISPONIVEL where IMPOSTOID = 10"));
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(QString::number(rows[0][0].toDouble(), 'f', 2), QLatin1String(c.valor));
+        EXPECT_EQ(QString::number(rows[0][1].toDouble(), 'f', 2), QLatin1String(c.aliquota));
+        EXPECT_EQ(rows[0][2].toDouble(), 100000.0);
+        EXPECT_EQ(rows[0][3].toDouble(), 300000.0);
+    }
+}
+
+} // namespace
+} // namespace tarvix
