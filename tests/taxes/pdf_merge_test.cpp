@@ -8,9 +8,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFWriter.hh>
-
 #include "controls/simple/cm_list_view.h"
 #include "forms/core/form.h"
 #include "support/message_script.h"
@@ -82,14 +79,14 @@ protected:
         out.write(bytes.left(bytes.size() / 2));
         return path;
     }
+    // A copy of b protected by a password, written by the qpdf tool.
     QString encrypted() const
     {
         const QString path = file(QStringLiteral("protegido.pdf"));
-        QPDF pdf;
-        pdf.processFile(QFile::encodeName(b_).constData());
-        QPDFWriter writer(pdf, QFile::encodeName(path).constData());
-        writer.setR6EncryptionParameters("senha", "dono", true, true, true, true, true, true, qpdf_r3p_full, true);
-        writer.write();
+        QProcess qpdf;
+        qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--encrypt"), QStringLiteral("senha"), QStringLiteral("dono"),
+                                            QStringLiteral("256"), QStringLiteral("--"), b_, path});
+        qpdf.waitForFinished();
         return path;
     }
 
