@@ -542,10 +542,8 @@ void TfrmAutorizarImpostosImportados::CmButton3Click()
     info.InstituicaoFinanceira = cbCliente->currentData(RoleFinanceira).toBool();
     info.Codigo = cbCliente->currentData(RoleCodigo).toString();
     dmTarvix->ImportMovement(this, info, memLog, nullptr);
-    // The importer committed on its own connection: the window's snapshot starts afresh.
-    if (transaction_->InTransaction())
-        transaction_->Commit();
-    transaction_->StartTransaction();
+    // The reload goes back to the last save (unsaved ticks and attachments are dropped) and
+    // reads what the importer committed.
     CarregaListaImpostos();
     ShowMessageBox(QString(), QStringLiteral("Processo terminado."));
 }
