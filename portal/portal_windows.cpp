@@ -15,6 +15,7 @@
 #include "registry/core/dm_tarvix.h"
 #include "registry/processes/process_upload.h"
 #include "startup/mainwindow/main_window_hooks.h"
+#include "taxes/eprotocol/movement_resend.h"
 
 namespace tarvix {
 
@@ -63,6 +64,13 @@ void RegisterPortalWindows()
                 widget->close();
     };
     RegisterPortalSyncHooks();
+    // The tax windows send changed e-Protocols again through the movement upload window.
+    SetReenvioMovimento([](const QList<TReenvioProtocolo> &protocolos, QWidget *owner) {
+        TFormPtr<TfrmExportarMovimentoFila> form(CreateForm<TfrmExportarMovimentoFila>(owner));
+        for (const TReenvioProtocolo &p : protocolos)
+            form->EnqueueMovementUpload(p.Ano, p.Mes, true, p.Nome, p.Codigo, p.ClienteID, p.ProtocoloID);
+        form->ShowModal();
+    });
 }
 
 } // namespace tarvix

@@ -9,6 +9,12 @@
 #include "taxes/calendar/due_dates.h"
 #include "taxes/catalogue/frm_cad_impostos.h"
 #include "taxes/clienttaxes/frm_cad_imposto_cliente.h"
+#include "taxes/eprotocol/dm_protocolo.h"
+#include "taxes/eprotocol/frm_manutencao_protocolo_novo.h"
+#include "taxes/imported/frm_autorizar_impostos_importados.h"
+#include "taxes/manual/frm_lancar_impostos.h"
+#include "taxes/search/frm_pesquisa_protocolo.h"
+#include "startup/mainwindow/main_window_hooks.h"
 #include "taxes/authgroups/frm_cad_grupo_autorizacao.h"
 #include "taxes/groups/frm_grupos_vencimento.h"
 #include "taxes/reports/rpt_imp_sem_protocolo.h"
@@ -45,11 +51,23 @@ void RegisterTaxesWindows()
     RegisterFeatureWindow(QStringLiteral("TfrmSelImpSemProtocolo"), FormClassOf<TfrmSelImpSemProtocolo>());
     RegisterFeatureWindow(QStringLiteral("TfrmSelImpostoRastreadorNovo"), FormClassOf<TfrmSelImpostoRastreadorNovo>());
     RegisterFeatureWindow(QStringLiteral("TfrmContrato106"), FormClassOf<TfrmContrato106>());
+    RegisterFeatureWindow(QStringLiteral("TfrmManutencaoProtocoloNovo"), FormClassOf<TfrmManutencaoProtocoloNovo>());
+    RegisterFeatureWindow(QStringLiteral("TfrmAutorizarImpostosImportados"),
+                          FormClassOf<TfrmAutorizarImpostosImportados>());
+    RegisterFeatureWindow(QStringLiteral("TfrmPesquisaProtocolo"), FormClassOf<TfrmPesquisaProtocolo>());
+    RegisterFeatureWindow(QStringLiteral("TfrmLancarImpostos"), FormClassOf<TfrmLancarImpostos>());
+    MainWindowHooks().IsProtocolSearchOpen = IsProtocolSearchOpen;
+    MainWindowHooks().OpenProtocolSearch = OpenProtocolSearchNotSent;
     // After the registry's modules: the main data module exists by then.
     StartupModuleSteps().push_back([](QObject *) {
         if (dmTarvix)
             dmTarvix->LoadHolidays = loadOfficeHolidays;
         loadOfficeHolidays();
+    });
+    // The protocol data module lives as long as the main data module that owns it.
+    StartupModuleSteps().push_back([](QObject *owner) {
+        if (!dmProtocolo && ClsDBDataModule)
+            dmProtocolo = new TdmProtocolo(ClsDBDataModule->dbMain(), owner);
     });
 }
 

@@ -278,11 +278,26 @@ void TClsMenuForm::CloseChildForm()
         child->Close();
     if (child->isVisible())
         return; // it refused to close: it stays the current child
+    if (KeptByMenu(child)) {
+        currentRef_ = nullptr; // hidden; its reference keeps it for the next opening
+        return;
+    }
     *currentRef_ = nullptr;
     currentRef_ = nullptr;
     FreeForm(child);
 }
 
 void TClsMenuForm::FormClose(TCloseAction &action) { CloseChildForm(); }
+
+void SetKeptByMenu(QWidget *form, bool kept)
+{
+    if (form)
+        form->setProperty("tarvixKeptByMenu", kept);
+}
+
+bool KeptByMenu(const QWidget *form)
+{
+    return form && form->property("tarvixKeptByMenu").toBool();
+}
 
 } // namespace tarvix

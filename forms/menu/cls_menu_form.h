@@ -72,6 +72,8 @@ public:
     void SetAboutClass(const TFormClass &cls) { aboutClass_ = cls; }
 
     // Opens the window held by `formRef` (made of `formClass` when empty) as the current child.
+    // Opening another closes the current one first; one that refuses stays current. A window
+    // kept by the menu (SetKeptByMenu) is hidden instead of freed and shown again next time.
     void OpenChildForm(QPointer<TForm> &formRef, const TFormClass &formClass);
     void ShowChildForm(QPointer<TForm> &formRef, const TFormClass &formClass) { OpenChildForm(formRef, formClass); }
     void CloseChildForm();
@@ -93,5 +95,10 @@ private:
     QPointer<TForm> *currentRef_ = nullptr;
     TFormClass aboutClass_;
 };
+
+// Windows whose lists live as long as the program (generation, authorisation, manual entry):
+// the menu hides them on a switch and keeps them for the next opening.
+void SetKeptByMenu(QWidget *form, bool kept);
+bool KeptByMenu(const QWidget *form);
 
 } // namespace tarvix

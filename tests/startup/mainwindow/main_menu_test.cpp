@@ -33,6 +33,13 @@ public:
     using TClsForm::TClsForm;
 };
 
+// A window the menu keeps between openings.
+class FakeKeptWindow : public TClsForm {
+    Q_OBJECT
+public:
+    explicit FakeKeptWindow(QWidget *owner = nullptr) : TClsForm(owner) { SetKeptByMenu(this, true); }
+};
+
 namespace {
 
 class MainMenuTest : public StartupDbTest {
@@ -235,6 +242,19 @@ TEST_F(MainMenuTest, OneFeatureWindowAtATime)
     w->ItemClick(taxes);
     EXPECT_TRUE(gone.isNull());
     EXPECT_NE(qobject_cast<FakeTaxWindow *>(w->CurrentChild()), nullptr);
+
+    // A kept window is hidden on a switch and the same window comes back.
+    RegisterFeatureWindow(QStringLiteral("TfrmCadImpostos"), FormClassOf<FakeKeptWindow>());
+    w->ItemClick(clients);
+    w->ItemClick(taxes);
+    QPointer<FakeKeptWindow> kept = qobject_cast<FakeKeptWindow *>(w->CurrentChild());
+    ASSERT_FALSE(kept.isNull());
+    w->ItemClick(clients);
+    ASSERT_FALSE(kept.isNull());
+    EXPECT_FALSE(kept->isVisible());
+    w->ItemClick(taxes);
+    EXPECT_EQ(w->CurrentChild(), kept.data());
+    EXPECT_TRUE(kept->isVisible());
 }
 
 TEST_F(MainMenuTest, CloseDuringASynchronisationIsRefusedButClosesTheFeatureWindow)

@@ -1,0 +1,84 @@
+#include "taxes/eprotocol/protocol_cancel.h"
+
+#include <QDate>
+
+#include "framework/data/orv_ib_transaction.h"
+#include "framework/dbmodule/cm_db_data_module.h"
+#include "framework/util/orvexception.h"
+#include "platform/fb/fb_statement.h"
+#include "taxes/eprotocol/dm_protocolo.h"
+
+namespace tarvix {
+
+bool MotivoCancelamentoValido(const QString &motivo)
+{
+    return motivo.size() > kMotivoMinimo;
+}
+
+TProtocoloCancelado CancelaProtocolo(TOrvIBTransaction *transaction, int protocoloId, const QString &motivo,
+                                     int usuarioId)
+{
+    if (!transaction->InTransaction())
+        transaction->StartTransaction();
+    FbTransaction &tr = transaction->Handle();
+    FbStatement st(&tr);
+    st.Prepare(QStringLiteral("select P.ID, P.MESREFERENCIA, P.ANOREFERENCIA, C.ID, C.CODIGO, C.NOME, P.CANCELADOEM "
+                              "from PROTOCOLO P left join CLIENTE C on C.ID = P.CLIENTEID where P.ID = :ID"));
+    st.SetInt64(QStringLiteral("ID"), protocoloId);
+    st.Execute();
+    if (!st.Fetch())
+        throw EOrvException(QStringLiteral("O e-Protocolo Nº %1 não foi encontrado.").arg(protocoloId));
+    TProtocoloCancelado p;
+    p.ProtocoloID = int(st.AsInt64(0));
+    p.Mes = int(st.AsInt64(1));
+    p.Ano = int(st.AsInt64(2));
+    p.ClienteID = int(st.AsInt64(3));
+    p.Codigo = st.AsString(4).trimmed();
+    p.Nome = st.AsString(5).trimmed();
+    const bool jaCancelado = !st.IsNull(6);
+    st.Close();
+    if (jaCancelado)
+        throw EOrvException(QStringLiteral("O e-Protocolo Nº %1 já está cancelado.").arg(protocoloId));
+
+    st.Prepare(QStringLiteral("select IMPOSTOID, ANOREFERENCIA, MESREFERENCIA, VENCIMENTO, VALOR_TOTAL, VALOR "
+                              "from IMPOSTO_DISPONIVEL where PROTOCOLOID = :ID and AUTORIZADO = '1' order by ID"));
+    st.SetInt64(QStringLiteral("ID"), protocoloId);
+    st.Execute();
+    struct Cancelled {
+        int imposto;
+        QDate referencia, vencimento;
+        Currency valor;
+    };
+    QList<Cancelled> rows;
+    while (st.Fetch()) {
+        const Currency total = st.AsCurrency(4);
+        rows << Cancelled{int(st.AsInt64(0)), QDate(int(st.AsInt64(1)), int(st.AsInt64(2)), 1),
+                          st.IsNull(3) ? QDate() : st.AsDate(3), total > Currency() ? total : st.AsCurrency(5)};
+    }
+    st.Close();
+    TdmProtocolo recorder(transaction->DefaultDatabase());
+    for (const Cancelled &row : rows)
+        recorder.RecordCancelledTax(protocoloId, row.imposto, row.valor, row.vencimento, row.referencia, transaction);
+
+    const QDate hoje = TdmProtocolo::DataServidor(tr);
+    st.Prepare(QStringLiteral("update PROTOCOLO set CANCELADOPOR = :POR, CANCELADOEM = :EM, CANCELADOMOTIVO = :MOTIVO "
+                              "where ID = :ID"));
+    st.SetInt64(QStringLiteral("POR"), usuarioId);
+    st.SetDate(QStringLiteral("EM"), hoje);
+    st.SetString(QStringLiteral("MOTIVO"), motivo.left(kMotivoMaximo));
+    st.SetInt64(QStringLiteral("ID"), protocoloId);
+    st.Execute();
+
+    st.Prepare(QStringLiteral("delete from IMPOSTO_DISPONIVEL where PROTOCOLOID = :ID"));
+    st.SetInt64(QStringLiteral("ID"), protocoloId);
+    st.Execute();
+
+    if (ClsDBDataModule)
+        ClsDBDataModule->LogUserAction(transaction, QStringLiteral("Manutenção Protocolo Eletrônico"),
+                                       QStringLiteral("frmManutencaoProtocolo"),
+                                       QStringLiteral("Cancelamento protocolo No. ") + QString::number(protocoloId),
+                                       protocoloId);
+    return p;
+}
+
+} // namespace tarvix

@@ -1,0 +1,33 @@
+#pragma once
+// Cancelling an e-Protocol in the database: each authorised tax becomes an IMPOSTO_CANCELADO
+// row (REFERENCIA the first day of its reference month), the protocol is marked with who, when
+// and why, its taxes leave IMPOSTO_DISPONIVEL and a user-log row is written, all in the
+// caller's transaction (the caller commits, or rolls back on an error).
+
+#include <QString>
+
+namespace tarvix {
+
+class TOrvIBTransaction;
+
+// The most characters of a reason kept; a reason needs more than kMotivoMinimo characters.
+constexpr int kMotivoMaximo = 255;
+constexpr int kMotivoMinimo = 10;
+bool MotivoCancelamentoValido(const QString &motivo);
+
+// The protocol as the upload queue needs it after the cancellation.
+struct TProtocoloCancelado {
+    int ProtocoloID = 0;
+    int ClienteID = 0;
+    QString Codigo;
+    QString Nome;
+    int Ano = 0;
+    int Mes = 0;
+};
+
+// Raises EOrvException (Portuguese text) for an unknown or already cancelled protocol and
+// passes database errors on; nothing is committed here.
+TProtocoloCancelado CancelaProtocolo(TOrvIBTransaction *transaction, int protocoloId, const QString &motivo,
+                                     int usuarioId);
+
+} // namespace tarvix

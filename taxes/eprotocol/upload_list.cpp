@@ -1,0 +1,155 @@
+#include "taxes/eprotocol/upload_list.h"
+
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QMenu>
+#include <QTimer>
+
+#include "registry/core/upload_queue.h"
+
+namespace tarvix {
+
+namespace {
+
+enum UploadColumn { ColProtocolo, ColCodigo, ColNome, ColRef, ColProgresso, ColSituacao };
+constexpr int kIndexRole = Qt::UserRole + 1;
+
+} // namespace
+
+TProtocolUploadList::TProtocolUploadList(QWidget *parent) : QTreeWidget(parent)
+{
+    setObjectName(QStringLiteral("ListUpload"));
+    setRootIsDecorated(false);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setHeaderLabels({QStringLiteral("Protocolo Nº"), QStringLiteral("Código"), QStringLiteral("Razão Social / Nome"),
+                     QStringLiteral("Ref."), QStringLiteral("Progresso Upload"), QStringLiteral("Situação")});
+    header()->resizeSection(ColNome, 220);
+    setContextMenuPolicy(Qt::DefaultContextMenu);
+    timer_ = new QTimer(this);
+    timer_->setInterval(500);
+    connect(timer_, &QTimer::timeout, this, &TProtocolUploadList::Refresh);
+}
+
+void TProtocolUploadList::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("Cancelar envios"), this, &TProtocolUploadList::CancelarEnvios);
+    QAction *limpar = menu.addAction(QStringLiteral("Limpar exportações completadas"), this,
+                                     &TProtocolUploadList::LimparCompletados);
+    limpar->setEnabled(currentItem() && itemOf(indexOfTopLevelItem(currentItem())));
+    menu.addAction(QStringLiteral("Exportar novamente os movimentos que falharam"), this,
+                   &TProtocolUploadList::ExportarNovamenteFalhas);
+    menu.exec(event->globalPos());
+}
+
+void TProtocolUploadList::AddUpload(int index, int protocoloId, const QString &codigo, const QString &nome, int ano,
+                                    int mes)
+{
+    auto *line = new QTreeWidgetItem(this);
+    line->setText(ColProtocolo, protocoloId > 0 ? QString::number(protocoloId) : QString());
+    line->setText(ColCodigo, codigo);
+    line->setText(ColNome, nome);
+    line->setText(ColRef, QStringLiteral("%1/%2").arg(mes, 2, 10, QLatin1Char('0')).arg(ano, 4, 10, QLatin1Char('0')));
+    line->setData(ColProtocolo, kIndexRole, index);
+    line->setData(ColProtocolo, Qt::UserRole, protocoloId);
+    Refresh();
+    timer_->start();
+}
+
+TUpload *TProtocolUploadList::itemOf(int row) const
+{
+    const QTreeWidgetItem *line = topLevelItem(row);
+    if (!line)
+        return nullptr;
+    const int index = line->data(ColProtocolo, kIndexRole).toInt();
+    return index < 0 ? nullptr : UploadQueue().UploadItem(index);
+}
+
+int TProtocolUploadList::Percent(int row) const
+{
+    TUpload *item = itemOf(row);
+    if (!item)
+        return 0;
+    if (item->GetPosicao() > item->Maximo())
+        item->SetPosicao(item->Maximo());
+    return PercentualEnvio(item->Maximo(), item->GetPosicao());
+}
+
+QString TProtocolUploadList::StatusText(int row) const
+{
+    const QTreeWidgetItem *line = topLevelItem(row);
+    if (line && line->data(ColProtocolo, kIndexRole).toInt() < 0)
+        return QStringLiteral("Não enviado: o portal não está configurado.");
+    TUpload *item = itemOf(row);
+    if (!item)
+        return QStringLiteral("Aguardando na fila...");
+    if (item->Status.Enviando)
+        return showTries_ ? QStringLiteral("Enviando...   ...tente ") + QString::number(item->Status.Tentativas)
+                          : QStringLiteral("Enviando...");
+    if (item->Status.Concluido && item->Status.Enviado)
+        return QStringLiteral("Completado");
+    if (item->Status.Concluido) {
+        const QString message = item->MensagemText();
+        return !item->Status.ComErro || message.isEmpty() ? QStringLiteral("Falha") : message;
+    }
+    return QStringLiteral("Aguardando na fila...");
+}
+
+bool TProtocolUploadList::LastUnfinished() const
+{
+    if (topLevelItemCount() == 0)
+        return false;
+    TUpload *item = itemOf(topLevelItemCount() - 1);
+    return item && !item->Status.Concluido;
+}
+
+void TProtocolUploadList::Refresh()
+{
+    bool pending = false;
+    for (int row = 0; row < topLevelItemCount(); ++row) {
+        QTreeWidgetItem *line = topLevelItem(row);
+        line->setText(ColProgresso, QString::number(Percent(row)) + QLatin1Char('%'));
+        line->setText(ColSituacao, StatusText(row));
+        TUpload *item = itemOf(row);
+        if (item && !item->Status.Concluido)
+            pending = true;
+        const int protocolo = line->data(ColProtocolo, Qt::UserRole).toInt();
+        if (item && item->Status.Concluido && item->Status.Enviado && !reportedSent_.contains(item->Indice)) {
+            reportedSent_ << item->Indice;
+            emit UploadSent(protocolo);
+        }
+    }
+    if (!pending)
+        timer_->stop();
+}
+
+void TProtocolUploadList::CancelarEnvios()
+{
+    UploadQueue().CancelaPendentes();
+    Refresh();
+}
+
+void TProtocolUploadList::LimparCompletados()
+{
+    for (int row = topLevelItemCount() - 1; row >= 0; --row) {
+        TUpload *item = itemOf(row);
+        if (item && item->Status.Concluido && item->Status.Enviado)
+            delete takeTopLevelItem(row);
+    }
+}
+
+void TProtocolUploadList::ExportarNovamenteFalhas()
+{
+    for (int row = 0; row < topLevelItemCount(); ++row) {
+        TUpload *item = itemOf(row);
+        if (item && item->Status.Concluido && !item->Status.Enviado && !item->Status.Enviando) {
+            item->SetMaximo(0);
+            item->SetPosicao(0);
+            item->Status.Concluido = false;
+        }
+    }
+    Refresh();
+    timer_->start();
+}
+
+} // namespace tarvix

@@ -1,0 +1,52 @@
+#pragma once
+// The list of uploads an e-Protocol window queued: one line per queue item (protocol, code,
+// name, reference, progress and state), kept current by reading the items on the window's own
+// thread, with the pop-up items "Cancelar envios", "Limpar exportações completadas" and
+// "Exportar novamente os movimentos que falharam".
+
+#include <QList>
+#include <QTreeWidget>
+
+class QTimer;
+
+namespace tarvix {
+
+class TUpload;
+
+class TProtocolUploadList : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit TProtocolUploadList(QWidget *parent = nullptr);
+
+    // One line for the queue item at `index` (-1: the queue refused it).
+    void AddUpload(int index, int protocoloId, const QString &codigo, const QString &nome, int ano, int mes);
+    int UploadCount() const { return topLevelItemCount(); }
+    // The state text of a line: "Aguardando na fila...", "Enviando...", "Completado", the
+    // failure's message (or "Falha").
+    QString StatusText(int row) const;
+    int Percent(int row) const;
+    // Whether the last line's item has not finished yet.
+    bool LastUnfinished() const;
+    // "Enviando..." is followed by the try count in the generation window.
+    void SetShowTries(bool value) { showTries_ = value; }
+    // Re-reads every line's item.
+    void Refresh();
+
+    void CancelarEnvios();
+    void LimparCompletados();
+    void ExportarNovamenteFalhas();
+
+signals:
+    // A line's item ended sent (once per item).
+    void UploadSent(int protocoloId);
+
+private:
+    TUpload *itemOf(int row) const;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+    QTimer *timer_;
+    bool showTries_ = false;
+    QList<int> reportedSent_;
+};
+
+} // namespace tarvix

@@ -1,0 +1,94 @@
+#pragma once
+// "Impostos Manuais": the taxes of a client's month typed by hand (origin 'D', authorised at
+// once), each with its guide file; the assessment period and due date follow the chosen tax;
+// changing or deleting a tax of an e-Protocol records it in the protocol's history and sends
+// the protocol again. The main window keeps the window.
+
+#include <QDate>
+#include <QList>
+
+#include "forms/base/hint_forms.h"
+#include "taxes/manual/manual_taxes.h"
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QTreeWidget;
+
+namespace tarvix {
+
+class TCmButton;
+class TOrvIBTransaction;
+
+class TfrmLancarImpostos : public TClsCustomDialog {
+    Q_OBJECT
+public:
+    explicit TfrmLancarImpostos(QWidget *owner = nullptr);
+
+    QDateEdit *edtDataRef = nullptr;
+    QComboBox *cbCliente = nullptr;
+    QCheckBox *chbListaImpostos = nullptr;
+    QCheckBox *chbVisualizarImpostos = nullptr;
+    QTreeWidget *Grid = nullptr;
+    QComboBox *edtImposto = nullptr;
+    QLineEdit *edtPeriodoApuracao = nullptr, *edtVencimento = nullptr, *edtPagarAte = nullptr;
+    QLineEdit *edtResiduo = nullptr, *edtBaseCalculo = nullptr, *edtBaseCalcAcum = nullptr, *edtValor = nullptr;
+    QLineEdit *edtAliq = nullptr, *edtCodServ = nullptr, *edtValorMulta = nullptr, *edtValorJuros = nullptr;
+    QLineEdit *edtValorTotal = nullptr, *edtRetido = nullptr;
+    QComboBox *edtQuota = nullptr;
+    QCheckBox *chbAtrasado = nullptr, *chb13 = nullptr;
+    QPlainTextEdit *memObs = nullptr;
+    QLabel *lblAnexo = nullptr;
+    TCmButton *btnAnexo = nullptr, *bbtNew = nullptr, *bbtModify = nullptr, *bbtDelete = nullptr;
+
+    int ClienteID() const;
+    void SetClienteID(int id);
+    QDate DataReferencia() const;
+    void SetDataReferencia(const QDate &date);
+    bool Editando() const { return editando_; }
+    const QList<TImpostoManual> &Linhas() const { return rows_; }
+
+    void Carrega();
+    void Novo();
+    // The current line into the edits for a change; false when the rules refuse it.
+    bool Alterar();
+    void Excluir();
+    // Validates and saves the edits; true when saved.
+    bool Gravar();
+    void Cancelar();
+    // The tax chosen in the edit: period, due date and the required edits follow it.
+    void PreparaCamposImposto();
+    void AnexarArquivos(const QStringList &files);
+    // The edits as a row (the month is the reference date's).
+    TImpostoManual Edicao() const;
+
+protected:
+    void FormShow() override;
+    void FormClose(TCloseAction &action) override;
+
+private:
+    void loadClients();
+    void loadTaxes();
+    void fillEdits(const TImpostoManual &row);
+    void setEditing(bool editing);
+    int currentRow() const;
+    TInfoImportMov clientContext() const;
+    bool inGroups(int impostoId) const;
+
+    TOrvIBTransaction *transaction_ = nullptr;
+    QList<TImpostoManual> rows_;
+    TImpostoManual editado_;
+    bool editando_ = false;
+    bool protocoloAlterado_ = false;
+    bool usaGrupoAut_ = false;
+    bool bloqueioApuracao_ = false;
+    bool gpsCont_ = false;
+    bool filling_ = false;
+    QList<int> grupos_;
+};
+
+} // namespace tarvix

@@ -1,0 +1,79 @@
+#pragma once
+// Taxes typed by hand (origin 'D'): the assessment period and due date a tax gets when it is
+// chosen, the consistency rules of a row before it is saved, and saving and deleting a row
+// (with the cancelled tax and the history of a protocol's tax).
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include "platform/core/currency.h"
+#include "registry/core/movement_import.h"
+
+namespace tarvix {
+
+class FbTransaction;
+class TOrvIBTransaction;
+
+struct TPrazoManual {
+    QDate Periodo;
+    QDate Vencimento;
+    QDate PagarAte;  // the anticipated IRPJ/CSLL's pay-until date
+};
+// The assessment period and due date of a tax typed for the month. Taxes 6 and 7 get a due
+// date only when the client does not use quotas or a quota was chosen (`quota` >= 0).
+TPrazoManual PrazosImpostoManual(int impostoId, int ano, int mes, const TInfoImportMov &cliente, bool clienteUsaQuota,
+                                 int quota, bool gpsCont);
+
+struct TImpostoManual {
+    int ID = 0;
+    int ClienteID = 0;
+    int ImpostoID = 0;
+    int Ano = 0, Mes = 0;
+    QString Origem = QStringLiteral("D");
+    Currency Residuo, Base, BaseAcumulada, Valor, Aliquota, Multa, Juros, Total, RetidoFonte;
+    QString CodigoServico, Quota, Obs;
+    bool Atrasado = false;
+    QDate Vencimento, Periodo, PagarAte;
+    int AnexoID = 0;
+    int ProtocoloID = 0;
+};
+
+// The month's rows of the client: typed only, or of every origin.
+QList<TImpostoManual> CarregaImpostosManuais(FbTransaction &transaction, int clienteId, int ano, int mes,
+                                             bool todasOrigens);
+
+// What the rules need to know of the chosen tax.
+struct TCatalogoImposto {
+    bool Existe = false;
+    int Guia = 0;
+    QString Titulo;
+    bool Desativado = false;        // DESATIVACAO_DATA set
+    bool DesativadoPor = false;     // DESATIVACAO_PORID set
+    bool ConfiguradoCliente = false;
+    bool IncideNoMes = true;        // MES<month of the period> is '1'
+};
+TCatalogoImposto LeCatalogoImposto(FbTransaction &transaction, int clienteId, int impostoId, const QDate &periodo);
+
+struct TConsistencia {
+    QString Mensagem;  // "< IMPOSTO > - ..."
+    bool Erro = true;  // false: a warning the user may accept
+    QString Controle;
+};
+struct TRegrasManual {
+    bool ClienteUsaQuota = false;
+    bool BloqueioApuracao = false;  // BLOQ_APURA
+    bool ForaDosGrupos = false;     // the tax (or the one before the edit) is outside the user's groups
+};
+QList<TConsistencia> ValidaImpostoManual(const TImpostoManual &row, const TCatalogoImposto &imposto,
+                                         const TRegrasManual &regras);
+
+// Inserts (ID 0: from the table's generator) or updates the row, origin 'D', authorised, by
+// the user; the month is the row's. The caller commits.
+void GravaImpostoManual(TOrvIBTransaction *transaction, TImpostoManual &row, int usuarioId);
+// Deletes the row and its attachment; a row of a protocol leaves its cancelled tax (REFERENCIA
+// the first day of the row's reference month) and a history line. The caller commits.
+void ExcluiImpostoManual(TOrvIBTransaction *transaction, const TImpostoManual &row, const QString &titulo,
+                         const QString &codigoCliente);
+
+} // namespace tarvix

@@ -1,0 +1,512 @@
+#include "taxes/search/frm_pesquisa_protocolo.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDateTime>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "controls/buttons/cm_button.h"
+#include "controls/labels/cm_panel.h"
+#include "framework/data/cm_sql_globals.h"
+#include "framework/data/orv_ib_database.h"
+#include "framework/data/orv_ib_transaction.h"
+#include "framework/data/transaction_params.h"
+#include "framework/dbmodule/cm_db_data_module.h"
+#include "framework/ui/orvmessage.h"
+#include "framework/ui/window_messages.h"
+#include "forms/nav/nav_db_form.h"
+#include "platform/core/exception_message.h"
+#include "platform/fb/fb_statement.h"
+#include "registry/core/dm_tarvix.h"
+#include "registry/core/options.h"
+#include "registry/core/portal_sync_seam.h"
+#include "taxes/eprotocol/frm_cancelar_protocolo.h"
+#include "taxes/eprotocol/movement_resend.h"
+#include "taxes/search/frm_protocolo_detalhe.h"
+
+namespace tarvix {
+
+namespace {
+
+enum GridColumn { ColStatus, ColNumero, ColEmissao, ColEmpresa, ColTelefone, ColCelulares, ColDocs, ColVencimento,
+                  ColGeradoPor, ColNotificacao };
+
+const QColor kAssinado(0xC4, 0xFF, 0xC4);
+const QColor kCancelado(0xFF, 0x40, 0x40);
+// Posted by the signature synchronisation: wParam 0 running, 1 ended.
+constexpr int kProtocolSyncMessage = tarvix::WindowMessage::User + 2000;
+
+QString searchParam(const QString &name)
+{
+    TCmSQLGlobals *g = ClsDBDataModule ? ClsDBDataModule->CmSQLGlobals() : nullptr;
+    if (!g)
+        return QString();
+    const QString v = ClsDBDataModule->GetParamFor(name, g->Usuario(), QString::number(g->ModuloID()));
+    return v == TClsDBDataModule::ParamReadFailure() ? QString() : v;
+}
+
+} // namespace
+
+TfrmPesquisaProtocolo::TfrmPesquisaProtocolo(QWidget *owner) : TClsCustomDialog(owner)
+{
+    setObjectName(QStringLiteral("frmPesquisaProtocolo"));
+    SetCaption(QStringLiteral("Pesquisar e-Protocolos"));
+    resize(1100, 640);
+    auto *layout = new QVBoxLayout(pnArea);
+    auto *filters = new QHBoxLayout();
+
+    auto *gbPeriodo = new QGroupBox(QStringLiteral("Protocolos do(s)"), pnArea);
+    auto *periodoLayout = new QVBoxLayout(gbPeriodo);
+    rgPeriodo = new QButtonGroup(this);
+    const QStringList periodos = {QStringLiteral("Último mês"), QStringLiteral("Últimos dois meses"),
+                                  QStringLiteral("Últimos três meses"), QStringLiteral("Todos os meses")};
+    for (int i = 0; i < periodos.size(); ++i) {
+        auto *radio = new QRadioButton(periodos[i], gbPeriodo);
+        rgPeriodo->addButton(radio, i);
+        periodoLayout->addWidget(radio);
+    }
+    filters->addWidget(gbPeriodo);
+
+    auto *gbClientes = new QGroupBox(QStringLiteral("Opção clientes"), pnArea);
+    auto *clientesLayout = new QVBoxLayout(gbClientes);
+    rgClientes = new QButtonGroup(this);
+    auto *todos = new QRadioButton(QStringLiteral("Todos"), gbClientes);
+    auto *individual = new QRadioButton(QStringLiteral("Individual"), gbClientes);
+    rgClientes->addButton(todos, 0);
+    rgClientes->addButton(individual, 1);
+    todos->setChecked(true);
+    clientesLayout->addWidget(todos);
+    clientesLayout->addWidget(individual);
+    filters->addWidget(gbClientes);
+
+    gbIndividual = new QGroupBox(QStringLiteral("Individual - Escolha o cliente"), pnArea);
+    auto *indLayout = new QVBoxLayout(gbIndividual);
+    edtApelido = new QLineEdit(gbIndividual);
+    edtApelido->setObjectName(QStringLiteral("edtApelido"));
+    edtApelido->setPlaceholderText(QStringLiteral("Código do cliente"));
+    edtImposto = new QLineEdit(gbIndividual);
+    edtImposto->setObjectName(QStringLiteral("edtImposto"));
+    edtImposto->setPlaceholderText(QStringLiteral("Código do imposto"));
+    edtObs = new QLineEdit(gbIndividual);
+    edtObs->setObjectName(QStringLiteral("edtObs"));
+    indLayout->addWidget(edtApelido);
+    indLayout->addWidget(edtImposto);
+    indLayout->addWidget(new QLabel(QStringLiteral("Observação Imposto"), gbIndividual));
+    indLayout->addWidget(edtObs);
+    gbIndividual->hide();
+    filters->addWidget(gbIndividual);
+
+    auto *gbStatus = new QGroupBox(QStringLiteral("Escolha o Status"), pnArea);
+    auto *statusLayout = new QVBoxLayout(gbStatus);
+    chkAssinado = new QCheckBox(QStringLiteral("e-Protocolo Assinado"), gbStatus);
+    chkNaoAssinado = new QCheckBox(QStringLiteral("e-Protocolo Não Assinado"), gbStatus);
+    chkCancelado = new QCheckBox(QStringLiteral("e-Protocolo Cancelado"), gbStatus);
+    chkNaoEnviado = new QCheckBox(QStringLiteral("Email não enviado"), gbStatus);
+    chkAssinado->setObjectName(QStringLiteral("chkAssinado"));
+    chkNaoAssinado->setObjectName(QStringLiteral("chkNaoAssinado"));
+    chkCancelado->setObjectName(QStringLiteral("chkCancelado"));
+    chkNaoEnviado->setObjectName(QStringLiteral("chkNaoEnviado"));
+    for (QCheckBox *box : {chkAssinado, chkNaoAssinado, chkCancelado, chkNaoEnviado})
+        statusLayout->addWidget(box);
+    filters->addWidget(gbStatus);
+    filters->addStretch(1);
+    layout->addLayout(filters);
+
+    Grid = new QTreeWidget(pnArea);
+    Grid->setObjectName(QStringLiteral("Grid"));
+    Grid->setRootIsDecorated(false);
+    Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Grid->setHeaderLabels({QString(), QStringLiteral("Nº"), QStringLiteral("Emissão"), QStringLiteral("Empresa"),
+                           QStringLiteral("Telefone"), QStringLiteral("Qtd. Celular(es)"), QStringLiteral("Doc(s)"),
+                           QStringLiteral("Vencimento"), QStringLiteral("Gerado por"), QStringLiteral("Última notificação")});
+    Grid->header()->resizeSection(ColEmpresa, 260);
+    Grid->header()->resizeSection(ColVencimento, 190);
+    Grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    layout->addWidget(Grid, 1);
+    layout->addWidget(new QLabel(QStringLiteral("Verde: Assinado   Amarelo: Não Assinado   Vermelho: Cancelado   "
+                                                "⚠ Menos 3 dias p/ vencer   ✖ Vencido"),
+                                 pnArea));
+
+    auto *sync = new QHBoxLayout();
+    btnSincronizar = new TCmButton(pnArea);
+    btnSincronizar->setObjectName(QStringLiteral("btnSincronizar"));
+    btnSincronizar->setText(QStringLiteral("Sincronizar web site..."));
+    btnSincronizar->hide();
+    lblSincronizando = new QLabel(QStringLiteral("Sincronizando..."), pnArea);
+    lblSincronizando->hide();
+    pnlTempo = new QLabel(QStringLiteral("00:00"), pnArea);
+    pnlTempo->hide();
+    lblUltimaSincronizacao = new QLabel(pnArea);
+    lblUltimaSincronizacao->setObjectName(QStringLiteral("lblUltimaSincronizacao"));
+    sync->addWidget(btnSincronizar);
+    sync->addWidget(lblSincronizando);
+    sync->addWidget(pnlTempo);
+    sync->addStretch(1);
+    sync->addWidget(lblUltimaSincronizacao);
+    layout->addLayout(sync);
+    btnOK->hide();
+    btnCancel->setText(QStringLiteral("&Fechar"));
+
+    PopupMenu = new QMenu(this);
+    PopupMenu->addAction(QStringLiteral("Visualizar e-Protocolo..."), this, [this] { VisualizarClick(); });
+    PopupMenu->addAction(QStringLiteral("Copiar endereço para assinar/visualizar e-Protocolo"), this,
+                         [this] { GerarUrlClick(); });
+    PopupMenu->addAction(QStringLiteral("Exportar movimento web..."), this, [this] { ExportarMovimentoClick(); });
+    QAction *cancelar = PopupMenu->addAction(QStringLiteral("Cancelar e-Protocolo..."), this, [this] { CancelarClick(); });
+    PopupMenu->addAction(QStringLiteral("Histórico do e-Protocolo..."), this, [this] { HistoricoClick(); });
+    connect(Grid, &QWidget::customContextMenuRequested, this, [this, cancelar](const QPoint &pos) {
+        const TProtocoloPesquisa *p = Atual();
+        cancelar->setEnabled(!p || p->QtdDoc > 0);
+        PopupMenu->exec(Grid->viewport()->mapToGlobal(pos));
+    });
+    connect(Grid, &QTreeWidget::itemDoubleClicked, this, [this] { VisualizarClick(); });
+
+    animacao_ = new QTimer(this);
+    animacao_->setInterval(75);
+    connect(animacao_, &QTimer::timeout, this, [this] {
+        TPortalSyncSeam &seam = PortalSyncSeam();
+        const qint64 now = seam.TickCount ? seam.TickCount() : inicioSinc_;
+        const qint64 seconds = qMax<qint64>(0, now - inicioSinc_) / 1000;
+        pnlTempo->setText(QStringLiteral("%1:%2").arg(seconds / 60, 2, 10, QLatin1Char('0')).arg(seconds % 60, 2, 10,
+                                                                                                 QLatin1Char('0')));
+    });
+
+    transaction_ = new TOrvIBTransaction(this);
+    transaction_->SetParams(ReadCommittedParams());
+    transaction_->SetDefaultAction(TARollback);
+
+    SetPeriodo(2);
+    chkNaoAssinado->setChecked(true);
+    if (dmTarvix) {
+        try {
+            TOption option;
+            dmTarvix->ReadOptions(option);
+            chaveExp_ = option.Exportacao.CHAVE_EXP;
+        } catch (const std::exception &) {
+        }
+    }
+    connect(rgPeriodo, &QButtonGroup::idClicked, this, [this] { Pesquisar(); });
+    connect(rgClientes, &QButtonGroup::idClicked, this, [this](int id) {
+        gbIndividual->setVisible(id == 1);
+        Pesquisar();
+    });
+    for (QCheckBox *box : {chkAssinado, chkNaoAssinado, chkCancelado, chkNaoEnviado})
+        connect(box, &QAbstractButton::clicked, this, [this] { Pesquisar(); });
+    connect(edtApelido, &QLineEdit::editingFinished, this, [this] { Pesquisar(); });
+    connect(edtImposto, &QLineEdit::editingFinished, this, [this] { Pesquisar(); });
+    connect(edtObs, &QLineEdit::editingFinished, this, [this] {
+        if (edtObs->text() != lastObs_)
+            Pesquisar();
+    });
+    connect(btnSincronizar, &QAbstractButton::clicked, this, [this] { SincronizarAssinaturas(true); });
+    connect(btnCancel, &QAbstractButton::clicked, this, [this] { Close(); });
+    pronto_ = true;
+}
+
+void TfrmPesquisaProtocolo::SetPeriodo(int index)
+{
+    if (QAbstractButton *b = rgPeriodo->button(index))
+        b->setChecked(true);
+}
+
+int TfrmPesquisaProtocolo::Periodo() const
+{
+    return qMax(0, rgPeriodo->checkedId());
+}
+
+void TfrmPesquisaProtocolo::FormShow()
+{
+    transaction_->SetDefaultDatabase(ClsDBDataModule ? ClsDBDataModule->dbMain() : nullptr);
+    if (!transaction_->DefaultDatabase() || !transaction_->DefaultDatabase()->Connected())
+        return;
+    if (!transaction_->InTransaction())
+        transaction_->StartTransaction();
+    FbStatement st(&transaction_->Handle());
+    st.Prepare(QStringLiteral("select current_date as DATA_SERVER from rdb$database"));
+    st.Execute();
+    st.Fetch();
+    dataServidor_ = st.AsDate(0);
+    st.Close();
+    // The last client chosen.
+    st.Prepare(QStringLiteral("select CODIGO from CLIENTE where ID = :ID"));
+    st.SetInt64(QStringLiteral("ID"), searchParam(QStringLiteral("APELIDO")).toInt());
+    st.Execute();
+    if (st.Fetch())
+        edtApelido->setText(st.AsString(0).trimmed());
+    st.Close();
+    edtImposto->clear();
+    edtObs->clear();
+    Pesquisar();
+    updateLastSync();
+    SincronizarAssinaturas(false);
+}
+
+void TfrmPesquisaProtocolo::FormClose(TCloseAction &action)
+{
+    animacao_->stop();
+    if (transaction_->InTransaction()) {
+        const int cliente = ClientePorCodigo(transaction_->Handle(), edtApelido->text());
+        TCmSQLGlobals *g = ClsDBDataModule ? ClsDBDataModule->CmSQLGlobals() : nullptr;
+        if (cliente > 0 && g)
+            ClsDBDataModule->SetParamFor(QStringLiteral("APELIDO"), QString::number(cliente), g->Usuario(),
+                                         QString::number(g->ModuloID()));
+        transaction_->Rollback();
+    }
+}
+
+TFiltroProtocolo TfrmPesquisaProtocolo::Filtro()
+{
+    TFiltroProtocolo f;
+    f.Periodo = Periodo();
+    if (!chkAssinado->isChecked() && !chkNaoAssinado->isChecked() && !chkCancelado->isChecked())
+        chkNaoAssinado->setChecked(true);
+    const bool outros = !chkNaoEnviado->isChecked();
+    chkAssinado->setEnabled(outros);
+    chkNaoAssinado->setEnabled(outros);
+    chkCancelado->setEnabled(outros);
+    f.NaoEnviado = chkNaoEnviado->isChecked();
+    f.Assinado = outros && chkAssinado->isChecked();
+    f.NaoAssinado = outros && chkNaoAssinado->isChecked();
+    f.Cancelado = outros && chkCancelado->isChecked();
+    f.DataServidor = dataServidor_;
+    if (rgClientes->checkedId() == 1 && transaction_->InTransaction()) {
+        f.ClienteID = ClientePorCodigo(transaction_->Handle(), edtApelido->text());
+        f.ImpostoID = ImpostoExistente(transaction_->Handle(), edtImposto->text());
+        f.Obs = edtObs->text();
+    }
+    return f;
+}
+
+void TfrmPesquisaProtocolo::Pesquisar()
+{
+    if (!pronto_ || !transaction_->InTransaction())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        const TFiltroProtocolo f = Filtro();
+        lastObs_ = edtObs->text();
+        rows_ = PesquisaProtocolos(transaction_->Handle(), f);
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        throw;
+    }
+    QApplication::restoreOverrideCursor();
+    fillGrid();
+}
+
+void TfrmPesquisaProtocolo::fillGrid()
+{
+    Grid->clear();
+    for (const TProtocoloPesquisa &p : rows_) {
+        auto *line = new QTreeWidgetItem(Grid);
+        QString icon;
+        QColor colour = palette().color(QPalette::ToolTipBase);
+        if (p.Status() == QLatin1String("Cancelado")) {
+            colour = kCancelado;
+            icon = QStringLiteral("✖");
+        } else if (p.Assinado) {
+            colour = kAssinado;
+            icon = QStringLiteral("✔");
+        } else {
+            icon = p.QtdExpirou >= 1 ? QStringLiteral("⌛") : p.QtdExpirando >= 1 ? QStringLiteral("⏳") : QStringLiteral("⚠");
+        }
+        line->setText(ColStatus, icon);
+        line->setToolTip(ColStatus, p.Status());
+        line->setText(ColNumero, QString::number(p.ID));
+        line->setText(ColEmissao, p.Emissao.toString(QStringLiteral("dd/MM/yyyy")));
+        line->setText(ColEmpresa, p.Nome);
+        line->setText(ColTelefone, p.Telefone);
+        line->setText(ColCelulares, QString::number(p.Celulares));
+        line->setText(ColDocs, QString::number(p.QtdDoc));
+        line->setText(ColVencimento, p.VencimentoTexto(dataServidor_));
+        line->setText(ColGeradoPor, p.GeradoPor);
+        line->setText(ColNotificacao, p.EnviadoTexto());
+        line->setData(ColNumero, Qt::UserRole, p.ID);
+        for (int c = 0; c < Grid->columnCount(); ++c)
+            line->setBackground(c, colour);
+    }
+}
+
+const TProtocoloPesquisa *TfrmPesquisaProtocolo::Atual() const
+{
+    const QTreeWidgetItem *line = Grid->currentItem();
+    if (!line)
+        return nullptr;
+    const int id = line->data(ColNumero, Qt::UserRole).toInt();
+    for (const TProtocoloPesquisa &p : rows_)
+        if (p.ID == id)
+            return &p;
+    return nullptr;
+}
+
+bool TfrmPesquisaProtocolo::emptyList(const QString &message)
+{
+    if (!rows_.isEmpty() && Atual())
+        return false;
+    ShowMessageBox(QStringLiteral("Atenção!"), message, BoxIcon::Warning);
+    return true;
+}
+
+QString TfrmPesquisaProtocolo::UrlAssinatura() const
+{
+    const TProtocoloPesquisa *p = Atual();
+    if (!p)
+        return QString();
+    return chaveExp_ + QStringLiteral("/tvx_assinar_protocolo.php?idmd5=") + p->IDMD5 + QStringLiteral("&protid=") +
+           QString::number(p->ID);
+}
+
+void TfrmPesquisaProtocolo::VisualizarClick()
+{
+    if (emptyList(QStringLiteral("Desculpe, não existe nenhum e-Protocolo para ser detalhado.")))
+        return;
+    const TProtocoloPesquisa p = *Atual();
+    if (p.Cancelado())
+        MostraHistoricoCancelado(p, transaction_, this);
+    else if (MostraDetalheProtocolo(p, dataServidor_, chaveExp_, transaction_, this))
+        ExportarMovimentoClick();  // its signers changed: the portal must learn of them
+}
+
+void TfrmPesquisaProtocolo::ExportarMovimentoClick()
+{
+    if (emptyList(QStringLiteral("Desculpe, não existe nenhum e-Protocolo para ser detalhado.")))
+        return;
+    const TProtocoloPesquisa *p = Atual();
+    ReenviaMovimento({TReenvioProtocolo{p->Ano, p->Mes, p->ClienteID, p->ID, p->Codigo, p->Nome}}, this);
+}
+
+void TfrmPesquisaProtocolo::GerarUrlClick()
+{
+    if (Atual())
+        QApplication::clipboard()->setText(UrlAssinatura());
+}
+
+void TfrmPesquisaProtocolo::CancelarClick()
+{
+    if (emptyList(QStringLiteral("Desculpe, não existe nenhum e-Protocolo para ser cancelado.")))
+        return;
+    const TProtocoloPesquisa *p = Atual();
+    if (p->QtdDoc <= 0)
+        return;
+    TCmSQLGlobals *g = ClsDBDataModule ? ClsDBDataModule->CmSQLGlobals() : nullptr;
+    if (!g || !ClsDBDataModule->CheckUserPermission(3, g->UsuarioID(), nullptr, true, g->ModuloID()))
+        return;
+    const int id = p->ID;
+    if (!ExecutaCancelamento(id, this))
+        return;
+    // The cancellation committed on another transaction: read again with a fresh snapshot.
+    transaction_->Commit();
+    transaction_->StartTransaction();
+    Pesquisar();
+    for (int i = 0; i < Grid->topLevelItemCount(); ++i)
+        if (Grid->topLevelItem(i)->data(ColNumero, Qt::UserRole).toInt() == id)
+            Grid->setCurrentItem(Grid->topLevelItem(i));
+}
+
+void TfrmPesquisaProtocolo::HistoricoClick()
+{
+    if (emptyList(QStringLiteral("Desculpe, não existe nenhum e-Protocolo para ver histórico.")))
+        return;
+    ShowRecordHistory(QStringLiteral("frmManutencaoProtocolo"), Atual()->ID);
+}
+
+void TfrmPesquisaProtocolo::SincronizarAssinaturas(bool forcar)
+{
+    TPortalSyncSeam &seam = PortalSyncSeam();
+    if (seam.SincronizandoProtocolos && seam.SincronizandoProtocolos()) {
+        WindowMessage(TWindowMessageEvent(kProtocolSyncMessage, 0, 0));
+        return;
+    }
+    if (seam.IniciarSincronizacaoProtocolos)
+        seam.IniciarSincronizacaoProtocolos(Periodo(), forcar);
+}
+
+bool TfrmPesquisaProtocolo::WindowMessage(const TWindowMessageEvent &message)
+{
+    if (message.Msg() != kProtocolSyncMessage)
+        return TClsCustomDialog::WindowMessage(message);
+    if (!isVisible() || message.LParam() != 0)
+        return true;
+    btnSincronizar->setVisible(message.WParam() != 0);
+    if (message.WParam() == 0) {
+        lblSincronizando->show();
+        pnlTempo->show();
+        pnlTempo->setText(QStringLiteral("00:00"));
+        TPortalSyncSeam &seam = PortalSyncSeam();
+        inicioSinc_ = seam.InicioSincronizacaoProtocolos ? seam.InicioSincronizacaoProtocolos() : 0;
+        animacao_->start();
+    } else {
+        animacao_->stop();
+        lblSincronizando->hide();
+        pnlTempo->hide();
+        updateLastSync();
+        // The synchronisation committed signatures on its own connection.
+        if (transaction_->InTransaction()) {
+            transaction_->Commit();
+            transaction_->StartTransaction();
+        }
+        Pesquisar();
+    }
+    return true;
+}
+
+void TfrmPesquisaProtocolo::updateLastSync()
+{
+    QDate date(1899, 12, 30);
+    QTime time(0, 0);
+    if (transaction_->InTransaction()) {
+        FbStatement st(&transaction_->Handle());
+        st.Prepare(QStringLiteral("select LAST_SINC_DATE, LAST_SINC_TIME from SINC where TYPE_SINC = 1"));
+        st.Execute();
+        if (st.Fetch()) {
+            if (!st.IsNull(0))
+                date = st.AsDate(0);
+            if (!st.IsNull(1))
+                time = st.AsTime(1);
+        }
+        st.Close();
+    }
+    lblUltimaSincronizacao->setText(QStringLiteral("Última sincronização realizada em ") +
+                                    date.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" - ") +
+                                    time.toString(QStringLiteral("hh:mm:ss")));
+}
+
+bool IsProtocolSearchOpen()
+{
+    TForm *form = FindFormByName(QStringLiteral("frmPesquisaProtocolo"));
+    return form && form->isVisible();
+}
+
+void OpenProtocolSearchNotSent()
+{
+    TCmSQLGlobals *g = ClsDBDataModule ? ClsDBDataModule->CmSQLGlobals() : nullptr;
+    if (!g || !ClsDBDataModule->CheckUserPermission(4, g->UsuarioID(), nullptr, true, g->ModuloID()))
+        return;
+    auto *form = qobject_cast<TfrmPesquisaProtocolo *>(FindFormByName(QStringLiteral("frmPesquisaProtocolo")));
+    if (!form) {
+        form = CreateForm<TfrmPesquisaProtocolo>(nullptr);
+        form->setAttribute(Qt::WA_DeleteOnClose, false);
+    }
+    form->SetPeriodo(0);
+    form->chkNaoEnviado->setChecked(true);
+    if (form->isVisible()) {
+        form->Pesquisar();
+        form->raise();
+        form->activateWindow();
+    } else {
+        form->Show();
+    }
+}
+
+} // namespace tarvix

@@ -1,0 +1,274 @@
+#include "taxes/search/frm_protocolo_detalhe.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "controls/buttons/cm_button.h"
+#include "controls/labels/cm_panel.h"
+#include "framework/data/orv_ib_database.h"
+#include "framework/data/orv_ib_transaction.h"
+#include "framework/data/transaction_params.h"
+#include "framework/dbmodule/cm_db_data_module.h"
+#include "framework/ui/orvmessage.h"
+#include "framework/util/orvutils.h"
+#include "platform/core/formats.h"
+#include "platform/fb/fb_statement.h"
+#include "registry/core/upload_queue.h"
+#include "taxes/search/protocol_detail.h"
+
+namespace tarvix {
+
+namespace {
+
+QString detailDate(const QDate &d)
+{
+    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+}
+
+QTreeWidget *makeGrid(QWidget *parent, const QString &name, const QStringList &headers)
+{
+    auto *grid = new QTreeWidget(parent);
+    grid->setObjectName(name);
+    grid->setRootIsDecorated(false);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setHeaderLabels(headers);
+    return grid;
+}
+
+} // namespace
+
+TfrmProtocoloDetalhe::TfrmProtocoloDetalhe(QWidget *owner) : TClsCustomDialog(owner)
+{
+    setObjectName(QStringLiteral("frmProtocoloDetalhe"));
+    SetCaption(QStringLiteral("Protocolo Detalhe"));
+    resize(900, 560);
+    auto *layout = new QVBoxLayout(pnArea);
+    lblDados = new QLabel(pnArea);
+    lblAssinatura = new QLabel(pnArea);
+    layout->addWidget(lblDados);
+    layout->addWidget(lblAssinatura);
+    GridImpostos = makeGrid(pnArea, QStringLiteral("GridImpostos"),
+                            {QString(), QStringLiteral("Imposto"), QStringLiteral("Criado ou autorizado por"),
+                             QStringLiteral("Perio. Apur."), QStringLiteral("Vencimento"), QStringLiteral("Valor"),
+                             QStringLiteral("Origem")});
+    GridImpostos->header()->resizeSection(1, 220);
+    GridImpostos->setContextMenuPolicy(Qt::CustomContextMenu);
+    auto *menu = new QMenu(this);
+    menu->addAction(QStringLiteral("Ver guia na internet..."), this, [this] { VerGuiaClick(); });
+    connect(GridImpostos, &QWidget::customContextMenuRequested, this,
+            [this, menu](const QPoint &pos) { menu->exec(GridImpostos->viewport()->mapToGlobal(pos)); });
+    connect(GridImpostos, &QTreeWidget::itemDoubleClicked, this, [this] { VerGuiaClick(); });
+    layout->addWidget(GridImpostos, 2);
+    layout->addWidget(new QLabel(QStringLiteral("Usuarios Permissões"), pnArea));
+    ListUsuarios = makeGrid(pnArea, QStringLiteral("ListUsuarios"),
+                            {QStringLiteral("Permitido"), QStringLiteral("Usuário"), QStringLiteral("E-mail"),
+                             QStringLiteral("Celular 1"), QStringLiteral("Celular 2")});
+    layout->addWidget(ListUsuarios, 1);
+    btnOK->setText(QStringLiteral("Trocar &permissão"));
+    btnCancel->setText(QStringLiteral("&Fechar"));
+    connect(btnOK, &QAbstractButton::clicked, this, [this] { TrocarPermissaoClick(); });
+    connect(btnCancel, &QAbstractButton::clicked, this, [this] { SetModalResult(mrCancel); });
+}
+
+void TfrmProtocoloDetalhe::Carrega(const TProtocoloPesquisa &p, const QDate &dataServidor, const QString &chaveExp,
+                                   TOrvIBTransaction *transaction)
+{
+    protocolo_ = p;
+    chaveExp_ = chaveExp;
+    transaction_ = transaction;
+    lblDados->setText(QStringLiteral("e-Protocolo: %1    Data Emissão: %2    Firma: %3")
+                          .arg(p.ID)
+                          .arg(detailDate(p.Emissao), p.Nome));
+    lblAssinatura->setText(QStringLiteral("Data Assinatura: %1    Hora Assinatura: %2    Usuário: %3    IP: %4    "
+                                          "Protocolo: %5")
+                               .arg(detailDate(p.AssinaturaData),
+                                    p.AssinaturaHora.isValid() ? p.AssinaturaHora.toString(QStringLiteral("hh:mm:ss"))
+                                                               : QString(),
+                                    p.AssinadoPor, p.AssinaturaIP, p.IDMD5));
+    impostos_ = ImpostosDoProtocolo(transaction->Handle(), p.ID);
+    GridImpostos->clear();
+    for (const TImpostoProtocolo &t : impostos_) {
+        auto *line = new QTreeWidgetItem(GridImpostos);
+        // Due-date warnings only while the protocol waits for its signature.
+        if (p.Status() == QLatin1String("Não Assinado") && t.Vencimento.isValid()) {
+            const qint64 d = dataServidor.daysTo(t.Vencimento);
+            if (d <= 0)
+                line->setText(0, QStringLiteral("Vencido"));
+            else if (d <= 3)
+                line->setText(0, QStringLiteral("Vencendo"));
+        }
+        line->setText(1, t.Titulo);
+        line->setText(2, t.Usuario);
+        line->setText(3, t.Periodo);
+        line->setText(4, detailDate(t.Vencimento));
+        line->setText(5, FormatFloat(QStringLiteral("#,##0.00"), t.Valor.ToDouble()));
+        line->setTextAlignment(5, Qt::AlignRight | Qt::AlignVCenter);
+        line->setText(6, t.Origem);
+        line->setToolTip(1, t.Obs);
+    }
+    loadUsers();
+}
+
+void TfrmProtocoloDetalhe::loadUsers()
+{
+    usuarios_ = UsuariosDoProtocolo(transaction_->Handle(), protocolo_.ID);
+    ListUsuarios->clear();
+    for (const TUsuarioProtocolo &u : usuarios_) {
+        auto *line = new QTreeWidgetItem(ListUsuarios);
+        line->setText(0, u.Permitido ? QStringLiteral("Sim") : QStringLiteral("Não"));
+        line->setText(1, u.Usuario);
+        line->setText(2, u.Email);
+        line->setText(3, u.Tel1.isEmpty() ? QString() : u.Celular1());
+        line->setText(4, u.Tel2.isEmpty() ? QString() : u.Celular2());
+    }
+}
+
+QString TfrmProtocoloDetalhe::EnderecoGuia() const
+{
+    const int row = GridImpostos->indexOfTopLevelItem(GridImpostos->currentItem());
+    if (row < 0 || row >= impostos_.size())
+        return QString();
+    const TImpostoProtocolo &t = impostos_[row];
+    return chaveExp_ + QLatin1Char('/') + PaginaGuia(t.Guia, t.AnexoID > 0) + QStringLiteral("?guia_id=") +
+           QString::number(t.ID);
+}
+
+void TfrmProtocoloDetalhe::VerGuiaClick()
+{
+    const QString address = EnderecoGuia();
+    if (address.isEmpty())
+        return;
+    // The guide opens in the desktop's browser.
+    if (!OpenURL(address))
+        ShowMessageBox(QStringLiteral("Atenção!"), QStringLiteral("Somente os impostos enviados para internet podem ser "
+                                                                 "visualizados."),
+                       BoxIcon::Warning);
+}
+
+bool PodeTrocarPermissao(const TUsuarioProtocolo &u)
+{
+    return u.Usuarios > 1 || (u.Usuarios == 1 && u.VinculoID < 1);
+}
+
+void AlteraPermissaoProtocolo(TOrvIBDatabase *database, const TProtocoloPesquisa &p, const TUsuarioProtocolo &u,
+                              bool permitir)
+{
+    TOrvIBTransaction tr;
+    tr.SetDefaultDatabase(database);
+    tr.SetParams(ReadCommittedParams());
+    tr.StartTransaction();
+    try {
+        FbStatement st(&tr.Handle());
+        if (permitir) {
+            st.Prepare(QStringLiteral("insert into PROTOCOLO_USUARIO (CLIENTEID, PROTOCOLOID, TARVIX_USUARIOID, "
+                                      "ANOREFERENCIA, MESREFERENCIA) values (:CLIENTEID, :PROTOCOLOID, :USUARIO, :ANO, :MES)"));
+            st.SetInt64(QStringLiteral("ANO"), p.Ano);
+            st.SetInt64(QStringLiteral("MES"), p.Mes);
+        } else {
+            st.Prepare(QStringLiteral("delete from PROTOCOLO_USUARIO where CLIENTEID = :CLIENTEID and PROTOCOLOID = "
+                                      ":PROTOCOLOID and TARVIX_USUARIOID = :USUARIO"));
+        }
+        st.SetInt64(QStringLiteral("CLIENTEID"), p.ClienteID);
+        st.SetInt64(QStringLiteral("PROTOCOLOID"), p.ID);
+        st.SetInt64(QStringLiteral("USUARIO"), u.TarvixUsuarioID);
+        st.Execute();
+        if (ClsDBDataModule)
+            ClsDBDataModule->LogUserAction(&tr, QStringLiteral("Manutenção Protocolo Eletrônico"),
+                                           QStringLiteral("frmManutencaoProtocolo"),
+                                           QStringLiteral("Usuário ") + u.Usuario +
+                                               (permitir ? QStringLiteral(" adicionado ao e-Protocolo No.: ")
+                                                         : QStringLiteral(" retirado do e-Protocolo No.: ")) +
+                                               QString::number(p.ID),
+                                           p.ID);
+        tr.Commit();
+    } catch (...) {
+        tr.Rollback();
+        throw;
+    }
+}
+
+void TfrmProtocoloDetalhe::TrocarPermissaoClick()
+{
+    const int row = ListUsuarios->indexOfTopLevelItem(ListUsuarios->currentItem());
+    if (row < 0 || row >= usuarios_.size())
+        return;
+    const TUsuarioProtocolo u = usuarios_[row];
+    if (!PodeTrocarPermissao(u)) {
+        ShowMessageBox(QStringLiteral("Atenção!"),
+                       QStringLiteral("O último usuário permitido não pode ser retirado deste e-Protocolo."),
+                       BoxIcon::Warning);
+        return;
+    }
+    AlteraPermissaoProtocolo(transaction_->DefaultDatabase(), protocolo_, u, !u.Permitido);
+    alterado_ = true;
+    transaction_->Commit();
+    transaction_->StartTransaction();
+    loadUsers();
+    if (UploadQueue().AdicionaCadastro(true) >= 0)
+        UploadQueue().MostraJanela();
+}
+
+TfrmHistoricoProtocoloCancelado::TfrmHistoricoProtocoloCancelado(QWidget *owner) : TClsCustomDialog(owner)
+{
+    setObjectName(QStringLiteral("frmHistoricoProtocoloCancelado"));
+    SetCaption(QStringLiteral("Histórico de e-Protocolo Cancelado"));
+    resize(760, 460);
+    auto *layout = new QVBoxLayout(pnArea);
+    lblDados = new QLabel(pnArea);
+    lblDados->setWordWrap(true);
+    layout->addWidget(lblDados);
+    GridCancelados = makeGrid(pnArea, QStringLiteral("GridCancelados"),
+                              {QStringLiteral("Imposto"), QStringLiteral("Cancelado Por"), QStringLiteral("Referência"),
+                               QStringLiteral("Vencimento"), QStringLiteral("Valor")});
+    GridCancelados->header()->resizeSection(0, 220);
+    layout->addWidget(GridCancelados, 1);
+    btnOK->hide();
+    btnCancel->setText(QStringLiteral("&Fechar"));
+    connect(btnCancel, &QAbstractButton::clicked, this, [this] { SetModalResult(mrCancel); });
+}
+
+void TfrmHistoricoProtocoloCancelado::Carrega(const TProtocoloPesquisa &p, TOrvIBTransaction *transaction)
+{
+    lblDados->setText(
+        QStringLiteral("e-Protocolo: %1\nData Emissão: %2\nFirma: %3\nData Cancelamento: %4\nCancelado por: %5\n"
+                       "Motivo: %6\n\nData Assinatura: %7   Hora Assinatura: %8   Usuário: %9")
+            .arg(p.ID)
+            .arg(detailDate(p.Emissao), p.Nome, detailDate(p.CanceladoEm), p.CanceladoPor, p.CanceladoMotivo,
+                 detailDate(p.AssinaturaData),
+                 p.AssinaturaHora.isValid() ? p.AssinaturaHora.toString(QStringLiteral("hh:mm:ss")) : QString(),
+                 p.AssinadoPor) +
+        QStringLiteral("   IP: %1\nProtocolo: %2").arg(p.AssinaturaIP, p.IDMD5));
+    GridCancelados->clear();
+    const QColor red(255, 64, 64);
+    for (const TImpostoCancelado &c : ImpostosCancelados(transaction->Handle(), p.ID)) {
+        auto *line = new QTreeWidgetItem(GridCancelados);
+        line->setText(0, c.Titulo);
+        line->setText(1, c.CanceladoPor);
+        line->setText(2, c.Referencia.isValid() ? c.Referencia.toString(QStringLiteral("MM/yyyy")) : QString());
+        line->setText(3, detailDate(c.Vencimento));
+        line->setText(4, FormatFloat(QStringLiteral("#,##0.00"), c.Valor.ToDouble()));
+        for (int col = 0; col < GridCancelados->columnCount(); ++col)
+            line->setForeground(col, red);
+    }
+}
+
+bool MostraDetalheProtocolo(const TProtocoloPesquisa &protocolo, const QDate &dataServidor, const QString &chaveExp,
+                            TOrvIBTransaction *transaction, QWidget *owner)
+{
+    TFormPtr<TfrmProtocoloDetalhe> form(CreateForm<TfrmProtocoloDetalhe>(owner));
+    form->Carrega(protocolo, dataServidor, chaveExp, transaction);
+    form->ShowModal();
+    return form->Alterado();
+}
+
+void MostraHistoricoCancelado(const TProtocoloPesquisa &protocolo, TOrvIBTransaction *transaction, QWidget *owner)
+{
+    TFormPtr<TfrmHistoricoProtocoloCancelado> form(CreateForm<TfrmHistoricoProtocoloCancelado>(owner));
+    form->Carrega(protocolo, transaction);
+    form->ShowModal();
+}
+
+} // namespace tarvix

@@ -1,0 +1,75 @@
+#pragma once
+// "Protocolo Detalhe" (an e-Protocol that stands: its authorised taxes with due-date warnings,
+// its signature, the client's portal users and whether each may sign it) and "Histórico de
+// e-Protocolo Cancelado" (who cancelled it, when and why, and its cancelled taxes).
+
+#include <QDate>
+#include <QString>
+
+#include "forms/base/hint_forms.h"
+#include "taxes/search/protocol_search.h"
+
+class QLabel;
+class QTreeWidget;
+
+namespace tarvix { class TOrvIBDatabase; }
+
+namespace tarvix {
+
+class TOrvIBTransaction;
+
+class TfrmProtocoloDetalhe : public TClsCustomDialog {
+    Q_OBJECT
+public:
+    explicit TfrmProtocoloDetalhe(QWidget *owner = nullptr);
+
+    // Fills the window from the search row and its lists read on `transaction`.
+    void Carrega(const TProtocoloPesquisa &protocolo, const QDate &dataServidor, const QString &chaveExp,
+                 TOrvIBTransaction *transaction);
+    bool Alterado() const { return alterado_; }
+
+    QLabel *lblDados = nullptr;
+    QLabel *lblAssinatura = nullptr;
+    QTreeWidget *GridImpostos = nullptr;
+    QTreeWidget *ListUsuarios = nullptr;
+
+    // The portal address of the selected tax's guide.
+    QString EnderecoGuia() const;
+    void VerGuiaClick();
+    // Gives or takes the selected user's permission to sign (the last allowed user stays).
+    void TrocarPermissaoClick();
+
+private:
+    void loadUsers();
+
+    TProtocoloPesquisa protocolo_;
+    QList<TImpostoProtocolo> impostos_;
+    QList<TUsuarioProtocolo> usuarios_;
+    QString chaveExp_;
+    TOrvIBTransaction *transaction_ = nullptr;
+    bool alterado_ = false;
+};
+
+// Whether the user's permission may change: never for the protocol's last allowed user.
+bool PodeTrocarPermissao(const TUsuarioProtocolo &usuario);
+// Inserts or deletes the user's PROTOCOLO_USUARIO row with a history line, in a transaction of
+// its own on `database`, committed.
+void AlteraPermissaoProtocolo(TOrvIBDatabase *database, const TProtocoloPesquisa &protocolo,
+                              const TUsuarioProtocolo &usuario, bool permitir);
+
+class TfrmHistoricoProtocoloCancelado : public TClsCustomDialog {
+    Q_OBJECT
+public:
+    explicit TfrmHistoricoProtocoloCancelado(QWidget *owner = nullptr);
+    void Carrega(const TProtocoloPesquisa &protocolo, TOrvIBTransaction *transaction);
+
+    QLabel *lblDados = nullptr;
+    QTreeWidget *GridCancelados = nullptr;
+};
+
+// Both shown modally; the detail says whether it changed the protocol's users.
+bool MostraDetalheProtocolo(const TProtocoloPesquisa &protocolo, const QDate &dataServidor, const QString &chaveExp,
+                            TOrvIBTransaction *transaction, QWidget *owner);
+void MostraHistoricoCancelado(const TProtocoloPesquisa &protocolo, TOrvIBTransaction *transaction, QWidget *owner);
+
+} // namespace tarvix

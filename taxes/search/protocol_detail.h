@@ -1,0 +1,21 @@
+#pragma once
+// Pieces of the e-Protocol detail without a window: the portal page that shows a tax's guide,
+// and the check of a portal user's two cellphones for transactional messages.
+
+#include <QString>
+#include <QStringList>
+
+namespace tarvix {
+
+// "tvx_guia_anexo.php" with an attachment, else the page of the guide kind (empty for others).
+QString PaginaGuia(int guia, bool temAnexo);
+
+struct TCelulares {
+    QString Pais1, DDD1, Tel1;
+    QString Pais2, DDD2, Tel2;
+};
+// Country codes are checked against the portal's list (CodigoPaisValido of the portal users).
+// The errors, each "< CELULARES > - ..." (empty when the numbers may be saved).
+QStringList ValidarCelulares(const TCelulares &c);
+
+} // namespace tarvix

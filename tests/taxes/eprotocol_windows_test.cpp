@@ -1,0 +1,263 @@
+// The e-Protocol windows end to end over a real database: generating from the tree and queueing
+// the uploads, cancelling with a reason, and searching by period, state, client, tax and remark.
+#include <QTreeWidget>
+#include <QCheckBox>
+#include <QPlainTextEdit>
+#include <gtest/gtest.h>
+
+#include "controls/buttons/cm_button.h"
+#include "controls/simple/cm_check_box.h"
+#include "framework/data/cm_sql_globals.h"
+#include "framework/data/orv_ib_database.h"
+#include "framework/data/orv_ib_transaction.h"
+#include "framework/data/transaction_params.h"
+#include "support/recording_queue.h"
+#include "taxes/eprotocol/frm_cancelar_protocolo.h"
+#include "taxes/eprotocol/frm_manutencao_protocolo_novo.h"
+#include "taxes/eprotocol/upload_list.h"
+#include "taxes/search/protocol_detail.h"
+#include "taxes/search/protocol_search.h"
+#include "tests/registry/support/registry_modules_fixture.h"
+
+namespace tarvix {
+namespace {
+
+class EProtocolWindows : public test::RegistryModulesTest {
+protected:
+    void SetUp() override
+    {
+        RegistryModulesTest::SetUp();
+        SetCurrentUploadQueue(&queue_);
+        module_->CmSQLGlobals()->SetIsSupervisor(true);
+        admin_ = module_->CmSQLGlobals()->UsuarioID();
+        Exec({QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, IMPORTAR_DADOS) values (501, 'ALFA', 'Alfa Ltda', '1')"),
+              QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, IMPORTAR_DADOS) values (502, 'BETA', 'Beta SA', '1')"),
+              QStringLiteral("insert into TARVIX_USUARIO (ID, CLIENTEID, USUARIO, EMAIL, TUDO, SMS_TEL_1, SMS_TEL_2) "
+                             "values (601, 501, 'ana', 'ana@alfa.com.br', 'S', '912345678', '')"),
+              QStringLiteral("insert into TARVIX_USUARIO (ID, CLIENTEID, USUARIO, EMAIL, TUDO) values "
+                             "(605, 502, 'eva', 'eva@beta.com.br', 'S')")});
+    }
+    void TearDown() override
+    {
+        SetCurrentUploadQueue(nullptr);
+        RegistryModulesTest::TearDown();
+    }
+    void Tax(int cliente, int imposto, double valor, int protocolo = 0, const QString &obs = {},
+             const QString &vencimento = QStringLiteral("2024-04-19"), const QString &autorizado = QStringLiteral("1"))
+    {
+        Exec(QStringLiteral("insert into IMPOSTO_DISPONIVEL (CLIENTEID, IMPOSTOID, MESREFERENCIA, ANOREFERENCIA, VALOR, "
+                            "VENCIMENTO, AUTORIZADO, ORIGEM, PROTOCOLOID, USUARIOID, OBS) values (%1, %2, 3, 2024, %3, "
+                            "'%4', '%5', 'D', %6, %7, '%8')")
+                 .arg(cliente)
+                 .arg(imposto)
+                 .arg(valor)
+                 .arg(vencimento, autorizado)
+                 .arg(protocolo)
+                 .arg(admin_)
+                 .arg(obs));
+    }
+    test::RecordingQueue queue_;
+    int admin_ = 0;
+};
+
+TEST_F(EProtocolWindows, GenerationTreeGeneratesTheTickedClientsAndQueuesThem)
+{
+    Tax(501, 4, 100);
+    Tax(501, 5, 80);
+    Tax(502, 14, 300);
+    test::ScriptedMessages boxes;
+    TFormPtr<TfrmManutencaoProtocoloNovo> form(CreateForm<TfrmManutencaoProtocoloNovo>(nullptr));
+    form->Show();
+    form->SetDataReferencia(QDate(2024, 3, 15));
+    EXPECT_EQ(form->lblMes->text(), QStringLiteral("Março de 2024"));
+    QTreeWidget *tree = form->VirtualTree;
+    ASSERT_EQ(tree->topLevelItemCount(), 2);
+    QTreeWidgetItem *alfa = tree->topLevelItem(0);
+    EXPECT_EQ(alfa->text(0), QStringLiteral("ALFA - Alfa Ltda"));
+    ASSERT_EQ(alfa->childCount(), 3);  // two taxes and "Todos Usuários"
+    EXPECT_EQ(alfa->child(2)->text(0), QStringLiteral("Todos Usuários"));
+    EXPECT_EQ(alfa->child(2)->child(0)->text(0), QStringLiteral("Usuário: (ana) E-mail: (ana@alfa.com.br)"));
+
+    // Nothing ticked: the consistency message, nothing written.
+    boxes.Expect(QStringLiteral("Não há clientes selecionados para a geração de e-Protocolos."), BoxResult::Ok);
+    form->btnOKClick();
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from PROTOCOLO")).toInt(), 0);
+
+    // Alfa with one tax and its user; Beta's tax without a user is refused with Beta's name.
+    alfa->child(0)->setCheckState(0, Qt::Checked);
+    alfa->child(2)->child(0)->setCheckState(0, Qt::Checked);
+    QTreeWidgetItem *beta = tree->topLevelItem(1);
+    beta->child(0)->setCheckState(0, Qt::Checked);
+    beta->child(1)->child(0)->setCheckState(0, Qt::Unchecked);
+    boxes.Expect(QStringLiteral("Não há usuários:BETA - Beta SA"), BoxResult::Ok);
+    form->btnOKClick();
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from PROTOCOLO")).toInt(), 0);
+
+    beta->setCheckState(0, Qt::Unchecked);
+    form->chbEnviarCadastro->setChecked(true);
+    form->btnOKClick();
+    ASSERT_EQ(form->Gerados().size(), 1);
+    EXPECT_EQ(form->btnProtocolos->text(), QStringLiteral("1 e-Protocolo(s) Gerado(s)..."));
+    EXPECT_EQ(queue_.cadastros, QList<bool>{true});
+    ASSERT_EQ(queue_.protocols.size(), 1);
+    EXPECT_EQ(queue_.protocols[0].ProtocoloId, form->Gerados()[0].ProtocoloID);
+    EXPECT_EQ(queue_.protocols[0].Referencia, QStringLiteral("01/03/2024"));
+    EXPECT_EQ(queue_.protocols[0].CodigoEmpresa, QStringLiteral("ALFA"));
+    EXPECT_EQ(form->ListUpload->UploadCount(), 2);
+    // The tree was read again: the generated tax left it, the other stayed.
+    ASSERT_EQ(tree->topLevelItemCount(), 2);
+    EXPECT_EQ(tree->topLevelItem(0)->childCount(), 2);
+    form->Close();
+    boxes.VerifyAllShown();
+}
+
+TEST_F(EProtocolWindows, CancelWindowNeedsAReasonAndConfirmationThenQueuesTheProtocol)
+{
+    Exec(QStringLiteral("insert into PROTOCOLO (ID, IDMD5, MESREFERENCIA, ANOREFERENCIA, TIPO, EMISSAO, USUARIOID, "
+                        "CLIENTEID, TUDO) values (70, 'x', 3, 2024, 1, '2024-04-01', 1, 501, 'N')"));
+    Tax(501, 4, 100, 70);
+    test::ScriptedMessages boxes;
+    TFormPtr<TfrmCancelarProtocolo> form(CreateForm<TfrmCancelarProtocolo>(nullptr));
+    form->SetProtocoloID(70);
+    form->Show();
+    form->txtMotivo->setPlainText(QStringLiteral("1234567890"));
+    boxes.Expect(QStringLiteral("Informe o motivo do cancelamento"), BoxResult::Ok);
+    form->CancelarProtocolo();
+    form->txtMotivo->setPlainText(QStringLiteral("Valor errado"));
+    boxes.Expect(QStringLiteral("Deseja realmente cancelar este protocolo?"), BoxResult::No);
+    form->CancelarProtocolo();
+    EXPECT_FALSE(form->Cancelado());
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from IMPOSTO_CANCELADO")).toInt(), 0);
+    boxes.Expect(QStringLiteral("Deseja realmente cancelar este protocolo?"), BoxResult::Yes);
+    form->CancelarProtocolo();
+    EXPECT_TRUE(form->Cancelado());
+    EXPECT_EQ(Scalar(QStringLiteral("select CANCELADOMOTIVO from PROTOCOLO where ID = 70")).toString(),
+              QStringLiteral("Valor errado"));
+    ASSERT_EQ(queue_.protocols.size(), 1);
+    EXPECT_EQ(queue_.protocols[0].ProtocoloId, 70);
+    boxes.VerifyAllShown();
+}
+
+TEST_F(EProtocolWindows, SearchByPeriodStateClientTaxAndRemark)
+{
+    const QDate today = Scalar(QStringLiteral("select current_date from RDB$DATABASE")).toDate();
+    auto protocol = [&](int id, int cliente, const QDate &emissao, const QString &assinado) {
+        Exec(QStringLiteral("insert into PROTOCOLO (ID, IDMD5, MESREFERENCIA, ANOREFERENCIA, TIPO, EMISSAO, USUARIOID, "
+                            "CLIENTEID, TUDO, ASSINADO) values (%1, 'md5', 3, 2024, 1, '%2', %3, %4, 'N', '%5')")
+                 .arg(id)
+                 .arg(emissao.toString(Qt::ISODate))
+                 .arg(admin_)
+                 .arg(cliente)
+                 .arg(assinado));
+    };
+    protocol(71, 501, today.addDays(-10), QStringLiteral("0"));
+    protocol(72, 502, today.addDays(-50), QStringLiteral("1"));
+    protocol(73, 501, today.addMonths(-5), QStringLiteral("0"));
+    protocol(74, 502, today.addDays(-3), QStringLiteral("0"));  // cancelled: no authorised tax
+    Tax(501, 4, 100, 71, QStringLiteral("Multa de mora"), today.addDays(1).toString(Qt::ISODate));
+    Tax(501, 5, 50, 71, QStringLiteral("100% pago"), today.addDays(5).toString(Qt::ISODate));
+    Tax(502, 14, 300, 72, QStringLiteral("juros"));
+    Tax(501, 8, 70, 73, QStringLiteral("JUROS de 2023"), today.addDays(-1).toString(Qt::ISODate));
+    Tax(502, 9, 10, 74, QString(), QStringLiteral("2024-04-19"), QStringLiteral("0"));
+
+    TOrvIBTransaction tr;
+    tr.SetDefaultDatabase(module_->dbMain());
+    tr.SetParams(ReadCommittedParams());
+    tr.StartTransaction();
+    auto ids = [&](TFiltroProtocolo f) {
+        f.DataServidor = today;
+        QList<int> out;
+        for (const TProtocoloPesquisa &p : PesquisaProtocolos(tr.Handle(), f))
+            out << p.ID;
+        return out;
+    };
+    TFiltroProtocolo f;
+    EXPECT_EQ(ids(f), QList<int>({71}));                      // three months, not signed
+    f.Periodo = 3;
+    EXPECT_EQ(ids(f), QList<int>({71, 73}));
+    f.Assinado = true;
+    f.Cancelado = true;
+    EXPECT_EQ(ids(f), QList<int>({71, 72, 73, 74}));
+    f.Periodo = 0;
+    EXPECT_EQ(ids(f), QList<int>({71, 74}));
+    f.Periodo = 3;
+    f.NaoAssinado = f.Assinado = f.Cancelado = false;         // none ticked: not signed counts
+    EXPECT_EQ(ids(f), QList<int>({71, 73}));
+    f.NaoEnviado = true;
+    f.Assinado = f.Cancelado = true;                           // ignored beside "not sent"
+    EXPECT_EQ(ids(f), QList<int>({71, 73}));
+    f.NaoEnviado = false;
+    f.Assinado = f.NaoAssinado = f.Cancelado = true;
+    f.ClienteID = ClientePorCodigo(tr.Handle(), QStringLiteral("ALFA"));
+    EXPECT_EQ(ids(f), QList<int>({71, 73}));
+    EXPECT_EQ(ClientePorCodigo(tr.Handle(), QStringLiteral("NADA")), 0);
+    f.ImpostoID = ImpostoExistente(tr.Handle(), QStringLiteral("8"));
+    EXPECT_EQ(ids(f), QList<int>({73}));
+    EXPECT_EQ(ImpostoExistente(tr.Handle(), QStringLiteral("9999")), 0);
+    f.ClienteID = 0;
+    f.ImpostoID = 0;
+    f.Obs = QStringLiteral("  juros   mora ");                 // any word, any case; blanks make no word
+    EXPECT_EQ(ids(f), QList<int>({71, 72, 73}));
+    f.Obs = QStringLiteral("100%");                            // the wildcard is a plain character
+    EXPECT_EQ(ids(f), QList<int>({71}));
+    f.Obs = QStringLiteral("%");
+    EXPECT_EQ(ids(f), QList<int>({71}));
+
+    f = TFiltroProtocolo();
+    f.Periodo = 3;
+    f.Assinado = f.Cancelado = true;
+    f.DataServidor = today;
+    const QList<TProtocoloPesquisa> rows = PesquisaProtocolos(tr.Handle(), f);
+    tr.Rollback();
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[0].Status(), QStringLiteral("Não Assinado"));
+    EXPECT_EQ(rows[0].QtdDoc, 2);
+    EXPECT_EQ(rows[0].Celulares, 1);
+    EXPECT_EQ(rows[0].QtdExpirando, 1);
+    EXPECT_EQ(rows[0].VencimentoTexto(today), today.addDays(1).toString(QStringLiteral("dd/MM/yyyy")) +
+                                                  QStringLiteral(" [resta 1 dia]"));
+    EXPECT_EQ(rows[0].EnviadoTexto(), QStringLiteral("Não Enviado"));
+    EXPECT_EQ(rows[1].Status(), QStringLiteral("Assinado"));
+    EXPECT_EQ(rows[1].EnviadoTexto(), QStringLiteral("Desnecessário email"));
+    EXPECT_EQ(rows[2].VencimentoTexto(today).right(10), QStringLiteral(" [vencido]"));
+    EXPECT_EQ(rows[3].Status(), QStringLiteral("Cancelado"));
+    EXPECT_EQ(rows[3].VencimentoTexto(today), QStringLiteral("[cancelado]"));
+
+    TProtocoloPesquisa p;
+    p.QtdDoc = 1;
+    p.PrimeiroVencimento = today;
+    EXPECT_TRUE(p.VencimentoTexto(today).endsWith(QStringLiteral(" [vence HOJE]")));
+    p.PrimeiroVencimento = today.addDays(5);
+    EXPECT_TRUE(p.VencimentoTexto(today).endsWith(QStringLiteral(" [restam 5 dias]")));
+    p.EnvioData = QDate(1899, 12, 30);
+    EXPECT_EQ(p.EnviadoTexto(), QStringLiteral("Não Enviado"));
+    EXPECT_EQ(InicioPeriodoProtocolo(0, QDate(2024, 3, 31)), QDate(2024, 2, 29));
+}
+
+TEST(EProtocolDetail, GuidePagesAndCellphones)
+{
+    EXPECT_EQ(PaginaGuia(5, true), QStringLiteral("tvx_guia_anexo.php"));
+    EXPECT_EQ(PaginaGuia(1, false), QStringLiteral("tvx_guia_darf.php"));
+    EXPECT_EQ(PaginaGuia(4, false), QStringLiteral("tvx_guia_iss.php"));
+    EXPECT_EQ(PaginaGuia(6, false), QString());
+    struct Case {
+        TCelulares c;
+        QStringList errors;
+    };
+    const QString p = QStringLiteral("< CELULARES > - ");
+    const Case cases[] = {
+        {{"55", "11", "912345678", "55", "", ""}, {}},
+        {{"55", "11", "32345678", "55", "", ""}, {}},
+        {{"55", "", "", "55", "11", "32345678"}, {p + "Número do celular 2 inválido!"}},
+        {{"55", "11", "912345678", "55", "11", "912345678"},
+         {p + "Número do celular 2 não pode ser igual ao celular 1!", p + "Número do celular 2 não pode ser igual ao celular 1!"}},
+        {{"", "11", "", "55", "", ""}, {p + "Falta informar o celular 1!", p + "Falta informar o celular 1!"}},
+        {{"999", "", "", "55", "", ""}, {p + "Falta informar o Código País 1 correto DDI!"}},
+        {{"55", "", "", "55", "", ""}, {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ValidarCelulares(c.c), c.errors) << c.c.Tel1.toStdString() << "/" << c.c.Tel2.toStdString();
+}
+
+} // namespace
+} // namespace tarvix

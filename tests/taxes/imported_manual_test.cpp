@@ -1,0 +1,354 @@
+// Imported taxes authorised (with guide files, de-authorising a protocol's tax) and taxes typed
+// by hand (their period and due date, the consistency rules, saving and deleting a protocol's
+// tax), over a real office database.
+#include <QFile>
+#include <QPainter>
+#include <QPdfWriter>
+#include <gtest/gtest.h>
+
+#include "controls/simple/cm_list_view.h"
+#include "framework/data/cm_sql_globals.h"
+#include "framework/data/orv_ib_database.h"
+#include "framework/data/orv_ib_transaction.h"
+#include "framework/data/transaction_params.h"
+#include "support/recording_queue.h"
+#include "taxes/imported/frm_autorizar_impostos_importados.h"
+#include "taxes/imported/imported_taxes.h"
+#include "taxes/manual/frm_lancar_impostos.h"
+#include "taxes/manual/manual_taxes.h"
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTreeWidget>
+#include "tests/registry/support/registry_modules_fixture.h"
+
+namespace tarvix {
+namespace {
+
+class ImportedTaxes : public test::RegistryModulesTest {
+protected:
+    void SetUp() override
+    {
+        RegistryModulesTest::SetUp();
+        SetCurrentUploadQueue(&queue_);
+        module_->CmSQLGlobals()->SetIsSupervisor(true);
+        admin_ = module_->CmSQLGlobals()->UsuarioID();
+        Exec({QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, IMPORTAR_DADOS, UTILIZA_QUOTA) values "
+                             "(501, 'ALFA', 'Alfa Ltda', '1', '1')"),
+              QStringLiteral("insert into PROTOCOLO (ID, IDMD5, MESREFERENCIA, ANOREFERENCIA, TIPO, EMISSAO, USUARIOID, "
+                             "CLIENTEID, TUDO) values (70, 'x', 3, 2024, 1, '2024-04-01', 1, 501, 'N')")});
+    }
+    void TearDown() override
+    {
+        SetCurrentUploadQueue(nullptr);
+        RegistryModulesTest::TearDown();
+    }
+    int Imported(int imposto, const QString &autorizado, double valor, int protocolo = 0, const QString &extra = {},
+                 const QString &values = {})
+    {
+        const int id = ++last_;
+        Exec(QStringLiteral("insert into IMPOSTO_DISPONIVEL (ID, CLIENTEID, IMPOSTOID, MESREFERENCIA, ANOREFERENCIA, VALOR, "
+                            "VENCIMENTO, PERIODO_APURACAO, AUTORIZADO, ORIGEM, PROTOCOLOID%1) values (%2, 501, %3, 3, "
+                            "2024, %4, '2024-04-19', '2024-01-31', '%5', 'I', %6%7)")
+                 .arg(extra)
+                 .arg(id)
+                 .arg(imposto)
+                 .arg(valor)
+                 .arg(autorizado)
+                 .arg(protocolo)
+                 .arg(values));
+        return id;
+    }
+    QString Pdf(const QString &name, const QString &text)
+    {
+        const QString path = dir_.Path() + QLatin1Char('/') + name;
+        QPdfWriter writer(path);
+        QPainter painter(&writer);
+        painter.drawText(QPointF(100, 100), text);
+        return path;
+    }
+    test::RecordingQueue queue_;
+    int admin_ = 0;
+    int last_ = 9100;
+};
+
+TEST_F(ImportedTaxes, ListingAndTheRulesThatKeepALineUnticked)
+{
+    Imported(4, QStringLiteral("0"), 100);
+    Imported(6, QStringLiteral("0"), 1500, 0, QStringLiteral(", QUOTA, VALOR_JUROS"), QStringLiteral(", '3', 15"));
+    Imported(14, QStringLiteral("0"), 300, 0, QStringLiteral(", BASE_CALCULO, CODIGO_SERVICO, RESIDUO_ANTERIOR"),
+             QStringLiteral(", 20, '2100', 1.5"));
+    Exec(QStringLiteral("update IMPOSTO set DESATIVACAO_DATA = '2024-01-01' where ID = 4"));
+    TOrvIBTransaction tr;
+    tr.SetDefaultDatabase(module_->dbMain());
+    tr.SetParams(ReadCommittedParams());
+    tr.StartTransaction();
+    const QList<TImpostoImportado> rows = CarregaImpostosImportados(tr.Handle(), 501, 2024, 3, true, 0);
+    tr.Rollback();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_TRUE(rows[0].Titulo.endsWith(QStringLiteral("[Imposto Desativado]")));
+    EXPECT_TRUE(rows[1].Titulo.contains(QStringLiteral("[Quota: 3] + (Taxa Selic somente no site)")));
+    EXPECT_EQ(rows[1].Total, Currency::FromDouble(1515));
+    EXPECT_TRUE(rows[2].Titulo.contains(QStringLiteral("[Cód.Pagto. GPS:2100 Terceiros:20,00][Resid.Ant.: 1,50]")))
+        << rows[2].Titulo.toStdString();
+    EXPECT_EQ(rows[2].CodReceita, QStringLiteral("GPS:2100"));
+    EXPECT_EQ(rows[2].Total, Currency::FromDouble(321.5));
+
+    struct Case {
+        int imposto, guia;
+        bool anexo, desativado;
+        const char *motivo;
+    };
+    const Case cases[] = {{8, 1, false, false, ""},
+                          {8, 5, false, false, "Para autorizar esse imposto"},
+                          {8, 6, true, false, ""},
+                          {10, 1, false, false, "Para autorizar o Simples"},
+                          {13, 1, false, false, "Para autorizar o Iss"},
+                          {13, 1, true, false, ""},
+                          {8, 1, true, true, "Este imposto foi desativado."}};
+    for (const Case &c : cases) {
+        TImpostoImportado t;
+        t.ImpostoID = c.imposto;
+        t.Guia = c.guia;
+        t.Desativado = c.desativado;
+        const QString motivo = MotivoNaoAutorizavel(t, c.anexo);
+        EXPECT_EQ(motivo.isEmpty(), QString::fromUtf8(c.motivo).isEmpty()) << c.imposto << " " << c.guia;
+        if (*c.motivo) {
+            EXPECT_TRUE(motivo.startsWith(QString::fromUtf8(c.motivo))) << motivo.toStdString();
+        }
+    }
+    // Several files must all be PDFs; one file needs only an allowed extension.
+    EXPECT_EQ(TfrmAutorizarImpostosImportados::ValidaArquivosAnexo({Pdf("a.pdf", "a"), dir_.Path() + "/b.jpg"}, 1 << 20),
+              QStringLiteral("Um dos arquivos selecionados não é um PDF."));
+    EXPECT_TRUE(TfrmAutorizarImpostosImportados::ValidaArquivosAnexo({dir_.Path() + "/guia.jpg"}, 1 << 20).isEmpty());
+}
+
+TEST_F(ImportedTaxes, WindowAuthorisesWithGuidesAndDeauthorisesAProtocolsTax)
+{
+    const int gps = Imported(14, QStringLiteral("0"), 300, 0, QStringLiteral(", CODIGO_SERVICO"), QStringLiteral(", '2100'"));
+    const int pis = Imported(4, QStringLiteral("0"), 100);
+    const int irpj = Imported(21, QStringLiteral("1"), 80, 70);
+    module_->SetParamFor(QStringLiteral("DATA_REFERENCIA"), QStringLiteral("15/03/2024"), QStringLiteral("ADMIN"),
+                         QString::number(module_->CmSQLGlobals()->ModuloID()));
+    module_->SetParamFor(QStringLiteral("APELIDO"), QStringLiteral("501"), QStringLiteral("ADMIN"),
+                         QString::number(module_->CmSQLGlobals()->ModuloID()));
+    test::ScriptedMessages boxes;
+    TFormPtr<TfrmAutorizarImpostosImportados> form(CreateForm<TfrmAutorizarImpostosImportados>(nullptr));
+    form->Show();
+    ASSERT_EQ(form->ClienteID(), 501);
+    ASSERT_EQ(form->ListImposto->ItemCount(), 3);
+    TCmListView *list = form->ListImposto;
+    auto row = [&](int id) {
+        for (int i = 0; i < list->ItemCount(); ++i)
+            if (list->Item(i)->text(TfrmAutorizarImpostosImportados::ColID).toInt() == id)
+                return list->Item(i);
+        return static_cast<TListItem *>(nullptr);
+    };
+
+    // The GPS needs its guide: ticking it alone is refused.
+    boxes.Expect(QStringLiteral("Para autorizar esse imposto você precisa anexar a guia em formato PDF."), BoxResult::Ok);
+    list->SetChecked(row(gps), true);
+    form->ListImpostoClick();
+    EXPECT_FALSE(list->Checked(row(gps)));
+    list->setCurrentItem(row(gps));
+    form->AnexarArquivos({Pdf("gps.pdf", "GPS")});
+    const int anexo = row(gps)->text(TfrmAutorizarImpostosImportados::ColAnexoID).toInt();
+    ASSERT_GT(anexo, 0);
+    list->SetChecked(row(gps), true);
+    list->SetChecked(row(pis), true);
+    form->ListImpostoClick();
+    EXPECT_TRUE(list->Checked(row(gps)));
+
+    // Un-ticking the protocol's tax asks first; after Yes it stays unticked.
+    boxes.Expect(QStringLiteral("que já pertence ao e-Protocolo Nº: 70?"), BoxResult::Yes);
+    list->SetChecked(row(irpj), false);
+    form->ListImpostoClick();
+    form->ListImpostoClick();
+    EXPECT_FALSE(list->Checked(row(irpj)));
+
+    form->GravaAutorizacoes();
+    EXPECT_EQ(Rows(QStringLiteral("select ID, AUTORIZADO, coalesce(ANEXOID, 0), USUARIOID from IMPOSTO_DISPONIVEL order by ID")),
+              (QList<QVariantList>{{gps, "1", anexo, admin_}, {pis, "1", 0, admin_}, {irpj, "0", 0, admin_}}));
+    // The cancelled tax belongs to the reference month, not to its quarter's period.
+    EXPECT_EQ(Rows(QStringLiteral("select PROTOCOLOID, IMPOSTOID, REFERENCIA, VALOR from IMPOSTO_CANCELADO")),
+              (QList<QVariantList>{{70, 21, QDate(2024, 3, 1), 80.0}}));
+    ASSERT_EQ(queue_.protocols.size(), 1);
+    EXPECT_EQ(queue_.protocols[0].ProtocoloId, 70);
+    EXPECT_EQ(queue_.protocols[0].Referencia, QStringLiteral("01/03/2024"));
+    EXPECT_EQ(LogTexts(QStringLiteral("frmManutencaoProtocolo")).size(), 1);
+    EXPECT_EQ(LogTexts(QStringLiteral("frmAutorizarImpostosImportados")).size(), 3);
+
+    // Saving again without changes writes nothing.
+    form->GravaAutorizacoes();
+    EXPECT_EQ(LogTexts(QStringLiteral("frmAutorizarImpostosImportados")).size(), 3);
+    EXPECT_EQ(queue_.protocols.size(), 1);
+    form->Close();
+    boxes.VerifyAllShown();
+}
+
+TEST(ManualTaxes, PeriodAndDueDateOfTheChosenTax)
+{
+    TInfoImportMov client;
+    struct Case {
+        int imposto, quota;
+        bool usaQuota;
+        QDate periodo, vencimento, pagarAte;
+    };
+    const Case cases[] = {
+        {4, -1, false, QDate(2024, 3, 31), QDate(2024, 4, 25), {}},
+        {1, -1, false, QDate(2024, 3, 10), QDate(2024, 3, 20), {}},
+        {6, -1, true, QDate(2024, 3, 31), {}, {}},                      // a quota must be chosen first
+        {6, 2, true, QDate(2024, 3, 31), QDate(2024, 5, 31), {}},
+        {21, -1, false, QDate(2024, 3, 31), QDate(2024, 4, 30), QDate(2024, 4, 30)},
+        {22, -1, false, QDate(2024, 6, 30), QDate(2024, 7, 31), QDate(2024, 6, 28)},  // May: second month of Q2
+        {27, -1, false, {}, {}, {}},
+    };
+    for (const Case &c : cases) {
+        const int mes = c.imposto == 22 ? 5 : 3;
+        const TPrazoManual p = PrazosImpostoManual(c.imposto, 2024, mes, client, c.usaQuota, c.quota, false);
+        EXPECT_EQ(p.Periodo, c.periodo) << c.imposto;
+        EXPECT_EQ(p.Vencimento, c.vencimento) << c.imposto;
+        EXPECT_EQ(p.PagarAte, c.pagarAte) << c.imposto;
+    }
+}
+
+TEST(ManualTaxes, ConsistencyRules)
+{
+    TCatalogoImposto gare;
+    gare.Existe = true;
+    gare.Guia = 2;
+    gare.ConfiguradoCliente = true;
+    auto row = [](const QDate &periodo) {
+        TImpostoManual r;
+        r.ImpostoID = 30;
+        r.Ano = periodo.year();
+        r.Mes = periodo.month();
+        r.Periodo = periodo;
+        r.Vencimento = periodo.addDays(10);
+        r.Valor = Currency::FromDouble(50);
+        return r;
+    };
+    auto messages = [](const QList<TConsistencia> &list) {
+        QStringList out;
+        for (const TConsistencia &c : list)
+            out << (c.Erro ? QStringLiteral("E:") : QStringLiteral("W:")) + c.Mensagem.mid(14);
+        return out;
+    };
+    // A GARE needs its file from 2025 on; a kind 6 guide always.
+    EXPECT_EQ(messages(ValidaImpostoManual(row(QDate(2024, 12, 31)), gare, {})), QStringList());
+    EXPECT_EQ(messages(ValidaImpostoManual(row(QDate(2025, 1, 31)), gare, {})),
+              QStringList{QStringLiteral("E:Falta informar o valor ANEXO.!")});
+    TCatalogoImposto anexo = gare;
+    anexo.Guia = 6;
+    EXPECT_EQ(messages(ValidaImpostoManual(row(QDate(2024, 1, 31)), anexo, {})),
+              QStringList{QStringLiteral("E:Falta informar o valor ANEXO.!")});
+
+    // A period outside the month warns, or refuses under the period lock; an anticipated tax
+    // may take any month of its quarter.
+    TImpostoManual fora = row(QDate(2024, 1, 31));
+    fora.Mes = 3;
+    EXPECT_EQ(messages(ValidaImpostoManual(fora, gare, {})),
+              QStringList{QStringLiteral("W:O período de apuração deste imposto está fora da data competência.!")});
+    TRegrasManual lock;
+    lock.BloqueioApuracao = true;
+    EXPECT_EQ(messages(ValidaImpostoManual(fora, gare, lock)),
+              QStringList{QStringLiteral("E:O período de apuração deste imposto está fora da data competência.!")});
+    fora.ImpostoID = 21;
+    TCatalogoImposto darf = gare;
+    darf.Guia = 1;
+    EXPECT_EQ(messages(ValidaImpostoManual(fora, darf, lock)), QStringList());
+
+    // The 13th salary GPS: November or December only, due in its own month.
+    TCatalogoImposto gps = gare;
+    gps.Guia = 5;
+    TImpostoManual decimo = row(QDate(2024, 10, 31));
+    decimo.Aliquota = Currency::FromDouble(1);
+    decimo.CodigoServico = QStringLiteral("2100");
+    EXPECT_EQ(messages(ValidaImpostoManual(decimo, gps, {})),
+              QStringList{QStringLiteral("E:A GPS de 13o Salário, somente pode ser lançada em Novembro ou Dezembro.!")});
+
+    // Quotas: chosen, at least 1.000,00, interest from the second on.
+    TImpostoManual irpj = row(QDate(2024, 3, 31));
+    irpj.ImpostoID = 6;
+    TRegrasManual quota;
+    quota.ClienteUsaQuota = true;
+    EXPECT_EQ(messages(ValidaImpostoManual(irpj, darf, quota)),
+              QStringList{QStringLiteral("E:Você esqueceu de preencher qual a quota deste imposto.!")});
+    irpj.Quota = QStringLiteral("2");
+    EXPECT_EQ(messages(ValidaImpostoManual(irpj, darf, quota)),
+              QStringList({QStringLiteral("E:O Valor para a quota deste imposto é menor que R$ 1.000,00"),
+                           QStringLiteral("E:O Valor juros não foi preenchido")}));
+
+    TImpostoManual vazio;
+    EXPECT_EQ(messages(ValidaImpostoManual(vazio, TCatalogoImposto{}, {})),
+              QStringList({QStringLiteral("E:Falta informar o imposto.!"),
+                           QStringLiteral("E:Falta informar o periodo de apuracão deste imposto.!"),
+                           QStringLiteral("E:Falta informar o vencimento deste imposto.!")}));
+}
+
+TEST_F(ImportedTaxes, ManualRowsAreSavedAndAProtocolsRowDeletedWithItsCancelledTax)
+{
+    TOrvIBTransaction tr;
+    tr.SetDefaultDatabase(module_->dbMain());
+    tr.SetParams(ReadCommittedParams());
+    TImpostoManual r;
+    r.ClienteID = 501;
+    r.ImpostoID = 21;
+    r.Ano = 2024;
+    r.Mes = 2;
+    r.Periodo = QDate(2024, 3, 31);
+    r.Vencimento = QDate(2024, 4, 30);
+    r.Valor = Currency::FromDouble(99.5);
+    r.Obs = QStringLiteral("Guia d'água; 50% pago");
+    GravaImpostoManual(&tr, r, admin_);
+    tr.Commit();
+    ASSERT_GT(r.ID, 0);
+    EXPECT_EQ(Rows(QStringLiteral("select ORIGEM, AUTORIZADO, USUARIOID, OBS, VALOR from IMPOSTO_DISPONIVEL where ID = %1")
+                       .arg(r.ID)),
+              (QList<QVariantList>{{"D", "1", admin_, QStringLiteral("Guia d'água; 50% pago"), 99.5}}));
+
+    Exec(QStringLiteral("update IMPOSTO_DISPONIVEL set PROTOCOLOID = 70 where ID = %1").arg(r.ID));
+    r.ProtocoloID = 70;
+    ExcluiImpostoManual(&tr, r, QStringLiteral("IRPJ Antecipado"), QStringLiteral("ALFA"));
+    tr.Commit();
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from IMPOSTO_DISPONIVEL where ID = %1").arg(r.ID)).toInt(), 0);
+    EXPECT_EQ(Rows(QStringLiteral("select IMPOSTOID, REFERENCIA, VALOR from IMPOSTO_CANCELADO")),
+              (QList<QVariantList>{{21, QDate(2024, 2, 1), 99.5}}));
+    const QStringList log = LogTexts(QStringLiteral("frmManutencaoProtocolo"));
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0].startsWith(QStringLiteral("O Imposto: IRPJ Antecipado foi excluído e cancelado"))) << log[0].toStdString();
+}
+
+TEST_F(ImportedTaxes, ManualWindowRefusesAGareOf2025WithoutItsGuideAndSavesItWithOne)
+{
+    Exec(QStringLiteral("insert into IMPOSTO (ID, TITULO, GRUPO, GUIA, CODIGO_RECEITA) values (200, 'ICMS GARE', 3, 2, '046-2')"));
+    const QString module = QString::number(module_->CmSQLGlobals()->ModuloID());
+    module_->SetParamFor(QStringLiteral("DATA_REFERENCIA"), QStringLiteral("15/01/2025"), QStringLiteral("ADMIN"), module);
+    module_->SetParamFor(QStringLiteral("APELIDO"), QStringLiteral("501"), QStringLiteral("ADMIN"), module);
+    test::ScriptedMessages boxes;
+    TFormPtr<TfrmLancarImpostos> form(CreateForm<TfrmLancarImpostos>(nullptr));
+    form->Show();
+    ASSERT_EQ(form->ClienteID(), 501);
+    form->Novo();
+    ASSERT_TRUE(form->Editando());
+    form->edtImposto->setCurrentIndex(form->edtImposto->findData(200));
+    form->edtPeriodoApuracao->setText(QStringLiteral("31/01/2025"));
+    form->edtVencimento->setText(QStringLiteral("20/02/2025"));
+    form->edtValor->setText(QStringLiteral("1.234,56"));
+    boxes.Expect(QStringLiteral("< IMPOSTO > - Falta informar o valor ANEXO.!"), BoxResult::Ok);
+    EXPECT_FALSE(form->Gravar());
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from IMPOSTO_DISPONIVEL")).toInt(), 0);
+
+    form->AnexarArquivos({Pdf("gare.pdf", "GARE")});
+    boxes.Expect(QStringLiteral("Deseja gravar assim mesmo?"), BoxResult::Yes);  // not in the client's taxes
+    ASSERT_TRUE(form->Gravar());
+    EXPECT_EQ(Rows(QStringLiteral("select IMPOSTOID, ORIGEM, AUTORIZADO, MESREFERENCIA, ANOREFERENCIA, VALOR, "
+                                  "PERIODO_APURACAO from IMPOSTO_DISPONIVEL")),
+              (QList<QVariantList>{{200, "D", "1", 1, 2025, 1234.56, QDate(2025, 1, 31)}}));
+    EXPECT_GT(Scalar(QStringLiteral("select ANEXOID from IMPOSTO_DISPONIVEL")).toInt(), 0);
+    EXPECT_EQ(form->Grid->topLevelItemCount(), 1);
+    form->Close();
+    boxes.VerifyAllShown();
+}
+
+} // namespace
+} // namespace tarvix
