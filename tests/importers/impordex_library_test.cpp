@@ -3,6 +3,7 @@
 
 #include <dlfcn.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -255,6 +256,241 @@ TEST_F(ImpordexLibraryTest, TablesWithoutACodePageAreReadInTheConfiguredOne)
     ASSERT_EQ(Call("ImportarCliente"), 0) << error_;
     EXPECT_EQ(Scalar(QStringLiteral("select NOME from CLIENTE where CODIGO = '000301'")).toString(),
               QString::fromUtf8("AÇÃO"));
+}
+
+// ---------------------------------------------------------------- movement import
+
+class ImpordexMovementTest : public ImpordexLibraryTest {
+protected:
+    void SetUp() override
+    {
+        ImpordexLibraryTest::SetUp();
+        test::asplan::WriteEmptyMovementTables(cadastro_, movimento_);
+        QStringList months;
+        for (int m = 1; m <= 12; ++m)
+            months << QStringLiteral("MES%1 = '1'").arg(m);
+        test::ExecuteOn(db_, {QStringLiteral("update IMPOSTO set ") + months.join(QStringLiteral(", ")),
+                              QStringLiteral("insert into GRUPO_CAE (CODIGO_GRUPO_CAE, DESCRICAO, DIA_VENCIMENTO, "
+                                             "MES_VENCIMENTO) values (1, 'ICMS', 10, 1)"),
+                              QStringLiteral("insert into GRUPO_ISS (CODIGO_GRUPO_ISS, DESCRICAO, DIA_VENCIMENTO, "
+                                             "MES_VENCIMENTO) values (1, 'ISS', 15, 1)"),
+                              QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, CNPJ_CPF, TIPOPESSOA, UF, CIDADE, "
+                                             "IMPORTAR_DADOS, CODIGO_GRUPO_CAE, CODIGO_GRUPO_ISS, UTILIZA_QUOTA, "
+                                             "CONSOLIDAR_MAT_FIL) values (801, '000123', 'ALFA LTDA', "
+                                             "'11222333000181', 2, 'SP', 'SAO PAULO', '1', 1, 1, '1', 'N')")});
+    }
+    void Taxes(std::initializer_list<int> ids)
+    {
+        QStringList statements{QStringLiteral("delete from CLIENTE_IMPOSTO where CLIENTEID = 801")};
+        for (const int id : ids)
+            statements << QStringLiteral("insert into CLIENTE_IMPOSTO (CLIENTEID, IMPOSTOID) values (801, %1)").arg(id);
+        test::ExecuteOn(db_, statements);
+    }
+    // May 2024 for every client, unless told otherwise.
+    int Run(int escolha = 3, const char *codigo = nullptr)
+    {
+        out_ = {};
+        TarvixImportInfo info{};
+        info.Mes = 5;
+        info.Ano = 2024;
+        info.Escolha = escolha;
+        info.Individual = codigo != nullptr;
+        info.Codigo = codigo ? codigo : "";
+        return Call("ImportaAsplan_Movimento", info);
+    }
+    // The result rows as "tax|due|value|residue|quota|interest|base|rate|service|period|withheld".
+    std::vector<std::string> Items() const
+    {
+        std::vector<std::string> items;
+        for (const Fields &r : out_.rows) {
+            std::string text;
+            for (const char *f : {"IMPOSTO_ID", "VENCIMENTO", "VALOR", "RESIDUO", "QUOTA", "JUROS", "BASE", "ALIQ",
+                                  "CODSERV", "PERIODO_APURACAO", "RETIDO_FONTE"})
+                text += (text.empty() ? "" : "|") + r.at(f);
+            items.push_back(text);
+        }
+        return items;
+    }
+    std::vector<std::string> TaxLines() const
+    {
+        std::vector<std::string> lines;
+        for (const std::string &l : out_.log)
+            if (l.rfind("        ", 0) == 0)
+                lines.push_back(l.substr(8));
+        return lines;
+    }
+};
+
+TEST_F(ImpordexMovementTest, EachReaderBuildsItsItemsFromItsTable)
+{
+    using test::asplan::WriteTable;
+    const Row apu{{"CA_EMP", "123"}, {"CA_ANO", "2024"}, {"CA_MES", "5"}};
+    const auto withApu = [&](std::initializer_list<std::pair<const char *, const char *>> extra) {
+        Row r = apu;
+        for (const auto &[k, v] : extra)
+            r[k] = v;
+        return r;
+    };
+    const auto pre = [](const char *total, const char *residue) {
+        return Row{{"CLP_EMP", "123"},     {"CLP_ANO", "2024"},    {"CLP_MES", "5"},      {"CLP_TRI", "1"},
+                   {"CLP_LUCRO", "9000.00"}, {"CLP_IRREC", total}, {"CLP_IRF", "7.00"},   {"CLP_IRINFA", residue},
+                   {"CLP_BCSOC", "8000.00"}, {"CLP_CSREC", "720.00"}, {"CLP_CSRET", "0"}, {"CLP_CSINFA", "0"}};
+    };
+    const auto pis = [](const char *kind) {
+        return Row{{"PIS_EMP", "123"},       {"PIS_ANO", "2024"},     {"PIS_MES", "5"},
+                   {"PIS_IMP", kind},        {"PIS_VRINFA", "20.00"}, {"PIS_VRRET", "5.00"},
+                   {"PIS_RECOL", "300.00"},  {"PIS_RSIMPE", "45000.00"}, {"PIS_RSIMAC", "390000.00"},
+                   {"PIS_ALSIMP", "6.54"}};
+    };
+    struct Case {
+        const char *name;
+        std::initializer_list<int> taxes;
+        int escolha;
+        std::function<void()> tables;
+        std::vector<std::string> items;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"ICMS: only the second ten days exist; a positive balance is a negative value, no period",
+         {11}, 3, [&] { WriteTable(movimento_, "CADAPU", {withApu({{"CA_DEZ", "2"}, {"CA_IMP", "1"}, {"CA_SDFIN", "500.00"}})}); },
+         {"11|10/06/2024|-500|0||0|0|0|||0"}, {"ICMS=>[OK]"}},
+        {"ICMS: the three periods sum to zero",
+         {11}, 3, [&] { WriteTable(movimento_, "CADAPU", {withApu({{"CA_DEZ", "1"}, {"CA_IMP", "1"}, {"CA_SDFIN", "0"}})}); },
+         {}, {"[ERRO]ICMS=>Não existe valores do imposto nessa data."}},
+        {"IPI of the month: both periods summed, the residue subtracted too",
+         {12}, 3,
+         [&] {
+             WriteTable(movimento_, "CADAPU",
+                        {withApu({{"CA_DEZ", "1"}, {"CA_IMP", "2"}, {"CA_SDFIN", "100.00"}, {"CA_VRINFA", "10.00"}}),
+                         withApu({{"CA_DEZ", "3"}, {"CA_IMP", "2"}, {"CA_SDFIN", "50.00"}})});
+         },
+         {"12|25/06/2024|-160|10||0|0|0||31/05/2024|0"}, {"IPI Mensal=>[OK]"}},
+        {"IPI by ten days: the first period, item tax 1; the fortnight too",
+         {1, 15}, 1,
+         [&] { WriteTable(movimento_, "CADAPU", {withApu({{"CA_DEZ", "1"}, {"CA_IMP", "2"}, {"CA_SDFIN", "-40.00"}})}); },
+         {"1|25/06/2024|40|0||0|0|0||31/05/2024|0", "1|25/06/2024|40|0||0|0|0||31/05/2024|0"},
+         {"IPI Mensal=>[OK]", "IPI Mensal=>[OK]"}},
+        {"second ten days: tax 1 reads period 2, the fortnight and the monthly taxes nothing",
+         {1, 15, 4, 12}, 2,
+         [&] { WriteTable(movimento_, "CADAPU", {withApu({{"CA_DEZ", "2"}, {"CA_IMP", "2"}, {"CA_SDFIN", "-8.00"}})}); },
+         {"2|25/06/2024|8|0||0|0|0||31/05/2024|0"}, {"IPI Mensal=>[OK]"}},
+        {"IRPJ in two quotas: the residue only off the first, 1% interest on the second",
+         {6}, 3, [&] { WriteTable(movimento_, "CADPRE", {pre("2400.00", "100.00")}); },
+         {"6|28/06/2024|1150|100|1|0|9000|0||31/05/2024|7", "6|31/07/2024|1200|100|2|12|9000|0||31/05/2024|7"},
+         {"IRPJ Trimestral=>[OK]"}},
+        {"IRPJ in three quotas, due at the ends of the next three months",
+         {6}, 3, [&] { WriteTable(movimento_, "CADPRE", {pre("3000.00", "0")}); },
+         {"6|28/06/2024|1000|0|1|0|9000|0||31/05/2024|7", "6|31/07/2024|1000|0|2|10|9000|0||31/05/2024|7",
+          "6|30/08/2024|1000|0|3|10|9000|0||31/05/2024|7"},
+         {"IRPJ Trimestral=>[OK]"}},
+        {"IRPJ just under the threshold, and the CSLL of the same row: single items",
+         {6, 7}, 3, [&] { WriteTable(movimento_, "CADPRE", {pre("1999.99", "0.99")}); },
+         {"6|28/06/2024|1999|0,99||0|9000|0||31/05/2024|7", "7|28/06/2024|720|0||0|8000|0||31/05/2024|0"},
+         {"IRPJ Trimestral=>[OK]", "ContrSoc Trimestral=>[OK]"}},
+        {"PIS, COFINS and the non-cumulative kinds; only COFINS non-cumulative carries the base",
+         {4, 5, 17, 18}, 3, [&] { WriteTable(movimento_, "CADPIS", {pis("5"), pis("4")}); },
+         {"4|25/06/2024|280|20||0|0|0||31/05/2024|5", "5|25/06/2024|280|20||0|0|0||31/05/2024|5",
+          "17|25/06/2024|280|20||0|0|0||31/05/2024|5", "18|25/06/2024|280|20||0|45000|0||31/05/2024|5"},
+         {"PIS=>[OK]", "COFINS=>[OK]", "PIS Não-Cumulativo=>[OK]", "COFINS Não-Cumulativo=>[OK]"}},
+        {"Simples", {10}, 3, [&] { WriteTable(movimento_, "CADPIS", {pis("7")}); },
+         {"10|20/06/2024|280|20||0|45000|6,54||31/05/2024|0"}, {"Simples=>[OK]"}},
+        {"PIS without its row", {4}, 3, [] {}, {}, {"[ERRO]PIS=>Não existe valores do imposto nessa data."}},
+        {"ISS grouped by service code and rate; a code without a rate row has rate 0",
+         {13}, 3,
+         [&] {
+             WriteTable(cadastro_, "PARCLI", {{{"CL_EMP", "123"}, {"CL_CODMUN", "3550308"}}});
+             WriteTable(movimento_, "TABSER", {{{"SV_MUN", "3550308"}, {"SV_COD", "1401"}, {"SV_PORC", "2.00"}}});
+             const auto sv = [](const char *code, const char *iss, const char *base, const char *emp = "123") {
+                 return Row{{"SV_EMP", emp},     {"SV_ANO", "2024"},   {"SV_MES", "5"},
+                            {"SV_CODSER", code}, {"SV_VRISS", iss},    {"SV_BCISS", base}};
+             };
+             WriteTable(movimento_, "CADAPUSV",
+                        {sv("1401", "20.00", "1000.00"), sv("1402", "15.00", "300.00"), sv("1401", "4.00", "200.00"),
+                         sv("1401", "0", "50.00"), sv("1401", "99.00", "99.00", "124")});
+         },
+         {"13|15/06/2024|24|0||0|1200|2|1401|31/05/2024|0", "13|15/06/2024|15|0||0|300|0|1402|31/05/2024|0"},
+         {"ISS=>[OK]"}},
+        {"ISS without rows of the month: one empty item with the group's date",
+         {13}, 3, [] {}, {"13|15/06/2024|0|0||0|0|0||31/05/2024|0"}, {"ISS=>[OK]"}},
+        {"anticipated IRPJ of May: the quarter's end, its text and the late-payment limit",
+         {21}, 3, [&] { WriteTable(movimento_, "CADPRE", {pre("500.00", "50.00")}); },
+         {"21|31/07/2024|450|50||0|9000|0||30/06/2024|7"}, {"IRPJ Antecipado=>[OK]"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        test::asplan::WriteEmptyMovementTables(cadastro_, movimento_);
+        c.tables();
+        Taxes(c.taxes);
+        ASSERT_EQ(Run(c.escolha), 0) << error_;
+        EXPECT_EQ(Items(), c.items);
+        EXPECT_EQ(TaxLines(), c.lines);
+        test::ExecuteOn(db_, {QStringLiteral("delete from IMPOSTO_DISPONIVEL")});
+    }
+    // the anticipated item's text and limit
+    test::asplan::WriteEmptyMovementTables(cadastro_, movimento_);
+    WriteTable(movimento_, "CADPRE", {pre("500.00", "50.00")});
+    Taxes({22});
+    ASSERT_EQ(Run(), 0) << error_;
+    ASSERT_EQ(out_.rows.size(), 1u);
+    EXPECT_EQ(out_.rows[0].at("OBS"), "[Maio]-Antecipação do imposto do 2o Trimestre de 2024");
+    EXPECT_EQ(out_.rows[0].at("CALCULO_ATE"), "2024/06/28");
+    EXPECT_EQ(out_.rows[0].at("VALOR"), "720");
+}
+
+TEST_F(ImpordexMovementTest, TheRunSavesTheItemsAndItsHistoryOrNothing)
+{
+    test::asplan::WriteTable(movimento_, "CADPIS",
+                             {{{"PIS_EMP", "123"}, {"PIS_ANO", "2024"}, {"PIS_MES", "5"}, {"PIS_IMP", "5"},
+                               {"PIS_RECOL", "300.00"}}});
+    Taxes({4, 11});
+    ASSERT_EQ(Run(), 0) << error_;
+    EXPECT_EQ(out_.clears, 1);
+    EXPECT_EQ(out_.log, (std::vector<std::string>{"ANO[2024] MES[5]", "Importando empresa 000123...",
+                                                  "        PIS=>[OK]",
+                                                  "        [ERRO]ICMS=>Não existe valores do imposto nessa data."}));
+    EXPECT_EQ(Scalar(QStringLiteral("select VALOR from IMPOSTO_DISPONIVEL where ORIGEM = 'I' and CLIENTEID = 801 and "
+                                    "IMPOSTOID = 4 and MESREFERENCIA = 5 and ANOREFERENCIA = 2024"))
+                  .toDouble(),
+              300.0);
+    EXPECT_EQ(Scalar(QStringLiteral("select LOG from USUARIO_LOG where FORMNAME = 'frmImportarMovimento'")).toString(),
+              QStringLiteral("Importa Movimentos Empresa:  | Ref.: 5/2024"));
+
+    // Authorised now: the reader refuses to change it.
+    test::ExecuteOn(db_, {QStringLiteral("update IMPOSTO_DISPONIVEL set AUTORIZADO = '1'")});
+    ASSERT_EQ(Run(3, "000123"), 0) << error_;
+    EXPECT_EQ(TaxLines().front(), "[ERRO]PIS=>Este imposto já está autorizado.");
+
+    // A client not released for import is not read; the movement folder missing ends the run
+    // with nothing saved.
+    test::ExecuteOn(db_, {QStringLiteral("update CLIENTE set IMPORTAR_DADOS = '0' where ID = 801")});
+    ASSERT_EQ(Run(), 0) << error_;
+    EXPECT_EQ(out_.log, std::vector<std::string>{"ANO[2024] MES[5]"});
+    const int histories = Scalar(QStringLiteral("select count(*) from USUARIO_LOG")).toInt();
+    SetParam("DIR_ASPLAN_MOV", dir_.File(QStringLiteral("nenhuma")));
+    ASSERT_EQ(Run(), 0) << error_;
+    ASSERT_EQ(out_.log.size(), 2u);
+    EXPECT_EQ(out_.log[1].rfind("     Problema na Importação=>", 0), 0u) << out_.log[1];
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from USUARIO_LOG")).toInt(), histories);
+    EXPECT_TRUE(out_.rows.empty());
+}
+
+TEST_F(ImpordexMovementTest, OneClientBringsTheOtherClientsOfItsRootWhenItConsolidates)
+{
+    test::ExecuteOn(db_, {QStringLiteral("update CLIENTE set CONSOLIDAR_MAT_FIL = 'S' where ID = 801"),
+                          // a group whose rule gives no date
+                          QStringLiteral("insert into GRUPO_ISS (CODIGO_GRUPO_ISS, DESCRICAO, DIA_VENCIMENTO, "
+                                         "MES_VENCIMENTO) values (7, 'TRIMESTRAL', 10, 3)"),
+                          QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, CNPJ_CPF, TIPOPESSOA, IMPORTAR_DADOS, "
+                                         "CODIGO_GRUPO_CAE, CODIGO_GRUPO_ISS) values (802, '000124', 'ALFA FILIAL', "
+                                         "'11222333000262', 2, '1', 1, 7)"),
+                          QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, CNPJ_CPF, TIPOPESSOA, IMPORTAR_DADOS) "
+                                         "values (803, '000125', 'OUTRA', '99888777000100', 2, '1')"),
+                          QStringLiteral("insert into CLIENTE_IMPOSTO (CLIENTEID, IMPOSTOID) values (802, 13)")});
+    ASSERT_EQ(Run(3, "000123"), 0) << error_;
+    EXPECT_EQ(out_.log, (std::vector<std::string>{
+                            "ANO[2024] MES[5]", "Importando empresa 000123...", "Importando empresa 000124...",
+                            "        [ERRO]ISS=>Desculpe mas o vencimento de ISS do código 7 não está cadastrado. "
+                            "Empresa: ALFA FILIAL."}));
 }
 
 } // namespace
