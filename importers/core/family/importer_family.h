@@ -83,7 +83,7 @@ public:
     ~TImportador() override;
 
     // The client import run; see the top of this file.
-    void ImportaClientes();
+    virtual void ImportaClientes();
     // The movement run; see the top of this file. Catches its own errors.
     void ImportaMovimento(const TInfoImportMov &info, QPlainTextEdit *log) override;
     // The per-client step of a movement run: reads each of the client's taxes.
