@@ -62,6 +62,4 @@ QDate AdsVencimentoAntecipado(int ano, int mes, const TInfoImportMov &cliente)
     return DiaUtilAnterior(cliente, UltimoDiaMesMais(ano, mes, MesesAteFimTrimestre(mes) + 1));
 }
 
-QDate AdsFimTrimestre(int ano, int mes) { return UltimoDiaMesMais(ano, mes, MesesAteFimTrimestre(mes)); }
-
 } // namespace tarvix::impordex

@@ -16,7 +16,5 @@ QDate AdsVencimentoNaoCumulativo(int ano, int mes, const TInfoImportMov &cliente
 QDate AdsVencimentoIRPJ(int ano, int mes, const TInfoImportMov &cliente); // also CSLL
 QDate AdsVencimentoSimples(int ano, int mes, const TInfoImportMov &cliente);
 QDate AdsVencimentoAntecipado(int ano, int mes, const TInfoImportMov &cliente); // IRPJ and CSLL
-// The last day of the quarter's last month.
-QDate AdsFimTrimestre(int ano, int mes);
 
 } // namespace tarvix::impordex

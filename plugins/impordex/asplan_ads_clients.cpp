@@ -9,6 +9,7 @@
 #include "framework/data/cm_ibsql.h"
 #include "framework/data/schema_version_tests.h"
 #include "framework/util/datecurrency.h"
+#include "importers/asplan/asplan_leitores.h"
 #include "importers/core/sources/dbf_table.h"
 #include "platform/data/fields.h"
 #include "plugins/impordex/asplan_ads_module.h"
@@ -58,7 +59,7 @@ void TdmImportacaoAsplanAds::ImportarCadastroClientes()
     LerOpcoesAsplan();
     std::unique_ptr<TDbfTable> cadastro;
     try {
-        cadastro = AbreTabela(DirCadastro, QStringLiteral("CadCli.DBF"));
+        cadastro = AbreTabelaAsplan(DirCadastro, QStringLiteral("CadCli.DBF"), PaginaCodigo);
         office_.StartTransaction();
         const bool versao8 = ExisteVersaoBanco8(office_.Database(), office_.Transaction());
         const auto campo = [&](const char *name) {
@@ -144,7 +145,7 @@ void TdmImportacaoAsplanAds::ImportarCadastroClientes()
 
             office_.GravarLogUsuario(QStringLiteral("Cadastro de Clientes"), id, texto, QStringLiteral("frmCadCliente"));
             if (!texto.isEmpty())
-                call_.ResultRow({{QStringLiteral("CODIGO"), codigo}, {QStringLiteral("NOME"), novo.value("NOME")}});
+                call_.ResultRow({{QStringLiteral("CODIGO"), codigo}, {QStringLiteral("NOME"), novo.value(QStringLiteral("NOME"))}});
 
             QStringList nomes;
             for (const TColunaCliente &c : colunas)

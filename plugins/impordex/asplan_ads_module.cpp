@@ -18,27 +18,6 @@ void TdmImportacaoAsplanAds::LerOpcoesAsplan()
     PaginaCodigo = ok && page > 0 ? page : 850;
 }
 
-std::unique_ptr<TDbfTable> TdmImportacaoAsplanAds::AbreTabela(const QString &folder, const QString &name) const
-{
-    auto table = std::make_unique<TDbfTable>();
-    table->SetFilePath(folder);
-    table->SetTableName(name);
-    table->SetDefaultCodePage(PaginaCodigo);
-    table->Open();
-    return table;
-}
-
-QString CompletaCNPJCPF(const QString &digits)
-{
-    return digits.size() > 11 ? digits.rightJustified(14, QLatin1Char('0')) : digits.rightJustified(11, QLatin1Char('0'));
-}
-
-QString FormataCEP(const QString &text)
-{
-    const QString cep = text.size() >= 8 ? text : text.rightJustified(8, QLatin1Char('0'));
-    return cep.left(5) + QLatin1Char('-') + cep.mid(5, 3);
-}
-
 void SeparaTelefone(const QString &text, QString &ddd, QString &numero)
 {
     QString digits;

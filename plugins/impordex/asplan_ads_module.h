@@ -12,10 +12,6 @@
 #include "plugins/common/plugin_office.h"
 #include "registry/core/movement_import.h"
 
-namespace tarvix {
-class TDbfTable;
-}
-
 namespace tarvix::impordex {
 
 class TdmImportacaoAsplanAds {
@@ -39,18 +35,11 @@ public:
     QString DirMovimento;
     int PaginaCodigo = 850;
 
-    // An Asplan table of a folder, opened.
-    std::unique_ptr<TDbfTable> AbreTabela(const QString &folder, const QString &name) const;
-
 private:
     const plugin::TPluginCall &call_;
     plugin::TPluginOffice office_;
 };
 
-// The digits of the text, left-padded with "0" to 14 when more than 11, else to 11.
-QString CompletaCNPJCPF(const QString &digits);
-// Left-padded with "0" to 8, written as 5 characters, "-" and the next 3.
-QString FormataCEP(const QString &text);
 // The library's phone split: fewer than 9 digits are all the number; else the last 8 digits are
 // the number and the ones before it the area code, read as an integer ("0" beyond 32 bits).
 void SeparaTelefone(const QString &text, QString &ddd, QString &numero);

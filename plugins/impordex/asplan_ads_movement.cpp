@@ -10,6 +10,7 @@
 #include "framework/util/orvexception.h"
 #include "platform/core/exception_message.h"
 #include "platform/core/formats.h"
+#include "plugins/impordex/asplan_ads_calendar.h"
 #include "plugins/impordex/asplan_ads_module.h"
 #include "taxes/calendar/group_due_dates.h"
 
@@ -18,6 +19,20 @@ namespace tarvix::impordex {
 namespace {
 
 const QString kTenBlanks(10, QLatin1Char(' '));
+
+// The library's own due-date rules; the ICMS item has no period and only COFINS non-cumulative
+// carries a base.
+TPoliticaAsplan PoliticaBiblioteca()
+{
+    TPoliticaAsplan p;
+    p.IPI = AdsVencimentoIPIMensal;
+    p.PIS = p.COFINS = AdsVencimentoPIS;
+    p.PISNaoCumulativo = p.COFINSNaoCumulativo = AdsVencimentoNaoCumulativo;
+    p.IRPJ = p.CSLL = AdsVencimentoIRPJ;
+    p.Simples = AdsVencimentoSimples;
+    p.IRPJAntecipado = p.CSLLAntecipado = AdsVencimentoAntecipado;
+    return p;
+}
 
 // The UTILIZA_QUOTA of the head office (type 2, same CNPJ root, "0001" in characters 9 to 12).
 const char *const kSelecaoClientes =
@@ -112,12 +127,7 @@ void TdmImportacaoAsplanAds::ImportarMovimentoAsplan(const TInfoImportMov &info)
     call_.LogLine(QStringLiteral("ANO[%1] MES[%2]").arg(copia.Ano).arg(copia.Mes));
     TTabelasAsplan tabelas;
     try {
-        tabelas.PARCLI = AbreTabela(DirCadastro, QStringLiteral("PARCLI.DBF"));
-        tabelas.TABSER = AbreTabela(DirMovimento, QStringLiteral("TABSER.DBF"));
-        tabelas.CADAPUSV = AbreTabela(DirMovimento, QStringLiteral("CADAPUSV.DBF"));
-        tabelas.CADAPU = AbreTabela(DirMovimento, QStringLiteral("CADAPU.DBF"));
-        tabelas.CADPRE = AbreTabela(DirMovimento, QStringLiteral("CADPRE.DBF"));
-        tabelas.CADPIS = AbreTabela(DirMovimento, QStringLiteral("CADPIS.DBF"));
+        tabelas.Abre(DirCadastro, DirMovimento, PaginaCodigo);
         office_.StartTransaction();
         TMovimentoAsplan movimento(call_, office_, tabelas, copia);
         for (const TClienteAsplan &cliente : SelecionarClientesImportar(office_, copia))
@@ -142,7 +152,7 @@ void TdmImportacaoAsplanAds::ImportarMovimentoAsplan(const TInfoImportMov &info)
 
 TMovimentoAsplan::TMovimentoAsplan(const plugin::TPluginCall &call, plugin::TPluginOffice &office,
                                    TTabelasAsplan &tabelas, const TInfoImportMov &info)
-    : call_(call), office_(office), tabelas_(tabelas), info_(info)
+    : call_(call), office_(office), info_(info), leitores_(*this, tabelas, PoliticaBiblioteca())
 {
 }
 
@@ -181,20 +191,8 @@ void TMovimentoAsplan::ImportarEmpresa(const TClienteAsplan &cliente, TClientes 
             if (impostos.FieldByName(QStringLiteral("NO_MES")).AsString().trimmed() == QLatin1String("1"))
                 ids << impostos.FieldByName(QStringLiteral("IMPOSTOID")).AsInteger();
         impostos.Close();
-        for (const int id : ids) {
-            switch (id) {
-            case 1: ImportaIPIDecendio(); break;
-            case 4: case 5: case 17: case 18: ImportaPISCOFINS(id); break;
-            case 6: case 7: ImportaQuarterly(id); break;
-            case 10: ImportaSimples(); break;
-            case 11: ImportaICMS(); break;
-            case 12: ImportaIPI(0); break;
-            case 13: ImportaISS(); break;
-            case 15: ImportaIPIQuinzena(); break;
-            case 21: case 22: ImportaAntecipado(id); break;
-            default: break;
-            }
-        }
+        for (const int id : ids)
+            leitores_.LeImposto(id);
     } catch (const Exception &error) {
         call_.LogLine(kTenBlanks + error.Message());
     }
@@ -270,35 +268,6 @@ void TMovimentoAsplan::Leitor(const QString &nome, const std::function<void()> &
     } catch (const Exception &error) {
         call_.LogLine(blanks + QStringLiteral("[ERRO]") + nome + QStringLiteral("=>") + error.Message());
     }
-}
-
-int TMovimentoAsplan::Empresa() const
-{
-    bool ok = false;
-    const int empresa = cliente_->CODIGO.toInt(&ok);
-    return ok ? empresa : 0;
-}
-
-TMovimentoImposto TMovimentoAsplan::NovoItem(int impostoId) const
-{
-    TMovimentoImposto item;
-    LimpaMovimentoImposto(item);
-    item.IMPOSTOID = impostoId;
-    return item;
-}
-
-QDate TMovimentoAsplan::Vencimento(const std::function<QDate(int, int, const TInfoImportMov &)> &rule, int ano,
-                                   int mes, const QString &erro) const
-{
-    QDate date;
-    try {
-        date = rule(ano, mes, info_);
-    } catch (const Exception &) {
-        RaiseOrvError(erro);
-    }
-    if (!date.isValid())
-        RaiseOrvError(erro);
-    return date;
 }
 
 } // namespace tarvix::impordex

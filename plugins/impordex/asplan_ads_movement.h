@@ -1,7 +1,8 @@
 #pragma once
 // The movement run of the Asplan library, shared by the run (asplan_ads_movement.cpp) and the
 // tax readers (asplan_ads_readers.cpp): the open Asplan tables, the client being read, its
-// due-date lists and the run's tax items.
+// due-date lists and the run's tax items; the readers are the importers' shared ones with the
+// library's policy.
 
 #include <functional>
 #include <memory>
@@ -10,7 +11,7 @@
 #include <QMap>
 #include <QString>
 
-#include "importers/core/sources/dbf_table.h"
+#include "importers/asplan/asplan_leitores.h"
 #include "plugins/common/plugin_call.h"
 #include "plugins/common/plugin_office.h"
 #include "registry/core/movement_import.h"
@@ -33,11 +34,7 @@ struct TClienteAsplan {
     int CODIGO_GRUPO_ISS = 0;
 };
 
-struct TTabelasAsplan {
-    std::unique_ptr<TDbfTable> PARCLI, TABSER, CADAPUSV, CADAPU, CADPRE, CADPIS;
-};
-
-class TMovimentoAsplan {
+class TMovimentoAsplan : public TExecucaoAsplan {
 public:
     TMovimentoAsplan(const plugin::TPluginCall &call, plugin::TPluginOffice &office, TTabelasAsplan &tabelas,
                      const TInfoImportMov &info);
@@ -53,29 +50,19 @@ public:
     void VerificaImpostoAutorizado(const TMovimentoImposto &item);
     void AdicionaImposto(const TMovimentoImposto &item);
 
-    // The readers (dispatch by IMPOSTOID in ImportarEmpresa).
-    void ImportaICMS();
-    void ImportaIPI(int decendio);
-    void ImportaIPIDecendio();
-    void ImportaIPIQuinzena();
-    void ImportaQuarterly(int impostoId);
-    void ImportaPISCOFINS(int impostoId);
-    void ImportaSimples();
-    void ImportaISS();
-    void ImportaAntecipado(int impostoId);
+    // TExecucaoAsplan
+    const TInfoImportMov &InfoAtual() const override { return info_; }
+    QString CodigoCliente() const override { return cliente_->CODIGO; }
+    QString UtilizaQuota() const override { return cliente_->UTILIZA_QUOTA; }
+    QDate VencimentoCAE() const override { return VencimentoGrupoCAE(); }
+    QDate VencimentoISS() const override { return VencimentoGrupoISS(); }
+    void GravaItem(const TMovimentoImposto &item) override { AdicionaImposto(item); }
+    void Leitor(const QString &nome, const std::function<void()> &body) override;
 
 private:
-    // Runs a reader: its "=>[OK]" or "[ERRO]" line; errors of other kinds pass on.
-    void Leitor(const QString &nome, const std::function<void()> &body);
-    int Empresa() const;
-    TMovimentoImposto NovoItem(int impostoId) const;
-    // Day (ano, mes) of the rule, or the reader's own error text.
-    QDate Vencimento(const std::function<QDate(int, int, const TInfoImportMov &)> &rule, int ano, int mes,
-                     const QString &erro) const;
-
     const plugin::TPluginCall &call_;
     plugin::TPluginOffice &office_;
-    TTabelasAsplan &tabelas_;
+    TLeitoresAsplan leitores_;
     TInfoImportMov info_;
     const TClienteAsplan *cliente_ = nullptr;
     TMovimentoImpostosClientes *item_ = nullptr;
