@@ -1,6 +1,7 @@
 #include "importers/importers_windows.h"
 
 #include "forms/menu/feature_windows.h"
+#include "importers/asplan/dm_importacao_asplan.h"
 #include "importers/contmatic/dm_importacao.h"
 #include "importers/windows/frm_importar_cliente.h"
 #include "importers/windows/frm_importar_movimento.h"
@@ -10,6 +11,7 @@ namespace tarvix {
 void RegisterImportersWindows()
 {
     RegisterContmaticImporter();
+    RegisterAsplanImporter();
     RegisterFeatureWindow(QStringLiteral("TfrmImportarCliente"), FormClassOf<TfrmImportarCliente>());
     RegisterFeatureWindow(QStringLiteral("TfrmImportarMovimento"), FormClassOf<TfrmImportarMovimento>());
 }

@@ -22,7 +22,9 @@
 #include "platform/data/datasource.h"
 #include "platform/data/fields.h"
 #include "platform/data/memorydata.h"
+#include "platform/core/exception_message.h"
 #include "plugins/include/tarvix_import_plugin.h"
+#include "registry/core/dm_tarvix.h"
 
 namespace tarvix {
 
@@ -148,9 +150,12 @@ bool TfrmImportarCliente::ImportaBiblioteca(const QString &fileName)
 {
     TOrvLibrary library(TOrvSystemSingleton::GetInstance()->GetProgramFolder(), fileName);
     bool ok = false;
+    QString falha;
     try {
         library.Load();
         auto entry = library.FindProc<TarvixImportClientsFunction>(QStringLiteral("ImportarCliente"), true);
+        const TLibraryOptionBlock options(dmTarvix ? dmTarvix->ImporterLibraryOptions(fileName)
+                                                          : QList<QPair<QString, QString>>());
         char error[1024] = {0};
         TarvixImportCall call{};
         call.StructSize = sizeof(TarvixImportCall);
@@ -159,16 +164,23 @@ bool TfrmImportarCliente::ImportaBiblioteca(const QString &fileName)
             call.ModuloID = g->ModuloID();
         }
         call.Info.Codigo = call.Info.UF = call.Info.Cidade = "";
+        call.Options = options.Data();
+        call.OptionCount = options.Count();
         call.Context = this;
         call.ResultRow = &ClientRowCallback;
         call.ErrorText = error;
         call.ErrorTextSize = int32_t(sizeof(error));
         ok = entry(&call) == 0;
-    } catch (const std::exception &) {
-        // a library that cannot be loaded or lacks its export: the import failed
-        ok = false;
+        error[sizeof(error) - 1] = 0;
+        if (!ok)
+            falha = QString::fromUtf8(error);
+    } catch (const std::exception &e) {
+        // a library that cannot be loaded or lacks its export: its message names both
+        falha = ExceptionMessage(e);
     }
     library.UnloadAll();
+    if (!falha.isEmpty())
+        ShowMessageBox(QString(), falha, BoxIcon::Error);
     return ok;
 }
 

@@ -394,6 +394,9 @@ void TfrmOpcoes::BuildSystemDialogs()
                        QStringLiteral("Diretório movimento Asplan"));
             d->AddList(QStringLiteral("edtTipoBD"), QStringLiteral("DIR_TIPO_ASPLAN"), QStringLiteral("Tipo Base de Dados"),
                        {QStringLiteral("1 - DBF"), QStringLiteral("2 - Advantage Database Server (ADS)")}, 1);
+            // tables whose header names no code page (the DOS-era ones) are read in this one
+            d->AddEdit(QStringLiteral("edtPaginaCodigo"), QStringLiteral("ASPLAN_PAGINA_CODIGO"),
+                       QStringLiteral("Página de código das tabelas sem página definida (padrão 850)"));
         } else if (code == QLatin1String("3")) {
             d->AddEdit(QStringLiteral("edtServidor"), QStringLiteral("PROSOFT_SERVER"), QStringLiteral("Servidor"));
             d->AddEdit(QStringLiteral("edtDrive"), QStringLiteral("PROSOFT_DATABASE"),

@@ -1,0 +1,350 @@
+#include "importers/asplan/dm_importacao_asplan.h"
+
+#include <QPlainTextEdit>
+
+#include "framework/data/cm_ibsql.h"
+#include "framework/data/orv_ib_transaction.h"
+#include "framework/data/schema_version_tests.h"
+#include "framework/data/sql_values.h"
+#include "framework/dbmodule/cm_db_data_module.h"
+#include "framework/util/datecurrency.h"
+#include "framework/util/orvexception.h"
+#include "importers/core/sources/dbf_table.h"
+#include "platform/core/exception_message.h"
+#include "platform/data/fields.h"
+#include "platform/data/memorydata.h"
+#include "registry/core/options.h"
+#include "taxes/calendar/due_dates.h"
+
+namespace tarvix {
+
+namespace {
+
+// CLIENTE's columns the client import writes, in the order the mapping sets them.
+const char *const kColunasAsplan[] = {"CODIGO",       "CNPJ_CPF",   "TIPOPESSOA",      "IE_RG",          "CCM",
+                                      "NOME",         "ENDERECO",   "NUMERO",          "COMPLEMENTO",    "BAIRRO",
+                                      "CIDADE",       "UF",         "CEP",             "TEL",            "TEL_DDD",
+                                      "CAE",          "FANTASIA",   "EMAIL",           "PAGINA",         "RESP",
+                                      "PST_ENDERECO", "PST_NUMERO", "PST_COMPLEMENTO", "PST_BAIRRO",     "PST_CIDADE",
+                                      "PST_UF",       "PST_CEP"};
+
+QString ParametroAsplan(const char *name)
+{
+    return ClsDBDataModule ? ClsDBDataModule->GetParamFor(QLatin1String(name), QString(), QStringLiteral("8")) : QString();
+}
+
+} // namespace
+
+TPoliticaAsplan PoliticaAsplanPrograma()
+{
+    TPoliticaAsplan p;
+    p.IPI = VencimentoIPIMensal;
+    p.PIS = VencimentoPIS;
+    p.COFINS = VencimentoCOFINS;
+    p.PISNaoCumulativo = VencimentoPISNaoCumulativo;
+    p.COFINSNaoCumulativo = VencimentoCOFINSNaoCumulativo;
+    p.IRPJ = [](int ano, int mes, const TInfoImportMov &c) { return VencimentoIRPJ(ano, mes, c, 1); };
+    p.CSLL = [](int ano, int mes, const TInfoImportMov &c) { return VencimentoCSLL(ano, mes, c, 1); };
+    p.Simples = VencimentoSimples;
+    p.IRPJAntecipado = VencimentoIRPJAntecipado;
+    p.CSLLAntecipado = VencimentoCSLLAntecipado;
+    p.PeriodoICMS = true;
+    p.BaseNaoCumulativoPIS = true;
+    p.VencimentoISSPrimeiro = true;
+    return p;
+}
+
+TdmImportacaoAsplan::TdmImportacaoAsplan(QObject *owner) : TImportacaoMovimento(owner) {}
+
+TdmImportacaoAsplan::~TdmImportacaoAsplan() = default;
+
+void TdmImportacaoAsplan::SeparaTelefone(const QString &text, QString &ddd, QString &numero)
+{
+    const QString digits = SomenteDigitos(text);
+    if (digits.size() < 10) {
+        ddd.clear();
+        numero = digits;
+        return;
+    }
+    ddd = QString::number(digits.left(2).toInt());
+    numero = digits.mid(2);
+}
+
+void TdmImportacaoAsplan::LerOpcoes()
+{
+    TOption options;
+    ReadOptionsFrom(options, [](const QString &name) {
+        return ClsDBDataModule->GetParamFor(name, QString(), QStringLiteral("8"));
+    });
+    dirCadastro_ = options.Asplan.DIR_ASPLAN;
+    dirMovimento_ = options.Asplan.DIR_ASPLAN_MOV;
+    bool ok = false;
+    const int page = ParametroAsplan("ASPLAN_PAGINA_CODIGO").trimmed().toInt(&ok);
+    paginaCodigo_ = ok && page > 0 ? page : 850;
+}
+
+void TdmImportacaoAsplan::ImportaClientes()
+{
+    LerOpcoes();
+    TOrvMemoryData row; // the row as it was and as it becomes, for the audit text
+    for (const char *name : kColunasAsplan)
+        row.FieldDefs().Add(QLatin1String(name), QLatin1String(name) == QLatin1String("TIPOPESSOA") ? ftInteger : ftString,
+                            QLatin1String(name) == QLatin1String("TIPOPESSOA") ? 0 : 255);
+    std::unique_ptr<TDbfTable> cadastro;
+    try {
+        cadastro = AbreTabelaAsplan(dirCadastro_, QStringLiteral("CadCli.DBF"), paginaCodigo_);
+        if (!Transacao()->InTransaction())
+            Transacao()->StartTransaction();
+        const bool versao8 = ExisteVersaoBanco8(Database(), Transacao());
+        QStringList names;
+        for (const char *name : kColunasAsplan)
+            if (versao8 || QLatin1String(name) != QLatin1String("CAE"))
+                names << QLatin1String(name);
+        row.Open();
+        int position = 0;
+        for (cadastro->First(); !cadastro->Eof(); cadastro->Next()) {
+            const auto campo = [&](const char *name) {
+                return cadastro->FieldByName(QLatin1String(name))->AsString().toUpper();
+            };
+            const QString codigo = campo("CL_REDUZ");
+            Progresso(position++, 0, codigo);
+
+            TCmIBSQL sql;
+            sql.SetDatabase(Database());
+            sql.SetTransaction(Transacao());
+            sql.SetSQL(QStringLiteral("select ID, %1 from CLIENTE where CODIGO = :CODIGO order by ID")
+                           .arg(names.join(QStringLiteral(", "))));
+            sql.ParamByName(QStringLiteral("CODIGO")).SetAsString(codigo);
+            sql.ExecQuery();
+            const bool found = !sql.Eof();
+            int id = 0;
+            row.EmptyTable();
+            row.Append();
+            if (found) {
+                id = sql.FieldByName(QStringLiteral("ID")).AsInteger();
+                for (const QString &name : names)
+                    if (!sql.FieldByName(name).IsNull())
+                        row.FieldByName(name)->SetValue(sql.FieldByName(name).AsVariant());
+                row.Post();
+                row.Edit();
+            } else {
+                sql.Close();
+                sql.SetSQL(QStringLiteral("select gen_id(GEN_CLIENTE_ID, 1) from RDB$DATABASE"));
+                sql.ExecQuery();
+                id = sql.Fields(0).AsInteger();
+            }
+            sql.Close();
+            const auto set = [&](const char *name, const QString &value) {
+                row.FieldByName(QLatin1String(name))->SetAsString(value);
+            };
+            const QString cgc = campo("CL_CGC");
+            QString ddd, telefone;
+            SeparaTelefone(campo("CL_FONE"), ddd, telefone);
+            row.FieldByName(QStringLiteral("TIPOPESSOA"))->SetAsInteger(cgc.size() > 11 ? 2 : 1);
+            set("CODIGO", codigo);
+            set("CNPJ_CPF", CompletaCNPJCPF(SomenteDigitos(cgc)));
+            set("IE_RG", campo("CL_IEST"));
+            set("CCM", campo("CL_IMUN"));
+            set("NOME", campo("CL_NOME"));
+            set("ENDERECO", campo("CL_END"));
+            set("NUMERO", campo("CL_NREND"));
+            set("COMPLEMENTO", campo("CL_COMPL"));
+            set("BAIRRO", campo("CL_BAI"));
+            set("CIDADE", campo("CL_CID"));
+            set("UF", campo("CL_EST"));
+            set("CEP", FormataCEP(campo("CL_CEP")));
+            set("TEL", telefone);
+            set("TEL_DDD", ddd);
+            if (versao8)
+                set("CAE", campo("CD_CNAE"));
+            set("FANTASIA", campo("CL_FANTAS"));
+            set("EMAIL", campo("CL_EMAIL"));
+            set("PAGINA", campo("CL_WEB"));
+            set("RESP", campo("CL_CONTATP"));
+            set("PST_ENDERECO", campo("CL_ENDE"));
+            set("PST_NUMERO", campo("CL_NRENDE"));
+            set("PST_COMPLEMENTO", campo("CL_COMPLE"));
+            set("PST_BAIRRO", campo("CL_BAIE"));
+            set("PST_CIDADE", campo("CL_CIDE"));
+            set("PST_UF", campo("CL_ESTE"));
+            set("PST_CEP", FormataCEP(campo("CL_CEPE")));
+
+            const QString audit = DataSetChangeText(&row, QStringLiteral("(importação)"));
+            ClsDBDataModule->LogUserAction(Transacao(), QStringLiteral("Cadastro de Clientes"),
+                                           QStringLiteral("frmCadCliente"), audit, id);
+            if (!audit.isEmpty())
+                if (TImportacaoMonitor *monitor = ImportacaoMonitor())
+                    monitor->ClienteImportado(codigo, row.FieldByName(QStringLiteral("NOME"))->AsString());
+
+            QStringList assignments, markers;
+            for (const QString &name : names) {
+                assignments << name + QStringLiteral(" = :") + name;
+                markers << QLatin1Char(':') + name;
+            }
+            sql.SetSQL(found ? QStringLiteral("update CLIENTE set %1 where ID = :ID").arg(assignments.join(QStringLiteral(", ")))
+                             : QStringLiteral("insert into CLIENTE (ID, %1) values (:ID, %2)")
+                                   .arg(names.join(QStringLiteral(", ")), markers.join(QStringLiteral(", "))));
+            sql.ParamByName(QStringLiteral("ID")).SetAsInteger(id);
+            for (const QString &name : names) {
+                TField *f = row.FieldByName(name);
+                TParam &p = sql.ParamByName(name);
+                if (f->IsNull())
+                    p.Clear();
+                else if (name == QLatin1String("TIPOPESSOA"))
+                    p.SetAsInteger(f->AsInteger());
+                else
+                    p.SetAsString(f->AsString());
+            }
+            sql.ExecQuery();
+            sql.Close();
+            Importou = true;
+        }
+        cadastro->Close();
+        if (Transacao()->InTransaction())
+            Transacao()->Commit();
+    } catch (...) {
+        // nothing of the run stays: the dialog must not report clients that were rolled back
+        if (cadastro)
+            cadastro->Close();
+        if (Transacao()->InTransaction())
+            Transacao()->Rollback();
+        Importou = false;
+        if (TImportacaoMonitor *monitor = ImportacaoMonitor())
+            monitor->ClientesDescartados();
+        throw;
+    }
+}
+
+std::vector<TClienteAsplanPrograma> TdmImportacaoAsplan::ClientesDoMovimento()
+{
+    static const QString colunas = QStringLiteral(
+        "(select first 1 C2.UTILIZA_QUOTA from CLIENTE C2 where C2.TIPOPESSOA = 2 and "
+        "SUBSTRING(C2.CNPJ_CPF FROM 1 FOR 8) = SUBSTRING(C.CNPJ_CPF FROM 1 FOR 8) and C2.CNPJ_CPF <> C.CNPJ_CPF and "
+        "SUBSTRING(C2.CNPJ_CPF FROM 9 FOR 4) = '0001') as UTILIZA_QUOTA_MATRIZ, C.ID, C.CODIGO, C.NOME, C.CNPJ_CPF, "
+        "C.UF, C.CIDADE, C.CONSOLIDAR_MAT_FIL, C.UTILIZA_QUOTA, C.CODIGO_GRUPO_CAE, C.CODIGO_GRUPO_ISS");
+    TCmIBSQL sql;
+    sql.SetDatabase(Database());
+    sql.SetTransaction(Transacao());
+    const auto ler = [&sql](std::vector<TClienteAsplanPrograma> &list) {
+        for (sql.ExecQuery(); !sql.Eof(); sql.Next()) {
+            const auto text = [&](const char *n) { return sql.FieldByName(QLatin1String(n)).AsString().trimmed(); };
+            TClienteAsplanPrograma c;
+            c.ID = sql.FieldByName(QStringLiteral("ID")).AsInteger();
+            c.CODIGO = text("CODIGO");
+            c.NOME = text("NOME");
+            c.CNPJ_CPF = text("CNPJ_CPF");
+            c.UF = text("UF");
+            c.CIDADE = text("CIDADE");
+            c.CONSOLIDAR_MAT_FIL = text("CONSOLIDAR_MAT_FIL");
+            c.UTILIZA_QUOTA = text("UTILIZA_QUOTA");
+            c.CODIGO_GRUPO_CAE = sql.FieldByName(QStringLiteral("CODIGO_GRUPO_CAE")).AsInteger();
+            c.CODIGO_GRUPO_ISS = sql.FieldByName(QStringLiteral("CODIGO_GRUPO_ISS")).AsInteger();
+            bool repeated = false;
+            for (const TClienteAsplanPrograma &o : list)
+                repeated = repeated || o.ID == c.ID;
+            if (!repeated)
+                list.push_back(c);
+        }
+        sql.Close();
+    };
+    std::vector<TClienteAsplanPrograma> clientes;
+    if (!Info.Individual) {
+        sql.SetSQL(QStringLiteral("select ") + colunas + QStringLiteral(" from CLIENTE C order by C.ID"));
+        ler(clientes);
+        return clientes;
+    }
+    sql.SetSQL(QStringLiteral("select ") + colunas + QStringLiteral(" from CLIENTE C where C.CODIGO = :CODIGO"));
+    sql.ParamByName(QStringLiteral("CODIGO")).SetAsString(Info.Codigo);
+    ler(clientes);
+    const std::vector<TClienteAsplanPrograma> cabecas = clientes;
+    for (const TClienteAsplanPrograma &cabeca : cabecas) {
+        if (cabeca.CONSOLIDAR_MAT_FIL != QLatin1String("S"))
+            continue;
+        sql.SetSQL(QStringLiteral("select ") + colunas +
+                   QStringLiteral(" from CLIENTE C where C.CNPJ_CPF like :RAIZ and C.CNPJ_CPF <> :CNPJ order by C.ID"));
+        sql.ParamByName(QStringLiteral("RAIZ")).SetAsString(cabeca.CNPJ_CPF.left(8) + QLatin1Char('%'));
+        sql.ParamByName(QStringLiteral("CNPJ")).SetAsString(cabeca.CNPJ_CPF);
+        ler(clientes);
+    }
+    return clientes;
+}
+
+QDate TdmImportacaoAsplan::VencimentoCAE() const { return VencimentoGrupoICMS(cliente_.CODIGO_GRUPO_CAE, cliente_.NOME); }
+
+QDate TdmImportacaoAsplan::VencimentoISS() const { return VencimentoGrupoISS(cliente_.CODIGO_GRUPO_ISS, cliente_.NOME); }
+
+void TdmImportacaoAsplan::ImportaMovimento(const TInfoImportMov &info, QPlainTextEdit *log)
+{
+    IniciaExecucao(info, log);
+    TTabelasAsplan tabelas;
+    try {
+        if (Log)
+            Log->clear();
+        Linha(QStringLiteral("ANO[%1] MES[%2]").arg(Info.Ano).arg(Info.Mes));
+        LerOpcoes();
+        tabelas.Abre(dirCadastro_, dirMovimento_, paginaCodigo_);
+        if (!Transacao()->InTransaction())
+            Transacao()->StartTransaction();
+        if (Info.Mes < 1 || Info.Mes > 12)
+            RaiseOrvError(QStringLiteral("Mês de referência inválido: %1.").arg(Info.Mes));
+        const std::vector<TClienteAsplanPrograma> clientes = ClientesDoMovimento();
+        TLeitoresAsplan leitores(*this, tabelas, PoliticaAsplanPrograma());
+        const int total = int(clientes.size());
+        for (int i = 0; i < total; ++i) {
+            cliente_ = clientes[size_t(i)];
+            Progresso(i, total, cliente_.CODIGO);
+            Info.UF = cliente_.UF;
+            Info.Cidade = cliente_.CIDADE;
+            CarregaVencimentosCAE();
+            CarregaVencimentosISS();
+            NovoCliente(cliente_.ID, cliente_.CODIGO, cliente_.CNPJ_CPF, cliente_.CONSOLIDAR_MAT_FIL == QLatin1String("S"));
+            try {
+                Linha(QStringLiteral("Importando empresa ") + cliente_.CODIGO + QStringLiteral("..."));
+                TCmIBSQL impostos;
+                impostos.SetDatabase(Database());
+                impostos.SetTransaction(Transacao());
+                // MES1..MES12: the month was checked above
+                impostos.SetSQL(QStringLiteral("select CI.IMPOSTOID, I.MES%1 as NO_MES from CLIENTE_IMPOSTO CI, "
+                                               "IMPOSTO I where CI.IMPOSTOID = I.ID and CI.CLIENTEID = :ID order by CI.ID")
+                                    .arg(Info.Mes));
+                impostos.ParamByName(QStringLiteral("ID")).SetAsInteger(cliente_.ID);
+                QList<int> ids;
+                for (impostos.ExecQuery(); !impostos.Eof(); impostos.Next())
+                    if (impostos.FieldByName(QStringLiteral("NO_MES")).AsString().trimmed() == QLatin1String("1"))
+                        ids << impostos.FieldByName(QStringLiteral("IMPOSTOID")).AsInteger();
+                impostos.Close();
+                for (const int id : ids)
+                    leitores.LeImposto(id);
+            } catch (const EImportacaoCancelada &) {
+                throw;
+            } catch (const std::exception &e) {
+                Linha(QString(10, QLatin1Char(' ')) + ExceptionMessage(e));
+            }
+            VencimentosCAE.clear();
+            VencimentosISS.clear();
+        }
+        Progresso(total, total, QString());
+        GravaClientes();
+        tabelas.Fecha();
+        GravaHistoricoImportacao();
+        if (Transacao()->InTransaction())
+            Transacao()->Commit();
+    } catch (const std::exception &e) {
+        Linha(QStringLiteral("     Problema na Importação=>") + ExceptionMessage(e));
+        tabelas.Fecha();
+        VencimentosCAE.clear();
+        VencimentosISS.clear();
+        if (Transacao()->InTransaction())
+            Transacao()->Rollback();
+    }
+    Clientes.reset();
+}
+
+void RegisterAsplanImporter()
+{
+    RegisterImportador(QStringLiteral("TdmImportacaoAsplan"),
+                       [](QObject *owner) -> TImportador * { return TClsDataModule::Create<TdmImportacaoAsplan>(owner); },
+                       true);
+}
+
+} // namespace tarvix

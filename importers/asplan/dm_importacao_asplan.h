@@ -1,0 +1,61 @@
+#pragma once
+// The Asplan importer of the program (source system "2" with DIR_TIPO_ASPLAN 1): the client
+// register CadCli.DBF into CLIENTE, and a month's tax figures from Asplan's movement tables
+// through the Asplan readers with the program's due-date calendar.
+
+#include <QString>
+
+#include "importers/asplan/asplan_leitores.h"
+#include "importers/contmatic/importacao_movimento.h"
+
+namespace tarvix {
+
+// The CLIENTE row of the client being read.
+struct TClienteAsplanPrograma {
+    qint32 ID = 0;
+    QString CODIGO, NOME, CNPJ_CPF, UF, CIDADE, CONSOLIDAR_MAT_FIL, UTILIZA_QUOTA;
+    qint32 CODIGO_GRUPO_CAE = 0, CODIGO_GRUPO_ISS = 0;
+};
+
+class TdmImportacaoAsplan : public TImportacaoMovimento, private TExecucaoAsplan {
+    Q_OBJECT
+public:
+    explicit TdmImportacaoAsplan(QObject *owner = nullptr);
+    ~TdmImportacaoAsplan() override;
+
+    void ImportaClientes() override;
+    void ImportaMovimento(const TInfoImportMov &info, QPlainTextEdit *log) override;
+
+    // The program's phone split: fewer than 10 digits are all the number; else the first two are
+    // the area code (leading zero dropped) and the rest the number.
+    static void SeparaTelefone(const QString &text, QString &ddd, QString &numero);
+
+protected:
+    std::vector<TClienteOrigem> LeClientes() override { return {}; }
+    bool ImportaMovimentoDisponivel() const override { return true; }
+
+private:
+    void LerOpcoes();
+    std::vector<TClienteAsplanPrograma> ClientesDoMovimento();
+
+    // TExecucaoAsplan
+    const TInfoImportMov &InfoAtual() const override { return Info; }
+    QString CodigoCliente() const override { return cliente_.CODIGO; }
+    QString UtilizaQuota() const override { return cliente_.UTILIZA_QUOTA; }
+    QDate VencimentoCAE() const override;
+    QDate VencimentoISS() const override;
+    void GravaItem(const TMovimentoImposto &item) override { GravaImportado(item); }
+    void Leitor(const QString &nome, const std::function<void()> &leitor) override { ExecutaLeitor(nome, leitor); }
+
+    QString dirCadastro_, dirMovimento_;
+    int paginaCodigo_ = 850;
+    TClienteAsplanPrograma cliente_;
+};
+
+// The program's policy of the Asplan readers (the calendar's rules, the ICMS period, the base of
+// tax 17, the ISS due date first).
+TPoliticaAsplan PoliticaAsplanPrograma();
+
+void RegisterAsplanImporter();
+
+} // namespace tarvix
