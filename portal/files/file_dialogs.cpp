@@ -108,12 +108,18 @@ void TfrmDlgExclusaoArquivo::MotivoChanged()
     pnlRestantes->setText(QStringLiteral("%1 caracteres restantes").arg(kMaxReason - text.size()));
 }
 
+bool TfrmDlgExclusaoArquivo::ReasonAccepted()
+{
+    if (Motivo().size() >= 2)
+        return true;
+    ShowMessageBox(QStringLiteral("Consistência"), QStringLiteral("Informe o motivo da exclusão."), BoxIcon::Warning);
+    return false;
+}
+
 bool TfrmDlgExclusaoArquivo::CloseQuery()
 {
-    if (ModalResult() == mrOk && Motivo().size() < 2) {
-        ShowMessageBox(QStringLiteral("Consistência"), QStringLiteral("Informe o motivo da exclusão."), BoxIcon::Warning);
+    if (ModalResult() == mrOk && !ReasonAccepted())
         return false;
-    }
     return TClsCustomDialog::CloseQuery();
 }
 

@@ -43,6 +43,8 @@ public:
     QLabel *pnlRestantes = nullptr;
 
     QString Motivo() const;
+    // A reason of at least two characters; otherwise the user is told and false.
+    bool ReasonAccepted();
 
 protected:
     bool CloseQuery() override;

@@ -1,5 +1,7 @@
 #include "portal/files/file_upload_panel.h"
 
+#include <atomic>
+
 #include <QAction>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -39,6 +41,13 @@ void TThreadServerInfo::run()
         },
         Qt::QueuedConnection);
 }
+
+namespace {
+std::atomic<bool> backgroundWork{true};
+}
+
+void SetFileWindowsBackgroundWork(bool on) { backgroundWork = on; }
+bool FileWindowsBackgroundWork() { return backgroundWork; }
 
 void ShowStorageFullWarning()
 {
@@ -100,6 +109,8 @@ void TFileUploadPanel::SetServerInfo(const TServerInfo &info)
 
 void TFileUploadPanel::RefreshServerInfo(const TOption &option)
 {
+    if (!FileWindowsBackgroundWork())
+        return;
     THttpRequestOptions http;
     if (dmTarvix)
         dmTarvix->ConfigureHttpClient(option, http);

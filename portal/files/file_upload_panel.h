@@ -92,6 +92,11 @@ private:
     std::shared_ptr<QPointer<TFileUploadPanel>> alive_;
 };
 
+// Whether the file windows start their background work (storage queries, the attachment-view
+// synchronisation); on unless a test turns it off.
+void SetFileWindowsBackgroundWork(bool on);
+bool FileWindowsBackgroundWork();
+
 // The storage warning of the file windows.
 void ShowStorageFullWarning();
 inline const QString kStorageFullText = QStringLiteral(

@@ -1183,7 +1183,7 @@ bool TfrmAnexos::ArquivoEmEnvio(int arquivoId) const { return Uploads->Sending(a
 
 void TfrmAnexos::IniciarSincronizacao(bool forcar)
 {
-    if (!dmTarvix)
+    if (!dmTarvix || !FileWindowsBackgroundWork())
         return;
     if (SincronizandoArquivos() || IniciarSincronizacaoArquivos(ReadSyncSettings(*dmTarvix), forcar))
         SyncMessage(SincronizandoArquivos() ? 0 : 1);

@@ -19,6 +19,7 @@
 #include "framework/ui/window_messages.h"
 #include "portal/files/file_dialogs.h"
 #include "portal/files/file_list.h"
+#include "portal/files/file_upload_panel.h"
 #include "portal/files/file_sql.h"
 #include "portal/files/folder_store.h"
 #include "portal/sync/portal_sync_hooks.h"
@@ -200,7 +201,7 @@ void TfrmVisualizarLoteFatura::DoShow()
     for (QRadioButton *radio : {rdbFatura, rdbEmissao, rdbVencto})
         radio->setEnabled(gates_.V106);
     RestoreFilters();
-    if (dmTarvix && !SincronizandoArquivos())
+    if (dmTarvix && !SincronizandoArquivos() && FileWindowsBackgroundWork())
         IniciarSincronizacaoArquivos(ReadSyncSettings(*dmTarvix), false);
     Pesquisar();
 }
