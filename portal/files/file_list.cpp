@@ -94,6 +94,7 @@ QList<TFileItem> ListarArquivos(TOrvIBTransaction *transaction, int clientId, in
         item.FILESIZE = sql->FieldByName(QStringLiteral("FILESIZE")).AsInt64();
         item.FILESIZEPACK = sql->FieldByName(QStringLiteral("FILESIZEPACK")).AsInt64();
         item.QTD = sql->FieldByName(QStringLiteral("QTD")).AsInteger();
+        item.TudoS = sql->FieldByName(QStringLiteral("TUDO")).AsString() == QLatin1String("S");
         item.DATAREF = sql->FieldByName(QStringLiteral("DATAREF")).AsDate();
         const bool paid = query.PaidGate && item.QTD < 1
                           && sql->FieldByName(QStringLiteral("QUITADO")).AsString() == QLatin1String("S");

@@ -41,6 +41,7 @@ struct TFileItem {
     QString FILENAME, EXTENSION, IDMD5, EXPIRA;
     qint64 FILESIZE = 0, FILESIZEPACK = 0;
     int QTD = 0;
+    bool TudoS = false;  // TUDO "S": every portal user of the client sees it
     QDate DATAREF;
     QStringList Columns;  // the seven texts
     bool Viewed() const { return QTD > 0; }

@@ -25,6 +25,7 @@
 #include "framework/data/transaction_params.h"
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/ui/orvmessage.h"
+#include "forms/nav/nav_db_form.h"
 #include "framework/ui/window_messages.h"
 #include "platform/core/exception_message.h"
 #include "platform/core/exceptions.h"
@@ -278,6 +279,11 @@ TfrmAnexos::TfrmAnexos(QWidget *owner) : TClsCustomDialog(owner)
             RestaurarArquivo(target);
     });
     addAction(QStringLiteral("Comprovante de visualização..."), [this] { ComprovanteVisualizacao(); });
+    addAction(QStringLiteral("Histório do arquivo..."), [this] {
+        const QList<int> ids = SelectedFileIds();
+        if (ids.size() == 1)
+            ShowRecordHistory(Name(), ids.first());
+    });
 
     connect(cmbCliente, &QComboBox::currentIndexChanged, this, [this] {
         if (treeReady_)
@@ -887,6 +893,7 @@ void TfrmAnexos::SolicitarArquivo(const QString &path, const QString &descricao)
     dialog->edtDescricao->setText(addMode ? (path.isEmpty() ? QString() : DescriptionFromFile(path)) : descricao);
     if (edited) {
         dialog->ArquivoId = edited->ID;
+        dialog->TudoS = edited->TudoS;
         if (edited->EXPIRA == QLatin1String("0000-00-00")) {
             dialog->SetMonths(0);
         } else {

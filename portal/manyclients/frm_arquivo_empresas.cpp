@@ -15,6 +15,7 @@
 
 #include "controls/buttons/cm_button.h"
 #include "controls/labels/cm_panel.h"
+#include "forms/nav/nav_db_form.h"
 #include "forms/validation/errors_form.h"
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/data_atual.h"
@@ -388,6 +389,10 @@ TfrmArquivoEmpresas::TfrmArquivoEmpresas(QWidget *owner) : TClsCustomDialog(owne
         TFormPtr<TfrmVisualizarLoteFatura> viewer(CreateForm<TfrmVisualizarLoteFatura>(this));
         viewer->MostrarArquivosDoPai(Grid->currentItem()->data(0, Qt::UserRole + 1).toInt());
         viewer->ShowModal();
+    });
+    addAction(QStringLiteral("Histório do arquivo..."), [this] {
+        if (Selected() > 0)
+            ShowRecordHistory(Name(), Selected());
     });
     Uploads->OnUploadFinished = [this] { Uploads->RefreshServerInfo(option_); };
     InstallPortalFileDeleter();

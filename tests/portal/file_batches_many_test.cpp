@@ -244,6 +244,17 @@ TEST_F(ManyClientsTest, OneParentOneCopyPerClientOneUpload)
     EXPECT_EQ(queue_.items.front()->Arquivos.ArquivoEmpId, emp);
     EXPECT_EQ(queue_.items.front()->Arquivos.Clientes, QStringLiteral("3"));
     EXPECT_EQ(LogTexts(QStringLiteral("frmAnexos")).size(), 3);
+
+    // "Listagem dos Arquivos...": one line per client copy, by client code, without the search.
+    TfrmVisualizarLoteFatura *viewer = CreateForm<TfrmVisualizarLoteFatura>(nullptr);
+    viewer->MostrarArquivosDoPai(parent);
+    viewer->Show();
+    QStringList codes;
+    for (int i = 0; i < viewer->CmListView->topLevelItemCount(); ++i)
+        codes << viewer->CmListView->topLevelItem(i)->text(0);
+    EXPECT_EQ(codes, (QStringList{"C10", "C11", "C12"}));
+    EXPECT_FALSE(viewer->grpPesquisa->isVisibleTo(viewer));
+    FreeForm(viewer);
 }
 
 TEST_F(ManyClientsTest, DeletedLocallyOnlyWhenThePortalDeletedBothParts)
