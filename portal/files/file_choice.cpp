@@ -3,19 +3,11 @@
 #include <QFileInfo>
 #include <QLocale>
 
-#include "framework/ui/orvmessage.h"
 #include "framework/util/orvutils.h"
 #include "registry/attachments/attachment_store.h"
+#include "taxes/pdfmerge/pdf_merge.h"
 
 namespace tarvix {
-
-namespace {
-TPdfMerger &pdfMerger()
-{
-    static TPdfMerger merger;
-    return merger;
-}
-} // namespace
 
 QString LimitKbText(qint64 limit)
 {
@@ -57,16 +49,6 @@ QString DescriptionFromFile(const QString &path)
     return name;
 }
 
-void SetPdfMerger(TPdfMerger merger) { pdfMerger() = std::move(merger); }
-
-QString MergePdfs(const QStringList &files, QWidget *owner)
-{
-    if (!pdfMerger()) {
-        ShowMessageBox(QStringLiteral("Atenção"), QStringLiteral("A combinação de arquivos PDF não está disponível."),
-                       BoxIcon::Warning);
-        return {};
-    }
-    return pdfMerger()(files, owner);
-}
+QString MergePdfs(const QStringList &files, QWidget *owner) { return MergePdfFiles(files, owner); }
 
 } // namespace tarvix

@@ -23,10 +23,8 @@ QString LimitKbText(qint64 limit);
 // The description a chosen file proposes: its name with every occurrence of its extension removed.
 QString DescriptionFromFile(const QString &path);
 
-// Merges PDF files into one temporary PDF; empty when cancelled or refused. Installed by the
-// portal library's registration (the PDF merge of the tax windows).
-using TPdfMerger = std::function<QString(const QStringList &files, QWidget *owner)>;
-void SetPdfMerger(TPdfMerger merger);
+// Merges PDF files into one temporary PDF through the PDF merge of the tax windows (the user
+// orders and confirms them); empty when declined or refused.
 QString MergePdfs(const QStringList &files, QWidget *owner);
 
 } // namespace tarvix

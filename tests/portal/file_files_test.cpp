@@ -7,8 +7,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPlainTextEdit>
 
 #include "controls/buttons/cm_button.h"
@@ -21,6 +24,8 @@
 #include "portal/files/frm_anexo_arquivo.h"
 #include "portal/files/frm_anexos.h"
 #include "portal/senders/upload_senders.h"
+#include "taxes/pdfmerge/frm_pdftk_utils.h"
+#include "taxes/pdfmerge/pdf_merge.h"
 
 namespace tarvix::test {
 namespace {
@@ -112,7 +117,8 @@ protected:
     }
     void TearDown() override
     {
-        FreeForm(window_);
+        if (window_)
+            FreeForm(window_);
         FileManagerTest::TearDown();
     }
     // Adds a file through the dialog: description, months and the first user ticked.
@@ -384,6 +390,45 @@ TEST_F(FilesTest, DeletionOnThePortalAndLocally)
     window_->SelectFiles({kept});
     window_->ExcluirSelecionados();
     EXPECT_EQ(Count(QStringLiteral("ARQUIVO"), QStringLiteral("ID = %1").arg(kept)), 1);
+}
+
+TEST_F(FilesTest, DroppedPdfsAreMergedIntoOneFile)
+{
+    QStringList pdfs;
+    for (const char *name : {"um.pdf", "dois.pdf", "tres.pdf"}) {
+        const QString path = dir_.Path() + QLatin1Char('/') + QLatin1String(name);
+        QPdfWriter writer(path);
+        QPainter painter(&writer);
+        painter.drawText(100, 100, QLatin1String(name));
+        pdfs << path;
+    }
+    ScriptedMessages boxes;
+    boxes.Expect(QStringLiteral("Um dos arquivos selecionados não é válido."), BoxResult::Ok);
+    window_->AbrirArquivosSoltos({pdfs[0], pdfs[1], WriteFile(QStringLiteral("nota.txt"), "nota")});
+    EXPECT_EQ(Count(QStringLiteral("ARQUIVO")), 0);
+
+    QString merged;
+    OnModal([&](TForm *form) {
+        if (auto *merge = qobject_cast<TfrmPdftkUtils *>(form)) {
+            merge->btnOKClick();
+            return;
+        }
+        auto *dialog = qobject_cast<TfrmAnexoArquivo *>(form);
+        ASSERT_TRUE(dialog);
+        merged = dialog->edtArquivo->text();
+        dialog->edtDescricao->setText(QStringLiteral("Guias do mês"));
+        dialog->SetAllLines(true);
+        dialog->btnOKClick();
+    });
+    window_->AbrirArquivosSoltos(pdfs);
+    ASSERT_FALSE(merged.isEmpty());
+    EXPECT_EQ(PdfPageCount(merged), 3);
+    EXPECT_EQ(Count(QStringLiteral("ARQUIVO"), QStringLiteral("DESCRICAO = 'Guias do mês'")), 1);
+    // The merged copy lives until the window goes.
+    EXPECT_TRUE(QFileInfo::exists(merged));
+    FreeForm(window_);
+    window_ = nullptr;
+    EXPECT_FALSE(QFileInfo::exists(merged));
 }
 
 TEST_F(FilesTest, ViewReceiptTexts)
