@@ -7,6 +7,10 @@
 #include "framework/log/orv_log.h"
 #include "framework/log/orv_unit_log.h"
 #include "platform/core/exception_message.h"
+#include "portal/files/frm_anexos.h"
+#include "portal/files/portal_file_deleter.h"
+#include "portal/invoices/frm_visualizar_lote_fatura.h"
+#include "portal/manyclients/frm_arquivo_empresas.h"
 #include "portal/processes/frm_exportar_processo.h"
 #include "portal/queue/upload_center.h"
 #include "portal/sync/portal_sync_hooks.h"
@@ -14,6 +18,7 @@
 #include "portal/windows/frm_exportar_movimento_fila.h"
 #include "registry/core/dm_tarvix.h"
 #include "registry/processes/process_upload.h"
+#include "startup/app/tarvix_core.h"
 #include "startup/mainwindow/main_window_hooks.h"
 #include "taxes/eprotocol/movement_resend.h"
 
@@ -56,6 +61,11 @@ void RegisterPortalWindows()
     });
     RegisterFeatureWindow(QStringLiteral("TfrmExportarCadastroFila"), FormClassOf<TfrmExportarCadastroFila>());
     RegisterFeatureWindow(QStringLiteral("TfrmExportarMovimentoFila"), FormClassOf<TfrmExportarMovimentoFila>());
+    RegisterFeatureWindow(QStringLiteral("TfrmAnexos"), FormClassOf<TfrmAnexos>());
+    RegisterFeatureWindow(QStringLiteral("TfrmArquivoEmpresas"), FormClassOf<TfrmArquivoEmpresas>());
+    RegisterFeatureWindow(QStringLiteral("TfrmVisualizarLoteFatura"), FormClassOf<TfrmVisualizarLoteFatura>());
+    // The main data module exists once the registry's start-up steps ran.
+    StartupModuleSteps().push_back([](QObject *) { InstallPortalFileDeleter(); });
     SetProcessUploader(UploadProcessWithProgress);
     MainWindowHooks().ShowUploadQueue = [] { UploadQueue().MostraJanela(); };
     MainWindowHooks().CloseUploadQueue = [] {

@@ -27,7 +27,6 @@
 namespace tarvix {
 namespace {
 
-const QString kBatchForm = QStringLiteral("frmLancamentoFatura");
 const QString kBatchScreen = QStringLiteral("Emissão Fatura/Boleto");
 
 std::unique_ptr<TCmIBSQL> statementOn(TOrvIBTransaction *transaction)
@@ -408,7 +407,7 @@ TArquivoDelete TAttachmentStore::LoadFileToDelete(int arquivoId, TOrvIBTransacti
 }
 
 int TAttachmentStore::DeleteWebFile(const QString &url, int arquivoId, TOrvIBTransaction *transaction,
-                                    const QString &portalPassword, bool withBatch)
+                                    const QString &portalPassword, bool withBatch, const QString &formName)
 {
     const TArquivoDelete file = LoadFileToDelete(arquivoId, transaction, withBatch);
     if (file.ID <= 0)
@@ -449,12 +448,12 @@ int TAttachmentStore::DeleteWebFile(const QString &url, int arquivoId, TOrvIBTra
         if (file.LAST_TARVIX_USUARIOID <= 0) {
             DeleteFileRecord(file.ID, file.ANEXOID, transaction);
             if (file.FATURAID <= 0)
-                log->LogUserAction(transaction, QStringLiteral("Gerenciador de Arquivos"), kBatchForm,
+                log->LogUserAction(transaction, QStringLiteral("Gerenciador de Arquivos"), formName,
                                    QStringLiteral("Excluído: Cód.Cli:") + file.CODIGO + QStringLiteral(" | Desc.:")
                                        + file.DESCRICAO,
                                    file.ID);
             else
-                log->LogUserAction(transaction, kBatchScreen, kBatchForm,
+                log->LogUserAction(transaction, kBatchScreen, formName,
                                    QStringLiteral("Tarvix: Arquivo enviado anteriormente foi excluído."), file.FATURAID);
             local |= dwfDeletedLocally;
         }
@@ -463,7 +462,7 @@ int TAttachmentStore::DeleteWebFile(const QString &url, int arquivoId, TOrvIBTra
             sql->ParamByName(QStringLiteral("ANEXOID")).SetAsInteger(file.ANEXOID);
             sql->ParamByName(QStringLiteral("ARQUIVOID")).SetAsInteger(file.ID);
             sql->ExecQuery();
-            log->LogUserAction(transaction, kBatchScreen, kBatchForm,
+            log->LogUserAction(transaction, kBatchScreen, formName,
                                QStringLiteral("Tarvix: Fatura excluída do Lote de Envio."), file.FATURAID);
             local |= dwfRemovedFromBatch;
         }

@@ -100,8 +100,9 @@ public:
     // locally unless a portal user has viewed the file, and takes the file out of its invoice
     // batch when withBatch. Returns the TDeleteWebFileFlag set; errors after the file was
     // found are swallowed. Without a portal sender the user is told and nothing is deleted.
+    // The user log rows carry formName, the window the user deleted the file in.
     int DeleteWebFile(const QString &url, int arquivoId, TOrvIBTransaction *transaction, const QString &portalPassword,
-                      bool withBatch);
+                      bool withBatch, const QString &formName = QStringLiteral("frmLancamentoFatura"));
     // The row DeleteWebFile works on; ID 0 when there is none.
     TArquivoDelete LoadFileToDelete(int arquivoId, TOrvIBTransaction *transaction, bool withBatch);
 

@@ -136,9 +136,10 @@ public:
     }
     // The portal password is the option SENHA_EXP, deciphered by ReadOptions.
     int DeleteWebFile(const QString &url, int arquivoId, TOrvIBTransaction *transaction, const TOption &option,
-                      bool withBatch)
+                      bool withBatch, const QString &formName = QStringLiteral("frmLancamentoFatura"))
     {
-        return attachments_->DeleteWebFile(url, arquivoId, transaction, option.Exportacao.SENHA_EXP, withBatch);
+        return attachments_->DeleteWebFile(url, arquivoId, transaction, option.Exportacao.SENHA_EXP, withBatch,
+                                           formName);
     }
     void ExportClientAttachments(int clientId, const QString &folder, bool files, bool taxes)
     {

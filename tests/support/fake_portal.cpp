@@ -272,6 +272,19 @@ HttpReply FakePortal::HappyReply(const FakeRequest &request) const
         text += Line("+ Categorias", file.Count(QStringLiteral("CATEGORIA")));
         text += Line("+ Anexo", request.Files("anexo").size());
         text += Line("+ Arquivo", request.Field("JSON_TOTAL").toInt());
+    } else if (request.Script == "/tvx_delete_arquivo.php" || request.Script == "/tvx_delete_arquivos.php") {
+        // Deletions answer in XML: both parts gone.
+        reply.Body = "<?xml version=\"1.0\"?><retorno><item><anexo>true</anexo><arquivo>true</arquivo></item></retorno>";
+        return reply;
+    } else if (request.Script == "/tvx_getserverinfo.php") {
+        reply.Body = QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><info><servidor><contrato>%1</contrato>"
+                                    "<size>%2</size><bounces>0</bounces><protocolos_cancelados_suspeitos>"
+                                    "</protocolos_cancelados_suspeitos><protocolos_suspeitos></protocolos_suspeitos>"
+                                    "</servidor></info>")
+                         .arg(ContractUnits)
+                         .arg(BytesUsed)
+                         .toLatin1();
+        return reply;
     } else if (request.Script == "/tvx_import_txt.php" && importa == QLatin1String("processo")) {
         text += Line("+ Tipo Processo", file.Count(QStringLiteral("PROC")));
         text += Line("+ Processos", file.Count(QStringLiteral("PROCESSO")));

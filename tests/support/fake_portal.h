@@ -69,6 +69,9 @@ public:
     QString Password = QStringLiteral("segredo-do-escritorio");
     // Replies in UTF-8 instead of Windows-1252 (without saying so).
     bool Utf8 = false;
+    // What "/tvx_getserverinfo.php" reports: the contract's units of 100 MB and the bytes used.
+    int ContractUnits = 1;
+    qint64 BytesUsed = 1048576;
 
     using Script = std::function<HttpReply(const FakeRequest &)>;
     void SetScript(Script script);

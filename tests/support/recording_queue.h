@@ -45,8 +45,31 @@ public:
         queued << codigo;
         return int(items.size()) - 1;
     }
-    int AdicionaArquivo(const QString &, const QString &, int, int, int) override { return -1; }
-    int AdicionaArquivos(const QString &, int, const QString &, int) override { return -1; }
+    // With acceptFiles, file uploads (one client, many clients) become items too.
+    bool acceptFiles = false;
+    int AdicionaArquivo(const QString &empresa, const QString &descricao, int loteId, int anexoId,
+                        int arquivoId) override
+    {
+        if (!acceptFiles)
+            return -1;
+        auto item = std::make_unique<TUpload>(TUploadKind::Arquivo);
+        item->Arquivo = {arquivoId, anexoId, loteId, empresa, descricao};
+        return addItem(std::move(item));
+    }
+    int AdicionaArquivos(const QString &descricao, int arquivoEmpId, const QString &clientes, int anexoId) override
+    {
+        if (!acceptFiles)
+            return -1;
+        auto item = std::make_unique<TUpload>(TUploadKind::Arquivos);
+        item->Arquivos = {arquivoEmpId, anexoId, descricao, clientes};
+        return addItem(std::move(item));
+    }
+    int addItem(std::unique_ptr<TUpload> item)
+    {
+        item->Indice = int(items.size());
+        items.push_back(std::move(item));
+        return int(items.size()) - 1;
+    }
     TUpload *UploadItem(int index) override
     {
         return index >= 0 && index < int(items.size()) ? items[size_t(index)].get() : nullptr;

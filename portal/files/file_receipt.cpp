@@ -1,0 +1,173 @@
+#include "portal/files/file_receipt.h"
+
+#include <QFont>
+
+#include "platform/data/fields.h"
+#include "platform/data/memorydata.h"
+#include "platform/report/quickrep.h"
+#include "platform/report/report_band.h"
+#include "portal/files/file_list.h"
+#include "portal/files/file_sql.h"
+#include "registry/core/dataset_builder.h"
+#include "registry/core/dm_common.h"
+
+namespace tarvix {
+
+namespace {
+
+const char *const kReceiptFields[] = {"NOME",       "DOCUMENTO",  "ENDERECO", "DESCRICAO", "NOME_ARQUIVO",
+                                      "PUBLICACAO", "EXPIRACAO",  "TAMANHO",  "NOTIFICACAO", "DATA",
+                                      "HORA",       "USUARIO",    "IP",       "ARQUIVO"};
+
+TQRLabel *receiptLabel(TReportBand *band, const QString &text, double left, double top, double width, bool bold)
+{
+    auto *label = new TQRLabel(band);
+    label->SetCaption(text);
+    QFont font(QStringLiteral("Arial"), 9);
+    font.setBold(bold);
+    label->SetFont(font);
+    label->SetBounds(left, top, width, 5);
+    return label;
+}
+
+void receiptField(TReportBand *band, TDataSet *data, const QString &field, double left, double top, double width)
+{
+    auto *text = new TQRDBText(band);
+    text->SetDataSet(data);
+    text->SetDataField(field);
+    text->SetBounds(left, top, width, 5);
+    text->SetAutoSize(false);
+    text->SetFont(QFont(QStringLiteral("Arial"), 9));
+}
+
+} // namespace
+
+QString ReceiptExpiryText(const QString &expira)
+{
+    if (expira.size() < 10)
+        return QStringLiteral("-");
+    return ExpiryText(expira);
+}
+
+TViewReceipt LoadViewReceipt(TOrvIBTransaction *transaction, int arquivoId)
+{
+    auto sql = FileStatement(
+        transaction,
+        QStringLiteral("select A.DATAREF, A.DESCRICAO, AN.IDMD5, AN.FILENAME || '.' || AN.EXTENSION as NOME_ARQUIVO, "
+                       "AN.FILESIZE, AN.EXPIRA, AN.ENVIO_DATA, AN.LAST_VIEW_DATE, AN.LAST_VIEW_TIME, "
+                       "AN.LAST_VIEW_IP_USER, NU.USUARIO, NU.EMAIL, C.NOME, C.TIPOPESSOA, C.CNPJ_CPF, C.ENDERECO from "
+                       "ARQUIVO A left outer join ANEXO AN on ( AN.ID = A.ANEXOID ) left outer join TARVIX_USUARIO NU on "
+                       "( NU.ID = AN.LAST_TARVIX_USUARIOID ) left outer join CLIENTE C on ( C.ID = A.CLIENTEID ) where "
+                       "A.ID = :ARQUIVOID"));
+    sql->ParamByName(QStringLiteral("ARQUIVOID")).SetAsInteger(arquivoId);
+    sql->ExecQuery();
+    TViewReceipt receipt;
+    if (!sql->Eof()) {
+        const auto text = [&](const char *name) { return sql->FieldByName(QString::fromLatin1(name)).AsString(); };
+        const auto date = [&](const char *name) {
+            return sql->FieldByName(QString::fromLatin1(name)).AsDate().toString(QStringLiteral("dd/MM/yyyy"));
+        };
+        receipt.Found = true;
+        receipt.Nome = text("NOME");
+        receipt.Documento = ClientDocumentText(sql->FieldByName(QStringLiteral("TIPOPESSOA")).AsInteger(), text("CNPJ_CPF"));
+        receipt.Endereco = text("ENDERECO");
+        receipt.Descricao = text("DESCRICAO");
+        receipt.NomeArquivo = text("NOME_ARQUIVO");
+        receipt.Publicacao = date("DATAREF");
+        receipt.Expiracao = ReceiptExpiryText(text("EXPIRA"));
+        receipt.Tamanho = text("FILESIZE");
+        const QDate sent = sql->FieldByName(QStringLiteral("ENVIO_DATA")).AsDate();
+        receipt.UltimaNotificacao = IsZeroDate(sent) ? QStringLiteral("-") : sent.toString(QStringLiteral("dd/MM/yyyy"));
+        receipt.Data = date("LAST_VIEW_DATE");
+        receipt.Hora = sql->FieldByName(QStringLiteral("LAST_VIEW_TIME")).AsVariant().toTime().toString(QStringLiteral("HH:mm:ss"));
+        receipt.Usuario = text("USUARIO");
+        receipt.Ip = text("LAST_VIEW_IP_USER").trimmed();
+        receipt.Arquivo = text("IDMD5");
+    }
+    sql->Close();
+    return receipt;
+}
+
+TfrmSelComprovanteVisualizacaoArquivo::TfrmSelComprovanteVisualizacaoArquivo(QWidget *owner) : TClsReportSelect(owner)
+{
+    setObjectName(QStringLiteral("frmSelComprovanteVisualizacaoArquivo"));
+    SetCaption(QStringLiteral("Comprovante de visualização arquivo"));
+}
+
+void TfrmSelComprovanteVisualizacaoArquivo::FormCreate()
+{
+    TClsReportSelect::FormCreate();
+    ReportFormClass = FormClassOf<TfrmRptComprovanteVisualizacaoArquivo>();
+}
+
+TfrmRptComprovanteVisualizacaoArquivo::TfrmRptComprovanteVisualizacaoArquivo(QWidget *owner) : TClsReportForm(owner)
+{
+    setObjectName(QStringLiteral("frmRptComprovanteVisualizacaoArquivo"));
+    DADOS = new TOrvMemoryData(this);
+    DADOS->setObjectName(QStringLiteral("DADOS"));
+    QStringList fields;
+    for (const char *name : kReceiptFields)
+        fields << QString::fromLatin1(name) + QStringLiteral(":300");
+    DeclareFields(DADOS, fields);
+    qlblTitulo->SetCaption(QStringLiteral("Comprovante de Visualização de Arquivo"));
+    DetailBand->SetHeight(100);
+    struct Line {
+        const char *label, *field;
+        double top;
+    };
+    const Line lines[] = {{"EMPRESA:", "NOME", 0},           {"CNPJ/CPF:", "DOCUMENTO", 6},
+                          {"ENDEREÇO:", "ENDERECO", 12},      {"DESCRIÇÃO:", "DESCRICAO", 26},
+                          {"NOME ARQUIVO:", "NOME_ARQUIVO", 32}, {"PUBLICAÇÃO:", "PUBLICACAO", 38},
+                          {"EXPIRAÇÃO", "EXPIRACAO", 44},     {"TAMANHO:", "TAMANHO", 50},
+                          {"ÚLTIMA NOTIFICAÇÃO:", "NOTIFICACAO", 56}, {"Data:", "DATA", 70},
+                          {"Hora:", "HORA", 76},              {"Usuário:", "USUARIO", 82},
+                          {"IP:", "IP", 88},                  {"Arquivo:", "ARQUIVO", 94}};
+    receiptLabel(DetailBand, QStringLiteral("DADOS DO ARQUIVO:"), 0, 20, 60, true);
+    receiptLabel(DetailBand, QStringLiteral("visualização"), 0, 64, 60, true);
+    for (const Line &line : lines) {
+        receiptLabel(DetailBand, QString::fromUtf8(line.label), 0, line.top, 42, true);
+        receiptField(DetailBand, DADOS, QString::fromLatin1(line.field), 44, line.top, 140);
+    }
+}
+
+void TfrmRptComprovanteVisualizacaoArquivo::FormCreate()
+{
+    TClsReportForm::FormCreate();
+    SetExistReportGraphic(true);
+    SetExistReportText(false);
+}
+
+void TfrmRptComprovanteVisualizacaoArquivo::PrepareReport()
+{
+    TClsReportForm::PrepareReport();
+    TfrmSelComprovanteVisualizacaoArquivo *dialog = nullptr;
+    for (QObject *o = parent(); o && !dialog; o = o->parent())
+        dialog = qobject_cast<TfrmSelComprovanteVisualizacaoArquivo *>(o);
+    DADOS->Close();
+    DADOS->Open();
+    DADOS->EmptyTable();
+    if (dialog && dialog->FileTransaction) {
+        const TViewReceipt r = LoadViewReceipt(dialog->FileTransaction, dialog->ArquivoId);
+        const QString values[] = {r.Nome,       r.Documento, r.Endereco,          r.Descricao, r.NomeArquivo,
+                                  r.Publicacao, r.Expiracao, r.Tamanho,           r.UltimaNotificacao, r.Data,
+                                  r.Hora,       r.Usuario,   r.Ip,                r.Arquivo};
+        DADOS->Append();
+        for (int i = 0; i < 14; ++i)
+            DADOS->FieldByName(QString::fromLatin1(kReceiptFields[i]))->SetAsString(values[i]);
+        DADOS->Post();
+    }
+    DADOS->First();
+    QuickRep->SetDataSet(DADOS);
+}
+
+void ShowViewReceipt(QWidget *owner, TOrvIBTransaction *transaction, int arquivoId)
+{
+    if (arquivoId <= 0)
+        return;
+    TFormPtr<TfrmSelComprovanteVisualizacaoArquivo> dialog(CreateForm<TfrmSelComprovanteVisualizacaoArquivo>(owner));
+    dialog->ArquivoId = arquivoId;
+    dialog->FileTransaction = transaction;
+    dialog->ShowModal();
+}
+
+} // namespace tarvix

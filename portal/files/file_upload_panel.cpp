@@ -1,0 +1,231 @@
+#include "portal/files/file_upload_panel.h"
+
+#include <atomic>
+
+#include <QAction>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QSaveFile>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "framework/ui/orvmessage.h"
+#include "portal/windows/upload_row_view.h"
+#include "registry/core/dm_tarvix.h"
+#include "registry/core/upload_queue.h"
+
+namespace tarvix {
+
+TThreadServerInfo::TThreadServerInfo(TOption option, THttpRequestOptions http, QObject *receiver,
+                                     std::function<void(const TServerInfo &)> done)
+    : option_(std::move(option)), http_(std::move(http)), receiver_(receiver), done_(std::move(done))
+{
+    connect(this, &QThread::finished, this, &QObject::deleteLater);
+}
+
+void TThreadServerInfo::run()
+{
+    setPriority(QThread::LowPriority);
+    TServerInfo info;  // a failed query leaves it empty: storage not available
+    TWebServerTarvix(option_, http_).GetServerInfo(info);
+    QPointer<QObject> receiver = receiver_;
+    if (!receiver)
+        return;
+    auto done = done_;
+    QMetaObject::invokeMethod(
+        receiver.data(), [receiver, done, info] {
+            if (receiver && done)
+                done(info);
+        },
+        Qt::QueuedConnection);
+}
+
+namespace {
+std::atomic<bool> backgroundWork{true};
+}
+
+void SetFileWindowsBackgroundWork(bool on) { backgroundWork = on; }
+bool FileWindowsBackgroundWork() { return backgroundWork; }
+
+void ShowStorageFullWarning()
+{
+    ShowMessageBox(QStringLiteral("Atenção"), kStorageFullText, BoxIcon::Warning);
+}
+
+TFileUploadPanel::TFileUploadPanel(const QStringList &headers, QWidget *parent)
+    : QWidget(parent), alive_(std::make_shared<QPointer<TFileUploadPanel>>(this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *storage = new QHBoxLayout;
+    storage->addWidget(new QLabel(QStringLiteral("Total de espaço web"), this));
+    lblTotal = new QLabel(QStringLiteral("0MB(falha)"), this);
+    storage->addWidget(lblTotal);
+    barUsado = new QProgressBar(this);
+    barUsado->setRange(0, 100);
+    barUsado->setTextVisible(false);
+    barUsado->setMaximumWidth(160);
+    storage->addWidget(barUsado);
+    lblPercentual = new QLabel(QStringLiteral("0%"), this);
+    storage->addWidget(lblPercentual);
+    storage->addWidget(new QLabel(QStringLiteral("utilizado"), this));
+    storage->addStretch(1);
+    layout->addLayout(storage);
+    auto *header = new QLabel(headers.join(QStringLiteral("  /  ")), this);
+    layout->addWidget(header);
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    auto *host = new QWidget(scroll);
+    rowsLayout_ = new QVBoxLayout(host);
+    rowsLayout_->setContentsMargins(0, 0, 0, 0);
+    rowsLayout_->addStretch(1);
+    scroll->setWidget(host);
+    layout->addWidget(scroll, 1);
+    scroll->setContextMenuPolicy(Qt::ActionsContextMenu);
+    const auto addAction = [&](const QString &text, void (TFileUploadPanel::*slot)()) {
+        auto *action = new QAction(text, scroll);
+        scroll->addAction(action);
+        connect(action, &QAction::triggered, this, slot);
+    };
+    addAction(QStringLiteral("Cancelar envios"), &TFileUploadPanel::CancelarEnvios);
+    addAction(QStringLiteral("Limpar exportações completadas"), &TFileUploadPanel::LimparCompletados);
+    addAction(QStringLiteral("Exportar novamente os movimentos que falharam"), &TFileUploadPanel::ExportarFalhas);
+    addAction(QStringLiteral("Salva resposta http (depurar)"), &TFileUploadPanel::SalvarRespostaHttp);
+}
+
+TFileUploadPanel::~TFileUploadPanel() { *alive_ = nullptr; }
+
+void TFileUploadPanel::SetServerInfo(const TServerInfo &info)
+{
+    info_ = info;
+    lblTotal->setText(info.quotaText);
+    lblPercentual->setText(info.usedPercentText);
+    barUsado->setValue(std::min(100, std::max(0, int(info.usedPercentCeil))));
+    if (!info.valid || !info.withinQuota)
+        ShowStorageFullWarning();
+}
+
+void TFileUploadPanel::RefreshServerInfo(const TOption &option)
+{
+    if (!FileWindowsBackgroundWork())
+        return;
+    THttpRequestOptions http;
+    if (dmTarvix)
+        dmTarvix->ConfigureHttpClient(option, http);
+    http.TimeoutMs = 30000;
+    std::weak_ptr<QPointer<TFileUploadPanel>> alive = alive_;
+    auto *thread = new TThreadServerInfo(option, http, this, [alive](const TServerInfo &info) {
+        const auto panel = alive.lock();
+        if (panel && *panel)
+            (*panel)->SetServerInfo(info);
+    });
+    thread->start();
+}
+
+TUpload *TFileUploadPanel::Item(const TRowEntry &row) const
+{
+    return row.view->Index() >= 0 ? UploadQueue().UploadItem(row.view->Index()) : nullptr;
+}
+
+bool TFileUploadPanel::HasRow(int key) const
+{
+    for (const TRowEntry &row : rows_)
+        if (row.key == key)
+            return true;
+    return false;
+}
+
+bool TFileUploadPanel::Sending(int key) const
+{
+    for (const TRowEntry &row : rows_)
+        if (row.key == key) {
+            const TUpload *item = Item(row);
+            return item && !item->Status.Concluido;
+        }
+    return false;
+}
+
+void TFileUploadPanel::AddRow(int key, int index, const QStringList &texts)
+{
+    auto *view = new TUploadRowView(UploadQueue(), index, texts, this);
+    rowsLayout_->insertWidget(rowsLayout_->count() - 1, view);
+    rows_ << TRowEntry{key, view};
+    TUpload *item = index >= 0 ? UploadQueue().UploadItem(index) : nullptr;
+    if (!item)
+        return;  // refused: nothing to follow
+    std::weak_ptr<QPointer<TFileUploadPanel>> alive = alive_;
+    item->OnAlteracao = [alive](TUpload *) {
+        const auto panel = alive.lock();
+        if (panel && *panel)
+            QMetaObject::invokeMethod(panel->data(), &TFileUploadPanel::Repaint, Qt::QueuedConnection);
+    };
+    item->OnConcluido = [alive](TUpload *) {
+        const auto panel = alive.lock();
+        if (panel && *panel)
+            QMetaObject::invokeMethod(panel->data(), &TFileUploadPanel::ItemFinished, Qt::QueuedConnection);
+    };
+}
+
+void TFileUploadPanel::Repaint()
+{
+    for (const TRowEntry &row : rows_)
+        row.view->Refresh();
+}
+
+void TFileUploadPanel::ItemFinished()
+{
+    Repaint();
+    if (OnUploadFinished)
+        OnUploadFinished();
+}
+
+void TFileUploadPanel::CancelarEnvios()
+{
+    UploadQueue().CancelaPendentes();
+    Repaint();
+}
+
+void TFileUploadPanel::LimparCompletados()
+{
+    for (qsizetype i = rows_.size() - 1; i >= 0; --i) {
+        const TUpload *item = Item(rows_.at(i));
+        if (item && item->Status.Concluido && item->Status.Enviado)
+            delete rows_.takeAt(i).view;
+    }
+}
+
+void TFileUploadPanel::ExportarFalhas()
+{
+    for (const TRowEntry &row : rows_) {
+        TUpload *item = Item(row);
+        if (!item || !item->Status.Concluido || item->Status.Enviado || item->Status.Enviando)
+            continue;
+        item->SetMaximo(0);
+        item->SetPosicao(0);
+        item->Status.Concluido = false;
+    }
+    Repaint();
+}
+
+void TFileUploadPanel::SalvarRespostaHttp()
+{
+    if (rows_.isEmpty())
+        return;
+    const TUpload *item = Item(rows_.last());
+    if (!item || !item->Status.Concluido)
+        return;
+    // The user's choice of place: the program folder is not the place for a reply.
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Salva resposta http"),
+                                                      QStringLiteral("resposta_http.txt"));
+    if (path.isEmpty())
+        return;
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(item->RespostaText().toUtf8());
+        file.commit();
+    }
+}
+
+} // namespace tarvix

@@ -1,0 +1,323 @@
+// Invoice batches over the invoicing tables (created here as fixtures, as the office database
+// of an office that also invoices has them) and one file sent to many clients.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTreeWidget>
+
+#include "controls/buttons/cm_button.h"
+#include "file_manager_fixture.h"
+#include "portal/files/file_dialogs.h"
+#include "portal/files/frm_anexos.h"
+#include "portal/invoices/batch_store.h"
+#include "portal/invoices/frm_envio_lote_fatura.h"
+#include "portal/invoices/frm_visualizar_lote_fatura.h"
+#include "portal/invoices/invoicing_schema.h"
+#include "portal/manyclients/frm_arquivo_empresas.h"
+#include "portal/manyclients/many_clients_store.h"
+
+namespace tarvix::test {
+namespace {
+
+TEST(InvoicingGates, ComparedAsText)
+{
+    struct Case {
+        const char *numero;
+        bool v106, v157, v162;
+    } cases[] = {{"1.6", true, true, false}, {"1.62", true, true, true}, {"1.05", false, false, false},
+                 {"", false, false, false}};
+    for (const Case &c : cases) {
+        const QString numero = QString::fromLatin1(c.numero);
+        EXPECT_EQ(InvoicingGate(numero, QStringLiteral("1.06")), c.v106) << c.numero;
+        EXPECT_EQ(InvoicingGate(numero, QStringLiteral("1.57")), c.v157) << c.numero;
+        EXPECT_EQ(InvoicingGate(numero, QStringLiteral("1.62")), c.v162) << c.numero;
+    }
+}
+
+TEST(ManyClientsWire, JsonAndDeletionReply)
+{
+    EXPECT_EQ(ChildFilesJson({}), QStringLiteral("[]"));
+    EXPECT_EQ(ChildFilesJson({{5, QStringLiteral("ab\"c"), 7, 9}, {6, QStringLiteral("d"), 8, 10}}),
+              QStringLiteral("[{\"ARQUIVOID\":7,\"CLIENTEID\":9,\"ANEXOID\":5,\"IDMD5\":\"ab\\\"c\"},"
+                             "{\"ARQUIVOID\":8,\"CLIENTEID\":10,\"ANEXOID\":6,\"IDMD5\":\"d\"}]"));
+    EXPECT_TRUE(ManyClientsDeletionConfirmed("<r><x><anexo>true</anexo><arquivo>true</arquivo></x></r>"));
+    EXPECT_FALSE(ManyClientsDeletionConfirmed("<r><x><anexo>true</anexo><arquivo>false</arquivo></x></r>"));
+    // The last child of the root decides.
+    EXPECT_FALSE(ManyClientsDeletionConfirmed(
+        "<r><x><anexo>true</anexo><arquivo>true</arquivo></x><y><anexo>true</anexo></y></r>"));
+    EXPECT_FALSE(ManyClientsDeletionConfirmed(""));
+    const QString key = RandomIdMd5();
+    EXPECT_EQ(key.size(), 32);
+    EXPECT_NE(key, RandomIdMd5());
+}
+
+class BatchesTest : public FileManagerTest {
+protected:
+    void SetUp() override
+    {
+        FileManagerTest::SetUp();
+        AddClientWithUser(10, QStringLiteral("C10"), 30);
+        Exec({QStringLiteral("create table LOTE_TARVIX (ID integer not null primary key, ANEXOID integer, ARQUIVOID "
+                             "integer, FATURAID integer, NUMERO_FATURA integer, ENVIADO char(1), QUITADO char(1), "
+                             "CRIADOPORID integer, CRIADODATA date, CRIADOHORA time)"),
+              QStringLiteral("create table FATURA (ID integer not null primary key, NUMERO_FATURA integer, EMISSAO date, "
+                             "VENCIMENTO date)")});
+        Exec({QStringLiteral("insert into VERSAO (ID, SCRIPT, NUMERO) values (2, 'FATURA.SQL', '1.62')"),
+              QStringLiteral("insert into CATEGORIA (ID, TITULO, DONOID, NIVEL) values (1, 'Faturas', 0, 0)")});
+        for (int n = 1; n <= 3; ++n)
+            Exec({QStringLiteral("insert into ANEXO (ID, IDMD5, FILENAME, EXTENSION, FILESIZE, CONTENT, EXPIRA) values "
+                                 "(%1, 'md5%1', 'fatura%1', 'pdf', 10, 'x', '0000-00-00')")
+                      .arg(100 + n),
+                  QStringLiteral("insert into ARQUIVO (ID, CATEGORIAID, ANEXOID, CLIENTEID, DESCRICAO, DATAREF) values "
+                                 "(%1, 1, %2, 10, 'Fatura %3', current_date)")
+                      .arg(200 + n)
+                      .arg(100 + n)
+                      .arg(n),
+                  QStringLiteral("insert into FATURA (ID, NUMERO_FATURA, EMISSAO, VENCIMENTO) values (%1, %1, "
+                                 "'2024-01-0%1', '2024-02-0%1')")
+                      .arg(n),
+                  QStringLiteral("insert into LOTE_TARVIX (ID, ANEXOID, ARQUIVOID, FATURAID, NUMERO_FATURA, ENVIADO, "
+                                 "CRIADOPORID, CRIADODATA) values (%1, %2, %3, %4, %4, %5, 1, current_date)")
+                      .arg(300 + n)
+                      .arg(100 + n)
+                      .arg(200 + n)
+                      .arg(n)
+                      .arg(n == 3 ? QStringLiteral("'T'") : QStringLiteral("null"))});
+        // A batch row whose file has no client is neither counted nor sent.
+        Exec(QStringLiteral("insert into LOTE_TARVIX (ID, ANEXOID, ARQUIVOID, FATURAID) values (399, 1, 999, 9)"));
+    }
+};
+
+TEST_F(BatchesTest, PendingBatchesAreCountedAndSentFromTheFileManager)
+{
+    TfrmAnexos *window = CreateForm<TfrmAnexos>(nullptr);
+    window->Show();
+    EXPECT_TRUE(window->Gates().V157);
+    EXPECT_TRUE(window->btnEnviarLote->isVisibleTo(window));
+    EXPECT_EQ(window->btnEnviarLote->text(), QStringLiteral("Você possui um lote de 2 fatura(s) pendente(s)."));
+    const QList<TSendFile> files = BatchSendFiles(window->Transaction(), {301, 303, 399, 0});
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(files.first().LoteId, 301);
+    EXPECT_EQ(files.first().FileName, QStringLiteral("fatura101.pdf"));
+
+    TServerInfo room;
+    room.valid = room.withinQuota = true;
+    window->Uploads->SetServerInfo(room);
+    window->EnviarLoteFaturas({301, 302});
+    ASSERT_EQ(queue_.items.size(), 2u);
+    EXPECT_EQ(queue_.items[0]->Arquivo.LoteId, 301);
+    EXPECT_EQ(queue_.items[1]->Arquivo.Empresa, QStringLiteral("C10"));
+    FreeForm(window);
+}
+
+TEST_F(BatchesTest, DeletingTickedBatchFilesOnThePortal)
+{
+    Exec(QStringLiteral("update ANEXO set LAST_TARVIX_USUARIOID = 30, QTD = 1 where ID = 102"));  // viewed
+    TfrmAnexos *window = CreateForm<TfrmAnexos>(nullptr);
+    window->Show();
+    TFormPtr<TfrmEnvioLoteFatura> dialog(CreateForm<TfrmEnvioLoteFatura>(window));
+    dialog->Transaction = window->Transaction();
+    dialog->DeleteUrl = portal_.BaseUrl() + QStringLiteral("/tvx_delete_arquivo.php");
+    dialog->Options = window->Options();
+    dialog->Show();
+    ASSERT_EQ(dialog->ListFatura->topLevelItemCount(), 2);
+    EXPECT_FALSE(dialog->btnOK->isEnabled());
+    dialog->SetChecked(0, true);
+    dialog->SetChecked(1, true);
+    dialog->UpdateState();
+    dialog->Excluir();
+    EXPECT_EQ(dialog->ListFatura->topLevelItemCount(), 0);
+    EXPECT_EQ(Count(QStringLiteral("LOTE_TARVIX"), QStringLiteral("ID in (301, 302)")), 0);
+    // The viewed one keeps its file row; the other is gone.
+    EXPECT_EQ(Count(QStringLiteral("ARQUIVO"), QStringLiteral("ID in (201, 202)")), 1);
+    EXPECT_EQ(LogTexts(QStringLiteral("frmEnvioLoteFatura")).count(QStringLiteral("Tarvix: Fatura excluída do Lote de Envio.")),
+              2);
+
+    // Nothing confirmed by the portal: the warning, and the ticked row stays.
+    Exec(QStringLiteral("update LOTE_TARVIX set ENVIADO = null where ID = 303"));
+    portal_.SetScript([](const FakeRequest &) {
+        HttpReply reply;
+        reply.Status = 500;
+        reply.Body = "erro";
+        return reply;
+    });
+    dialog->Fill();
+    dialog->SetChecked(0, true);
+    ScriptedMessages boxes;
+    boxes.Expect(QStringLiteral("não conseguiu sincronizar a exclusão"), BoxResult::Ok);
+    dialog->Excluir();
+    EXPECT_EQ(dialog->ListFatura->topLevelItemCount(), 1);
+    dialog.reset();
+    FreeForm(window);
+}
+
+TEST_F(BatchesTest, ViewerFiltersByInvoiceNumberAndStatus)
+{
+    Exec(QStringLiteral("update ANEXO set QTD = 2 where ID = 102"));
+    TfrmVisualizarLoteFatura *viewer = CreateForm<TfrmVisualizarLoteFatura>(nullptr);
+    viewer->Show();
+    viewer->rdbFatura->setChecked(true);
+    viewer->edtNumIni->setText(QStringLiteral("1"));
+    viewer->edtNumFim->setText(QStringLiteral("3"));
+    const auto codes = [&] {
+        QStringList texts;
+        for (int i = 0; i < viewer->CmListView->topLevelItemCount(); ++i)
+            texts << viewer->CmListView->topLevelItem(i)->text(2);
+        return texts;
+    };
+    viewer->rdgStatus->setCurrentIndex(2);
+    viewer->Pesquisar();
+    EXPECT_EQ(codes(), (QStringList{"Fatura 1", "Fatura 2", "Fatura 3"}));
+    viewer->rdgStatus->setCurrentIndex(0);
+    viewer->Pesquisar();
+    EXPECT_EQ(codes(), QStringList{"Fatura 2"});
+    viewer->rdgStatus->setCurrentIndex(1);
+    viewer->edtNumIni->setText(QStringLiteral("3"));
+    viewer->Pesquisar();
+    EXPECT_EQ(codes(), QStringList{"Fatura 3"});
+    viewer->Close();
+    EXPECT_EQ(module_->GetParam(QStringLiteral("LT_FAT_TIPO")), QStringLiteral("N"));
+}
+
+class ManyClientsTest : public FileManagerTest {
+protected:
+    void SetUp() override
+    {
+        FileManagerTest::SetUp();
+        AddClientWithUser(10, QStringLiteral("C10"), 30);
+        AddClientWithUser(11, QStringLiteral("C11"), 31);
+        AddClientWithUser(12, QStringLiteral("C12"), 32);
+        Exec({QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, IMPORTAR_DADOS) values (13, 'C13', 'Sem portal', "
+                             "'1')"),
+              QStringLiteral("insert into CATEGORIA (ID, TITULO, DONOID, NIVEL) values (1, 'Circulares', 0, 0)")});
+        window_ = CreateForm<TfrmArquivoEmpresas>(nullptr);
+        window_->Show();
+        TServerInfo room;
+        room.valid = room.withinQuota = true;
+        window_->Uploads->SetServerInfo(room);
+    }
+    void TearDown() override
+    {
+        FreeForm(window_);
+        FileManagerTest::TearDown();
+    }
+    int Publish()
+    {
+        OnModal([this](TForm *form) {
+            auto *dialog = qobject_cast<TfrmAnexoArquivoEmpresas *>(form);
+            ASSERT_TRUE(dialog);
+            ASSERT_EQ(dialog->Selecao->List->topLevelItemCount(), 3);  // C13 has no portal user
+            ASSERT_TRUE(dialog->ChooseFiles({WriteFile(QStringLiteral("circular.pdf"), "circular de maio")}));
+            dialog->SelectFolder(1);
+            dialog->SetMonths(0);
+            dialog->Selecao->SetAll(true);
+            dialog->btnOKClick();
+            if (!dialog->Confirmed)
+                dialog->SetModalResult(mrCancel);
+        });
+        window_->Adicionar();
+        SetModalShownHook({});
+        return Scalar(QStringLiteral("select max(ID) from ARQUIVO_EMP")).toInt();
+    }
+
+    TfrmArquivoEmpresas *window_ = nullptr;
+};
+
+TEST_F(ManyClientsTest, OneParentOneCopyPerClientOneUpload)
+{
+    const int emp = Publish();
+    ASSERT_GT(emp, 0);
+    const int parent = Scalar(QStringLiteral("select ANEXOID from ARQUIVO_EMP where ID = %1").arg(emp)).toInt();
+    EXPECT_EQ(Scalar(QStringLiteral("select octet_length(CONTENT) > 0 from ANEXO where ID = %1").arg(parent)).toBool(), true);
+    EXPECT_EQ(Count(QStringLiteral("ANEXO"), QStringLiteral("PAI_ANEXOID = %1 and CONTENT is null").arg(parent)), 3);
+    EXPECT_EQ(Count(QStringLiteral("ARQUIVO"), QStringLiteral("TUDO = 'S' and CATEGORIAID = 1")), 3);
+    EXPECT_EQ(Scalar(QStringLiteral("select count(distinct IDMD5) from ANEXO where PAI_ANEXOID = %1").arg(parent)).toInt(), 3);
+    ASSERT_EQ(window_->Grid->topLevelItemCount(), 1);
+    EXPECT_EQ(window_->Grid->topLevelItem(0)->text(1), QStringLiteral("3"));
+    EXPECT_EQ(window_->Grid->topLevelItem(0)->text(4), QStringLiteral("Nunca expira"));
+    ASSERT_EQ(queue_.items.size(), 1u);
+    EXPECT_EQ(queue_.items.front()->Arquivos.ArquivoEmpId, emp);
+    EXPECT_EQ(queue_.items.front()->Arquivos.Clientes, QStringLiteral("3"));
+    EXPECT_EQ(LogTexts(QStringLiteral("frmAnexos")).size(), 3);
+
+    // "Listagem dos Arquivos...": one line per client copy, by client code, without the search.
+    TfrmVisualizarLoteFatura *viewer = CreateForm<TfrmVisualizarLoteFatura>(nullptr);
+    viewer->MostrarArquivosDoPai(parent);
+    viewer->Show();
+    QStringList codes;
+    for (int i = 0; i < viewer->CmListView->topLevelItemCount(); ++i)
+        codes << viewer->CmListView->topLevelItem(i)->text(0);
+    EXPECT_EQ(codes, (QStringList{"C10", "C11", "C12"}));
+    EXPECT_FALSE(viewer->grpPesquisa->isVisibleTo(viewer));
+    FreeForm(viewer);
+}
+
+TEST_F(ManyClientsTest, DeletedLocallyOnlyWhenThePortalDeletedBothParts)
+{
+    const int emp = Publish();
+    window_->Select(emp);
+    queue_.items.front()->Status.Concluido = true;
+
+    portal_.SetScript([](const FakeRequest &) {
+        HttpReply reply;
+        reply.Body = "<r><x><anexo>true</anexo><arquivo>false</arquivo></x></r>";
+        return reply;
+    });
+    ScriptedMessages boxes;
+    boxes.Expect(QStringLiteral("Deseja realmente apagar este arquivo?"), BoxResult::Yes)
+        .Expect(QStringLiteral("O número do arquivo é %1").arg(emp), BoxResult::Ok);
+    window_->ExcluirArquivoEmpresas();
+    EXPECT_EQ(Count(QStringLiteral("ARQUIVO_EMP")), 1);
+    const FakeRequest request = portal_.Requests().last();
+    EXPECT_EQ(request.Script, QByteArray("/tvx_delete_arquivos.php"));
+    EXPECT_EQ(request.FieldNames(), (QStringList{"pass", "ANEXOID", "JSON_ARQUIVOS", "JSON_TOTAL"}));
+    EXPECT_EQ(request.Field("JSON_TOTAL"), QStringLiteral("3"));
+
+    portal_.SetScript({});
+    OnModal([](TForm *form) {
+        auto *dialog = qobject_cast<TfrmDlgExclusaoArquivo *>(form);
+        ASSERT_TRUE(dialog);
+        dialog->CmCheckBox->setChecked(true);
+        dialog->cmmMotivo->setPlainText(QStringLiteral("enviado errado"));
+        dialog->SetModalResult(mrOk);
+    });
+    boxes.Expect(QStringLiteral("Deseja realmente apagar este arquivo?"), BoxResult::Yes);
+    window_->ExcluirArquivoEmpresas();
+    EXPECT_EQ(Count(QStringLiteral("ARQUIVO_EMP")), 0);
+    EXPECT_EQ(Count(QStringLiteral("ANEXO")), 0);
+    EXPECT_EQ(Count(QStringLiteral("ARQUIVO")), 0);
+    EXPECT_EQ(window_->Grid->topLevelItemCount(), 0);
+}
+
+TEST_F(ManyClientsTest, PendingUploadOrUnknownStorageStopsTheWindow)
+{
+    TServerInfo unknown;
+    {
+        ScriptedMessages boxes;
+        boxes.Expect(QStringLiteral("já não comporta mais arquivos"), BoxResult::Ok)
+            .Expect(QStringLiteral("já não comporta mais arquivos"), BoxResult::Ok);
+        window_->Uploads->SetServerInfo(unknown);
+        Publish();  // stored, not queued
+    }
+    EXPECT_EQ(Count(QStringLiteral("ARQUIVO_EMP")), 1);
+    EXPECT_TRUE(queue_.items.empty());
+
+    TServerInfo room;
+    room.valid = room.withinQuota = true;
+    window_->Uploads->SetServerInfo(room);
+    const int emp = Publish();
+    window_->Select(emp);
+    ASSERT_EQ(queue_.items.size(), 1u);
+    // Still sending: deleting does nothing, not even a question.
+    window_->ExcluirArquivoEmpresas();
+    EXPECT_EQ(Count(QStringLiteral("ARQUIVO_EMP")), 2);
+    EXPECT_EQ(portal_.RequestCount(), 0);
+}
+
+} // namespace
+} // namespace tarvix::test

@@ -1,0 +1,451 @@
+// The file manager's files over a real database and the fake portal: the list and its texts,
+// a file added through the dialog, opened and restored byte for byte, edited, sent, deleted
+// locally and on the portal, and the size limit.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPlainTextEdit>
+
+#include "controls/buttons/cm_button.h"
+#include "file_manager_fixture.h"
+#include "portal/files/file_choice.h"
+#include "portal/files/file_dialogs.h"
+#include "portal/files/file_list.h"
+#include "portal/files/file_receipt.h"
+#include "portal/files/file_upload_panel.h"
+#include "portal/files/frm_anexo_arquivo.h"
+#include "portal/files/frm_anexos.h"
+#include "portal/senders/upload_senders.h"
+#include "taxes/pdfmerge/frm_pdftk_utils.h"
+#include "taxes/pdfmerge/pdf_merge.h"
+
+namespace tarvix::test {
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+TEST(FileTexts, ColumnsAsTheListShowsThem)
+{
+    EXPECT_EQ(ExpiryText(QStringLiteral("2025-03-07")), QStringLiteral("07/03/2025"));
+    EXPECT_EQ(ExpiryText(QStringLiteral("0000-00-00")), QStringLiteral("Nunca expira"));
+    EXPECT_EQ(ReceiptExpiryText(QStringLiteral("2025")), QStringLiteral("-"));
+    EXPECT_EQ(SizeText(512), QStringLiteral("0,5 KB"));
+    EXPECT_EQ(SizeText(512, false), QStringLiteral(",5 KB"));
+    EXPECT_EQ(SizeText(1536000), QStringLiteral("1500,0 KB"));
+    EXPECT_EQ(ViewedText(QDate(1899, 12, 30), QTime(1, 0)), QStringLiteral("-"));
+    EXPECT_EQ(ViewedText(QDate(2024, 5, 2), QTime(9, 5, 1)), QStringLiteral("02/05/2024 09:05:01"));
+    EXPECT_EQ(NotifiedText({}, kPaidNote), QStringLiteral("- (Título pago, desnecessário email) "));
+    EXPECT_EQ(ExpiryMonthsForOption(3), 0);
+    EXPECT_EQ(ExpiryMonthsForOption(4), 60);
+    EXPECT_EQ(ExpiryMonthsForOption(9), 2);
+    EXPECT_EQ(ExpiryDateForMonths(QDate(2024, 1, 31), 1), QDate(2024, 2, 29));
+    EXPECT_EQ(DescriptionFromFile(QStringLiteral("/x/contrato.pdf.PDF")), QStringLiteral("contrato"));
+}
+
+TEST(FileTexts, ListStatementKeepsThePaidPlaceholdersWithoutTheGate)
+{
+    TFileListQuery query;
+    query.SortColumn = 5;
+    query.Descending = false;
+    const QString plain = MontarSQLArquivos(query, false);
+    EXPECT_TRUE(plain.contains(QStringLiteral("/*FIELD_QUITADO_LOTE_TARVIX*/")));
+    EXPECT_TRUE(plain.contains(QStringLiteral("(AN.EXPIRA >= :HOJE)")));
+    EXPECT_TRUE(plain.endsWith(QStringLiteral("order by AN.LAST_VIEW_DATE Asc")));
+    query.PaidGate = true;
+    query.ShowExpired = true;
+    const QString refresh = MontarSQLArquivos(query, true);
+    EXPECT_TRUE(refresh.contains(QStringLiteral(", LN.QUITADO ")));
+    EXPECT_TRUE(refresh.contains(QStringLiteral("left outer join LOTE_TARVIX LN on ( LN.ARQUIVOID = AR.ID )")));
+    EXPECT_TRUE(refresh.contains(QStringLiteral("where AR.ID = :ID and AR.CLIENTEID")));
+    EXPECT_TRUE(refresh.contains(QStringLiteral("'0000-00-01'")));
+}
+
+TEST(FileTexts, OpenDialogRefusals)
+{
+    test::TempDir dir;
+    const auto write = [&](const QString &name, int size) {
+        const QString path = dir.Path() + QLatin1Char('/') + name;
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(QByteArray(size, 'x'));
+        return path;
+    };
+    const QString a = write(QStringLiteral("a.pdf"), 1000000), b = write(QStringLiteral("b.PDF"), 1000000);
+    const QString doc = write(QStringLiteral("c.docx"), 10), exe = write(QStringLiteral("d.EXE"), 10);
+    struct Case {
+        QStringList files;
+        QString text;
+    } cases[] = {
+        {{a, b}, QStringLiteral("Arquivo combinado maior que o limite de 1500,0Kb.")},
+        {{a, doc}, QStringLiteral("Um dos arquivos selecionados não é um PDF.")},
+        {{exe}, QStringLiteral("O arquivo selecionado possui uma extensão não permitida para envio.")},
+        {{a}, QString()},
+        {{doc}, QString()},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(CheckChosenFiles(c.files, 1536000).Text, c.text) << c.files.join(',').toStdString();
+    EXPECT_EQ(CheckChosenFiles({a}, 999999).Text, QStringLiteral("Arquivo maior que o limite de 976,6Kb."));
+}
+
+class FilesTest : public FileManagerTest {
+protected:
+    void SetUp() override
+    {
+        FileManagerTest::SetUp();
+        AddClientWithUser(10, QStringLiteral("C10"), 30);
+        Exec(QStringLiteral("insert into CATEGORIA (ID, TITULO, DONOID, NIVEL) values (1, 'Fiscal', 0, 0)"));
+        window_ = CreateForm<TfrmAnexos>(nullptr);
+        window_->Show();
+        window_->SetClient(10);
+        ASSERT_TRUE(window_->SelectFolder(1));
+        TServerInfo room;
+        room.valid = room.withinQuota = true;
+        window_->Uploads->SetServerInfo(room);
+    }
+    void TearDown() override
+    {
+        if (window_)
+            FreeForm(window_);
+        FileManagerTest::TearDown();
+    }
+    // Adds a file through the dialog: description, months and the first user ticked.
+    int AddFile(const QString &path, const QString &description, int months = 2, bool autoSend = false)
+    {
+        OnModal([&](TForm *form) {
+            auto *dialog = qobject_cast<TfrmAnexoArquivo *>(form);
+            ASSERT_TRUE(dialog);
+            dialog->edtDescricao->setText(description);
+            dialog->SetMonths(months);
+            dialog->chbAutoEnvio->setChecked(autoSend);
+            dialog->SetAllLines(true);
+            dialog->btnOKClick();
+            if (!dialog->Confirmed)
+                dialog->SetModalResult(mrCancel);
+        });
+        window_->SolicitarArquivo(path, {});
+        SetModalShownHook({});
+        return Scalar(QStringLiteral("select max(ID) from ARQUIVO")).toInt();
+    }
+
+    TfrmAnexos *window_ = nullptr;
+};
+
+TEST_F(FilesTest, AddedFileIsListedOpenedAndRestoredAsItWas)
+{
+    QByteArray content;
+    for (int i = 0; i < 5000; ++i)
+        content += char(i * 7);
+    const int id = AddFile(WriteFile(QStringLiteral("contrato social.pdf"), content), QStringLiteral("Contrato social"));
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(Rows(QStringLiteral("select CATEGORIAID, CLIENTEID, DESCRICAO, TUDO from ARQUIVO where ID = %1").arg(id)),
+              (QList<QVariantList>{{1, 10, "Contrato social", "N"}}));
+    EXPECT_EQ(Rows(QStringLiteral("select TARVIX_USUARIOID from ARQUIVO_USUARIO where ARQUIVOID = %1").arg(id)),
+              (QList<QVariantList>{{30}}));
+    ASSERT_EQ(window_->Files().size(), 1);
+    EXPECT_EQ(window_->Files().first().Columns.value(0), QStringLiteral("Contrato social"));
+    EXPECT_EQ(window_->Files().first().Columns.value(4 - 1), SizeText(content.size()));
+    EXPECT_EQ(LogTexts(QStringLiteral("frmAnexos")).last(), "Arquivo adicionado: Cód. Cliente: C10 Contrato social");
+
+    window_->SelectFiles({id});
+    const QString copy = window_->AbrirArquivo();
+    ASSERT_EQ(opened_, QStringList{copy});
+    EXPECT_EQ(readAll(copy), content);
+    EXPECT_EQ(QFileInfo(copy).fileName(), QStringLiteral("contrato_social.pdf"));
+    EXPECT_FALSE(QFileInfo(copy).permissions() & QFileDevice::ExeOwner);
+
+    const QString restored = dir_.Path() + QStringLiteral("/restaurado.pdf");
+    ASSERT_TRUE(window_->RestaurarArquivo(restored));
+    EXPECT_EQ(readAll(restored), content);
+
+    EXPECT_EQ(window_->GerarEnderecoArquivo(),
+              portal_.BaseUrl() + QStringLiteral("/tvx_download_anexo.php?idmd5=") + window_->Files().first().IDMD5
+                  + QStringLiteral("&usuarioid=30"));
+}
+
+TEST_F(FilesTest, EditChangesDescriptionExpiryAndUsers)
+{
+    const int id = AddFile(WriteFile(QStringLiteral("guia.pdf"), "guia"), QStringLiteral("Guia"));
+    Exec(QStringLiteral("insert into TARVIX_USUARIO (ID, CLIENTEID, USUARIO, TUDO) values (31, 10, 'zeca', 'S')"));
+    window_->SelectFiles({id});
+    OnModal([](TForm *form) {
+        auto *dialog = qobject_cast<TfrmAnexoArquivo *>(form);
+        ASSERT_TRUE(dialog);
+        EXPECT_FALSE(dialog->edtArquivo->isEnabled());
+        EXPECT_EQ(dialog->CheckedUsers(), (QList<int>{30}));  // u30 has the file; zeca not
+        dialog->edtDescricao->setText(QStringLiteral("Guia paga"));
+        dialog->SetMonths(0);
+        dialog->SetAllLines(true);
+        dialog->btnOKClick();
+    });
+    window_->EditarSelecionado();
+    EXPECT_EQ(Scalar(QStringLiteral("select DESCRICAO from ARQUIVO where ID = %1").arg(id)), QVariant("Guia paga"));
+    EXPECT_EQ(Scalar(QStringLiteral("select AN.EXPIRA from ARQUIVO AR join ANEXO AN on AN.ID = AR.ANEXOID where AR.ID = %1")
+                         .arg(id)),
+              QVariant("0000-00-00"));
+    EXPECT_EQ(Count(QStringLiteral("ARQUIVO_USUARIO"), QStringLiteral("ARQUIVOID = %1").arg(id)), 2);
+    EXPECT_EQ(window_->Files().first().Columns.value(2), QStringLiteral("Nunca expira"));
+}
+
+TEST_F(FilesTest, FileOverTheLimitIsRefusedBeforeAnythingIsStored)
+{
+    Store(QStringLiteral("ANEXO_LIMITE"), QStringLiteral("T"));
+    Store(QStringLiteral("ANEXO_LIM_ARQ"), QStringLiteral("1"));  // 1 KB
+    const QString big = WriteFile(QStringLiteral("grande.pdf"), QByteArray(4096, 'g'));
+    QStringList errors;
+    OnModal([&](TForm *form) {
+        if (auto *dialog = qobject_cast<TfrmAnexoArquivo *>(form)) {
+            dialog->edtDescricao->setText(QStringLiteral("Grande"));
+            dialog->SetAllLines(true);
+            errors = dialog->Validate();
+            dialog->SetModalResult(mrCancel);
+        }
+    });
+    window_->SolicitarArquivo(big, {});
+    EXPECT_TRUE(errors.contains(QStringLiteral("Arquivo maior que o limite de 1,0Kb."))) << errors.join('|').toStdString();
+
+    // Even past the dialog, the store refuses it whole.
+    TNewFile file;
+    file.ClientId = 10;
+    file.FolderId = 1;
+    file.Path = big;
+    file.Descricao = QStringLiteral("Grande");
+    file.Publicacao = QDate::currentDate();
+    TFileStore store(module_->trMain(), tarvix_->Attachments());
+    EXPECT_ANY_THROW(store.AddFile(userId_, file));
+    if (module_->trMain()->InTransaction())
+        module_->trMain()->Rollback();
+    EXPECT_EQ(Count(QStringLiteral("ANEXO")), 0);
+    EXPECT_EQ(Count(QStringLiteral("ARQUIVO")), 0);
+}
+
+TEST_F(FilesTest, DialogChecks)
+{
+    Exec(QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME) values (11, 'C11', 'Sem usuários')"));
+    TFormPtr<TfrmAnexoArquivo> dialog(CreateForm<TfrmAnexoArquivo>(nullptr));
+    dialog->Transaction = module_->trMain();
+    dialog->ClientId = 11;
+    dialog->Publicacao = QDate(2024, 5, 10);
+    dialog->Show();
+    dialog->edtArquivo->setText(WriteFile(QStringLiteral("x.pdf"), "x"));
+    dialog->edtDescricao->setText(QStringLiteral("  "));
+    dialog->edtExpira->setEditText(QStringLiteral("13"));
+    QStringList errors = dialog->Validate();
+    EXPECT_TRUE(errors.contains(QStringLiteral("Falta preencher a descrição")));
+    EXPECT_TRUE(errors.contains(QStringLiteral("Não existe usuário do cliente codastrado com permissão.")));
+    EXPECT_TRUE(errors.contains(QStringLiteral("Informe a Data de expiração.")));
+    dialog->SetMonths(60);
+    EXPECT_EQ(dialog->ExpiryDate(), QDate(2029, 5, 10));
+    EXPECT_FALSE(dialog->edtDataExpira->isEnabled());
+    dialog->Hide();
+}
+
+TEST_F(FilesTest, InvoiceReceiverSwitchLeavesReceiversOutOfCheckAll)
+{
+    Exec({QStringLiteral("insert into TARVIX_USUARIO (ID, CLIENTEID, USUARIO, TUDO) values (31, 10, 'fatura', 'S')"),
+          QStringLiteral("insert into TARVIX_USUARIO_ROTINA (TARVIX_USUARIOID, TARVIX_ROTINAID, STATUS) values (31, 4, 1)")});
+    TFormPtr<TfrmAnexoArquivo> dialog(CreateForm<TfrmAnexoArquivo>(nullptr));
+    dialog->Transaction = module_->trMain();
+    dialog->ClientId = 10;
+    dialog->Publicacao = QDate::currentDate();
+    dialog->Gate157 = true;
+    dialog->Show();
+    ASSERT_TRUE(dialog->chbDesabilitaUserFat->isEnabled());
+    dialog->chbDesabilitaUserFat->setChecked(true);
+    dialog->MarcarUsuarios(true);
+    EXPECT_EQ(dialog->CheckedUsers(), (QList<int>{30}));
+    dialog->SetAllLines(true);
+    EXPECT_EQ(dialog->CheckedUsers().size(), 2);
+    dialog->Hide();
+}
+
+TEST_F(FilesTest, ExpiredFilesShowOnlyWithTheSwitch)
+{
+    const QDate today = Scalar(QStringLiteral("select current_date from RDB$DATABASE")).toDate();
+    const auto add = [&](int id, const QString &expira) {
+        Exec({QStringLiteral("insert into ANEXO (ID, FILENAME, EXTENSION, FILESIZE, EXPIRA) values (%1, 'f', 'pdf', "
+                             "512, '%2')")
+                  .arg(id)
+                  .arg(expira),
+              QStringLiteral("insert into ARQUIVO (ID, CATEGORIAID, ANEXOID, CLIENTEID, DESCRICAO, DATAREF) values (%1, "
+                             "1, %1, 10, 'F%1', current_date)")
+                  .arg(id)});
+    };
+    add(1, today.toString(Qt::ISODate));
+    add(2, today.addDays(-1).toString(Qt::ISODate));
+    add(3, QStringLiteral("0000-00-00"));
+    window_->ListarArquivos();
+    QStringList listed;
+    for (const TFileItem &file : window_->Files())
+        listed << file.DESCRICAO;
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{"F1", "F3"}));
+    window_->chbVisualizarExpirados->setChecked(true);
+    EXPECT_EQ(window_->Files().size(), 3);
+    EXPECT_EQ(window_->Files().first().Columns.value(3), QStringLiteral("0,5 KB"));
+}
+
+TEST_F(FilesTest, SendingWaitsForStorageAndQueuesAFileOnce)
+{
+    const int id = AddFile(WriteFile(QStringLiteral("balanco.pdf"), "balanço 2024"), QStringLiteral("Balanço"));
+    window_->SelectFiles({id});
+    {
+        ScriptedMessages boxes;
+        boxes.Expect(QStringLiteral("já não comporta mais arquivos"), BoxResult::Ok)
+            .Expect(QStringLiteral("já não comporta mais arquivos"), BoxResult::Ok);
+        window_->Uploads->SetServerInfo(TServerInfo());  // no answer: storage not available
+        window_->EnviarSelecionados();
+    }
+    EXPECT_TRUE(queue_.items.empty());
+
+    portal_.ContractUnits = 1;
+    TServerInfo room;
+    ASSERT_TRUE(ParseServerInfo("<info><s><contrato>1</contrato><size>100</size></s></info>", room));
+    window_->Uploads->SetServerInfo(room);
+    window_->EnviarSelecionados();
+    window_->EnviarSelecionados();
+    ASSERT_EQ(queue_.items.size(), 1u);
+    EXPECT_TRUE(window_->ArquivoEmEnvio(id));
+    TUpload &item = *queue_.items.front();
+    EXPECT_EQ(item.Arquivo.ArquivoId, id);
+    EXPECT_EQ(item.Arquivo.Empresa, QStringLiteral("C10"));
+
+    // The queue's sender carries it to the portal.
+    TPortalSettings settings;
+    settings.Option.Exportacao.CHAVE_EXP = portal_.BaseUrl();
+    settings.Option.Exportacao.SENHA_EXP = portal_.Password;
+    settings.Versao = PortalProgramVersion();
+    TSendControl control;
+    const TSendOutcome outcome = SendArquivo(item, settings, control);
+    EXPECT_TRUE(outcome.Enviado) << outcome.Mensagem.toStdString();
+    ASSERT_EQ(portal_.RequestCount(), 1);
+    EXPECT_EQ(portal_.Requests().first().Field("ARQUIVO_ID"), QString::number(id));
+    item.Status.Concluido = true;
+    EXPECT_FALSE(window_->ArquivoEmEnvio(id));
+}
+
+TEST_F(FilesTest, DeletionOnThePortalAndLocally)
+{
+    const int unseen = AddFile(WriteFile(QStringLiteral("a.pdf"), "a"), QStringLiteral("Nunca visto"));
+    const int seen = AddFile(WriteFile(QStringLiteral("b.pdf"), "b"), QStringLiteral("Visto"));
+    Exec(QStringLiteral("update ANEXO set QTD = 1, LAST_TARVIX_USUARIOID = 30 where ID = (select ANEXOID from ARQUIVO "
+                        "where ID = %1)")
+             .arg(seen));
+    window_->ListarArquivos();
+
+    ScriptedMessages boxes;
+    boxes.Expect(QStringLiteral("Deseja realmente apagar este arquivo?"), BoxResult::Yes);
+    window_->SelectFiles({unseen});
+    window_->ExcluirSelecionados();
+    EXPECT_EQ(Count(QStringLiteral("ARQUIVO"), QStringLiteral("ID = %1").arg(unseen)), 0);
+    ASSERT_EQ(portal_.RequestCount(), 1);
+    EXPECT_EQ(portal_.Requests().first().Script, QByteArray("/tvx_delete_arquivo.php"));
+    EXPECT_EQ(portal_.Requests().first().Field("arquivo_id"), QString::number(unseen));
+    EXPECT_EQ(LogTexts(QStringLiteral("frmAnexos")).last(), "Excluído: Cód.Cli:C10 | Desc.:Nunca visto");
+
+    // Viewed: gone from the portal, kept here until a reason of at least two characters.
+    int shown = 0;
+    OnModal([&](TForm *form) {
+        auto *dialog = qobject_cast<TfrmDlgExclusaoArquivo *>(form);
+        ASSERT_TRUE(dialog);
+        ++shown;
+        dialog->CmCheckBox->setChecked(true);
+        EXPECT_TRUE(dialog->btnOK->isEnabled());
+        dialog->cmmMotivo->setPlainText(QStringLiteral("x"));
+        EXPECT_FALSE(dialog->ReasonAccepted());  // one character
+        EXPECT_EQ(dialog->pnlRestantes->text(), QStringLiteral("199 caracteres restantes"));
+        dialog->cmmMotivo->setPlainText(QStringLiteral("cliente pediu"));
+        dialog->SetModalResult(mrOk);
+    });
+    boxes.Expect(QStringLiteral("Deseja realmente apagar este arquivo?"), BoxResult::Yes)
+        .Expect(QStringLiteral("Informe o motivo da exclusão."), BoxResult::Ok);
+    window_->SelectFiles({seen});
+    window_->ExcluirSelecionados();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(Count(QStringLiteral("ARQUIVO"), QStringLiteral("ID = %1").arg(seen)), 0);
+    EXPECT_EQ(LogTexts(QStringLiteral("frmAnexos")).last(), "Motivo:cliente pediu");
+
+    // The portal confirms nothing: everything stays.
+    const int kept = AddFile(WriteFile(QStringLiteral("c.pdf"), "c"), QStringLiteral("Fica"));
+    portal_.SetScript([](const FakeRequest &) {
+        HttpReply reply;
+        reply.Body = "<r><x><anexo>false</anexo><arquivo>false</arquivo></x></r>";
+        return reply;
+    });
+    boxes.Expect(QStringLiteral("Deseja realmente apagar este arquivo?"), BoxResult::Yes)
+        .Expect(QStringLiteral("Não foi possível apagar esse arquivo no servidor web."), BoxResult::Ok)
+        .Expect(QStringLiteral("Verifique sua conexão com a internet"), BoxResult::Ok);
+    window_->SelectFiles({kept});
+    window_->ExcluirSelecionados();
+    EXPECT_EQ(Count(QStringLiteral("ARQUIVO"), QStringLiteral("ID = %1").arg(kept)), 1);
+}
+
+TEST_F(FilesTest, DroppedPdfsAreMergedIntoOneFile)
+{
+    QStringList pdfs;
+    for (const char *name : {"um.pdf", "dois.pdf", "tres.pdf"}) {
+        const QString path = dir_.Path() + QLatin1Char('/') + QLatin1String(name);
+        QPdfWriter writer(path);
+        QPainter painter(&writer);
+        painter.drawText(100, 100, QLatin1String(name));
+        pdfs << path;
+    }
+    ScriptedMessages boxes;
+    boxes.Expect(QStringLiteral("Um dos arquivos selecionados não é válido."), BoxResult::Ok);
+    window_->AbrirArquivosSoltos({pdfs[0], pdfs[1], WriteFile(QStringLiteral("nota.txt"), "nota")});
+    EXPECT_EQ(Count(QStringLiteral("ARQUIVO")), 0);
+
+    QString merged;
+    OnModal([&](TForm *form) {
+        if (auto *merge = qobject_cast<TfrmPdftkUtils *>(form)) {
+            merge->btnOKClick();
+            return;
+        }
+        auto *dialog = qobject_cast<TfrmAnexoArquivo *>(form);
+        ASSERT_TRUE(dialog);
+        merged = dialog->edtArquivo->text();
+        dialog->edtDescricao->setText(QStringLiteral("Guias do mês"));
+        dialog->SetAllLines(true);
+        dialog->btnOKClick();
+    });
+    window_->AbrirArquivosSoltos(pdfs);
+    ASSERT_FALSE(merged.isEmpty());
+    EXPECT_EQ(PdfPageCount(merged), 3);
+    EXPECT_EQ(Count(QStringLiteral("ARQUIVO"), QStringLiteral("DESCRICAO = 'Guias do mês'")), 1);
+    // The merged copy lives until the window goes.
+    EXPECT_TRUE(QFileInfo::exists(merged));
+    FreeForm(window_);
+    window_ = nullptr;
+    EXPECT_FALSE(QFileInfo::exists(merged));
+}
+
+TEST_F(FilesTest, ViewReceiptTexts)
+{
+    const int id = AddFile(WriteFile(QStringLiteral("r.pdf"), "r"), QStringLiteral("Recibo"));
+    Exec(QStringLiteral("update ANEXO set EXPIRA = '2025-03-07', LAST_VIEW_DATE = '2024-05-02', LAST_VIEW_TIME = "
+                        "'10:11:12', LAST_TARVIX_USUARIOID = 30 where ID = (select ANEXOID from ARQUIVO where ID = %1)")
+             .arg(id));
+    const TViewReceipt receipt = LoadViewReceipt(window_->Transaction(), id);
+    ASSERT_TRUE(receipt.Found);
+    EXPECT_EQ(receipt.Expiracao, QStringLiteral("07/03/2025"));
+    EXPECT_EQ(receipt.Data + QLatin1Char(' ') + receipt.Hora, QStringLiteral("02/05/2024 10:11:12"));
+    EXPECT_EQ(receipt.Usuario, QStringLiteral("u30"));
+    EXPECT_EQ(receipt.NomeArquivo, QStringLiteral("r.pdf"));
+    EXPECT_TRUE(receipt.Ip.isEmpty());
+    EXPECT_EQ(receipt.UltimaNotificacao, QStringLiteral("-"));
+}
+
+} // namespace
+} // namespace tarvix::test

@@ -1,0 +1,251 @@
+// The file manager's folders: the tree as it is built from CATEGORIA, the drop rules, and the
+// window's folder operations with their refusals over a real database.
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QTreeWidget>
+
+#include "file_manager_fixture.h"
+#include "portal/files/file_dialogs.h"
+#include "portal/files/folder_store.h"
+#include "portal/files/frm_anexos.h"
+
+namespace tarvix::test {
+namespace {
+
+TFolderRow folder(int id, const char *title, int owner, int nivel, int rotina = 0)
+{
+    return TFolderRow{id, QString::fromUtf8(title), rotina, owner, nivel};
+}
+
+TEST(FolderTree, SiblingsIgnoreCaseAndRowsMustFitTheirPlace)
+{
+    EXPECT_TRUE(BuildFolderTree({}, {}).isEmpty());
+    const QList<TFolderNode> tree = BuildFolderTree(
+        {folder(1, "ABD", 0, 0), folder(2, "abc", 0, 0), folder(3, "Guias", 2, 1), folder(4, "Perdida", 2, 2),
+         folder(5, "Protegida", 0, 0, 9), folder(6, "Fechada", 0, 0, 10)},
+        [](int rotina) { return rotina == 9; });
+    QStringList order;
+    for (const TFolderNode &node : tree)
+        order << node.Row.TITULO;
+    // "Perdida" claims level 2 under a level-0 folder: it fits nowhere and is not shown.
+    EXPECT_EQ(order, (QStringList{"abc", "Guias", "ABD", "Fechada", "Protegida"}));
+    EXPECT_EQ(tree[1].Parent, 0);
+    EXPECT_EQ(tree[1].Level, 2);
+    EXPECT_EQ(FolderPath(tree, 1), QStringLiteral("\\\\Arquivos Cliente\\abc\\Guias"));
+    EXPECT_EQ(FolderPath(tree, -1), QStringLiteral("\\\\Arquivos Cliente"));
+    EXPECT_EQ(tree[3].Access, TFolderAccess::Locked);
+    EXPECT_EQ(tree[4].Access, TFolderAccess::Protected);
+}
+
+TEST(FolderTree, DropRules)
+{
+    // A (level 1) > B (2) > C (3); D (1) > E (2).
+    const QList<TFolderNode> tree = BuildFolderTree(
+        {folder(1, "A", 0, 0), folder(2, "B", 1, 1), folder(3, "C", 2, 2), folder(4, "D", 0, 0), folder(5, "E", 4, 1)},
+        {});
+    const auto index = [&](int id) {
+        for (int i = 0; i < tree.size(); ++i)
+            if (tree[i].Row.ID == id)
+                return i;
+        return -1;
+    };
+    struct Case {
+        int dragged, target;  // target 0: the root
+        bool accepted;
+    } cases[] = {
+        {2, 2, false}, // onto itself
+        {2, 1, false}, // onto its parent
+        {1, 4, false}, // two levels below it onto a level-1 folder
+        {1, 3, false}, // onto a node below it
+        {1, 0, false}, // the root is already its parent
+        {2, 0, true},  // a subtree of two levels onto the root
+        {2, 4, true},  // B > C under D: C ends three levels deep
+        {1, 5, false}, // A > B > C under E would put C five levels deep
+        {3, 5, true},  // C under E: level 3
+        {5, 1, true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(CanDropFolder(tree, index(c.dragged), c.target ? index(c.target) : -1), c.accepted)
+            << c.dragged << " -> " << c.target;
+}
+
+class FoldersTest : public FileManagerTest {
+protected:
+    void SetUp() override
+    {
+        FileManagerTest::SetUp();
+        Exec({QStringLiteral("insert into CATEGORIA (ID, TITULO, DONOID, NIVEL) values (1, 'Fiscal', 0, 0)"),
+              QStringLiteral("insert into CATEGORIA (ID, TITULO, DONOID, NIVEL) values (2, 'Guias', 1, 1)"),
+              QStringLiteral("insert into CATEGORIA (ID, TITULO, DONOID, NIVEL) values (3, 'Mensais', 2, 2)"),
+              QStringLiteral("insert into CATEGORIA (ID, TITULO, DONOID, NIVEL) values (4, 'Pessoal', 0, 0)"),
+              QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME) values (10, 'C10', 'Padaria')")});
+        window_ = CreateForm<TfrmAnexos>(nullptr);
+        window_->Show();
+    }
+    void TearDown() override
+    {
+        FreeForm(window_);
+        FileManagerTest::TearDown();
+    }
+    // Names the folder in the name dialog and presses OK.
+    void AnswerFolderName(const QString &name)
+    {
+        OnModal([name](TForm *form) {
+            auto *dialog = qobject_cast<TfrmAnexoPasta *>(form);
+            ASSERT_TRUE(dialog);
+            dialog->EdtPasta->setText(name);
+            dialog->btnOKClick();
+            if (!dialog->Confirmed)
+                dialog->SetModalResult(mrCancel);
+        });
+    }
+    QVariantList Folder(int id)
+    {
+        const auto rows = Rows(QStringLiteral("select TITULO, DONOID, NIVEL, ROTINAID from CATEGORIA where ID = %1").arg(id));
+        return rows.isEmpty() ? QVariantList() : rows.first();
+    }
+
+    TfrmAnexos *window_ = nullptr;
+};
+
+TEST_F(FoldersTest, AddsUnderTheSelectedNodeWithinThreeLevels)
+{
+    ASSERT_TRUE(window_->SelectFolder(0));
+    AnswerFolderName(QStringLiteral("Contratos"));
+    window_->NovaPasta();
+    const int id = Scalar(QStringLiteral("select ID from CATEGORIA where TITULO = 'Contratos'")).toInt();
+    EXPECT_EQ(Folder(id), (QVariantList{"Contratos", 0, 0, QVariant()}));
+    EXPECT_EQ(window_->SelectedFolderId(), id);
+    EXPECT_EQ(LogTexts(QStringLiteral("frmAnexoPasta")),
+              QStringList{"Adicionada nova pasta para envio de arquivos, nome: \\\\Arquivos Cliente\\Contratos"});
+
+    // A name a sibling bears (letter case aside) keeps the dialog open; the user gives up.
+    ASSERT_TRUE(window_->SelectFolder(1));
+    ScriptedMessages boxes;
+    boxes.Expect(QStringLiteral("Esta pasta especificada já existe"), BoxResult::Ok);
+    AnswerFolderName(QStringLiteral("GUIAS"));
+    window_->NovaPasta();
+    EXPECT_EQ(Count(QStringLiteral("CATEGORIA"), QStringLiteral("upper(TITULO) = 'GUIAS'")), 1);
+
+    ASSERT_TRUE(window_->SelectFolder(3));
+    boxes.Expect(QStringLiteral("O limite de níveis de pastas está limitada para 3 níveis."), BoxResult::Ok);
+    window_->NovaPasta();
+    EXPECT_EQ(Count(QStringLiteral("CATEGORIA")), 5);
+}
+
+TEST_F(FoldersTest, DeletesOnlyAnEmptyUnprotectedFolder)
+{
+    Exec({QStringLiteral("insert into ANEXO (ID, FILENAME, EXTENSION) values (50, 'a', 'pdf')"),
+          QStringLiteral("insert into ARQUIVO (ID, CATEGORIAID, ANEXOID, CLIENTEID) values (60, 4, 50, 10)")});
+    ScriptedMessages boxes;
+    boxes.Expect(QStringLiteral("já possui arquivo anexado ou uma subpasta"), BoxResult::Ok)
+        .Expect(QStringLiteral("já possui arquivo anexado ou uma subpasta"), BoxResult::Ok);
+    ASSERT_TRUE(window_->SelectFolder(4));  // holds a file
+    window_->ExcluirPasta();
+    ASSERT_TRUE(window_->SelectFolder(2));  // holds a subfolder
+    window_->ExcluirPasta();
+    EXPECT_EQ(Count(QStringLiteral("CATEGORIA")), 4);
+
+    ASSERT_TRUE(window_->SelectFolder(3));
+    boxes.Expect(QStringLiteral("Deseja realmente proteger essa pasta?"), BoxResult::Yes)
+        .Expect(QStringLiteral("Pasta protegida com sucesso!"), BoxResult::Ok)
+        .Expect(QStringLiteral("Esta pasta está protegida"), BoxResult::Ok);
+    window_->ProtegerPasta();
+    window_->ExcluirPasta();
+    EXPECT_FALSE(Folder(3).isEmpty());
+
+    boxes.Expect(QStringLiteral("Deseja realmente desproteger essa pasta?"), BoxResult::Yes)
+        .Expect(QStringLiteral("Pasta desprotegida com sucesso!"), BoxResult::Ok)
+        .Expect(QStringLiteral("Deseja realmente excluir esta pasta?"), BoxResult::Yes);
+    window_->DesprotegerPasta();
+    window_->ExcluirPasta();
+    EXPECT_TRUE(Folder(3).isEmpty());
+    EXPECT_EQ(LogTexts(QStringLiteral("frmAnexos")).last(), "Pasta removida: \\\\Arquivos Cliente\\Fiscal\\Guias\\Mensais");
+}
+
+TEST_F(FoldersTest, ProtectionGivesTheSupervisorAccessAndListsTheOthersWithout)
+{
+    Exec({QStringLiteral("insert into USUARIO (ID, USUARIO) values (5, 'ANA')"),
+          QStringLiteral("insert into USUARIO (ID, USUARIO, DESATIVADO) values (6, 'BIA', 'T')"),
+          QStringLiteral("insert into USUARIO (ID, USUARIO) values (7, 'CAIO')"),
+          QStringLiteral("insert into USUARIO_MODULO (USUARIOID, MODULOID) values (5, 8)"),
+          QStringLiteral("insert into USUARIO_MODULO (USUARIOID, MODULOID) values (6, 8)"),
+          QStringLiteral("insert into USUARIO_MODULO (USUARIOID, MODULOID) values (7, 3)")});
+    ASSERT_TRUE(window_->SelectFolder(1));
+    ScriptedMessages boxes;
+    boxes.Expect(QStringLiteral("Deseja realmente proteger essa pasta?"), BoxResult::Yes)
+        .Expect(QStringLiteral("Pasta protegida com sucesso!"), BoxResult::Ok);
+    window_->ProtegerPasta();
+    const int rotina = Folder(1).value(3).toInt();
+    ASSERT_GT(rotina, 0);
+    EXPECT_EQ(Rows(QStringLiteral("select MODULOID, CTRL_INDEX, CTRL_INDEX_OWNER, NOME, ATIVO from ROTINA where ID = %1")
+                       .arg(rotina)),
+              (QList<QVariantList>{{8, -1, 7, "Pasta Protegida - Fiscal", 1}}));
+    QList<QVariantList> access{{userId_, 1}};
+    if (userId_ != 5)
+        access.append({5, 0});
+    EXPECT_EQ(Rows(QStringLiteral("select USUARIOID, STATUS from USUARIO_ROTINA where ROTINAID = %1 order by STATUS desc, "
+                                  "USUARIOID")
+                       .arg(rotina)),
+              access);
+    EXPECT_EQ(window_->SelectedAccess(), TFolderAccess::Protected);
+
+    // Renaming a protected folder renames its routine.
+    OnModal([](TForm *form) {
+        auto *dialog = qobject_cast<TfrmAnexoPasta *>(form);
+        dialog->EdtPasta->setText(QStringLiteral("Fiscal 2024"));
+        dialog->btnOKClick();
+    });
+    window_->RenomearPasta();
+    EXPECT_EQ(Scalar(QStringLiteral("select NOME from ROTINA where ID = %1").arg(rotina)),
+              QVariant("Pasta Protegida - Fiscal 2024"));
+
+    // Another user without access sees it locked and can do nothing to it or its files.
+    Exec(QStringLiteral("delete from USUARIO_ROTINA where USUARIOID = %1").arg(userId_));
+    window_->MontarArvore();
+    ASSERT_TRUE(window_->SelectFolder(1));
+    EXPECT_EQ(window_->SelectedAccess(), TFolderAccess::Locked);
+    EXPECT_TRUE(window_->pnlPastaProtegida->isVisibleTo(window_));
+    EXPECT_FALSE(window_->PodeGerenciarArquivos());
+    EXPECT_FALSE(window_->CanMoveFolder(1, 4));
+    EXPECT_FALSE(window_->CanMoveFolder(4, 1));
+
+    // Unprotecting keeps the routine inactive and removes every access row.
+    Exec(QStringLiteral("insert into USUARIO_ROTINA (USUARIOID, ROTINAID, STATUS) values (%1, %2, 1)").arg(userId_).arg(rotina));
+    window_->MontarArvore();
+    ASSERT_TRUE(window_->SelectFolder(1));
+    boxes.Expect(QStringLiteral("Deseja realmente desproteger essa pasta?"), BoxResult::Yes)
+        .Expect(QStringLiteral("Pasta desprotegida com sucesso!"), BoxResult::Ok);
+    window_->DesprotegerPasta();
+    EXPECT_EQ(Count(QStringLiteral("USUARIO_ROTINA"), QStringLiteral("ROTINAID = %1").arg(rotina)), 0);
+    EXPECT_EQ(Scalar(QStringLiteral("select ATIVO from ROTINA where ID = %1").arg(rotina)).toInt(), 0);
+    EXPECT_TRUE(Folder(1).value(3).isNull());
+}
+
+TEST_F(FoldersTest, MovingKeepsTheSubfoldersUnderTheMovedFolder)
+{
+    // Guias (level 2, with Mensais below) onto the root.
+    EXPECT_FALSE(window_->CanMoveFolder(2, 1));
+    ASSERT_TRUE(window_->MoverPasta(2, 0));
+    EXPECT_EQ(Folder(2), (QVariantList{"Guias", 0, 0, QVariant()}));
+    EXPECT_EQ(Folder(3), (QVariantList{"Mensais", 2, 1, QVariant()}));
+    EXPECT_EQ(window_->CaminhoPasta(), QStringLiteral("\\\\Arquivos Cliente\\Guias"));
+    EXPECT_EQ(LogTexts(QStringLiteral("frmAnexos")).last(),
+              "Movido da pasta: \\\\Arquivos Cliente\\Fiscal para a nova pasta:\\\\Arquivos Cliente");
+
+    // Reopened, the tree shows the same places.
+    FreeForm(window_);
+    window_ = CreateForm<TfrmAnexos>(nullptr);
+    window_->Show();
+    ASSERT_TRUE(window_->SelectFolder(3));
+    EXPECT_EQ(window_->CaminhoPasta(), QStringLiteral("\\\\Arquivos Cliente\\Guias\\Mensais"));
+
+    ScriptedMessages boxes;
+    boxes.Expect(QStringLiteral("não pode ser movida"), BoxResult::Ok);
+    EXPECT_FALSE(window_->MoverPasta(0, 1));
+}
+
+} // namespace
+} // namespace tarvix::test
