@@ -3,6 +3,7 @@
 #include "forms/menu/feature_windows.h"
 #include "importers/windows/frm_importar_cliente.h"
 #include "importers/windows/frm_importar_movimento.h"
+#include "importers/sci/dm_importacao_sci.h"
 
 namespace tarvix {
 
@@ -10,6 +11,7 @@ void RegisterImportersWindows()
 {
     RegisterFeatureWindow(QStringLiteral("TfrmImportarCliente"), FormClassOf<TfrmImportarCliente>());
     RegisterFeatureWindow(QStringLiteral("TfrmImportarMovimento"), FormClassOf<TfrmImportarMovimento>());
+    RegisterImportadorSCI();
 }
 
 } // namespace tarvix
