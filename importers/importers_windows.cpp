@@ -3,6 +3,8 @@
 #include "forms/menu/feature_windows.h"
 #include "importers/windows/frm_importar_cliente.h"
 #include "importers/windows/frm_importar_movimento.h"
+#include "importers/alterdata/dm_importacao_alterdata.h"
+#include "importers/glandata/dm_importacao_glandata.h"
 #include "importers/sci/dm_importacao_sci.h"
 
 namespace tarvix {
@@ -12,6 +14,8 @@ void RegisterImportersWindows()
     RegisterFeatureWindow(QStringLiteral("TfrmImportarCliente"), FormClassOf<TfrmImportarCliente>());
     RegisterFeatureWindow(QStringLiteral("TfrmImportarMovimento"), FormClassOf<TfrmImportarMovimento>());
     RegisterImportadorSCI();
+    RegisterImportadorGlanData();
+    RegisterImportadorAlterdata();
 }
 
 } // namespace tarvix
