@@ -1,6 +1,7 @@
 #include "importers/windows/frm_importar_cliente.h"
 
 #include <memory>
+#include <vector>
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,6 +24,8 @@
 #include "platform/data/fields.h"
 #include "platform/data/memorydata.h"
 #include "plugins/include/tarvix_import_plugin.h"
+#include "registry/core/dm_tarvix.h"
+#include "registry/core/movement_import.h"
 
 namespace tarvix {
 
@@ -146,9 +149,21 @@ void TfrmImportarCliente::AdicionaClienteImportado(const QString &codigo, const 
 
 bool TfrmImportarCliente::ImportaBiblioteca(const QString &fileName)
 {
-    TOrvLibrary library(TOrvSystemSingleton::GetInstance()->GetProgramFolder(), fileName);
+    TOrvLibrary library(ImporterLibraryFolder(TOrvSystemSingleton::GetInstance()->GetProgramFolder(), fileName),
+                        fileName);
     bool ok = false;
     try {
+        // the office connection and the source's options, passwords deciphered
+        const QList<QPair<QString, QString>> pairs =
+            dmTarvix ? dmTarvix->ImporterLibraryOptions(fileName) : QList<QPair<QString, QString>>();
+        QList<QByteArray> keep;
+        std::vector<TarvixImportOption> options;
+        for (const auto &[name, value] : pairs) {
+            keep << name.toUtf8() << value.toUtf8();
+            options.push_back({nullptr, nullptr});
+        }
+        for (int i = 0; i < int(options.size()); ++i)
+            options[size_t(i)] = {keep[2 * i].constData(), keep[2 * i + 1].constData()};
         library.Load();
         auto entry = library.FindProc<TarvixImportClientsFunction>(QStringLiteral("ImportarCliente"), true);
         char error[1024] = {0};
@@ -159,6 +174,8 @@ bool TfrmImportarCliente::ImportaBiblioteca(const QString &fileName)
             call.ModuloID = g->ModuloID();
         }
         call.Info.Codigo = call.Info.UF = call.Info.Cidade = "";
+        call.Options = options.data();
+        call.OptionCount = int32_t(options.size());
         call.Context = this;
         call.ResultRow = &ClientRowCallback;
         call.ErrorText = error;

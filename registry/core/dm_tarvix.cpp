@@ -613,28 +613,34 @@ void TdmTarvix::ImportMovement(QObject *form, TInfoImportMov info, QPlainTextEdi
         context.UsuarioID = g->UsuarioID();
         context.ModuloID = g->ModuloID();
     }
-    if (choice.kind == TMovementImportChoice::Library) {
-        auto config = TOrvConfigSingleton::GetInstanceAs<TOrvConfigTarvix>();
-        context.LibraryOptions = {
-            {QStringLiteral("OFFICE_DATABASE"), config->GetDatabaseName()->GetValue()},
-            {QStringLiteral("OFFICE_USER"), config->GetAdminUser()->GetValue()},
-            {QStringLiteral("OFFICE_PASSWORD"), config->GetAdminPassword()->GetValue()},
-        };
-        TOption option;
-        ReadOptions(option);
-        if (choice.Entry == QLatin1String("ImportaAsplan_Movimento")) {
-            context.LibraryOptions += {{QStringLiteral("DIR_ASPLAN"), option.Asplan.DIR_ASPLAN},
-                                       {QStringLiteral("DIR_ASPLAN_MOV"), option.Asplan.DIR_ASPLAN_MOV}};
-        } else {
-            const TImportAlterdata &a = option.Alterdata;
-            context.LibraryOptions += {{QStringLiteral("ALTERDATA_SERVER"), a.ALTERDATA_SERVER},
-                                       {QStringLiteral("ALTERDATA_DIR"), a.ALTERDATA_DIR},
-                                       {QStringLiteral("ALTERDATA_USER"), a.ALTERDATA_USER},
-                                       {QStringLiteral("ALTERDATA_PASS"), a.ALTERDATA_PASS},
-                                       {QStringLiteral("ALTERDATA_PORT"), QString::number(a.ALTERDATA_PORT)}};
-        }
-    }
+    if (choice.kind == TMovementImportChoice::Library)
+        context.LibraryOptions = ImporterLibraryOptions(choice.Importer);
     RunMovementImport(choice, form, info, log, data, context);
+}
+
+QList<QPair<QString, QString>> TdmTarvix::ImporterLibraryOptions(const QString &fileName)
+{
+    auto config = TOrvConfigSingleton::GetInstanceAs<TOrvConfigTarvix>();
+    QList<QPair<QString, QString>> options = {
+        {QStringLiteral("OFFICE_DATABASE"), config->GetDatabaseName()->GetValue()},
+        {QStringLiteral("OFFICE_USER"), config->GetAdminUser()->GetValue()},
+        {QStringLiteral("OFFICE_PASSWORD"), config->GetAdminPassword()->GetValue()},
+    };
+    TOption option;
+    ReadOptions(option);
+    if (fileName == QLatin1String("libImpordex.so")) {
+        options += {{QStringLiteral("DIR_ASPLAN"), option.Asplan.DIR_ASPLAN},
+                    {QStringLiteral("DIR_ASPLAN_MOV"), option.Asplan.DIR_ASPLAN_MOV}};
+    } else {
+        const TImportAlterdata &a = option.Alterdata;
+        options += {{QStringLiteral("ALTERDATA_BANCO"), QString::number(a.ALTERDATA_BANCO)},
+                    {QStringLiteral("ALTERDATA_SERVER"), a.ALTERDATA_SERVER},
+                    {QStringLiteral("ALTERDATA_DIR"), a.ALTERDATA_DIR},
+                    {QStringLiteral("ALTERDATA_USER"), a.ALTERDATA_USER},
+                    {QStringLiteral("ALTERDATA_PASS"), a.ALTERDATA_PASS},
+                    {QStringLiteral("ALTERDATA_PORT"), QString::number(a.ALTERDATA_PORT)}};
+    }
+    return options;
 }
 
 } // namespace tarvix

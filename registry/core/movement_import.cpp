@@ -90,7 +90,7 @@ extern "C" void ResultRowCallback(void *context, const char *const *names, const
 void RunLibrary(const TMovementImportChoice &choice, const TInfoImportMov &info, QPlainTextEdit *log,
                 TDataSet *data, const TMovementImportContext &context)
 {
-    TOrvLibrary library(context.ProgramFolder, choice.Importer);
+    TOrvLibrary library(ImporterLibraryFolder(context.ProgramFolder, choice.Importer), choice.Importer);
     const auto release = [&] {
         library.UnloadAll();
         if (choice.Entry == QLatin1String("ImportaAlterData_Movimento"))
@@ -139,6 +139,13 @@ void RunLibrary(const TMovementImportChoice &choice, const TInfoImportMov &info,
 }
 
 } // namespace
+
+QString ImporterLibraryFolder(const QString &programFolder, const QString &fileName)
+{
+    if (fileName == QLatin1String("libVendrel.so"))
+        return programFolder + QStringLiteral("LibPostGreSQL/");
+    return programFolder;
+}
 
 void RegisterMovementImporter(const QString &className, const TMovementImporterFactory &factory)
 {

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/library/orv_library.h"
 #include "importers/alterdata/dm_importacao_alterdata.h"
+#include "plugins/include/tarvix_import_plugin.h"
 #include "importers/glandata/dm_importacao_glandata.h"
 #include "registry/core/options.h"
 #include "support/postgres_server.h"
@@ -417,6 +419,108 @@ TEST_F(Alterdata, GuidesOfTheMonthOverBothKindsAndTheNexusDbRefusal)
                                        "        [ERRO]GPS" + nexus}));
     EXPECT_EQ(ImportaMovimento<TdmImportacaoAlterdata>(QStringLiteral("15'x"), 1).mid(2),
               QStringList{"        [ERRO]GPS" + nexus});
+}
+
+// What a library call reports back to its host.
+struct LibraryCallResult {
+    QStringList log;
+    QList<QMap<QString, QString>> rows;
+};
+
+extern "C" void VendrelTestLogClear(void *context) { static_cast<LibraryCallResult *>(context)->log.clear(); }
+extern "C" void VendrelTestLogLine(void *context, const char *line)
+{
+    static_cast<LibraryCallResult *>(context)->log << QString::fromUtf8(line);
+}
+extern "C" void VendrelTestRow(void *context, const char *const *names, const char *const *values, int32_t count)
+{
+    QMap<QString, QString> row;
+    for (int i = 0; i < count; ++i)
+        row.insert(QString::fromUtf8(names[i]), QString::fromUtf8(values[i]));
+    static_cast<LibraryCallResult *>(context)->rows << row;
+}
+
+TEST_F(Alterdata, TheLibraryImportsFromPostgreSQLWithTheHostsValues)
+{
+    Source(QStringLiteral("alterdata"),
+           QStringLiteral("insert into wphd.empresa values ('15', '11.222.333/0001-81', '', '', 'Padaria São João', '', "
+                          "'Av. Paulista, 1000', '', '', '', 'RJ', '', '', '', '', ''), ('16', '', '', '', 'Outra', '', "
+                          "'', '', '', '', '', '', '', '', '', '')"));
+    MovementFixture();
+    const QString folder = QStringLiteral(TARVIX_VENDREL_DIR);
+    QList<QPair<QByteArray, QByteArray>> values{
+        {"OFFICE_DATABASE", dbPath_.toUtf8()},
+        {"OFFICE_USER", "SYSDBA"},
+        {"OFFICE_PASSWORD", "masterkey"},
+        {"ALTERDATA_BANCO", "1"},
+        {"ALTERDATA_SERVER", gPg->Host().toUtf8()},
+        {"ALTERDATA_DIR", "alterdata"},
+        {"ALTERDATA_USER", gPg->User().toUtf8()},
+        {"ALTERDATA_PASS", gPg->Password().toUtf8()},
+        {"ALTERDATA_PORT", QByteArray::number(gPg->Port())},
+    };
+    const auto call = [&](const char *entry, LibraryCallResult &result, QString &error) {
+        std::vector<TarvixImportOption> options;
+        for (const auto &[name, value] : values)
+            options.push_back({name.constData(), value.constData()});
+        char text[1024] = {0};
+        TarvixImportCall c{};
+        c.StructSize = sizeof(TarvixImportCall);
+        c.UsuarioID = 1;
+        c.ModuloID = 8;
+        c.Info = {6, 2024, 3, 1, 0, "15", "RJ", "RIO DE JANEIRO", 0};
+        c.Options = options.data();
+        c.OptionCount = int32_t(options.size());
+        c.Context = &result;
+        c.LogClear = &VendrelTestLogClear;
+        c.LogLine = &VendrelTestLogLine;
+        c.ResultRow = &VendrelTestRow;
+        c.ErrorText = text;
+        c.ErrorTextSize = int32_t(sizeof(text));
+        TOrvLibrary library(folder, QStringLiteral("libVendrel.so"));
+        library.Load();
+        const int32_t r = library.FindProc<TarvixImportMovementFunction>(QString::fromLatin1(entry), true)(&c);
+        library.UnloadAll();
+        error = QString::fromUtf8(text);
+        return r;
+    };
+
+    // loaded, run and unloaded again and again in one process
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        LibraryCallResult clients;
+        QString error;
+        ASSERT_EQ(call("ImportarCliente", clients, error), 0) << error.toStdString();
+        ASSERT_EQ(clients.rows.size(), 2);
+        EXPECT_EQ(clients.rows[0].value("CODIGO"), QStringLiteral("15"));
+        EXPECT_EQ(clients.rows[0].value("NOME"), QStringLiteral("PADARIA SÃO JOÃO"));
+        EXPECT_EQ(Scalar(QStringLiteral("select ENDERECO from CLIENTE where CODIGO = '15'")).toString(),
+                  QStringLiteral("AV. PAULISTA"));
+
+        LibraryCallResult movement;
+        ASSERT_EQ(call("ImportaAlterData_Movimento", movement, error), 0) << error.toStdString();
+        EXPECT_EQ(movement.log.value(0), QStringLiteral("ANO[2024] MES[6]"));
+        EXPECT_TRUE(movement.log.contains(QStringLiteral("        PIS=>[OK]"))) << movement.log.join('\n').toStdString();
+        EXPECT_TRUE(movement.log.contains(QStringLiteral("        [ERRO]ICMS=>Não existe registro para este imposto.")));
+        ASSERT_EQ(movement.rows.size(), 5);
+        EXPECT_EQ(movement.rows[0].value("IMPOSTO_ID"), QStringLiteral("4"));
+        EXPECT_EQ(movement.rows[0].value("VENCIMENTO"), QStringLiteral("25/07/2024"));
+        EXPECT_EQ(Scalar(QStringLiteral("select count(*) from IMPOSTO_DISPONIVEL where ORIGEM = 'I'")).toInt(), 5);
+    }
+    // the library writes its own history row
+    EXPECT_EQ(LogTexts(QStringLiteral("frmImportarMovimento")).value(0),
+              QStringLiteral("Importa Movimentos Empresa: 15 | Ref.: 6/2024"));
+
+    // another kind is refused and writes nothing; a missing office database is an error, not a crash
+    values[3].second = "2";
+    LibraryCallResult refused;
+    QString error;
+    EXPECT_NE(call("ImportarCliente", refused, error), 0);
+    EXPECT_TRUE(error.contains(QStringLiteral("PostgreSQL"))) << error.toStdString();
+    values[0].second = "/nao/existe.fdb";
+    EXPECT_NE(call("ImportaAlterData_Movimento", refused, error), 0);
+    EXPECT_TRUE(error.contains(QStringLiteral("/nao/existe.fdb"))) << error.toStdString();
+    EXPECT_FALSE(error.contains(gPg->Password()));
 }
 
 TEST(AlterdataMapping, TelephonesAddressesAndConnectionStrings)
