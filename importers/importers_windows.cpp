@@ -1,6 +1,7 @@
 #include "importers/importers_windows.h"
 
 #include "forms/menu/feature_windows.h"
+#include "importers/contmatic/dm_importacao.h"
 #include "importers/windows/frm_importar_cliente.h"
 #include "importers/windows/frm_importar_movimento.h"
 #include "importers/alterdata/dm_importacao_alterdata.h"
@@ -11,6 +12,7 @@ namespace tarvix {
 
 void RegisterImportersWindows()
 {
+    RegisterContmaticImporter();
     RegisterFeatureWindow(QStringLiteral("TfrmImportarCliente"), FormClassOf<TfrmImportarCliente>());
     RegisterFeatureWindow(QStringLiteral("TfrmImportarMovimento"), FormClassOf<TfrmImportarMovimento>());
     RegisterImportadorSCI();

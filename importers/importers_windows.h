@@ -3,7 +3,7 @@
 namespace tarvix {
 
 // The importers' windows in the menu table ("Importar Cliente", "Movimento do Mês...") and the
-// importer family's members.
+// in-program importers in the importer family.
 void RegisterImportersWindows();
 
 } // namespace tarvix

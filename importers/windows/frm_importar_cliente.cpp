@@ -1,7 +1,6 @@
 #include "importers/windows/frm_importar_cliente.h"
 
 #include <memory>
-#include <vector>
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,6 +22,7 @@
 #include "platform/data/datasource.h"
 #include "platform/data/fields.h"
 #include "platform/data/memorydata.h"
+#include "platform/core/exception_message.h"
 #include "plugins/include/tarvix_import_plugin.h"
 #include "registry/core/dm_tarvix.h"
 #include "registry/core/movement_import.h"
@@ -152,20 +152,12 @@ bool TfrmImportarCliente::ImportaBiblioteca(const QString &fileName)
     TOrvLibrary library(ImporterLibraryFolder(TOrvSystemSingleton::GetInstance()->GetProgramFolder(), fileName),
                         fileName);
     bool ok = false;
+    QString falha;
     try {
-        // the office connection and the source's options, passwords deciphered
-        const QList<QPair<QString, QString>> pairs =
-            dmTarvix ? dmTarvix->ImporterLibraryOptions(fileName) : QList<QPair<QString, QString>>();
-        QList<QByteArray> keep;
-        std::vector<TarvixImportOption> options;
-        for (const auto &[name, value] : pairs) {
-            keep << name.toUtf8() << value.toUtf8();
-            options.push_back({nullptr, nullptr});
-        }
-        for (int i = 0; i < int(options.size()); ++i)
-            options[size_t(i)] = {keep[2 * i].constData(), keep[2 * i + 1].constData()};
         library.Load();
         auto entry = library.FindProc<TarvixImportClientsFunction>(QStringLiteral("ImportarCliente"), true);
+        const TLibraryOptionBlock options(dmTarvix ? dmTarvix->ImporterLibraryOptions(fileName)
+                                                          : QList<QPair<QString, QString>>());
         char error[1024] = {0};
         TarvixImportCall call{};
         call.StructSize = sizeof(TarvixImportCall);
@@ -174,18 +166,23 @@ bool TfrmImportarCliente::ImportaBiblioteca(const QString &fileName)
             call.ModuloID = g->ModuloID();
         }
         call.Info.Codigo = call.Info.UF = call.Info.Cidade = "";
-        call.Options = options.data();
-        call.OptionCount = int32_t(options.size());
+        call.Options = options.Data();
+        call.OptionCount = options.Count();
         call.Context = this;
         call.ResultRow = &ClientRowCallback;
         call.ErrorText = error;
         call.ErrorTextSize = int32_t(sizeof(error));
         ok = entry(&call) == 0;
-    } catch (const std::exception &) {
-        // a library that cannot be loaded or lacks its export: the import failed
-        ok = false;
+        error[sizeof(error) - 1] = 0;
+        if (!ok)
+            falha = QString::fromUtf8(error);
+    } catch (const std::exception &e) {
+        // a library that cannot be loaded or lacks its export: its message names both
+        falha = ExceptionMessage(e);
     }
     library.UnloadAll();
+    if (!falha.isEmpty())
+        ShowMessageBox(QString(), falha, BoxIcon::Error);
     return ok;
 }
 

@@ -618,7 +618,7 @@ void TdmTarvix::ImportMovement(QObject *form, TInfoImportMov info, QPlainTextEdi
     RunMovementImport(choice, form, info, log, data, context);
 }
 
-QList<QPair<QString, QString>> TdmTarvix::ImporterLibraryOptions(const QString &fileName)
+QList<QPair<QString, QString>> TdmTarvix::ImporterLibraryOptions(const QString &libraryFile)
 {
     auto config = TOrvConfigSingleton::GetInstanceAs<TOrvConfigTarvix>();
     QList<QPair<QString, QString>> options = {
@@ -628,10 +628,10 @@ QList<QPair<QString, QString>> TdmTarvix::ImporterLibraryOptions(const QString &
     };
     TOption option;
     ReadOptions(option);
-    if (fileName == QLatin1String("libImpordex.so")) {
+    if (libraryFile == QLatin1String("libImpordex.so")) {
         options += {{QStringLiteral("DIR_ASPLAN"), option.Asplan.DIR_ASPLAN},
                     {QStringLiteral("DIR_ASPLAN_MOV"), option.Asplan.DIR_ASPLAN_MOV}};
-    } else {
+    } else if (libraryFile == QLatin1String("libVendrel.so")) {
         const TImportAlterdata &a = option.Alterdata;
         options += {{QStringLiteral("ALTERDATA_BANCO"), QString::number(a.ALTERDATA_BANCO)},
                     {QStringLiteral("ALTERDATA_SERVER"), a.ALTERDATA_SERVER},

@@ -103,9 +103,10 @@ public:
 
     // Imports a client's month from the office's source system (DIR_SISTEMA).
     void ImportMovement(QObject *form, TInfoImportMov info, QPlainTextEdit *log, TDataSet *data);
-    // What an importer library receives from the program (libImpordex.so or libVendrel.so): the
-    // office connection and the source system's options, passwords deciphered.
-    QList<QPair<QString, QString>> ImporterLibraryOptions(const QString &fileName);
+    // What the host hands an importer library ("libImpordex.so", "libVendrel.so"): the office
+    // connection of "connection.ini" (OFFICE_DATABASE, OFFICE_USER, OFFICE_PASSWORD) and the
+    // source system's options, passwords deciphered.
+    QList<QPair<QString, QString>> ImporterLibraryOptions(const QString &libraryFile);
     // Set by the tax subsystem: loads the holiday cache before each import.
     std::function<void()> LoadHolidays;
 

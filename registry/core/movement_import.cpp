@@ -101,15 +101,7 @@ void RunLibrary(const TMovementImportChoice &choice, const TInfoImportMov &info,
         auto entry = library.FindProc<TarvixImportMovementFunction>(choice.Entry, true);
 
         const QByteArray codigo = info.Codigo.toUtf8(), uf = info.UF.toUtf8(), cidade = info.Cidade.toUtf8();
-        QList<QByteArray> keep;
-        std::vector<TarvixImportOption> options;
-        keep.reserve(context.LibraryOptions.size() * 2);
-        for (const auto &[name, value] : context.LibraryOptions) {
-            keep << name.toUtf8();
-            const char *n = keep.last().constData();
-            keep << value.toUtf8();
-            options.push_back({n, keep.last().constData()});
-        }
+        const TLibraryOptionBlock options(context.LibraryOptions);
         char error[1024] = {0};
         CallContext callContext{log, data};
         TarvixImportCall call{};
@@ -118,8 +110,8 @@ void RunLibrary(const TMovementImportChoice &choice, const TInfoImportMov &info,
         call.ModuloID = context.ModuloID;
         call.Info = {info.Mes, info.Ano, info.Escolha, uint8_t(info.Individual), uint8_t(info.InstituicaoFinanceira),
                      codigo.constData(), uf.constData(), cidade.constData(), info.Reservado};
-        call.Options = options.data();
-        call.OptionCount = int32_t(options.size());
+        call.Options = options.Data();
+        call.OptionCount = options.Count();
         call.Context = &callContext;
         call.LogClear = &LogClearCallback;
         call.LogLine = &LogLineCallback;
@@ -139,6 +131,17 @@ void RunLibrary(const TMovementImportChoice &choice, const TInfoImportMov &info,
 }
 
 } // namespace
+
+TLibraryOptionBlock::TLibraryOptionBlock(const QList<QPair<QString, QString>> &options)
+{
+    texts_.reserve(size_t(options.size()) * 2);
+    for (const auto &[name, value] : options) {
+        texts_.push_back(name.toUtf8());
+        texts_.push_back(value.toUtf8());
+    }
+    for (size_t i = 0; i + 1 < texts_.size(); i += 2)
+        options_.push_back({texts_[i].constData(), texts_[i + 1].constData()});
+}
 
 QString ImporterLibraryFolder(const QString &programFolder, const QString &fileName)
 {

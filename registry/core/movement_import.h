@@ -9,10 +9,14 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
+#include <QByteArray>
 #include <QList>
 #include <QPair>
 #include <QString>
+
+#include "plugins/include/tarvix_import_plugin.h"
 
 class QObject;
 class QPlainTextEdit;
@@ -69,6 +73,19 @@ struct TMovementImportContext {
     // The connection and source options handed to a library, passwords deciphered.
     QList<QPair<QString, QString>> LibraryOptions;
     std::function<void()> LoadHolidays;     // the holiday cache of the due-date calendar
+};
+
+// The options of an importer library call as the C interface takes them; the texts live as
+// long as the block.
+class TLibraryOptionBlock {
+public:
+    explicit TLibraryOptionBlock(const QList<QPair<QString, QString>> &options);
+    const TarvixImportOption *Data() const { return options_.data(); }
+    int Count() const { return int(options_.size()); }
+
+private:
+    std::vector<QByteArray> texts_;
+    std::vector<TarvixImportOption> options_;
 };
 
 // The folder an importer library is loaded from: "LibPostGreSQL/" under the program folder for

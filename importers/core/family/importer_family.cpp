@@ -96,10 +96,13 @@ TOrvIBDatabase *TImportador::Database() const
     return ClsDBDataModule ? ClsDBDataModule->dbMain() : nullptr;
 }
 
-void TImportador::DefineBancoEscritorio(TOrvIBDatabase *database)
+void TImportador::DefineBancoEscritorio(TOrvIBDatabase *database, TOrvIBTransaction *transaction)
 {
     database_ = database;
-    transaction_->SetDefaultDatabase(Database());
+    if (transaction)
+        transaction_ = transaction;
+    else
+        transaction_->SetDefaultDatabase(Database());
 }
 
 void TImportador::RegistraAcao(const QString &tela, const QString &formulario, const QString &texto, int registro)

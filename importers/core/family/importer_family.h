@@ -101,7 +101,7 @@ public:
     ~TImportador() override;
 
     // The client import run; see the top of this file.
-    void ImportaClientes();
+    virtual void ImportaClientes();
     // The movement run; see the top of this file. Catches its own errors.
     void ImportaMovimento(const TInfoImportMov &info, QPlainTextEdit *log) override;
     // The per-client step of a movement run: reads each of the client's taxes.
@@ -111,8 +111,9 @@ public:
     bool Importou = false;
     TOrvIBTransaction *Transacao() const { return transaction_; }
     // The office database of the runs: the connection module's unless one is given here (an
-    // importer library's own attachment). Not while a run is open.
-    void DefineBancoEscritorio(TOrvIBDatabase *database);
+    // importer library's own attachment), with the transaction the runs use when one is given
+    // (not owned; the runs commit or roll it back). Not while a run is open.
+    void DefineBancoEscritorio(TOrvIBDatabase *database, TOrvIBTransaction *transaction = nullptr);
 
 protected:
     // The source's clients, in the order they are written. Errors reach the run loop.

@@ -121,7 +121,7 @@ int TDbfTable::CodePage() const
 {
     if (codePage_ != 0)
         return codePage_;
-    return headerCodePage_ != 0 ? headerCodePage_ : 1252;
+    return headerCodePage_ != 0 ? headerCodePage_ : defaultCodePage_;
 }
 
 void TDbfTable::Damaged(const QString &why) const

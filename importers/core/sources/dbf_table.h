@@ -17,7 +17,7 @@
 //   L Boolean (T/Y, F/N; "?" and blank null)      M memo text; G, P, binary B memo: bytes
 //   I integer, Y currency, T date and time, B (Visual FoxPro) double, O double
 // Deleted records ("*") are skipped unless ShowDeleted. Text is decoded in the code page of the
-// header's language-driver byte (0: Windows-1252) unless SetCodePage overrides it.
+// header's language-driver byte (0: SetDefaultCodePage, Windows-1252 unless set) unless SetCodePage overrides it.
 // A file that is missing, unreadable, damaged or shorter than its header says raises one
 // Portuguese line naming it; the table is read only.
 
@@ -49,6 +49,8 @@ public:
 
     // 0 (default): the header's code page.
     void SetCodePage(int codePage) { codePage_ = codePage; }
+    // The code page of a table whose header names none (1252 unless set).
+    void SetDefaultCodePage(int codePage) { defaultCodePage_ = codePage; }
     int CodePage() const;
     bool ShowDeleted() const { return showDeleted_; }
     void SetShowDeleted(bool value) { showDeleted_ = value; }
@@ -76,6 +78,7 @@ private:
     QString tableName_;
     QString path_;
     int codePage_ = 0;
+    int defaultCodePage_ = 1252;
     bool showDeleted_ = false;
 
     QFile file_;

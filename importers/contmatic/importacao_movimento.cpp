@@ -1,0 +1,296 @@
+#include "importers/contmatic/importacao_movimento.h"
+
+#include <algorithm>
+
+#include <QLocale>
+#include <QPlainTextEdit>
+
+#include "framework/data/cm_ibsql.h"
+#include "framework/data/orv_ib_transaction.h"
+#include "framework/dbmodule/cm_db_data_module.h"
+#include "framework/util/orvexception.h"
+#include "platform/core/exception_message.h"
+#include "taxes/calendar/due_dates.h"
+
+namespace tarvix {
+
+Currency ResiduoDezReais(const TPeriodoImposto &anterior, bool comNegativos)
+{
+    Currency sum = anterior.Residuo;
+    if (comNegativos || anterior.Valor > Currency())
+        sum += anterior.Valor;
+    return sum < Currency(10) ? sum : Currency();
+}
+
+Currency TextoParaValor(const QString &texto)
+{
+    QString digits = texto;
+    digits.remove(QLatin1Char(',')).remove(QLatin1Char('.'));
+    digits = digits.trimmed();
+    if (digits.isEmpty())
+        return Currency();
+    bool ok = false;
+    const qint64 cents = digits.toLongLong(&ok);
+    if (!ok)
+        RaiseOrvError(QStringLiteral("'%1' não é um valor válido.").arg(texto.trimmed()));
+    return Currency::FromRaw(cents * (Currency::kScale / 100));
+}
+
+namespace {
+
+qint64 Power10(int n)
+{
+    qint64 p = 1;
+    while (n-- > 0)
+        p *= 10;
+    return p;
+}
+
+Currency Scaled(Currency value, qint64 numerator, qint64 denominator, int casas, bool round)
+{
+    // raw ten-thousandths × numerator / denominator, brought to `casas` decimals
+    const int places = std::clamp(casas, 0, 4);
+    const __int128 unit = Power10(4 - places);
+    const __int128 num = __int128(value.Raw()) * numerator;
+    const __int128 den = __int128(denominator) * unit;
+    __int128 q = num / den;
+    const __int128 r = num % den;
+    if (round && r != 0) {
+        const __int128 twice = (r < 0 ? -r : r) * 2;
+        const __int128 absDen = den < 0 ? -den : den;
+        if (twice >= absDen)
+            q += ((num < 0) != (den < 0)) ? -1 : 1;
+    }
+    return Currency::FromRaw(qint64(q * unit));
+}
+
+} // namespace
+
+Currency Multiplica(Currency value, qint64 numerator, qint64 denominator, int casas)
+{
+    return Scaled(value, numerator, denominator, casas, true);
+}
+
+Currency MultiplicaTruncado(Currency value, qint64 numerator, qint64 denominator, int casas)
+{
+    return Scaled(value, numerator, denominator, casas, false);
+}
+
+QString FormataValor(Currency value)
+{
+    return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(value.ToDouble(), 'f', 2);
+}
+
+TImportacaoMovimento::TImportacaoMovimento(QObject *owner) : TImportador(owner) {}
+
+TImportacaoMovimento::~TImportacaoMovimento() = default;
+
+TMovimentoImpostosClientes *TImportacaoMovimento::ClienteAtual() const
+{
+    return Clientes && Clientes->Quantidade() > 0 ? Clientes->Item(Clientes->Quantidade() - 1) : nullptr;
+}
+
+void TImportacaoMovimento::IniciaExecucao(const TInfoImportMov &info, QPlainTextEdit *log)
+{
+    Info = info;
+    Log = log;
+    Clientes = std::make_unique<TClientes>();
+    Clientes->Transacao = Transacao();
+}
+
+void TImportacaoMovimento::Linha(const QString &text) const
+{
+    if (Log)
+        Log->appendPlainText(text);
+}
+
+TMovimentoImpostosClientes &TImportacaoMovimento::NovoCliente(qint32 clienteId, const QString &codigo,
+                                                              const QString &cnpjCpf, bool consolidarMatFil)
+{
+    auto *item = new TMovimentoImpostosClientes;
+    item->Ano = Info.Ano;
+    item->Mes = Info.Mes;
+    item->Codigo = codigo;
+    item->ClienteID = clienteId;
+    item->ConsolidarMatFil = consolidarMatFil;
+    item->RaizCNPJ = cnpjCpf.left(8);
+    item->Transacao = Transacao();
+    Clientes->Adiciona(item);
+    return *item;
+}
+
+std::vector<TVencimentoGrupo> TImportacaoMovimento::CarregaVencimentos(const QString &grupo)
+{
+    // grupo is "CAE" or "ISS", never data
+    std::vector<TVencimentoGrupo> list;
+    if (!Transacao()->InTransaction())
+        Transacao()->StartTransaction();
+    TCmIBSQL sql;
+    sql.SetDatabase(Database());
+    sql.SetTransaction(Transacao());
+    sql.SetSQL(QStringLiteral("select VC.CODIGO_GRUPO_%1, VC.VENCIMENTO from VENCIMENTO_%1 VC, GRUPO_%1 GC "
+                              "where VC.ANOREFERENCIA = :ANO and VC.MESREFERENCIA = :MES "
+                              "and VC.CODIGO_GRUPO_%1 = GC.CODIGO_GRUPO_%1")
+                   .arg(grupo));
+    sql.ParamByName(QStringLiteral("ANO")).SetAsInteger(Info.Ano);
+    sql.ParamByName(QStringLiteral("MES")).SetAsInteger(Info.Mes);
+    for (sql.ExecQuery(); !sql.Eof(); sql.Next())
+        list.push_back({sql.FieldByName(QStringLiteral("CODIGO_GRUPO_") + grupo).AsInteger(),
+                        sql.FieldByName(QStringLiteral("VENCIMENTO")).AsDate()});
+    sql.Close();
+
+    const QDate first(Info.Ano, Info.Mes, 1);
+    sql.SetSQL(QStringLiteral("select CODIGO_GRUPO_%1, DIA_VENCIMENTO, MES_VENCIMENTO, DIA_UTIL from GRUPO_%1").arg(grupo));
+    for (sql.ExecQuery(); !sql.Eof(); sql.Next()) {
+        const qint32 code = sql.FieldByName(QStringLiteral("CODIGO_GRUPO_") + grupo).AsInteger();
+        if (std::any_of(list.begin(), list.end(), [code](const TVencimentoGrupo &g) { return g.Codigo == code; }))
+            continue;
+        const int day = std::min(sql.FieldByName(QStringLiteral("DIA_VENCIMENTO")).AsInteger(), first.daysInMonth());
+        const int months = sql.FieldByName(QStringLiteral("MES_VENCIMENTO")).AsInteger();
+        if (day <= 0 || (months != 1 && months != 2))
+            continue;
+        const QDate target = first.addMonths(months);
+        QDate date(target.year(), target.month(), std::min(day, target.daysInMonth()));
+        const int dayKind = sql.FieldByName(QStringLiteral("DIA_UTIL")).AsInteger();
+        if (dayKind == 1)
+            date = DiaUtilPosterior(Info, date);
+        else if (dayKind == 2)
+            date = DiaUtilAnterior(Info, date);
+        list.push_back({code, date});
+    }
+    return list;
+}
+
+void TImportacaoMovimento::CarregaVencimentosCAE() { VencimentosCAE = CarregaVencimentos(QStringLiteral("CAE")); }
+void TImportacaoMovimento::CarregaVencimentosISS() { VencimentosISS = CarregaVencimentos(QStringLiteral("ISS")); }
+
+namespace {
+
+QDate GroupDate(const std::vector<TVencimentoGrupo> &list, qint32 code, const QString &kind, const QString &nome)
+{
+    for (const TVencimentoGrupo &g : list)
+        if (g.Codigo == code)
+            return g.Data;
+    RaiseOrvError(QStringLiteral("Desculpe mas o vencimento de %1 do código %2 não está cadastrado. Empresa: %3.")
+                      .arg(kind)
+                      .arg(code)
+                      .arg(nome));
+}
+
+} // namespace
+
+QDate TImportacaoMovimento::VencimentoGrupoICMS(qint32 codigo, const QString &nome) const
+{
+    return GroupDate(VencimentosCAE, codigo, QStringLiteral("ICMS"), nome);
+}
+
+QDate TImportacaoMovimento::VencimentoGrupoICMSST(qint32 codigo, const QString &nome) const
+{
+    return GroupDate(VencimentosCAE, codigo, QStringLiteral("ICMS ST"), nome);
+}
+
+QDate TImportacaoMovimento::VencimentoGrupoISS(qint32 codigo, const QString &nome) const
+{
+    return GroupDate(VencimentosISS, codigo, QStringLiteral("ISS"), nome);
+}
+
+void TImportacaoMovimento::VerificaImpostoAutorizado(const TMovimentoImposto &item)
+{
+    TMovimentoImpostosClientes *client = ClienteAtual();
+    if (!client)
+        RaiseOrvError(QStringLiteral("Nenhum cliente em importação."));
+    if (!Transacao()->InTransaction())
+        Transacao()->StartTransaction();
+    QString text = QStringLiteral("select ID, PROTOCOLOID from IMPOSTO_DISPONIVEL where ORIGEM = 'I' and "
+                                  "CLIENTEID = :CLIENTEID and IMPOSTOID = :IMPOSTOID and MESREFERENCIA = :MES and "
+                                  "ANOREFERENCIA = :ANO and AUTORIZADO = '1'");
+    if (!item.CODIGO_SERVICO.isEmpty())
+        text += QStringLiteral(" and CODIGO_SERVICO = :CODIGO_SERVICO and ALIQUOTA = :ALIQUOTA");
+    if (!item.QUOTA.isEmpty())
+        text += QStringLiteral(" and QUOTA = :QUOTA");
+    TCmIBSQL sql;
+    sql.SetDatabase(Database());
+    sql.SetTransaction(Transacao());
+    sql.SetSQL(text);
+    sql.ParamByName(QStringLiteral("CLIENTEID")).SetAsInteger(client->ClienteID);
+    sql.ParamByName(QStringLiteral("IMPOSTOID")).SetAsInteger(item.IMPOSTOID);
+    sql.ParamByName(QStringLiteral("MES")).SetAsInteger(Info.Mes);
+    sql.ParamByName(QStringLiteral("ANO")).SetAsInteger(Info.Ano);
+    if (!item.CODIGO_SERVICO.isEmpty()) {
+        sql.ParamByName(QStringLiteral("CODIGO_SERVICO")).SetAsString(item.CODIGO_SERVICO);
+        sql.ParamByName(QStringLiteral("ALIQUOTA")).SetAsCurrency(item.ALIQUOTA);
+    }
+    if (!item.QUOTA.isEmpty())
+        sql.ParamByName(QStringLiteral("QUOTA")).SetAsString(item.QUOTA);
+    sql.ExecQuery();
+    if (sql.Eof())
+        return;
+    if (sql.FieldByName(QStringLiteral("PROTOCOLOID")).AsInteger() > 0)
+        RaiseOrvError(QStringLiteral("Este imposto já pertence a um protocolo e está autorizado."));
+    if (sql.FieldByName(QStringLiteral("ID")).AsInteger() > 0)
+        RaiseOrvError(QStringLiteral("Este imposto já está autorizado."));
+}
+
+void TImportacaoMovimento::GravaImportado(const TMovimentoImposto &item)
+{
+    VerificaImpostoAutorizado(item);
+    ClienteAtual()->AdicionaMovimento(item);
+}
+
+bool TImportacaoMovimento::ExecutaLeitor(const QString &titulo, const std::function<void()> &leitor,
+                                         const QString &tituloErro)
+{
+    const QString blanks(8, QLatin1Char(' '));
+    try {
+        leitor();
+        Linha(blanks + titulo + QStringLiteral("=>[OK]"));
+        return true;
+    } catch (const EImportacaoCancelada &) {
+        throw;
+    } catch (const std::exception &e) {
+        Linha(blanks + QStringLiteral("[ERRO]") + (tituloErro.isEmpty() ? titulo : tituloErro) + QStringLiteral("=>") +
+              ExceptionMessage(e));
+        return false;
+    }
+}
+
+void TImportacaoMovimento::Progresso(int posicao, int maximo, const QString &texto)
+{
+    if (TImportacaoMonitor *monitor = ImportacaoMonitor()) {
+        monitor->Progresso(posicao, maximo, texto);
+        if (monitor->Cancelado())
+            throw EImportacaoCancelada();
+    }
+}
+
+QDate TImportacaoMovimento::Vencimento(const std::function<QDate()> &regra, const QString &falha)
+{
+    QDate date;
+    try {
+        date = regra();
+    } catch (const std::exception &) {
+        RaiseOrvError(falha);
+    }
+    if (!date.isValid())
+        RaiseOrvError(falha);
+    return date;
+}
+
+void TImportacaoMovimento::GravaClientes()
+{
+    Clientes->ConsolidaFiliais();
+    Clientes->GravaTodos();
+}
+
+void TImportacaoMovimento::GravaHistoricoImportacao()
+{
+    ClsDBDataModule->LogUserAction(Transacao(), QStringLiteral("Importar Movimento"),
+                                   QStringLiteral("frmImportarMovimento"),
+                                   QStringLiteral("Importa Movimentos Empresa: %1 | Ref.: %2/%3")
+                                       .arg(Info.Codigo)
+                                       .arg(Info.Mes)
+                                       .arg(Info.Ano),
+                                   0);
+}
+
+} // namespace tarvix

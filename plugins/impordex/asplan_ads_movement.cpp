@@ -1,0 +1,304 @@
+// The movement run of the Asplan library: tables, client selection, per-client dispatch to the
+// readers, the save of the run and the host's result rows.
+
+#include "plugins/impordex/asplan_ads_movement.h"
+
+#include <vector>
+
+#include "framework/data/cm_ibsql.h"
+#include "framework/util/datecurrency.h"
+#include "framework/util/orvexception.h"
+#include "platform/core/exception_message.h"
+#include "platform/core/formats.h"
+#include "plugins/impordex/asplan_ads_module.h"
+#include "taxes/calendar/group_due_dates.h"
+
+namespace tarvix::impordex {
+
+namespace {
+
+const QString kTenBlanks(10, QLatin1Char(' '));
+
+// The UTILIZA_QUOTA of the head office (type 2, same CNPJ root, "0001" in characters 9 to 12).
+const char *const kSelecaoClientes =
+    "select (select first 1 C2.UTILIZA_QUOTA from CLIENTE C2 where C2.TIPOPESSOA = 2 and "
+    "SUBSTRING(C2.CNPJ_CPF FROM 1 FOR 8) = SUBSTRING(C.CNPJ_CPF FROM 1 FOR 8) and C2.CNPJ_CPF <> C.CNPJ_CPF and "
+    "SUBSTRING(C2.CNPJ_CPF FROM 9 FOR 4) = '0001') as UTILIZA_QUOTA_MATRIZ, C.ID, C.CODIGO, C.NOME, C.CNPJ_CPF, "
+    "C.UF, C.CIDADE, C.IMPORTAR_DADOS, C.CONSOLIDAR_MAT_FIL, C.UTILIZA_QUOTA, C.CODIGO_GRUPO_CAE, "
+    "C.CODIGO_GRUPO_ISS from CLIENTE C where C.IMPORTAR_DADOS = '1'";
+
+std::vector<TClienteAsplan> SelecionarClientesImportar(plugin::TPluginOffice &office, const TInfoImportMov &info)
+{
+    TCmIBSQL sql;
+    sql.SetDatabase(office.Database());
+    sql.SetTransaction(office.Transaction());
+    const auto ler = [&sql] {
+        std::vector<TClienteAsplan> clientes;
+        for (sql.ExecQuery(); !sql.Eof(); sql.Next()) {
+            TClienteAsplan c;
+            c.ID = sql.FieldByName(QStringLiteral("ID")).AsInteger();
+            c.CODIGO = sql.FieldByName(QStringLiteral("CODIGO")).AsString().trimmed();
+            c.NOME = sql.FieldByName(QStringLiteral("NOME")).AsString();
+            c.CNPJ_CPF = sql.FieldByName(QStringLiteral("CNPJ_CPF")).AsString().trimmed();
+            c.UF = sql.FieldByName(QStringLiteral("UF")).AsString();
+            c.CIDADE = sql.FieldByName(QStringLiteral("CIDADE")).AsString();
+            c.IMPORTAR_DADOS = sql.FieldByName(QStringLiteral("IMPORTAR_DADOS")).AsString();
+            c.CONSOLIDAR_MAT_FIL = sql.FieldByName(QStringLiteral("CONSOLIDAR_MAT_FIL")).AsString();
+            c.UTILIZA_QUOTA = sql.FieldByName(QStringLiteral("UTILIZA_QUOTA")).AsString();
+            c.CODIGO_GRUPO_CAE = sql.FieldByName(QStringLiteral("CODIGO_GRUPO_CAE")).AsInteger();
+            c.CODIGO_GRUPO_ISS = sql.FieldByName(QStringLiteral("CODIGO_GRUPO_ISS")).AsInteger();
+            clientes.push_back(c);
+        }
+        sql.Close();
+        return clientes;
+    };
+    if (!info.Individual) {
+        sql.SetSQL(QLatin1String(kSelecaoClientes));
+        return ler();
+    }
+    sql.SetSQL(QLatin1String(kSelecaoClientes) + QStringLiteral(" and C.CODIGO = :CODIGO"));
+    sql.ParamByName(QStringLiteral("CODIGO")).SetAsString(info.Codigo);
+    std::vector<TClienteAsplan> clientes = ler();
+    // A client that consolidates brings the other clients of its CNPJ root.
+    const std::vector<TClienteAsplan> cabecas = clientes;
+    for (const TClienteAsplan &cabeca : cabecas) {
+        if (cabeca.CONSOLIDAR_MAT_FIL != QLatin1String("S"))
+            continue;
+        sql.SetSQL(QLatin1String(kSelecaoClientes) +
+                   QStringLiteral(" and C.CNPJ_CPF like :RAIZ and C.CNPJ_CPF <> :CNPJ"));
+        sql.ParamByName(QStringLiteral("RAIZ")).SetAsString(cabeca.CNPJ_CPF.left(8) + QLatin1Char('%'));
+        sql.ParamByName(QStringLiteral("CNPJ")).SetAsString(cabeca.CNPJ_CPF);
+        for (const TClienteAsplan &outro : ler()) {
+            bool repetido = false;
+            for (const TClienteAsplan &c : clientes)
+                repetido = repetido || c.ID == outro.ID;
+            if (!repetido)
+                clientes.push_back(outro);
+        }
+    }
+    return clientes;
+}
+
+QString TextoData(const QDate &date) { return date.isValid() ? DateToStr(date) : QString(); }
+
+void EnviaResultado(const plugin::TPluginCall &call, const QList<TMovimentoImposto> &itens)
+{
+    for (const TMovimentoImposto &m : itens)
+        call.ResultRow({{QStringLiteral("IMPOSTO_ID"), QString::number(m.IMPOSTOID)},
+                        {QStringLiteral("VENCIMENTO"), TextoData(m.VENCIMENTO)},
+                        {QStringLiteral("BASE"), CurrToStr(m.BASE_CALCULO)},
+                        {QStringLiteral("BASE_ACUMULADA"), CurrToStr(m.BASE_CALCULO_ACUMULADO)},
+                        {QStringLiteral("VALOR"), CurrToStr(m.VALOR)},
+                        {QStringLiteral("JUROS"), CurrToStr(m.VALOR_JUROS)},
+                        {QStringLiteral("RESIDUO"), CurrToStr(m.RESIDUO_ANTERIOR)},
+                        {QStringLiteral("RETIDO_FONTE"), CurrToStr(m.RETIDO_FONTE)},
+                        {QStringLiteral("PERIODO_APURACAO"), TextoData(m.PERIODO_APURACAO)},
+                        {QStringLiteral("ALIQ"), CurrToStr(m.ALIQUOTA)},
+                        {QStringLiteral("QUOTA"), m.QUOTA},
+                        {QStringLiteral("CODSERV"), m.CODIGO_SERVICO},
+                        {QStringLiteral("OBS"), m.OBS},
+                        {QStringLiteral("CALCULO_ATE"), m.PAGAR_ATRASADO_ATE}});
+}
+
+} // namespace
+
+void TdmImportacaoAsplanAds::ImportarMovimentoAsplan(const TInfoImportMov &info)
+{
+    LerOpcoesAsplan();
+    TClientes clientes;
+    clientes.Transacao = office_.Transaction();
+    call_.LogClear();
+    TInfoImportMov copia = info;
+    call_.LogLine(QStringLiteral("ANO[%1] MES[%2]").arg(copia.Ano).arg(copia.Mes));
+    TTabelasAsplan tabelas;
+    try {
+        tabelas.PARCLI = AbreTabela(DirCadastro, QStringLiteral("PARCLI.DBF"));
+        tabelas.TABSER = AbreTabela(DirMovimento, QStringLiteral("TABSER.DBF"));
+        tabelas.CADAPUSV = AbreTabela(DirMovimento, QStringLiteral("CADAPUSV.DBF"));
+        tabelas.CADAPU = AbreTabela(DirMovimento, QStringLiteral("CADAPU.DBF"));
+        tabelas.CADPRE = AbreTabela(DirMovimento, QStringLiteral("CADPRE.DBF"));
+        tabelas.CADPIS = AbreTabela(DirMovimento, QStringLiteral("CADPIS.DBF"));
+        office_.StartTransaction();
+        TMovimentoAsplan movimento(call_, office_, tabelas, copia);
+        for (const TClienteAsplan &cliente : SelecionarClientesImportar(office_, copia))
+            if (cliente.IMPORTAR_DADOS.trimmed().toInt() == 1)
+                movimento.ImportarEmpresa(cliente, clientes);
+        clientes.ConsolidaFiliais();
+        clientes.GravaTodos();
+        if (call_.WantsRows())
+            EnviaResultado(call_, clientes.CopiaMovimentos(0));
+        office_.GravarLogUsuario(QStringLiteral("Importar Movimento"), 0,
+                                 QStringLiteral("Importa Movimentos Empresa: %1 | Ref.: %2/%3")
+                                     .arg(copia.Codigo)
+                                     .arg(copia.Mes)
+                                     .arg(copia.Ano),
+                                 QStringLiteral("frmImportarMovimento"));
+        office_.Commit();
+    } catch (const Exception &error) {
+        call_.LogLine(QStringLiteral("     Problema na Importação=>") + error.Message());
+        office_.Rollback();
+    }
+}
+
+TMovimentoAsplan::TMovimentoAsplan(const plugin::TPluginCall &call, plugin::TPluginOffice &office,
+                                   TTabelasAsplan &tabelas, const TInfoImportMov &info)
+    : call_(call), office_(office), tabelas_(tabelas), info_(info)
+{
+}
+
+void TMovimentoAsplan::ImportarEmpresa(const TClienteAsplan &cliente, TClientes &clientes)
+{
+    info_.UF = cliente.UF;
+    info_.Cidade = cliente.CIDADE;
+    cliente_ = &cliente;
+    vencimentosCAE_ = VencimentosGrupos(office_.Transaction(), TGrupoVencimento::CAE, info_.Ano, info_.Mes, info_);
+    vencimentosISS_ = VencimentosGrupos(office_.Transaction(), TGrupoVencimento::ISS, info_.Ano, info_.Mes, info_);
+
+    auto *item = new TMovimentoImpostosClientes;
+    item->Ano = info_.Ano;
+    item->Mes = info_.Mes;
+    item->Codigo = cliente.CODIGO;
+    item->ClienteID = cliente.ID;
+    item->ConsolidarMatFil = cliente.CONSOLIDAR_MAT_FIL == QLatin1String("S");
+    item->RaizCNPJ = cliente.CNPJ_CPF.left(8);
+    item->Transacao = office_.Transaction();
+    clientes.Adiciona(item);
+    item_ = item;
+    try {
+        call_.LogLine(QStringLiteral("Importando empresa ") + cliente.CODIGO + QStringLiteral("..."));
+        if (info_.Mes < 1 || info_.Mes > 12)
+            RaiseOrvError(QStringLiteral("Mês de referência inválido: %1.").arg(info_.Mes));
+        TCmIBSQL impostos;
+        impostos.SetDatabase(office_.Database());
+        impostos.SetTransaction(office_.Transaction());
+        // MES1..MES12: the column of a month checked above
+        impostos.SetSQL(QStringLiteral("select CI.IMPOSTOID, I.MES%1 as NO_MES from CLIENTE_IMPOSTO CI, IMPOSTO I "
+                                       "where CI.IMPOSTOID = I.ID and CI.CLIENTEID = :ID order by CI.ID")
+                            .arg(info_.Mes));
+        impostos.ParamByName(QStringLiteral("ID")).SetAsInteger(cliente.ID);
+        QList<int> ids;
+        for (impostos.ExecQuery(); !impostos.Eof(); impostos.Next())
+            if (impostos.FieldByName(QStringLiteral("NO_MES")).AsString().trimmed() == QLatin1String("1"))
+                ids << impostos.FieldByName(QStringLiteral("IMPOSTOID")).AsInteger();
+        impostos.Close();
+        for (const int id : ids) {
+            switch (id) {
+            case 1: ImportaIPIDecendio(); break;
+            case 4: case 5: case 17: case 18: ImportaPISCOFINS(id); break;
+            case 6: case 7: ImportaQuarterly(id); break;
+            case 10: ImportaSimples(); break;
+            case 11: ImportaICMS(); break;
+            case 12: ImportaIPI(0); break;
+            case 13: ImportaISS(); break;
+            case 15: ImportaIPIQuinzena(); break;
+            case 21: case 22: ImportaAntecipado(id); break;
+            default: break;
+            }
+        }
+    } catch (const Exception &error) {
+        call_.LogLine(kTenBlanks + error.Message());
+    }
+    cliente_ = nullptr;
+    item_ = nullptr;
+}
+
+QDate TMovimentoAsplan::VencimentoGrupoCAE() const
+{
+    const auto it = vencimentosCAE_.constFind(cliente_->CODIGO_GRUPO_CAE);
+    if (it == vencimentosCAE_.constEnd())
+        RaiseOrvError(QStringLiteral("Desculpe mas o vencimento de ICMS do código %1 não está cadastrado. Empresa: %2.")
+                          .arg(cliente_->CODIGO_GRUPO_CAE)
+                          .arg(cliente_->NOME));
+    return it.value();
+}
+
+QDate TMovimentoAsplan::VencimentoGrupoISS() const
+{
+    const auto it = vencimentosISS_.constFind(cliente_->CODIGO_GRUPO_ISS);
+    if (it == vencimentosISS_.constEnd())
+        RaiseOrvError(QStringLiteral("Desculpe mas o vencimento de ISS do código %1 não está cadastrado. Empresa: %2.")
+                          .arg(cliente_->CODIGO_GRUPO_ISS)
+                          .arg(cliente_->NOME));
+    return it.value();
+}
+
+void TMovimentoAsplan::VerificaImpostoAutorizado(const TMovimentoImposto &item)
+{
+    QString text = QStringLiteral(" select ID, PROTOCOLOID from IMPOSTO_DISPONIVEL where ORIGEM = 'I' and "
+                                  "CLIENTEID = :CLIENTEID and IMPOSTOID = :IMPOSTOID and MESREFERENCIA = :MES and "
+                                  "ANOREFERENCIA = :ANO and AUTORIZADO = '1' ");
+    if (!item.CODIGO_SERVICO.isEmpty())
+        text += QStringLiteral(" and CODIGO_SERVICO = :CODIGO_SERVICO and ALIQUOTA = :ALIQUOTA");
+    if (!item.QUOTA.isEmpty())
+        text += QStringLiteral(" and QUOTA = :QUOTA");
+    TCmIBSQL sql;
+    sql.SetDatabase(office_.Database());
+    sql.SetTransaction(office_.Transaction());
+    sql.SetSQL(text);
+    sql.ParamByName(QStringLiteral("CLIENTEID")).SetAsInteger(cliente_->ID);
+    sql.ParamByName(QStringLiteral("IMPOSTOID")).SetAsInteger(item.IMPOSTOID);
+    sql.ParamByName(QStringLiteral("MES")).SetAsInteger(info_.Mes);
+    sql.ParamByName(QStringLiteral("ANO")).SetAsInteger(info_.Ano);
+    if (!item.CODIGO_SERVICO.isEmpty()) {
+        sql.ParamByName(QStringLiteral("CODIGO_SERVICO")).SetAsString(item.CODIGO_SERVICO);
+        sql.ParamByName(QStringLiteral("ALIQUOTA")).SetAsString(MoedaParaTextoPonto(item.ALIQUOTA));
+    }
+    if (!item.QUOTA.isEmpty())
+        sql.ParamByName(QStringLiteral("QUOTA")).SetAsString(item.QUOTA);
+    sql.ExecQuery();
+    const int protocolo = sql.Eof() ? 0 : sql.FieldByName(QStringLiteral("PROTOCOLOID")).AsInteger();
+    const int id = sql.Eof() ? 0 : sql.FieldByName(QStringLiteral("ID")).AsInteger();
+    sql.Close();
+    if (protocolo > 0)
+        RaiseOrvError(QStringLiteral("Este imposto já pertence a um protocolo e está autorizado."));
+    if (id > 0)
+        RaiseOrvError(QStringLiteral("Este imposto já está autorizado."));
+}
+
+void TMovimentoAsplan::AdicionaImposto(const TMovimentoImposto &item)
+{
+    VerificaImpostoAutorizado(item);
+    item_->AdicionaMovimento(item);
+}
+
+void TMovimentoAsplan::Leitor(const QString &nome, const std::function<void()> &body)
+{
+    const QString blanks(8, QLatin1Char(' '));
+    try {
+        body();
+        call_.LogLine(blanks + nome + QStringLiteral("=>[OK]"));
+    } catch (const Exception &error) {
+        call_.LogLine(blanks + QStringLiteral("[ERRO]") + nome + QStringLiteral("=>") + error.Message());
+    }
+}
+
+int TMovimentoAsplan::Empresa() const
+{
+    bool ok = false;
+    const int empresa = cliente_->CODIGO.toInt(&ok);
+    return ok ? empresa : 0;
+}
+
+TMovimentoImposto TMovimentoAsplan::NovoItem(int impostoId) const
+{
+    TMovimentoImposto item;
+    LimpaMovimentoImposto(item);
+    item.IMPOSTOID = impostoId;
+    return item;
+}
+
+QDate TMovimentoAsplan::Vencimento(const std::function<QDate(int, int, const TInfoImportMov &)> &rule, int ano,
+                                   int mes, const QString &erro) const
+{
+    QDate date;
+    try {
+        date = rule(ano, mes, info_);
+    } catch (const Exception &) {
+        RaiseOrvError(erro);
+    }
+    if (!date.isValid())
+        RaiseOrvError(erro);
+    return date;
+}
+
+} // namespace tarvix::impordex
