@@ -24,7 +24,7 @@ struct RotuloGlanData {
     const char *rotulo;
 };
 
-const RotuloGlanData kRotulos[] = {
+const RotuloGlanData kRotulosGlanData[] = {
     {4, "PIS"},
     {5, "COFINS"},
     {6, "IRPJ Trimestral"},
@@ -44,7 +44,7 @@ const RotuloGlanData kRotulos[] = {
 
 const char *RotuloGlanDataDe(int impostoId)
 {
-    for (const RotuloGlanData &r : kRotulos)
+    for (const RotuloGlanData &r : kRotulosGlanData)
         if (r.impostoId == impostoId)
             return r.rotulo;
     return nullptr;

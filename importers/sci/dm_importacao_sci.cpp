@@ -26,7 +26,7 @@ struct LeitorSCI {
     const char *rotulo;
 };
 
-const LeitorSCI kLeitores[] = {
+const LeitorSCI kLeitoresSCI[] = {
     {4, " in (34,141) ", false, VencimentoSCI::PIS, "Data vencimento do PIS inválida", "PIS"},
     {5, " in (37,143)", false, VencimentoSCI::COFINS, "Data vencimento do COFINS inválida", "COFINS"},
     {6, " = 44", false, VencimentoSCI::IRPJ, "Data vencimento do IRPJ inválida", "IRPJ"},
@@ -43,21 +43,21 @@ const LeitorSCI kLeitores[] = {
     {27, " = 103", true, VencimentoSCI::Guia, "", "ICMS Substituição Tributária"},
 };
 
-const LeitorSCI *LeitorDe(int impostoId)
+const LeitorSCI *LeitorSCIDe(int impostoId)
 {
-    for (const LeitorSCI &leitor : kLeitores)
+    for (const LeitorSCI &leitor : kLeitoresSCI)
         if (leitor.impostoId == impostoId)
             return &leitor;
     return nullptr;
 }
 
-const QString kColunasGuia = QStringLiteral(
+const QString kColunasGuiaSCI = QStringLiteral(
     "EI.BDVALUE, TD.BDREFERENCIA, TD.BDPERIODO, TD.BDDATAVCTO, TD.BDQUOTA, TD.BDVALOR, TD.BDTOTAL, "
     "TD.BDVLRIMPORIGINAL, TD.BDCODREC, TD.BDCOMPENSACAO  from TDARFPADRAO TD  left outer join TEMISSAOIMPOSTO EI on  "
     "( EI.BDCODEMP = TD.BDCODEMP and EI.BDCHAVEDARF = TD.BDCHAVEDARF and EI.BDCAMPO = 'bdCODREC' )  where  "
     "TD.BDCODEMP = :CODEMP and  TD.BDREFERENCIA = :%1  and  TD.BDCODIMP");
 
-QDate VencimentoPelaRegra(const LeitorSCI &leitor, const TInfoImportMov &info)
+QDate VencimentoRegraSCI(const LeitorSCI &leitor, const TInfoImportMov &info)
 {
     try {
         switch (leitor.vencimento) {
@@ -75,7 +75,7 @@ QDate VencimentoPelaRegra(const LeitorSCI &leitor, const TInfoImportMov &info)
     RaiseOrvError(QString::fromUtf8(leitor.erroVencimento));
 }
 
-const char *const kSemRegistro = "Não existe registro para este imposto.";
+const char *const kSemRegistroSCI = "Não existe registro para este imposto.";
 
 } // namespace
 
@@ -161,7 +161,7 @@ std::vector<TClienteOrigem> TdmImportacaoSCI::LeCadastro()
 
 QString TdmImportacaoSCI::RotuloImposto(const TImpostoCliente &imposto) const
 {
-    const LeitorSCI *leitor = LeitorDe(imposto.IMPOSTOID);
+    const LeitorSCI *leitor = LeitorSCIDe(imposto.IMPOSTOID);
     return leitor ? QString::fromUtf8(leitor->rotulo) : imposto.TITULO;
 }
 
@@ -175,12 +175,12 @@ QString TdmImportacaoSCI::CodigoPagamentoGPS(const Currency &valorINSS, const QS
 bool TdmImportacaoSCI::LeImposto(const TInfoImportMov &info, const TClienteMovimento &cliente,
                                  const TImpostoCliente &imposto, TMovimentoImposto &m)
 {
-    const LeitorSCI *leitor = LeitorDe(imposto.IMPOSTOID);
+    const LeitorSCI *leitor = LeitorSCIDe(imposto.IMPOSTOID);
     if (!leitor || (!leitor->sempre && info.Escolha != 3))
         return false;
 
     const bool irrf = imposto.IMPOSTOID == 23;
-    QString colunas = kColunasGuia.arg(irrf ? QStringLiteral("REFERENCIA") : QStringLiteral("REFE"));
+    QString colunas = kColunasGuiaSCI.arg(irrf ? QStringLiteral("REFERENCIA") : QStringLiteral("REFE"));
     if (imposto.IMPOSTOID == 14)
         colunas = QStringLiteral("TD.BDVLROUTENTIDADE, EI.BDVALUE, ") + colunas;
     else if (imposto.IMPOSTOID == 27)
@@ -201,7 +201,7 @@ bool TdmImportacaoSCI::LeImposto(const TInfoImportMov &info, const TClienteMovim
     const bool vazio = guia.IsEmpty();
     // the GPS is tested by its due date, the IRRF not at all (no guide is an amount of 0)
     if (!irrf && (vazio || field(imposto.IMPOSTOID == 14 ? "BDDATAVCTO" : "BDVALOR")->IsNull()))
-        RaiseOrvError(QString::fromUtf8(kSemRegistro));
+        RaiseOrvError(QString::fromUtf8(kSemRegistroSCI));
     const Currency valor = vazio ? Currency() : field("BDVALOR")->AsCurrency();
     const QDate vencimentoGuia = vazio ? QDate() : field("BDDATAVCTO")->AsDateTime().date();
     const QDate ultimoDia = UltimoDiaMes(QDate(info.Ano, info.Mes, 1));
@@ -218,7 +218,7 @@ bool TdmImportacaoSCI::LeImposto(const TInfoImportMov &info, const TClienteMovim
         break;
     }
     case 23:
-        m.VENCIMENTO = VencimentoPelaRegra(*leitor, info);
+        m.VENCIMENTO = VencimentoRegraSCI(*leitor, info);
         if (valor > Currency())
             m.OBS = QStringLiteral(" /IRRF Sal.") + QDate(info.Ano, info.Mes, 1).toString(QStringLiteral("(MM/yyyy)")) +
                     QStringLiteral(":R$") + FormatCurr(QStringLiteral("#,##0.00"), valor);
@@ -229,7 +229,7 @@ bool TdmImportacaoSCI::LeImposto(const TInfoImportMov &info, const TClienteMovim
         m.OBS = (QStringLiteral("ICMS-Substituição Tributária\r") + field("BDOBS")->AsString()).left(240);
         break;
     default:
-        m.VENCIMENTO = leitor->vencimento == VencimentoSCI::Guia ? vencimentoGuia : VencimentoPelaRegra(*leitor, info);
+        m.VENCIMENTO = leitor->vencimento == VencimentoSCI::Guia ? vencimentoGuia : VencimentoRegraSCI(*leitor, info);
         break;
     }
     guia.Close();
