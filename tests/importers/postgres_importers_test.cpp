@@ -485,7 +485,7 @@ TEST_F(Alterdata, TheLibraryImportsFromPostgreSQLWithTheHostsValues)
         return r;
     };
 
-    // loaded, run and unloaded again and again in one process
+    // loaded, run and released twice in one process (the library stays mapped: -z nodelete)
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         LibraryCallResult clients;
