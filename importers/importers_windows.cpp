@@ -5,6 +5,9 @@
 #include "importers/contmatic/dm_importacao.h"
 #include "importers/windows/frm_importar_cliente.h"
 #include "importers/windows/frm_importar_movimento.h"
+#include "importers/alterdata/dm_importacao_alterdata.h"
+#include "importers/glandata/dm_importacao_glandata.h"
+#include "importers/sci/dm_importacao_sci.h"
 
 namespace tarvix {
 
@@ -14,6 +17,9 @@ void RegisterImportersWindows()
     RegisterAsplanImporter();
     RegisterFeatureWindow(QStringLiteral("TfrmImportarCliente"), FormClassOf<TfrmImportarCliente>());
     RegisterFeatureWindow(QStringLiteral("TfrmImportarMovimento"), FormClassOf<TfrmImportarMovimento>());
+    RegisterImportadorSCI();
+    RegisterImportadorGlanData();
+    RegisterImportadorAlterdata();
 }
 
 } // namespace tarvix

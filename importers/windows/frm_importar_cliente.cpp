@@ -25,6 +25,7 @@
 #include "platform/core/exception_message.h"
 #include "plugins/include/tarvix_import_plugin.h"
 #include "registry/core/dm_tarvix.h"
+#include "registry/core/movement_import.h"
 
 namespace tarvix {
 
@@ -148,7 +149,8 @@ void TfrmImportarCliente::AdicionaClienteImportado(const QString &codigo, const 
 
 bool TfrmImportarCliente::ImportaBiblioteca(const QString &fileName)
 {
-    TOrvLibrary library(TOrvSystemSingleton::GetInstance()->GetProgramFolder(), fileName);
+    TOrvLibrary library(ImporterLibraryFolder(TOrvSystemSingleton::GetInstance()->GetProgramFolder(), fileName),
+                        fileName);
     bool ok = false;
     QString falha;
     try {

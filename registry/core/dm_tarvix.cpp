@@ -633,7 +633,8 @@ QList<QPair<QString, QString>> TdmTarvix::ImporterLibraryOptions(const QString &
                     {QStringLiteral("DIR_ASPLAN_MOV"), option.Asplan.DIR_ASPLAN_MOV}};
     } else if (libraryFile == QLatin1String("libVendrel.so")) {
         const TImportAlterdata &a = option.Alterdata;
-        options += {{QStringLiteral("ALTERDATA_SERVER"), a.ALTERDATA_SERVER},
+        options += {{QStringLiteral("ALTERDATA_BANCO"), QString::number(a.ALTERDATA_BANCO)},
+                    {QStringLiteral("ALTERDATA_SERVER"), a.ALTERDATA_SERVER},
                     {QStringLiteral("ALTERDATA_DIR"), a.ALTERDATA_DIR},
                     {QStringLiteral("ALTERDATA_USER"), a.ALTERDATA_USER},
                     {QStringLiteral("ALTERDATA_PASS"), a.ALTERDATA_PASS},

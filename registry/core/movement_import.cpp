@@ -90,7 +90,7 @@ extern "C" void ResultRowCallback(void *context, const char *const *names, const
 void RunLibrary(const TMovementImportChoice &choice, const TInfoImportMov &info, QPlainTextEdit *log,
                 TDataSet *data, const TMovementImportContext &context)
 {
-    TOrvLibrary library(context.ProgramFolder, choice.Importer);
+    TOrvLibrary library(ImporterLibraryFolder(context.ProgramFolder, choice.Importer), choice.Importer);
     const auto release = [&] {
         library.UnloadAll();
         if (choice.Entry == QLatin1String("ImportaAlterData_Movimento"))
@@ -141,6 +141,13 @@ TLibraryOptionBlock::TLibraryOptionBlock(const QList<QPair<QString, QString>> &o
     }
     for (size_t i = 0; i + 1 < texts_.size(); i += 2)
         options_.push_back({texts_[i].constData(), texts_[i + 1].constData()});
+}
+
+QString ImporterLibraryFolder(const QString &programFolder, const QString &fileName)
+{
+    if (fileName == QLatin1String("libVendrel.so"))
+        return programFolder + QStringLiteral("LibPostGreSQL/");
+    return programFolder;
 }
 
 void RegisterMovementImporter(const QString &className, const TMovementImporterFactory &factory)

@@ -88,6 +88,10 @@ private:
     std::vector<TarvixImportOption> options_;
 };
 
+// The folder an importer library is loaded from: "LibPostGreSQL/" under the program folder for
+// libVendrel.so, the program folder itself for the others. `programFolder` ends with "/".
+QString ImporterLibraryFolder(const QString &programFolder, const QString &fileName);
+
 // Runs the import. A missing in-program importer, a library that cannot be loaded or lacks its
 // export, or a library that reports a failure raise EOrvException; an importer's own escaping
 // exception reaches the caller after the importer is freed.

@@ -195,13 +195,14 @@ TEST_F(ImportDialogs, ClientImportChoiceBySourceSystem)
 {
     struct Case {
         const char *dir, *asplan, *banco;
-        const char *library; // the absent library the first box names; null: nothing shown
+        const char *library; // the first box about the absent library; null: nothing shown
     };
     const Case cases[] = {
-        {"9", "1", "3", nullptr},          // Alterdata with an unknown bank
-        {"01", "1", "0", nullptr},         // codes compared exactly
-        {"2", "2", "0", "libImpordex.so"}, // library absent
-        {"9", "1", "1", "libVendrel.so"},  // library absent
+        {"9", "1", "3", nullptr},                                                  // Alterdata with an unknown bank
+        {"01", "1", "0", nullptr},                                                 // codes compared exactly
+        {"2", "2", "0", "Não foi possível encontrar a biblioteca \"libImpordex.so\""}, // library absent
+        // libVendrel.so is looked for only in LibPostGreSQL/, absent here
+        {"9", "1", "1", "Não foi possível carregar a biblioteca \"libVendrel.so\""},
     };
     TFormPtr<TfrmImportarCliente> form(CreateForm<TfrmImportarCliente>(nullptr));
     form->show();
@@ -212,8 +213,7 @@ TEST_F(ImportDialogs, ClientImportChoiceBySourceSystem)
         Store(QStringLiteral("ALTERDATA_BANCO"), QLatin1String(c.banco));
         test::ScriptedMessages boxes;
         if (c.library) {
-            boxes.Expect(QStringLiteral("Não foi possível encontrar a biblioteca \"%1\"").arg(QLatin1String(c.library)),
-                         BoxResult::Ok);
+            boxes.Expect(QString::fromUtf8(c.library), BoxResult::Ok);
             boxes.Expect(QStringLiteral("Não foi possível importar o cadastro"), BoxResult::Ok);
         }
         form->btnOKClick();
