@@ -1,6 +1,7 @@
 #include "importers/importers_windows.h"
 
 #include "forms/menu/feature_windows.h"
+#include "importers/dominio/dominio_importer.h"
 #include "importers/windows/frm_importar_cliente.h"
 #include "importers/windows/frm_importar_movimento.h"
 
@@ -10,6 +11,7 @@ void RegisterImportersWindows()
 {
     RegisterFeatureWindow(QStringLiteral("TfrmImportarCliente"), FormClassOf<TfrmImportarCliente>());
     RegisterFeatureWindow(QStringLiteral("TfrmImportarMovimento"), FormClassOf<TfrmImportarMovimento>());
+    RegisterDominioImporter();
 }
 
 } // namespace tarvix
