@@ -2,6 +2,7 @@
 
 #include "forms/menu/feature_windows.h"
 #include "importers/clientonly/client_only_importer.h"
+#include "importers/dexion/dexion_importer.h"
 #include "importers/dominio/dominio_importer.h"
 #include "importers/windows/frm_importar_cliente.h"
 #include "importers/windows/frm_importar_movimento.h"
@@ -14,6 +15,7 @@ void RegisterImportersWindows()
     RegisterFeatureWindow(QStringLiteral("TfrmImportarMovimento"), FormClassOf<TfrmImportarMovimento>());
     RegisterDominioImporter();
     RegisterClientOnlyImporters();
+    RegisterDexionImporter();
 }
 
 } // namespace tarvix
