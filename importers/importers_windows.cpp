@@ -6,6 +6,9 @@
 #include "importers/dominio/dominio_importer.h"
 #include "importers/windows/frm_importar_cliente.h"
 #include "importers/windows/frm_importar_movimento.h"
+#include "importers/alterdata/dm_importacao_alterdata.h"
+#include "importers/glandata/dm_importacao_glandata.h"
+#include "importers/sci/dm_importacao_sci.h"
 
 namespace tarvix {
 
@@ -13,6 +16,9 @@ void RegisterImportersWindows()
 {
     RegisterFeatureWindow(QStringLiteral("TfrmImportarCliente"), FormClassOf<TfrmImportarCliente>());
     RegisterFeatureWindow(QStringLiteral("TfrmImportarMovimento"), FormClassOf<TfrmImportarMovimento>());
+    RegisterImportadorSCI();
+    RegisterImportadorGlanData();
+    RegisterImportadorAlterdata();
     RegisterDominioImporter();
     RegisterClientOnlyImporters();
     RegisterDexionImporter();

@@ -34,7 +34,7 @@ QString InteiroSemZeros(const QString &digitos)
     return QString::number(ok ? value : 0);
 }
 
-void SeparaTelefone(const QString &texto, QString &ddd, QString &numero)
+void SeparaTelefoneDDD(const QString &texto, QString &ddd, QString &numero)
 {
     const QString digits = OnlyDigits(texto);
     if (digits.size() < 10) {
@@ -44,18 +44,6 @@ void SeparaTelefone(const QString &texto, QString &ddd, QString &numero)
     }
     ddd = InteiroSemZeros(digits.left(2));
     numero = digits.mid(2);
-}
-
-void SeparaTelefoneOitoDigitos(const QString &texto, QString &ddd, QString &numero)
-{
-    const QString digits = OnlyDigits(texto);
-    if (digits.size() < 9) {
-        ddd.clear();
-        numero = digits;
-        return;
-    }
-    numero = digits.right(8);
-    ddd = InteiroSemZeros(digits.left(digits.size() - 8));
 }
 
 } // namespace tarvix

@@ -18,9 +18,8 @@ QString FormataCEP(const QString &texto);
 QString InteiroSemZeros(const QString &digitos);
 // Fewer than 10 digits: all of them and no DDD; otherwise the first two as the DDD (without
 // leading zeros) and the rest as the number.
-void SeparaTelefone(const QString &texto, QString &ddd, QString &numero);
-// Fewer than 9 digits: all of them and no DDD; otherwise the last 8 as the number and the
-// digits before them as the DDD (without leading zeros).
-void SeparaTelefoneOitoDigitos(const QString &texto, QString &ddd, QString &numero);
+void SeparaTelefoneDDD(const QString &texto, QString &ddd, QString &numero);
+// The last 8 digits as the number and those before as the DDD: SeparaTelefone of the Alterdata
+// importer (importers/alterdata), which the mappings here share.
 
 } // namespace tarvix

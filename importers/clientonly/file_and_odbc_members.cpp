@@ -1,6 +1,7 @@
 #include "importers/clientonly/file_and_odbc_members.h"
 
 #include "framework/util/orvutils.h"
+#include "importers/alterdata/dm_importacao_alterdata.h"
 #include "importers/clientonly/client_values.h"
 #include "importers/core/sources/dbf_table.h"
 #include "importers/core/sources/sql_source.h"
@@ -137,10 +138,10 @@ TClienteOrigem TdmImportacaoFolhaMatic::Mapeia(TDataSet &e, bool cae)
     Coluna(c, QStringLiteral("UF"), v("UF"));
     Coluna(c, QStringLiteral("CEP"), v("CEP"));
     QString ddd, numero;
-    SeparaTelefoneOitoDigitos(v("FONE"), ddd, numero);
+    SeparaTelefone(v("FONE"), ddd, numero);
     Coluna(c, QStringLiteral("TEL_DDD"), ddd);
     Coluna(c, QStringLiteral("TEL"), numero);
-    SeparaTelefoneOitoDigitos(v("FAX"), ddd, numero);
+    SeparaTelefone(v("FAX"), ddd, numero);
     Coluna(c, QStringLiteral("FAX_DDD"), ddd);
     Coluna(c, QStringLiteral("FAX"), numero);
     if (cae)

@@ -12,6 +12,7 @@
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/util/orvexception.h"
 #include "framework/util/orvutils.h"
+#include "importers/alterdata/dm_importacao_alterdata.h"
 #include "importers/clientonly/client_values.h"
 #include "importers/clientonly/firebird_members.h"
 #include "importers/core/sources/firebird_source.h"
@@ -114,7 +115,7 @@ TClienteOrigem TdmImportacaoSuperSoft::Mapeia(TDataSet &e, bool cae)
     Coluna(c, QStringLiteral("UF"), Texto(e, "EST"));
     Coluna(c, QStringLiteral("CEP"), FormataCEP(Texto(e, "CEP")));
     QString ddd, tel;
-    SeparaTelefone(Texto(e, "FONE"), ddd, tel);
+    SeparaTelefoneDDD(Texto(e, "FONE"), ddd, tel);
     Coluna(c, QStringLiteral("TEL"), tel);
     Coluna(c, QStringLiteral("TEL_DDD"), ddd);
     if (cae)
@@ -159,7 +160,7 @@ TClienteOrigem TdmImportacaoControllerPlus::Mapeia(TDataSet &e, bool cae)
     Coluna(c, QStringLiteral("UF"), Texto(e, "EM_ESTADO"));
     Coluna(c, QStringLiteral("CEP"), FormataCEP(Texto(e, "EM_CEP")));
     QString ddd, tel;
-    SeparaTelefoneOitoDigitos(Texto(e, "EM_TELEFONE"), ddd, tel);
+    SeparaTelefone(Texto(e, "EM_TELEFONE"), ddd, tel);
     const QString dddFonte = Texto(e, "EM_DDD");
     Coluna(c, QStringLiteral("TEL"), tel);
     Coluna(c, QStringLiteral("TEL_DDD"), dddFonte.trimmed().isEmpty() ? ddd : dddFonte);

@@ -102,10 +102,10 @@ std::vector<TClienteOrigem> TdmImportacaoDexion::LeClientes()
             Coluna(c, QStringLiteral("CI"), v("CEI"));
         }
         QString ddd, numero;
-        SeparaTelefone(v("TELEFONE1"), ddd, numero);
+        SeparaTelefoneDDD(v("TELEFONE1"), ddd, numero);
         Coluna(c, QStringLiteral("TEL"), numero);
         Coluna(c, QStringLiteral("TEL_DDD"), ddd);
-        SeparaTelefone(v("FAX"), ddd, numero);
+        SeparaTelefoneDDD(v("FAX"), ddd, numero);
         Coluna(c, QStringLiteral("FAX"), numero);
         Coluna(c, QStringLiteral("FAX_DDD"), ddd);
         clientes.push_back(c);
@@ -119,7 +119,7 @@ void TdmImportacaoDexion::AbreOrigemMovimento()
     ConectaDexion();
 }
 
-void TdmImportacaoDexion::FechaOrigemMovimento() noexcept
+void TdmImportacaoDexion::FechaOrigemMovimento()
 {
     DesconectaDexion();
 }
@@ -151,19 +151,8 @@ std::vector<TMovimentoImposto> TdmImportacaoDexion::LeImpostos(const TInfoImport
     const int id = imposto.IMPOSTOID;
     if (infoRun.Escolha != 3 && id != 14)
         return {};
-    TInfoImportMov info = infoRun;
-    bool temCi = false;
-    {
-        TCmIBSQL sql;
-        sql.SetDatabase(Database());
-        sql.SetTransaction(Transacao());
-        sql.SetSQL(QStringLiteral("select UF, CIDADE, CI from CLIENTE where ID = :ID"));
-        sql.ParamByName(QStringLiteral("ID")).SetAsInteger(cliente.ID);
-        sql.ExecQuery();
-        info.UF = sql.FieldByName(QStringLiteral("UF")).AsString().trimmed();
-        info.Cidade = sql.FieldByName(QStringLiteral("CIDADE")).AsString().trimmed();
-        temCi = !sql.FieldByName(QStringLiteral("CI")).AsString().trimmed().isEmpty();
-    }
+    const TInfoImportMov &info = infoRun;
+    const bool temCi = !cliente.CI.isEmpty();
     TMovimentoImposto m;
     LimpaMovimentoImposto(m);
     m.IMPOSTOID = id;
@@ -204,7 +193,6 @@ std::vector<TMovimentoImposto> TdmImportacaoDexion::LeImpostos(const TInfoImport
                 }
             },
             QString::fromUtf8(a.mensagem));
-        VerificaImpostoAutorizado(Database(), Transacao(), cliente.ID, info, m);
         return {m};
     }
     switch (id) {
@@ -259,8 +247,19 @@ std::vector<TMovimentoImposto> TdmImportacaoDexion::LeImpostos(const TInfoImport
         return {};
     }
     SQLD->Close();
-    VerificaImpostoAutorizado(Database(), Transacao(), cliente.ID, info, m);
     return {m};
+}
+
+QString TdmImportacaoDexion::RotuloImposto(const TImpostoCliente &imposto) const
+{
+    static const std::pair<int, const char *> rotulos[] = {
+        {4, "PIS"},  {5, "COFINS"},     {6, "IRPJ"}, {7, "CSLL"},
+        {11, "ICMS"}, {12, "IPI Mensal"}, {14, "GPS"}, {23, "IRRF S/ SALÁRIO"},
+    };
+    for (const auto &[id, rotulo] : rotulos)
+        if (id == imposto.IMPOSTOID)
+            return QString::fromUtf8(rotulo);
+    return imposto.TITULO;
 }
 
 void RegisterDexionImporter()

@@ -29,7 +29,8 @@ protected:
                                               const TImpostoCliente &imposto) override;
     bool ImportaMovimentoDisponivel() const override { return true; }
     void AbreOrigemMovimento() override;
-    void FechaOrigemMovimento() noexcept override;
+    void FechaOrigemMovimento() override;
+    QString RotuloImposto(const TImpostoCliente &imposto) const override;
 
 private:
     void ReadOptions();

@@ -4,7 +4,6 @@
 // database (schema bethadba) through the ODBC data source "TARVIX" + suffix, which the module
 // writes when it is missing (dominio_data_source.h). The connection is read-only.
 
-#include <map>
 #include <memory>
 
 #include "importers/core/family/importer_family.h"
@@ -42,27 +41,20 @@ protected:
                                               const TImpostoCliente &imposto) override;
     bool ImportaMovimentoDisponivel() const override { return true; }
     void AbreOrigemMovimento() override;
-    void FechaOrigemMovimento() noexcept override;
+    void FechaOrigemMovimento() override;
+    QString RotuloImposto(const TImpostoCliente &imposto) const override;
 
 private:
-    struct DadosCliente {
-        QString UF, CIDADE, CI, UTILIZA_QUOTA;
-    };
-    const DadosCliente &Dados(int clienteId);
     // Runs a source statement with codi_emp and competencia; true when its first row has
     // the due-date column (the query stays open on that row).
     bool Abre(const QString &sql, const TClienteMovimento &cliente, const TInfoImportMov &info,
               const QString &dueColumn, const QString &codigoReceita = QString());
     QString CodigoGPS(const TClienteMovimento &cliente, const TInfoImportMov &info, const TMovimentoImposto &item);
-    std::vector<TMovimentoImposto> DivideQuotas(const TInfoImportMov &info, const TClienteMovimento &cliente,
-                                                int impostoId, Currency valor);
-    void Autorizado(const TClienteMovimento &cliente, const TInfoImportMov &info, const TMovimentoImposto &item);
 
     TOption option_;
     std::unique_ptr<TSqlSourceConnection> ADOConnection;
     std::unique_ptr<TSqlSourceQuery> foEmpregados_;
     std::unique_ptr<TSqlSourceQuery> ADOSQL;
-    std::map<int, DadosCliente> dados_;
 };
 
 // The street-type word of Domínio's tipo_end_emp ("" for codes outside 0..88).

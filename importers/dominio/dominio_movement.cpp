@@ -6,6 +6,7 @@
 #include "framework/data/cm_ibsql.h"
 #include "framework/util/datecurrency.h"
 #include "framework/util/orvexception.h"
+#include "importers/core/family/quotas.h"
 #include "importers/core/family/tax_reading.h"
 #include "taxes/calendar/due_dates.h"
 
@@ -45,38 +46,41 @@ const LeituraE kLeiturasE[] = {
 
 } // namespace
 
+QString TdmImportacaoDominio::RotuloImposto(const TImpostoCliente &imposto) const
+{
+    static const std::pair<int, const char *> rotulos[] = {
+        {4, "PIS"},
+        {5, "COFINS"},
+        {6, "IRPJ Trimestral"},
+        {7, "ContrSoc Trimestral"},
+        {10, "Simples"},
+        {11, "ICMS"},
+        {12, "IPI Mensal"},
+        {13, "ISS"},
+        {14, "GPS"},
+        {17, "PIS Não-Cumulativo"},
+        {18, "COFINS Não-Cumulativo"},
+        {23, "IRRF S/ SALÁRIO"},
+        {25, "Contr. Prev. S/Rec. Bruta Serviço"},
+        {26, "Contr. Prev. S/Rec. Bruta Indústria"},
+        {27, "ICMS-Substituição Tributária"},
+    };
+    for (const auto &[id, rotulo] : rotulos)
+        if (id == imposto.IMPOSTOID)
+            return QString::fromUtf8(rotulo);
+    return imposto.TITULO;
+}
+
 void TdmImportacaoDominio::AbreOrigemMovimento()
 {
     ReadOptions();
-    dados_.clear();
     CriaDSNSQLAnywhere();
     ConectaDominio();
 }
 
-void TdmImportacaoDominio::FechaOrigemMovimento() noexcept
+void TdmImportacaoDominio::FechaOrigemMovimento()
 {
     DesconectaDominio();
-}
-
-const TdmImportacaoDominio::DadosCliente &TdmImportacaoDominio::Dados(int clienteId)
-{
-    auto it = dados_.find(clienteId);
-    if (it != dados_.end())
-        return it->second;
-    TCmIBSQL sql;
-    sql.SetDatabase(Database());
-    sql.SetTransaction(Transacao());
-    sql.SetSQL(QStringLiteral("select UF, CIDADE, CI, UTILIZA_QUOTA from CLIENTE where ID = :ID"));
-    sql.ParamByName(QStringLiteral("ID")).SetAsInteger(clienteId);
-    sql.ExecQuery();
-    DadosCliente d;
-    if (!sql.Eof()) {
-        d.UF = sql.FieldByName(QStringLiteral("UF")).AsString().trimmed();
-        d.CIDADE = sql.FieldByName(QStringLiteral("CIDADE")).AsString().trimmed();
-        d.CI = sql.FieldByName(QStringLiteral("CI")).AsString().trimmed();
-        d.UTILIZA_QUOTA = sql.FieldByName(QStringLiteral("UTILIZA_QUOTA")).AsString().trimmed();
-    }
-    return dados_.emplace(clienteId, d).first->second;
 }
 
 bool TdmImportacaoDominio::Abre(const QString &sql, const TClienteMovimento &cliente, const TInfoImportMov &info,
@@ -93,12 +97,6 @@ bool TdmImportacaoDominio::Abre(const QString &sql, const TClienteMovimento &cli
     return !ADOSQL->Eof() && !ADOSQL->FieldByName(dueColumn)->IsNull();
 }
 
-void TdmImportacaoDominio::Autorizado(const TClienteMovimento &cliente, const TInfoImportMov &info,
-                                      const TMovimentoImposto &item)
-{
-    VerificaImpostoAutorizado(Database(), Transacao(), cliente.ID, info, item);
-}
-
 QString TdmImportacaoDominio::CodigoGPS(const TClienteMovimento &cliente, const TInfoImportMov &info,
                                         const TMovimentoImposto &item)
 {
@@ -107,62 +105,17 @@ QString TdmImportacaoDominio::CodigoGPS(const TClienteMovimento &cliente, const 
                     info, QStringLiteral("CODIGO_GPS"))
                    ? ADOSQL->FieldByName(QStringLiteral("CODIGO_GPS"))->AsString().trimmed().left(10)
                    : QString();
-    return Dados(cliente.ID).CI.isEmpty() ? QStringLiteral("2119") : QStringLiteral("2216");
+    return cliente.CI.isEmpty() ? QStringLiteral("2119") : QStringLiteral("2216");
 }
 
-std::vector<TMovimentoImposto> TdmImportacaoDominio::DivideQuotas(const TInfoImportMov &info,
-                                                                  const TClienteMovimento &cliente, int impostoId,
-                                                                  Currency valor)
-{
-    const auto vencimento = [&](int k) {
-        const QDate mes = QDate(info.Ano, info.Mes, 1).addMonths(k - 1);
-        return VencimentoRegra(
-            [&] {
-                return impostoId == 6 ? VencimentoIRPJ(mes.year(), mes.month(), info, 0)
-                                      : VencimentoCSLL(mes.year(), mes.month(), info, 0);
-            },
-            impostoId == 6 ? QStringLiteral("Data vencimento IRPJ inválida")
-                           : QStringLiteral("Data vencimento CONTR inválida"));
-    };
-    int quotas = 1;
-    if (Dados(cliente.ID).UTILIZA_QUOTA == QLatin1String("1")) {
-        if (valor >= Currency::FromDouble(3000.00))
-            quotas = 3;
-        else if (valor >= Currency::FromDouble(2000.00))
-            quotas = 2;
-    }
-    std::vector<TMovimentoImposto> items;
-    for (int k = 1; k <= quotas; ++k) {
-        TMovimentoImposto m;
-        LimpaMovimentoImposto(m);
-        m.IMPOSTOID = impostoId;
-        m.PERIODO_APURACAO = QDate(info.Ano, info.Mes, 1).addMonths(1).addDays(-1);
-        m.VENCIMENTO = vencimento(k);
-        if (quotas == 1) {
-            m.VALOR = valor;
-        } else {
-            m.VALOR = ArredondaValor(2, valor.ToDouble() / quotas);
-            m.QUOTA = QString::number(k);
-            if (k > 1)
-                m.VALOR_JUROS = ArredondaValor(2, m.VALOR.ToDouble() * 0.01);
-        }
-        Autorizado(cliente, info, m);
-        items.push_back(m);
-    }
-    return items;
-}
-
-std::vector<TMovimentoImposto> TdmImportacaoDominio::LeImpostos(const TInfoImportMov &infoRun,
+std::vector<TMovimentoImposto> TdmImportacaoDominio::LeImpostos(const TInfoImportMov &info,
                                                                 const TClienteMovimento &cliente,
                                                                 const TImpostoCliente &imposto)
 {
     const int id = imposto.IMPOSTOID;
     // only the GPS is read for a part of the month
-    if (infoRun.Escolha != 3 && id != 14)
+    if (info.Escolha != 3 && id != 14)
         return {};
-    TInfoImportMov info = infoRun;
-    info.UF = Dados(cliente.ID).UF;
-    info.Cidade = Dados(cliente.ID).CIDADE;
 
     TMovimentoImposto m;
     LimpaMovimentoImposto(m);
@@ -185,7 +138,6 @@ std::vector<TMovimentoImposto> TdmImportacaoDominio::LeImpostos(const TInfoImpor
             m.PERIODO_APURACAO = QDate();
         if (e.obs)
             m.OBS = QString::fromUtf8(e.obs);
-        Autorizado(cliente, info, m);
         return {m};
     }
     switch (id) {
@@ -195,7 +147,16 @@ std::vector<TMovimentoImposto> TdmImportacaoDominio::LeImpostos(const TInfoImpor
             RaiseOrvError(kDominioSemRegistro);
         const Currency valor = amount("sdev_sim");
         ADOSQL->Close();
-        return DivideQuotas(info, cliente, id, valor);
+        return DivideQuotas(id, valor, cliente.UtilizaQuota, info.Ano, info.Mes, TArredondamentoQuota::Valor,
+                            [&](int ano, int mes) {
+                                return VencimentoRegra(
+                                    [&] {
+                                        return id == 6 ? VencimentoIRPJ(ano, mes, info, 0)
+                                                       : VencimentoCSLL(ano, mes, info, 0);
+                                    },
+                                    id == 6 ? QStringLiteral("Data vencimento IRPJ inválida")
+                                            : QStringLiteral("Data vencimento CONTR inválida"));
+                            });
     }
     case 11: {
         // the ICMS of a rate difference when the normal one has no figure
@@ -206,7 +167,6 @@ std::vector<TMovimentoImposto> TdmImportacaoDominio::LeImpostos(const TInfoImpor
         m.VENCIMENTO = due("dvct_sim");
         m.PERIODO_APURACAO = QDate();
         ADOSQL->Close();
-        Autorizado(cliente, info, m);
         return {m};
     }
     case 14: {
@@ -218,7 +178,6 @@ std::vector<TMovimentoImposto> TdmImportacaoDominio::LeImpostos(const TInfoImpor
         ADOSQL->Close();
         m.CODIGO_SERVICO = CodigoGPS(cliente, info, m);
         ADOSQL->Close();
-        Autorizado(cliente, info, m);
         return {m};
     }
     case 23:
@@ -227,7 +186,6 @@ std::vector<TMovimentoImposto> TdmImportacaoDominio::LeImpostos(const TInfoImpor
         m.VALOR = amount("valor");
         m.VENCIMENTO = due("vencimento");
         ADOSQL->Close();
-        Autorizado(cliente, info, m);
         return {m};
     case 25:
     case 26: {
@@ -239,7 +197,6 @@ std::vector<TMovimentoImposto> TdmImportacaoDominio::LeImpostos(const TInfoImpor
         ADOSQL->Close();
         if (id == 26)
             m.OBS = QStringLiteral("Contr. Prev. S/Rec. Bruta Indústria");
-        Autorizado(cliente, info, m);
         return {m};
     }
     default:

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "importers/alterdata/dm_importacao_alterdata.h"
 #include "importers/clientonly/client_values.h"
 #include "importers/clientonly/file_and_odbc_members.h"
 #include "importers/clientonly/firebird_members.h"
@@ -48,9 +49,9 @@ TEST(ClientOnlyValues, SharedRules)
     for (const Phone &p : phones) {
         QString ddd, number;
         if (p.eight)
-            SeparaTelefoneOitoDigitos(QLatin1String(p.in), ddd, number);
-        else
             SeparaTelefone(QLatin1String(p.in), ddd, number);
+        else
+            SeparaTelefoneDDD(QLatin1String(p.in), ddd, number);
         EXPECT_EQ(ddd, QLatin1String(p.ddd)) << p.in;
         EXPECT_EQ(number, QLatin1String(p.number)) << p.in;
     }

@@ -20,7 +20,7 @@
 namespace tarvix {
 namespace {
 
-const char *const kPsqlOdbc = "/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so";
+const char *const kDominioPsqlOdbc = "/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so";
 
 // The ODBC configuration of one test: ODBCSYSINI and ODBCINI in a private folder.
 class OdbcFolder {
@@ -76,7 +76,7 @@ QString Failure(const std::function<void()> &work)
 
 TEST(DominioDataSource, WrittenOnceInTheScopesFileWithTheSpecifiedValues)
 {
-    OdbcFolder odbc(Driver16(QString::fromLatin1(kPsqlOdbc)));
+    OdbcFolder odbc(Driver16(QString::fromLatin1(kDominioPsqlOdbc)));
     struct Case {
         const char *name;
         int acesso, escopo;
@@ -95,7 +95,7 @@ TEST(DominioDataSource, WrittenOnceInTheScopesFileWithTheSpecifiedValues)
         QFile::remove(file);
         CriaDSNSQLAnywhere(Options(QStringLiteral("A"), c.acesso, c.escopo));
         const QString written = OdbcFolder::Read(file);
-        EXPECT_TRUE(written.startsWith(QString::fromLatin1(c.expected).arg(QString::fromLatin1(kPsqlOdbc))))
+        EXPECT_TRUE(written.startsWith(QString::fromLatin1(c.expected).arg(QString::fromLatin1(kDominioPsqlOdbc))))
             << written.toStdString();
         // An existing data source is never changed, whatever the options say now.
         TImportDominio changed = Options(QStringLiteral("A"), c.acesso, c.escopo);
@@ -148,14 +148,14 @@ TEST(DominioDataSource, DriverLookupAndEngineStartLine)
 
 TEST(DominioDataSource, RefusedClearlyWithoutDriverOrRights)
 {
-    OdbcFolder odbc(QStringLiteral("[PostgreSQL]\nDriver=%1\n").arg(QString::fromLatin1(kPsqlOdbc)));
+    OdbcFolder odbc(QStringLiteral("[PostgreSQL]\nDriver=%1\n").arg(QString::fromLatin1(kDominioPsqlOdbc)));
     QString message = Failure([] { CriaDSNSQLAnywhere(Options(QStringLiteral("B"), 2, 1)); });
     EXPECT_TRUE(message.startsWith(QStringLiteral("O driver ODBC do SQL Anywhere não está instalado"))) << message.toStdString();
     EXPECT_TRUE(message.contains(QStringLiteral("\"SQL Anywhere 16\""))) << message.toStdString();
     EXPECT_FALSE(OdbcFolder::Read(odbc.User()).contains(QStringLiteral("TARVIXB")));
 
     // the computer's file belongs to root: an ordinary user may not write it
-    odbc.WriteFile(QStringLiteral("odbcinst.ini"), Driver16(QString::fromLatin1(kPsqlOdbc)));
+    odbc.WriteFile(QStringLiteral("odbcinst.ini"), Driver16(QString::fromLatin1(kDominioPsqlOdbc)));
     QFile::setPermissions(odbc.Path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
                                            QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
     test::AsUnprivilegedUser([&] { message = Failure([] { CriaDSNSQLAnywhere(Options(QStringLiteral("C"), 2, 2)); }); });
@@ -222,7 +222,7 @@ protected:
     void SetUp() override
     {
         test::RegistryModulesTest::SetUp();
-        odbc_ = std::make_unique<OdbcFolder>(Driver16(QString::fromLatin1(kPsqlOdbc)));
+        odbc_ = std::make_unique<OdbcFolder>(Driver16(QString::fromLatin1(kDominioPsqlOdbc)));
         Store(QStringLiteral("DOMINIO_SUFIXO"), QStringLiteral("T"));
         Store(QStringLiteral("DOMINIO_TP_ASESSO"), QStringLiteral("2"));
         Store(QStringLiteral("DOMINIO_SERVER"), QStringLiteral("srvdominio"));

@@ -71,8 +71,8 @@ const QStringList &ClienteColunasImportaveis()
         QStringLiteral("BAIRRO"),       QStringLiteral("CIDADE"),      QStringLiteral("UF"),
         QStringLiteral("CEP"),          QStringLiteral("TEL_DDD"),     QStringLiteral("TEL"),
         QStringLiteral("EMAIL"),        QStringLiteral("CAE"),         QStringLiteral("CI"),
-        QStringLiteral("CONTMATIC_APELIDO"), QStringLiteral("PAGINA"), QStringLiteral("RG_RESP"),
-        QStringLiteral("FAX_DDD"),      QStringLiteral("FAX"),         QStringLiteral("DESATIVACAO_DATA"),
+        QStringLiteral("CONTMATIC_APELIDO"), QStringLiteral("RG_RESP"), QStringLiteral("FAX_DDD"),
+        QStringLiteral("FAX"), QStringLiteral("PAGINA"), QStringLiteral("DESATIVACAO_DATA"),
         QStringLiteral("DESATIVACAO_PORID")};
     return columns;
 }
@@ -90,7 +90,24 @@ TImportador::~TImportador()
         transaction_->Rollback();
 }
 
-TOrvIBDatabase *TImportador::Database() const { return ClsDBDataModule ? ClsDBDataModule->dbMain() : nullptr; }
+TOrvIBDatabase *TImportador::Database() const
+{
+    if (database_)
+        return database_;
+    return ClsDBDataModule ? ClsDBDataModule->dbMain() : nullptr;
+}
+
+void TImportador::DefineBancoEscritorio(TOrvIBDatabase *database)
+{
+    database_ = database;
+    transaction_->SetDefaultDatabase(Database());
+}
+
+void TImportador::RegistraAcao(const QString &tela, const QString &formulario, const QString &texto, int registro)
+{
+    if (ClsDBDataModule)
+        ClsDBDataModule->LogUserAction(transaction_, tela, formulario, texto, registro);
+}
 
 bool TImportador::LeImposto(const TInfoImportMov &, const TClienteMovimento &, const TImpostoCliente &,
                             TMovimentoImposto &)
@@ -187,7 +204,8 @@ std::vector<TClienteMovimento> TImportador::ClientesDoMovimento(const TInfoImpor
     TCmIBSQL sql;
     sql.SetDatabase(Database());
     sql.SetTransaction(transaction_);
-    QString text = QStringLiteral("select ID, CODIGO, CNPJ_CPF, CONSOLIDAR_MAT_FIL, INSTITUICAO_FINANCEIRA from CLIENTE "
+    QString text = QStringLiteral("select ID, CODIGO, NOME, CNPJ_CPF, UF, CIDADE, CI, UTILIZA_QUOTA, CODIGO_GRUPO_CAE, "
+                                  "CODIGO_GRUPO_ISS, CONSOLIDAR_MAT_FIL, INSTITUICAO_FINANCEIRA from CLIENTE "
                                   "where IMPORTAR_DADOS = '1' and DESATIVACAO_DATA is null");
     if (info.Individual)
         text += QStringLiteral(" and CODIGO = :CODIGO");
@@ -199,7 +217,14 @@ std::vector<TClienteMovimento> TImportador::ClientesDoMovimento(const TInfoImpor
         TClienteMovimento c;
         c.ID = sql.FieldByName(QStringLiteral("ID")).AsInteger();
         c.CODIGO = sql.FieldByName(QStringLiteral("CODIGO")).AsString().trimmed();
+        c.NOME = sql.FieldByName(QStringLiteral("NOME")).AsString().trimmed();
         c.CNPJ_CPF = sql.FieldByName(QStringLiteral("CNPJ_CPF")).AsString().trimmed();
+        c.UF = sql.FieldByName(QStringLiteral("UF")).AsString().trimmed();
+        c.CIDADE = sql.FieldByName(QStringLiteral("CIDADE")).AsString().trimmed();
+        c.CI = sql.FieldByName(QStringLiteral("CI")).AsString().trimmed();
+        c.UtilizaQuota = sql.FieldByName(QStringLiteral("UTILIZA_QUOTA")).AsString().trimmed() == QLatin1String("1");
+        c.CODIGO_GRUPO_CAE = sql.FieldByName(QStringLiteral("CODIGO_GRUPO_CAE")).AsInteger();
+        c.CODIGO_GRUPO_ISS = sql.FieldByName(QStringLiteral("CODIGO_GRUPO_ISS")).AsInteger();
         c.ConsolidarMatFil = sql.FieldByName(QStringLiteral("CONSOLIDAR_MAT_FIL")).AsString() == QLatin1String("S");
         c.InstituicaoFinanceira =
             sql.FieldByName(QStringLiteral("INSTITUICAO_FINANCEIRA")).AsString() == QLatin1String("S");
@@ -208,19 +233,59 @@ std::vector<TClienteMovimento> TImportador::ClientesDoMovimento(const TInfoImpor
     return clientes;
 }
 
-std::vector<TImpostoCliente> TImportador::ImpostosDoCliente(const TClienteMovimento &cliente, int)
+std::vector<TImpostoCliente> TImportador::ImpostosDoCliente(const TClienteMovimento &cliente, int mes)
 {
+    if (mes < 1 || mes > 12)
+        RaiseOrvError(QStringLiteral("Mês de referência inválido: %1.").arg(mes));
     TCmIBSQL sql;
     sql.SetDatabase(Database());
     sql.SetTransaction(transaction_);
-    sql.SetSQL(QStringLiteral("select I.ID, I.TITULO from CLIENTE_IMPOSTO CI join IMPOSTO I on I.ID = CI.IMPOSTOID "
-                              "where CI.CLIENTEID = :CLIENTEID order by I.ID"));
+    // the month's column is one of MES1..MES12, checked above
+    sql.SetSQL(QStringLiteral("select I.ID, I.TITULO, I.CODIGO_RECEITA, CI.COD_REC_NOVO from CLIENTE_IMPOSTO CI "
+                              "join IMPOSTO I on I.ID = CI.IMPOSTOID "
+                              "where CI.CLIENTEID = :CLIENTEID and I.MES%1 = '1' order by CI.ID")
+                   .arg(mes));
     sql.ParamByName(QStringLiteral("CLIENTEID")).SetAsInteger(cliente.ID);
     std::vector<TImpostoCliente> impostos;
     for (sql.ExecQuery(); !sql.Eof(); sql.Next())
         impostos.push_back({sql.FieldByName(QStringLiteral("ID")).AsInteger(),
-                            sql.FieldByName(QStringLiteral("TITULO")).AsString().trimmed()});
+                            sql.FieldByName(QStringLiteral("TITULO")).AsString().trimmed(),
+                            sql.FieldByName(QStringLiteral("CODIGO_RECEITA")).AsString().trimmed(),
+                            sql.FieldByName(QStringLiteral("COD_REC_NOVO")).AsString().trimmed()});
     return impostos;
+}
+
+void VerificaImpostoAutorizado(TOrvIBTransaction *transaction, qint32 clienteId, int mes, int ano,
+                               const TMovimentoImposto &item)
+{
+    QString text = QStringLiteral("select ID, PROTOCOLOID from IMPOSTO_DISPONIVEL where ORIGEM = 'I' and "
+                                  "CLIENTEID = :CLIENTEID and IMPOSTOID = :IMPOSTOID and MESREFERENCIA = :MES and "
+                                  "ANOREFERENCIA = :ANO and AUTORIZADO = '1'");
+    if (!item.CODIGO_SERVICO.isEmpty())
+        text += QStringLiteral(" and CODIGO_SERVICO = :CODIGO_SERVICO and ALIQUOTA = :ALIQUOTA");
+    if (!item.QUOTA.isEmpty())
+        text += QStringLiteral(" and QUOTA = :QUOTA");
+    TCmIBSQL sql;
+    sql.SetDatabase(transaction->DefaultDatabase());
+    sql.SetTransaction(transaction);
+    sql.SetSQL(text);
+    sql.ParamByName(QStringLiteral("CLIENTEID")).SetAsInteger(clienteId);
+    sql.ParamByName(QStringLiteral("IMPOSTOID")).SetAsInteger(item.IMPOSTOID);
+    sql.ParamByName(QStringLiteral("MES")).SetAsInteger(mes);
+    sql.ParamByName(QStringLiteral("ANO")).SetAsInteger(ano);
+    if (!item.CODIGO_SERVICO.isEmpty()) {
+        sql.ParamByName(QStringLiteral("CODIGO_SERVICO")).SetAsString(item.CODIGO_SERVICO);
+        sql.ParamByName(QStringLiteral("ALIQUOTA")).SetAsCurrency(item.ALIQUOTA);
+    }
+    if (!item.QUOTA.isEmpty())
+        sql.ParamByName(QStringLiteral("QUOTA")).SetAsString(item.QUOTA);
+    sql.ExecQuery();
+    if (sql.Eof())
+        return;
+    if (sql.FieldByName(QStringLiteral("PROTOCOLOID")).AsInteger() > 0)
+        RaiseOrvError(QStringLiteral("Este imposto já pertence a um protocolo e está autorizado."));
+    if (sql.FieldByName(QStringLiteral("ID")).AsInteger() > 0)
+        RaiseOrvError(QStringLiteral("Este imposto já está autorizado."));
 }
 
 void TImportador::ImportaImpostosCliente(const TInfoImportMov &info, const TClienteMovimento &cliente,
@@ -229,17 +294,22 @@ void TImportador::ImportaImpostosCliente(const TInfoImportMov &info, const TClie
     const QString blanks(8, QLatin1Char(' '));
     for (const TImpostoCliente &imposto : ImpostosDoCliente(cliente, info.Mes)) {
         try {
+            if (log)
+                log->repaint();
             const std::vector<TMovimentoImposto> movimentos = LeImpostos(info, cliente, imposto);
             if (movimentos.empty())
                 continue;
-            for (const TMovimentoImposto &movimento : movimentos)
+            for (const TMovimentoImposto &movimento : movimentos) {
+                VerificaImpostoAutorizado(transaction_, cliente.ID, info.Mes, info.Ano, movimento);
                 item.AdicionaMovimento(movimento);
-            Linha(log, blanks + imposto.TITULO + QStringLiteral("=>[OK]"));
+            }
+            Linha(log, blanks + RotuloImposto(imposto) + QStringLiteral("=>[OK]"));
         } catch (const EImportacaoCancelada &) {
             throw;
         } catch (const std::exception &e) {
             // a tax that cannot be read does not stop its client
-            Linha(log, blanks + QStringLiteral("[ERRO]") + imposto.TITULO + QStringLiteral("=>") + ExceptionMessage(e));
+            Linha(log, blanks + QStringLiteral("[ERRO]") + RotuloImposto(imposto) + QStringLiteral("=>") +
+                           ExceptionMessage(e));
         }
     }
 }
@@ -271,14 +341,19 @@ void TImportador::ImportaMovimento(const TInfoImportMov &info, QPlainTextEdit *l
             item->Transacao = transaction_;
             TInfoImportMov clientInfo = info;
             clientInfo.InstituicaoFinanceira = cliente.InstituicaoFinanceira;
+            clientInfo.UF = cliente.UF;         // the due-date rules move dates by the client's holidays
+            clientInfo.Cidade = cliente.CIDADE;
             ImportaImpostosCliente(clientInfo, cliente, *item, log);
             lista.Adiciona(item.release());
         }
         VerificaCancelamento(total, total, QString());
+        FechaOrigemMovimento();
+        RegistraAcao(QStringLiteral("Importar Movimento"), QStringLiteral("frmImportarMovimento"),
+                     QStringLiteral("Importa Movimentos Empresa: %1 | Ref.: %2/%3").arg(info.Codigo).arg(info.Mes).arg(info.Ano),
+                     0);
         QString falha;
         if (!SalvaImpostosImportados(lista, [&falha](const QString &text) { falha = text; }))
             RaiseOrvError(falha.isEmpty() ? QStringLiteral("os impostos não foram gravados.") : falha);
-        FechaOrigemMovimento();
     } catch (const std::exception &e) {
         FechaOrigemMovimento();
         if (transaction_->InTransaction())

@@ -8,8 +8,11 @@
 //   - the movement import (TImportador::ImportaMovimento): the "ANO[..] MES[..]" header, one
 //     "Importando empresa ..." line per client, one "=>[OK]" or "[ERRO]...=>" line per tax, the
 //     save through SalvaImpostosImportados at the end (committed whole or rolled back whole);
-//     a failing tax does not stop its client; a failure of the run or a cancel rolls it back
-//     and writes "     Problema na Importação=>" with the reason.
+//     only the taxes due in the month (IMPOSTO.MES<n> = "1") are read; an item that would
+//     change an imported tax already authorised is refused on its "[ERRO]" line; a failing tax
+//     does not stop its client; the history row "Importa Movimentos Empresa: ..." is written
+//     in the run's transaction; a failure of the run or a cancel rolls it back and writes
+//     "     Problema na Importação=>" with the reason.
 // Progress and cancel reach the dialogs through TImportacaoMonitor, installed while a dialog runs.
 
 #include <functional>
@@ -65,7 +68,14 @@ const QStringList &ClienteColunasImportaveis();
 struct TClienteMovimento {
     qint32 ID = 0;
     QString CODIGO;
+    QString NOME;
     QString CNPJ_CPF;
+    QString UF;        // the run's start record takes UF and CIDADE for the due-date rules
+    QString CIDADE;
+    QString CI;        // the client's CEI number (trimmed)
+    bool UtilizaQuota = false;   // UTILIZA_QUOTA "1": IRPJ and CSLL may be split into quotas
+    qint32 CODIGO_GRUPO_CAE = 0; // 0 = none
+    qint32 CODIGO_GRUPO_ISS = 0;
     bool ConsolidarMatFil = false;
     bool InstituicaoFinanceira = false;
 };
@@ -74,7 +84,15 @@ struct TClienteMovimento {
 struct TImpostoCliente {
     qint32 IMPOSTOID = 0;
     QString TITULO;
+    QString CODIGO_RECEITA; // trimmed
+    QString COD_REC_NOVO;   // trimmed
 };
+
+// Refuses (raises) an item that would change an imported tax already authorised for the client,
+// month and year: "Este imposto já pertence a um protocolo e está autorizado." when the row is
+// in an e-Protocol, "Este imposto já está autorizado." otherwise. Every value is bound.
+void VerificaImpostoAutorizado(TOrvIBTransaction *transaction, qint32 clienteId, int mes, int ano,
+                               const TMovimentoImposto &item);
 
 class TImportador : public TClsDataModule, public TMovementImporter {
     Q_OBJECT
@@ -92,6 +110,9 @@ public:
 
     bool Importou = false;
     TOrvIBTransaction *Transacao() const { return transaction_; }
+    // The office database of the runs: the connection module's unless one is given here (an
+    // importer library's own attachment). Not while a run is open.
+    void DefineBancoEscritorio(TOrvIBDatabase *database);
 
 protected:
     // The source's clients, in the order they are written. Errors reach the run loop.
@@ -100,18 +121,24 @@ protected:
     // An exception is that tax's "[ERRO]" line.
     virtual bool LeImposto(const TInfoImportMov &info, const TClienteMovimento &cliente,
                            const TImpostoCliente &imposto, TMovimentoImposto &movimento);
-    // The items of one tax, each started cleared with the tax's IMPOSTOID: by default the one
-    // item of LeImposto (none when it returns false). A tax paid in quotas gives several.
+    // The items of one tax (several for quotas or service codes). By default the one item of
+    // LeImposto. Each item is checked and added in turn: an exception keeps the items added
+    // before it and is the tax's "[ERRO]" line.
     virtual std::vector<TMovimentoImposto> LeImpostos(const TInfoImportMov &info, const TClienteMovimento &cliente,
                                                       const TImpostoCliente &imposto);
-    // Opens the source for a movement run (inside the run: a failure ends it with its
-    // "Problema na Importação" line) and closes it at the end of the run, whatever happened.
-    virtual void AbreOrigemMovimento() {}
-    virtual void FechaOrigemMovimento() noexcept {}
     // Whether the member imports movement at all.
     virtual bool ImportaMovimentoDisponivel() const { return false; }
+    // The label of a tax in the log lines (the catalogue's title unless the member names it).
+    virtual QString RotuloImposto(const TImpostoCliente &imposto) const { return imposto.TITULO; }
+    // The source of a movement run: opened after the header line, closed at the end (also after
+    // a failure; must not raise). A failure to open is the run's failure.
+    virtual void AbreOrigemMovimento() {}
+    virtual void FechaOrigemMovimento() {}
 
     TOrvIBDatabase *Database() const;
+    // A row of the user action log in the run's transaction (the connection module's log unless
+    // a member writes its own).
+    virtual void RegistraAcao(const QString &tela, const QString &formulario, const QString &texto, int registro);
 
 private:
     void GravaCliente(const TClienteOrigem &cliente);
@@ -120,6 +147,7 @@ private:
     void VerificaCancelamento(int posicao, int maximo, const QString &texto);
 
     TOrvIBTransaction *transaction_ = nullptr;
+    TOrvIBDatabase *database_ = nullptr;
 };
 
 using TImportadorFactory = std::function<TImportador *(QObject *owner)>;
