@@ -4,6 +4,7 @@
 #include "importers/clientonly/client_only_importer.h"
 #include "importers/dexion/dexion_importer.h"
 #include "importers/dominio/dominio_importer.h"
+#include "importers/intsys/dm_importacao_intsys.h"
 #include "importers/windows/frm_importar_cliente.h"
 #include "importers/windows/frm_importar_movimento.h"
 #include "importers/alterdata/dm_importacao_alterdata.h"
@@ -22,6 +23,7 @@ void RegisterImportersWindows()
     RegisterDominioImporter();
     RegisterClientOnlyImporters();
     RegisterDexionImporter();
+    RegisterImportadorIntSys();
 }
 
 } // namespace tarvix
