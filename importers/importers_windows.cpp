@@ -5,6 +5,7 @@
 #include "importers/dexion/dexion_importer.h"
 #include "importers/dominio/dominio_importer.h"
 #include "importers/intsys/dm_importacao_intsys.h"
+#include "importers/netspeed/dm_importacao_netspeed.h"
 #include "importers/windows/frm_importar_cliente.h"
 #include "importers/windows/frm_importar_movimento.h"
 #include "importers/alterdata/dm_importacao_alterdata.h"
@@ -24,6 +25,7 @@ void RegisterImportersWindows()
     RegisterClientOnlyImporters();
     RegisterDexionImporter();
     RegisterImportadorIntSys();
+    RegisterImportadorNetSpeed();
 }
 
 } // namespace tarvix
