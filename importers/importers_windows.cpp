@@ -3,6 +3,11 @@
 #include "forms/menu/feature_windows.h"
 #include "importers/asplan/dm_importacao_asplan.h"
 #include "importers/contmatic/dm_importacao.h"
+#include "importers/clientonly/client_only_importer.h"
+#include "importers/dexion/dexion_importer.h"
+#include "importers/dominio/dominio_importer.h"
+#include "importers/intsys/dm_importacao_intsys.h"
+#include "importers/netspeed/dm_importacao_netspeed.h"
 #include "importers/windows/frm_importar_cliente.h"
 #include "importers/windows/frm_importar_movimento.h"
 #include "importers/alterdata/dm_importacao_alterdata.h"
@@ -20,6 +25,11 @@ void RegisterImportersWindows()
     RegisterImportadorSCI();
     RegisterImportadorGlanData();
     RegisterImportadorAlterdata();
+    RegisterDominioImporter();
+    RegisterClientOnlyImporters();
+    RegisterDexionImporter();
+    RegisterImportadorIntSys();
+    RegisterImportadorNetSpeed();
 }
 
 } // namespace tarvix

@@ -72,7 +72,8 @@ const QStringList &ClienteColunasImportaveis()
         QStringLiteral("CEP"),          QStringLiteral("TEL_DDD"),     QStringLiteral("TEL"),
         QStringLiteral("EMAIL"),        QStringLiteral("CAE"),         QStringLiteral("CI"),
         QStringLiteral("CONTMATIC_APELIDO"), QStringLiteral("RG_RESP"), QStringLiteral("FAX_DDD"),
-        QStringLiteral("FAX"), QStringLiteral("PAGINA")};
+        QStringLiteral("FAX"), QStringLiteral("PAGINA"), QStringLiteral("DESATIVACAO_DATA"),
+        QStringLiteral("DESATIVACAO_PORID")};
     return columns;
 }
 
