@@ -71,7 +71,9 @@ const QStringList &ClienteColunasImportaveis()
         QStringLiteral("BAIRRO"),       QStringLiteral("CIDADE"),      QStringLiteral("UF"),
         QStringLiteral("CEP"),          QStringLiteral("TEL_DDD"),     QStringLiteral("TEL"),
         QStringLiteral("EMAIL"),        QStringLiteral("CAE"),         QStringLiteral("CI"),
-        QStringLiteral("CONTMATIC_APELIDO")};
+        QStringLiteral("CONTMATIC_APELIDO"), QStringLiteral("PAGINA"), QStringLiteral("RG_RESP"),
+        QStringLiteral("FAX_DDD"),      QStringLiteral("FAX"),         QStringLiteral("DESATIVACAO_DATA"),
+        QStringLiteral("DESATIVACAO_PORID")};
     return columns;
 }
 
@@ -94,6 +96,17 @@ bool TImportador::LeImposto(const TInfoImportMov &, const TClienteMovimento &, c
                             TMovimentoImposto &)
 {
     return false;
+}
+
+std::vector<TMovimentoImposto> TImportador::LeImpostos(const TInfoImportMov &info, const TClienteMovimento &cliente,
+                                                       const TImpostoCliente &imposto)
+{
+    TMovimentoImposto movimento;
+    LimpaMovimentoImposto(movimento);
+    movimento.IMPOSTOID = imposto.IMPOSTOID;
+    if (!LeImposto(info, cliente, imposto, movimento))
+        return {};
+    return {movimento};
 }
 
 void TImportador::VerificaCancelamento(int posicao, int maximo, const QString &texto)
@@ -216,12 +229,11 @@ void TImportador::ImportaImpostosCliente(const TInfoImportMov &info, const TClie
     const QString blanks(8, QLatin1Char(' '));
     for (const TImpostoCliente &imposto : ImpostosDoCliente(cliente, info.Mes)) {
         try {
-            TMovimentoImposto movimento;
-            LimpaMovimentoImposto(movimento);
-            movimento.IMPOSTOID = imposto.IMPOSTOID;
-            if (!LeImposto(info, cliente, imposto, movimento))
+            const std::vector<TMovimentoImposto> movimentos = LeImpostos(info, cliente, imposto);
+            if (movimentos.empty())
                 continue;
-            item.AdicionaMovimento(movimento);
+            for (const TMovimentoImposto &movimento : movimentos)
+                item.AdicionaMovimento(movimento);
             Linha(log, blanks + imposto.TITULO + QStringLiteral("=>[OK]"));
         } catch (const EImportacaoCancelada &) {
             throw;
@@ -240,6 +252,7 @@ void TImportador::ImportaMovimento(const TInfoImportMov &info, QPlainTextEdit *l
     try {
         if (!transaction_->InTransaction())
             transaction_->StartTransaction();
+        AbreOrigemMovimento();
         const std::vector<TClienteMovimento> clientes = ClientesDoMovimento(info);
         TClientes lista;
         lista.Transacao = transaction_;
@@ -265,7 +278,9 @@ void TImportador::ImportaMovimento(const TInfoImportMov &info, QPlainTextEdit *l
         QString falha;
         if (!SalvaImpostosImportados(lista, [&falha](const QString &text) { falha = text; }))
             RaiseOrvError(falha.isEmpty() ? QStringLiteral("os impostos não foram gravados.") : falha);
+        FechaOrigemMovimento();
     } catch (const std::exception &e) {
+        FechaOrigemMovimento();
         if (transaction_->InTransaction())
             transaction_->Rollback();
         Linha(log, QStringLiteral("     Problema na Importação=>") + ExceptionMessage(e));

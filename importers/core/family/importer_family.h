@@ -100,6 +100,14 @@ protected:
     // An exception is that tax's "[ERRO]" line.
     virtual bool LeImposto(const TInfoImportMov &info, const TClienteMovimento &cliente,
                            const TImpostoCliente &imposto, TMovimentoImposto &movimento);
+    // The items of one tax, each started cleared with the tax's IMPOSTOID: by default the one
+    // item of LeImposto (none when it returns false). A tax paid in quotas gives several.
+    virtual std::vector<TMovimentoImposto> LeImpostos(const TInfoImportMov &info, const TClienteMovimento &cliente,
+                                                      const TImpostoCliente &imposto);
+    // Opens the source for a movement run (inside the run: a failure ends it with its
+    // "Problema na Importação" line) and closes it at the end of the run, whatever happened.
+    virtual void AbreOrigemMovimento() {}
+    virtual void FechaOrigemMovimento() noexcept {}
     // Whether the member imports movement at all.
     virtual bool ImportaMovimentoDisponivel() const { return false; }
 
