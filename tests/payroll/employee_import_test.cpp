@@ -9,11 +9,14 @@
 #include "forms/core/form.h"
 #include "framework/data/orv_ib_transaction.h"
 #include "framework/data/transaction_params.h"
+#include "payroll/employees/import/codigos_questor.h"
 #include "payroll/employees/import/frm_importa_sefip.h"
 #include "payroll/employees/import/importa_funcionarios.h"
+#include "payroll/employees/import/leitor_dominio.h"
 #include "payroll/employees/import/sefip_clientes.h"
 #include "payroll/employee_files.h"
 #include "payroll/payroll_fixture.h"
+#include "support/fb_temp_database.h"
 
 using namespace tarvix;
 using namespace tarvix::test;
@@ -223,4 +226,63 @@ TEST_F(EmployeeImport, TheWindowLoadsAFolderListsItsClientsAndImports)
     }
     EXPECT_EQ(form->ListClientes->ItemCount(), 0);
     EXPECT_FALSE(form->btnOK->isEnabled());
+}
+
+TEST_F(EmployeeImport, AQuestorOfficeTakesTheNumberOfTheLatestAdmissionForThePis)
+{
+    TempDatabase questor(QStringLiteral("questor.fdb"));
+    questor.Execute(QStringList{
+        "create table FUNCIONARIO (CODIGOFUNCCONTR integer, PISFUNC varchar(14), DATAADM date)",
+        "insert into FUNCIONARIO values (50, '123.45678.90.1', '2019-01-01')",
+        "insert into FUNCIONARIO values (77, '123.45678.90.1', '2021-06-01')",
+    });
+    TSefip sefip;
+    sefip.LerSefipRE(Sefip({Sefip10(kCnpj, QStringLiteral("PADARIA")),
+                            Sefip30(QStringLiteral("12345678901"), QStringLiteral("ANA"), QString()),
+                            Sefip30(QStringLiteral("99999999999"), QStringLiteral("BIA"), QString())}));
+    TImportQuestor opcoes{QString(), questor.Path(), QStringLiteral("SYSDBA"), QString()};
+    log_.clear();
+    TImportacaoSefip importacao;
+    importacao.Transacao = tr_;
+    importacao.Log = [this](const QString &l) { log_ << l; };
+    importacao.CriarCodigos = [&] { return std::make_unique<TCodigosQuestor>(opcoes); };
+    ASSERT_TRUE(ImportarFuncionariosSefip(sefip, {{0, 12, QStringLiteral("00000012")}}, importacao));
+    EXPECT_EQ(Scalar(QStringLiteral("select MATRICULA from FUNCIONARIO where PIS_PASEP = '12345678901'")).toString(),
+              QStringLiteral("77"));
+    EXPECT_TRUE(Scalar(QStringLiteral("select MATRICULA from FUNCIONARIO where PIS_PASEP = '99999999999'")).isNull());
+
+    // A Questor database that cannot be reached: nothing is written and the log says why.
+    opcoes.QUESTOR_PATH = dir_.File(QStringLiteral("nao-existe.fdb"));
+    Exec(QStringLiteral("delete from FUNCIONARIO where CLIENTEID = 12 and PIS_PASEP <> ''"));
+    EXPECT_FALSE(ImportarFuncionariosSefip(sefip, {{0, 12, QStringLiteral("00000012")}}, importacao));
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from FUNCIONARIO where PIS_PASEP = '12345678901'")).toInt(), 0);
+    EXPECT_TRUE(log_.last().startsWith(QStringLiteral("[ERRO]-"))) << log_.last().toStdString();
+}
+
+TEST_F(EmployeeImport, ADominioOfficeReadsTheClientsThatUseTheEventsAndImportsTheirEmployees)
+{
+    Store(QStringLiteral("DIR_SISTEMA"), QStringLiteral("10"));
+    Exec(QStringLiteral("update CLIENTE set APONTAMENTO_UTILIZA = 'N' where ID = 13"));
+    QStringList lidos;
+    SetLeitorDominioFuncionarios([&](const QString &codigo, const std::function<void(const TDominioLinha &)> &linha) {
+        lidos << codigo;
+        const QVariantMap row{{"i_empregados", "0042"}, {"nome", "Rita"}, {"vinculo", "1"}, {"admissao", QDate(2022, 2, 1)}};
+        linha([&](const QString &coluna) { return row.value(coluna); });
+    });
+    TFormPtr<TfrmImportaSEFIP> form(CreateForm<TfrmImportaSEFIP>(nullptr));
+    form->Show();
+    EXPECT_TRUE(form->edtDir->isHidden() && form->chbSubpastas->isHidden());
+    EXPECT_FALSE(form->btnDominioSistemas->isHidden());
+    form->btnDominioSistemasClick();
+    SetLeitorDominioFuncionarios(&LerEmpregadosDominio);
+    EXPECT_EQ(lidos, QStringList{QStringLiteral("00000012")});
+    ASSERT_EQ(form->ListClientes->ItemCount(), 1);
+    EXPECT_TRUE(form->ListClientes->Item(0)->text(TfrmImportaSEFIP::kColArquivo).isEmpty());
+    {
+        ScriptedMessages boxes;
+        boxes.Expect(QStringLiteral("Importação realizada com sucesso!"), BoxResult::Ok);
+        form->btnOKClick();
+    }
+    EXPECT_EQ(Rows(QStringLiteral("select NOME, ORIGEM, ADMISSAO from FUNCIONARIO where CLIENTEID = 12 and MATRICULA = '42'")),
+              (QList<QVariantList>{{QStringLiteral("RITA"), QStringLiteral("S"), QDate(2022, 2, 1)}}));
 }

@@ -19,7 +19,10 @@
 #include "framework/data/transaction_params.h"
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/ui/orvmessage.h"
+#include "payroll/employees/import/codigos_questor.h"
 #include "payroll/employees/import/importa_funcionarios.h"
+#include "payroll/employees/import/leitor_dominio.h"
+#include "registry/core/dm_tarvix.h"
 #include "registry/core/dm_common.h"
 
 namespace tarvix {
@@ -28,7 +31,7 @@ namespace {
 
 TLeitorDominio &leitorDominio()
 {
-    static TLeitorDominio leitor;
+    static TLeitorDominio leitor = &LerEmpregadosDominio;
     return leitor;
 }
 
@@ -86,7 +89,7 @@ TfrmImportaSEFIP::TfrmImportaSEFIP(QWidget *owner) : TClsCustomDialog(owner)
     ListClientes->AddColumn(QString(), 34);
     ListClientes->AddColumn(QStringLiteral("Código"), 70);
     ListClientes->AddColumn(QStringLiteral("Razão Social/Nome"), 300);
-    ListClientes->AddColumn(QStringLiteral("Documento"), 125);
+    ListClientes->AddColumn(QStringLiteral("Documento"), 140);
     ListClientes->AddColumn(QStringLiteral("Quant. Func."), 75);
     ListClientes->AddColumn(QStringLiteral("Caminho do arquivo SEFIP.RE"), 350);
     ListClientes->AddColumn(QStringLiteral("INDEX"), 0);
@@ -316,6 +319,15 @@ bool TfrmImportaSEFIP::Importar()
     TImportacaoSefip importacao;
     importacao.Transacao = OrvIBTransaction;
     importacao.Log = [this](const QString &texto) { memLog->appendPlainText(texto); };
+    // Registration numbers for employees read without one: the Questor office's database.
+    // (The Contmatic offices' employee files are not read here.)
+    if (ClsDBDataModule && dmTarvix &&
+        ClsDBDataModule->GetParamFor(QStringLiteral("DIR_SISTEMA"), QString(), QStringLiteral("8")) == QStringLiteral("11"))
+        importacao.CriarCodigos = []() -> std::unique_ptr<ICodigosNoSistema> {
+            TOption option;
+            dmTarvix->ReadOptions(option);
+            return std::make_unique<TCodigosQuestor>(option.Questor);
+        };
     const bool ok = ImportarFuncionariosSefip(*sefip_, linhas, importacao);
     if (ok)
         ShowMessageBox(QStringLiteral("Importação SEFIP"), QStringLiteral("Importação realizada com sucesso!"),

@@ -21,7 +21,8 @@ class TCmListView;
 class TCmPanel;
 class TOrvIBTransaction;
 
-// Where the window reads the Domínio employees; none until the Domínio importer installs it.
+// Where the window reads the Domínio employees: the Domínio importer's employee query
+// (LerEmpregadosDominio) unless a test puts another reader in its place.
 void SetLeitorDominioFuncionarios(TLeitorDominio leitor);
 const TLeitorDominio &LeitorDominioFuncionarios();
 

@@ -210,7 +210,9 @@ bool ImportarFuncionariosSefip(const TSefip &sefip, const std::vector<TLinhaImpo
         tr->StartTransaction();
     bool sucesso = false;
     try {
-        TGravacaoFuncionario gravacao(tr, importacao.Codigos);
+        const std::unique_ptr<ICodigosNoSistema> codigos =
+            importacao.CriarCodigos ? importacao.CriarCodigos() : nullptr;
+        TGravacaoFuncionario gravacao(tr, codigos.get());
         TCmIBSQL cliente;
         cliente.SetDatabase(tr->DefaultDatabase());
         cliente.SetTransaction(tr);
@@ -223,9 +225,9 @@ bool ImportarFuncionariosSefip(const TSefip &sefip, const std::vector<TLinhaImpo
                     if (codigos)
                         codigos->Limpar();
                 }
-            } limpa{importacao.Codigos};
-            if (importacao.Codigos)
-                importacao.Codigos->Carregar(linha.Codigo);
+            } limpa{codigos.get()};
+            if (codigos)
+                codigos->Carregar(linha.Codigo);
             const bool indiceValido = linha.Indice >= 0 && linha.Indice < sefip.QuantidadeEmpresas();
             const QString nome = indiceValido ? sefip.GetEmpresa(linha.Indice).Nome : QString();
             cliente.ParamByName(QStringLiteral("ID")).SetAsInteger(linha.ClienteId);

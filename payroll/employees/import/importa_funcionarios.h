@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "payroll/employees/import/sefip.h"
@@ -34,7 +35,9 @@ public:
 struct TImportacaoSefip {
     TOrvIBTransaction *Transacao = nullptr;
     std::function<void(const QString &)> Log;  // the window's log lines
-    ICodigosNoSistema *Codigos = nullptr;      // none: employees without a number keep none
+    // Made once the run starts (a connection to the office's payroll system); none: employees
+    // read without a number keep none. What it raises fails the run like any other error.
+    std::function<std::unique_ptr<ICodigosNoSistema>()> CriarCodigos;
 };
 
 // True when at least one chosen company passed the client checks; false when none did or the
