@@ -1,7 +1,9 @@
 // One start of the loader over a small package: what it writes, logs, records and starts.
 #include <QDir>
 #include <QFile>
-#include <QTest>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -275,11 +277,13 @@ TEST_F(LoaderRun, SameFileInTheSameSecondReplacesItsLogEntry)
 
 TEST_F(LoaderRun, TheMainProgramIsStartedDetachedWithTheArgumentsAsGiven)
 {
+    // The carried "main program" reports its folder and arguments to the test over loopback.
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost));
     const QString prog = Prog();
-    const QString out = dir_.File(QStringLiteral("args.txt"));
     Put(dir_.File(QStringLiteral("main.sh")),
-        QStringLiteral("#!/bin/sh\n{ pwd; for a in \"$@\"; do echo \"[$a]\"; done; } > '%1.tmp' && mv '%1.tmp' '%1'\n")
-            .arg(out)
+        QStringLiteral("#!/bin/bash\nexec 3<>/dev/tcp/127.0.0.1/%1\n{ pwd; for a in \"$@\"; do echo \"[$a]\"; done; } >&3\n")
+            .arg(listener.serverPort())
             .toUtf8());
     TLoaderContext context;
     context.Place = {prog, QStringLiteral("Tarvix"), QStringLiteral("ESTACAO")};
@@ -288,8 +292,14 @@ TEST_F(LoaderRun, TheMainProgramIsStartedDetachedWithTheArgumentsAsGiven)
     Pack({{QStringLiteral("TARVIXCORE_dll"), dir_.File(QStringLiteral("main.sh"))}});
     TLoader loader(context, TPayload::Read(dir_.File(QStringLiteral("carrier"))));
     EXPECT_EQ(loader.Run({QStringLiteral("um dois"), QStringLiteral("três")}), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(out), 10000);
-    EXPECT_EQ(QString::fromUtf8(Contents(out)), QStringLiteral("%1\n[um dois]\n[três]\n").arg(dir_.Path()));
+
+    ASSERT_TRUE(listener.waitForNewConnection(30000));
+    std::unique_ptr<QTcpSocket> report(listener.nextPendingConnection());
+    QByteArray received;
+    while (report->state() == QAbstractSocket::ConnectedState && report->waitForReadyRead(30000))
+        received += report->readAll();
+    received += report->readAll();
+    EXPECT_EQ(QString::fromUtf8(received), QStringLiteral("%1\n[um dois]\n[três]\n").arg(dir_.Path()));
 
     // A program that cannot be started is told, not ignored.
     startResult_ = false;
