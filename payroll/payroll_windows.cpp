@@ -3,6 +3,7 @@
 #include "forms/menu/feature_windows.h"
 #include "payroll/apontamento/frm_exportar_apontamento.h"
 #include "payroll/employees/frm_cad_funcionario.h"
+#include "payroll/employees/import/frm_importa_sefip.h"
 #include "payroll/events/frm_cad_evento_cliente.h"
 #include "payroll/events/frm_cad_evento_folha.h"
 #include "payroll/reports/rel_apontamento.h"
@@ -21,6 +22,7 @@ void RegisterPayrollWindows()
     RegisterFeatureWindow(QStringLiteral("TfrmCadEventoFolha"), FormClassOf<TfrmCadEventoFolha>());
     RegisterFeatureWindow(QStringLiteral("TfrmCadEventoCliente"), FormClassOf<TfrmCadEventoCliente>());
     RegisterFeatureWindow(QStringLiteral("TfrmCadFuncionario"), FormClassOf<TfrmCadFuncionario>());
+    RegisterFeatureWindow(QStringLiteral("TfrmImportaSEFIP"), FormClassOf<TfrmImportaSEFIP>());
     RegisterFeatureWindow(QStringLiteral("TfrmSelRelacaoEventos"), FormClassOf<TfrmSelRelacaoEventos>());
 }
 

@@ -1,11 +1,13 @@
 #include "importers/core/btrieve/recbridge_channel.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstring>
 #include <vector>
 
 #include "framework/library/orv_library.h"
+#include "framework/library/recbridge_registration.h"
 #include "importers/core/btrieve/btrieve_library_requester.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/win1252.h"
@@ -42,7 +44,14 @@ int16_t CallRequester(void *context, uint16_t operation, void *block, void *data
 
 void TRecbridgeChannel::Load(const QString &libraryFolder)
 {
-    library_ = std::make_unique<TOrvLibrary>(libraryFolder, QString::fromLatin1(kRecbridgeFileName));
+    // Without a folder: where the loader recorded the library for this user, else the program folder.
+    QString folder = libraryFolder;
+    if (folder.isEmpty()) {
+        const QFileInfo registered(RegisteredRecbridgePath());
+        if (!registered.filePath().isEmpty() && registered.isFile())
+            folder = registered.absolutePath();
+    }
+    library_ = std::make_unique<TOrvLibrary>(folder, QString::fromLatin1(kRecbridgeFileName));
     library_->Load();
     api_ = std::make_unique<Api>();
 #define TARVIX_RECBRIDGE_ENTRY(name) \

@@ -1,6 +1,7 @@
 #pragma once
 // The Btrieve channel object of libRecbridge.so as the importers use it: the library loaded by
-// absolute path (the program folder unless another is given), one object made over the Btrieve
+// absolute path (from the folder given; without one, where the loader Tarvix recorded it for
+// the user, else the program folder), one object made over the Btrieve
 // client named in "connection.ini" or over a requester given (the fixture engine in tests), and
 // every failed call raised as Exception with its Portuguese text. Btrieve statuses do not raise:
 // they stay in ErrCode/ErrDescription, read after each call. Text crosses as Windows-1252.

@@ -1,0 +1,224 @@
+// The employee file readers over small fixture files.
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include "payroll/employees/import/sefip.h"
+#include "support/temp_dir.h"
+#include "payroll/employee_files.h"
+
+using namespace tarvix;
+using namespace tarvix::test;
+
+namespace {
+
+class EmployeeReaders : public ::testing::Test {
+protected:
+    void SetUp() override { TSefip::SetHojeParaTestes(QStringLiteral("14/12/2026")); }
+    void TearDown() override { TSefip::SetHojeParaTestes(QString()); }
+    QString File(const QString &name) { return dir_.File(name); }
+    TempDir dir_;
+};
+
+} // namespace
+
+TEST_F(EmployeeReaders, SefipReadsCompanyWorkersAddressesAndTheLatestMovements)
+{
+    GravarLinhas(File(QStringLiteral("SEFIP.RE")),
+                 {Sefip00(QStringLiteral("2024"), QStringLiteral("03")), Sefip10(kCnpj, QStringLiteral("PADARIA BOA VISTA LTDA")),
+                  Sefip30(QStringLiteral("12345678901"), QStringLiteral("JOÃO DA SILVA"), QStringLiteral("00000000123")),
+                  Sefip14(QStringLiteral("12345678901"), QStringLiteral("JOÃO DA SILVA"), QStringLiteral("São Paulo")),
+                  Sefip32(QStringLiteral("12345678901"), QStringLiteral("P1"), QStringLiteral("10/03/2020")),
+                  Sefip32(QStringLiteral("12345678901"), QStringLiteral("Q1"), QStringLiteral("05/03/2020")),
+                  Sefip32(QStringLiteral("12345678901"), QStringLiteral("Z1"), QStringLiteral("15/04/2020")),
+                  Sefip32(QStringLiteral("99999999999"), QStringLiteral("H"), QStringLiteral("01/01/2021")),
+                  // a worker whose address comes first, then dismissed, then an unknown code
+                  Sefip14(QStringLiteral("22222222222"), QStringLiteral("MARIA"), QStringLiteral("Campinas")),
+                  Sefip30(QStringLiteral("22222222222"), QStringLiteral("MARIA"), QStringLiteral("ABC")),
+                  Sefip32(QStringLiteral("22222222222"), QStringLiteral("P1"), QStringLiteral("01/02/2021")),
+                  Sefip32(QStringLiteral("22222222222"), QStringLiteral("I1"), QStringLiteral("28/02/2021")),
+                  Sefip32(QStringLiteral("22222222222"), QStringLiteral("M"), QStringLiteral("01/03/2021")),
+                  Registro(360, {{1, "90"}})});
+    TSefip sefip;
+    sefip.LerPasta(dir_.Path(), false);
+    ASSERT_EQ(sefip.QuantidadeEmpresas(), 1);
+    const TSefipEmpresa &e = sefip.GetEmpresa(0);
+    EXPECT_EQ(e.TipoInscricao, siCNPJ);
+    EXPECT_EQ(e.Inscricao, kCnpj);
+    EXPECT_EQ(e.Nome, QStringLiteral("PADARIA BOA VISTA LTDA"));
+    EXPECT_EQ(e.Competencia, QStringLiteral("01/03/2024"));
+    ASSERT_EQ(e.QuantidadeFuncionarios(), 2);
+
+    const TSefipFuncionario &joao = e.Funcionarios[0];
+    EXPECT_EQ(joao.Nome, QStringLiteral("JOÃO DA SILVA")); // Windows-1252 bytes
+    EXPECT_EQ(joao.Matricula, QStringLiteral("123"));
+    EXPECT_EQ(joao.Admissao, QStringLiteral("02/01/2020"));
+    EXPECT_EQ(joao.Nascimento, QStringLiteral("15/06/1990"));
+    EXPECT_EQ(joao.Remuneracao, QStringLiteral("250000"));
+    EXPECT_TRUE(joao.EnderecoImportado);
+    EXPECT_EQ(joao.Cidade, QStringLiteral("São Paulo"));
+    EXPECT_EQ(joao.CEP, QStringLiteral("01310-100"));
+    EXPECT_EQ(joao.Motivo, QStringLiteral("P1"));
+    EXPECT_EQ(joao.Afastamento, QStringLiteral("10/03/2020"));
+    EXPECT_EQ(joao.Retorno, QStringLiteral("15/04/2020"));
+
+    const TSefipFuncionario &maria = e.Funcionarios[1];
+    EXPECT_EQ(maria.Matricula, QStringLiteral("ABC"));
+    EXPECT_EQ(maria.Rescisao, QStringLiteral("28/02/2021"));
+    EXPECT_TRUE(maria.Motivo.isEmpty() && maria.Afastamento.isEmpty() && maria.Retorno.isEmpty());
+}
+
+TEST_F(EmployeeReaders, AMalformedLineIsReportedWithItsLineAndNothingOfTheFileIsKept)
+{
+    TSefip sefip;
+    GravarLinhas(File(QStringLiteral("boa.FUN")), {AlterdataLinha(QStringLiteral("000007"), QStringLiteral("ANA"), QStringLiteral("33333333333"))});
+    sefip.LerArquivoFUN(File(QStringLiteral("boa.FUN")));
+    ASSERT_EQ(sefip.QuantidadeEmpresas(), 1);
+
+    struct Case {
+        const char *name;
+        QStringList lines;
+        const char *line;
+    };
+    const Case cases[] = {
+        {"SEFIP.RE",
+         {Sefip10(kCnpj, QStringLiteral("EMPRESA")), Sefip30(QStringLiteral("1"), QStringLiteral("A"), QStringLiteral("1")),
+          Sefip30(QStringLiteral("2"), QStringLiteral("B"), QStringLiteral("2")).left(150)},
+         "linha 3"},
+        {"SEFIP.RE",
+         {Sefip10(kCnpj, QStringLiteral("EMPRESA")), Sefip30(QStringLiteral("1"), QStringLiteral("A"), QStringLiteral("1")),
+          Sefip32(QStringLiteral("1"), QStringLiteral("P1"), QStringLiteral("10/03/2020")),
+          Sefip32(QStringLiteral("1"), QStringLiteral("P2"), QStringLiteral("31/02/2020"))},
+         "linha 4"},
+        {"0045.FUN",
+         {AlterdataLinha(QStringLiteral("1"), QStringLiteral("A"), QStringLiteral("1")),
+          AlterdataLinha(QStringLiteral("2"), QStringLiteral("B"), QStringLiteral("2")).left(700)},
+         "linha 2"},
+        {"PONTO.TXT",
+         DimepGrupo(QStringLiteral("000045"), QStringLiteral("1"), QStringLiteral("A")) +
+             QStringList{QStringLiteral("000045   2  CURTA")},
+         "linha 4"},
+    };
+    for (const Case &c : cases) {
+        TempDir sub;
+        const QString file = sub.File(QString::fromLatin1(c.name));
+        GravarLinhas(file, c.lines);
+        try {
+            const QString name = QString::fromLatin1(c.name);
+            if (name.endsWith(QStringLiteral(".FUN")))
+                sefip.LerArquivoFUN(file);
+            else if (name.endsWith(QStringLiteral(".TXT")))
+                sefip.LerArquivoTXT(file);
+            else
+                sefip.LerSefipRE(file);
+            ADD_FAILURE() << c.name << " was read";
+        } catch (const ESefipFileError &e) {
+            EXPECT_TRUE(e.Message().contains(QString::fromLatin1(c.line))) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QDir::toNativeSeparators(file))) << e.Message().toStdString();
+        }
+        EXPECT_EQ(sefip.QuantidadeEmpresas(), 1) << c.name;
+    }
+}
+
+TEST_F(EmployeeReaders, TimeClockFilesByTheirLayouts)
+{
+    // DIMEP: 7 lines read as groups starting at lines 1, 4 and 7; the last line alone.
+    QStringList dimep = DimepGrupo(QStringLiteral("000045"), QStringLiteral("000000000000012"), QStringLiteral("CARLOS"));
+    dimep += DimepGrupo(QStringLiteral("000045"), QStringLiteral("13"), QStringLiteral("DANIEL"));
+    dimep += DimepGrupo(QStringLiteral("000046"), QStringLiteral("14"), QStringLiteral("EVA")).first();
+    GravarLinhas(File(QStringLiteral("ponto.txt")), dimep, true); // UTF-8 is read as well
+    // A ".FUN" whose first line is 819 characters long is not an Alterdata file.
+    GravarLinhas(File(QStringLiteral("0050.FUN")), {AlterdataLinha(QStringLiteral("1"), QStringLiteral("X"), QStringLiteral("1")).left(819)});
+    // SEFIP.RE.TXT is a DIMEP candidate, and these lines do not fit that layout.
+    GravarLinhas(File(QStringLiteral("SEFIP.RE.TXT")), {Sefip10(kCnpj, QStringLiteral("EMPRESA"))});
+    GravarLinhas(File(QStringLiteral("0051.fun")),
+                 {AlterdataLinha(QStringLiteral("000007"), QStringLiteral("ANA"), QStringLiteral("33333333333")),
+                  AlterdataLinha(QStringLiteral("7"), QStringLiteral("ANA PAULA"), QStringLiteral("33333333333"))});
+
+    TSefip sefip;
+    sefip.LerPasta(dir_.Path(), false);
+    ASSERT_EQ(sefip.QuantidadeEmpresas(), 3);
+    const TSefipEmpresa &alterdata = sefip.GetEmpresa(0);
+    EXPECT_EQ(alterdata.Inscricao, QStringLiteral("0051"));
+    EXPECT_EQ(alterdata.Origem, soAlterdata);
+    EXPECT_EQ(alterdata.Nome, TSefip::kNomePadrao);
+    EXPECT_EQ(alterdata.Competencia, QStringLiteral("14/12/2026"));
+    ASSERT_EQ(alterdata.QuantidadeFuncionarios(), 1); // 000007 and 7 are one employee
+    EXPECT_EQ(alterdata.Funcionarios[0].Nome, QStringLiteral("ANA PAULA"));
+    EXPECT_EQ(alterdata.Funcionarios[0].Endereco, QStringLiteral("Rua Sete, 12 ap 3"));
+    EXPECT_EQ(alterdata.Funcionarios[0].PIS, QStringLiteral("33333333333"));
+    EXPECT_EQ(alterdata.Funcionarios[0].Categoria, QStringLiteral("01"));
+
+    const int d45 = sefip.LocalizarEmpresa(siCodigo, QStringLiteral("000045"));
+    ASSERT_GE(d45, 0);
+    EXPECT_EQ(sefip.GetEmpresa(d45).Origem, soDimep);
+    ASSERT_EQ(sefip.GetEmpresa(d45).QuantidadeFuncionarios(), 2);
+    EXPECT_EQ(sefip.GetEmpresa(d45).Funcionarios[0].Matricula, QStringLiteral("12"));
+    EXPECT_EQ(sefip.GetEmpresa(d45).Funcionarios[0].Admissao, QStringLiteral("02/01/2020"));
+    EXPECT_FALSE(sefip.GetEmpresa(d45).Funcionarios[0].EnderecoImportado);
+    EXPECT_GE(sefip.LocalizarEmpresa(siCodigo, QStringLiteral("000046")), 0);
+}
+
+TEST_F(EmployeeReaders, FolderScanMergesOneCompanyOverSubfoldersByPis)
+{
+    GravarLinhas(File(QStringLiteral("sefip.re")),
+                 {Sefip00(QStringLiteral("2024"), QStringLiteral("02")), Sefip10(kCnpj, QStringLiteral("PRIMEIRO NOME")),
+                  Sefip30(QStringLiteral("11111111111"), QStringLiteral("ANA"), QStringLiteral("1"))});
+    QDir(dir_.Path()).mkdir(QStringLiteral("marco"));
+    GravarLinhas(File(QStringLiteral("marco/SEFIP.RE")),
+                 {Sefip10(kCnpj, QStringLiteral("OUTRO NOME")),
+                  Sefip30(QStringLiteral("11111111111"), QStringLiteral("ANA MARIA"), QStringLiteral("1")),
+                  Sefip30(QStringLiteral("22222222222"), QStringLiteral("BIA"), QStringLiteral("2"))});
+
+    TSefip semSub;
+    semSub.LerPasta(dir_.Path(), false);
+    ASSERT_EQ(semSub.QuantidadeEmpresas(), 1);
+    EXPECT_EQ(semSub.GetEmpresa(0).QuantidadeFuncionarios(), 1);
+
+    TSefip sefip;
+    sefip.LerPasta(dir_.Path(), true);
+    ASSERT_EQ(sefip.QuantidadeEmpresas(), 1);
+    const TSefipEmpresa &e = sefip.GetEmpresa(0);
+    EXPECT_EQ(e.Nome, QStringLiteral("PRIMEIRO NOME"));
+    EXPECT_EQ(e.Competencia, QStringLiteral("01/02/2024"));
+    ASSERT_EQ(e.QuantidadeFuncionarios(), 2);
+    EXPECT_EQ(e.Funcionarios[0].Nome, QStringLiteral("ANA MARIA"));
+}
+
+TEST(EmployeeReaderRules, RegistrationNumbersAndDominioRows)
+{
+    for (const auto &[in, out] : {std::pair{"000123", "123"}, std::pair{"ABC", "ABC"}, std::pair{"0", "0"},
+                                  std::pair{" 42 ", "42"}, std::pair{"-5", "-5"}, std::pair{"99999999999", "99999999999"}})
+        EXPECT_EQ(TSefip::NormalizarMatricula(QString::fromLatin1(in)), QString::fromLatin1(out)) << in;
+
+    TSefip::SetHojeParaTestes(QStringLiteral("14/12/2026"));
+    TSefip sefip;
+    const QList<QVariantMap> rows = {
+        {{"i_empregados", "0010"}, {"nome", " ANA "}, {"admissao", QDate(2020, 1, 2)}, {"data_nascimento", QDate(1990, 6, 15)},
+         {"vinculo", "11"}, {"endereco", "Rua A"}, {"numero_end", "5"}, {"complemento", "B"}, {"bairro", "Centro"},
+         {"cidade", "Cidade Com Um Nome Muito Longo"}, {"cep", "01000-000"}, {"estado", "SP"}, {"pis", "123.45678.90-1"},
+         {"demissao", QDate(1899, 12, 30)}, {"cart_prof", "12345678"}, {"cpf", "987.654.321-00"}, {"serie_cart_prof", "001"}},
+        {{"i_empregados", "11"}, {"nome", "BIA"}, {"vinculo", "abc"}, {"cart_prof", "00123"}, {"demissao", QDate(2021, 5, 3)}},
+    };
+    sefip.LerDominio(QStringLiteral("00000012"), [&](const QString &, const std::function<void(const TDominioLinha &)> &linha) {
+        for (const QVariantMap &row : rows)
+            linha([&](const QString &coluna) { return row.value(coluna); });
+    });
+    sefip.LerDominio(QStringLiteral("00000013"), [](const QString &, const auto &) {});
+    TSefip::SetHojeParaTestes(QString());
+    ASSERT_EQ(sefip.QuantidadeEmpresas(), 2);
+    EXPECT_EQ(sefip.GetEmpresa(1).QuantidadeFuncionarios(), 0);
+    const TSefipFuncionario &ana = sefip.GetEmpresa(0).Funcionarios[0];
+    EXPECT_EQ(ana.Matricula, QStringLiteral("10"));
+    EXPECT_EQ(ana.Nome, QStringLiteral("ANA"));
+    EXPECT_EQ(ana.Categoria, QStringLiteral("11"));
+    EXPECT_EQ(ana.Endereco, QStringLiteral("Rua A, 5B"));
+    EXPECT_EQ(ana.Cidade, QStringLiteral("Cidade Com Um Nome M"));
+    EXPECT_EQ(ana.PIS, QStringLiteral("12345678901"));
+    EXPECT_TRUE(ana.Rescisao.isEmpty());
+    EXPECT_EQ(ana.NumeroCTPS, QStringLiteral("9876543"));
+    const TSefipFuncionario &bia = sefip.GetEmpresa(0).Funcionarios[1];
+    EXPECT_EQ(bia.Categoria, QStringLiteral("1"));
+    EXPECT_EQ(bia.NumeroCTPS, QStringLiteral("123"));
+    EXPECT_EQ(bia.Rescisao, QStringLiteral("03/05/2021"));
+}
