@@ -51,17 +51,6 @@ void TTabelasAsplan::Fecha()
         table->reset();
 }
 
-QString CompletaCNPJCPF(const QString &digits)
-{
-    return digits.rightJustified(digits.size() > 11 ? 14 : 11, QLatin1Char('0'));
-}
-
-QString FormataCEP(const QString &text)
-{
-    const QString cep = text.size() >= 8 ? text : text.rightJustified(8, QLatin1Char('0'));
-    return cep.left(5) + QLatin1Char('-') + cep.mid(5, 3);
-}
-
 TLeitoresAsplan::TLeitoresAsplan(TExecucaoAsplan &execucao, TTabelasAsplan &tabelas, TPoliticaAsplan politica)
     : execucao_(execucao), tabelas_(tabelas), politica_(std::move(politica))
 {

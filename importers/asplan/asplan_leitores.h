@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QString>
 
+#include "importers/core/family/client_fields.h"
 #include "registry/core/movement_import.h"
 #include "taxes/items/tax_items.h"
 
@@ -82,9 +83,5 @@ private:
     TPoliticaAsplan politica_;
 };
 
-// The register rules of both importers: the digits padded to a CNPJ (more than 11) or a CPF,
-// and the postcode padded to 8 and written "nnnnn-nnn".
-QString CompletaCNPJCPF(const QString &digits);
-QString FormataCEP(const QString &text);
 
 } // namespace tarvix

@@ -14,19 +14,6 @@ void Coluna(TClienteOrigem &cliente, const QString &nome, const QString &valor)
         cliente.Colunas.append({nome, valor});
 }
 
-QString LarguraCnpjCpf(const QString &digitos)
-{
-    if (digitos.size() >= 14)
-        return digitos;
-    return digitos.rightJustified(digitos.size() > 11 ? 14 : 11, QLatin1Char('0'));
-}
-
-QString FormataCEP(const QString &texto)
-{
-    const QString digits = OnlyDigits(texto).rightJustified(8, QLatin1Char('0'));
-    return digits.left(5) + QLatin1Char('-') + digits.mid(5, 3);
-}
-
 QString InteiroSemZeros(const QString &digitos)
 {
     bool ok = false;

@@ -3,6 +3,7 @@
 
 #include <QString>
 
+#include "importers/core/family/client_fields.h"
 #include "importers/core/family/importer_family.h"
 
 namespace tarvix {
@@ -10,10 +11,6 @@ namespace tarvix {
 // Adds a CLIENTE column (NOME and CODIGO go to their own members).
 void Coluna(TClienteOrigem &cliente, const QString &nome, const QString &valor);
 
-// Digits longer than 11 filled on the left with "0" to 14, others to 11; 14 or more unchanged.
-QString LarguraCnpjCpf(const QString &digitos);
-// The digits filled on the left with "0" to 8 and written "99999-999" (further digits dropped).
-QString FormataCEP(const QString &texto);
 // A whole number written without leading zeros ("01" gives "1"); "0" when it is none.
 QString InteiroSemZeros(const QString &digitos);
 // Fewer than 10 digits: all of them and no DDD; otherwise the first two as the DDD (without

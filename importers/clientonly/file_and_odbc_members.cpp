@@ -125,7 +125,7 @@ TClienteOrigem TdmImportacaoFolhaMatic::Mapeia(TDataSet &e, bool cae)
     Coluna(c, QStringLiteral("CODIGO"), v("CODIGO"));
     const bool pessoa = OnlyDigits(v("CGC")).size() < 14;
     Coluna(c, QStringLiteral("TIPOPESSOA"), pessoa ? QStringLiteral("1") : QStringLiteral("2"));
-    Coluna(c, QStringLiteral("CNPJ_CPF"), LarguraCnpjCpf(OnlyDigits(pessoa ? v("CPF") : v("CGC"))));
+    Coluna(c, QStringLiteral("CNPJ_CPF"), CompletaCNPJCPF(OnlyDigits(pessoa ? v("CPF") : v("CGC"))));
     Coluna(c, QStringLiteral("IE_RG"), v("INSCR"));
     Coluna(c, QStringLiteral("CCM"), v("IEM"));
     Coluna(c, QStringLiteral("NOME"), v("RAZAOSOC"));

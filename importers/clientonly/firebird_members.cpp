@@ -71,7 +71,7 @@ TFirebirdSourceParams FirebirdMemberParams(const QString &server, const QString 
 void DocumentoSomenteCliente(TClienteOrigem &c, const QString &texto)
 {
     const QString digits = OnlyDigits(texto);
-    Coluna(c, QStringLiteral("CNPJ_CPF"), LarguraCnpjCpf(digits));
+    Coluna(c, QStringLiteral("CNPJ_CPF"), CompletaCNPJCPF(digits));
     Coluna(c, QStringLiteral("TIPOPESSOA"), digits.size() > 11 ? QStringLiteral("2") : QStringLiteral("1"));
 }
 
@@ -205,7 +205,7 @@ TClienteOrigem TdmImportacaoQuestor::Mapeia(TDataSet &e, bool)
     Coluna(c, QStringLiteral("NOME"), Texto(e, "NOMEESTABCOMPLETO"));
     Coluna(c, QStringLiteral("FANTASIA"), Texto(e, "NOMEFANTASIA"));
     Coluna(c, QStringLiteral("TIPOPESSOA"), pessoa ? QStringLiteral("1") : QStringLiteral("2"));
-    Coluna(c, QStringLiteral("CNPJ_CPF"), LarguraCnpjCpf(OnlyDigits(Texto(e, "INSCRFEDERAL"))));
+    Coluna(c, QStringLiteral("CNPJ_CPF"), CompletaCNPJCPF(OnlyDigits(Texto(e, "INSCRFEDERAL"))));
     Coluna(c, QStringLiteral("IE_RG"), Texto(e, "INSCRESTAD"));
     Coluna(c, QStringLiteral("CCM"), Texto(e, "INSCRMUNIC"));
     Coluna(c, QStringLiteral("ENDERECO"), Texto(e, "LOGRADESTAB") + QLatin1Char(' ') + Texto(e, "ENDERECOESTAB"));

@@ -16,11 +16,6 @@
 
 namespace tarvix {
 
-QString CompletaCNPJCPF(const QString &digitos)
-{
-    return digitos.rightJustified(digitos.size() > 11 ? 14 : 11, QLatin1Char('0'));
-}
-
 TdmImportacaoNetSpeed::TdmImportacaoNetSpeed(QObject *owner)
     : TImportadorFirebird(owner), IMPOSTOS(std::make_unique<TDbfTable>())
 {

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "importers/core/family/client_fields.h"
 #include "importers/core/family/firebird_importer.h"
 #include "registry/core/options.h"
 
@@ -38,8 +39,6 @@ private:
     QString codigoAberto_;
 };
 
-// A CNPJ or CPF of digits: more than 11 filled with "0" to 14, otherwise to 11.
-QString CompletaCNPJCPF(const QString &digitos);
 
 void RegisterImportadorNetSpeed();
 

@@ -3,12 +3,13 @@
 namespace tarvix::loader {
 
 namespace {
-// Plug-in libraries live beside the main program, which loads them from there by absolute path.
+// Plug-in libraries live where the main program loads them by absolute path: beside it, and the
+// PostgreSQL importer library in "LibPostGreSQL/" below it.
 constexpr TCarriedFile kCarriedFiles[] = {
     {"TARVIXCORE_dll", TResourceType::ExeFile, "", "TarvixCore", TWriteMode::MissingOrOlder, false},
     {"IMPORDEX_DLL", TResourceType::DllFile, "", "libImpordex.so", TWriteMode::MissingOrOlder, false},
     {"RECBRIDGE_DLL", TResourceType::DllFile, "", "libRecbridge.so", TWriteMode::MissingOrOlder, true},
-    {"VENDREL_DLL", TResourceType::DllFile, "", "libVendrel.so", TWriteMode::MissingOrOlder, false},
+    {"VENDREL_DLL", TResourceType::DllFile, "LibPostGreSQL", "libVendrel.so", TWriteMode::MissingOrOlder, false},
 };
 } // namespace
 

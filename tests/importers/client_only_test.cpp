@@ -32,7 +32,7 @@ TEST(ClientOnlyValues, SharedRules)
     } widths[] = {{"123456789", "00123456789"}, {"1234567800019", "01234567800019"}, {"", "00000000000"},
                   {"123456789012345", "123456789012345"}};
     for (const Width &w : widths)
-        EXPECT_EQ(LarguraCnpjCpf(QLatin1String(w.in)), QLatin1String(w.out)) << w.in;
+        EXPECT_EQ(CompletaCNPJCPF(QLatin1String(w.in)), QLatin1String(w.out)) << w.in;
     struct Cep {
         const char *in, *out;
     } ceps[] = {{"01310-100", "01310-100"}, {"1310100", "01310-100"}, {"", "00000-000"}, {"013101001", "01310-100"}};

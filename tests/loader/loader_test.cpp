@@ -117,7 +117,7 @@ TEST_F(LoaderRun, FreshFolderGetsEveryCarriedFileThenTheMainProgramStarts)
     const std::pair<const char *, const char *> written[] = {{"TarvixCore", "1_0_0_77"},
                                                              {"libImpordex.so", "1_0_0_76"},
                                                              {"libRecbridge.so", "1_0_0_77"},
-                                                             {"libVendrel.so", "1_0_0_78"}};
+                                                             {"LibPostGreSQL/libVendrel.so", "1_0_0_78"}};
     for (const auto &[name, version] : written) {
         const QString target = prog + QString::fromLatin1(name);
         EXPECT_EQ(Contents(target), Contents(Library(version))) << name;

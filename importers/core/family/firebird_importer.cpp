@@ -1,5 +1,7 @@
 #include "importers/core/family/firebird_importer.h"
 
+#include "importers/core/family/client_fields.h"
+
 #include "framework/data/orv_ib_database.h"
 #include "framework/data/orv_ib_transaction.h"
 #include "platform/data/dataset.h"
@@ -46,8 +48,7 @@ QString TImportadorFirebird::CampoOrigem(TDataSet &dataSet, const QString &colum
 
 QString TImportadorFirebird::FormataCEP(const QString &digits)
 {
-    const QString cep = digits.rightJustified(8, QLatin1Char('0')).left(8);
-    return cep.left(5) + QLatin1Char('-') + cep.mid(5, 3);
+    return tarvix::FormataCEP(digits);
 }
 
 } // namespace tarvix

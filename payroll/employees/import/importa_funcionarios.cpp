@@ -129,7 +129,7 @@ public:
             {QStringLiteral("NUMERO_CTPS"), f.NumeroCTPS},
             {QStringLiteral("SERIE_CTPS"), f.SerieCTPS},
             {QStringLiteral("CATEGORIA_TRAB"), f.Categoria},
-            {QStringLiteral("SALARIO"), TextoParaValor(f.Remuneracao)},
+            {QStringLiteral("SALARIO"), CentavosParaValor(f.Remuneracao)},
             {QStringLiteral("ENDERECO_IMPORTADO"), f.EnderecoImportado ? QStringLiteral("S") : QStringLiteral("N")},
             {QStringLiteral("ENDERECO_COMPLETO"), f.Endereco.toUpper()},
             {QStringLiteral("BAIRRO"), f.Bairro.toUpper()},
@@ -190,7 +190,7 @@ QString OrigemFuncionario(int origemEmpresa)
     }
 }
 
-double TextoParaValor(const QString &centavos)
+double CentavosParaValor(const QString &centavos)
 {
     bool ok = false;
     const int valor = centavos.trimmed().toInt(&ok);

@@ -47,6 +47,6 @@ bool ImportarFuncionariosSefip(const TSefip &sefip, const std::vector<TLinhaImpo
 
 // The parts of the run that the tests check on their own.
 QString OrigemFuncionario(int origemEmpresa);          // 0 "I", 1 "M", 2 "A", 3 "S", other "I"
-double TextoParaValor(const QString &centavos);        // whole cents / 100; 0 when not a 32-bit number
+double CentavosParaValor(const QString &centavos);        // whole cents / 100; 0 when not a 32-bit number
 
 } // namespace tarvix
