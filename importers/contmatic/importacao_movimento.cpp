@@ -1,5 +1,7 @@
 #include "importers/contmatic/importacao_movimento.h"
 
+#include "importers/core/family/importer_family.h"
+
 #include <algorithm>
 
 #include <QLocale>
@@ -201,34 +203,7 @@ void TImportacaoMovimento::VerificaImpostoAutorizado(const TMovimentoImposto &it
         RaiseOrvError(QStringLiteral("Nenhum cliente em importação."));
     if (!Transacao()->InTransaction())
         Transacao()->StartTransaction();
-    QString text = QStringLiteral("select ID, PROTOCOLOID from IMPOSTO_DISPONIVEL where ORIGEM = 'I' and "
-                                  "CLIENTEID = :CLIENTEID and IMPOSTOID = :IMPOSTOID and MESREFERENCIA = :MES and "
-                                  "ANOREFERENCIA = :ANO and AUTORIZADO = '1'");
-    if (!item.CODIGO_SERVICO.isEmpty())
-        text += QStringLiteral(" and CODIGO_SERVICO = :CODIGO_SERVICO and ALIQUOTA = :ALIQUOTA");
-    if (!item.QUOTA.isEmpty())
-        text += QStringLiteral(" and QUOTA = :QUOTA");
-    TCmIBSQL sql;
-    sql.SetDatabase(Database());
-    sql.SetTransaction(Transacao());
-    sql.SetSQL(text);
-    sql.ParamByName(QStringLiteral("CLIENTEID")).SetAsInteger(client->ClienteID);
-    sql.ParamByName(QStringLiteral("IMPOSTOID")).SetAsInteger(item.IMPOSTOID);
-    sql.ParamByName(QStringLiteral("MES")).SetAsInteger(Info.Mes);
-    sql.ParamByName(QStringLiteral("ANO")).SetAsInteger(Info.Ano);
-    if (!item.CODIGO_SERVICO.isEmpty()) {
-        sql.ParamByName(QStringLiteral("CODIGO_SERVICO")).SetAsString(item.CODIGO_SERVICO);
-        sql.ParamByName(QStringLiteral("ALIQUOTA")).SetAsCurrency(item.ALIQUOTA);
-    }
-    if (!item.QUOTA.isEmpty())
-        sql.ParamByName(QStringLiteral("QUOTA")).SetAsString(item.QUOTA);
-    sql.ExecQuery();
-    if (sql.Eof())
-        return;
-    if (sql.FieldByName(QStringLiteral("PROTOCOLOID")).AsInteger() > 0)
-        RaiseOrvError(QStringLiteral("Este imposto já pertence a um protocolo e está autorizado."));
-    if (sql.FieldByName(QStringLiteral("ID")).AsInteger() > 0)
-        RaiseOrvError(QStringLiteral("Este imposto já está autorizado."));
+    tarvix::VerificaImpostoAutorizado(Transacao(), client->ClienteID, Info.Mes, Info.Ano, item);
 }
 
 void TImportacaoMovimento::GravaImportado(const TMovimentoImposto &item)
