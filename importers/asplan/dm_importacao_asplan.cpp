@@ -3,6 +3,7 @@
 #include <QPlainTextEdit>
 
 #include "framework/data/cm_ibsql.h"
+#include "importers/core/family/importer_family.h"
 #include "framework/data/orv_ib_transaction.h"
 #include "framework/data/schema_version_tests.h"
 #include "framework/data/sql_values.h"
@@ -300,21 +301,8 @@ void TdmImportacaoAsplan::ImportaMovimento(const TInfoImportMov &info, QPlainTex
             NovoCliente(cliente_.ID, cliente_.CODIGO, cliente_.CNPJ_CPF, cliente_.CONSOLIDAR_MAT_FIL == QLatin1String("S"));
             try {
                 Linha(QStringLiteral("Importando empresa ") + cliente_.CODIGO + QStringLiteral("..."));
-                TCmIBSQL impostos;
-                impostos.SetDatabase(Database());
-                impostos.SetTransaction(Transacao());
-                // MES1..MES12: the month was checked above
-                impostos.SetSQL(QStringLiteral("select CI.IMPOSTOID, I.MES%1 as NO_MES from CLIENTE_IMPOSTO CI, "
-                                               "IMPOSTO I where CI.IMPOSTOID = I.ID and CI.CLIENTEID = :ID order by CI.ID")
-                                    .arg(Info.Mes));
-                impostos.ParamByName(QStringLiteral("ID")).SetAsInteger(cliente_.ID);
-                QList<int> ids;
-                for (impostos.ExecQuery(); !impostos.Eof(); impostos.Next())
-                    if (impostos.FieldByName(QStringLiteral("NO_MES")).AsString().trimmed() == QLatin1String("1"))
-                        ids << impostos.FieldByName(QStringLiteral("IMPOSTOID")).AsInteger();
-                impostos.Close();
-                for (const int id : ids)
-                    leitores.LeImposto(id);
+                for (const TImpostoCliente &imposto : ImpostosDoMes(Transacao(), cliente_.ID, Info.Mes))
+                    leitores.LeImposto(imposto.IMPOSTOID);
             } catch (const EImportacaoCancelada &) {
                 throw;
             } catch (const std::exception &e) {

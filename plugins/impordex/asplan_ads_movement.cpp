@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/data/cm_ibsql.h"
+#include "importers/core/family/importer_family.h"
 #include "framework/util/datecurrency.h"
 #include "framework/util/orvexception.h"
 #include "platform/core/exception_message.h"
@@ -176,23 +177,8 @@ void TMovimentoAsplan::ImportarEmpresa(const TClienteAsplan &cliente, TClientes 
     item_ = item;
     try {
         call_.LogLine(QStringLiteral("Importando empresa ") + cliente.CODIGO + QStringLiteral("..."));
-        if (info_.Mes < 1 || info_.Mes > 12)
-            RaiseOrvError(QStringLiteral("Mês de referência inválido: %1.").arg(info_.Mes));
-        TCmIBSQL impostos;
-        impostos.SetDatabase(office_.Database());
-        impostos.SetTransaction(office_.Transaction());
-        // MES1..MES12: the column of a month checked above
-        impostos.SetSQL(QStringLiteral("select CI.IMPOSTOID, I.MES%1 as NO_MES from CLIENTE_IMPOSTO CI, IMPOSTO I "
-                                       "where CI.IMPOSTOID = I.ID and CI.CLIENTEID = :ID order by CI.ID")
-                            .arg(info_.Mes));
-        impostos.ParamByName(QStringLiteral("ID")).SetAsInteger(cliente.ID);
-        QList<int> ids;
-        for (impostos.ExecQuery(); !impostos.Eof(); impostos.Next())
-            if (impostos.FieldByName(QStringLiteral("NO_MES")).AsString().trimmed() == QLatin1String("1"))
-                ids << impostos.FieldByName(QStringLiteral("IMPOSTOID")).AsInteger();
-        impostos.Close();
-        for (const int id : ids)
-            leitores_.LeImposto(id);
+        for (const TImpostoCliente &imposto : ImpostosDoMes(office_.Transaction(), cliente.ID, info_.Mes))
+            leitores_.LeImposto(imposto.IMPOSTOID);
     } catch (const Exception &error) {
         call_.LogLine(kTenBlanks + error.Message());
     }

@@ -236,19 +236,19 @@ std::vector<TClienteMovimento> TImportador::ClientesDoMovimento(const TInfoImpor
     return clientes;
 }
 
-std::vector<TImpostoCliente> TImportador::ImpostosDoCliente(const TClienteMovimento &cliente, int mes)
+std::vector<TImpostoCliente> ImpostosDoMes(TOrvIBTransaction *transaction, qint32 clienteId, int mes)
 {
     if (mes < 1 || mes > 12)
         RaiseOrvError(QStringLiteral("Mês de referência inválido: %1.").arg(mes));
     TCmIBSQL sql;
-    sql.SetDatabase(Database());
-    sql.SetTransaction(transaction_);
+    sql.SetDatabase(transaction->DefaultDatabase());
+    sql.SetTransaction(transaction);
     // the month's column is one of MES1..MES12, checked above
     sql.SetSQL(QStringLiteral("select I.ID, I.TITULO, I.CODIGO_RECEITA, CI.COD_REC_NOVO from CLIENTE_IMPOSTO CI "
                               "join IMPOSTO I on I.ID = CI.IMPOSTOID "
                               "where CI.CLIENTEID = :CLIENTEID and I.MES%1 = '1' order by CI.ID")
                    .arg(mes));
-    sql.ParamByName(QStringLiteral("CLIENTEID")).SetAsInteger(cliente.ID);
+    sql.ParamByName(QStringLiteral("CLIENTEID")).SetAsInteger(clienteId);
     std::vector<TImpostoCliente> impostos;
     for (sql.ExecQuery(); !sql.Eof(); sql.Next())
         impostos.push_back({sql.FieldByName(QStringLiteral("ID")).AsInteger(),
@@ -256,6 +256,11 @@ std::vector<TImpostoCliente> TImportador::ImpostosDoCliente(const TClienteMovime
                             sql.FieldByName(QStringLiteral("CODIGO_RECEITA")).AsString().trimmed(),
                             sql.FieldByName(QStringLiteral("COD_REC_NOVO")).AsString().trimmed()});
     return impostos;
+}
+
+std::vector<TImpostoCliente> TImportador::ImpostosDoCliente(const TClienteMovimento &cliente, int mes)
+{
+    return ImpostosDoMes(transaction_, cliente.ID, mes);
 }
 
 void VerificaImpostoAutorizado(TOrvIBTransaction *transaction, qint32 clienteId, int mes, int ano,

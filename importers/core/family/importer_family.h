@@ -88,6 +88,10 @@ struct TImpostoCliente {
     QString COD_REC_NOVO;   // trimmed
 };
 
+// The client's taxes due in the month (IMPOSTO.MES<mes> = '1'), in the order the client has them;
+// a month outside 1 to 12 raises. Every value is bound.
+std::vector<TImpostoCliente> ImpostosDoMes(TOrvIBTransaction *transaction, qint32 clienteId, int mes);
+
 // Refuses (raises) an item that would change an imported tax already authorised for the client,
 // month and year: "Este imposto já pertence a um protocolo e está autorizado." when the row is
 // in an e-Protocol, "Este imposto já está autorizado." otherwise. Every value is bound.
