@@ -52,6 +52,18 @@ TClsErrorsForm *EnsureErrorsForm(QWidget *owner)
     return ClsErrorsForm;
 }
 
+bool ShowErrorLines(const QMetaObject *formClass, const QStringList &errors, QWidget *form)
+{
+    if (errors.isEmpty())
+        return false;
+    TClsErrorsForm *window = EnsureErrorsForm(form);
+    window->ClearMessages();
+    for (const QString &error : errors)
+        window->AddMessage(formClass, QString(), QString(), error, 2);
+    window->ShowMessages(form);
+    return true;
+}
+
 QWidget *FindControlByName(QWidget *root, const QString &name)
 {
     if (!root || name.isEmpty())

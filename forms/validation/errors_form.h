@@ -63,6 +63,9 @@ private:
 extern QPointer<TClsErrorsForm> ClsErrorsForm;
 // The window, created (owned by `owner`, the main window) when it does not exist.
 TClsErrorsForm *EnsureErrorsForm(QWidget *owner);
+// Lists `errors` as error lines of `formClass` in the consistency window shown over `form`;
+// false (nothing shown) when there is none.
+bool ShowErrorLines(const QMetaObject *formClass, const QStringList &errors, QWidget *form);
 
 // The control named `name` (any case) under `root`, depth first in child order; containers
 // are searched, never matched themselves.

@@ -233,15 +233,8 @@ QStringList TfrmAnexoArquivo::Validate() const
 
 void TfrmAnexoArquivo::btnOKClick()
 {
-    const QStringList errors = Validate();
-    if (!errors.isEmpty()) {
-        TClsErrorsForm *form = EnsureErrorsForm(this);
-        form->ClearMessages();
-        for (const QString &error : errors)
-            form->AddMessage(&staticMetaObject, QString(), QString(), error, 2);
-        form->ShowMessages(this);
+    if (ShowErrorLines(&staticMetaObject, Validate(), this))
         return;
-    }
     Confirmed = true;
     SetModalResult(mrOk);
 }

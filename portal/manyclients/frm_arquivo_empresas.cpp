@@ -302,15 +302,8 @@ QStringList TfrmAnexoArquivoEmpresas::Validate() const
 
 void TfrmAnexoArquivoEmpresas::btnOKClick()
 {
-    const QStringList errors = Validate();
-    if (!errors.isEmpty()) {
-        TClsErrorsForm *form = EnsureErrorsForm(this);
-        form->ClearMessages();
-        for (const QString &error : errors)
-            form->AddMessage(&staticMetaObject, QString(), QString(), error, 2);
-        form->ShowMessages(this);
+    if (ShowErrorLines(&staticMetaObject, Validate(), this))
         return;
-    }
     Confirmed = true;
     SetModalResult(mrOk);
 }
