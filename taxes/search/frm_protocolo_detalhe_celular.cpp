@@ -131,9 +131,8 @@ bool TfrmProtocoloDetalheCelular::eventFilter(QObject *watched, QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         const bool ctrl = key->modifiers() & Qt::ControlModifier;
         const QString text = key->text();
-        if (!text.isEmpty() && !TfrmCadUsuarioCliente::PhoneKeyAccepted(text.at(0), ctrl))
-            return true;
-        // The clipboard keeps only its digits, so a paste brings digits alone.
+        // Every key but the paste itself leaves only digits on the clipboard, so a paste
+        // brings digits alone.
         if (!(ctrl && key->key() == Qt::Key_V) && QApplication::clipboard()) {
             const QString held = QApplication::clipboard()->text();
             QString digits;
@@ -143,6 +142,8 @@ bool TfrmProtocoloDetalheCelular::eventFilter(QObject *watched, QEvent *event)
             if (digits != held)
                 QApplication::clipboard()->setText(digits);
         }
+        if (!text.isEmpty() && !TfrmCadUsuarioCliente::PhoneKeyAccepted(text.at(0), ctrl))
+            return true;
     }
     return TClsCustomDialog::eventFilter(watched, event);
 }

@@ -1,7 +1,10 @@
 // The e-Protocol detail over a real database: the cellphone window (checked through the
 // consistency window, saved on every row of the login, the permission to sign with its last
 // allowed user kept) and the printed signature receipt read back from its PDF.
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QProcess>
@@ -223,6 +226,24 @@ TEST_F(EProtocolDetailWindow, SignatureReceiptListsTheSignatureTheOfficeAndEachT
           QStringLiteral("VENCIMENTO: 19/04/2024 R$ 1.234,56"), QStringLiteral("Pagar no banco com a guia anexa"),
           QStringLiteral("VENCIMENTO: 25/04/2024 R$ 80,00")})
         EXPECT_TRUE(out.contains(expected)) << expected.toStdString() << "\n" << out.toStdString();
+}
+
+TEST(EProtocolCellphoneKeys, AreaCodeAndNumberTakeDigitsAndTheClipboardKeepsOnlyDigits)
+{
+    TFormPtr<TfrmProtocoloDetalheCelular> form(CreateForm<TfrmProtocoloDetalheCelular>(nullptr));
+    const auto press = [&](QLineEdit *edit, int key, const QString &text, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QKeyEvent event(QEvent::KeyPress, key, mods, text);
+        QCoreApplication::sendEvent(edit, &event);
+    };
+    QApplication::clipboard()->setText(QStringLiteral("(11) 98765-4321"));
+    press(form->edTel1, Qt::Key_A, QStringLiteral("a"));                          // refused, clipboard cleaned
+    EXPECT_EQ(form->edTel1->text(), QString());
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("11987654321"));
+    press(form->edTel1, Qt::Key_V, QStringLiteral("\x16"), Qt::ControlModifier);  // the paste brings digits
+    press(form->edTel1, Qt::Key_9, QStringLiteral("9"));
+    EXPECT_EQ(form->edTel1->text(), QStringLiteral("119876543219"));
+    press(form->edDDD1, Qt::Key_Minus, QStringLiteral("-"));
+    EXPECT_EQ(form->edDDD1->text(), QString());
 }
 
 } // namespace
