@@ -23,6 +23,7 @@
 #include "platform/core/exception_message.h"
 #include "platform/core/formats.h"
 #include "registry/core/upload_queue.h"
+#include "taxes/common/consistency_list.h"
 #include "taxes/eprotocol/dm_protocolo.h"
 #include "taxes/eprotocol/protocol_candidates.h"
 #include "taxes/eprotocol/upload_list.h"
@@ -304,11 +305,11 @@ QList<TProtocoloItem> TfrmManutencaoProtocoloNovo::ColetaProtocolos() const
 void TfrmManutencaoProtocoloNovo::btnOKClick()
 {
     QList<TProtocoloItem> items = ColetaProtocolos();
-    const QStringList errors = ValidaProtocolos(items);
-    if (!errors.isEmpty()) {
-        ShowMessageBox(QStringLiteral("Consistência"), errors.join(QLatin1Char('\n')), BoxIcon::Error);
+    QList<TItemConsistencia> errors;
+    for (const QString &text : ValidaProtocolos(items))
+        errors.append({QStringLiteral("VirtualTree"), text, true});
+    if (!ConfirmaConsistencias(this, errors))
         return;
-    }
     btnOK->setEnabled(false);
     TdmProtocolo *dm = dmProtocolo;
     std::unique_ptr<TdmProtocolo> own;
@@ -357,12 +358,7 @@ void TfrmManutencaoProtocoloNovo::queueUploads(const QList<TProtocoloItem> &item
 
 void TfrmManutencaoProtocoloNovo::btnProtocolosClick()
 {
-    QStringList lines;
-    for (const TGerado &g : gerados_)
-        lines << QStringLiteral("%1  %2  %3  %4")
-                     .arg(g.ProtocoloID)
-                     .arg(g.Emissao.toString(QStringLiteral("dd/MM/yyyy")), g.Codigo, g.Nome);
-    ShowMessageBox(QStringLiteral("e-Protocolos Gerados"), lines.join(QLatin1Char('\n')), BoxIcon::Information);
+    MostraProtocolosGerados(gerados_, this);
 }
 
 } // namespace tarvix

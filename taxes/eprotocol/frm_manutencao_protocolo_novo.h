@@ -8,6 +8,7 @@
 #include <QList>
 
 #include "forms/base/hint_forms.h"
+#include "taxes/eprotocol/frm_protocolos_gerados.h"
 #include "taxes/eprotocol/protocol_items.h"
 
 class QDateEdit;
@@ -45,11 +46,7 @@ public:
     QList<TProtocoloItem> ColetaProtocolos() const;
     void btnOKClick();
     // The protocols generated while the window is open: id, emission, code, name.
-    struct TGerado {
-        int ProtocoloID;
-        QDate Emissao;
-        QString Codigo, Nome;
-    };
+    using TGerado = TProtocoloGerado;
     const QList<TGerado> &Gerados() const { return gerados_; }
     void btnProtocolosClick();
 

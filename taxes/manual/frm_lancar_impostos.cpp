@@ -33,6 +33,7 @@
 #include "registry/attachments/attachment_store.h"
 #include "registry/core/dm_tarvix.h"
 #include "taxes/calendar/due_dates.h"
+#include "taxes/common/consistency_list.h"
 #include "taxes/eprotocol/movement_resend.h"
 #include "taxes/imported/frm_autorizar_impostos_importados.h"
 #include "taxes/pdfmerge/pdf_merge.h"
@@ -670,16 +671,11 @@ bool TfrmLancarImpostos::Gravar()
     regras.BloqueioApuracao = bloqueioApuracao_;
     regras.ForaDosGrupos = !inGroups(r.ImpostoID) || (editado_.ID > 0 && !inGroups(editado_.ImpostoID));
     const QList<TConsistencia> checks = ValidaImpostoManual(r, imposto, regras);
-    QStringList errors, warnings;
+    // Errors refuse the row; warnings alone let the user save it with "&Sim".
+    QList<TItemConsistencia> items;
     for (const TConsistencia &c : checks)
-        (c.Erro ? errors : warnings) << c.Mensagem;
-    if (!errors.isEmpty()) {
-        ShowMessageBox(QStringLiteral("Consistência"), (errors + warnings).join(QLatin1Char('\n')), BoxIcon::Error);
-        return false;
-    }
-    if (!warnings.isEmpty() &&
-        !ConfirmYesNo(warnings.join(QLatin1Char('\n')) + QStringLiteral("\n\nDeseja gravar assim mesmo?"),
-                      BoxIcon::Warning))
+        items.append({c.Controle, c.Mensagem, c.Erro});
+    if (!ConfirmaConsistencias(this, items))
         return false;
     TCmSQLGlobals *g = manualUser();
     try {

@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -17,7 +18,9 @@
 #include "platform/core/formats.h"
 #include "platform/fb/fb_statement.h"
 #include "registry/core/upload_queue.h"
+#include "taxes/search/frm_protocolo_detalhe_celular.h"
 #include "taxes/search/protocol_detail.h"
+#include "taxes/search/rpt_comprovante_assinatura.h"
 
 namespace tarvix {
 
@@ -67,9 +70,19 @@ TfrmProtocoloDetalhe::TfrmProtocoloDetalhe(QWidget *owner) : TClsCustomDialog(ow
                             {QStringLiteral("Permitido"), QStringLiteral("Usuário"), QStringLiteral("E-mail"),
                              QStringLiteral("Celular 1"), QStringLiteral("Celular 2")});
     layout->addWidget(ListUsuarios, 1);
-    btnOK->setText(QStringLiteral("Trocar &permissão"));
+    lblEditar = new QPushButton(QStringLiteral("editar"), pnArea);
+    lblEditar->setObjectName(QStringLiteral("lblEditar"));
+    lblEditar->setFlat(true);
+    lblEditar->setCursor(Qt::PointingHandCursor);
+    connect(lblEditar, &QAbstractButton::clicked, this, [this] { lblEditarClick(); });
+    connect(ListUsuarios, &QTreeWidget::itemDoubleClicked, this, [this] { lblEditarClick(); });
+    layout->addWidget(lblEditar, 0, Qt::AlignLeft);
+    // The OK place holds the print button, shown for signed protocols only.
+    btnImprimir = btnOK;
+    btnImprimir->setObjectName(QStringLiteral("btnImprimir"));
+    btnImprimir->setText(QStringLiteral("&Imprimir..."));
     btnCancel->setText(QStringLiteral("&Fechar"));
-    connect(btnOK, &QAbstractButton::clicked, this, [this] { TrocarPermissaoClick(); });
+    connect(btnImprimir, &QAbstractButton::clicked, this, [this] { btnImprimirClick(); });
     connect(btnCancel, &QAbstractButton::clicked, this, [this] { SetModalResult(mrCancel); });
 }
 
@@ -78,6 +91,7 @@ void TfrmProtocoloDetalhe::Carrega(const TProtocoloPesquisa &p, const QDate &dat
 {
     protocolo_ = p;
     chaveExp_ = chaveExp;
+    btnImprimir->setVisible(p.Assinado);
     transaction_ = transaction;
     lblDados->setText(QStringLiteral("e-Protocolo: %1    Data Emissão: %2    Firma: %3")
                           .arg(p.ID)
@@ -190,25 +204,37 @@ void AlteraPermissaoProtocolo(TOrvIBDatabase *database, const TProtocoloPesquisa
     }
 }
 
-void TfrmProtocoloDetalhe::TrocarPermissaoClick()
+void TfrmProtocoloDetalhe::lblEditarClick()
 {
     const int row = ListUsuarios->indexOfTopLevelItem(ListUsuarios->currentItem());
     if (row < 0 || row >= usuarios_.size())
         return;
     const TUsuarioProtocolo u = usuarios_[row];
-    if (!PodeTrocarPermissao(u)) {
-        ShowMessageBox(QStringLiteral("Atenção!"),
-                       QStringLiteral("O último usuário permitido não pode ser retirado deste e-Protocolo."),
-                       BoxIcon::Warning);
+    TFormPtr<TfrmProtocoloDetalheCelular> form(CreateForm<TfrmProtocoloDetalheCelular>(this));
+    form->Carrega(protocolo_.ID, u);
+    form->ShowModal();
+    if (!form->Aceito())
         return;
+    TOrvIBDatabase *database = transaction_->DefaultDatabase();
+    if (form->PermissaoAlterada()) {
+        AlteraPermissaoProtocolo(database, protocolo_, u, form->chbPermitir->isChecked());
+        alterado_ = true;
     }
-    AlteraPermissaoProtocolo(transaction_->DefaultDatabase(), protocolo_, u, !u.Permitido);
-    alterado_ = true;
+    GravaCelularesUsuario(database, u, form->Celulares());
+    // The window's reading transaction moves on to see what was saved.
     transaction_->Commit();
     transaction_->StartTransaction();
     loadUsers();
+    for (int i = 0; i < usuarios_.size(); ++i)
+        if (usuarios_[i].TarvixUsuarioID == u.TarvixUsuarioID)
+            ListUsuarios->setCurrentItem(ListUsuarios->topLevelItem(i));
     if (UploadQueue().AdicionaCadastro(true) >= 0)
         UploadQueue().MostraJanela();
+}
+
+void TfrmProtocoloDetalhe::btnImprimirClick()
+{
+    ImprimeComprovanteAssinatura(DadosComprovante(transaction_->Handle(), protocolo_), this);
 }
 
 TfrmHistoricoProtocoloCancelado::TfrmHistoricoProtocoloCancelado(QWidget *owner) : TClsCustomDialog(owner)

@@ -10,12 +10,14 @@
 #include "taxes/search/protocol_search.h"
 
 class QLabel;
+class QPushButton;
 class QTreeWidget;
 
 namespace tarvix { class TOrvIBDatabase; }
 
 namespace tarvix {
 
+class TCmButton;
 class TOrvIBTransaction;
 
 class TfrmProtocoloDetalhe : public TClsCustomDialog {
@@ -32,12 +34,17 @@ public:
     QLabel *lblAssinatura = nullptr;
     QTreeWidget *GridImpostos = nullptr;
     QTreeWidget *ListUsuarios = nullptr;
+    TCmButton *btnImprimir = nullptr;
+    QPushButton *lblEditar = nullptr;
 
     // The portal address of the selected tax's guide.
     QString EnderecoGuia() const;
     void VerGuiaClick();
-    // Gives or takes the selected user's permission to sign (the last allowed user stays).
-    void TrocarPermissaoClick();
+    // The cellphone window for the selected user: saves the permission when it changed, then
+    // the cellphones, and queues a register upload.
+    void lblEditarClick();
+    // Previews the signature receipt.
+    void btnImprimirClick();
 
 private:
     void loadUsers();

@@ -20,39 +20,48 @@ QString PaginaGuia(int guia, bool temAnexo)
     }
 }
 
-QStringList ValidarCelulares(const TCelulares &c)
+QList<TItemConsistencia> ErrosCelulares(const TCelulares &c)
 {
     static const QRegularExpression nove(QStringLiteral("^\\(?\\d{2}\\)?[\\s-]?[\\s9]\\d{4}-?\\d{4}$"));
     static const QRegularExpression oito(QStringLiteral("^\\(?\\d{2}\\)?[\\s-]?[\\s2-8]\\d{3}-?\\d{4}$"));
     const QString p = QStringLiteral("< CELULARES > - ");
-    QStringList errors;
+    QList<TItemConsistencia> errors;
+    const auto add = [&](const char *control, const QString &text) { errors.append({QLatin1String(control), p + text, true}); };
     const QString pais1 = c.Pais1.trimmed(), ddd1 = c.DDD1.trimmed(), tel1 = c.Tel1.trimmed();
     const QString pais2 = c.Pais2.trimmed(), ddd2 = c.DDD2.trimmed(), tel2 = c.Tel2.trimmed();
     if (pais1.isEmpty() && (!ddd1.isEmpty() || !tel1.isEmpty()))
-        errors << p + QStringLiteral("Falta informar o celular 1!");
+        add("edDDI1", QStringLiteral("Falta informar o celular 1!"));
     else if (!pais1.isEmpty() && !CodigoPaisValido(pais1))
-        errors << p + QStringLiteral("Falta informar o Código País 1 correto DDI!");
+        add("edDDI1", QStringLiteral("Falta informar o Código País 1 correto DDI!"));
     if (ddd1.isEmpty() && !tel1.isEmpty())
-        errors << p + QStringLiteral("Falta informar o celular 1!");
+        add("edDDD1", QStringLiteral("Falta informar o celular 1!"));
     if (tel1.isEmpty() && !ddd1.isEmpty())
-        errors << p + QStringLiteral("Falta informar o celular 1!");
+        add("edTel1", QStringLiteral("Falta informar o celular 1!"));
     if (!tel1.isEmpty() && !nove.match(ddd1 + tel1).hasMatch() && !oito.match(ddd1 + tel1).hasMatch())
-        errors << p + QStringLiteral("Número do celular 1 inválido!");
+        add("edTel1", QStringLiteral("Número do celular 1 inválido!"));
     if (!tel1.isEmpty() && tel1 == tel2)
-        errors << p + QStringLiteral("Número do celular 2 não pode ser igual ao celular 1!");
+        add("edTel2", QStringLiteral("Número do celular 2 não pode ser igual ao celular 1!"));
     if (pais2.isEmpty() && (!ddd2.isEmpty() || !tel2.isEmpty()))
-        errors << p + QStringLiteral("Falta informar o Tel 2!");
+        add("edDDI2", QStringLiteral("Falta informar o Tel 2!"));
     else if (!pais2.isEmpty() && !CodigoPaisValido(pais2))
-        errors << p + QStringLiteral("Falta informar o Código País 2 correto!");
+        add("edDDI2", QStringLiteral("Falta informar o Código País 2 correto!"));
     if (ddd2.isEmpty() && !tel2.isEmpty())
-        errors << p + QStringLiteral("Falta informar o celular 2!");
+        add("edDDD2", QStringLiteral("Falta informar o celular 2!"));
     if (tel2.isEmpty() && !ddd2.isEmpty())
-        errors << p + QStringLiteral("Falta informar o celular 2!");
+        add("edTel2", QStringLiteral("Falta informar o celular 2!"));
     if (!tel2.isEmpty() && !nove.match(ddd2 + tel2).hasMatch())
-        errors << p + QStringLiteral("Número do celular 2 inválido!");
+        add("edTel2", QStringLiteral("Número do celular 2 inválido!"));
     if (!tel2.isEmpty() && tel2 == tel1)
-        errors << p + QStringLiteral("Número do celular 2 não pode ser igual ao celular 1!");
+        add("edTel2", QStringLiteral("Número do celular 2 não pode ser igual ao celular 1!"));
     return errors;
+}
+
+QStringList ValidarCelulares(const TCelulares &c)
+{
+    QStringList texts;
+    for (const TItemConsistencia &e : ErrosCelulares(c))
+        texts << e.Texto;
+    return texts;
 }
 
 } // namespace tarvix

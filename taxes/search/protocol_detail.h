@@ -2,8 +2,11 @@
 // Pieces of the e-Protocol detail without a window: the portal page that shows a tax's guide,
 // and the check of a portal user's two cellphones for transactional messages.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include "taxes/common/consistency_list.h"
 
 namespace tarvix {
 
@@ -15,7 +18,10 @@ struct TCelulares {
     QString Pais2, DDD2, Tel2;
 };
 // Country codes are checked against the portal's list (CodigoPaisValido of the portal users).
-// The errors, each "< CELULARES > - ..." (empty when the numbers may be saved).
+// The errors, each "< CELULARES > - ..." with the edit it is about (edDDI1, edDDD1, edTel1,
+// edDDI2, ...); empty when the numbers may be saved.
+QList<TItemConsistencia> ErrosCelulares(const TCelulares &c);
+// The texts of ErrosCelulares alone.
 QStringList ValidarCelulares(const TCelulares &c);
 
 } // namespace tarvix

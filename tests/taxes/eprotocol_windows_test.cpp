@@ -7,6 +7,7 @@
 
 #include "controls/buttons/cm_button.h"
 #include "controls/simple/cm_check_box.h"
+#include "forms/validation/errors_form.h"
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/orv_ib_database.h"
 #include "framework/data/orv_ib_transaction.h"
@@ -14,9 +15,11 @@
 #include "support/recording_queue.h"
 #include "taxes/eprotocol/frm_cancelar_protocolo.h"
 #include "taxes/eprotocol/frm_manutencao_protocolo_novo.h"
+#include "taxes/eprotocol/frm_protocolos_gerados.h"
 #include "taxes/eprotocol/upload_list.h"
 #include "taxes/search/protocol_detail.h"
 #include "taxes/search/protocol_search.h"
+#include "tests/forms/core/modal_script.h"
 #include "tests/registry/support/registry_modules_fixture.h"
 
 namespace tarvix {
@@ -79,7 +82,14 @@ TEST_F(EProtocolWindows, GenerationTreeGeneratesTheTickedClientsAndQueuesThem)
     EXPECT_EQ(alfa->child(2)->child(0)->text(0), QStringLiteral("Usuário: (ana) E-mail: (ana@alfa.com.br)"));
 
     // Nothing ticked: the consistency message, nothing written.
-    boxes.Expect(QStringLiteral("Não há clientes selecionados para a geração de e-Protocolos."), BoxResult::Ok);
+    test::ScriptedModals modals;
+    const auto consistency = [&](const QStringList &lines) {
+        modals.Expect<TClsErrorsForm>([lines](TClsErrorsForm *w) {
+            EXPECT_EQ(w->Lines(), lines);
+            w->bbtNo->click();
+        });
+    };
+    consistency({QStringLiteral("[Erro] - Não há clientes selecionados para a geração de e-Protocolos.")});
     form->btnOKClick();
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from PROTOCOLO")).toInt(), 0);
 
@@ -89,7 +99,7 @@ TEST_F(EProtocolWindows, GenerationTreeGeneratesTheTickedClientsAndQueuesThem)
     QTreeWidgetItem *beta = tree->topLevelItem(1);
     beta->child(0)->setCheckState(0, Qt::Checked);
     beta->child(1)->child(0)->setCheckState(0, Qt::Unchecked);
-    boxes.Expect(QStringLiteral("Não há usuários:BETA - Beta SA"), BoxResult::Ok);
+    consistency({QStringLiteral("[Erro] - Não há usuários:BETA - Beta SA")});
     form->btnOKClick();
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from PROTOCOLO")).toInt(), 0);
 
@@ -104,6 +114,14 @@ TEST_F(EProtocolWindows, GenerationTreeGeneratesTheTickedClientsAndQueuesThem)
     EXPECT_EQ(queue_.protocols[0].Referencia, QStringLiteral("01/03/2024"));
     EXPECT_EQ(queue_.protocols[0].CodigoEmpresa, QStringLiteral("ALFA"));
     EXPECT_EQ(form->ListUpload->UploadCount(), 2);
+    modals.Expect<TfrmProtocolosGerados>([&](TfrmProtocolosGerados *w) {
+        ASSERT_EQ(w->GridProtocolos->topLevelItemCount(), 1);
+        QTreeWidgetItem *line = w->GridProtocolos->topLevelItem(0);
+        EXPECT_EQ(line->text(0), QString::number(form->Gerados()[0].ProtocoloID));
+        EXPECT_EQ(line->text(2) + line->text(3), QStringLiteral("ALFAAlfa Ltda"));
+        w->btnCancel->click();
+    });
+    form->btnProtocolos->click();
     // The tree was read again: the generated tax left it, the other stayed.
     ASSERT_EQ(tree->topLevelItemCount(), 2);
     EXPECT_EQ(tree->topLevelItem(0)->childCount(), 2);

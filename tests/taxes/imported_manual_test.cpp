@@ -6,6 +6,10 @@
 #include <QPdfWriter>
 #include <gtest/gtest.h>
 
+#include "forms/validation/errors_form.h"
+#include "controls/buttons/cm_button.h"
+#include "tests/forms/core/modal_script.h"
+
 #include "controls/simple/cm_list_view.h"
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/orv_ib_database.h"
@@ -334,12 +338,28 @@ TEST_F(ImportedTaxes, ManualWindowRefusesAGareOf2025WithoutItsGuideAndSavesItWit
     form->edtPeriodoApuracao->setText(QStringLiteral("31/01/2025"));
     form->edtVencimento->setText(QStringLiteral("20/02/2025"));
     form->edtValor->setText(QStringLiteral("1.234,56"));
-    boxes.Expect(QStringLiteral("< IMPOSTO > - Falta informar o valor ANEXO.!"), BoxResult::Ok);
+    test::ScriptedModals modals;
+    modals.Expect<TClsErrorsForm>([](TClsErrorsForm *w) {
+        const QStringList lines = w->Lines();
+        EXPECT_TRUE(lines.contains(QStringLiteral("[Erro] - < IMPOSTO > - Falta informar o valor ANEXO.!")))
+            << lines.join('\n').toStdString();
+        EXPECT_TRUE(w->bbtYes->isHidden()) << "an error leaves no way to save";
+        w->bbtNo->click();
+    });
     EXPECT_FALSE(form->Gravar());
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from IMPOSTO_DISPONIVEL")).toInt(), 0);
 
     form->AnexarArquivos({Pdf("gare.pdf", "GARE")});
-    boxes.Expect(QStringLiteral("Deseja gravar assim mesmo?"), BoxResult::Yes);  // not in the client's taxes
+    // Not in the client's taxes: a warning the user accepts.
+    modals.Expect<TClsErrorsForm>([](TClsErrorsForm *w) {
+        const QStringList lines = w->Lines();
+        EXPECT_TRUE(lines.contains(QStringLiteral("[Aviso] - < IMPOSTO > - Este imposto não está na configuração do "
+                                                  "cliente, deseja gravar assim mesmo?")))
+            << lines.join('\n').toStdString();
+        for (const QString &line : lines)
+            EXPECT_TRUE(line.startsWith(QStringLiteral("[Aviso]"))) << line.toStdString();
+        w->bbtYes->click();
+    });
     ASSERT_TRUE(form->Gravar());
     EXPECT_EQ(Rows(QStringLiteral("select IMPOSTOID, ORIGEM, AUTORIZADO, MESREFERENCIA, ANOREFERENCIA, VALOR, "
                                   "PERIODO_APURACAO from IMPOSTO_DISPONIVEL")),

@@ -1,0 +1,182 @@
+#include "taxes/search/frm_protocolo_detalhe_celular.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCompleter>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include "controls/buttons/cm_button.h"
+#include "controls/labels/cm_panel.h"
+#include "framework/data/orv_ib_database.h"
+#include "framework/data/orv_ib_transaction.h"
+#include "framework/data/transaction_params.h"
+#include "framework/dbmodule/cm_db_data_module.h"
+#include "platform/fb/fb_statement.h"
+#include "registry/clientcfg/country_codes.h"
+#include "registry/clientcfg/frm_cad_usuario_cliente.h"
+#include "taxes/search/frm_protocolo_detalhe.h"
+
+namespace tarvix {
+
+TfrmProtocoloDetalheCelular::TfrmProtocoloDetalheCelular(QWidget *owner) : TClsCustomDialog(owner)
+{
+    setObjectName(QStringLiteral("frmProtocoloDetalheCelular"));
+    SetCaption(QStringLiteral("Cadastrar Celulares / Trocar Permissão e-Protocolo"));
+    resize(620, 300);
+    auto *layout = new QVBoxLayout(pnArea);
+    auto *phones = new QGroupBox(QStringLiteral(" Celulares para mensagens transacionais "), pnArea);
+    auto *form = new QFormLayout(phones);
+    const QStringList countries = CountryList();
+    const auto phone = [&](QLineEdit *&ddi, QLineEdit *&ddd, QLineEdit *&tel, QLabel *&country, int n) {
+        const QString suffix = QString::number(n);
+        const auto edit = [&](const QString &name) {
+            auto *e = new QLineEdit(phones);
+            e->setObjectName(name + suffix);
+            e->installEventFilter(this);
+            return e;
+        };
+        ddi = edit(QStringLiteral("edDDI"));
+        ddd = edit(QStringLiteral("edDDD"));
+        tel = edit(QStringLiteral("edTel"));
+        ddi->setMaximumWidth(70);
+        ddd->setMaximumWidth(40);
+        ddd->setMaxLength(2);
+        // The list offers "code - country | continent"; choosing a line keeps its code.
+        auto *completer = new QCompleter(countries, ddi);
+        completer->setCaseSensitivity(Qt::CaseInsensitive);
+        ddi->setCompleter(completer);
+        connect(completer, qOverload<const QString &>(&QCompleter::activated), ddi,
+                [ddi](const QString &line) { ddi->setText(line.section(QLatin1Char(' '), 0, 0)); });
+        country = new QLabel(phones);
+        country->setObjectName(QStringLiteral("lblPais") + suffix);
+        connect(ddi, &QLineEdit::textChanged, country,
+                [country](const QString &code) { country->setText(CountryText(code.trimmed())); });
+        auto *row = new QHBoxLayout;
+        row->addWidget(new QLabel(QStringLiteral("Cód. País(+)"), phones));
+        row->addWidget(ddi);
+        row->addWidget(country, 2);
+        row->addWidget(new QLabel(QStringLiteral("DDD"), phones));
+        row->addWidget(ddd);
+        row->addWidget(new QLabel(QStringLiteral("Celular %1").arg(n), phones));
+        row->addWidget(tel, 1);
+        form->addRow(row);
+    };
+    phone(edDDI1, edDDD1, edTel1, lblPais1, 1);
+    phone(edDDI2, edDDD2, edTel2, lblPais2, 2);
+    layout->addWidget(phones);
+    gbUsuario = new QGroupBox(pnArea);
+    gbUsuario->setObjectName(QStringLiteral("gbUsuario"));
+    auto *userBox = new QVBoxLayout(gbUsuario);
+    chbPermitir = new QCheckBox(gbUsuario);
+    chbPermitir->setObjectName(QStringLiteral("chbPermitir"));
+    userBox->addWidget(chbPermitir);
+    layout->addWidget(gbUsuario);
+    layout->addStretch(1);
+    connect(btnOK, &QAbstractButton::clicked, this, [this] { btnOKClick(); });
+    connect(btnCancel, &QAbstractButton::clicked, this, [this] { SetModalResult(mrCancel); });
+}
+
+void TfrmProtocoloDetalheCelular::Carrega(int protocoloId, const TUsuarioProtocolo &u)
+{
+    gbUsuario->setTitle(QStringLiteral("Usuário: ") + u.Usuario + QStringLiteral(" (") + u.Email + QLatin1Char(')'));
+    chbPermitir->setText(QStringLiteral("Permitir este usuário para assinar este e-Protocolo No.: ") +
+                         QString::number(protocoloId));
+    chbPermitir->setChecked(u.Permitido);
+    chbPermitir->setEnabled(PodeTrocarPermissao(u));
+    permitidoAntes_ = u.Permitido;
+    edDDI1->setText(u.Pais1.trimmed().isEmpty() ? QStringLiteral("55") : u.Pais1.trimmed());
+    edDDD1->setText(u.DDD1.trimmed());
+    edTel1->setText(u.Tel1.trimmed());
+    edDDI2->setText(u.Pais2.trimmed().isEmpty() ? QStringLiteral("55") : u.Pais2.trimmed());
+    edDDD2->setText(u.DDD2.trimmed());
+    edTel2->setText(u.Tel2.trimmed());
+    aceito_ = false;
+}
+
+TCelulares TfrmProtocoloDetalheCelular::Celulares() const
+{
+    return {edDDI1->text().trimmed(), edDDD1->text().trimmed(), edTel1->text().trimmed(),
+            edDDI2->text().trimmed(), edDDD2->text().trimmed(), edTel2->text().trimmed()};
+}
+
+bool TfrmProtocoloDetalheCelular::PermissaoAlterada() const
+{
+    return chbPermitir->isChecked() != permitidoAntes_;
+}
+
+bool TfrmProtocoloDetalheCelular::ValidarCelulares()
+{
+    return ConfirmaConsistencias(this, ErrosCelulares(Celulares()));
+}
+
+void TfrmProtocoloDetalheCelular::btnOKClick()
+{
+    if (!ValidarCelulares())
+        return;
+    aceito_ = true;
+    SetModalResult(mrOk);
+}
+
+bool TfrmProtocoloDetalheCelular::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool phoneEdit = watched == edDDD1 || watched == edTel1 || watched == edDDD2 || watched == edTel2;
+    if (phoneEdit && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool ctrl = key->modifiers() & Qt::ControlModifier;
+        const QString text = key->text();
+        // Every key but the paste itself leaves only digits on the clipboard, so a paste
+        // brings digits alone.
+        if (!(ctrl && key->key() == Qt::Key_V) && QApplication::clipboard()) {
+            const QString held = QApplication::clipboard()->text();
+            QString digits;
+            for (QChar c : held)
+                if (c.isDigit())
+                    digits += c;
+            if (digits != held)
+                QApplication::clipboard()->setText(digits);
+        }
+        if (!text.isEmpty() && !TfrmCadUsuarioCliente::PhoneKeyAccepted(text.at(0), ctrl))
+            return true;
+    }
+    return TClsCustomDialog::eventFilter(watched, event);
+}
+
+void GravaCelularesUsuario(TOrvIBDatabase *database, const TUsuarioProtocolo &u, const TCelulares &c)
+{
+    TOrvIBTransaction tr;
+    tr.SetDefaultDatabase(database);
+    tr.SetParams(ReadCommittedParams());
+    tr.StartTransaction();
+    try {
+        FbStatement st(&tr.Handle());
+        st.Prepare(QStringLiteral("update TARVIX_USUARIO set SMS_COD_PAIS_1 = :P1, SMS_COD_PAIS_2 = :P2, SMS_DDD_1 = :D1, "
+                                  "SMS_DDD_2 = :D2, SMS_TEL_1 = :T1, SMS_TEL_2 = :T2 where USUARIO = :USUARIO"));
+        st.SetString(QStringLiteral("P1"), c.Pais1);
+        st.SetString(QStringLiteral("P2"), c.Pais2);
+        st.SetString(QStringLiteral("D1"), c.DDD1);
+        st.SetString(QStringLiteral("D2"), c.DDD2);
+        st.SetString(QStringLiteral("T1"), c.Tel1);
+        st.SetString(QStringLiteral("T2"), c.Tel2);
+        st.SetString(QStringLiteral("USUARIO"), u.Usuario);
+        st.Execute();
+        if (ClsDBDataModule)
+            ClsDBDataModule->LogUserAction(&tr, QStringLiteral("Cadastro de Usuários Clientes"),
+                                           QStringLiteral("frmCadUsuarioCliente"),
+                                           QStringLiteral("Celular1: +%1 (%2)%3 Celular2: +%4 (%5)%6")
+                                               .arg(c.Pais1, c.DDD1, c.Tel1, c.Pais2, c.DDD2, c.Tel2),
+                                           u.TarvixUsuarioID);
+        tr.Commit();
+    } catch (...) {
+        tr.Rollback();
+        throw;
+    }
+}
+
+} // namespace tarvix

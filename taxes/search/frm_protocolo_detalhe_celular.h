@@ -1,0 +1,58 @@
+#pragma once
+// "Cadastrar Celulares / Trocar Permissão e-Protocolo": a portal user's two cellphones for
+// transactional messages and the permission to sign one e-Protocol. OK checks the cellphones
+// through the consistency window; the caller saves what changed.
+
+#include "forms/base/hint_forms.h"
+#include "taxes/search/protocol_detail.h"
+#include "taxes/search/protocol_search.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+
+namespace tarvix {
+
+class TOrvIBDatabase;
+
+class TfrmProtocoloDetalheCelular : public TClsCustomDialog {
+    Q_OBJECT
+public:
+    explicit TfrmProtocoloDetalheCelular(QWidget *owner = nullptr);
+
+    // Fills the window for `usuario` of protocol `protocoloId`; an empty country code becomes 55.
+    void Carrega(int protocoloId, const TUsuarioProtocolo &usuario);
+    TCelulares Celulares() const;
+    bool Aceito() const { return aceito_; }
+    // The box differs from its state when the window was filled.
+    bool PermissaoAlterada() const;
+
+    QGroupBox *gbUsuario = nullptr;
+    QCheckBox *chbPermitir = nullptr;
+    QLineEdit *edDDI1 = nullptr;
+    QLineEdit *edDDD1 = nullptr;
+    QLineEdit *edTel1 = nullptr;
+    QLabel *lblPais1 = nullptr;
+    QLineEdit *edDDI2 = nullptr;
+    QLineEdit *edDDD2 = nullptr;
+    QLineEdit *edTel2 = nullptr;
+    QLabel *lblPais2 = nullptr;
+
+    // Lists the failed checks in the consistency window; true when there is none.
+    bool ValidarCelulares();
+    void btnOKClick();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool permitidoAntes_ = false;
+    bool aceito_ = false;
+};
+
+// The cellphones of every portal-user row with the user's login, with a history line, in a
+// transaction of its own on `database`, committed.
+void GravaCelularesUsuario(TOrvIBDatabase *database, const TUsuarioProtocolo &usuario, const TCelulares &celulares);
+
+} // namespace tarvix

@@ -1,0 +1,250 @@
+// The e-Protocol detail over a real database: the cellphone window (checked through the
+// consistency window, saved on every row of the login, the permission to sign with its last
+// allowed user kept) and the printed signature receipt read back from its PDF.
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include "controls/buttons/cm_button.h"
+#include "forms/validation/errors_form.h"
+#include "registry/clientcfg/country_codes.h"
+#include "framework/data/cm_sql_globals.h"
+#include "framework/data/orv_ib_database.h"
+#include "framework/data/orv_ib_transaction.h"
+#include "framework/data/transaction_params.h"
+#include "platform/report/quickrep.h"
+#include "support/recording_queue.h"
+#include "taxes/search/frm_protocolo_detalhe.h"
+#include "taxes/search/frm_protocolo_detalhe_celular.h"
+#include "taxes/search/rpt_comprovante_assinatura.h"
+#include "tests/forms/core/modal_script.h"
+#include "tests/registry/support/registry_modules_fixture.h"
+
+namespace tarvix {
+namespace {
+
+class EProtocolDetailWindow : public test::RegistryModulesTest {
+protected:
+    void SetUp() override
+    {
+        RegistryModulesTest::SetUp();
+        SetCurrentUploadQueue(&queue_);
+        admin_ = module_->CmSQLGlobals()->UsuarioID();
+        Exec({QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, IMPORTAR_DADOS) values (501, 'ALFA', 'Alfa Ltda', '1')"),
+              QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, IMPORTAR_DADOS) values (502, 'BETA', 'Beta SA', '1')"),
+              QStringLiteral("insert into TARVIX_USUARIO (ID, CLIENTEID, USUARIO, EMAIL, TUDO) values "
+                             "(601, 501, 'ana', 'ana@alfa.com.br', 'N')"),
+              QStringLiteral("insert into TARVIX_USUARIO (ID, CLIENTEID, USUARIO, EMAIL, TUDO) values "
+                             "(602, 501, 'bia', 'bia@alfa.com.br', 'N')"),
+              // The same login on another client: its cellphones follow.
+              QStringLiteral("insert into TARVIX_USUARIO (ID, CLIENTEID, USUARIO, EMAIL, TUDO) values "
+                             "(603, 502, 'ana', 'ana@beta.com.br', 'N')"),
+              QStringLiteral("insert into PROTOCOLO (ID, IDMD5, MESREFERENCIA, ANOREFERENCIA, TIPO, EMISSAO, USUARIOID, "
+                             "CLIENTEID, TUDO, ASSINADO) values (80, 'abc123', 3, 2024, 1, '2024-04-02', %1, 501, 'N', "
+                             "'0')").arg(admin_),
+              QStringLiteral("insert into PROTOCOLO_USUARIO (CLIENTEID, PROTOCOLOID, TARVIX_USUARIOID, ANOREFERENCIA, "
+                             "MESREFERENCIA) values (501, 80, 601, 2024, 3)")});
+        protocolo_.ID = 80;
+        protocolo_.ClienteID = 501;
+        protocolo_.Codigo = QStringLiteral("ALFA");
+        protocolo_.Nome = QStringLiteral("Alfa Ltda");
+        protocolo_.Ano = 2024;
+        protocolo_.Mes = 3;
+        protocolo_.QtdDoc = 1;
+        tr_.SetDefaultDatabase(module_->dbMain());
+        tr_.SetParams(ReadCommittedParams());
+        tr_.StartTransaction();
+    }
+    void TearDown() override
+    {
+        if (tr_.InTransaction())
+            tr_.Rollback();
+        SetCurrentUploadQueue(nullptr);
+        RegistryModulesTest::TearDown();
+    }
+    void SelectUser(TfrmProtocoloDetalhe *form, const QString &login)
+    {
+        for (int i = 0; i < form->ListUsuarios->topLevelItemCount(); ++i)
+            if (form->ListUsuarios->topLevelItem(i)->text(1) == login)
+                form->ListUsuarios->setCurrentItem(form->ListUsuarios->topLevelItem(i));
+    }
+    // The rows as trimmed texts (null as empty).
+    QList<QStringList> Texts(const QString &sql)
+    {
+        QList<QStringList> out;
+        for (const QVariantList &row : Rows(sql)) {
+            QStringList line;
+            for (const QVariant &v : row)
+                line << v.toString().trimmed();
+            out << line;
+        }
+        return out;
+    }
+    test::RecordingQueue queue_;
+    TOrvIBTransaction tr_;
+    TProtocoloPesquisa protocolo_;
+    int admin_ = 0;
+};
+
+TEST_F(EProtocolDetailWindow, CellphonesAreCheckedThenSavedOnEveryRowOfTheLogin)
+{
+    test::ScriptedModals modals;
+    TFormPtr<TfrmProtocoloDetalhe> form(CreateForm<TfrmProtocoloDetalhe>(nullptr));
+    form->Carrega(protocolo_, QDate(2024, 4, 2), QStringLiteral("https://portal.test"), &tr_);
+    EXPECT_TRUE(form->btnImprimir->isHidden()) << "not signed: nothing to print";
+    SelectUser(form.get(), QStringLiteral("ana"));
+
+    modals.Expect<TfrmProtocoloDetalheCelular>([](TfrmProtocoloDetalheCelular *w) {
+        EXPECT_EQ(w->gbUsuario->title(), QStringLiteral("Usuário: ana (ana@alfa.com.br)"));
+        EXPECT_EQ(w->chbPermitir->text(), QStringLiteral("Permitir este usuário para assinar este e-Protocolo No.: 80"));
+        EXPECT_TRUE(w->chbPermitir->isChecked());
+        EXPECT_FALSE(w->chbPermitir->isEnabled()) << "the only allowed user stays";
+        EXPECT_EQ(w->edDDI1->text(), QStringLiteral("55"));
+        EXPECT_EQ(w->lblPais1->text(), CountryText(QStringLiteral("55")));
+        w->edDDD1->setText(QStringLiteral("11"));
+        w->edTel1->setText(QStringLiteral("98765432"));   // eight digits starting with 9: neither pattern
+        w->edDDD2->setText(QStringLiteral("11"));
+        w->edTel2->setText(QStringLiteral("98765432"));
+        w->btnOK->click();
+        EXPECT_FALSE(w->Aceito()) << "a failed check keeps the window open";
+        w->edTel1->setText(QStringLiteral("987654321"));
+        w->edTel2->setText(QString());
+        w->edDDD2->setText(QString());
+        w->btnOK->click();
+    });
+    modals.Expect<TClsErrorsForm>([](TClsErrorsForm *w) {
+        EXPECT_EQ(w->Lines(), (QStringList{QStringLiteral("[Erro] - < CELULARES > - Número do celular 1 inválido!"),
+                                           QStringLiteral("[Erro] - < CELULARES > - Número do celular 2 não pode ser "
+                                                          "igual ao celular 1!"),
+                                           QStringLiteral("[Erro] - < CELULARES > - Número do celular 2 inválido!"),
+                                           QStringLiteral("[Erro] - < CELULARES > - Número do celular 2 não pode ser "
+                                                          "igual ao celular 1!")}));
+        w->bbtNo->click();
+    });
+    form->lblEditarClick();
+
+    EXPECT_EQ(Texts(QStringLiteral("select ID, SMS_COD_PAIS_1, SMS_DDD_1, SMS_TEL_1, SMS_COD_PAIS_2, SMS_TEL_2 from "
+                                  "TARVIX_USUARIO order by ID")),
+              (QList<QStringList>{{"601", "55", "11", "987654321", "55", ""},
+                                  {"602", "", "", "", "", ""},
+                                  {"603", "55", "11", "987654321", "55", ""}}));
+    EXPECT_EQ(LogTexts(QStringLiteral("frmCadUsuarioCliente")),
+              QStringList{QStringLiteral("Celular1: +55 (11)987654321 Celular2: +55 ()")});
+    EXPECT_FALSE(form->Alterado()) << "the permission did not change";
+    EXPECT_EQ(queue_.cadastros, QList<bool>{true});
+    EXPECT_EQ(form->ListUsuarios->currentItem()->text(3), QStringLiteral("+55 (11)987654321"));
+}
+
+TEST_F(EProtocolDetailWindow, PermissionIsGivenAndTakenButTheLastAllowedUserStays)
+{
+    test::ScriptedModals modals;
+    TFormPtr<TfrmProtocoloDetalhe> form(CreateForm<TfrmProtocoloDetalhe>(nullptr));
+    form->Carrega(protocolo_, QDate(2024, 4, 2), QString(), &tr_);
+    const auto tick = [&](const QString &login, bool enabled, bool ticked) {
+        SelectUser(form.get(), login);
+        modals.Expect<TfrmProtocoloDetalheCelular>([=](TfrmProtocoloDetalheCelular *w) {
+            EXPECT_EQ(w->chbPermitir->isEnabled(), enabled) << login.toStdString();
+            if (enabled)
+                w->chbPermitir->setChecked(ticked);
+            w->btnOK->click();
+        });
+        form->lblEditarClick();
+    };
+    const QString links = QStringLiteral("select TARVIX_USUARIOID from PROTOCOLO_USUARIO where PROTOCOLOID = 80 "
+                                         "order by 1");
+    tick(QStringLiteral("bia"), true, true);   // ana alone, bia without a link: bia may be added
+    EXPECT_EQ(Texts(links), (QList<QStringList>{{"601"}, {"602"}}));
+    EXPECT_TRUE(form->Alterado());
+    tick(QStringLiteral("ana"), true, false);  // two allowed: one may go
+    EXPECT_EQ(Texts(links), (QList<QStringList>{{"602"}}));
+    tick(QStringLiteral("bia"), false, false); // the last one stays
+    EXPECT_EQ(Texts(links), (QList<QStringList>{{"602"}}));
+    EXPECT_EQ(LogTexts(QStringLiteral("frmManutencaoProtocolo")),
+              (QStringList{QStringLiteral("Usuário bia adicionado ao e-Protocolo No.: 80"),
+                           QStringLiteral("Usuário ana retirado do e-Protocolo No.: 80")}));
+
+    // Cancelled, nothing is saved.
+    SelectUser(form.get(), QStringLiteral("ana"));
+    modals.Expect<TfrmProtocoloDetalheCelular>([](TfrmProtocoloDetalheCelular *w) {
+        w->chbPermitir->setChecked(true);
+        w->edTel1->setText(QStringLiteral("987654321"));
+        w->btnCancel->click();
+    });
+    form->lblEditarClick();
+    EXPECT_EQ(Texts(links), (QList<QStringList>{{"602"}}));
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from TARVIX_USUARIO where SMS_TEL_1 <> ''")).toInt(), 0);
+}
+
+TEST_F(EProtocolDetailWindow, SignatureReceiptListsTheSignatureTheOfficeAndEachTax)
+{
+    Exec({QStringLiteral("update or insert into DADOS_EMPRESA (ID, RAZAO_SOCIAL, ENDERECO, NUMERO, BAIRRO, CIDADE, UF) "
+                         "values (1, 'Escritorio Contabil Modelo', 'Rua das Flores', '120', 'Centro', 'Campinas', 'SP') "
+                         "matching (ID)"),
+          QStringLiteral("update PROTOCOLO set ASSINADO = '1' where ID = 80"),
+          QStringLiteral("insert into IMPOSTO_DISPONIVEL (CLIENTEID, IMPOSTOID, MESREFERENCIA, ANOREFERENCIA, VALOR, "
+                         "VENCIMENTO, AUTORIZADO, ORIGEM, PROTOCOLOID, USUARIOID, OBS) values (501, 4, 3, 2024, 1234.56, "
+                         "'2024-04-19', '1', 'D', 80, %1, 'Pagar no banco com a guia anexa')").arg(admin_),
+          QStringLiteral("insert into IMPOSTO_DISPONIVEL (CLIENTEID, IMPOSTOID, MESREFERENCIA, ANOREFERENCIA, VALOR, "
+                         "VENCIMENTO, AUTORIZADO, ORIGEM, PROTOCOLOID, USUARIOID, OBS) values (501, 5, 3, 2024, 80, "
+                         "'2024-04-25', '1', 'D', 80, %1, '')").arg(admin_)});
+    protocolo_.Assinado = true;
+    protocolo_.Emissao = QDate(2024, 4, 2);
+    protocolo_.Endereco = QStringLiteral("Av. Brasil, 500");
+    protocolo_.AssinaturaData = QDate(2024, 4, 3);
+    protocolo_.AssinaturaHora = QTime(14, 5, 9);
+    protocolo_.AssinadoPor = QStringLiteral("ana");
+    protocolo_.AssinaturaIP = QStringLiteral("10.0.0.7");
+    protocolo_.IDMD5 = QStringLiteral("abc123");
+
+    TFormPtr<TfrmProtocoloDetalhe> form(CreateForm<TfrmProtocoloDetalhe>(nullptr));
+    form->Carrega(protocolo_, QDate(2024, 4, 2), QString(), &tr_);
+    EXPECT_FALSE(form->btnImprimir->isHidden());
+
+    const TComprovanteAssinatura dados = DadosComprovante(tr_.Handle(), protocolo_);
+    EXPECT_EQ(dados.EnderecoEscritorio, QStringLiteral("Rua das Flores, 120 - Centro - Campinas/SP"));
+    TrptComprovanteAssinatura report(dados);
+    const QString pdf = dir_.File(QStringLiteral("comprovante.pdf"));
+    ASSERT_TRUE(report.QuickRep->ExportToPdf(pdf));
+    EXPECT_EQ(report.QuickRep->PageCount(), 1);
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    text.waitForFinished();
+    const QString out = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+    for (const QString &expected :
+         {QStringLiteral("E-PROTOCO: 80"), QStringLiteral("EMISSÃO: 02/04/2024"), QStringLiteral("EMPRESA: ALFA - Alfa Ltda"),
+          QStringLiteral("ENDEREÇO: Av. Brasil, 500"), QStringLiteral("assinatura eletrônica"),
+          QStringLiteral("Data Assinatura: 03/04/2024"), QStringLiteral("Hora da Assinatura: 14:05:09"),
+          QStringLiteral("Usuário: ana"), QStringLiteral("IP: 10.0.0.7"), QStringLiteral("Protocolo: abc123"),
+          QStringLiteral("Escritorio Contabil Modelo"), QStringLiteral("CONTÉM:"),
+          QStringLiteral("VENCIMENTO: 19/04/2024 R$ 1.234,56"), QStringLiteral("Pagar no banco com a guia anexa"),
+          QStringLiteral("VENCIMENTO: 25/04/2024 R$ 80,00")})
+        EXPECT_TRUE(out.contains(expected)) << expected.toStdString() << "\n" << out.toStdString();
+}
+
+TEST(EProtocolCellphoneKeys, AreaCodeAndNumberTakeDigitsAndTheClipboardKeepsOnlyDigits)
+{
+    TFormPtr<TfrmProtocoloDetalheCelular> form(CreateForm<TfrmProtocoloDetalheCelular>(nullptr));
+    const auto press = [&](QLineEdit *edit, int key, const QString &text, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QKeyEvent event(QEvent::KeyPress, key, mods, text);
+        QCoreApplication::sendEvent(edit, &event);
+    };
+    QApplication::clipboard()->setText(QStringLiteral("(11) 98765-4321"));
+    press(form->edTel1, Qt::Key_A, QStringLiteral("a"));                          // refused, clipboard cleaned
+    EXPECT_EQ(form->edTel1->text(), QString());
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("11987654321"));
+    press(form->edTel1, Qt::Key_V, QStringLiteral("\x16"), Qt::ControlModifier);  // the paste brings digits
+    press(form->edTel1, Qt::Key_9, QStringLiteral("9"));
+    EXPECT_EQ(form->edTel1->text(), QStringLiteral("119876543219"));
+    press(form->edDDD1, Qt::Key_Minus, QStringLiteral("-"));
+    EXPECT_EQ(form->edDDD1->text(), QString());
+}
+
+} // namespace
+} // namespace tarvix
