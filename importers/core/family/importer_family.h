@@ -104,9 +104,10 @@ protected:
     virtual bool ImportaMovimentoDisponivel() const { return false; }
 
     TOrvIBDatabase *Database() const;
+    // Writes one client of LeClientes into CLIENTE (by CODIGO) and reports it to the dialog.
+    virtual void GravaCliente(const TClienteOrigem &cliente);
 
 private:
-    void GravaCliente(const TClienteOrigem &cliente);
     std::vector<TClienteMovimento> ClientesDoMovimento(const TInfoImportMov &info);
     std::vector<TImpostoCliente> ImpostosDoCliente(const TClienteMovimento &cliente, int mes);
     void VerificaCancelamento(int posicao, int maximo, const QString &texto);
