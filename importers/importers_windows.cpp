@@ -8,6 +8,7 @@
 #include "importers/dominio/dominio_importer.h"
 #include "importers/intsys/dm_importacao_intsys.h"
 #include "importers/netspeed/dm_importacao_netspeed.h"
+#include "importers/prosoft/dm_importacao_prosoft.h"
 #include "importers/windows/frm_importar_cliente.h"
 #include "importers/windows/frm_importar_movimento.h"
 #include "importers/alterdata/dm_importacao_alterdata.h"
@@ -20,6 +21,7 @@ void RegisterImportersWindows()
 {
     RegisterContmaticImporter();
     RegisterAsplanImporter();
+    RegisterProsoftImporter();
     RegisterFeatureWindow(QStringLiteral("TfrmImportarCliente"), FormClassOf<TfrmImportarCliente>());
     RegisterFeatureWindow(QStringLiteral("TfrmImportarMovimento"), FormClassOf<TfrmImportarMovimento>());
     RegisterImportadorSCI();

@@ -348,19 +348,24 @@ void TLeitoresAsplan::ImportaAntecipado(int impostoId)
         item.RETIDO_FONTE = ValorAsplan(cadpre, irpj ? "CLP_IRF" : "CLP_CSRET");
         item.RESIDUO_ANTERIOR = ValorAsplan(cadpre, irpj ? "CLP_IRINFA" : "CLP_CSINFA");
         item.VALOR = ValorAsplan(cadpre, irpj ? "CLP_IRREC" : "CLP_CSREC") - item.RESIDUO_ANTERIOR;
-        item.PERIODO_APURACAO = UltimoDiaMes(QDate(Info().Ano, Info().Mes, 1).addMonths(2 - (Info().Mes - 1) % 3));
-        item.OBS = QStringLiteral("[%1]-Antecipação do imposto do %2o Trimestre de %3")
-                       .arg(FormatSettings().LongMonthNames.value(Info().Mes - 1))
-                       .arg((Info().Mes - 1) / 3 + 1)
-                       .arg(Info().Ano);
-        // the last day of the next month moved back to a business day
-        item.PAGAR_ATRASADO_ATE = DiaUtilAnterior(Info(), UltimoDiaMes(QDate(Info().Ano, Info().Mes, 1).addMonths(1)))
-                                      .toString(QStringLiteral("yyyy/MM/dd"));
+        PreencheAntecipacao(Info(), item);
         item.VENCIMENTO = Vencimento(irpj ? politica_.IRPJAntecipado : politica_.CSLLAntecipado, Info().Ano, Info().Mes,
                                      irpj ? QStringLiteral("Data vencimento IRPJ inválida")
                                           : QStringLiteral("Data vencimento CONTR inválida"));
         execucao_.GravaItem(item);
     });
+}
+
+void PreencheAntecipacao(const TInfoImportMov &info, TMovimentoImposto &item)
+{
+    item.PERIODO_APURACAO = UltimoDiaMes(QDate(info.Ano, info.Mes, 1).addMonths(2 - (info.Mes - 1) % 3));
+    item.OBS = QStringLiteral("[%1]-Antecipação do imposto do %2o Trimestre de %3")
+                   .arg(FormatSettings().LongMonthNames.value(info.Mes - 1))
+                   .arg((info.Mes - 1) / 3 + 1)
+                   .arg(info.Ano);
+    // the last day of the next month moved back to a business day
+    item.PAGAR_ATRASADO_ATE =
+        DiaUtilAnterior(info, UltimoDiaMes(QDate(info.Ano, info.Mes, 1).addMonths(1))).toString(QStringLiteral("yyyy/MM/dd"));
 }
 
 } // namespace tarvix

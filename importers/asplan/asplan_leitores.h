@@ -84,4 +84,9 @@ private:
 };
 
 
+// An anticipated IRPJ or CSLL item of the month of `info`: the quarter's last day as its period,
+// the OBS "[Fevereiro]-Antecipação do imposto do 1o Trimestre de 2024", and PAGAR_ATRASADO_ATE the
+// last business day of the next month ("yyyy/mm/dd", the client's state and city).
+void PreencheAntecipacao(const TInfoImportMov &info, TMovimentoImposto &item);
+
 } // namespace tarvix

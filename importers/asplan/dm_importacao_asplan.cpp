@@ -10,6 +10,7 @@
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/util/datecurrency.h"
 #include "framework/util/orvexception.h"
+#include "importers/core/family/cliente_auditado.h"
 #include "importers/core/sources/dbf_table.h"
 #include "platform/core/exception_message.h"
 #include "platform/data/fields.h"
@@ -87,10 +88,6 @@ void TdmImportacaoAsplan::LerOpcoes()
 void TdmImportacaoAsplan::ImportaClientes()
 {
     LerOpcoes();
-    TOrvMemoryData row; // the row as it was and as it becomes, for the audit text
-    for (const char *name : kColunasAsplan)
-        row.FieldDefs().Add(QLatin1String(name), QLatin1String(name) == QLatin1String("TIPOPESSOA") ? ftInteger : ftString,
-                            QLatin1String(name) == QLatin1String("TIPOPESSOA") ? 0 : 255);
     std::unique_ptr<TDbfTable> cadastro;
     try {
         cadastro = AbreTabelaAsplan(dirCadastro_, QStringLiteral("CadCli.DBF"), paginaCodigo_);
@@ -101,7 +98,7 @@ void TdmImportacaoAsplan::ImportaClientes()
         for (const char *name : kColunasAsplan)
             if (versao8 || QLatin1String(name) != QLatin1String("CAE"))
                 names << QLatin1String(name);
-        row.Open();
+        TClienteAuditado gravador(Database(), Transacao(), names);
         int position = 0;
         for (cadastro->First(); !cadastro->Eof(); cadastro->Next()) {
             const auto campo = [&](const char *name) {
@@ -109,39 +106,12 @@ void TdmImportacaoAsplan::ImportaClientes()
             };
             const QString codigo = campo("CL_REDUZ");
             Progresso(position++, 0, codigo);
-
-            TCmIBSQL sql;
-            sql.SetDatabase(Database());
-            sql.SetTransaction(Transacao());
-            sql.SetSQL(QStringLiteral("select ID, %1 from CLIENTE where CODIGO = :CODIGO order by ID")
-                           .arg(names.join(QStringLiteral(", "))));
-            sql.ParamByName(QStringLiteral("CODIGO")).SetAsString(codigo);
-            sql.ExecQuery();
-            const bool found = !sql.Eof();
-            int id = 0;
-            row.EmptyTable();
-            row.Append();
-            if (found) {
-                id = sql.FieldByName(QStringLiteral("ID")).AsInteger();
-                for (const QString &name : names)
-                    if (!sql.FieldByName(name).IsNull())
-                        row.FieldByName(name)->SetValue(sql.FieldByName(name).AsVariant());
-                row.Post();
-                row.Edit();
-            } else {
-                sql.Close();
-                sql.SetSQL(QStringLiteral("select gen_id(GEN_CLIENTE_ID, 1) from RDB$DATABASE"));
-                sql.ExecQuery();
-                id = sql.Fields(0).AsInteger();
-            }
-            sql.Close();
-            const auto set = [&](const char *name, const QString &value) {
-                row.FieldByName(QLatin1String(name))->SetAsString(value);
-            };
+            QList<QPair<QString, QString>> row;
+            const auto set = [&](const char *name, const QString &value) { row.append({QLatin1String(name), value}); };
             const QString cgc = campo("CL_CGC");
             QString ddd, telefone;
             SeparaTelefone(campo("CL_FONE"), ddd, telefone);
-            row.FieldByName(QStringLiteral("TIPOPESSOA"))->SetAsInteger(cgc.size() > 11 ? 2 : 1);
+            set("TIPOPESSOA", cgc.size() > 11 ? QStringLiteral("2") : QStringLiteral("1"));
             set("CODIGO", codigo);
             set("CNPJ_CPF", CompletaCNPJCPF(SomenteDigitos(cgc)));
             set("IE_RG", campo("CL_IEST"));
@@ -169,35 +139,7 @@ void TdmImportacaoAsplan::ImportaClientes()
             set("PST_CIDADE", campo("CL_CIDE"));
             set("PST_UF", campo("CL_ESTE"));
             set("PST_CEP", FormataCEP(campo("CL_CEPE")));
-
-            const QString audit = DataSetChangeText(&row, QStringLiteral("(importação)"));
-            ClsDBDataModule->LogUserAction(Transacao(), QStringLiteral("Cadastro de Clientes"),
-                                           QStringLiteral("frmCadCliente"), audit, id);
-            if (!audit.isEmpty())
-                if (TImportacaoMonitor *monitor = ImportacaoMonitor())
-                    monitor->ClienteImportado(codigo, row.FieldByName(QStringLiteral("NOME"))->AsString());
-
-            QStringList assignments, markers;
-            for (const QString &name : names) {
-                assignments << name + QStringLiteral(" = :") + name;
-                markers << QLatin1Char(':') + name;
-            }
-            sql.SetSQL(found ? QStringLiteral("update CLIENTE set %1 where ID = :ID").arg(assignments.join(QStringLiteral(", ")))
-                             : QStringLiteral("insert into CLIENTE (ID, %1) values (:ID, %2)")
-                                   .arg(names.join(QStringLiteral(", ")), markers.join(QStringLiteral(", "))));
-            sql.ParamByName(QStringLiteral("ID")).SetAsInteger(id);
-            for (const QString &name : names) {
-                TField *f = row.FieldByName(name);
-                TParam &p = sql.ParamByName(name);
-                if (f->IsNull())
-                    p.Clear();
-                else if (name == QLatin1String("TIPOPESSOA"))
-                    p.SetAsInteger(f->AsInteger());
-                else
-                    p.SetAsString(f->AsString());
-            }
-            sql.ExecQuery();
-            sql.Close();
+            gravador.Grava(row);
             Importou = true;
         }
         cadastro->Close();
@@ -214,60 +156,6 @@ void TdmImportacaoAsplan::ImportaClientes()
             monitor->ClientesDescartados();
         throw;
     }
-}
-
-std::vector<TClienteAsplanPrograma> TdmImportacaoAsplan::ClientesDoMovimento()
-{
-    static const QString colunas = QStringLiteral(
-        "(select first 1 C2.UTILIZA_QUOTA from CLIENTE C2 where C2.TIPOPESSOA = 2 and "
-        "SUBSTRING(C2.CNPJ_CPF FROM 1 FOR 8) = SUBSTRING(C.CNPJ_CPF FROM 1 FOR 8) and C2.CNPJ_CPF <> C.CNPJ_CPF and "
-        "SUBSTRING(C2.CNPJ_CPF FROM 9 FOR 4) = '0001') as UTILIZA_QUOTA_MATRIZ, C.ID, C.CODIGO, C.NOME, C.CNPJ_CPF, "
-        "C.UF, C.CIDADE, C.CONSOLIDAR_MAT_FIL, C.UTILIZA_QUOTA, C.CODIGO_GRUPO_CAE, C.CODIGO_GRUPO_ISS");
-    TCmIBSQL sql;
-    sql.SetDatabase(Database());
-    sql.SetTransaction(Transacao());
-    const auto ler = [&sql](std::vector<TClienteAsplanPrograma> &list) {
-        for (sql.ExecQuery(); !sql.Eof(); sql.Next()) {
-            const auto text = [&](const char *n) { return sql.FieldByName(QLatin1String(n)).AsString().trimmed(); };
-            TClienteAsplanPrograma c;
-            c.ID = sql.FieldByName(QStringLiteral("ID")).AsInteger();
-            c.CODIGO = text("CODIGO");
-            c.NOME = text("NOME");
-            c.CNPJ_CPF = text("CNPJ_CPF");
-            c.UF = text("UF");
-            c.CIDADE = text("CIDADE");
-            c.CONSOLIDAR_MAT_FIL = text("CONSOLIDAR_MAT_FIL");
-            c.UTILIZA_QUOTA = text("UTILIZA_QUOTA");
-            c.CODIGO_GRUPO_CAE = sql.FieldByName(QStringLiteral("CODIGO_GRUPO_CAE")).AsInteger();
-            c.CODIGO_GRUPO_ISS = sql.FieldByName(QStringLiteral("CODIGO_GRUPO_ISS")).AsInteger();
-            bool repeated = false;
-            for (const TClienteAsplanPrograma &o : list)
-                repeated = repeated || o.ID == c.ID;
-            if (!repeated)
-                list.push_back(c);
-        }
-        sql.Close();
-    };
-    std::vector<TClienteAsplanPrograma> clientes;
-    if (!Info.Individual) {
-        sql.SetSQL(QStringLiteral("select ") + colunas + QStringLiteral(" from CLIENTE C order by C.ID"));
-        ler(clientes);
-        return clientes;
-    }
-    sql.SetSQL(QStringLiteral("select ") + colunas + QStringLiteral(" from CLIENTE C where C.CODIGO = :CODIGO"));
-    sql.ParamByName(QStringLiteral("CODIGO")).SetAsString(Info.Codigo);
-    ler(clientes);
-    const std::vector<TClienteAsplanPrograma> cabecas = clientes;
-    for (const TClienteAsplanPrograma &cabeca : cabecas) {
-        if (cabeca.CONSOLIDAR_MAT_FIL != QLatin1String("S"))
-            continue;
-        sql.SetSQL(QStringLiteral("select ") + colunas +
-                   QStringLiteral(" from CLIENTE C where C.CNPJ_CPF like :RAIZ and C.CNPJ_CPF <> :CNPJ order by C.ID"));
-        sql.ParamByName(QStringLiteral("RAIZ")).SetAsString(cabeca.CNPJ_CPF.left(8) + QLatin1Char('%'));
-        sql.ParamByName(QStringLiteral("CNPJ")).SetAsString(cabeca.CNPJ_CPF);
-        ler(clientes);
-    }
-    return clientes;
 }
 
 QDate TdmImportacaoAsplan::VencimentoCAE() const { return VencimentoGrupoICMS(cliente_.CODIGO_GRUPO_CAE, cliente_.NOME); }
@@ -288,7 +176,7 @@ void TdmImportacaoAsplan::ImportaMovimento(const TInfoImportMov &info, QPlainTex
             Transacao()->StartTransaction();
         if (Info.Mes < 1 || Info.Mes > 12)
             RaiseOrvError(QStringLiteral("Mês de referência inválido: %1.").arg(Info.Mes));
-        const std::vector<TClienteAsplanPrograma> clientes = ClientesDoMovimento();
+        const std::vector<TClienteImportacao> clientes = ClientesDaExecucao();
         TLeitoresAsplan leitores(*this, tabelas, PoliticaAsplanPrograma());
         const int total = int(clientes.size());
         for (int i = 0; i < total; ++i) {
@@ -301,8 +189,8 @@ void TdmImportacaoAsplan::ImportaMovimento(const TInfoImportMov &info, QPlainTex
             NovoCliente(cliente_.ID, cliente_.CODIGO, cliente_.CNPJ_CPF, cliente_.CONSOLIDAR_MAT_FIL == QLatin1String("S"));
             try {
                 Linha(QStringLiteral("Importando empresa ") + cliente_.CODIGO + QStringLiteral("..."));
-                for (const TImpostoCliente &imposto : ImpostosDoMes(Transacao(), cliente_.ID, Info.Mes))
-                    leitores.LeImposto(imposto.IMPOSTOID);
+                for (const int id : ImpostosDoMes(cliente_.ID))
+                    leitores.LeImposto(id);
             } catch (const EImportacaoCancelada &) {
                 throw;
             } catch (const std::exception &e) {

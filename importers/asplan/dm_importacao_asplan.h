@@ -10,13 +10,6 @@
 
 namespace tarvix {
 
-// The CLIENTE row of the client being read.
-struct TClienteAsplanPrograma {
-    qint32 ID = 0;
-    QString CODIGO, NOME, CNPJ_CPF, UF, CIDADE, CONSOLIDAR_MAT_FIL, UTILIZA_QUOTA;
-    qint32 CODIGO_GRUPO_CAE = 0, CODIGO_GRUPO_ISS = 0;
-};
-
 class TdmImportacaoAsplan : public TImportacaoMovimento, private TExecucaoAsplan {
     Q_OBJECT
 public:
@@ -36,7 +29,6 @@ protected:
 
 private:
     void LerOpcoes();
-    std::vector<TClienteAsplanPrograma> ClientesDoMovimento();
 
     // TExecucaoAsplan
     const TInfoImportMov &InfoAtual() const override { return Info; }
@@ -49,7 +41,7 @@ private:
 
     QString dirCadastro_, dirMovimento_;
     int paginaCodigo_ = 850;
-    TClienteAsplanPrograma cliente_;
+    TClienteImportacao cliente_;
 };
 
 // The program's policy of the Asplan readers (the calendar's rules, the ICMS period, the base of

@@ -268,4 +268,66 @@ void TImportacaoMovimento::GravaHistoricoImportacao()
                                    0);
 }
 
+std::vector<TClienteImportacao> TImportacaoMovimento::ClientesDaExecucao()
+{
+    static const QString colunas = QStringLiteral(
+        "(select first 1 C2.UTILIZA_QUOTA from CLIENTE C2 where C2.TIPOPESSOA = 2 and "
+        "SUBSTRING(C2.CNPJ_CPF FROM 1 FOR 8) = SUBSTRING(C.CNPJ_CPF FROM 1 FOR 8) and C2.CNPJ_CPF <> C.CNPJ_CPF and "
+        "SUBSTRING(C2.CNPJ_CPF FROM 9 FOR 4) = '0001') as UTILIZA_QUOTA_MATRIZ, C.ID, C.CODIGO, C.NOME, C.CNPJ_CPF, "
+        "C.UF, C.CIDADE, C.CONSOLIDAR_MAT_FIL, C.UTILIZA_QUOTA, C.CODIGO_GRUPO_CAE, C.CODIGO_GRUPO_ISS");
+    TCmIBSQL sql;
+    sql.SetDatabase(Database());
+    sql.SetTransaction(Transacao());
+    const auto ler = [&sql](std::vector<TClienteImportacao> &list) {
+        for (sql.ExecQuery(); !sql.Eof(); sql.Next()) {
+            const auto text = [&](const char *n) { return sql.FieldByName(QLatin1String(n)).AsString().trimmed(); };
+            TClienteImportacao c;
+            c.ID = sql.FieldByName(QStringLiteral("ID")).AsInteger();
+            c.CODIGO = text("CODIGO");
+            c.NOME = text("NOME");
+            c.CNPJ_CPF = text("CNPJ_CPF");
+            c.UF = text("UF");
+            c.CIDADE = text("CIDADE");
+            c.CONSOLIDAR_MAT_FIL = text("CONSOLIDAR_MAT_FIL");
+            c.UTILIZA_QUOTA = text("UTILIZA_QUOTA");
+            c.CODIGO_GRUPO_CAE = sql.FieldByName(QStringLiteral("CODIGO_GRUPO_CAE")).AsInteger();
+            c.CODIGO_GRUPO_ISS = sql.FieldByName(QStringLiteral("CODIGO_GRUPO_ISS")).AsInteger();
+            bool repeated = false;
+            for (const TClienteImportacao &o : list)
+                repeated = repeated || o.ID == c.ID;
+            if (!repeated)
+                list.push_back(c);
+        }
+        sql.Close();
+    };
+    std::vector<TClienteImportacao> clientes;
+    if (!Info.Individual) {
+        sql.SetSQL(QStringLiteral("select ") + colunas + QStringLiteral(" from CLIENTE C order by C.ID"));
+        ler(clientes);
+        return clientes;
+    }
+    sql.SetSQL(QStringLiteral("select ") + colunas + QStringLiteral(" from CLIENTE C where C.CODIGO = :CODIGO"));
+    sql.ParamByName(QStringLiteral("CODIGO")).SetAsString(Info.Codigo);
+    ler(clientes);
+    const std::vector<TClienteImportacao> cabecas = clientes;
+    for (const TClienteImportacao &cabeca : cabecas) {
+        if (cabeca.CONSOLIDAR_MAT_FIL != QLatin1String("S"))
+            continue;
+        sql.SetSQL(QStringLiteral("select ") + colunas +
+                   QStringLiteral(" from CLIENTE C where C.CNPJ_CPF like :RAIZ and C.CNPJ_CPF <> :CNPJ order by C.ID"));
+        sql.ParamByName(QStringLiteral("RAIZ")).SetAsString(cabeca.CNPJ_CPF.left(8) + QLatin1Char('%'));
+        sql.ParamByName(QStringLiteral("CNPJ")).SetAsString(cabeca.CNPJ_CPF);
+        ler(clientes);
+    }
+    return clientes;
+}
+
+QList<int> TImportacaoMovimento::ImpostosDoMes(qint32 clienteId)
+{
+    QList<int> ids;
+    for (const TImpostoCliente &imposto : tarvix::ImpostosDoMes(Transacao(), clienteId, Info.Mes))
+        ids << imposto.IMPOSTOID;
+    return ids;
+}
+
 } // namespace tarvix

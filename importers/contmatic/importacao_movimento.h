@@ -55,6 +55,13 @@ struct TVencimentoGrupo {
     QDate Data;
 };
 
+// An office client of a movement run with what the readers of a file-based member need.
+struct TClienteImportacao {
+    qint32 ID = 0;
+    QString CODIGO, NOME, CNPJ_CPF, UF, CIDADE, CONSOLIDAR_MAT_FIL, UTILIZA_QUOTA;
+    qint32 CODIGO_GRUPO_CAE = 0, CODIGO_GRUPO_ISS = 0;
+};
+
 class TImportacaoMovimento : public TImportador {
     Q_OBJECT
 public:
@@ -73,6 +80,13 @@ protected:
     // Adds the client's item to the run's list; it becomes the current one.
     TMovimentoImpostosClientes &NovoCliente(qint32 clienteId, const QString &codigo, const QString &cnpjCpf,
                                            bool consolidarMatFil);
+
+    // The run's clients, each once: all of them; or (Individual) the client of Info.Codigo and,
+    // when it consolidates (CONSOLIDAR_MAT_FIL "S"), the other clients of its CNPJ root.
+    std::vector<TClienteImportacao> ClientesDaExecucao();
+    // The client's taxes (CLIENTE_IMPOSTO) whose IMPOSTO is due in the run's month (MES<n> "1"),
+    // in CLIENTE_IMPOSTO's order.
+    QList<int> ImpostosDoMes(qint32 clienteId);
 
     // ---- group due dates of the run's month (the client's UF and Cidade must be set)
     std::vector<TVencimentoGrupo> VencimentosCAE, VencimentosISS;

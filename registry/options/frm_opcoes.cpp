@@ -401,6 +401,9 @@ void TfrmOpcoes::BuildSystemDialogs()
             d->AddEdit(QStringLiteral("edtServidor"), QStringLiteral("PROSOFT_SERVER"), QStringLiteral("Servidor"));
             d->AddEdit(QStringLiteral("edtDrive"), QStringLiteral("PROSOFT_DATABASE"),
                        QStringLiteral("Drive Prosoft ( montagem Base de Dados ) + PROEMP"));
+            // where that drive is mounted on this computer: the Btrieve files are read from there
+            d->AddEdit(QStringLiteral("edtPastaProsoft"), QStringLiteral("PROSOFT_PASTA"),
+                       QStringLiteral("Pasta onde o drive Prosoft está montado"));
             d->AddEdit(QStringLiteral("edtDriver"), QStringLiteral("PROSOFT_DRIVER"), QStringLiteral("Driver Pervasive"));
             d->AddEdit(QStringLiteral("edtUsuario"), QStringLiteral("PROSOFT_USER"), QStringLiteral("Usuário"));
             d->AddEdit(QStringLiteral("edtSenha"), QStringLiteral("PROSOFT_PASS"), QStringLiteral("Senha"), true);

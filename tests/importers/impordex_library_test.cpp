@@ -24,11 +24,11 @@ namespace {
 using test::asplan::Row;
 using test::asplan::WriteTable;
 
-using ResultFields = std::map<std::string, std::string>;
+using CapturedFields = std::map<std::string, std::string>;
 
 struct Captured {
     std::vector<std::string> log;
-    std::vector<ResultFields> rows;
+    std::vector<CapturedFields> rows;
     int clears = 0;
 };
 
@@ -36,7 +36,7 @@ extern "C" void CaptureClear(void *context) { static_cast<Captured *>(context)->
 extern "C" void CaptureLine(void *context, const char *line) { static_cast<Captured *>(context)->log.push_back(line); }
 extern "C" void CaptureRow(void *context, const char *const *names, const char *const *values, int32_t count)
 {
-    ResultFields row;
+    CapturedFields row;
     for (int i = 0; i < count; ++i)
         row[names[i]] = values[i];
     static_cast<Captured *>(context)->rows.push_back(row);
@@ -302,7 +302,7 @@ protected:
     std::vector<std::string> Items() const
     {
         std::vector<std::string> items;
-        for (const ResultFields &r : out_.rows) {
+        for (const CapturedFields &r : out_.rows) {
             std::string text;
             for (const char *f : {"IMPOSTO_ID", "VENCIMENTO", "VALOR", "RESIDUO", "QUOTA", "JUROS", "BASE", "ALIQ",
                                   "CODSERV", "PERIODO_APURACAO", "RETIDO_FONTE"})

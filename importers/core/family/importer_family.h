@@ -144,9 +144,10 @@ protected:
     // A row of the user action log in the run's transaction (the connection module's log unless
     // a member writes its own).
     virtual void RegistraAcao(const QString &tela, const QString &formulario, const QString &texto, int registro);
+    // Writes one client of LeClientes into CLIENTE (by CODIGO) and reports it to the dialog.
+    virtual void GravaCliente(const TClienteOrigem &cliente);
 
 private:
-    void GravaCliente(const TClienteOrigem &cliente);
     std::vector<TClienteMovimento> ClientesDoMovimento(const TInfoImportMov &info);
     std::vector<TImpostoCliente> ImpostosDoCliente(const TClienteMovimento &cliente, int mes);
     void VerificaCancelamento(int posicao, int maximo, const QString &texto);

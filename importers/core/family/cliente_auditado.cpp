@@ -1,0 +1,111 @@
+#include "importers/core/family/cliente_auditado.h"
+
+#include <QRegularExpression>
+
+#include "framework/data/cm_ibsql.h"
+#include "framework/data/sql_values.h"
+#include "framework/dbmodule/cm_db_data_module.h"
+#include "framework/util/orvexception.h"
+#include "importers/core/family/importer_family.h"
+#include "platform/data/fields.h"
+#include "platform/data/memorydata.h"
+
+namespace tarvix {
+
+namespace {
+
+bool Numerica(const QString &name) { return name == QLatin1String("TIPOPESSOA"); }
+
+} // namespace
+
+TClienteAuditado::TClienteAuditado(TOrvIBDatabase *database, TOrvIBTransaction *transaction, const QStringList &colunas)
+    : database_(database), transaction_(transaction), colunas_(colunas), row_(std::make_unique<TOrvMemoryData>())
+{
+    if (!colunas_.contains(QStringLiteral("CODIGO")))
+        RaiseOrvError(QStringLiteral("A gravação de clientes importados precisa da coluna CODIGO."));
+    static const QRegularExpression nome(QStringLiteral("^[A-Z][A-Z0-9_]*$"));
+    for (const QString &name : colunas_) {
+        if (!nome.match(name).hasMatch())
+            RaiseOrvError(QStringLiteral("Coluna de cliente inválida: %1.").arg(name));
+        row_->FieldDefs().Add(name, Numerica(name) ? ftInteger : ftString, Numerica(name) ? 0 : 255);
+    }
+    row_->Open();
+}
+
+TClienteAuditado::~TClienteAuditado() = default;
+
+int TClienteAuditado::Grava(const QList<QPair<QString, QString>> &valores)
+{
+    QString codigo;
+    for (const auto &[name, value] : valores) {
+        if (!colunas_.contains(name))
+            RaiseOrvError(QStringLiteral("Coluna de cliente não importável: %1.").arg(name));
+        if (name == QLatin1String("CODIGO"))
+            codigo = value;
+    }
+    TCmIBSQL sql;
+    sql.SetDatabase(database_);
+    sql.SetTransaction(transaction_);
+    sql.SetSQL(QStringLiteral("select ID, %1 from CLIENTE where CODIGO = :CODIGO order by ID")
+                   .arg(colunas_.join(QStringLiteral(", "))));
+    sql.ParamByName(QStringLiteral("CODIGO")).SetAsString(codigo);
+    sql.ExecQuery();
+    const bool found = !sql.Eof();
+    int id = 0;
+    row_->EmptyTable();
+    row_->Append();
+    if (found) {
+        id = sql.FieldByName(QStringLiteral("ID")).AsInteger();
+        for (const QString &name : colunas_)
+            if (!sql.FieldByName(name).IsNull())
+                row_->FieldByName(name)->SetValue(sql.FieldByName(name).AsVariant());
+        row_->Post();
+        row_->Edit();
+    } else {
+        sql.Close();
+        sql.SetSQL(QStringLiteral("select gen_id(GEN_CLIENTE_ID, 1) from RDB$DATABASE"));
+        sql.ExecQuery();
+        id = sql.Fields(0).AsInteger();
+    }
+    sql.Close();
+    for (const auto &[name, value] : valores) {
+        if (Numerica(name))
+            row_->FieldByName(name)->SetAsInteger(value.toInt());
+        else
+            row_->FieldByName(name)->SetAsString(value);
+    }
+
+    const QString audit = DataSetChangeText(row_.get(), QStringLiteral("(importação)"));
+    ClsDBDataModule->LogUserAction(transaction_, QStringLiteral("Cadastro de Clientes"), QStringLiteral("frmCadCliente"),
+                                   audit, id);
+    if (!audit.isEmpty())
+        if (TImportacaoMonitor *monitor = ImportacaoMonitor())
+            monitor->ClienteImportado(codigo, colunas_.contains(QStringLiteral("NOME"))
+                                                  ? row_->FieldByName(QStringLiteral("NOME"))->AsString()
+                                                  : QString());
+
+    QStringList assignments, markers;
+    for (const QString &name : colunas_) {
+        assignments << name + QStringLiteral(" = :") + name;
+        markers << QLatin1Char(':') + name;
+    }
+    sql.SetSQL(found ? QStringLiteral("update CLIENTE set %1 where ID = :ID").arg(assignments.join(QStringLiteral(", ")))
+                     : QStringLiteral("insert into CLIENTE (ID, %1) values (:ID, %2)")
+                           .arg(colunas_.join(QStringLiteral(", ")), markers.join(QStringLiteral(", "))));
+    sql.ParamByName(QStringLiteral("ID")).SetAsInteger(id);
+    for (const QString &name : colunas_) {
+        TField *f = row_->FieldByName(name);
+        TParam &p = sql.ParamByName(name);
+        if (f->IsNull())
+            p.Clear();
+        else if (Numerica(name))
+            p.SetAsInteger(f->AsInteger());
+        else
+            p.SetAsString(f->AsString());
+    }
+    sql.ExecQuery();
+    sql.Close();
+    return id;
+}
+
+} // namespace tarvix
