@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "controls/buttons/cm_button.h"
+#include "controls/labels/cm_panel.h"
 #include "controls/simple/cm_radio_group.h"
 #include "controls/simple/orv_date_edit.h"
 #include "framework/data/cm_ibsql.h"
