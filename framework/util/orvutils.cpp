@@ -1,4 +1,5 @@
 #include "framework/util/orvutils.h"
+#include <atomic>
 
 #include <cmath>
 #include <dlfcn.h>
@@ -462,8 +463,11 @@ QString CreateTempFileName(const QString &folder, const QString &prefix, const Q
         ext = safeNamePart(newExt.startsWith(QLatin1Char('.')) ? newExt.mid(1) : newExt);
         ext = ext.isEmpty() ? QString() : QLatin1Char('.') + ext;
     }
+    // The probe file is removed again, so a random pick alone could hand the same name
+    // to two calls in a row; a process-wide counter from a random start cannot.
+    static std::atomic<quint32> next{QRandomGenerator::global()->bounded(0x10000u)};
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        const QString base = head + QString::number(QRandomGenerator::global()->bounded(0x10000u), 16).toUpper();
+        const QString base = head + QString::number(next.fetch_add(1) & 0xFFFFu, 16).toUpper();
         if (!ext.isEmpty() && QFileInfo::exists(dir + base + ext))
             continue;
         QFile file(dir + base + QStringLiteral(".tmp"));
