@@ -36,7 +36,7 @@ const TabelaInfo kTabelas[TContmaticArquivos::TabelaCount] = {
     {"baseadto.btr", "BASEADTO", 1, false},  {"baseres.btr", "BASERES", 1, false},
     {"peraux.btr", "PERAUX", 0, false},      {"feriafun.btr", "FERIAFUN", 0, false},
     {"basefer.btr", "BASEFER", 0, false},    {"recempti.btr", "RECEMPTI", 1, false},
-    {"efdcomp2.btr", "EFDCOMP2", 1, true},
+    {"efdcomp2.btr", "EFDCOMP2", 1, true},   {"autonomo.btr", "AUTONOMO", 0, false},
 };
 
 void AdviceLine(QPlainTextEdit *log, const QString &text)
@@ -161,23 +161,27 @@ void TContmaticArquivos::FechaArquivosGerais()
         Tabela(t).Close();
 }
 
+bool TContmaticArquivos::AbreArquivoEmpresa(Id t, const QString &codigo, int ano)
+{
+    const QString folder = PastaEmpresa(codigo, kTabelas[t].dated ? ano : 0);
+    Tabela(t).Close();
+    Tabela(t).SetDatabaseName(folder);
+    if (!ArquivoExiste(folder, t))
+        return false;
+    OpenWithKey(t, folder);
+    return true;
+}
+
 void TContmaticArquivos::AbreArquivosEmpresa(const QString &codigo, int ano)
 {
-    const QString undated = PastaEmpresa(codigo, 0);
-    const QString dated = PastaEmpresa(codigo, ano);
-    for (int i = RESIDANO; i < TabelaCount; ++i) {
-        const auto t = static_cast<Id>(i);
-        const QString folder = kTabelas[i].dated ? dated : undated;
-        Tabela(t).Close();
-        Tabela(t).SetDatabaseName(folder);
-        if (ArquivoExiste(folder, t))
-            OpenWithKey(t, folder);
-    }
+    PastaEmpresa(codigo, ano); // an unusable code raises before any table changes
+    for (int i = RESIDANO; i <= EFDCOMP2; ++i)
+        AbreArquivoEmpresa(static_cast<Id>(i), codigo, ano);
 }
 
 void TContmaticArquivos::FechaArquivosEmpresa()
 {
-    for (int i = RESIDANO; i < TabelaCount; ++i)
+    for (int i = RESIDANO; i <= EFDCOMP2; ++i)
         Tabela(static_cast<Id>(i)).Close();
 }
 

@@ -25,6 +25,7 @@ public:
         CADGW, CADGWSLD, EMPFOLHA, CIDSPL, HISTFPAS, // shared
         RESIDANO, FISCSLD, LANCREC, ISS, G5GENANO, CRONTE, CPREV, NOTACOMP, PGGUIAS, FUNC, BASEFUN, BASE13P1,
         BASE13P2, BASEADTO, BASERES, PERAUX, FERIAFUN, BASEFER, RECEMPTI, EFDCOMP2, // per company
+        AUTONOMO, // per company, read only by the payroll's employee import (not by the import run)
         TabelaCount
     };
 
@@ -47,10 +48,12 @@ public:
     // files that exist, then reads the three policy files.
     void AbreArquivosGerais(QPlainTextEdit *log);
     void FechaArquivosGerais();
-    // Points the company tables at the company's folders of `ano` and opens those whose file
-    // exists; a file that exists and cannot be opened raises.
+    // Points the import run's company tables (RESIDANO to EFDCOMP2) at the company's folders of
+    // `ano` and opens those whose file exists; a file that exists and cannot be opened raises.
     void AbreArquivosEmpresa(const QString &codigo, int ano);
     void FechaArquivosEmpresa();
+    // The same for one company table: false (the table closed) when its file is missing.
+    bool AbreArquivoEmpresa(Id t, const QString &codigo, int ano);
     // The advice lines for a table that failed to open.
     void MensagemFalhaAbertura(Id t, const QString &dica, QPlainTextEdit *log) const;
 

@@ -41,6 +41,7 @@ const std::map<QString, std::vector<KeySpec>> &Keys()
         {"EFDCOMP2", {{{"Mes", btrieve::KeyInteger}}, {{"Mes", btrieve::KeyInteger}}}},
         {"PGGUIAS", {{{"Ano", btrieve::KeyInteger}, {"Mes", btrieve::KeyInteger}, {"Local", btrieve::KeyInteger}}}},
         {"FUNC", {{{"FuncID", btrieve::KeyInteger}}}},
+        {"AUTONOMO", {{{"AutoID", btrieve::KeyInteger}}}},
         {"BASEFUN", {byFunc, byYearMonth}},
         {"BASE13P1", {byFunc, byYearMonth}},
         {"BASE13P2", {byFunc, byYearMonth}},

@@ -1,6 +1,9 @@
 // Matching companies to clients, the import into FUNCIONARIO as one unit, and the window.
+#include <map>
+
 #include <QCheckBox>
 #include <QDir>
+#include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +12,10 @@
 #include "forms/core/form.h"
 #include "framework/data/orv_ib_transaction.h"
 #include "framework/data/transaction_params.h"
+#include "importers/contmatic_fixture.h"
+#include "importers/core/btrieve/btrieve_fixture_engine.h"
+#include "importers/core/btrieve/btrieve_table.h"
+#include "payroll/employees/import/codigos_contmatic.h"
 #include "payroll/employees/import/codigos_questor.h"
 #include "payroll/employees/import/frm_importa_sefip.h"
 #include "payroll/employees/import/importa_funcionarios.h"
@@ -285,4 +292,112 @@ TEST_F(EmployeeImport, ADominioOfficeReadsTheClientsThatUseTheEventsAndImportsTh
     }
     EXPECT_EQ(Rows(QStringLiteral("select NOME, ORIGEM, ADMISSAO from FUNCIONARIO where CLIENTEID = 12 and MATRICULA = '42'")),
               (QList<QVariantList>{{QStringLiteral("RITA"), QStringLiteral("S"), QDate(2022, 2, 1)}}));
+    // Domínio has only the company code: the log names the company by its client.
+    EXPECT_TRUE(form->memLog->toPlainText().contains(QStringLiteral("[OK]-PADARIA BOA VISTA\n")))
+        << form->memLog->toPlainText().toStdString();
+}
+
+TEST_F(EmployeeImport, AContmaticOfficeTakesTheNumbersOfTheCompanysFuncAndAutonomoFiles)
+{
+    btrieve::FixtureEngine engine;
+    InstallBtrieveRequester(&engine);
+    struct Desinstala {
+        ~Desinstala() { InstallBtrieveRequester(nullptr); }
+    } desinstala;
+
+    // Company 12 has both files; company 13's func.btr cannot be opened; company 14 has no folder.
+    const QString base = dir_.File(QStringLiteral("Phoenix"));
+    const QString pasta12 = base + QStringLiteral("/Empresas/00000012/0");
+    WriteContmatic(pasta12, QStringLiteral("FUNC"),
+                   {Fields({{"FuncID", 101}, {"Pis", "123.45678.90-1"}}),
+                    Fields({{"FuncID", 102}, {"Pis", "33333333333"}, {"DataRescisao", QDate(2023, 5, 10)}}),
+                    Fields({{"FuncID", 103}, {"Pis", "44444444444"}})});
+    WriteContmatic(pasta12, QStringLiteral("AUTONOMO"),
+                   {Fields({{"AutoID", 7}, {"InscrInss_Numero", "444.44444.44-4"}}),
+                    Fields({{"AutoID", 8}, {"InscrInss_Numero", "555.55555.55-5"}})});
+    const QString pasta13 = base + QStringLiteral("/Empresas/00000013/0");
+    WriteContmatic(pasta13, QStringLiteral("FUNC"), {Fields({{"FuncID", 301}, {"Pis", "12345678901"}})});
+    engine.SetOpenStatus((pasta13 + QStringLiteral("/func.btr")).toStdString(), btrieve::StatusPermissionError);
+    Exec(QStringList{
+        "update CLIENTE set TIPOPESSOA = 2, CNPJ_CPF = '13131313000113' where ID = 13",
+        "insert into CLIENTE (ID, CODIGO, NOME, IMPORTAR_DADOS, TIPOPESSOA, CNPJ_CPF) "
+        "values (14, '00000014', 'MERCADO', '1', 2, '14141414000114')",
+    });
+
+    struct Caso {
+        const char *empresa;
+        const char *pis;
+        const char *matriculaLida;
+        QVariant matricula;
+    };
+    const Caso casos[] = {
+        {"12345678000195", "12345678901", "", QStringLiteral("101")}, // active employee, PIS with its mask
+        {"12345678000195", "33333333333", "", QVariant()},            // dismissed: not used
+        {"12345678000195", "44444444444", "", QStringLiteral("103")}, // employees before self-employed
+        {"12345678000195", "55555555555", "", QStringLiteral("8")},   // self-employed
+        {"12345678000195", "66666666666", "", QVariant()},            // in neither file
+        {"12345678000195", "77777777777", "9", QStringLiteral("9")},  // the file's own number stands
+        {"13131313000113", "12345678901", "", QVariant()},            // unreadable file; not company 12's
+        {"14141414000114", "55555555555", "", QVariant()},            // no company folder
+    };
+    QStringList linhas{Sefip10(kCnpj, QStringLiteral("PADARIA")), Sefip10(QStringLiteral("13131313000113"), QStringLiteral("OFICINA")),
+                       Sefip10(QStringLiteral("14141414000114"), QStringLiteral("MERCADO"))};
+    for (const Caso &c : casos)
+        linhas << Sefip30(QLatin1String(c.pis), QStringLiteral("NOME"), QLatin1String(c.matriculaLida), QStringLiteral("01"),
+                          QStringLiteral("100000"), QLatin1String(c.empresa));
+    TSefip sefip;
+    sefip.LerSefipRE(Sefip(linhas));
+    ASSERT_EQ(sefip.QuantidadeEmpresas(), 3);
+
+    TImportacaoSefip importacao;
+    importacao.Transacao = tr_;
+    importacao.Log = [this](const QString &l) { log_ << l; };
+    importacao.CriarCodigos = [&] { return std::make_unique<TCodigosContmatic>(base); };
+    const std::vector<TLinhaImportacaoSefip> linhasImportacao{
+        {0, 12, QStringLiteral("00000012")}, {1, 13, QStringLiteral("00000013")}, {2, 14, QStringLiteral("00000014")}};
+    ASSERT_TRUE(ImportarFuncionariosSefip(sefip, linhasImportacao, importacao));
+    const std::map<QString, int> clientes{{"12345678000195", 12}, {"13131313000113", 13}, {"14141414000114", 14}};
+    for (const Caso &c : casos)
+        EXPECT_EQ(Scalar(QStringLiteral("select MATRICULA from FUNCIONARIO where CLIENTEID = %1 and PIS_PASEP = '%2'")
+                             .arg(clientes.at(QLatin1String(c.empresa)))
+                             .arg(QLatin1String(c.pis))),
+                  c.matricula)
+            << c.empresa << " " << c.pis;
+    EXPECT_EQ(engine.OpenFileCount(), 0);
+
+    // Each company says why some of its employees got no number; the run does not fail for it.
+    const QStringList esperado{
+        QStringLiteral("[OK]-PADARIA"),
+        QStringLiteral("    -(6) funcionário(s) importado(s)."),
+        QStringLiteral("    -(2) funcionário(s) sem matrícula no sistema de folha:"),
+        QStringLiteral("     O PIS não consta de func.btr (funcionários ativos) nem de autonomo.btr (autônomos)."),
+        QStringLiteral("[OK]-OFICINA"),
+        QStringLiteral("    -(1) funcionário(s) importado(s)."),
+        QStringLiteral("    -(1) funcionário(s) sem matrícula no sistema de folha:"),
+    };
+    ASSERT_GE(log_.size(), 12);
+    EXPECT_EQ(log_.mid(1, 7), esperado) << log_.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(log_[8].startsWith(QStringLiteral("     Arquivo func.btr não pôde ser lido: "))) << log_[8].toStdString();
+    EXPECT_EQ(log_[9], QStringLiteral("     Arquivo autonomo.btr não encontrado em %1.").arg(pasta13));
+    EXPECT_EQ(log_.mid(10, 2), (QStringList{QStringLiteral("[OK]-MERCADO"), QStringLiteral("    -(1) funcionário(s) importado(s).")}));
+    EXPECT_TRUE(log_.mid(12).join(QLatin1Char('\n')).contains(QStringLiteral("Arquivo func.btr não encontrado em ")))
+        << log_.join(QLatin1Char('\n')).toStdString();
+
+    // The window asks the Contmatic files when the office's source system is Contmatic (empty
+    // DIR_SISTEMA), in the folder of the options.
+    Exec(QStringLiteral("delete from FUNCIONARIO where CLIENTEID in (12, 13, 14) and PIS_PASEP <> ''"));
+    Store(QStringLiteral("DIR_EXEC"), base);
+    QDir().mkpath(dir_.File(QStringLiteral("sefip")));
+    QFile::rename(dir_.File(QStringLiteral("SEFIP.RE")), dir_.File(QStringLiteral("sefip/SEFIP.RE")));
+    TFormPtr<TfrmImportaSEFIP> form(CreateForm<TfrmImportaSEFIP>(nullptr));
+    form->Show();
+    form->CarregarPasta(dir_.File(QStringLiteral("sefip")));
+    ASSERT_EQ(form->ListClientes->ItemCount(), 3);
+    {
+        ScriptedMessages boxes;
+        boxes.Expect(QStringLiteral("Importação realizada com sucesso!"), BoxResult::Ok);
+        form->btnOKClick();
+    }
+    EXPECT_EQ(Scalar(QStringLiteral("select MATRICULA from FUNCIONARIO where CLIENTEID = 12 and PIS_PASEP = '55555555555'")),
+              QVariant(QStringLiteral("8")));
 }

@@ -38,4 +38,9 @@ QString TCodigosQuestor::Codigo(const QString &pis)
     return codigo;
 }
 
+QStringList TCodigosQuestor::Motivos() const
+{
+    return {QStringLiteral("O PIS não consta do cadastro de funcionários do Questor.")};
+}
+
 } // namespace tarvix

@@ -21,6 +21,7 @@ public:
     void Carregar(const QString &) override {}
     QString Codigo(const QString &pis) override;
     void Limpar() override {}
+    QStringList Motivos() const override;
 
     // "12345678901" as "123.45678.90.1"; any other text unchanged.
     static QString PisQuestor(const QString &pis);

@@ -19,6 +19,7 @@
 #include "framework/data/transaction_params.h"
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/ui/orvmessage.h"
+#include "payroll/employees/import/codigos_contmatic.h"
 #include "payroll/employees/import/codigos_questor.h"
 #include "payroll/employees/import/importa_funcionarios.h"
 #include "payroll/employees/import/leitor_dominio.h"
@@ -270,11 +271,14 @@ void TfrmImportaSEFIP::Listar(bool dominio)
     marcando_ = true;
     for (int i = 0; i < sefip_->QuantidadeEmpresas(); ++i) {
         chbMarcarDesmarcar->setChecked(true);
-        const TSefipEmpresa &empresa = sefip_->GetEmpresa(i);
+        TSefipEmpresa &empresa = sefip_->GetEmpresa(i);
         const int index = LocalizarClienteSefip(empresa, clientes_, dominio);
         if (index < 0)
             continue;
         const TClienteSefip &c = clientes_[size_t(index)];
+        // The time-clock files and Domínio carry only the company code: the client names it.
+        if (empresa.Origem == soDimep || empresa.Origem == soAlterdata || empresa.Origem == soDominio)
+            empresa.Nome = c.NOME;
         TListItem *item = ListClientes->AddItem(
             QString(), {c.CODIGO, c.NOME, ClientDocumentText(c.TIPOPESSOA.toInt(), c.CNPJ_CPF),
                         QString::number(empresa.QuantidadeFuncionarios()), empresa.Arquivo, QString::number(i),
@@ -319,15 +323,24 @@ bool TfrmImportaSEFIP::Importar()
     TImportacaoSefip importacao;
     importacao.Transacao = OrvIBTransaction;
     importacao.Log = [this](const QString &texto) { memLog->appendPlainText(texto); };
-    // Registration numbers for employees read without one: the Questor office's database.
-    // (The Contmatic offices' employee files are not read here.)
-    if (ClsDBDataModule && dmTarvix &&
-        ClsDBDataModule->GetParamFor(QStringLiteral("DIR_SISTEMA"), QString(), QStringLiteral("8")) == QStringLiteral("11"))
-        importacao.CriarCodigos = []() -> std::unique_ptr<ICodigosNoSistema> {
-            TOption option;
-            dmTarvix->ReadOptions(option);
-            return std::make_unique<TCodigosQuestor>(option.Questor);
-        };
+    // Registration numbers for employees read without one: the office's own payroll system,
+    // the Contmatic files or the Questor database.
+    if (ClsDBDataModule && dmTarvix) {
+        const QString sistema =
+            ClsDBDataModule->GetParamFor(QStringLiteral("DIR_SISTEMA"), QString(), QStringLiteral("8"));
+        if (sistema.isEmpty() || sistema == QStringLiteral("1"))
+            importacao.CriarCodigos = []() -> std::unique_ptr<ICodigosNoSistema> {
+                TOption option;
+                dmTarvix->ReadOptions(option);
+                return std::make_unique<TCodigosContmatic>(option.Contmatic.DIR_EXEC);
+            };
+        else if (sistema == QStringLiteral("11"))
+            importacao.CriarCodigos = []() -> std::unique_ptr<ICodigosNoSistema> {
+                TOption option;
+                dmTarvix->ReadOptions(option);
+                return std::make_unique<TCodigosQuestor>(option.Questor);
+            };
+    }
     const bool ok = ImportarFuncionariosSefip(*sefip_, linhas, importacao);
     if (ok)
         ShowMessageBox(QStringLiteral("Importação SEFIP"), QStringLiteral("Importação realizada com sucesso!"),

@@ -104,6 +104,8 @@ public:
             } else {
                 const QString doSistema = codigos_ && !f.PIS.isEmpty() ? codigos_->Codigo(f.PIS) : QString();
                 matricula = doSistema.isEmpty() ? QVariant() : QVariant(doSistema);
+                if (codigos_ && !f.PIS.isEmpty() && doSistema.isEmpty())
+                    ++SemCodigo;
             }
         }
         QVariant afastamento = DataDoTexto(f.Afastamento);
@@ -171,6 +173,9 @@ public:
         if (id > 0)
             ClsDBDataModule->LogUserAction(tr_, kTela, kFormulario, texto, id);
     }
+
+    // New employees of the current company whose PIS found no number in the payroll system.
+    int SemCodigo = 0;
 
 private:
     TCmIBSQL st_;
@@ -255,10 +260,16 @@ bool ImportarFuncionariosSefip(const TSefip &sefip, const std::vector<TLinhaImpo
                 continue;
             sucesso = true;
             const TSefipEmpresa &empresa = sefip.GetEmpresa(linha.Indice);
+            gravacao.SemCodigo = 0;
             for (const TSefipFuncionario &f : empresa.Funcionarios)
                 gravacao.Gravar(empresa, f, linha.ClienteId);
             log(QStringLiteral("[OK]-") + empresa.Nome);
             log(QStringLiteral("    -(%1) funcionário(s) importado(s).").arg(empresa.QuantidadeFuncionarios()));
+            if (gravacao.SemCodigo > 0) {
+                log(QStringLiteral("    -(%1) funcionário(s) sem matrícula no sistema de folha:").arg(gravacao.SemCodigo));
+                for (const QString &motivo : codigos->Motivos())
+                    log(QStringLiteral("     ") + motivo);
+            }
         }
         tr->CommitRetaining();
     } catch (const std::exception &e) {

@@ -6,6 +6,7 @@
 // (retaining) on any failure, so that the register keeps all of it or none.
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -30,6 +31,9 @@ public:
     virtual void Carregar(const QString &codigoCliente) = 0;
     virtual QString Codigo(const QString &pis) = 0;
     virtual void Limpar() = 0;
+    // Why a PIS of the company last loaded found no number (the log lines under the company
+    // when some of its new employees were left without one).
+    virtual QStringList Motivos() const = 0;
 };
 
 struct TImportacaoSefip {

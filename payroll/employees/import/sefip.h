@@ -65,6 +65,7 @@ public:
 
     int QuantidadeEmpresas() const { return int(empresas_.size()); }
     const TSefipEmpresa &GetEmpresa(int index) const { return empresas_.at(size_t(index)); }
+    TSefipEmpresa &GetEmpresa(int index) { return empresas_.at(size_t(index)); }
     const std::vector<TSefipEmpresa> &Empresas() const { return empresas_; }
     // -1 when no company has both.
     int LocalizarEmpresa(int tipoInscricao, const QString &inscricao) const;
