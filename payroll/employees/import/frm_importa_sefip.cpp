@@ -328,17 +328,14 @@ bool TfrmImportaSEFIP::Importar()
     if (ClsDBDataModule && dmTarvix) {
         const QString sistema =
             ClsDBDataModule->GetParamFor(QStringLiteral("DIR_SISTEMA"), QString(), QStringLiteral("8"));
-        if (sistema.isEmpty() || sistema == QStringLiteral("1"))
-            importacao.CriarCodigos = []() -> std::unique_ptr<ICodigosNoSistema> {
+        const bool questor = sistema == QStringLiteral("11");
+        if (questor || sistema.isEmpty() || sistema == QStringLiteral("1"))
+            importacao.CriarCodigos = [questor]() -> std::unique_ptr<ICodigosNoSistema> {
                 TOption option;
                 dmTarvix->ReadOptions(option);
+                if (questor)
+                    return std::make_unique<TCodigosQuestor>(option.Questor);
                 return std::make_unique<TCodigosContmatic>(option.Contmatic.DIR_EXEC);
-            };
-        else if (sistema == QStringLiteral("11"))
-            importacao.CriarCodigos = []() -> std::unique_ptr<ICodigosNoSistema> {
-                TOption option;
-                dmTarvix->ReadOptions(option);
-                return std::make_unique<TCodigosQuestor>(option.Questor);
             };
     }
     const bool ok = ImportarFuncionariosSefip(*sefip_, linhas, importacao);
