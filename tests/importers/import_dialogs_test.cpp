@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <QPlainTextEdit>
@@ -134,13 +135,24 @@ TEST_F(ImportDialogs, ClientImportListsWrittenClientsAndLogsTheRun)
     // the code as read: empty (the log keeps the text without its trailing blank)
     EXPECT_EQ(LogTexts(QStringLiteral("frmImportarCliente")), QStringList{QStringLiteral("Importa Clientes do Sistema:")});
 
-    // A second run lists only its own clients.
-    gFonte.clientes = {{QStringLiteral("ALFA"), QStringLiteral("ALFA LTDA"), {}}};
+    // A second run lists only its own clients, and of those only the changed ones; every client
+    // written has its "(importação)" row in the user log, an unchanged one too.
+    gFonte.clientes = {{QStringLiteral("ALFA"), QStringLiteral("ALFA LTDA ME"), {}},
+                       {QStringLiteral("BETA"), QStringLiteral("BETA COMERCIO ME"), {{QStringLiteral("UF"), QStringLiteral("SP")}}}};
     form->pnlProgresso->OnProgresso = nullptr;
     boxes.Expect(QStringLiteral("Processo terminado."), BoxResult::Ok);
     form->btnOKClick();
     EXPECT_EQ(ListaCodigos(form.get()), QStringList{QStringLiteral("ALFA")});
     EXPECT_EQ(form->lblAfetados->text(), QStringLiteral("1 registro(s) afetado(s)."));
+    const QStringList audit = LogTexts(QStringLiteral("frmCadCliente"));
+    ASSERT_EQ(audit.size(), 4);
+    EXPECT_EQ(audit.mid(0, 3), (QStringList{QStringLiteral("Modificado:(importação)|NOME:BETA ME>>BETA COMERCIO ME|UF:>>SP."),
+                                           QStringLiteral("Registro Inserido.(importação)."),
+                                           QStringLiteral("Modificado:(importação)|NOME:ALFA LTDA>>ALFA LTDA ME.")}));
+    EXPECT_NE(audit[3], audit[0]); // BETA unchanged: the log's own text for an empty one
+    EXPECT_EQ(Scalar(QStringLiteral("select list(TABLEID) from (select TABLEID from USUARIO_LOG where FORMNAME = "
+                                    "'frmCadCliente' order by ID)")).toString(),
+              QStringLiteral("702,%1,701,702").arg(Scalar(QStringLiteral("select ID from CLIENTE where CODIGO = 'DELTA'")).toInt()));
 
     // An empty source writes nothing: the import failed and no history row is added.
     gFonte.clientes.clear();
@@ -245,6 +257,61 @@ TEST_F(ImportDialogs, MovementRunLogsEachTaxAndSavesAtTheEnd)
                                   "IMPOSTO_DISPONIVEL where ORIGEM = 'I' order by CLIENTEID")),
               (QList<QVariantList>{{701, 4, 6, 2024, 104.0}, {702, 4, 6, 2024, 104.0}}));
     boxes.VerifyAllShown();
+}
+
+TEST_F(ImportDialogs, IndividualRunBringsTheBranchesOfAConsolidatingHeadOffice)
+{
+    // ALFA consolidates; ALFA-2 is its branch, ALFA-3 a branch not released for import
+    Exec({QStringLiteral("update CLIENTE set CONSOLIDAR_MAT_FIL = 'S', TIPOPESSOA = 2 where ID = 701"),
+          QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, CNPJ_CPF, IMPORTAR_DADOS) values "
+                         "(704, 'ALFA-2', 'ALFA FILIAL', '11222333000262', '1')"),
+          QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, CNPJ_CPF, IMPORTAR_DADOS) values "
+                         "(705, 'ALFA-3', 'ALFA FILIAL 3', '11222333000343', '0')"),
+          QStringLiteral("insert into CLIENTE_IMPOSTO (CLIENTEID, IMPOSTOID) values (704, 4)"),
+          QStringLiteral("insert into CLIENTE_IMPOSTO (CLIENTEID, IMPOSTOID) values (705, 4)")});
+    gFonte.imposto = [](const TClienteMovimento &c, const TImpostoCliente &, TMovimentoImposto &m) {
+        if (c.CODIGO == QLatin1String("ALFA-2"))
+            m.VALOR = Currency::FromDouble(50);
+    };
+    TInfoImportMov info;
+    info.Ano = 2024;
+    info.Mes = 6;
+    info.Escolha = 3;
+    info.Individual = true;
+    info.Codigo = QStringLiteral("ALFA");
+    QPlainTextEdit log;
+    std::unique_ptr<TImportador> importer(CreateImportador(QStringLiteral("TdmImportacao"), nullptr));
+    importer->ImportaMovimento(info, &log);
+    EXPECT_EQ(log.toPlainText().split(QLatin1Char('\n')).filter(QStringLiteral("Importando")),
+              (QStringList{QStringLiteral("Importando empresa ALFA..."), QStringLiteral("Importando empresa ALFA-2...")}));
+    // the branch's PIS is added into the head office's
+    EXPECT_EQ(Rows(QStringLiteral("select CLIENTEID, IMPOSTOID, VALOR from IMPOSTO_DISPONIVEL where ORIGEM = 'I' "
+                                  "order by CLIENTEID, IMPOSTOID")),
+              (QList<QVariantList>{{701, 4, 154.0}, {701, 5, 105.0}}));
+
+    // a head office without a CNPJ root brings nobody
+    Exec(QStringLiteral("update CLIENTE set CNPJ_CPF = null where ID = 701"));
+    importer.reset(CreateImportador(QStringLiteral("TdmImportacao"), nullptr));
+    importer->ImportaMovimento(info, &log);
+    EXPECT_EQ(log.toPlainText().split(QLatin1Char('\n')).filter(QStringLiteral("Importando")),
+              QStringList{QStringLiteral("Importando empresa ALFA...")});
+}
+
+TEST_F(ImportDialogs, AClientThatCannotBeReadGetsItsLineAndTheRunGoesOn)
+{
+    // the month has no column of taxes due: each client's tax query fails on its own
+    TInfoImportMov info;
+    info.Ano = 2024;
+    info.Mes = 13;
+    QPlainTextEdit log;
+    std::unique_ptr<TImportador> importer(CreateImportador(QStringLiteral("TdmImportacao"), nullptr));
+    importer->ImportaMovimento(info, &log);
+    const QString falha = QStringLiteral("          Mês de referência inválido: 13.");
+    EXPECT_EQ(log.toPlainText().split(QLatin1Char('\n')),
+              (QStringList{QStringLiteral("ANO[2024] MES[13]"), QStringLiteral("Importando empresa ALFA..."), falha,
+                           QStringLiteral("Importando empresa BETA..."), falha}));
+    // the run itself ended: its history row is there
+    EXPECT_EQ(LogTexts(QStringLiteral("frmImportarMovimento")).size(), 1);
 }
 
 TEST_F(ImportDialogs, MovementFailureOrCancelLeavesNothing)

@@ -491,9 +491,12 @@ TEST_F(Alterdata, TheLibraryImportsFromPostgreSQLWithTheHostsValues)
         LibraryCallResult clients;
         QString error;
         ASSERT_EQ(call("ImportarCliente", clients, error), 0) << error.toStdString();
-        ASSERT_EQ(clients.rows.size(), 2);
-        EXPECT_EQ(clients.rows[0].value("CODIGO"), QStringLiteral("15"));
-        EXPECT_EQ(clients.rows[0].value("NOME"), QStringLiteral("PADARIA SÃO JOÃO"));
+        // the host's list has the clients the run changed: none the second time
+        ASSERT_EQ(clients.rows.size(), round == 0 ? 2 : 0);
+        if (round == 0) {
+            EXPECT_EQ(clients.rows[0].value("CODIGO"), QStringLiteral("15"));
+            EXPECT_EQ(clients.rows[0].value("NOME"), QStringLiteral("PADARIA SÃO JOÃO"));
+        }
         EXPECT_EQ(Scalar(QStringLiteral("select ENDERECO from CLIENTE where CODIGO = '15'")).toString(),
                   QStringLiteral("AV. PAULISTA"));
 
