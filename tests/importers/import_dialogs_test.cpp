@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include <QApplication>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -116,13 +117,27 @@ TEST_F(ImportDialogs, ClientImportListsWrittenClientsAndLogsTheRun)
     gFonte.clientes = {{QStringLiteral("BETA"), QStringLiteral("BETA COMERCIO ME"), {{QStringLiteral("UF"), QStringLiteral("SP")}}},
                        {QStringLiteral("DELTA"), QStringLiteral("DELTA SERVICOS"), {{QStringLiteral("CNPJ_CPF"), QStringLiteral("12345678000195")}}}};
     std::vector<int> steps;
+    // the run's own small window is up while the run lasts
+    const auto janelas = [] {
+        QList<QWidget *> found;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->windowTitle() == QStringLiteral("Importando Cadastro de Clientes"))
+                found << w;
+        return found;
+    };
     form->pnlProgresso->OnProgresso = [&](int pos, int max) {
         steps.push_back(pos);
         EXPECT_EQ(max, 2);
+        const QList<QWidget *> shown = janelas();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown[0]->isVisible());
+        EXPECT_EQ(shown[0]->size(), QSize(200, 60));
+        EXPECT_FALSE(shown[0]->windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint));
     };
     boxes.Expect(QStringLiteral("Processo terminado."), BoxResult::Ok);
     form->btnOKClick();
     EXPECT_EQ(steps, (std::vector<int>{0, 1, 2}));
+    EXPECT_TRUE(janelas().isEmpty());
     EXPECT_EQ(ListaCodigos(form.get()), (QStringList{QStringLiteral("BETA"), QStringLiteral("DELTA")}));
     EXPECT_EQ(form->lblAfetados->text(), QStringLiteral("2 registro(s) afetado(s)."));
     EXPECT_FALSE(form->imgOk->isHidden());
@@ -182,11 +197,13 @@ TEST_F(ImportDialogs, ClientImportFailureOrCancelRollsTheWholeRunBack)
     EXPECT_EQ(form->CLIENTE->RecordCount(), 0);
     EXPECT_EQ(form->lblAfetados->text(), QStringLiteral("0 registro(s) afetado(s)."));
 
-    // a source that cannot be read
+    // a source that cannot be read; the run's window goes with the failure
     gFonte.falhaLeitura = QStringLiteral("O arquivo \"clientes.dbf\" está danificado.");
     boxes.Expect(QStringLiteral("Não foi possível importar o cadastro"), BoxResult::Ok);
     EXPECT_THROW(form->btnOKClick(), Exception);
     gFonte.falhaLeitura.clear();
+    for (QWidget *w : QApplication::topLevelWidgets())
+        EXPECT_NE(w->windowTitle(), QStringLiteral("Importando Cadastro de Clientes"));
 
     // the user cancels after the first client
     source();
