@@ -164,7 +164,7 @@ TEST_F(ImportDialogs, ClientImportListsWrittenClientsAndLogsTheRun)
     EXPECT_EQ(audit.mid(0, 3), (QStringList{QStringLiteral("Modificado:(importação)|NOME:BETA ME>>BETA COMERCIO ME|UF:>>SP."),
                                            QStringLiteral("Registro Inserido.(importação)."),
                                            QStringLiteral("Modificado:(importação)|NOME:ALFA LTDA>>ALFA LTDA ME.")}));
-    EXPECT_NE(audit[3], audit[0]); // BETA unchanged: the log's own text for an empty one
+    EXPECT_EQ(audit[3], QStringLiteral("(Mensagem não especificada)")); // BETA unchanged
     EXPECT_EQ(Scalar(QStringLiteral("select list(TABLEID) from (select TABLEID from USUARIO_LOG where FORMNAME = "
                                     "'frmCadCliente' order by ID)")).toString(),
               QStringLiteral("702,%1,701,702").arg(Scalar(QStringLiteral("select ID from CLIENTE where CODIGO = 'DELTA'")).toInt()));
