@@ -88,11 +88,8 @@ void TdmImportacaoAsplan::LerOpcoes()
 void TdmImportacaoAsplan::ImportaClientes()
 {
     LerOpcoes();
-    std::unique_ptr<TDbfTable> cadastro;
-    try {
-        cadastro = AbreTabelaAsplan(dirCadastro_, QStringLiteral("CadCli.DBF"), paginaCodigo_);
-        if (!Transacao()->InTransaction())
-            Transacao()->StartTransaction();
+    ExecutaImportacaoClientes([this] {
+        const std::unique_ptr<TDbfTable> cadastro = AbreTabelaAsplan(dirCadastro_, QStringLiteral("CadCli.DBF"), paginaCodigo_);
         const bool versao8 = ExisteVersaoBanco8(Database(), Transacao());
         QStringList names;
         for (const char *name : kColunasAsplan)
@@ -143,19 +140,7 @@ void TdmImportacaoAsplan::ImportaClientes()
             Importou = true;
         }
         cadastro->Close();
-        if (Transacao()->InTransaction())
-            Transacao()->Commit();
-    } catch (...) {
-        // nothing of the run stays: the dialog must not report clients that were rolled back
-        if (cadastro)
-            cadastro->Close();
-        if (Transacao()->InTransaction())
-            Transacao()->Rollback();
-        Importou = false;
-        if (TImportacaoMonitor *monitor = ImportacaoMonitor())
-            monitor->ClientesDescartados();
-        throw;
-    }
+    });
 }
 
 QDate TdmImportacaoAsplan::VencimentoCAE() const { return VencimentoGrupoICMS(cliente_.CODIGO_GRUPO_CAE, cliente_.NOME); }

@@ -19,6 +19,7 @@ public:
     ~TdmImportacaoMastermaq() override;
 
 protected:
+    QString FormularioCliente() const override { return QStringLiteral("frmLancamentoFatura"); }
     TDataSet *AbrirConexao() override;
     void FecharConexao() noexcept override;
     TClienteOrigem Mapeia(TDataSet &linha, bool cae) override;
@@ -34,6 +35,7 @@ public:
     ~TdmImportacaoFolhaMatic() override;
 
 protected:
+    QString FormularioCliente() const override { return QStringLiteral("frmLancamentoFatura"); }
     TDataSet *AbrirConexao() override;
     void FecharConexao() noexcept override;
     TClienteOrigem Mapeia(TDataSet &linha, bool cae) override;

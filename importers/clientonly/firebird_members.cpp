@@ -7,21 +7,17 @@
 
 #include "framework/data/cm_query.h"
 #include "framework/data/cm_sql_globals.h"
-#include "framework/data/orv_ib_database.h"
-#include "framework/data/orv_ib_transaction.h"
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/util/orvexception.h"
 #include "framework/util/orvutils.h"
 #include "importers/alterdata/dm_importacao_alterdata.h"
 #include "importers/clientonly/client_values.h"
 #include "importers/clientonly/firebird_members.h"
-#include "importers/core/sources/firebird_source.h"
 
 namespace tarvix {
 
 TImportacaoFirebird::TImportacaoFirebird(QObject *owner)
-    : TImportacaoSomenteCliente(owner), fonte_(std::make_unique<TOrvIBDatabase>()),
-      leitura_(std::make_unique<TOrvIBTransaction>()), linhas_(std::make_unique<TCmQuery>())
+    : TImportacaoSomenteCliente(owner), linhas_(std::make_unique<TCmQuery>())
 {
 }
 
@@ -34,9 +30,9 @@ TDataSet *TImportacaoFirebird::AbrirConexao()
 {
     QString senha;
     const TFirebirdSourceParams params = Parametros(senha);
-    ConnectFirebirdSource(*fonte_, *leitura_, params, senha);
-    linhas_->SetDatabase(fonte_.get());
-    linhas_->SetTransaction(leitura_.get());
+    fonte_.Conecta(params, senha);
+    linhas_->SetDatabase(fonte_.Database());
+    linhas_->SetTransaction(fonte_.Transacao());
     linhas_->SetSQL(SQL());
     linhas_->Open();
     return linhas_.get();
@@ -48,14 +44,14 @@ void TImportacaoFirebird::FecharConexao() noexcept
         linhas_->Close();
     } catch (...) {
     }
-    DisconnectFirebirdSource(*fonte_, *leitura_);
+    fonte_.Desconecta();
 }
 
 TCmQuery *TImportacaoFirebird::NovaConsulta(const QString &sql)
 {
     auto *q = new TCmQuery(linhas_.get());
-    q->SetDatabase(fonte_.get());
-    q->SetTransaction(leitura_.get());
+    q->SetDatabase(fonte_.Database());
+    q->SetTransaction(fonte_.Transacao());
     q->SetSQL(sql);
     return q;
 }

@@ -1,19 +1,17 @@
 #pragma once
 // The client-only members over a Firebird/InterBase database of the source system: the source
-// is a second attachment with a read-only transaction of its own (importers/core/sources).
+// is the family's TOrigemFirebird, a second attachment with a read-only transaction of its own.
 
 #include <memory>
 
 #include <QDate>
 
 #include "importers/clientonly/client_only_importer.h"
-#include "importers/core/sources/firebird_source.h"
+#include "importers/core/family/firebird_importer.h"
 
 namespace tarvix {
 
 class TCmQuery;
-class TOrvIBDatabase;
-class TOrvIBTransaction;
 
 class TImportacaoFirebird : public TImportacaoSomenteCliente {
     Q_OBJECT
@@ -25,14 +23,14 @@ protected:
     // The source's server, path and user from the options; the password apart.
     virtual TFirebirdSourceParams Parametros(QString &senha) = 0;
     virtual QString SQL() const = 0;
+    QString FormularioCliente() const override { return QStringLiteral("frmLancamentoFatura"); }
     TDataSet *AbrirConexao() override;
     void FecharConexao() noexcept override;
     // A further query on the source, owned by the source rows' query.
     TCmQuery *NovaConsulta(const QString &sql);
 
 private:
-    std::unique_ptr<TOrvIBDatabase> fonte_;
-    std::unique_ptr<TOrvIBTransaction> leitura_;
+    TOrigemFirebird fonte_;
     std::unique_ptr<TCmQuery> linhas_;
 };
 

@@ -3,15 +3,13 @@
 // present, each written row audited; one transaction for the whole register.
 #include <QStringList>
 
-#include "framework/data/cm_ibsql.h"
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/orv_ib_transaction.h"
 #include "framework/data/schema_version_tests.h"
-#include "framework/data/sql_values.h"
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/util/orvutils.h"
 #include "importers/contmatic/dm_importacao.h"
-#include "platform/data/memorydata.h"
+#include "importers/core/family/cliente_auditado.h"
 #include "registry/core/options.h"
 
 namespace tarvix {
@@ -62,13 +60,15 @@ void TdmImportacao::ImportaClientes()
     TBtrieveTable &cadgw = Arquivos.Tabela(TContmaticArquivos::CADGW);
     TBtrieveTable &sld = Arquivos.Tabela(TContmaticArquivos::CADGWSLD);
 
-    // the row as it was and as it becomes, for the audit text
-    TOrvMemoryData row;
-    for (const Coluna &c : kColunas)
-        row.FieldDefs().Add(QLatin1String(c.name), c.width ? ftString : (QLatin1String(c.name) == QLatin1String("DESATIVACAO_DATA") ? ftDate : ftInteger),
-                            c.width);
-
-    try {
+    ExecutaImportacaoClientes([&] {
+        struct Fecha {
+            TBtrieveTable &cadgw, &sld;
+            ~Fecha()
+            {
+                sld.Close();
+                cadgw.Close();
+            }
+        } fecha{cadgw, sld};
         const QString shared = Arquivos.PastaGeral();
         cadgw.SetDatabaseName(shared);
         cadgw.Open();
@@ -79,10 +79,13 @@ void TdmImportacao::ImportaClientes()
         } catch (const std::exception &) {
             // read again at the first lookup, where its error ends the run
         }
-        if (!Transacao()->InTransaction())
-            Transacao()->StartTransaction();
         const bool versao8 = ExisteVersaoBanco8(Database(), Transacao());
-        row.Open();
+        QStringList names;
+        for (const Coluna &c : kColunas)
+            if (versao8 || QLatin1String(c.name) != QLatin1String("CAE"))
+                names << QLatin1String(c.name);
+        TClienteAuditado gravador(Database(), Transacao(), names);
+        gravador.LiberaNovos = true;
 
         int position = 0;
         for (cadgw.First(); !cadgw.Eof(); cadgw.Next()) {
@@ -118,40 +121,18 @@ void TdmImportacao::ImportaClientes()
             }
             sld.CancelRange();
 
-            // the stored row, when there is one
-            TCmIBSQL sql;
-            sql.SetDatabase(Database());
-            sql.SetTransaction(Transacao());
-            QStringList names;
-            for (const Coluna &c : kColunas)
-                if (versao8 || QLatin1String(c.name) != QLatin1String("CAE"))
-                    names << QLatin1String(c.name);
-            sql.SetSQL(QStringLiteral("select ID, %1 from CLIENTE where CODIGO = :CODIGO").arg(names.join(QStringLiteral(", "))));
-            sql.ParamByName(QStringLiteral("CODIGO")).SetAsString(codigo);
-            sql.ExecQuery();
-            const bool found = !sql.Eof();
-            const int id = found ? sql.FieldByName(QStringLiteral("ID")).AsInteger() : 0;
-            row.EmptyTable();
-            row.Append();
-            if (found) {
-                for (const QString &name : names)
-                    if (!sql.FieldByName(name).IsNull())
-                        row.FieldByName(name)->SetValue(sql.FieldByName(name).AsVariant());
-                row.Post();
-                row.Edit();
-            }
-            sql.Close();
+            QList<QPair<QString, QString>> row;
             const auto set = [&](const char *name, const QString &value) {
                 for (const Coluna &c : kColunas)
                     if (QLatin1String(c.name) == QLatin1String(name))
-                        row.FieldByName(QLatin1String(name))->SetAsString(value.left(c.width));
+                        row.append({QLatin1String(name), c.width ? value.left(c.width) : value});
             };
 
             const QString cgc = OnlyDigits(text("Cgc")), cpf = OnlyDigits(text("Cpf"));
             const bool juridica = cgc.size() == 14 || cpf.isEmpty();
             set("CODIGO", codigo);
             set("CNPJ_CPF", juridica ? cgc : cpf);
-            row.FieldByName(QStringLiteral("TIPOPESSOA"))->SetAsInteger(juridica ? 2 : 1);
+            set("TIPOPESSOA", juridica ? QStringLiteral("2") : QStringLiteral("1"));
             set("IE_RG", text("Inscest").toUpper());
             set("CCM", text("Ccm").toUpper());
             set("NOME", text("RazaoSocial").toUpper());
@@ -186,60 +167,17 @@ void TdmImportacao::ImportaClientes()
                 const QString end = text("NumContFgts");
                 const QDate date(end.mid(6, 4).toInt(), end.mid(3, 2).toInt(), end.mid(0, 2).toInt());
                 if (date.isValid()) {
-                    row.FieldByName(QStringLiteral("DESATIVACAO_DATA"))->SetAsDate(date);
-                    row.FieldByName(QStringLiteral("DESATIVACAO_PORID"))->SetAsInteger(ClsDBDataModule->CmSQLGlobals()->UsuarioID());
+                    set("DESATIVACAO_DATA", date.toString(Qt::ISODate));
+                    set("DESATIVACAO_PORID", QString::number(ClsDBDataModule->CmSQLGlobals()->UsuarioID()));
                 }
             }
             if (versao8)
                 set("CAE", text("Cae").toUpper());
 
-            const QString audit = DataSetChangeText(&row, QStringLiteral("(importação)"));
-            ClsDBDataModule->LogUserAction(Transacao(), QStringLiteral("Cadastro de Clientes"), QStringLiteral("frmCadCliente"),
-                                           audit, id);
-            if (!audit.isEmpty())
-                if (TImportacaoMonitor *monitor = ImportacaoMonitor())
-                    monitor->ClienteImportado(codigo, row.FieldByName(QStringLiteral("NOME"))->AsString());
-
-            QStringList assignments, values;
-            for (const QString &name : names) {
-                assignments << name + QStringLiteral(" = :") + name;
-                values << QLatin1Char(':') + name;
-            }
-            sql.SetSQL(found ? QStringLiteral("update CLIENTE set %1 where ID = :ID").arg(assignments.join(QStringLiteral(", ")))
-                             : QStringLiteral("insert into CLIENTE (%1, IMPORTAR_DADOS) values (%2, '1')")
-                                   .arg(names.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
-            for (const QString &name : names) {
-                TField *f = row.FieldByName(name);
-                TParam &p = sql.ParamByName(name);
-                if (f->IsNull())
-                    p.Clear();
-                else if (name == QLatin1String("DESATIVACAO_DATA"))
-                    p.SetAsDate(f->AsDate());
-                else if (name == QLatin1String("TIPOPESSOA") || name == QLatin1String("DESATIVACAO_PORID"))
-                    p.SetAsInteger(f->AsInteger());
-                else
-                    p.SetAsString(f->AsString());
-            }
-            if (found)
-                sql.ParamByName(QStringLiteral("ID")).SetAsInteger(id);
-            row.Cancel();
-            sql.ExecQuery();
+            gravador.Grava(row);
             Importou = true;
         }
-        sld.Close();
-        cadgw.Close();
-        Transacao()->Commit();
-    } catch (...) {
-        sld.Close();
-        cadgw.Close();
-        if (Transacao()->InTransaction())
-            Transacao()->Rollback();
-        // nothing of the run was kept
-        Importou = false;
-        if (TImportacaoMonitor *monitor = ImportacaoMonitor())
-            monitor->ClientesDescartados();
-        throw;
-    }
+    });
 }
 
 } // namespace tarvix

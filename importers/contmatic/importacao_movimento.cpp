@@ -311,7 +311,8 @@ std::vector<TClienteImportacao> TImportacaoMovimento::ClientesDaExecucao()
     ler(clientes);
     const std::vector<TClienteImportacao> cabecas = clientes;
     for (const TClienteImportacao &cabeca : cabecas) {
-        if (cabeca.CONSOLIDAR_MAT_FIL != QLatin1String("S"))
+        // without a CNPJ root of 8 characters the pattern would take in every client
+        if (cabeca.CONSOLIDAR_MAT_FIL != QLatin1String("S") || cabeca.CNPJ_CPF.size() < 8)
             continue;
         sql.SetSQL(QStringLiteral("select ") + colunas +
                    QStringLiteral(" from CLIENTE C where C.CNPJ_CPF like :RAIZ and C.CNPJ_CPF <> :CNPJ order by C.ID"));

@@ -2,14 +2,11 @@
 
 #include "framework/data/cm_ibsql.h"
 #include "framework/data/cm_query.h"
-#include "framework/data/orv_ib_database.h"
-#include "framework/data/orv_ib_transaction.h"
 #include "framework/data/schema_version_tests.h"
 #include "framework/util/orvexception.h"
 #include "framework/util/orvutils.h"
 #include "importers/clientonly/client_values.h"
 #include "importers/core/family/tax_reading.h"
-#include "importers/core/sources/firebird_source.h"
 #include "platform/core/formats.h"
 #include "registry/core/dm_tarvix.h"
 #include "taxes/calendar/due_dates.h"
@@ -30,56 +27,42 @@ const QString kDexionSemRegistro = QStringLiteral("Não existe registro para est
 } // namespace
 
 TdmImportacaoDexion::TdmImportacaoDexion(QObject *owner)
-    : TImportador(owner), CmDatabaseD(std::make_unique<TOrvIBDatabase>()),
-      OrvTransactionD(std::make_unique<TOrvIBTransaction>()), SQLD(std::make_unique<TCmIBSQL>())
+    : TImportadorFirebird(owner), SQLD(std::make_unique<TCmIBSQL>())
 {
 }
 
 TdmImportacaoDexion::~TdmImportacaoDexion()
 {
-    DesconectaDexion();
+    DesconectaOrigem();
 }
 
-void TdmImportacaoDexion::ReadOptions()
+TFirebirdSourceParams TdmImportacaoDexion::ParametrosOrigem(QString &password)
 {
     if (!dmTarvix)
         RaiseOrvError(QStringLiteral("As opções do escritório não estão disponíveis."));
     dmTarvix->ReadOptions(option_);
-}
-
-void TdmImportacaoDexion::ConectaDexion()
-{
     const TImportDexion &o = option_.Dexion;
-    ConnectFirebirdSource(*CmDatabaseD, *OrvTransactionD, {o.DEXION_SERVER, o.DEXION_PATH, o.DEXION_USER},
-                          o.DEXION_PASS);
-    SQLD->SetDatabase(CmDatabaseD.get());
-    SQLD->SetTransaction(OrvTransactionD.get());
+    password = o.DEXION_PASS;
+    return {o.DEXION_SERVER, o.DEXION_PATH, o.DEXION_USER};
 }
 
-void TdmImportacaoDexion::DesconectaDexion() noexcept
+void TdmImportacaoDexion::DesconectaOrigem() noexcept
 {
     try {
         SQLD->Close();
     } catch (...) {
     }
-    DisconnectFirebirdSource(*CmDatabaseD, *OrvTransactionD);
+    TImportadorFirebird::DesconectaOrigem();
 }
 
-std::vector<TClienteOrigem> TdmImportacaoDexion::LeClientes()
+std::vector<TClienteOrigem> TdmImportacaoDexion::LeCadastro()
 {
-    ReadOptions();
-    ConectaDexion();
-    struct Disconnect {
-        TdmImportacaoDexion *self;
-        ~Disconnect() { self->DesconectaDexion(); }
-    } disconnect{this};
     const bool esquemaNovo = ExisteVersaoBanco8(Database(), Transacao());
-    TCmQuery EMPRESAS;
-    EMPRESAS.SetDatabase(CmDatabaseD.get());
-    EMPRESAS.SetTransaction(OrvTransactionD.get());
-    EMPRESAS.SetSQL(QStringLiteral("select EMPRESA, NOME, NOME_FANTASIA, CPF_CNPJ, INSCRICAO_ESTADUAL, "
-                                   "INSCRICAO_MUNICIPAL, CEI, CNAE, ENDERECO, NUMERO, COMPLEMENTO, BAIRRO, CIDADE, UF, "
-                                   "CEP, E_MAIL, SITE, TELEFONE1, FAX from EMPRESAS order by EMPRESA"));
+    const std::unique_ptr<TCmQuery> consulta = FonteOrigem().Consulta(
+        QStringLiteral("select EMPRESA, NOME, NOME_FANTASIA, CPF_CNPJ, INSCRICAO_ESTADUAL, INSCRICAO_MUNICIPAL, CEI, "
+                       "CNAE, ENDERECO, NUMERO, COMPLEMENTO, BAIRRO, CIDADE, UF, CEP, E_MAIL, SITE, TELEFONE1, FAX "
+                       "from EMPRESAS order by EMPRESA"));
+    TCmQuery &EMPRESAS = *consulta;
     std::vector<TClienteOrigem> clientes;
     for (EMPRESAS.Open(); !EMPRESAS.Eof(); EMPRESAS.Next()) {
         const auto v = [&](const char *name) { return EMPRESAS.FieldByName(QLatin1String(name))->AsString().toUpper(); };
@@ -113,22 +96,13 @@ std::vector<TClienteOrigem> TdmImportacaoDexion::LeClientes()
     return clientes;
 }
 
-void TdmImportacaoDexion::AbreOrigemMovimento()
-{
-    ReadOptions();
-    ConectaDexion();
-}
-
-void TdmImportacaoDexion::FechaOrigemMovimento()
-{
-    DesconectaDexion();
-}
-
 bool TdmImportacaoDexion::Executa(const QString &sql, const TClienteMovimento &cliente, const TInfoImportMov &info,
                                   const QString &column)
 {
     const QDate inicio(info.Ano, info.Mes, 1);
     SQLD->Close();
+    SQLD->SetDatabase(Origem());
+    SQLD->SetTransaction(TransacaoOrigem());
     SQLD->SetSQL(sql);
     // each client is read from its own Dexion company
     const auto set = [&](const char *name, const auto &apply) {

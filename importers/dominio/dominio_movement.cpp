@@ -167,6 +167,8 @@ std::vector<TMovimentoImposto> TdmImportacaoDominio::LeImpostos(const TInfoImpor
         m.VENCIMENTO = due("dvct_sim");
         m.PERIODO_APURACAO = QDate();
         ADOSQL->Close();
+        // "ICMS " + (" Dif. de Aliq." or nothing) + " " before "=>[OK]"
+        RotuloLinhaOk(normal ? QStringLiteral("ICMS  ") : QStringLiteral("ICMS  Dif. de Aliq. "));
         return {m};
     }
     case 14: {

@@ -17,6 +17,7 @@
 #include "framework/ui/orvmessage.h"
 #include "framework/util/orvexception.h"
 #include "importers/core/family/importer_family.h"
+#include "importers/windows/import_progress_window.h"
 #include "importers/windows/import_run_panel.h"
 #include "platform/core/formats.h"
 #include "platform/data/datasource.h"
@@ -221,7 +222,10 @@ void TfrmImportarCliente::btnOKClick()
                               .arg(choice.SourceName));
         }
         try {
-            pnlProgresso->Run([&] { importer->ImportaClientes(); });
+            pnlProgresso->Run([&] {
+                const TJanelaImportacaoClientes janela(this);
+                importer->ImportaClientes();
+            });
             ok = importer->Importou;
         } catch (const EImportacaoCancelada &) {
             // the user's cancel: the run was rolled back, nothing to report further

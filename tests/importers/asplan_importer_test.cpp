@@ -32,12 +32,14 @@ protected:
     {
         return std::unique_ptr<TdmImportacaoAsplan>(TClsDataModule::Create<TdmImportacaoAsplan>(nullptr));
     }
-    QStringList RunMovement(int escolha = 3)
+    QStringList RunMovement(int escolha = 3, const QString &individual = QString())
     {
         TInfoImportMov info;
         info.Mes = 5;
         info.Ano = 2024;
         info.Escolha = escolha;
+        info.Individual = !individual.isEmpty();
+        info.Codigo = individual;
         QPlainTextEdit log;
         Importer()->ImportaMovimento(info, &log);
         return log.toPlainText().split(QLatin1Char('\n'));
@@ -137,6 +139,16 @@ TEST_F(AsplanImporterTest, MovementReadsEveryClientWithTheProgramsDifferences)
                            QStringLiteral("17|90|5000|31/05/2024|25/06/2024")}));
     EXPECT_EQ(LogTexts(QStringLiteral("frmImportarMovimento")),
               QStringList{QStringLiteral("Importa Movimentos Empresa:  | Ref.: 5/2024")});
+}
+
+TEST_F(AsplanImporterTest, AConsolidatingClientWithoutACnpjBringsNoOtherClient)
+{
+    Exec({QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, TIPOPESSOA, CONSOLIDAR_MAT_FIL) values "
+                         "(901, '000123', 'ALFA LTDA', 2, 'S')"),
+          QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, CNPJ_CPF, TIPOPESSOA) values "
+                         "(902, '000456', 'BETA LTDA', '44555666000199', 2)")});
+    EXPECT_EQ(RunMovement(3, QStringLiteral("000123")).filter(QStringLiteral("Importando")),
+              QStringList{QStringLiteral("Importando empresa 000123...")});
 }
 
 TEST_F(AsplanImporterTest, MovementWithoutItsTablesSavesNothing)

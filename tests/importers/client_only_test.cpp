@@ -123,6 +123,8 @@ TEST_F(ClientOnlyImport, SuperSoftAndControllerPlusFromFirebird)
                             S("133334444"), S("M2"), S("C2"), S("NOVO"), S("A@B.COM"), S("SP")}));
     EXPECT_EQ(Client(QStringLiteral("ANA"), kMain + QStringLiteral(", CCM")),
               (QVariantList{S("ANA"), 1, S("00123456789"), S(""), S("00000-000"), S(""), S("33334444"), S("")}));
+    // SuperSoft's user-log rows carry its own form name
+    EXPECT_EQ(LogTexts(QStringLiteral("frmLancamentoFatura")), QStringList(2, QStringLiteral("Registro Inserido.(importação).")));
 
     test::TempDatabase control(QStringLiteral("CONTROL.FDB"));
     control.Execute({QStringLiteral("create table EMPRESAS (CECODEMP varchar(8), EM_INSCESTADUAL varchar(20), "
@@ -307,6 +309,7 @@ TEST_F(ClientOnlyImport, FortesAndCordilheiraThroughOdbc)
     EXPECT_EQ(Client(QStringLiteral("112"), QStringLiteral("TIPOPESSOA, CNPJ_CPF, CEP")),
               (QVariantList{1, S("123.456.789-09"), S("01310-100")}));
     EXPECT_TRUE(Client(QStringLiteral("123"), QStringLiteral("ID")).isEmpty());
+    EXPECT_EQ(LogTexts(QStringLiteral("frmCadCliente")).size(), 2); // Fortes logs as the client register
 
     for (const auto &[name, value] : StoredOptionValues(QStringLiteral("CORDILHEIRA_LINHA"), line))
         Store(name, value);

@@ -324,7 +324,8 @@ TEST_F(DominioImporter, MovementImportReadsEachTaxOfTheMonth)
                          "values (802, '105', 'OFICINA', '11444777000161', 'SP', 'SANTOS', '123', '1')")});
     for (int tax : {4, 5, 6, 7, 11, 14, 23, 26})
         Exec(QStringLiteral("insert into CLIENTE_IMPOSTO (CLIENTEID, IMPOSTOID) values (801, %1)").arg(tax));
-    Exec(QStringLiteral("insert into CLIENTE_IMPOSTO (CLIENTEID, IMPOSTOID) values (802, 14)"));
+    Exec({QStringLiteral("insert into CLIENTE_IMPOSTO (CLIENTEID, IMPOSTOID) values (802, 14)"),
+          QStringLiteral("insert into CLIENTE_IMPOSTO (CLIENTEID, IMPOSTOID) values (802, 11)")});
     // COFINS is already authorised: it is not replaced
     Exec(QStringLiteral("insert into IMPOSTO_DISPONIVEL (CLIENTEID, IMPOSTOID, MESREFERENCIA, ANOREFERENCIA, VALOR, "
                         "ORIGEM, AUTORIZADO) values (801, 5, 6, 2024, 9.99, 'I', '1')"));
@@ -334,7 +335,8 @@ TEST_F(DominioImporter, MovementImportReadsEachTaxOfTheMonth)
         "insert into bethadba.efsdoimp values (101, '2024-06-01', 4, '2024-07-25', 150.00),"
         " (101, '2024-06-01', 5, '2024-07-25', 400.00), (101, '2024-06-01', 7, '2024-07-31', 2000.00),"
         " (101, '2024-06-01', 6, '2024-07-31', 1999.99), (101, '2024-06-01', 1, '2024-07-20', 0),"
-        " (101, '2024-06-01', 8, '2024-07-21', 321.00), (101, '2024-05-01', 4, '2024-06-25', 99.00);"
+        " (101, '2024-06-01', 8, '2024-07-21', 321.00), (101, '2024-05-01', 4, '2024-06-25', 99.00),"
+        " (105, '2024-06-01', 1, '2024-07-20', 45.00), (105, '2024-06-01', 8, '2024-07-21', 1.00);"
         "insert into bethadba.foguiainss values (101, '2024-06-01', '2024-07-19', -5.00, 12.34, 0, 0),"
         " (105, '2024-06-01', '2024-07-19', 0, 1.00, 0, 0);"
         "insert into bethadba.fovservicos values (101, '2100');"
@@ -353,6 +355,11 @@ TEST_F(DominioImporter, MovementImportReadsEachTaxOfTheMonth)
     EXPECT_TRUE(text.contains(QStringLiteral("=>Este imposto já está autorizado."))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("=>Não existe registro para este imposto."))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("Problema"))) << text.toStdString();
+    // the ICMS line tells whether the rate difference stood in for a zero normal ICMS
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.filter(QStringLiteral("ICMS ")),
+              (QStringList{QStringLiteral("        ICMS  Dif. de Aliq. =>[OK]"), QStringLiteral("        ICMS  =>[OK]")}))
+        << text.toStdString();
     // IRPJ of 2000.00 in two quotas (the second with interest), CSLL of 1999.99 whole; the ICMS
     // of a rate difference; the GPS of a negative amount as 0 and, being 0, the code from the
     // client's CI (2119 without, 2216 with) rather than Domínio's 2100
@@ -368,6 +375,7 @@ TEST_F(DominioImporter, MovementImportReadsEachTaxOfTheMonth)
                                    {801, 11, 321.0, s(""), 0.0, s(""), 0.0, s("")},
                                    {801, 14, 0.0, s(""), 0.0, s("2119"), 12.34, s("")},
                                    {801, 26, 77.0, s(""), 0.0, s(""), 0.0, s("Contr. Prev. S/Rec. Bruta Indústria")},
+                                   {802, 11, 45.0, s(""), 0.0, s(""), 0.0, s("")},
                                    {802, 14, 0.0, s(""), 0.0, s("2216"), 1.0, s("")}}));
     // the authorised COFINS is untouched
     EXPECT_EQ(Scalar(QStringLiteral("select VALOR from IMPOSTO_DISPONIVEL where IMPOSTOID = 5")).toDouble(), 9.99);

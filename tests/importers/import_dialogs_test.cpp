@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <vector>
 
+#include <QApplication>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -115,13 +117,27 @@ TEST_F(ImportDialogs, ClientImportListsWrittenClientsAndLogsTheRun)
     gFonte.clientes = {{QStringLiteral("BETA"), QStringLiteral("BETA COMERCIO ME"), {{QStringLiteral("UF"), QStringLiteral("SP")}}},
                        {QStringLiteral("DELTA"), QStringLiteral("DELTA SERVICOS"), {{QStringLiteral("CNPJ_CPF"), QStringLiteral("12345678000195")}}}};
     std::vector<int> steps;
+    // the run's own small window is up while the run lasts
+    const auto janelas = [] {
+        QList<QWidget *> found;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->windowTitle() == QStringLiteral("Importando Cadastro de Clientes"))
+                found << w;
+        return found;
+    };
     form->pnlProgresso->OnProgresso = [&](int pos, int max) {
         steps.push_back(pos);
         EXPECT_EQ(max, 2);
+        const QList<QWidget *> shown = janelas();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown[0]->isVisible());
+        EXPECT_EQ(shown[0]->size(), QSize(200, 60));
+        EXPECT_FALSE(shown[0]->windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint));
     };
     boxes.Expect(QStringLiteral("Processo terminado."), BoxResult::Ok);
     form->btnOKClick();
     EXPECT_EQ(steps, (std::vector<int>{0, 1, 2}));
+    EXPECT_TRUE(janelas().isEmpty());
     EXPECT_EQ(ListaCodigos(form.get()), (QStringList{QStringLiteral("BETA"), QStringLiteral("DELTA")}));
     EXPECT_EQ(form->lblAfetados->text(), QStringLiteral("2 registro(s) afetado(s)."));
     EXPECT_FALSE(form->imgOk->isHidden());
@@ -134,13 +150,24 @@ TEST_F(ImportDialogs, ClientImportListsWrittenClientsAndLogsTheRun)
     // the code as read: empty (the log keeps the text without its trailing blank)
     EXPECT_EQ(LogTexts(QStringLiteral("frmImportarCliente")), QStringList{QStringLiteral("Importa Clientes do Sistema:")});
 
-    // A second run lists only its own clients.
-    gFonte.clientes = {{QStringLiteral("ALFA"), QStringLiteral("ALFA LTDA"), {}}};
+    // A second run lists only its own clients, and of those only the changed ones; every client
+    // written has its "(importação)" row in the user log, an unchanged one too.
+    gFonte.clientes = {{QStringLiteral("ALFA"), QStringLiteral("ALFA LTDA ME"), {}},
+                       {QStringLiteral("BETA"), QStringLiteral("BETA COMERCIO ME"), {{QStringLiteral("UF"), QStringLiteral("SP")}}}};
     form->pnlProgresso->OnProgresso = nullptr;
     boxes.Expect(QStringLiteral("Processo terminado."), BoxResult::Ok);
     form->btnOKClick();
     EXPECT_EQ(ListaCodigos(form.get()), QStringList{QStringLiteral("ALFA")});
     EXPECT_EQ(form->lblAfetados->text(), QStringLiteral("1 registro(s) afetado(s)."));
+    const QStringList audit = LogTexts(QStringLiteral("frmCadCliente"));
+    ASSERT_EQ(audit.size(), 4);
+    EXPECT_EQ(audit.mid(0, 3), (QStringList{QStringLiteral("Modificado:(importação)|NOME:BETA ME>>BETA COMERCIO ME|UF:>>SP."),
+                                           QStringLiteral("Registro Inserido.(importação)."),
+                                           QStringLiteral("Modificado:(importação)|NOME:ALFA LTDA>>ALFA LTDA ME.")}));
+    EXPECT_EQ(audit[3], QStringLiteral("(Mensagem não especificada)")); // BETA unchanged
+    EXPECT_EQ(Scalar(QStringLiteral("select list(TABLEID) from (select TABLEID from USUARIO_LOG where FORMNAME = "
+                                    "'frmCadCliente' order by ID)")).toString(),
+              QStringLiteral("702,%1,701,702").arg(Scalar(QStringLiteral("select ID from CLIENTE where CODIGO = 'DELTA'")).toInt()));
 
     // An empty source writes nothing: the import failed and no history row is added.
     gFonte.clientes.clear();
@@ -170,11 +197,13 @@ TEST_F(ImportDialogs, ClientImportFailureOrCancelRollsTheWholeRunBack)
     EXPECT_EQ(form->CLIENTE->RecordCount(), 0);
     EXPECT_EQ(form->lblAfetados->text(), QStringLiteral("0 registro(s) afetado(s)."));
 
-    // a source that cannot be read
+    // a source that cannot be read; the run's window goes with the failure
     gFonte.falhaLeitura = QStringLiteral("O arquivo \"clientes.dbf\" está danificado.");
     boxes.Expect(QStringLiteral("Não foi possível importar o cadastro"), BoxResult::Ok);
     EXPECT_THROW(form->btnOKClick(), Exception);
     gFonte.falhaLeitura.clear();
+    for (QWidget *w : QApplication::topLevelWidgets())
+        EXPECT_NE(w->windowTitle(), QStringLiteral("Importando Cadastro de Clientes"));
 
     // the user cancels after the first client
     source();
@@ -245,6 +274,61 @@ TEST_F(ImportDialogs, MovementRunLogsEachTaxAndSavesAtTheEnd)
                                   "IMPOSTO_DISPONIVEL where ORIGEM = 'I' order by CLIENTEID")),
               (QList<QVariantList>{{701, 4, 6, 2024, 104.0}, {702, 4, 6, 2024, 104.0}}));
     boxes.VerifyAllShown();
+}
+
+TEST_F(ImportDialogs, IndividualRunBringsTheBranchesOfAConsolidatingHeadOffice)
+{
+    // ALFA consolidates; ALFA-2 is its branch, ALFA-3 a branch not released for import
+    Exec({QStringLiteral("update CLIENTE set CONSOLIDAR_MAT_FIL = 'S', TIPOPESSOA = 2 where ID = 701"),
+          QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, CNPJ_CPF, IMPORTAR_DADOS) values "
+                         "(704, 'ALFA-2', 'ALFA FILIAL', '11222333000262', '1')"),
+          QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, CNPJ_CPF, IMPORTAR_DADOS) values "
+                         "(705, 'ALFA-3', 'ALFA FILIAL 3', '11222333000343', '0')"),
+          QStringLiteral("insert into CLIENTE_IMPOSTO (CLIENTEID, IMPOSTOID) values (704, 4)"),
+          QStringLiteral("insert into CLIENTE_IMPOSTO (CLIENTEID, IMPOSTOID) values (705, 4)")});
+    gFonte.imposto = [](const TClienteMovimento &c, const TImpostoCliente &, TMovimentoImposto &m) {
+        if (c.CODIGO == QLatin1String("ALFA-2"))
+            m.VALOR = Currency::FromDouble(50);
+    };
+    TInfoImportMov info;
+    info.Ano = 2024;
+    info.Mes = 6;
+    info.Escolha = 3;
+    info.Individual = true;
+    info.Codigo = QStringLiteral("ALFA");
+    QPlainTextEdit log;
+    std::unique_ptr<TImportador> importer(CreateImportador(QStringLiteral("TdmImportacao"), nullptr));
+    importer->ImportaMovimento(info, &log);
+    EXPECT_EQ(log.toPlainText().split(QLatin1Char('\n')).filter(QStringLiteral("Importando")),
+              (QStringList{QStringLiteral("Importando empresa ALFA..."), QStringLiteral("Importando empresa ALFA-2...")}));
+    // the branch's PIS is added into the head office's
+    EXPECT_EQ(Rows(QStringLiteral("select CLIENTEID, IMPOSTOID, VALOR from IMPOSTO_DISPONIVEL where ORIGEM = 'I' "
+                                  "order by CLIENTEID, IMPOSTOID")),
+              (QList<QVariantList>{{701, 4, 154.0}, {701, 5, 105.0}}));
+
+    // a head office without a CNPJ root brings nobody
+    Exec(QStringLiteral("update CLIENTE set CNPJ_CPF = null where ID = 701"));
+    importer.reset(CreateImportador(QStringLiteral("TdmImportacao"), nullptr));
+    importer->ImportaMovimento(info, &log);
+    EXPECT_EQ(log.toPlainText().split(QLatin1Char('\n')).filter(QStringLiteral("Importando")),
+              QStringList{QStringLiteral("Importando empresa ALFA...")});
+}
+
+TEST_F(ImportDialogs, AClientThatCannotBeReadGetsItsLineAndTheRunGoesOn)
+{
+    // the month has no column of taxes due: each client's tax query fails on its own
+    TInfoImportMov info;
+    info.Ano = 2024;
+    info.Mes = 13;
+    QPlainTextEdit log;
+    std::unique_ptr<TImportador> importer(CreateImportador(QStringLiteral("TdmImportacao"), nullptr));
+    importer->ImportaMovimento(info, &log);
+    const QString falha = QStringLiteral("          Mês de referência inválido: 13.");
+    EXPECT_EQ(log.toPlainText().split(QLatin1Char('\n')),
+              (QStringList{QStringLiteral("ANO[2024] MES[13]"), QStringLiteral("Importando empresa ALFA..."), falha,
+                           QStringLiteral("Importando empresa BETA..."), falha}));
+    // the run itself ended: its history row is there
+    EXPECT_EQ(LogTexts(QStringLiteral("frmImportarMovimento")).size(), 1);
 }
 
 TEST_F(ImportDialogs, MovementFailureOrCancelLeavesNothing)

@@ -491,9 +491,12 @@ TEST_F(Alterdata, TheLibraryImportsFromPostgreSQLWithTheHostsValues)
         LibraryCallResult clients;
         QString error;
         ASSERT_EQ(call("ImportarCliente", clients, error), 0) << error.toStdString();
-        ASSERT_EQ(clients.rows.size(), 2);
-        EXPECT_EQ(clients.rows[0].value("CODIGO"), QStringLiteral("15"));
-        EXPECT_EQ(clients.rows[0].value("NOME"), QStringLiteral("PADARIA SÃO JOÃO"));
+        // the host's list has the clients the run changed: none the second time
+        ASSERT_EQ(clients.rows.size(), round == 0 ? 2 : 0);
+        if (round == 0) {
+            EXPECT_EQ(clients.rows[0].value("CODIGO"), QStringLiteral("15"));
+            EXPECT_EQ(clients.rows[0].value("NOME"), QStringLiteral("PADARIA SÃO JOÃO"));
+        }
         EXPECT_EQ(Scalar(QStringLiteral("select ENDERECO from CLIENTE where CODIGO = '15'")).toString(),
                   QStringLiteral("AV. PAULISTA"));
 
@@ -507,7 +510,14 @@ TEST_F(Alterdata, TheLibraryImportsFromPostgreSQLWithTheHostsValues)
         EXPECT_EQ(movement.rows[0].value("VENCIMENTO"), QStringLiteral("25/07/2024"));
         EXPECT_EQ(Scalar(QStringLiteral("select count(*) from IMPOSTO_DISPONIVEL where ORIGEM = 'I'")).toInt(), 5);
     }
-    // the library writes its own history row
+    // the library writes its own user-log rows for what the first run changed (its log keeps
+    // no empty text: the unchanged clients of the second run leave none)
+    const QStringList audit = LogTexts(QStringLiteral("frmCadCliente"));
+    ASSERT_EQ(audit.size(), 2) << audit.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(audit[0].startsWith(QStringLiteral("Modificado:(importação)|NOME:PADARIA>>PADARIA SÃO JOÃO|")))
+        << audit[0].toStdString();
+    EXPECT_EQ(audit[1], QStringLiteral("Registro Inserido.(importação)."));
+    // and its own history row
     EXPECT_EQ(LogTexts(QStringLiteral("frmImportarMovimento")).value(0),
               QStringLiteral("Importa Movimentos Empresa: 15 | Ref.: 6/2024"));
 

@@ -275,6 +275,23 @@ TEST_F(SciMovement, GuidesOfTheMonthBecomeImportedTaxes)
     EXPECT_EQ(Imported(), rows);
 }
 
+TEST_F(SciMovement, AConsolidatingHeadOfficeBringsItsBranchWhoseFiguresJoinItsOwn)
+{
+    Exec({QStringLiteral("update CLIENTE set CONSOLIDAR_MAT_FIL = 'S', TIPOPESSOA = 2 where ID = 901"),
+          QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, CNPJ_CPF, UF, CIDADE, IMPORTAR_DADOS) values "
+                         "(903, '17', 'PADARIA FILIAL', '11222333000262', 'SP', 'SANTOS', '1')"),
+          QStringLiteral("insert into CLIENTE_IMPOSTO (CLIENTEID, IMPOSTOID) values (903, 4)")});
+    // the branch's own guide
+    source_->Execute(QStringLiteral("insert into TDARFPADRAO (BDCODEMP, BDCHAVEDARF, BDREFERENCIA, BDDATAVCTO, BDVALOR, "
+                                    "BDCODIMP) values (17, 11, '202406', '2024-07-25', 49.90, 34)"));
+    const QStringList log = ImportaMovimento(6, 2024, QStringLiteral("15"));
+    EXPECT_EQ(log.filter(QStringLiteral("Importando")),
+              (QStringList{QStringLiteral("Importando empresa 15..."), QStringLiteral("Importando empresa 17...")}));
+    EXPECT_EQ(log.last(), QStringLiteral("        PIS=>[OK]"));
+    EXPECT_EQ(Rows(QStringLiteral("select CLIENTEID, VALOR from IMPOSTO_DISPONIVEL where IMPOSTOID = 4")),
+              (QList<QVariantList>{{901, 200.0}}));
+}
+
 TEST_F(SciMovement, PeriodChoiceGpsCodeAndAuthorisedTaxes)
 {
     // only the GPS and the ICMS-ST read a part of the month

@@ -1,5 +1,6 @@
 #include "importers/core/family/cliente_auditado.h"
 
+#include <QDate>
 #include <QRegularExpression>
 
 #include "framework/data/cm_ibsql.h"
@@ -14,12 +15,19 @@ namespace tarvix {
 
 namespace {
 
-bool Numerica(const QString &name) { return name == QLatin1String("TIPOPESSOA"); }
+bool Numerica(const QString &name)
+{
+    return name == QLatin1String("TIPOPESSOA") || name == QLatin1String("DESATIVACAO_PORID");
+}
+bool Data(const QString &name) { return name == QLatin1String("DESATIVACAO_DATA"); }
+TFieldType Tipo(const QString &name) { return Numerica(name) ? ftInteger : Data(name) ? ftDate : ftString; }
 
 } // namespace
 
-TClienteAuditado::TClienteAuditado(TOrvIBDatabase *database, TOrvIBTransaction *transaction, const QStringList &colunas)
-    : database_(database), transaction_(transaction), colunas_(colunas), row_(std::make_unique<TOrvMemoryData>())
+TClienteAuditado::TClienteAuditado(TOrvIBDatabase *database, TOrvIBTransaction *transaction, const QStringList &colunas,
+                                   const QString &formulario)
+    : database_(database), transaction_(transaction), colunas_(colunas), formulario_(formulario),
+      row_(std::make_unique<TOrvMemoryData>())
 {
     if (!colunas_.contains(QStringLiteral("CODIGO")))
         RaiseOrvError(QStringLiteral("A gravação de clientes importados precisa da coluna CODIGO."));
@@ -27,7 +35,7 @@ TClienteAuditado::TClienteAuditado(TOrvIBDatabase *database, TOrvIBTransaction *
     for (const QString &name : colunas_) {
         if (!nome.match(name).hasMatch())
             RaiseOrvError(QStringLiteral("Coluna de cliente inválida: %1.").arg(name));
-        row_->FieldDefs().Add(name, Numerica(name) ? ftInteger : ftString, Numerica(name) ? 0 : 255);
+        row_->FieldDefs().Add(name, Tipo(name), Tipo(name) == ftString ? 255 : 0);
     }
     row_->Open();
 }
@@ -37,11 +45,14 @@ TClienteAuditado::~TClienteAuditado() = default;
 int TClienteAuditado::Grava(const QList<QPair<QString, QString>> &valores)
 {
     QString codigo;
+    QStringList vazias;
     for (const auto &[name, value] : valores) {
         if (!colunas_.contains(name))
             RaiseOrvError(QStringLiteral("Coluna de cliente não importável: %1.").arg(name));
         if (name == QLatin1String("CODIGO"))
             codigo = value;
+        if (value.isEmpty() && !VazioComoNulo && Tipo(name) == ftString)
+            vazias << name;
     }
     TCmIBSQL sql;
     sql.SetDatabase(database_);
@@ -71,13 +82,17 @@ int TClienteAuditado::Grava(const QList<QPair<QString, QString>> &valores)
     for (const auto &[name, value] : valores) {
         if (Numerica(name))
             row_->FieldByName(name)->SetAsInteger(value.toInt());
+        else if (Data(name))
+            row_->FieldByName(name)->SetAsDate(QDate::fromString(value, Qt::ISODate));
         else
             row_->FieldByName(name)->SetAsString(value);
     }
 
     const QString audit = DataSetChangeText(row_.get(), QStringLiteral("(importação)"));
-    ClsDBDataModule->LogUserAction(transaction_, QStringLiteral("Cadastro de Clientes"), QStringLiteral("frmCadCliente"),
-                                   audit, id);
+    if (RegistraAcao)
+        RegistraAcao(QStringLiteral("Cadastro de Clientes"), formulario_, audit, id);
+    else
+        ClsDBDataModule->LogUserAction(transaction_, QStringLiteral("Cadastro de Clientes"), formulario_, audit, id);
     if (!audit.isEmpty())
         if (TImportacaoMonitor *monitor = ImportacaoMonitor())
             monitor->ClienteImportado(codigo, colunas_.contains(QStringLiteral("NOME"))
@@ -89,17 +104,26 @@ int TClienteAuditado::Grava(const QList<QPair<QString, QString>> &valores)
         assignments << name + QStringLiteral(" = :") + name;
         markers << QLatin1Char(':') + name;
     }
+    QStringList inserted = colunas_;
+    if (LiberaNovos) {
+        inserted << QStringLiteral("IMPORTAR_DADOS");
+        markers << QStringLiteral("'1'");
+    }
     sql.SetSQL(found ? QStringLiteral("update CLIENTE set %1 where ID = :ID").arg(assignments.join(QStringLiteral(", ")))
                      : QStringLiteral("insert into CLIENTE (ID, %1) values (:ID, %2)")
-                           .arg(colunas_.join(QStringLiteral(", ")), markers.join(QStringLiteral(", "))));
+                           .arg(inserted.join(QStringLiteral(", ")), markers.join(QStringLiteral(", "))));
     sql.ParamByName(QStringLiteral("ID")).SetAsInteger(id);
     for (const QString &name : colunas_) {
         TField *f = row_->FieldByName(name);
         TParam &p = sql.ParamByName(name);
-        if (f->IsNull())
+        if (f->IsNull() && vazias.contains(name))
+            p.SetAsString(QString(QLatin1String("")));
+        else if (f->IsNull())
             p.Clear();
         else if (Numerica(name))
             p.SetAsInteger(f->AsInteger());
+        else if (Data(name))
+            p.SetAsDate(f->AsDate());
         else
             p.SetAsString(f->AsString());
     }

@@ -2,12 +2,14 @@
 // One client of a client import written into CLIENTE by its CODIGO, touching only the columns
 // the importer names, as the client register would: the audit text of what changed
 // ("Registro Inserido.(importação)." or "Modificado:(importação)|NOME:A>>B."), the user-log
-// row "Cadastro de Clientes" of form "frmCadCliente", and the client in the dialog's list when
-// something changed. Everything goes in the importer's transaction.
+// row "Cadastro de Clientes" of the importer's form name (a row also when nothing changed),
+// and the client in the dialog's list when something changed. Everything goes in the
+// importer's transaction.
 //
 //     TClienteAuditado gravador(Database(), Transacao(), {"CODIGO", "NOME", "TIPOPESSOA", ...});
 //     gravador.Grava({{"CODIGO", codigo}, {"NOME", nome}, {"TIPOPESSOA", "2"}, ...});
 
+#include <functional>
 #include <memory>
 
 #include <QList>
@@ -23,9 +25,21 @@ class TOrvMemoryData;
 
 class TClienteAuditado {
 public:
-    // `colunas` must hold CODIGO; TIPOPESSOA is written as a number, the rest as text.
-    TClienteAuditado(TOrvIBDatabase *database, TOrvIBTransaction *transaction, const QStringList &colunas);
+    // `colunas` must hold CODIGO; TIPOPESSOA and DESATIVACAO_PORID are written as numbers,
+    // DESATIVACAO_DATA as a date (given as "yyyy-mm-dd"), the rest as text. `formulario` is the
+    // form name of the user-log rows.
+    TClienteAuditado(TOrvIBDatabase *database, TOrvIBTransaction *transaction, const QStringList &colunas,
+                     const QString &formulario = QStringLiteral("frmCadCliente"));
     ~TClienteAuditado();
+
+    // Where the user-log rows go (screen, form, text, record id); the connection module's log
+    // in the transaction given when not set.
+    std::function<void(const QString &, const QString &, const QString &, int)> RegistraAcao;
+    // A value given as empty text is written as NULL; when false, as empty text.
+    bool VazioComoNulo = true;
+    // A new client is inserted already released for the imports and the portal
+    // (IMPORTAR_DADOS "1"); off by default.
+    bool LiberaNovos = false;
 
     // Writes the row of `valores` (columns of the list only; CODIGO among them): updates the
     // client with that CODIGO, or inserts it with a new ID. Returns the row's ID.
@@ -35,6 +49,7 @@ private:
     TOrvIBDatabase *database_;
     TOrvIBTransaction *transaction_;
     QStringList colunas_;
+    QString formulario_;
     std::unique_ptr<TOrvMemoryData> row_; // the row as it was and as it becomes
 };
 

@@ -2,6 +2,7 @@
 
 #include "importers/core/family/client_fields.h"
 
+#include "framework/data/cm_query.h"
 #include "framework/data/orv_ib_database.h"
 #include "framework/data/orv_ib_transaction.h"
 #include "platform/data/dataset.h"
@@ -9,24 +10,46 @@
 
 namespace tarvix {
 
-TImportadorFirebird::TImportadorFirebird(QObject *owner)
-    : TImportador(owner), origem_(std::make_unique<TOrvIBDatabase>()),
-      transacaoOrigem_(std::make_unique<TOrvIBTransaction>())
+TOrigemFirebird::TOrigemFirebird()
+    : database_(std::make_unique<TOrvIBDatabase>()), transaction_(std::make_unique<TOrvIBTransaction>())
 {
 }
 
-TImportadorFirebird::~TImportadorFirebird() { DesconectaOrigem(); }
+TOrigemFirebird::~TOrigemFirebird() { Desconecta(); }
+
+void TOrigemFirebird::Conecta(const TFirebirdSourceParams &params, const QString &password)
+{
+    if (!Conectada())
+        ConnectFirebirdSource(*database_, *transaction_, params, password);
+}
+
+void TOrigemFirebird::Desconecta() noexcept { DisconnectFirebirdSource(*database_, *transaction_); }
+
+bool TOrigemFirebird::Conectada() const { return database_->Connected(); }
+
+std::unique_ptr<TCmQuery> TOrigemFirebird::Consulta(const QString &sql) const
+{
+    auto query = std::make_unique<TCmQuery>();
+    query->SetDatabase(database_.get());
+    query->SetTransaction(transaction_.get());
+    query->SetSQL(sql);
+    return query;
+}
+
+TImportadorFirebird::TImportadorFirebird(QObject *owner) : TImportador(owner) {}
+
+TImportadorFirebird::~TImportadorFirebird() = default;
 
 void TImportadorFirebird::ConectaOrigem()
 {
-    if (origem_->Connected())
+    if (origem_.Conectada())
         return;
     QString password;
     const TFirebirdSourceParams params = ParametrosOrigem(password);
-    ConnectFirebirdSource(*origem_, *transacaoOrigem_, params, password);
+    origem_.Conecta(params, password);
 }
 
-void TImportadorFirebird::DesconectaOrigem() { DisconnectFirebirdSource(*origem_, *transacaoOrigem_); }
+void TImportadorFirebird::DesconectaOrigem() noexcept { origem_.Desconecta(); }
 
 std::vector<TClienteOrigem> TImportadorFirebird::LeClientes()
 {

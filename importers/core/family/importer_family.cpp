@@ -1,5 +1,6 @@
 #include "importers/core/family/importer_family.h"
 
+#include <algorithm>
 #include <map>
 
 #include <QCoreApplication>
@@ -11,6 +12,7 @@
 #include "framework/data/transaction_params.h"
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/util/orvexception.h"
+#include "importers/core/family/cliente_auditado.h"
 #include "platform/core/exception_message.h"
 
 namespace tarvix {
@@ -143,53 +145,30 @@ void TImportador::GravaCliente(const TClienteOrigem &cliente)
     const QString codigo = cliente.CODIGO.trimmed();
     if (codigo.isEmpty() || codigo.size() > 8)
         RaiseOrvError(QStringLiteral("Código de cliente inválido na origem: \"%1\".").arg(cliente.CODIGO));
-    QStringList sets{QStringLiteral("NOME = :NOME")};
+    QStringList colunas{QStringLiteral("CODIGO"), QStringLiteral("NOME")};
+    QList<QPair<QString, QString>> valores{{QStringLiteral("CODIGO"), codigo}, {QStringLiteral("NOME"), cliente.NOME.left(50)}};
     for (const auto &[name, value] : cliente.Colunas) {
-        if (!ClienteColunasImportaveis().contains(name))
+        if (!ClienteColunasImportaveis().contains(name) || colunas.contains(name))
             RaiseOrvError(QStringLiteral("Coluna de cliente não importável: %1.").arg(name));
-        sets << name + QStringLiteral(" = :") + name;
+        colunas << name;
+        valores.append({name, value});
     }
-    TCmIBSQL sql;
-    sql.SetDatabase(Database());
-    sql.SetTransaction(transaction_);
-    const auto bind = [&] {
-        sql.ParamByName(QStringLiteral("CODIGO")).SetAsString(codigo);
-        sql.ParamByName(QStringLiteral("NOME")).SetAsString(cliente.NOME.left(50));
-        for (const auto &[name, value] : cliente.Colunas)
-            sql.ParamByName(name).SetAsString(value);
+    TClienteAuditado gravador(Database(), transaction_, colunas, FormularioCliente());
+    gravador.LiberaNovos = true;
+    gravador.VazioComoNulo = false;
+    gravador.RegistraAcao = [this](const QString &tela, const QString &formulario, const QString &texto, int registro) {
+        RegistraAcao(tela, formulario, texto, registro);
     };
-    sql.SetSQL(QStringLiteral("update CLIENTE set %1 where CODIGO = :CODIGO").arg(sets.join(QStringLiteral(", "))));
-    bind();
-    sql.ExecQuery();
-    if (sql.RowsAffected() == 0) {
-        QStringList names{QStringLiteral("CODIGO"), QStringLiteral("NOME"), QStringLiteral("IMPORTAR_DADOS")};
-        QStringList values{QStringLiteral(":CODIGO"), QStringLiteral(":NOME"), QStringLiteral("'1'")};
-        for (const auto &[name, value] : cliente.Colunas) {
-            names << name;
-            values << QLatin1Char(':') + name;
-        }
-        sql.SetSQL(QStringLiteral("insert into CLIENTE (%1) values (%2)")
-                       .arg(names.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
-        bind();
-        sql.ExecQuery();
-    }
+    gravador.Grava(valores);
     Importou = true;
-    if (gMonitor)
-        gMonitor->ClienteImportado(codigo, cliente.NOME);
 }
 
-void TImportador::ImportaClientes()
+void TImportador::ExecutaImportacaoClientes(const std::function<void()> &corpo)
 {
     if (!transaction_->InTransaction())
         transaction_->StartTransaction();
     try {
-        const std::vector<TClienteOrigem> clientes = LeClientes();
-        const int total = int(clientes.size());
-        for (int i = 0; i < total; ++i) {
-            VerificaCancelamento(i, total, clientes[size_t(i)].CODIGO);
-            GravaCliente(clientes[size_t(i)]);
-        }
-        VerificaCancelamento(total, total, QString());
+        corpo();
         transaction_->Commit();
     } catch (...) {
         // nothing of a failed or cancelled run stays in CLIENTE
@@ -202,36 +181,68 @@ void TImportador::ImportaClientes()
     }
 }
 
+void TImportador::ImportaClientes()
+{
+    ExecutaImportacaoClientes([this] {
+        const std::vector<TClienteOrigem> clientes = LeClientes();
+        const int total = int(clientes.size());
+        for (int i = 0; i < total; ++i) {
+            VerificaCancelamento(i, total, clientes[size_t(i)].CODIGO);
+            GravaCliente(clientes[size_t(i)]);
+        }
+        VerificaCancelamento(total, total, QString());
+    });
+}
+
 std::vector<TClienteMovimento> TImportador::ClientesDoMovimento(const TInfoImportMov &info)
 {
     TCmIBSQL sql;
     sql.SetDatabase(Database());
     sql.SetTransaction(transaction_);
-    QString text = QStringLiteral("select ID, CODIGO, NOME, CNPJ_CPF, UF, CIDADE, CI, UTILIZA_QUOTA, CODIGO_GRUPO_CAE, "
-                                  "CODIGO_GRUPO_ISS, CONSOLIDAR_MAT_FIL, INSTITUICAO_FINANCEIRA from CLIENTE "
-                                  "where IMPORTAR_DADOS = '1' and DESATIVACAO_DATA is null");
-    if (info.Individual)
-        text += QStringLiteral(" and CODIGO = :CODIGO");
-    sql.SetSQL(text + QStringLiteral(" order by CODIGO"));
-    if (info.Individual)
-        sql.ParamByName(QStringLiteral("CODIGO")).SetAsString(info.Codigo);
+    const QString select = QStringLiteral(
+        "select ID, CODIGO, NOME, CNPJ_CPF, UF, CIDADE, CI, UTILIZA_QUOTA, CODIGO_GRUPO_CAE, CODIGO_GRUPO_ISS, "
+        "CONSOLIDAR_MAT_FIL, INSTITUICAO_FINANCEIRA from CLIENTE where IMPORTAR_DADOS = '1' and DESATIVACAO_DATA is null");
     std::vector<TClienteMovimento> clientes;
-    for (sql.ExecQuery(); !sql.Eof(); sql.Next()) {
-        TClienteMovimento c;
-        c.ID = sql.FieldByName(QStringLiteral("ID")).AsInteger();
-        c.CODIGO = sql.FieldByName(QStringLiteral("CODIGO")).AsString().trimmed();
-        c.NOME = sql.FieldByName(QStringLiteral("NOME")).AsString().trimmed();
-        c.CNPJ_CPF = sql.FieldByName(QStringLiteral("CNPJ_CPF")).AsString().trimmed();
-        c.UF = sql.FieldByName(QStringLiteral("UF")).AsString().trimmed();
-        c.CIDADE = sql.FieldByName(QStringLiteral("CIDADE")).AsString().trimmed();
-        c.CI = sql.FieldByName(QStringLiteral("CI")).AsString().trimmed();
-        c.UtilizaQuota = sql.FieldByName(QStringLiteral("UTILIZA_QUOTA")).AsString().trimmed() == QLatin1String("1");
-        c.CODIGO_GRUPO_CAE = sql.FieldByName(QStringLiteral("CODIGO_GRUPO_CAE")).AsInteger();
-        c.CODIGO_GRUPO_ISS = sql.FieldByName(QStringLiteral("CODIGO_GRUPO_ISS")).AsInteger();
-        c.ConsolidarMatFil = sql.FieldByName(QStringLiteral("CONSOLIDAR_MAT_FIL")).AsString() == QLatin1String("S");
-        c.InstituicaoFinanceira =
-            sql.FieldByName(QStringLiteral("INSTITUICAO_FINANCEIRA")).AsString() == QLatin1String("S");
-        clientes.push_back(c);
+    const auto ler = [&] {
+        for (sql.ExecQuery(); !sql.Eof(); sql.Next()) {
+            TClienteMovimento c;
+            c.ID = sql.FieldByName(QStringLiteral("ID")).AsInteger();
+            if (std::any_of(clientes.begin(), clientes.end(), [&](const TClienteMovimento &o) { return o.ID == c.ID; }))
+                continue;
+            c.CODIGO = sql.FieldByName(QStringLiteral("CODIGO")).AsString().trimmed();
+            c.NOME = sql.FieldByName(QStringLiteral("NOME")).AsString().trimmed();
+            c.CNPJ_CPF = sql.FieldByName(QStringLiteral("CNPJ_CPF")).AsString().trimmed();
+            c.UF = sql.FieldByName(QStringLiteral("UF")).AsString().trimmed();
+            c.CIDADE = sql.FieldByName(QStringLiteral("CIDADE")).AsString().trimmed();
+            c.CI = sql.FieldByName(QStringLiteral("CI")).AsString().trimmed();
+            c.UtilizaQuota = sql.FieldByName(QStringLiteral("UTILIZA_QUOTA")).AsString().trimmed() == QLatin1String("1");
+            c.CODIGO_GRUPO_CAE = sql.FieldByName(QStringLiteral("CODIGO_GRUPO_CAE")).AsInteger();
+            c.CODIGO_GRUPO_ISS = sql.FieldByName(QStringLiteral("CODIGO_GRUPO_ISS")).AsInteger();
+            c.ConsolidarMatFil = sql.FieldByName(QStringLiteral("CONSOLIDAR_MAT_FIL")).AsString() == QLatin1String("S");
+            c.InstituicaoFinanceira =
+                sql.FieldByName(QStringLiteral("INSTITUICAO_FINANCEIRA")).AsString() == QLatin1String("S");
+            clientes.push_back(c);
+        }
+        sql.Close();
+    };
+    if (!info.Individual) {
+        sql.SetSQL(select + QStringLiteral(" order by CODIGO"));
+        ler();
+        return clientes;
+    }
+    sql.SetSQL(select + QStringLiteral(" and CODIGO = :CODIGO"));
+    sql.ParamByName(QStringLiteral("CODIGO")).SetAsString(info.Codigo);
+    ler();
+    // a head office that consolidates brings the other clients of its CNPJ root (its branches);
+    // without a root of 8 characters there is nothing to bring
+    const std::vector<TClienteMovimento> escolhidos = clientes;
+    for (const TClienteMovimento &matriz : escolhidos) {
+        if (!matriz.ConsolidarMatFil || matriz.CNPJ_CPF.size() < 8)
+            continue;
+        sql.SetSQL(select + QStringLiteral(" and CNPJ_CPF starting with :RAIZ and CNPJ_CPF <> :CNPJ order by CODIGO"));
+        sql.ParamByName(QStringLiteral("RAIZ")).SetAsString(matriz.CNPJ_CPF.left(8));
+        sql.ParamByName(QStringLiteral("CNPJ")).SetAsString(matriz.CNPJ_CPF);
+        ler();
     }
     return clientes;
 }
@@ -304,6 +315,7 @@ void TImportador::ImportaImpostosCliente(const TInfoImportMov &info, const TClie
         try {
             if (log)
                 log->repaint();
+            rotuloOk_.clear();
             const std::vector<TMovimentoImposto> movimentos = LeImpostos(info, cliente, imposto);
             if (movimentos.empty())
                 continue;
@@ -311,7 +323,7 @@ void TImportador::ImportaImpostosCliente(const TInfoImportMov &info, const TClie
                 VerificaImpostoAutorizado(transaction_, cliente.ID, info.Mes, info.Ano, movimento);
                 item.AdicionaMovimento(movimento);
             }
-            Linha(log, blanks + RotuloImposto(imposto) + QStringLiteral("=>[OK]"));
+            Linha(log, blanks + (rotuloOk_.isEmpty() ? RotuloImposto(imposto) : rotuloOk_) + QStringLiteral("=>[OK]"));
         } catch (const EImportacaoCancelada &) {
             throw;
         } catch (const std::exception &e) {
@@ -351,8 +363,16 @@ void TImportador::ImportaMovimento(const TInfoImportMov &info, QPlainTextEdit *l
             clientInfo.InstituicaoFinanceira = cliente.InstituicaoFinanceira;
             clientInfo.UF = cliente.UF;         // the due-date rules move dates by the client's holidays
             clientInfo.Cidade = cliente.CIDADE;
-            ImportaImpostosCliente(clientInfo, cliente, *item, log);
+            TMovimentoImpostosClientes &itens = *item;
             lista.Adiciona(item.release());
+            try {
+                ImportaImpostosCliente(clientInfo, cliente, itens, log);
+            } catch (const EImportacaoCancelada &) {
+                throw;
+            } catch (const std::exception &e) {
+                // a client that cannot be read keeps what it stored and the run goes on
+                Linha(log, QString(10, QLatin1Char(' ')) + ExceptionMessage(e));
+            }
         }
         VerificaCancelamento(total, total, QString());
         FechaOrigemMovimento();

@@ -2,11 +2,14 @@
 // The importer family: every importer of another system is a TImportador, made for one run and
 // registered by its class name. The run loops live here once, for every member:
 //   - the client import (TImportador::ImportaClientes): reads the source's clients through
-//     LeClientes, writes each into CLIENTE (by CODIGO) in the importer's one transaction,
-//     reports each written client to the client import dialog, commits at the end; a failure
-//     or a cancel rolls the whole run back;
-//   - the movement import (TImportador::ImportaMovimento): the "ANO[..] MES[..]" header, one
-//     "Importando empresa ..." line per client, one "=>[OK]" or "[ERRO]...=>" line per tax, the
+//     LeClientes, writes each into CLIENTE (by CODIGO) in the importer's one transaction with
+//     its "(importação)" user-log row, reports each new or changed client to the client import
+//     dialog, commits at the end; a failure or a cancel rolls the whole run back;
+//   - the movement import (TImportador::ImportaMovimento): the clients released for import
+//     (Individual: the chosen client and, when it consolidates, the other clients of its CNPJ
+//     root, its branches), the "ANO[..] MES[..]" header, one "Importando empresa ..." line per
+//     client, one "=>[OK]" or "[ERRO]...=>" line per tax, ten blanks and the message when a
+//     client fails outside its taxes (the run goes on with the next client), the
 //     save through SalvaImpostosImportados at the end (committed whole or rolled back whole);
 //     only the taxes due in the month (IMPOSTO.MES<n> = "1") are read; an item that would
 //     change an imported tax already authorised is refused on its "[ERRO]" line; a failing tax
@@ -135,6 +138,9 @@ protected:
     virtual bool ImportaMovimentoDisponivel() const { return false; }
     // The label of a tax in the log lines (the catalogue's title unless the member names it).
     virtual QString RotuloImposto(const TImpostoCliente &imposto) const { return imposto.TITULO; }
+    // Called by LeImpostos/LeImposto: the tax's "=>[OK]" line names it `rotulo` instead of
+    // RotuloImposto (for a variant of the figure read, as the ICMS of a rate difference).
+    void RotuloLinhaOk(const QString &rotulo) { rotuloOk_ = rotulo; }
     // The source of a movement run: opened after the header line, closed at the end (also after
     // a failure; must not raise). A failure to open is the run's failure.
     virtual void AbreOrigemMovimento() {}
@@ -144,16 +150,26 @@ protected:
     // A row of the user action log in the run's transaction (the connection module's log unless
     // a member writes its own).
     virtual void RegistraAcao(const QString &tela, const QString &formulario, const QString &texto, int registro);
-    // Writes one client of LeClientes into CLIENTE (by CODIGO) and reports it to the dialog.
+    // Writes one client of LeClientes into CLIENTE (by CODIGO) through TClienteAuditado: the
+    // "(importação)" user-log row of every client, the client in the dialog's list only when its
+    // row is new or changed. A new client is released for the imports (IMPORTAR_DADOS "1").
     virtual void GravaCliente(const TClienteOrigem &cliente);
+    // The form name of the client import's user-log rows.
+    virtual QString FormularioCliente() const { return QStringLiteral("frmCadCliente"); }
+    // The frame of a client run: `corpo` runs in the importer's transaction, committed at its
+    // end; an exception (a failure or the user's cancel) rolls everything back, clears Importou,
+    // tells the dialog that its list is void and goes on to the caller.
+    void ExecutaImportacaoClientes(const std::function<void()> &corpo);
+    // Progress of a run for the dialog; raises EImportacaoCancelada when the user cancelled.
+    void VerificaCancelamento(int posicao, int maximo, const QString &texto);
 
 private:
     std::vector<TClienteMovimento> ClientesDoMovimento(const TInfoImportMov &info);
     std::vector<TImpostoCliente> ImpostosDoCliente(const TClienteMovimento &cliente, int mes);
-    void VerificaCancelamento(int posicao, int maximo, const QString &texto);
 
     TOrvIBTransaction *transaction_ = nullptr;
     TOrvIBDatabase *database_ = nullptr;
+    QString rotuloOk_;
 };
 
 using TImportadorFactory = std::function<TImportador *(QObject *owner)>;
