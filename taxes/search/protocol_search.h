@@ -73,6 +73,7 @@ int ImpostoExistente(FbTransaction &transaction, const QString &id);
 struct TImpostoProtocolo {
     int ID = 0, ImpostoID = 0, Guia = 0, AnexoID = 0;
     QString Titulo, Usuario, Obs, Origem, Periodo;
+    QString AnexoNome;  // the attachment's FILENAME.EXTENSION
     QDate Vencimento;
     Currency Valor;
 };

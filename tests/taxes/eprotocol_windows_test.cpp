@@ -252,6 +252,25 @@ TEST_F(EProtocolWindows, SearchByPeriodStateClientTaxAndRemark)
     EXPECT_EQ(InicioPeriodoProtocolo(0, QDate(2024, 3, 31)), QDate(2024, 2, 29));
 }
 
+TEST(EProtocolDetail, DueDateWarningsOnlyWhileUnsigned)
+{
+    const QDate servidor(2024, 4, 10);
+    struct Case {
+        bool naoAssinado;
+        QDate vencimento;
+        TAvisoVencimento aviso;
+    };
+    const Case cases[] = {
+        {true, QDate(2024, 4, 9), TAvisoVencimento::Vencido},   {true, QDate(2024, 4, 10), TAvisoVencimento::Vencido},
+        {true, QDate(2024, 4, 11), TAvisoVencimento::Vencendo}, {true, QDate(2024, 4, 13), TAvisoVencimento::Vencendo},
+        {true, QDate(2024, 4, 14), TAvisoVencimento::Nenhum},   {false, QDate(2024, 4, 1), TAvisoVencimento::Nenhum},
+        {true, QDate(), TAvisoVencimento::Nenhum},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(AvisoVencimento(c.naoAssinado, c.vencimento, servidor), c.aviso)
+            << c.vencimento.toString(Qt::ISODate).toStdString() << " " << c.naoAssinado;
+}
+
 TEST(EProtocolDetail, GuidePagesAndCellphones)
 {
     EXPECT_EQ(PaginaGuia(5, true), QStringLiteral("tvx_guia_anexo.php"));
