@@ -331,10 +331,11 @@ bool TCmPdfViewer::Print(QPrinter *printer) const
     return true;
 }
 
-void TCmPdfViewer::resizeEvent(QResizeEvent *event)
+bool TCmPdfViewer::eventFilter(QObject *watched, QEvent *event)
 {
-    QWidget::resizeEvent(event);
-    if (fitWidth_ && doc_) {
+    // Ctrl + wheel zooms, as in the usual document viewers.
+    // Fitting to the width follows the visible area, also when the window first shows.
+    if (watched == Scroll->viewport() && event->type() == QEvent::Resize && fitWidth_ && doc_) {
         const double z = fitWidthZoom();
         if (std::abs(z - zoom_) > 0.005) {
             zoom_ = z;
@@ -342,11 +343,6 @@ void TCmPdfViewer::resizeEvent(QResizeEvent *event)
             updateControls();
         }
     }
-}
-
-bool TCmPdfViewer::eventFilter(QObject *watched, QEvent *event)
-{
-    // Ctrl + wheel zooms, as in the usual document viewers.
     if (watched == Scroll->viewport() && event->type() == QEvent::Wheel) {
         auto *wheel = static_cast<QWheelEvent *>(event);
         if (wheel->modifiers() & Qt::ControlModifier) {

@@ -75,7 +75,6 @@ signals:
     void PageChanged(int index);
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -93,6 +93,9 @@ void TLookUpPicker::Search()
     const TLookUpFunction &execute = FindFormExecute();
     if (!execute)
         return;
+    for (auto it = labels_.cbegin(); it != labels_.cend(); ++it)
+        if (TField *field = dataSet_->FindField(it.key()))
+            field->SetDisplayLabel(it.value());
     if (OnInitDialog)
         OnInitDialog();
     bool picked = false;

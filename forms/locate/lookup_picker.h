@@ -5,6 +5,7 @@
 // client or tax with it. What the window reads of the choice is kept when it is made, so the
 // data set's cursor may move afterwards (another lookup over it, a refresh) without changing it.
 
+#include <QHash>
 #include <QVariant>
 #include <QVariantMap>
 #include <QWidget>
@@ -31,6 +32,8 @@ public:
     void SetUp(TDataSet *dataSet, const QString &keyField, const QString &showFields, const QString &resultField,
                const QString &caption);
     TDataSet *DataSet() const { return dataSet_; }
+    // Column captions of the locate window by field name.
+    void SetLabels(const QHash<QString, QString> &labels) { labels_ = labels; }
 
     // Chooses the first record whose field holds value; false (and nothing chosen) when none.
     // Chosen is emitted only when the choice changes.
@@ -65,6 +68,7 @@ private:
     TDataSet *dataSet_ = nullptr;
     QString keyField_, resultField_, showFields_, caption_;
     QVariantMap chosen_;
+    QHash<QString, QString> labels_;
 };
 
 } // namespace tarvix

@@ -46,6 +46,8 @@ namespace tarvix {
 
 namespace {
 
+// The grid's column of the rows' origin, shown only with every origin.
+constexpr int ColOrigem = 6;
 
 // "1.234,56" (or "1234.56") as a value; empty gives zero.
 Currency parseMoney(const QString &text)
@@ -156,16 +158,17 @@ TfrmLancarImpostos::TfrmLancarImpostos(QWidget *owner) : TClsCustomDialog(owner)
     Grid->setRootIsDecorated(false);
     Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     Grid->setHeaderLabels({QStringLiteral("Cód."), QStringLiteral("Imposto"), QStringLiteral("Vencimento"),
-                           QStringLiteral("Valor"), QStringLiteral("e-Protocolo"), QStringLiteral("Origem")});
+                           QStringLiteral("Valor"), QStringLiteral("Cód. Receita"), QStringLiteral("e-Protocolo"),
+                           QStringLiteral("Origem")});
     Grid->header()->resizeSection(1, 220);
-    Grid->setColumnHidden(5, true);
+    Grid->setColumnHidden(ColOrigem, true);
 
     auto *editor = new QWidget(split);
     auto *form = new QFormLayout(editor);
     // The catalogue with the client's configuration of each tax (CONFIGURADO set when the
     // client has it); the lookup's window offers only the taxes the user may choose.
     IMPOSTO = BuildDataSet(this, {QStringLiteral("IMPOSTO"), QStringLiteral("IMPOSTO"),
-                                  QStringLiteral("select I.*, CI.IMPOSTOID as CONFIGURADO from IMPOSTO I "
+                                  QStringLiteral("select I.*, CI.IMPOSTOID as CONFIGURADO, CI.COD_REC_NOVO from IMPOSTO I "
                                                  "left outer join CLIENTE_IMPOSTO CI on (CI.IMPOSTOID = I.ID and "
                                                  "CI.CLIENTEID = :ID) order by I.ID"),
                                   {}, {}});
@@ -175,6 +178,9 @@ TfrmLancarImpostos::TfrmLancarImpostos(QWidget *owner) : TClsCustomDialog(owner)
     edtImposto->Edit->setObjectName(QStringLiteral("edtImpostoID"));
     edtImposto->SetUp(IMPOSTO, QStringLiteral("ID"), QStringLiteral("ID;TITULO;CODIGO_RECEITA"), QStringLiteral("TITULO"),
                       QStringLiteral("Pesquisa de Impostos"));
+    edtImposto->SetLabels({{QStringLiteral("ID"), QStringLiteral("Código")},
+                           {QStringLiteral("TITULO"), QStringLiteral("Imposto")},
+                           {QStringLiteral("CODIGO_RECEITA"), QStringLiteral("Cód. Receita")}});
     edtImposto->OnInitDialog = [this] { IMPOSTO->SetFiltered(true); };
     edtImposto->OnCloseDialog = [this] { IMPOSTO->SetFiltered(false); };
     form->addRow(QStringLiteral("Cód. Imposto"), edtImposto);
@@ -270,6 +276,7 @@ TfrmLancarImpostos::TfrmLancarImpostos(QWidget *owner) : TClsCustomDialog(owner)
     transaction_->SetParams(ReadCommittedParams());
     transaction_->SetDefaultAction(TARollback);
     setEditing(false);
+    MostraGrupoAnexo(TImpostoManual());
 
     connect(bbtNew, &QAbstractButton::clicked, this, [this] { Novo(); });
     connect(bbtModify, &QAbstractButton::clicked, this, [this] { Alterar(); });
@@ -338,9 +345,10 @@ TfrmLancarImpostos::TfrmLancarImpostos(QWidget *owner) : TClsCustomDialog(owner)
     });
     connect(chbListaImpostos, &QAbstractButton::clicked, this, [this] { loadTaxes(); });
     connect(chbVisualizarImpostos, &QAbstractButton::clicked, this, [this] {
-        Grid->setColumnHidden(5, !chbVisualizarImpostos->isChecked());
+        Grid->setColumnHidden(ColOrigem, !chbVisualizarImpostos->isChecked());
         Carrega();
     });
+    AplicaCamposImposto();
 }
 
 int TfrmLancarImpostos::ClienteID() const
@@ -373,9 +381,16 @@ void TfrmLancarImpostos::loadTaxes()
     IMPOSTO->ParamByName(QStringLiteral("ID")).SetAsInteger(ClienteID());
     IMPOSTO->Open();
     titulos_.clear();
-    for (IMPOSTO->First(); !IMPOSTO->Eof(); IMPOSTO->Next())
-        titulos_.insert(IMPOSTO->FieldByName(QStringLiteral("ID"))->AsInteger(),
-                        IMPOSTO->FieldByName(QStringLiteral("TITULO"))->AsString().trimmed());
+    receitas_.clear();
+    for (IMPOSTO->First(); !IMPOSTO->Eof(); IMPOSTO->Next()) {
+        const int id = IMPOSTO->FieldByName(QStringLiteral("ID"))->AsInteger();
+        titulos_.insert(id, IMPOSTO->FieldByName(QStringLiteral("TITULO"))->AsString().trimmed());
+        // The client's own revenue code when it has one.
+        const QString proprio = IMPOSTO->FieldByName(QStringLiteral("COD_REC_NOVO"))->AsString().trimmed();
+        receitas_.insert(id, proprio.isEmpty()
+                                 ? IMPOSTO->FieldByName(QStringLiteral("CODIGO_RECEITA"))->AsString().trimmed()
+                                 : proprio);
+    }
     const QSignalBlocker block(edtImposto);
     if (chosen > 0)
         edtImposto->ChooseBy(QStringLiteral("ID"), chosen);
@@ -417,7 +432,7 @@ void TfrmLancarImpostos::FormShow()
     }
     chbListaImpostos->setChecked(manualParam(QStringLiteral("TVX_LIST_IMP"), true) == QLatin1String("T"));
     chbVisualizarImpostos->setChecked(manualParam(QStringLiteral("VIEW_ALL_TAX"), true) == QLatin1String("T"));
-    Grid->setColumnHidden(5, !chbVisualizarImpostos->isChecked());
+    Grid->setColumnHidden(ColOrigem, !chbVisualizarImpostos->isChecked());
     edtCliente->Carrega(transaction_);
     const QString saved = manualParam(QStringLiteral("DATA_REFERENCIA"), true);
     const QDate date = IsValidDateText(saved, 1) ? QDate::fromString(saved, QStringLiteral("dd/MM/yyyy")) : QDate();
@@ -461,8 +476,9 @@ void TfrmLancarImpostos::Carrega()
         line->setText(2, dateText(r.Vencimento));
         line->setText(3, FormatFloat(QStringLiteral("#,##0.00"), r.Valor.ToDouble()));
         line->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
-        line->setText(4, r.ProtocoloID > 0 ? QString::number(r.ProtocoloID) : QString());
-        line->setText(5, r.Origem == QLatin1String("I")   ? QStringLiteral("Importado")
+        line->setText(4, receitas_.value(r.ImpostoID));
+        line->setText(5, r.ProtocoloID > 0 ? QString::number(r.ProtocoloID) : QString());
+        line->setText(ColOrigem, r.Origem == QLatin1String("I")   ? QStringLiteral("Importado")
                          : r.Origem == QLatin1String("C") ? QStringLiteral("Capturado")
                                                           : QStringLiteral("Digitado"));
     }
@@ -500,7 +516,7 @@ void TfrmLancarImpostos::setEditing(bool editing)
     btnOK->setEnabled(editing);
     btnCancel->setEnabled(editing);
     for (QWidget *w : findChildren<QLineEdit *>())
-        if (w != edtDataRef && !edtCliente->isAncestorOf(w))
+        if (!edtDataRef->isAncestorOf(w) && !edtCliente->isAncestorOf(w))
             w->setEnabled(editing);
     for (QWidget *w : {static_cast<QWidget *>(edtImposto), static_cast<QWidget *>(edtQuota),
                        static_cast<QWidget *>(memObs), static_cast<QWidget *>(chbAtrasado),

@@ -105,7 +105,7 @@ private:
     bool gpsCont_ = false;
     bool filling_ = false;
     QList<int> grupos_;
-    QHash<int, QString> titulos_;
+    QHash<int, QString> titulos_, receitas_;
     QFormLayout *formEdicao_ = nullptr;
 };
 

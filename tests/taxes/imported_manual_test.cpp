@@ -378,7 +378,9 @@ TEST_F(ImportedTaxes, ManualWindowRefusesAGareOf2025WithoutItsGuideAndSavesItWit
                                   "PERIODO_APURACAO from IMPOSTO_DISPONIVEL")),
               (QList<QVariantList>{{200, "D", "1", 1, 2025, 1234.56, QDate(2025, 1, 31)}}));
     EXPECT_GT(Scalar(QStringLiteral("select ANEXOID from IMPOSTO_DISPONIVEL")).toInt(), 0);
-    EXPECT_EQ(form->Grid->topLevelItemCount(), 1);
+    ASSERT_EQ(form->Grid->topLevelItemCount(), 1);
+    EXPECT_EQ(form->Grid->topLevelItem(0)->text(1), QStringLiteral("ICMS GARE"));
+    EXPECT_EQ(form->Grid->topLevelItem(0)->text(4), QStringLiteral("046-2"));
     form->Close();
     boxes.VerifyAllShown();
 }

@@ -129,6 +129,15 @@ TEST_F(PdfViewer, ZoomStepsTypedPercentAndFitToWidth)
     EXPECT_LE(viewer_.PageImage().width(), viewer_.Scroll->viewport()->width());
     viewer_.SetZoom(1.0);
     EXPECT_FALSE(viewer_.FittingWidth());
+
+    // Fitting asked for before the window shows takes the width it shows with.
+    TCmPdfViewer later;
+    ASSERT_TRUE(later.LoadFile(pdf_));
+    later.FitWidth();
+    later.resize(640, 500);
+    later.show();
+    EXPECT_GT(later.PageImage().width(), later.Scroll->viewport()->width() - 40);
+    EXPECT_LE(later.PageImage().width(), later.Scroll->viewport()->width());
 }
 
 TEST_F(PdfViewer, RefusesWhatIsNotAReadablePdfAndShowsNothing)
