@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "controls/buttons/cm_button.h"
+#include "controls/edits/tavin_custom.h"
 #include "controls/labels/cm_panel.h"
 #include "forms/menu/cls_menu_form.h"
 #include "framework/data/cm_dataset.h"
@@ -27,6 +28,7 @@
 #include "framework/data/transaction_params.h"
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/ui/orvmessage.h"
+#include "framework/util/orvutils.h"
 #include "platform/core/exception_message.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/formats.h"

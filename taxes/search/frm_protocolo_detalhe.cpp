@@ -25,6 +25,7 @@
 #include "platform/fb/fb_statement.h"
 #include "registry/core/upload_queue.h"
 #include "taxes/common/frm_visualizar_guia.h"
+#include "taxes/common/protocol_icons.h"
 #include "taxes/search/frm_protocolo_detalhe_celular.h"
 #include "taxes/search/protocol_detail.h"
 #include "taxes/search/rpt_comprovante_assinatura.h"
@@ -114,6 +115,8 @@ TfrmProtocoloDetalhe::TfrmProtocoloDetalhe(QWidget *owner) : TClsCustomDialog(ow
                             {QString(), QStringLiteral("Imposto"), QStringLiteral("Criado ou autorizado por"),
                              QStringLiteral("Perio. Apur."), QStringLiteral("Vencimento"), QStringLiteral("Valor"),
                              QStringLiteral("Origem")});
+    GridImpostos->header()->resizeSection(0, 34);
+    GridImpostos->setIconSize(QSize(24, 24));
     GridImpostos->header()->resizeSection(1, 220);
     GridImpostos->setContextMenuPolicy(Qt::CustomContextMenu);
     auto *menu = new QMenu(this);
@@ -179,7 +182,7 @@ void TfrmProtocoloDetalhe::Carrega(const TProtocoloPesquisa &p, const QDate &dat
         line->setData(0, Qt::UserRole, int(aviso));
         if (aviso != TAvisoVencimento::Nenhum) {
             const bool vencido = aviso == TAvisoVencimento::Vencido;
-            line->setIcon(0, style()->standardIcon(vencido ? QStyle::SP_MessageBoxCritical : QStyle::SP_MessageBoxWarning));
+            line->setIcon(0, IconeProtocolo(vencido ? TIconeProtocolo::Vencido : TIconeProtocolo::Vencendo));
             line->setToolTip(0, vencido ? QStringLiteral("Vencido") : QStringLiteral("Vencendo"));
         }
         line->setText(1, t.Titulo);

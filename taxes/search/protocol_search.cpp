@@ -138,6 +138,11 @@ QString TProtocoloPesquisa::Status() const
     return Assinado ? QStringLiteral("Assinado") : QStringLiteral("Não Assinado");
 }
 
+bool TProtocoloPesquisa::EmailEnviado() const
+{
+    return !zeroDate(EnvioData);
+}
+
 QString TProtocoloPesquisa::EnviadoTexto() const
 {
     if (!zeroDate(EnvioData))

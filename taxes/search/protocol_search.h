@@ -59,6 +59,8 @@ struct TProtocoloPesquisa {
 
     QString Status() const;  // "Cancelado", "Assinado", "Não Assinado"
     bool Cancelado() const { return QtdDoc == 0; }
+    // Whether the portal sent the protocol's e-mail (ENVIO_DATA set).
+    bool EmailEnviado() const;
     QString EnviadoTexto() const;
     QString VencimentoTexto(const QDate &dataServidor) const;
 };

@@ -17,6 +17,7 @@
 #include "taxes/eprotocol/frm_manutencao_protocolo_novo.h"
 #include "taxes/eprotocol/frm_protocolos_gerados.h"
 #include "taxes/eprotocol/upload_list.h"
+#include "taxes/search/frm_pesquisa_protocolo.h"
 #include "taxes/search/protocol_detail.h"
 #include "taxes/search/protocol_search.h"
 #include "tests/forms/core/modal_script.h"
@@ -240,6 +241,11 @@ TEST_F(EProtocolWindows, SearchByPeriodStateClientTaxAndRemark)
     EXPECT_EQ(rows[2].VencimentoTexto(today).right(10), QStringLiteral(" [vencido]"));
     EXPECT_EQ(rows[3].Status(), QStringLiteral("Cancelado"));
     EXPECT_EQ(rows[3].VencimentoTexto(today), QStringLiteral("[cancelado]"));
+    // The grid's pictures: the state first, then the nearest due date of a protocol to sign.
+    EXPECT_EQ(IconeEstadoProtocolo(rows[0]), TIconeProtocolo::Vencendo);
+    EXPECT_EQ(IconeEstadoProtocolo(rows[1]), TIconeProtocolo::Assinado);
+    EXPECT_EQ(IconeEstadoProtocolo(rows[2]), TIconeProtocolo::Vencido);
+    EXPECT_EQ(IconeEstadoProtocolo(rows[3]), TIconeProtocolo::Cancelado);
 
     TProtocoloPesquisa p;
     p.QtdDoc = 1;
