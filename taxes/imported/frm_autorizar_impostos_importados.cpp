@@ -1,7 +1,6 @@
 #include "taxes/imported/frm_autorizar_impostos_importados.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
@@ -31,14 +30,14 @@
 #include "registry/attachments/attachment_store.h"
 #include "registry/core/dm_tarvix.h"
 #include "registry/core/movement_import.h"
+#include "taxes/common/client_picker.h"
+#include "taxes/common/frm_visualizar_guia.h"
 #include "taxes/eprotocol/movement_resend.h"
 #include "taxes/pdfmerge/pdf_merge.h"
 
 namespace tarvix {
 
 namespace {
-
-enum ClientRole { RoleId = Qt::UserRole, RoleQuota, RoleImportar, RoleFinanceira, RoleCodigo, RoleNome };
 
 TCmSQLGlobals *authUser()
 {
@@ -72,10 +71,8 @@ TfrmAutorizarImpostosImportados::TfrmAutorizarImpostosImportados(QWidget *owner)
     edtDataRef->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     top->addWidget(edtDataRef);
     top->addWidget(new QLabel(QStringLiteral("Cliente"), pnArea));
-    cbCliente = new QComboBox(pnArea);
-    cbCliente->setObjectName(QStringLiteral("cbCliente"));
-    cbCliente->setMinimumWidth(360);
-    top->addWidget(cbCliente, 1);
+    edtCliente = new TClientePicker(pnArea);
+    top->addWidget(edtCliente, 1);
     CmButton3 = new TCmButton(pnArea);
     CmButton3->setObjectName(QStringLiteral("CmButton3"));
     CmButton3->setText(QStringLiteral("Importar movimento"));
@@ -143,7 +140,7 @@ TfrmAutorizarImpostosImportados::TfrmAutorizarImpostosImportados(QWidget *owner)
             authUser()->DataAtual().SetData(QDateTime(DataReferencia(), QTime(0, 0)));
         CarregaListaImpostos();
     });
-    connect(cbCliente, &QComboBox::currentIndexChanged, this, [this] {
+    connect(edtCliente, &TLookUpPicker::Chosen, this, [this] {
         CarregaListaImpostos();
         memLog->clear();
     });
@@ -162,14 +159,12 @@ bool TfrmAutorizarImpostosImportados::Alterado() const
 
 int TfrmAutorizarImpostosImportados::ClienteID() const
 {
-    return cbCliente->currentData(RoleId).toInt();
+    return edtCliente->ClienteID();
 }
 
 void TfrmAutorizarImpostosImportados::SetClienteID(int id)
 {
-    const int index = cbCliente->findData(id, RoleId);
-    if (index >= 0)
-        cbCliente->setCurrentIndex(index);
+    edtCliente->SetClienteID(id);
 }
 
 QDate TfrmAutorizarImpostosImportados::DataReferencia() const
@@ -182,28 +177,6 @@ void TfrmAutorizarImpostosImportados::SetDataReferencia(const QDate &date)
     edtDataRef->setDate(date);
 }
 
-void TfrmAutorizarImpostosImportados::loadClients()
-{
-    const QSignalBlocker block(cbCliente);
-    cbCliente->clear();
-    FbStatement st(&transaction_->Handle());
-    st.Prepare(QStringLiteral("select ID, CODIGO, NOME, UTILIZA_QUOTA, IMPORTAR_DADOS, INSTITUICAO_FINANCEIRA "
-                              "from CLIENTE where DESATIVACAO_DATA is null order by NOME, ID"));
-    st.Execute();
-    while (st.Fetch()) {
-        const QString codigo = st.AsString(1).trimmed(), nome = st.AsString(2).trimmed();
-        cbCliente->addItem(codigo + QStringLiteral(" - ") + nome);
-        const int i = cbCliente->count() - 1;
-        cbCliente->setItemData(i, int(st.AsInt64(0)), RoleId);
-        cbCliente->setItemData(i, st.AsString(3).trimmed() == QLatin1String("1"), RoleQuota);
-        cbCliente->setItemData(i, st.AsString(4).trimmed() == QLatin1String("1"), RoleImportar);
-        cbCliente->setItemData(i, st.AsString(5).trimmed() == QLatin1String("S"), RoleFinanceira);
-        cbCliente->setItemData(i, codigo, RoleCodigo);
-        cbCliente->setItemData(i, nome, RoleNome);
-    }
-    st.Close();
-}
-
 void TfrmAutorizarImpostosImportados::FormShow()
 {
     pronto_ = false;
@@ -213,7 +186,7 @@ void TfrmAutorizarImpostosImportados::FormShow()
     if (!transaction_->InTransaction())
         transaction_->StartTransaction();
     usaGrupoAut_ = authParam(QStringLiteral("USA_GRUPO_AUT"), false) == QLatin1String("T");
-    loadClients();
+    edtCliente->Carrega(transaction_);
     const QString saved = authParam(QStringLiteral("DATA_REFERENCIA"), true);
     const QDate date = IsValidDateText(saved, 1) ? QDate::fromString(saved, QStringLiteral("dd/MM/yyyy")) : QDate();
     {
@@ -221,7 +194,7 @@ void TfrmAutorizarImpostosImportados::FormShow()
         edtDataRef->setDate(date.isValid() ? date : QDate::currentDate());
     }
     {
-        const QSignalBlocker block(cbCliente);
+        const QSignalBlocker block(edtCliente);
         SetClienteID(authParam(QStringLiteral("APELIDO"), true).toInt());
     }
     pronto_ = true;
@@ -255,7 +228,7 @@ void TfrmAutorizarImpostosImportados::CarregaListaImpostos()
     TCmSQLGlobals *g = authUser();
     const QDate ref = DataReferencia();
     impostos_ = CarregaImpostosImportados(transaction_->Handle(), ClienteID(), ref.year(), ref.month(),
-                                          cbCliente->currentData(RoleQuota).toBool(),
+                                          edtCliente->UsaQuota(),
                                           usaGrupoAut_ && g ? g->UsuarioID() : 0);
     // A user in no group sees nothing when the groups are in use.
     if (usaGrupoAut_ && !g)
@@ -441,16 +414,9 @@ void TfrmAutorizarImpostosImportados::RemoverAnexo1Click()
 void TfrmAutorizarImpostosImportados::VisualizarArquivo1Click()
 {
     TListItem *item = ListImposto->Selected();
-    if (!item || item->text(ColAnexoID).toInt() <= 0 || !dmTarvix)
+    if (!item || item->text(ColAnexoID).toInt() <= 0)
         return;
-    const QString ext = QFileInfo(item->text(ColAnexoNome)).suffix().toLower();
-    QDir temp(GetTempFolder());
-    for (const QString &old : temp.entryList({QStringLiteral("view_tarvix_*.*")}, QDir::Files))
-        temp.remove(old);
-    const QString target = CreateTempFileName(GetTempFolder(), QStringLiteral("view_tarvix_"), ext);
-    dmTarvix->Attachments().ExtractAttachment(item->text(ColAnexoID).toInt(), target, nullptr, transaction_,
-                                              transaction_->DefaultDatabase(), true);
-    ShellExecuteAndWait(QStringLiteral("open"), target, {}, QString(), 1, false);
+    MostraAnexoGuia(item->text(ColAnexoID).toInt(), item->text(ColAnexoNome), transaction_, this);
 }
 
 void TfrmAutorizarImpostosImportados::RestaurarArquivo1Click()
@@ -484,7 +450,7 @@ void TfrmAutorizarImpostosImportados::GravaAutorizacoes()
     TCmSQLGlobals *g = authUser();
     TGravacaoAutorizacao result;
     try {
-        result = tarvix::GravaAutorizacoes(transaction_, ClienteID(), cbCliente->currentData(RoleCodigo).toString(),
+        result = tarvix::GravaAutorizacoes(transaction_, ClienteID(), edtCliente->Codigo(),
                                            ref.year(), ref.month(), ref.toString(QStringLiteral("dd/MM/yyyy")), impostos_,
                                            linhas, g ? g->UsuarioID() : 0, Caption(), objectName());
         transaction_->CommitRetaining();
@@ -503,8 +469,7 @@ void TfrmAutorizarImpostosImportados::GravaAutorizacoes()
     QList<TReenvioProtocolo> reenvio;
     for (int protocolo : result.Protocolos)
         reenvio << TReenvioProtocolo{ref.year(), ref.month(), ClienteID(), protocolo,
-                                     cbCliente->currentData(RoleCodigo).toString(),
-                                     cbCliente->currentData(RoleNome).toString()};
+                                     edtCliente->Codigo(), edtCliente->Nome()};
     ReenviaMovimento(reenvio, this);
 }
 
@@ -518,12 +483,14 @@ void TfrmAutorizarImpostosImportados::bbtCancelClick()
 
 void TfrmAutorizarImpostosImportados::CmButton3Click()
 {
-    if (cbCliente->currentIndex() < 0) {
+    // The code typed in the selector must be the chosen client's.
+    if (!edtCliente->HasChoice() ||
+        edtCliente->Edit->text().trimmed().compare(edtCliente->Codigo(), Qt::CaseInsensitive) != 0) {
         ShowMessageBox(QStringLiteral("Consistência"),
                        QStringLiteral("Escolha uma empresa para realizar a importação do movimento."), BoxIcon::Error);
         return;
     }
-    if (!cbCliente->currentData(RoleImportar).toBool()) {
+    if (!edtCliente->ImportarDados()) {
         ShowMessageBox(QStringLiteral("Consistência"),
                        QStringLiteral("A empresa selecionada não está liberada para acessar a área restrita.\nVá até o "
                                       "menu \"Cadastro\", \"Configuração Clientes\" no item \"Importação\" e libere o "
@@ -539,8 +506,8 @@ void TfrmAutorizarImpostosImportados::CmButton3Click()
     info.Ano = ref.year();
     info.Escolha = 3;
     info.Individual = true;
-    info.InstituicaoFinanceira = cbCliente->currentData(RoleFinanceira).toBool();
-    info.Codigo = cbCliente->currentData(RoleCodigo).toString();
+    info.InstituicaoFinanceira = edtCliente->InstituicaoFinanceira();
+    info.Codigo = edtCliente->Codigo();
     dmTarvix->ImportMovement(this, info, memLog, nullptr);
     // The reload goes back to the last save (unsaved ticks and attachments are dropped) and
     // reads what the importer committed.

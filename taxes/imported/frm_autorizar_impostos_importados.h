@@ -10,13 +10,13 @@
 #include "forms/base/hint_forms.h"
 #include "taxes/imported/imported_taxes.h"
 
-class QComboBox;
 class QDateEdit;
 class QMenu;
 class QPlainTextEdit;
 
 namespace tarvix {
 
+class TClientePicker;
 class TCmButton;
 class TCmCheckBox;
 class TCmListView;
@@ -28,7 +28,8 @@ public:
     explicit TfrmAutorizarImpostosImportados(QWidget *owner = nullptr);
 
     QDateEdit *edtDataRef = nullptr;
-    QComboBox *cbCliente = nullptr;
+    // The client, chosen by code or with the locate window.
+    TClientePicker *edtCliente = nullptr;
     TCmListView *ListImposto = nullptr;
     TCmCheckBox *chbMarcarDesmarcar = nullptr;
     TCmButton *CmButton3 = nullptr;
@@ -69,7 +70,6 @@ protected:
 
 private:
     void setDirty(bool dirty);
-    void loadClients();
     bool checkLine(int row);
 
     TOrvIBTransaction *transaction_ = nullptr;

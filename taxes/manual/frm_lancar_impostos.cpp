@@ -18,22 +18,28 @@
 #include <QVBoxLayout>
 
 #include "controls/buttons/cm_button.h"
+#include "controls/edits/tavin_custom.h"
 #include "controls/labels/cm_panel.h"
 #include "forms/menu/cls_menu_form.h"
+#include "framework/data/cm_dataset.h"
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/orv_ib_database.h"
 #include "framework/data/orv_ib_transaction.h"
 #include "framework/data/transaction_params.h"
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/ui/orvmessage.h"
+#include "framework/util/orvutils.h"
 #include "platform/core/exception_message.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/formats.h"
 #include "platform/fb/fb_statement.h"
 #include "registry/attachments/attachment_store.h"
+#include "registry/core/dataset_builder.h"
 #include "registry/core/dm_tarvix.h"
 #include "taxes/calendar/due_dates.h"
+#include "taxes/common/client_picker.h"
 #include "taxes/common/consistency_list.h"
+#include "taxes/common/frm_visualizar_guia.h"
 #include "taxes/eprotocol/movement_resend.h"
 #include "taxes/imported/frm_autorizar_impostos_importados.h"
 #include "taxes/pdfmerge/pdf_merge.h"
@@ -42,8 +48,8 @@ namespace tarvix {
 
 namespace {
 
-enum ManualClientRole { MRoleId = Qt::UserRole, MRoleQuota, MRoleFinanceira, MRoleCodigo, MRoleNome, MRoleUF, MRoleCidade };
-enum ManualTaxRole { TRoleId = Qt::UserRole, TRoleGuia, TRoleConfigurado, TRoleDesativado, TRoleTitulo };
+// The grid's column of the rows' origin, shown only with every origin.
+constexpr int ColOrigem = 6;
 
 // "1.234,56" (or "1234.56") as a value; empty gives zero.
 Currency parseMoney(const QString &text)
@@ -137,10 +143,8 @@ TfrmLancarImpostos::TfrmLancarImpostos(QWidget *owner) : TClsCustomDialog(owner)
     edtDataRef->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     top->addWidget(edtDataRef);
     top->addWidget(new QLabel(QStringLiteral("Cliente"), pnArea));
-    cbCliente = new QComboBox(pnArea);
-    cbCliente->setObjectName(QStringLiteral("cbCliente"));
-    cbCliente->setMinimumWidth(340);
-    top->addWidget(cbCliente, 1);
+    edtCliente = new TClientePicker(pnArea);
+    top->addWidget(edtCliente, 1);
     layout->addLayout(top);
     auto *boxes = new QHBoxLayout();
     chbListaImpostos = new QCheckBox(QStringLiteral("Listar só os impostos configurados"), pnArea);
@@ -156,15 +160,33 @@ TfrmLancarImpostos::TfrmLancarImpostos(QWidget *owner) : TClsCustomDialog(owner)
     Grid->setRootIsDecorated(false);
     Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     Grid->setHeaderLabels({QStringLiteral("Cód."), QStringLiteral("Imposto"), QStringLiteral("Vencimento"),
-                           QStringLiteral("Valor"), QStringLiteral("e-Protocolo"), QStringLiteral("Origem")});
+                           QStringLiteral("Valor"), QStringLiteral("Cód. Receita"), QStringLiteral("e-Protocolo"),
+                           QStringLiteral("Origem")});
     Grid->header()->resizeSection(1, 220);
-    Grid->setColumnHidden(5, true);
+    Grid->setColumnHidden(ColOrigem, true);
 
     auto *editor = new QWidget(split);
     auto *form = new QFormLayout(editor);
-    edtImposto = new QComboBox(editor);
+    // The catalogue with the client's configuration of each tax (CONFIGURADO set when the
+    // client has it); the lookup's window offers only the taxes the user may choose.
+    IMPOSTO = BuildDataSet(this, {QStringLiteral("IMPOSTO"), QStringLiteral("IMPOSTO"),
+                                  QStringLiteral("select I.*, CI.IMPOSTOID as CONFIGURADO, CI.COD_REC_NOVO from IMPOSTO I "
+                                                 "left outer join CLIENTE_IMPOSTO CI on (CI.IMPOSTOID = I.ID and "
+                                                 "CI.CLIENTEID = :ID) order by I.ID"),
+                                  {}, {}});
+    IMPOSTO->OnFilterRecord = [this](TDataSet *ds, bool &accept) { accept = ImpostoOferecido(ds); };
+    edtImposto = new TLookUpPicker(editor);
     edtImposto->setObjectName(QStringLiteral("edtImposto"));
+    edtImposto->Edit->setObjectName(QStringLiteral("edtImpostoID"));
+    edtImposto->SetUp(IMPOSTO, QStringLiteral("ID"), QStringLiteral("ID;TITULO;CODIGO_RECEITA"), QStringLiteral("TITULO"),
+                      QStringLiteral("Pesquisa de Impostos"));
+    edtImposto->SetLabels({{QStringLiteral("ID"), QStringLiteral("Código")},
+                           {QStringLiteral("TITULO"), QStringLiteral("Imposto")},
+                           {QStringLiteral("CODIGO_RECEITA"), QStringLiteral("Cód. Receita")}});
+    edtImposto->OnInitDialog = [this] { IMPOSTO->SetFiltered(true); };
+    edtImposto->OnCloseDialog = [this] { IMPOSTO->SetFiltered(false); };
     form->addRow(QStringLiteral("Cód. Imposto"), edtImposto);
+    formEdicao_ = form;
     edtPeriodoApuracao = dateEdit(editor, QStringLiteral("edtPeriodoApuracao"));
     form->addRow(QStringLiteral("Período Apuração"), edtPeriodoApuracao);
     edtVencimento = dateEdit(editor, QStringLiteral("edtVencimento"));
@@ -210,9 +232,28 @@ TfrmLancarImpostos::TfrmLancarImpostos(QWidget *owner) : TClsCustomDialog(owner)
     btnAnexo->setObjectName(QStringLiteral("btnAnexo"));
     btnAnexo->setText(QStringLiteral("Anexar..."));
     lblAnexo = new QLabel(editor);
+    lblAnexo->setObjectName(QStringLiteral("lblAnexo"));
+    lblTamanho = new QLabel(editor);
+    lblTamanho->setObjectName(QStringLiteral("lblTamanho"));
+    lblExpira = new QLabel(editor);
+    lblExpira->setObjectName(QStringLiteral("lblExpira"));
+    btnSalvarAnexo = new TCmButton(editor);
+    btnSalvarAnexo->setObjectName(QStringLiteral("btnSalvarAnexo"));
+    btnSalvarAnexo->setText(QStringLiteral("Restaurar anexo"));
+    btnVisualizar = new TCmButton(editor);
+    btnVisualizar->setObjectName(QStringLiteral("btnVisualizar"));
+    btnVisualizar->setText(QStringLiteral("Visualizar Arquivo"));
     anexo->addWidget(btnAnexo);
     anexo->addWidget(lblAnexo, 1);
     form->addRow(QStringLiteral(" Anexo "), anexo);
+    auto *anexoInfo = new QHBoxLayout();
+    anexoInfo->addWidget(new QLabel(QStringLiteral("Tamanho:"), editor));
+    anexoInfo->addWidget(lblTamanho);
+    anexoInfo->addWidget(new QLabel(QStringLiteral("Exprira em:"), editor));
+    anexoInfo->addWidget(lblExpira, 1);
+    anexoInfo->addWidget(btnSalvarAnexo);
+    anexoInfo->addWidget(btnVisualizar);
+    form->addRow(QString(), anexoInfo);
     form->addRow(new QLabel(QStringLiteral("Campo azul é de preenchimento obrigatório."), editor));
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);
@@ -237,18 +278,20 @@ TfrmLancarImpostos::TfrmLancarImpostos(QWidget *owner) : TClsCustomDialog(owner)
     transaction_->SetParams(ReadCommittedParams());
     transaction_->SetDefaultAction(TARollback);
     setEditing(false);
+    MostraGrupoAnexo(TImpostoManual());
 
     connect(bbtNew, &QAbstractButton::clicked, this, [this] { Novo(); });
     connect(bbtModify, &QAbstractButton::clicked, this, [this] { Alterar(); });
     connect(bbtDelete, &QAbstractButton::clicked, this, [this] { Excluir(); });
     connect(btnOK, &QAbstractButton::clicked, this, [this] { Gravar(); });
     connect(btnCancel, &QAbstractButton::clicked, this, [this] { Cancelar(); });
-    connect(edtImposto, &QComboBox::currentIndexChanged, this, [this] { PreparaCamposImposto(); });
+    connect(edtImposto, &TLookUpPicker::Chosen, this, [this] { PreparaCamposImposto(); });
     connect(edtQuota, &QComboBox::currentIndexChanged, this, [this] { PreparaCamposImposto(); });
     connect(chbAtrasado, &QAbstractButton::toggled, this, [this](bool on) {
         for (QWidget *w : {static_cast<QWidget *>(edtValorMulta), static_cast<QWidget *>(edtValorJuros),
                            static_cast<QWidget *>(edtPagarAte), static_cast<QWidget *>(edtValorTotal)})
             w->setEnabled(on && editando_);
+        AplicaCamposImposto();
     });
     connect(btnAnexo, &QAbstractButton::clicked, this, [this] {
         if (!editando_)
@@ -257,8 +300,8 @@ TfrmLancarImpostos::TfrmLancarImpostos(QWidget *owner) : TClsCustomDialog(owner)
             if (dmTarvix)
                 dmTarvix->Attachments().DeleteAttachment(editado_.AnexoID, transaction_);
             editado_.AnexoID = 0;
-            lblAnexo->clear();
-            btnAnexo->setText(QStringLiteral("Anexar..."));
+            editado_.AnexoNome.clear();
+            MostraGrupoAnexo(editado_);
             return;
         }
         const QStringList files = QFileDialog::getOpenFileNames(this, QStringLiteral("Anexar"), QString(),
@@ -274,32 +317,50 @@ TfrmLancarImpostos::TfrmLancarImpostos(QWidget *owner) : TClsCustomDialog(owner)
         }
         AnexarArquivos(files);
     });
+    connect(btnVisualizar, &QAbstractButton::clicked, this, [this] {
+        MostraAnexoGuia(anexoMostrado_.AnexoID, anexoMostrado_.AnexoNome, transaction_, this);
+    });
+    connect(btnSalvarAnexo, &QAbstractButton::clicked, this, [this] {
+        if (anexoMostrado_.AnexoID <= 0 || !dmTarvix)
+            return;
+        // The file dialog asks before replacing an existing file.
+        const QString target =
+            QFileDialog::getSaveFileName(this, QStringLiteral("Salvar"), anexoMostrado_.AnexoNome);
+        if (!target.isEmpty())
+            dmTarvix->Attachments().ExtractAttachment(anexoMostrado_.AnexoID, target, nullptr, transaction_,
+                                                      transaction_->DefaultDatabase(), true);
+    });
+    // The attachment group follows the selected row while browsing.
+    connect(Grid, &QTreeWidget::currentItemChanged, this, [this] {
+        const int row = currentRow();
+        if (!editando_)
+            MostraGrupoAnexo(row >= 0 && row < rows_.size() ? rows_[row] : TImpostoManual());
+    });
     connect(edtDataRef, &QDateEdit::dateChanged, this, [this] {
         if (TCmSQLGlobals *g = manualUser())
             g->DataAtual().SetData(QDateTime(DataReferencia(), QTime(0, 0)));
         Carrega();
     });
-    connect(cbCliente, &QComboBox::currentIndexChanged, this, [this] {
+    connect(edtCliente, &TLookUpPicker::Chosen, this, [this] {
         loadTaxes();
         Carrega();
     });
     connect(chbListaImpostos, &QAbstractButton::clicked, this, [this] { loadTaxes(); });
     connect(chbVisualizarImpostos, &QAbstractButton::clicked, this, [this] {
-        Grid->setColumnHidden(5, !chbVisualizarImpostos->isChecked());
+        Grid->setColumnHidden(ColOrigem, !chbVisualizarImpostos->isChecked());
         Carrega();
     });
+    AplicaCamposImposto();
 }
 
 int TfrmLancarImpostos::ClienteID() const
 {
-    return cbCliente->currentData(MRoleId).toInt();
+    return edtCliente->ClienteID();
 }
 
 void TfrmLancarImpostos::SetClienteID(int id)
 {
-    const int index = cbCliente->findData(id, MRoleId);
-    if (index >= 0)
-        cbCliente->setCurrentIndex(index);
+    edtCliente->SetClienteID(id);
 }
 
 QDate TfrmLancarImpostos::DataReferencia() const
@@ -312,58 +373,40 @@ void TfrmLancarImpostos::SetDataReferencia(const QDate &date)
     edtDataRef->setDate(date);
 }
 
-void TfrmLancarImpostos::loadClients()
-{
-    const QSignalBlocker block(cbCliente);
-    cbCliente->clear();
-    FbStatement st(&transaction_->Handle());
-    st.Prepare(QStringLiteral("select ID, CODIGO, NOME, UTILIZA_QUOTA, INSTITUICAO_FINANCEIRA, UF, CIDADE from CLIENTE "
-                              "where DESATIVACAO_DATA is null order by NOME, ID"));
-    st.Execute();
-    while (st.Fetch()) {
-        const QString codigo = st.AsString(1).trimmed(), nome = st.AsString(2).trimmed();
-        cbCliente->addItem(codigo + QStringLiteral(" - ") + nome);
-        const int i = cbCliente->count() - 1;
-        cbCliente->setItemData(i, int(st.AsInt64(0)), MRoleId);
-        cbCliente->setItemData(i, st.AsString(3).trimmed() == QLatin1String("1"), MRoleQuota);
-        cbCliente->setItemData(i, st.AsString(4).trimmed() == QLatin1String("S"), MRoleFinanceira);
-        cbCliente->setItemData(i, codigo, MRoleCodigo);
-        cbCliente->setItemData(i, nome, MRoleNome);
-        cbCliente->setItemData(i, st.AsString(5).trimmed(), MRoleUF);
-        cbCliente->setItemData(i, st.AsString(6).trimmed(), MRoleCidade);
-    }
-    st.Close();
-}
-
 void TfrmLancarImpostos::loadTaxes()
 {
     if (!transaction_->InTransaction())
         return;
-    const int chosen = edtImposto->currentData(TRoleId).toInt();
-    const QSignalBlocker block(edtImposto);
-    edtImposto->clear();
-    edtImposto->addItem(QString(), 0);
-    FbStatement st(&transaction_->Handle());
-    st.Prepare(QStringLiteral("select I.ID, I.TITULO, I.GUIA, I.DESATIVACAO_DATA, CI.IMPOSTOID from IMPOSTO I "
-                              "left join CLIENTE_IMPOSTO CI on CI.IMPOSTOID = I.ID and CI.CLIENTEID = :ID order by I.ID"));
-    st.SetInt64(QStringLiteral("ID"), ClienteID());
-    st.Execute();
-    while (st.Fetch()) {
-        const int id = int(st.AsInt64(0));
-        const bool configured = !st.IsNull(4);
-        const bool deactivated = !st.IsNull(3);
-        // The list offers active taxes (only the client's when asked); a row's own tax stays.
-        if (id != chosen && (deactivated || (chbListaImpostos->isChecked() && !configured)))
-            continue;
-        edtImposto->addItem(QStringLiteral("%1 - %2").arg(id).arg(st.AsString(1).trimmed()));
-        const int i = edtImposto->count() - 1;
-        edtImposto->setItemData(i, id, TRoleId);
-        edtImposto->setItemData(i, int(st.AsInt64(2)), TRoleGuia);
-        edtImposto->setItemData(i, st.AsString(1).trimmed(), TRoleTitulo);
+    const int chosen = edtImposto->Integer(QStringLiteral("ID"));
+    IMPOSTO->Close();
+    IMPOSTO->SetTransaction(transaction_);
+    IMPOSTO->ParamByName(QStringLiteral("ID")).SetAsInteger(ClienteID());
+    IMPOSTO->Open();
+    titulos_.clear();
+    receitas_.clear();
+    for (IMPOSTO->First(); !IMPOSTO->Eof(); IMPOSTO->Next()) {
+        const int id = IMPOSTO->FieldByName(QStringLiteral("ID"))->AsInteger();
+        titulos_.insert(id, IMPOSTO->FieldByName(QStringLiteral("TITULO"))->AsString().trimmed());
+        // The client's own revenue code when it has one.
+        const QString proprio = IMPOSTO->FieldByName(QStringLiteral("COD_REC_NOVO"))->AsString().trimmed();
+        receitas_.insert(id, proprio.isEmpty()
+                                 ? IMPOSTO->FieldByName(QStringLiteral("CODIGO_RECEITA"))->AsString().trimmed()
+                                 : proprio);
     }
-    st.Close();
-    const int index = edtImposto->findData(chosen, TRoleId);
-    edtImposto->setCurrentIndex(index < 0 ? 0 : index);
+    const QSignalBlocker block(edtImposto);
+    if (chosen > 0)
+        edtImposto->ChooseBy(QStringLiteral("ID"), chosen);
+}
+
+bool TfrmLancarImpostos::ImpostoOferecido(TDataSet *imposto) const
+{
+    // Active taxes, only the client's when asked, only the user's groups when they are in use.
+    const int id = imposto->FieldByName(QStringLiteral("ID"))->AsInteger();
+    if (!imposto->FieldByName(QStringLiteral("DESATIVACAO_DATA"))->IsNull())
+        return false;
+    if (chbListaImpostos->isChecked() && imposto->FieldByName(QStringLiteral("CONFIGURADO"))->IsNull())
+        return false;
+    return inGroups(id);
 }
 
 void TfrmLancarImpostos::FormShow()
@@ -391,8 +434,8 @@ void TfrmLancarImpostos::FormShow()
     }
     chbListaImpostos->setChecked(manualParam(QStringLiteral("TVX_LIST_IMP"), true) == QLatin1String("T"));
     chbVisualizarImpostos->setChecked(manualParam(QStringLiteral("VIEW_ALL_TAX"), true) == QLatin1String("T"));
-    Grid->setColumnHidden(5, !chbVisualizarImpostos->isChecked());
-    loadClients();
+    Grid->setColumnHidden(ColOrigem, !chbVisualizarImpostos->isChecked());
+    edtCliente->Carrega(transaction_);
     const QString saved = manualParam(QStringLiteral("DATA_REFERENCIA"), true);
     const QDate date = IsValidDateText(saved, 1) ? QDate::fromString(saved, QStringLiteral("dd/MM/yyyy")) : QDate();
     {
@@ -400,7 +443,7 @@ void TfrmLancarImpostos::FormShow()
         edtDataRef->setDate(date.isValid() ? date : QDate::currentDate());
     }
     {
-        const QSignalBlocker block(cbCliente);
+        const QSignalBlocker block(edtCliente);
         SetClienteID(manualParam(QStringLiteral("APELIDO"), true).toInt());
     }
     loadTaxes();
@@ -430,14 +473,14 @@ void TfrmLancarImpostos::Carrega()
     Grid->clear();
     for (const TImpostoManual &r : rows_) {
         auto *line = new QTreeWidgetItem(Grid);
-        const int index = edtImposto->findData(r.ImpostoID, TRoleId);
         line->setText(0, QString::number(r.ImpostoID));
-        line->setText(1, index >= 0 ? edtImposto->itemData(index, TRoleTitulo).toString() : QString());
+        line->setText(1, titulos_.value(r.ImpostoID));
         line->setText(2, dateText(r.Vencimento));
         line->setText(3, FormatFloat(QStringLiteral("#,##0.00"), r.Valor.ToDouble()));
         line->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
-        line->setText(4, r.ProtocoloID > 0 ? QString::number(r.ProtocoloID) : QString());
-        line->setText(5, r.Origem == QLatin1String("I")   ? QStringLiteral("Importado")
+        line->setText(4, receitas_.value(r.ImpostoID));
+        line->setText(5, r.ProtocoloID > 0 ? QString::number(r.ProtocoloID) : QString());
+        line->setText(ColOrigem, r.Origem == QLatin1String("I")   ? QStringLiteral("Importado")
                          : r.Origem == QLatin1String("C") ? QStringLiteral("Capturado")
                                                           : QStringLiteral("Digitado"));
     }
@@ -452,9 +495,9 @@ int TfrmLancarImpostos::currentRow() const
 TInfoImportMov TfrmLancarImpostos::clientContext() const
 {
     TInfoImportMov info;
-    info.UF = cbCliente->currentData(MRoleUF).toString();
-    info.Cidade = cbCliente->currentData(MRoleCidade).toString();
-    info.InstituicaoFinanceira = cbCliente->currentData(MRoleFinanceira).toBool();
+    info.UF = edtCliente->UF();
+    info.Cidade = edtCliente->Cidade();
+    info.InstituicaoFinanceira = edtCliente->InstituicaoFinanceira();
     return info;
 }
 
@@ -467,7 +510,7 @@ void TfrmLancarImpostos::setEditing(bool editing)
 {
     editando_ = editing;
     edtDataRef->setEnabled(!editing);
-    cbCliente->setEnabled(!editing);
+    edtCliente->setEnabled(!editing);
     Grid->setEnabled(!editing);
     bbtNew->setEnabled(!editing);
     bbtModify->setEnabled(!editing);
@@ -475,7 +518,7 @@ void TfrmLancarImpostos::setEditing(bool editing)
     btnOK->setEnabled(editing);
     btnCancel->setEnabled(editing);
     for (QWidget *w : findChildren<QLineEdit *>())
-        if (w != edtDataRef)
+        if (!edtDataRef->isAncestorOf(w) && !edtCliente->isAncestorOf(w))
             w->setEnabled(editing);
     for (QWidget *w : {static_cast<QWidget *>(edtImposto), static_cast<QWidget *>(edtQuota),
                        static_cast<QWidget *>(memObs), static_cast<QWidget *>(chbAtrasado),
@@ -492,8 +535,10 @@ void TfrmLancarImpostos::setEditing(bool editing)
 void TfrmLancarImpostos::fillEdits(const TImpostoManual &r)
 {
     filling_ = true;
-    const int index = edtImposto->findData(r.ImpostoID, TRoleId);
-    edtImposto->setCurrentIndex(index < 0 ? 0 : index);
+    if (r.ImpostoID > 0)
+        edtImposto->ChooseBy(QStringLiteral("ID"), r.ImpostoID);
+    else
+        edtImposto->Clear();
     edtPeriodoApuracao->setText(dateText(r.Periodo));
     edtVencimento->setText(dateText(r.Vencimento));
     edtPagarAte->setText(dateText(r.PagarAte));
@@ -512,14 +557,34 @@ void TfrmLancarImpostos::fillEdits(const TImpostoManual &r)
     memObs->setPlainText(r.Obs);
     const int quota = edtQuota->findText(r.Quota, Qt::MatchStartsWith);
     edtQuota->setCurrentIndex(r.Quota.isEmpty() || quota < 0 ? 0 : quota);
-    lblAnexo->setText(r.AnexoID > 0 ? QStringLiteral("Anexo nº %1").arg(r.AnexoID) : QString());
-    btnAnexo->setText(r.AnexoID > 0 ? QStringLiteral("Remover...") : QStringLiteral("Anexar..."));
+    MostraGrupoAnexo(r);
     filling_ = false;
+    AplicaCamposImposto();
+}
+
+void TfrmLancarImpostos::MostraGrupoAnexo(const TImpostoManual &r)
+{
+    anexoMostrado_ = r;
+    const bool tem = r.AnexoID > 0;
+    lblAnexo->setText(tem ? (r.AnexoNome.isEmpty() ? QStringLiteral("Anexo nº %1").arg(r.AnexoID) : r.AnexoNome)
+                          : QString());
+    lblTamanho->setText(tem ? QStringLiteral("[") + FormatFloat(QStringLiteral("#.0"), r.AnexoTamanho / 1024.0) +
+                                  QStringLiteral("]KB")
+                            : QString());
+    QString expira;
+    if (tem && r.AnexoExpira == QLatin1String("0000-00-00"))
+        expira = QStringLiteral("Nunca Expira");
+    else if (tem)
+        expira = QDate::fromString(r.AnexoExpira, QStringLiteral("yyyy-MM-dd")).toString(QStringLiteral("dd/MM/yyyy"));
+    lblExpira->setText(expira);
+    btnAnexo->setText(tem ? QStringLiteral("Remover...") : QStringLiteral("Anexar..."));
+    btnSalvarAnexo->setVisible(tem);
+    btnVisualizar->setVisible(tem);
 }
 
 void TfrmLancarImpostos::Novo()
 {
-    if (editando_ || cbCliente->currentIndex() < 0)
+    if (editando_ || !edtCliente->HasChoice())
         return;
     editado_ = TImpostoManual();
     editado_.ClienteID = ClienteID();
@@ -573,7 +638,7 @@ TImpostoManual TfrmLancarImpostos::Edicao() const
     r.ClienteID = ClienteID();
     r.Ano = DataReferencia().year();
     r.Mes = DataReferencia().month();
-    r.ImpostoID = edtImposto->currentData(TRoleId).toInt();
+    r.ImpostoID = edtImposto->Integer(QStringLiteral("ID"));
     r.Periodo = parseDate(edtPeriodoApuracao->text());
     r.Vencimento = parseDate(edtVencimento->text());
     r.PagarAte = parseDate(edtPagarAte->text());
@@ -582,7 +647,7 @@ TImpostoManual TfrmLancarImpostos::Edicao() const
     r.BaseAcumulada = parseMoney(edtBaseCalcAcum->text());
     r.Valor = parseMoney(edtValor->text());
     r.Aliquota = parseMoney(edtAliq->text());
-    if (edtImposto->currentData(TRoleGuia).toInt() == 5)
+    if (edtImposto->Integer(QStringLiteral("GUIA")) == 5)
         r.Aliquota = chb13->isChecked() ? Currency::FromDouble(1) : Currency();
     r.CodigoServico = edtCodServ->text().trimmed();
     r.Multa = parseMoney(edtValorMulta->text());
@@ -595,13 +660,51 @@ TImpostoManual TfrmLancarImpostos::Edicao() const
     return r;
 }
 
+void TfrmLancarImpostos::AplicaCamposImposto()
+{
+    const int id = edtImposto->Integer(QStringLiteral("ID"));
+    const TCamposImposto campos =
+        CamposDoImposto(id, edtImposto->HasChoice() ? edtImposto->Integer(QStringLiteral("GUIA")) : 0,
+                        edtCliente->UsaQuota());
+    QStringList obrigatorios = campos.Obrigatorios;
+    // Quotas 2 and 3 pay interest, unless the guide is overdue (then it has its own edits).
+    const int quota = edtQuota->currentIndex() > 0 ? edtQuota->currentIndex() - 1 : -1;
+    const bool jurosQuota = campos.MostraQuota && (quota == 2 || quota == 3) && !chbAtrasado->isChecked();
+    if (jurosQuota)
+        obrigatorios << QStringLiteral("edtValorJuros");
+    for (QWidget *w : {static_cast<QWidget *>(edtPeriodoApuracao), static_cast<QWidget *>(edtVencimento),
+                       static_cast<QWidget *>(edtBaseCalculo), static_cast<QWidget *>(edtValor),
+                       static_cast<QWidget *>(edtCodServ), static_cast<QWidget *>(edtBaseCalcAcum),
+                       static_cast<QWidget *>(edtAliq), static_cast<QWidget *>(edtQuota),
+                       static_cast<QWidget *>(edtValorJuros)}) {
+        QPalette palette = w->palette();
+        const QColor base = obrigatorios.contains(w->objectName()) ? CorObrigatorio() : QColor(Qt::white);
+        palette.setColor(QPalette::Active, QPalette::Base, base);
+        palette.setColor(QPalette::Inactive, QPalette::Base, base);
+        palette.setColor(QPalette::Active, QPalette::Button, base);
+        palette.setColor(QPalette::Inactive, QPalette::Button, base);
+        w->setPalette(palette);
+    }
+    const auto caption = [this](QWidget *field, const QString &text) {
+        if (auto *label = qobject_cast<QLabel *>(formEdicao_->labelForField(field)))
+            label->setText(text);
+    };
+    caption(edtBaseCalculo, campos.RotuloBase);
+    caption(edtCodServ, campos.RotuloServico);
+    caption(edtValorJuros, jurosQuota ? QStringLiteral("Valor Juros(1%)") : QStringLiteral("Valor Juros"));
+    formEdicao_->setRowVisible(edtQuota, campos.MostraQuota);
+    formEdicao_->setRowVisible(edtAliq, campos.MostraAliquota);
+    formEdicao_->setRowVisible(chb13, campos.Mostra13);
+}
+
 void TfrmLancarImpostos::PreparaCamposImposto()
 {
+    AplicaCamposImposto();
     if (filling_ || !editando_)
         return;
-    const int id = edtImposto->currentData(TRoleId).toInt();
-    const int guia = edtImposto->currentData(TRoleGuia).toInt();
-    const bool usaQuota = cbCliente->currentData(MRoleQuota).toBool();
+    const int id = edtImposto->Integer(QStringLiteral("ID"));
+    const int guia = edtImposto->Integer(QStringLiteral("GUIA"));
+    const bool usaQuota = edtCliente->UsaQuota();
     const bool quotaVisivel = (id == 6 || id == 7) && guia == 1 && usaQuota;
     edtQuota->setEnabled(quotaVisivel);
     chb13->setEnabled(guia == 5);
@@ -650,8 +753,10 @@ void TfrmLancarImpostos::AnexarArquivos(const QStringList &files)
         return;
     }
     editado_.AnexoID = info.ID;
-    lblAnexo->setText(info.FILENAME + QLatin1Char('.') + QFileInfo(file).suffix());
-    btnAnexo->setText(QStringLiteral("Remover..."));
+    editado_.AnexoNome = info.FILENAME + QLatin1Char('.') + QFileInfo(file).suffix();
+    editado_.AnexoTamanho = info.FILESIZE;
+    editado_.AnexoExpira = info.EXPIRA;
+    MostraGrupoAnexo(editado_);
 }
 
 bool TfrmLancarImpostos::Gravar()
@@ -667,7 +772,7 @@ bool TfrmLancarImpostos::Gravar()
     }
     const TCatalogoImposto imposto = LeCatalogoImposto(transaction_->Handle(), r.ClienteID, r.ImpostoID, r.Periodo);
     TRegrasManual regras;
-    regras.ClienteUsaQuota = cbCliente->currentData(MRoleQuota).toBool();
+    regras.ClienteUsaQuota = edtCliente->UsaQuota();
     regras.BloqueioApuracao = bloqueioApuracao_;
     regras.ForaDosGrupos = !inGroups(r.ImpostoID) || (editado_.ID > 0 && !inGroups(editado_.ImpostoID));
     const QList<TConsistencia> checks = ValidaImpostoManual(r, imposto, regras);
@@ -683,7 +788,7 @@ bool TfrmLancarImpostos::Gravar()
         if (ClsDBDataModule)
             ClsDBDataModule->LogUserAction(transaction_, Caption(), objectName(),
                                            QStringLiteral("Imposto %1 de %2, vencimento %3, valor %4")
-                                               .arg(imposto.Titulo, cbCliente->currentData(MRoleCodigo).toString(),
+                                               .arg(imposto.Titulo, edtCliente->Codigo(),
                                                     dateText(r.Vencimento), moneyText(r.Valor)),
                                            r.ID);
         if (protocoloAlterado_ && r.ProtocoloID > 0 && ClsDBDataModule)
@@ -694,7 +799,7 @@ bool TfrmLancarImpostos::Gravar()
                     QString::number(r.Ano) + QStringLiteral(", período apuração: ") + dateText(r.Periodo) +
                     QStringLiteral(", valor: ") + FormatFloat(QStringLiteral("#,##0.00"), r.Valor.ToDouble()) +
                     QStringLiteral(", Protocolo: ") + QString::number(r.ProtocoloID) + QStringLiteral(", Cód.Emp: ") +
-                    cbCliente->currentData(MRoleCodigo).toString(),
+                    edtCliente->Codigo(),
                 r.ProtocoloID);
         transaction_->CommitRetaining();
     } catch (const std::exception &e) {
@@ -708,8 +813,8 @@ bool TfrmLancarImpostos::Gravar()
     Carrega();
     if (reenviar)
         ReenviaMovimento({TReenvioProtocolo{r.Ano, r.Mes, r.ClienteID, r.ProtocoloID,
-                                            cbCliente->currentData(MRoleCodigo).toString(),
-                                            cbCliente->currentData(MRoleNome).toString()}},
+                                            edtCliente->Codigo(),
+                                            edtCliente->Nome()}},
                          this);
     return true;
 }
@@ -756,7 +861,7 @@ void TfrmLancarImpostos::Excluir()
             return;
     }
     try {
-        ExcluiImpostoManual(transaction_, r, Grid->currentItem()->text(1), cbCliente->currentData(MRoleCodigo).toString());
+        ExcluiImpostoManual(transaction_, r, Grid->currentItem()->text(1), edtCliente->Codigo());
         transaction_->CommitRetaining();
     } catch (const std::exception &e) {
         transaction_->RollbackRetaining();
@@ -767,8 +872,8 @@ void TfrmLancarImpostos::Excluir()
     Carrega();
     if (r.ProtocoloID > 0)
         ReenviaMovimento({TReenvioProtocolo{r.Ano, r.Mes, r.ClienteID, r.ProtocoloID,
-                                            cbCliente->currentData(MRoleCodigo).toString(),
-                                            cbCliente->currentData(MRoleNome).toString()}},
+                                            edtCliente->Codigo(),
+                                            edtCliente->Nome()}},
                          this);
 }
 

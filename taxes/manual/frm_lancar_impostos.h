@@ -5,12 +5,14 @@
 // the protocol again. The main window keeps the window.
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 
 #include "forms/base/hint_forms.h"
 #include "taxes/manual/manual_taxes.h"
 
 class QCheckBox;
+class QFormLayout;
 class QComboBox;
 class QDateEdit;
 class QGroupBox;
@@ -21,7 +23,11 @@ class QTreeWidget;
 
 namespace tarvix {
 
+class TClientePicker;
 class TCmButton;
+class TCmDataSet;
+class TDataSet;
+class TLookUpPicker;
 class TOrvIBTransaction;
 
 class TfrmLancarImpostos : public TClsCustomDialog {
@@ -30,11 +36,13 @@ public:
     explicit TfrmLancarImpostos(QWidget *owner = nullptr);
 
     QDateEdit *edtDataRef = nullptr;
-    QComboBox *cbCliente = nullptr;
+    TClientePicker *edtCliente = nullptr;
     QCheckBox *chbListaImpostos = nullptr;
     QCheckBox *chbVisualizarImpostos = nullptr;
     QTreeWidget *Grid = nullptr;
-    QComboBox *edtImposto = nullptr;
+    // The tax by its ID, or with the locate window "Pesquisa de Impostos".
+    TLookUpPicker *edtImposto = nullptr;
+    TCmDataSet *IMPOSTO = nullptr;
     QLineEdit *edtPeriodoApuracao = nullptr, *edtVencimento = nullptr, *edtPagarAte = nullptr;
     QLineEdit *edtResiduo = nullptr, *edtBaseCalculo = nullptr, *edtBaseCalcAcum = nullptr, *edtValor = nullptr;
     QLineEdit *edtAliq = nullptr, *edtCodServ = nullptr, *edtValorMulta = nullptr, *edtValorJuros = nullptr;
@@ -42,7 +50,8 @@ public:
     QComboBox *edtQuota = nullptr;
     QCheckBox *chbAtrasado = nullptr, *chb13 = nullptr;
     QPlainTextEdit *memObs = nullptr;
-    QLabel *lblAnexo = nullptr;
+    QLabel *lblAnexo = nullptr, *lblTamanho = nullptr, *lblExpira = nullptr;
+    TCmButton *btnSalvarAnexo = nullptr, *btnVisualizar = nullptr;
     TCmButton *btnAnexo = nullptr, *bbtNew = nullptr, *bbtModify = nullptr, *bbtDelete = nullptr;
 
     int ClienteID() const;
@@ -62,7 +71,12 @@ public:
     void Cancelar();
     // The tax chosen in the edit: period, due date and the required edits follow it.
     void PreparaCamposImposto();
+    // Paints the required edits (CorObrigatorio), captions and shows the edits of the chosen
+    // tax's guide kind.
+    void AplicaCamposImposto();
     void AnexarArquivos(const QStringList &files);
+    // The attachment group (name, size, expiry, restore and view buttons) for the row.
+    void MostraGrupoAnexo(const TImpostoManual &row);
     // The edits as a row (the month is the reference date's).
     TImpostoManual Edicao() const;
 
@@ -71,17 +85,19 @@ protected:
     void FormClose(TCloseAction &action) override;
 
 private:
-    void loadClients();
     void loadTaxes();
     void fillEdits(const TImpostoManual &row);
     void setEditing(bool editing);
     int currentRow() const;
     TInfoImportMov clientContext() const;
     bool inGroups(int impostoId) const;
+    // Whether the lookup's window offers the tax.
+    bool ImpostoOferecido(TDataSet *imposto) const;
 
     TOrvIBTransaction *transaction_ = nullptr;
     QList<TImpostoManual> rows_;
     TImpostoManual editado_;
+    TImpostoManual anexoMostrado_;
     bool editando_ = false;
     bool protocoloAlterado_ = false;
     bool usaGrupoAut_ = false;
@@ -89,6 +105,8 @@ private:
     bool gpsCont_ = false;
     bool filling_ = false;
     QList<int> grupos_;
+    QHash<int, QString> titulos_, receitas_;
+    QFormLayout *formEdicao_ = nullptr;
 };
 
 } // namespace tarvix

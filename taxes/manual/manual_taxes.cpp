@@ -71,16 +71,55 @@ TPrazoManual PrazosImpostoManual(int impostoId, int ano, int mes, const TInfoImp
     return p;
 }
 
+TCamposImposto CamposDoImposto(int impostoId, int guia, bool clienteUsaQuota)
+{
+    TCamposImposto c;
+    c.Obrigatorios = {QStringLiteral("edtPeriodoApuracao"), QStringLiteral("edtVencimento")};
+    switch (guia) {
+    case 1:
+        c.Obrigatorios << QStringLiteral("edtValor");
+        c.RotuloServico = QStringLiteral("Referência (Campo 5 DARF)");
+        if ((impostoId == 6 || impostoId == 7) && clienteUsaQuota) {
+            c.MostraQuota = true;
+            c.Obrigatorios << QStringLiteral("edtQuota");
+        }
+        break;
+    case 3:
+        c.Obrigatorios << QStringLiteral("edtBaseCalculo") << QStringLiteral("edtValor") << QStringLiteral("edtBaseCalcAcum")
+                       << QStringLiteral("edtAliq");
+        break;
+    case 4:
+        c.Obrigatorios << QStringLiteral("edtBaseCalculo") << QStringLiteral("edtValor") << QStringLiteral("edtCodServ")
+                       << QStringLiteral("edtAliq");
+        break;
+    case 5:
+        c.Obrigatorios << QStringLiteral("edtValor") << QStringLiteral("edtCodServ");
+        c.MostraAliquota = false;
+        c.Mostra13 = true;
+        c.RotuloBase = QStringLiteral("Outras Entidades");
+        c.RotuloServico = QStringLiteral("Cód. Pagamento");
+        break;
+    default:  // GARE and every other kind
+        c.Obrigatorios << QStringLiteral("edtValor");
+        break;
+    }
+    return c;
+}
+
 QList<TImpostoManual> CarregaImpostosManuais(FbTransaction &transaction, int clienteId, int ano, int mes,
                                              bool todasOrigens)
 {
     FbStatement st(&transaction);
     st.Prepare(QStringLiteral(
-        "select ID, CLIENTEID, IMPOSTOID, ANOREFERENCIA, MESREFERENCIA, ORIGEM, RESIDUO_ANTERIOR, BASE_CALCULO, "
-        "BASE_CALCULO_ACUMULADO, VALOR, ALIQUOTA, VALOR_MULTA, VALOR_JUROS, VALOR_TOTAL, RETIDO_FONTE, CODIGO_SERVICO, "
-        "QUOTA, OBS, ATRASADO, VENCIMENTO, PERIODO_APURACAO, PAGAR_ATRASADO_ATE, ANEXOID, PROTOCOLOID "
-        "from IMPOSTO_DISPONIVEL where CLIENTEID = :CLIENTEID and ANOREFERENCIA = :ANO and MESREFERENCIA = :MES "
-        "and (ORIGEM = 'D' or (:TODAS = 1 and ORIGEM in ('I', 'C'))) order by ANOREFERENCIA, MESREFERENCIA, VENCIMENTO, ID"));
+        "select IDP.ID, IDP.CLIENTEID, IDP.IMPOSTOID, IDP.ANOREFERENCIA, IDP.MESREFERENCIA, IDP.ORIGEM, "
+        "IDP.RESIDUO_ANTERIOR, IDP.BASE_CALCULO, IDP.BASE_CALCULO_ACUMULADO, IDP.VALOR, IDP.ALIQUOTA, IDP.VALOR_MULTA, "
+        "IDP.VALOR_JUROS, IDP.VALOR_TOTAL, IDP.RETIDO_FONTE, IDP.CODIGO_SERVICO, IDP.QUOTA, IDP.OBS, IDP.ATRASADO, "
+        "IDP.VENCIMENTO, IDP.PERIODO_APURACAO, IDP.PAGAR_ATRASADO_ATE, IDP.ANEXOID, IDP.PROTOCOLOID, "
+        "A.FILENAME, A.EXTENSION, A.FILESIZE, A.EXPIRA "
+        "from IMPOSTO_DISPONIVEL IDP left join ANEXO A on A.ID = IDP.ANEXOID "
+        "where IDP.CLIENTEID = :CLIENTEID and IDP.ANOREFERENCIA = :ANO and IDP.MESREFERENCIA = :MES "
+        "and (IDP.ORIGEM = 'D' or (:TODAS = 1 and IDP.ORIGEM in ('I', 'C'))) "
+        "order by IDP.ANOREFERENCIA, IDP.MESREFERENCIA, IDP.VENCIMENTO, IDP.ID"));
     st.SetInt64(QStringLiteral("CLIENTEID"), clienteId);
     st.SetInt64(QStringLiteral("ANO"), ano);
     st.SetInt64(QStringLiteral("MES"), mes);
@@ -113,6 +152,11 @@ QList<TImpostoManual> CarregaImpostosManuais(FbTransaction &transaction, int cli
         r.PagarAte = st.IsNull(21) ? QDate() : st.AsDate(21);
         r.AnexoID = st.IsNull(22) ? 0 : int(st.AsInt64(22));
         r.ProtocoloID = st.IsNull(23) ? 0 : int(st.AsInt64(23));
+        if (r.AnexoID > 0 && !st.IsNull(24)) {
+            r.AnexoNome = st.AsString(24).trimmed() + QLatin1Char('.') + st.AsString(25).trimmed();
+            r.AnexoTamanho = int(st.AsInt64(26));
+            r.AnexoExpira = st.AsString(27).trimmed();
+        }
         rows << r;
     }
     st.Close();

@@ -3,7 +3,9 @@
 // chosen, the consistency rules of a row before it is saved, and saving and deleting a row
 // (with the cancelled tax and the history of a protocol's tax).
 
+#include <QColor>
 #include <QDate>
+#include <QStringList>
 #include <QList>
 #include <QString>
 
@@ -25,6 +27,21 @@ struct TPrazoManual {
 TPrazoManual PrazosImpostoManual(int impostoId, int ano, int mes, const TInfoImportMov &cliente, bool clienteUsaQuota,
                                  int quota, bool gpsCont);
 
+// How the editing area looks for the chosen tax (its ID and guide kind): the edits that must be
+// filled, the captions that follow the guide kind and the edits shown only for some taxes.
+struct TCamposImposto {
+    QStringList Obrigatorios;  // object names of the required edits
+    QString RotuloBase = QStringLiteral("Base Cálculo");
+    QString RotuloServico = QStringLiteral("Cód. Serviço");
+    bool MostraQuota = false;
+    bool Mostra13 = false;
+    bool MostraAliquota = true;
+};
+TCamposImposto CamposDoImposto(int impostoId, int guia, bool clienteUsaQuota);
+
+// The colour of a required edit.
+inline QColor CorObrigatorio() { return QColor(199, 207, 220); }
+
 struct TImpostoManual {
     int ID = 0;
     int ClienteID = 0;
@@ -37,6 +54,9 @@ struct TImpostoManual {
     QDate Vencimento, Periodo, PagarAte;
     int AnexoID = 0;
     int ProtocoloID = 0;
+    // The attachment as stored (loaded rows only): FILENAME.EXTENSION, FILESIZE, EXPIRA.
+    QString AnexoNome, AnexoExpira;
+    int AnexoTamanho = 0;
 };
 
 // The month's rows of the client: typed only, or of every origin.

@@ -29,6 +29,7 @@
 #include "platform/core/exception_message.h"
 #include "platform/fb/fb_statement.h"
 #include "registry/core/dm_tarvix.h"
+#include "taxes/common/protocol_icons.h"
 #include "registry/core/options.h"
 #include "registry/core/portal_sync_seam.h"
 #include "taxes/eprotocol/frm_cancelar_protocolo.h"
@@ -130,13 +131,25 @@ TfrmPesquisaProtocolo::TfrmPesquisaProtocolo(QWidget *owner) : TClsCustomDialog(
     Grid->setHeaderLabels({QString(), QStringLiteral("Nº"), QStringLiteral("Emissão"), QStringLiteral("Empresa"),
                            QStringLiteral("Telefone"), QStringLiteral("Qtd. Celular(es)"), QStringLiteral("Doc(s)"),
                            QStringLiteral("Vencimento"), QStringLiteral("Gerado por"), QStringLiteral("Última notificação")});
+    Grid->header()->resizeSection(ColStatus, 32);
     Grid->header()->resizeSection(ColEmpresa, 260);
     Grid->header()->resizeSection(ColVencimento, 190);
     Grid->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(Grid, 1);
-    layout->addWidget(new QLabel(QStringLiteral("Verde: Assinado   Amarelo: Não Assinado   Vermelho: Cancelado   "
-                                                "⚠ Menos 3 dias p/ vencer   ✖ Vencido"),
-                                 pnArea));
+    // The legend: each picture of the grid with its meaning.
+    auto *legend = new QHBoxLayout();
+    legend->addWidget(new QLabel(QStringLiteral("Verde: Assinado   Amarelo: Não Assinado   Vermelho: Cancelado"), pnArea));
+    for (TIconeProtocolo kind : {TIconeProtocolo::Assinado, TIconeProtocolo::NaoAssinado, TIconeProtocolo::Cancelado,
+                                 TIconeProtocolo::Vencendo, TIconeProtocolo::Vencido, TIconeProtocolo::EmailEnviado,
+                                 TIconeProtocolo::EmailNaoEnviado}) {
+        auto *picture = new QLabel(pnArea);
+        picture->setPixmap(IconeProtocolo(kind).pixmap(16, 16));
+        legend->addSpacing(8);
+        legend->addWidget(picture);
+        legend->addWidget(new QLabel(LegendaIcone(kind), pnArea));
+    }
+    legend->addStretch(1);
+    layout->addLayout(legend);
 
     auto *sync = new QHBoxLayout();
     btnSincronizar = new TCmButton(pnArea);
@@ -305,24 +318,34 @@ void TfrmPesquisaProtocolo::Pesquisar()
     fillGrid();
 }
 
+TIconeProtocolo IconeEstadoProtocolo(const TProtocoloPesquisa &p)
+{
+    if (p.Cancelado())
+        return TIconeProtocolo::Cancelado;
+    if (p.Assinado)
+        return TIconeProtocolo::Assinado;
+    if (p.QtdExpirou >= 1)
+        return TIconeProtocolo::Vencido;
+    return p.QtdExpirando >= 1 ? TIconeProtocolo::Vencendo : TIconeProtocolo::NaoAssinado;
+}
+
 void TfrmPesquisaProtocolo::fillGrid()
 {
     Grid->clear();
     for (const TProtocoloPesquisa &p : rows_) {
         auto *line = new QTreeWidgetItem(Grid);
-        QString icon;
-        QColor colour = palette().color(QPalette::ToolTipBase);
-        if (p.Status() == QLatin1String("Cancelado")) {
-            colour = kCancelado;
-            icon = QStringLiteral("✖");
-        } else if (p.Assinado) {
-            colour = kAssinado;
-            icon = QStringLiteral("✔");
-        } else {
-            icon = p.QtdExpirou >= 1 ? QStringLiteral("⌛") : p.QtdExpirando >= 1 ? QStringLiteral("⏳") : QStringLiteral("⚠");
-        }
-        line->setText(ColStatus, icon);
+        const TIconeProtocolo icon = IconeEstadoProtocolo(p);
+        const QColor colour = p.Cancelado()  ? kCancelado
+                              : p.Assinado ? kAssinado
+                                           : palette().color(QPalette::ToolTipBase);
+        line->setIcon(ColStatus, IconeProtocolo(icon));
+        line->setData(ColStatus, Qt::UserRole, int(icon));
         line->setToolTip(ColStatus, p.Status());
+        // The e-mail's picture: sent, or still due for a protocol that waits for its signature.
+        if (p.EmailEnviado())
+            line->setIcon(ColNotificacao, IconeProtocolo(TIconeProtocolo::EmailEnviado));
+        else if (!p.Assinado && p.QtdDoc > 0)
+            line->setIcon(ColNotificacao, IconeProtocolo(TIconeProtocolo::EmailNaoEnviado));
         line->setText(ColNumero, QString::number(p.ID));
         line->setText(ColEmissao, p.Emissao.toString(QStringLiteral("dd/MM/yyyy")));
         line->setText(ColEmpresa, p.Nome);

@@ -9,6 +9,7 @@
 #include <QList>
 
 #include "forms/base/hint_forms.h"
+#include "taxes/common/protocol_icons.h"
 #include "taxes/search/protocol_search.h"
 
 class QButtonGroup;
@@ -90,5 +91,9 @@ private:
 // The main window's hooks: whether the search is open, and opening it on the unsent protocols.
 bool IsProtocolSearchOpen();
 void OpenProtocolSearchNotSent();
+
+// The picture of the protocol's state in the grid: cancelled, signed, else its nearest due date
+// (a tax already due, one due within 3 days) or the plain not-signed warning.
+TIconeProtocolo IconeEstadoProtocolo(const TProtocoloPesquisa &protocolo);
 
 } // namespace tarvix

@@ -1,6 +1,12 @@
 #include "taxes/search/frm_protocolo_detalhe.h"
 
+#include <QCheckBox>
+#include <QApplication>
+#include <QCursor>
 #include <QHeaderView>
+#include <QPainter>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -18,6 +24,8 @@
 #include "platform/core/formats.h"
 #include "platform/fb/fb_statement.h"
 #include "registry/core/upload_queue.h"
+#include "taxes/common/frm_visualizar_guia.h"
+#include "taxes/common/protocol_icons.h"
 #include "taxes/search/frm_protocolo_detalhe_celular.h"
 #include "taxes/search/protocol_detail.h"
 #include "taxes/search/rpt_comprovante_assinatura.h"
@@ -41,6 +49,56 @@ QTreeWidget *makeGrid(QWidget *parent, const QString &name, const QStringList &h
     return grid;
 }
 
+// Draws a portal user's row as a panel: the permission icon, the login in bold with the e-mail,
+// the two cellphones and the "editar" link; the selected panel in the highlight colours.
+class TUsuarioPainelDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
+    {
+        return QSize(option.rect.width(), 2 * option.fontMetrics.height() + 16);
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const auto text = [&](int column) { return index.siblingAtColumn(column).data().toString(); };
+        const bool selected = option.state & QStyle::State_Selected;
+        const QPalette &pal = option.palette;
+        painter->save();
+        const QRect r = option.rect.adjusted(2, 2, -2, -2);
+        painter->fillRect(r, selected ? pal.highlight() : pal.base());
+        painter->setPen(pal.mid().color());
+        painter->drawRect(r);
+        const bool permitido = text(0) == QLatin1String("Sim");
+        const QIcon icon = QApplication::style()->standardIcon(permitido ? QStyle::SP_DialogApplyButton
+                                                                         : QStyle::SP_DialogCancelButton);
+        icon.paint(painter, QRect(r.left() + 6, r.top() + (r.height() - 24) / 2, 24, 24));
+        const QColor fore = selected ? pal.highlightedText().color() : pal.windowText().color();
+        painter->setPen(fore);
+        const int line = option.fontMetrics.height();
+        const QRect textArea = r.adjusted(38, 4, -70, -4);
+        QFont bold = option.font;
+        bold.setBold(true);
+        painter->setFont(bold);
+        const QString usuario = text(1);
+        painter->drawText(QRect(textArea.left(), textArea.top(), textArea.width(), line), Qt::AlignLeft, usuario);
+        const int afterUser = QFontMetrics(bold).horizontalAdvance(usuario) + 12;
+        painter->setFont(option.font);
+        painter->drawText(QRect(textArea.left() + afterUser, textArea.top(), textArea.width() - afterUser, line),
+                          Qt::AlignLeft, text(2));
+        painter->drawText(QRect(textArea.left(), textArea.top() + line + 4, textArea.width(), line), Qt::AlignLeft,
+                          QStringLiteral("Celular 1: %1    Celular 2: %2").arg(text(3), text(4)));
+        QFont link = option.font;
+        link.setUnderline(true);
+        painter->setFont(link);
+        painter->setPen(selected ? fore : pal.link().color());
+        painter->drawText(QRect(r.right() - 64, r.top(), 58, r.height()), Qt::AlignRight | Qt::AlignVCenter,
+                          QStringLiteral("editar"));
+        painter->restore();
+    }
+};
+
 } // namespace
 
 TfrmProtocoloDetalhe::TfrmProtocoloDetalhe(QWidget *owner) : TClsCustomDialog(owner)
@@ -57,6 +115,8 @@ TfrmProtocoloDetalhe::TfrmProtocoloDetalhe(QWidget *owner) : TClsCustomDialog(ow
                             {QString(), QStringLiteral("Imposto"), QStringLiteral("Criado ou autorizado por"),
                              QStringLiteral("Perio. Apur."), QStringLiteral("Vencimento"), QStringLiteral("Valor"),
                              QStringLiteral("Origem")});
+    GridImpostos->header()->resizeSection(0, 34);
+    GridImpostos->setIconSize(QSize(24, 24));
     GridImpostos->header()->resizeSection(1, 220);
     GridImpostos->setContextMenuPolicy(Qt::CustomContextMenu);
     auto *menu = new QMenu(this);
@@ -69,6 +129,10 @@ TfrmProtocoloDetalhe::TfrmProtocoloDetalhe(QWidget *owner) : TClsCustomDialog(ow
     ListUsuarios = makeGrid(pnArea, QStringLiteral("ListUsuarios"),
                             {QStringLiteral("Permitido"), QStringLiteral("Usuário"), QStringLiteral("E-mail"),
                              QStringLiteral("Celular 1"), QStringLiteral("Celular 2")});
+    // One panel per portal user.
+    ListUsuarios->setHeaderHidden(true);
+    ListUsuarios->setUniformRowHeights(true);
+    ListUsuarios->setItemDelegate(new TUsuarioPainelDelegate(ListUsuarios));
     layout->addWidget(ListUsuarios, 1);
     lblEditar = new QPushButton(QStringLiteral("editar"), pnArea);
     lblEditar->setObjectName(QStringLiteral("lblEditar"));
@@ -76,6 +140,12 @@ TfrmProtocoloDetalhe::TfrmProtocoloDetalhe(QWidget *owner) : TClsCustomDialog(ow
     lblEditar->setCursor(Qt::PointingHandCursor);
     connect(lblEditar, &QAbstractButton::clicked, this, [this] { lblEditarClick(); });
     connect(ListUsuarios, &QTreeWidget::itemDoubleClicked, this, [this] { lblEditarClick(); });
+    // The panel's "editar" link, at its right end.
+    connect(ListUsuarios, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
+        const QPoint at = ListUsuarios->viewport()->mapFromGlobal(QCursor::pos());
+        if (at.x() >= ListUsuarios->visualItemRect(item).right() - 66)
+            lblEditarClick();
+    });
     layout->addWidget(lblEditar, 0, Qt::AlignLeft);
     // The OK place holds the print button, shown for signed protocols only.
     btnImprimir = btnOK;
@@ -107,12 +177,13 @@ void TfrmProtocoloDetalhe::Carrega(const TProtocoloPesquisa &p, const QDate &dat
     for (const TImpostoProtocolo &t : impostos_) {
         auto *line = new QTreeWidgetItem(GridImpostos);
         // Due-date warnings only while the protocol waits for its signature.
-        if (p.Status() == QLatin1String("Não Assinado") && t.Vencimento.isValid()) {
-            const qint64 d = dataServidor.daysTo(t.Vencimento);
-            if (d <= 0)
-                line->setText(0, QStringLiteral("Vencido"));
-            else if (d <= 3)
-                line->setText(0, QStringLiteral("Vencendo"));
+        const TAvisoVencimento aviso =
+            AvisoVencimento(!p.Cancelado() && !p.Assinado, t.Vencimento, dataServidor);
+        line->setData(0, Qt::UserRole, int(aviso));
+        if (aviso != TAvisoVencimento::Nenhum) {
+            const bool vencido = aviso == TAvisoVencimento::Vencido;
+            line->setIcon(0, IconeProtocolo(vencido ? TIconeProtocolo::Vencido : TIconeProtocolo::Vencendo));
+            line->setToolTip(0, vencido ? QStringLiteral("Vencido") : QStringLiteral("Vencendo"));
         }
         line->setText(1, t.Titulo);
         line->setText(2, t.Usuario);
@@ -137,6 +208,8 @@ void TfrmProtocoloDetalhe::loadUsers()
         line->setText(2, u.Email);
         line->setText(3, u.Tel1.isEmpty() ? QString() : u.Celular1());
         line->setText(4, u.Tel2.isEmpty() ? QString() : u.Celular2());
+        // The first column holds the user's whole panel.
+        line->setFirstColumnSpanned(true);
     }
 }
 
@@ -152,11 +225,17 @@ QString TfrmProtocoloDetalhe::EnderecoGuia() const
 
 void TfrmProtocoloDetalhe::VerGuiaClick()
 {
-    const QString address = EnderecoGuia();
-    if (address.isEmpty())
+    const int row = GridImpostos->indexOfTopLevelItem(GridImpostos->currentItem());
+    if (row < 0 || row >= impostos_.size())
         return;
-    // The guide opens in the desktop's browser.
-    if (!OpenURL(address))
+    const TImpostoProtocolo &t = impostos_[row];
+    // An attached guide is the file the portal shows: it opens in the guide viewer from the
+    // office's copy. The other guides are pages the portal draws from the tax's values.
+    if (t.AnexoID > 0) {
+        MostraAnexoGuia(t.AnexoID, t.AnexoNome, transaction_, this);
+        return;
+    }
+    if (!OpenURL(EnderecoGuia()))
         ShowMessageBox(QStringLiteral("Atenção!"), QStringLiteral("Somente os impostos enviados para internet podem ser "
                                                                  "visualizados."),
                        BoxIcon::Warning);

@@ -6,6 +6,16 @@
 
 namespace tarvix {
 
+TAvisoVencimento AvisoVencimento(bool naoAssinado, const QDate &vencimento, const QDate &dataServidor)
+{
+    if (!naoAssinado || !vencimento.isValid() || !dataServidor.isValid())
+        return TAvisoVencimento::Nenhum;
+    const qint64 dias = dataServidor.daysTo(vencimento);
+    if (dias <= 0)
+        return TAvisoVencimento::Vencido;
+    return dias <= 3 ? TAvisoVencimento::Vencendo : TAvisoVencimento::Nenhum;
+}
+
 QString PaginaGuia(int guia, bool temAnexo)
 {
     if (temAnexo)

@@ -1,7 +1,8 @@
 #pragma once
 // Pieces of the e-Protocol detail without a window: the portal page that shows a tax's guide,
-// and the check of a portal user's two cellphones for transactional messages.
+// the due-date warnings and the check of a portal user's two cellphones for transactional messages.
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -12,6 +13,11 @@ namespace tarvix {
 
 // "tvx_guia_anexo.php" with an attachment, else the page of the guide kind (empty for others).
 QString PaginaGuia(int guia, bool temAnexo);
+
+// The due-date warning of a protocol's tax, only while the protocol waits for its signature:
+// due on or before the server's date, expired; at most 3 days after it, expiring.
+enum class TAvisoVencimento { Nenhum, Vencendo, Vencido };
+TAvisoVencimento AvisoVencimento(bool naoAssinado, const QDate &vencimento, const QDate &dataServidor);
 
 struct TCelulares {
     QString Pais1, DDD1, Tel1;

@@ -138,6 +138,11 @@ QString TProtocoloPesquisa::Status() const
     return Assinado ? QStringLiteral("Assinado") : QStringLiteral("Não Assinado");
 }
 
+bool TProtocoloPesquisa::EmailEnviado() const
+{
+    return !zeroDate(EnvioData);
+}
+
 QString TProtocoloPesquisa::EnviadoTexto() const
 {
     if (!zeroDate(EnvioData))
@@ -241,9 +246,10 @@ QList<TImpostoProtocolo> ImpostosDoProtocolo(FbTransaction &transaction, int pro
     st.Prepare(QStringLiteral(
         "select IDI.ID, IDI.IMPOSTOID, I.GUIA, IDI.ANEXOID, I.TITULO, U.PRIMEIRO_NOME, U.ULTIMO_NOME, IDI.OBS, "
         "IDI.ORIGEM, IDI.PERIODO_APURACAO, IDI.MESREFERENCIA, IDI.ANOREFERENCIA, IDI.VENCIMENTO, IDI.ATRASADO, "
-        "IDI.VALOR, IDI.VALOR_TOTAL, IDI.RESIDUO_ANTERIOR, IDI.BASE_CALCULO, IDI.VALOR_JUROS, IDI.QUOTA, C.UTILIZA_QUOTA "
+        "IDI.VALOR, IDI.VALOR_TOTAL, IDI.RESIDUO_ANTERIOR, IDI.BASE_CALCULO, IDI.VALOR_JUROS, IDI.QUOTA, C.UTILIZA_QUOTA, "
+        "A.FILENAME, A.EXTENSION "
         "from IMPOSTO_DISPONIVEL IDI left join IMPOSTO I on I.ID = IDI.IMPOSTOID left join USUARIO U on U.ID = "
-        "IDI.USUARIOID left join CLIENTE C on C.ID = IDI.CLIENTEID "
+        "IDI.USUARIOID left join CLIENTE C on C.ID = IDI.CLIENTEID left join ANEXO A on A.ID = IDI.ANEXOID "
         "where IDI.PROTOCOLOID = :ID and IDI.AUTORIZADO = '1' order by IDI.IMPOSTOID, IDI.ID"));
     st.SetInt64(QStringLiteral("ID"), protocoloId);
     st.Execute();
@@ -283,6 +289,8 @@ QList<TImpostoProtocolo> ImpostosDoProtocolo(FbTransaction &transaction, int pro
         v.Quota = st.AsString(19);
         v.ClienteUsaQuota = st.AsString(20).trimmed() == QLatin1String("1");
         t.Valor = ValorImposto(v);
+        if (t.AnexoID > 0 && !st.IsNull(21))
+            t.AnexoNome = st.AsString(21).trimmed() + QLatin1Char('.') + st.AsString(22).trimmed();
         rows << t;
     }
     st.Close();

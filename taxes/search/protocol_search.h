@@ -59,6 +59,8 @@ struct TProtocoloPesquisa {
 
     QString Status() const;  // "Cancelado", "Assinado", "Não Assinado"
     bool Cancelado() const { return QtdDoc == 0; }
+    // Whether the portal sent the protocol's e-mail (ENVIO_DATA set).
+    bool EmailEnviado() const;
     QString EnviadoTexto() const;
     QString VencimentoTexto(const QDate &dataServidor) const;
 };
@@ -73,6 +75,7 @@ int ImpostoExistente(FbTransaction &transaction, const QString &id);
 struct TImpostoProtocolo {
     int ID = 0, ImpostoID = 0, Guia = 0, AnexoID = 0;
     QString Titulo, Usuario, Obs, Origem, Periodo;
+    QString AnexoNome;  // the attachment's FILENAME.EXTENSION
     QDate Vencimento;
     Currency Valor;
 };

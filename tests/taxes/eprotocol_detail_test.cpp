@@ -6,13 +6,22 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include "controls/buttons/cm_button.h"
+#include "controls/pdf/cm_pdf_viewer.h"
+#include "platform/report/qr_output.h"
+#include "registry/attachments/attachment_store.h"
+#include "registry/core/dm_tarvix.h"
+#include "support/message_script.h"
+#include "taxes/common/frm_visualizar_guia.h"
 #include "forms/validation/errors_form.h"
 #include "registry/clientcfg/country_codes.h"
 #include "framework/data/cm_sql_globals.h"
@@ -29,6 +38,18 @@
 
 namespace tarvix {
 namespace {
+
+// Pages of a PDF file, read by pdfinfo (0 when it cannot be read).
+int PdfPages(const QString &pdf)
+{
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    info.waitForFinished();
+    for (const QString &line : QString::fromUtf8(info.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (line.startsWith(QStringLiteral("Pages:")))
+            return line.mid(6).trimmed().toInt();
+    return 0;
+}
 
 class EProtocolDetailWindow : public test::RegistryModulesTest {
 protected:
@@ -226,6 +247,64 @@ TEST_F(EProtocolDetailWindow, SignatureReceiptListsTheSignatureTheOfficeAndEachT
           QStringLiteral("VENCIMENTO: 19/04/2024 R$ 1.234,56"), QStringLiteral("Pagar no banco com a guia anexa"),
           QStringLiteral("VENCIMENTO: 25/04/2024 R$ 80,00")})
         EXPECT_TRUE(out.contains(expected)) << expected.toStdString() << "\n" << out.toStdString();
+}
+
+TEST_F(EProtocolDetailWindow, AnAttachedGuideIsShownPrintedAndADamagedOneRefused)
+{
+    // A guide of two pages, stored as the tax's attachment.
+    const QString pdf = dir_.File(QStringLiteral("guia iss.pdf"));
+    {
+        QPdfWriter writer(pdf);
+        QPainter painter(&writer);
+        painter.drawText(QPointF(200, 200), QStringLiteral("ISS folha um"));
+        writer.newPage();
+        painter.drawText(QPointF(200, 200), QStringLiteral("ISS folha dois"));
+    }
+    TInfoAnexo info;
+    dmTarvix->Attachments().AddAttachmentWithExpiry(admin_, pdf, info, &tr_);
+    ASSERT_GT(info.ID, 0);
+    tr_.CommitRetaining();
+    Exec(QStringLiteral("insert into IMPOSTO_DISPONIVEL (CLIENTEID, IMPOSTOID, MESREFERENCIA, ANOREFERENCIA, VALOR, "
+                        "VENCIMENTO, AUTORIZADO, ORIGEM, PROTOCOLOID, USUARIOID, ANEXOID) values (501, 13, 3, 2024, 45, "
+                        "'2024-04-10', '1', 'D', 80, %1, %2)")
+             .arg(admin_)
+             .arg(info.ID));
+    tr_.CommitRetaining();
+
+    test::ScriptedModals modals;
+    TFormPtr<TfrmProtocoloDetalhe> form(CreateForm<TfrmProtocoloDetalhe>(nullptr));
+    form->Carrega(protocolo_, QDate(2024, 4, 8), QStringLiteral("https://portal.test"), &tr_);
+    ASSERT_EQ(form->GridImpostos->topLevelItemCount(), 1);
+    // Due in two days on an unsigned protocol: the expiring icon.
+    EXPECT_FALSE(form->GridImpostos->topLevelItem(0)->icon(0).isNull());
+    EXPECT_EQ(form->GridImpostos->topLevelItem(0)->toolTip(0), QStringLiteral("Vencendo"));
+    form->GridImpostos->setCurrentItem(form->GridImpostos->topLevelItem(0));
+    const QString printed = dir_.File(QStringLiteral("impresso.pdf"));
+    const TPrintDialogHandler previous = SetPrintDialogHandler([&](QPrinter &printer, int minPage, int maxPage, QWidget *) {
+        EXPECT_EQ(minPage, 1);
+        EXPECT_EQ(maxPage, 2);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printed);
+        return true;
+    });
+    modals.Expect<TfrmVisualizarGuia>([](TfrmVisualizarGuia *w) {
+        ASSERT_EQ(w->Viewer->PageCount(), 2);
+        EXPECT_TRUE(w->Viewer->PageText(0).contains(QStringLiteral("ISS folha um")));
+        w->Viewer->NextPage();
+        EXPECT_EQ(w->Viewer->lblPages->text(), QStringLiteral("Página 2 de 2"));
+        w->btnImprimir->click();
+        w->btnCancel->click();
+    });
+    form->VerGuiaClick();
+    SetPrintDialogHandler(previous);
+    EXPECT_EQ(PdfPages(printed), 2);
+
+    // A guide the viewer cannot read is reported and no viewer opens.
+    test::ScriptedMessages boxes;
+    boxes.Expect(QStringLiteral("O arquivo \"guia.pdf\" não é um PDF válido ou está danificado."), BoxResult::Ok);
+    EXPECT_FALSE(MostraGuia(QByteArray("%PDF-1.4\nlixo"), QStringLiteral("guia.pdf"), nullptr));
+    boxes.VerifyAllShown();
+    modals.VerifyAllShown();
 }
 
 TEST(EProtocolCellphoneKeys, AreaCodeAndNumberTakeDigitsAndTheClipboardKeepsOnlyDigits)

@@ -17,6 +17,7 @@
 #include "taxes/eprotocol/frm_manutencao_protocolo_novo.h"
 #include "taxes/eprotocol/frm_protocolos_gerados.h"
 #include "taxes/eprotocol/upload_list.h"
+#include "taxes/search/frm_pesquisa_protocolo.h"
 #include "taxes/search/protocol_detail.h"
 #include "taxes/search/protocol_search.h"
 #include "tests/forms/core/modal_script.h"
@@ -240,6 +241,11 @@ TEST_F(EProtocolWindows, SearchByPeriodStateClientTaxAndRemark)
     EXPECT_EQ(rows[2].VencimentoTexto(today).right(10), QStringLiteral(" [vencido]"));
     EXPECT_EQ(rows[3].Status(), QStringLiteral("Cancelado"));
     EXPECT_EQ(rows[3].VencimentoTexto(today), QStringLiteral("[cancelado]"));
+    // The grid's pictures: the state first, then the nearest due date of a protocol to sign.
+    EXPECT_EQ(IconeEstadoProtocolo(rows[0]), TIconeProtocolo::Vencendo);
+    EXPECT_EQ(IconeEstadoProtocolo(rows[1]), TIconeProtocolo::Assinado);
+    EXPECT_EQ(IconeEstadoProtocolo(rows[2]), TIconeProtocolo::Vencido);
+    EXPECT_EQ(IconeEstadoProtocolo(rows[3]), TIconeProtocolo::Cancelado);
 
     TProtocoloPesquisa p;
     p.QtdDoc = 1;
@@ -250,6 +256,25 @@ TEST_F(EProtocolWindows, SearchByPeriodStateClientTaxAndRemark)
     p.EnvioData = QDate(1899, 12, 30);
     EXPECT_EQ(p.EnviadoTexto(), QStringLiteral("Não Enviado"));
     EXPECT_EQ(InicioPeriodoProtocolo(0, QDate(2024, 3, 31)), QDate(2024, 2, 29));
+}
+
+TEST(EProtocolDetail, DueDateWarningsOnlyWhileUnsigned)
+{
+    const QDate servidor(2024, 4, 10);
+    struct Case {
+        bool naoAssinado;
+        QDate vencimento;
+        TAvisoVencimento aviso;
+    };
+    const Case cases[] = {
+        {true, QDate(2024, 4, 9), TAvisoVencimento::Vencido},   {true, QDate(2024, 4, 10), TAvisoVencimento::Vencido},
+        {true, QDate(2024, 4, 11), TAvisoVencimento::Vencendo}, {true, QDate(2024, 4, 13), TAvisoVencimento::Vencendo},
+        {true, QDate(2024, 4, 14), TAvisoVencimento::Nenhum},   {false, QDate(2024, 4, 1), TAvisoVencimento::Nenhum},
+        {true, QDate(), TAvisoVencimento::Nenhum},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(AvisoVencimento(c.naoAssinado, c.vencimento, servidor), c.aviso)
+            << c.vencimento.toString(Qt::ISODate).toStdString() << " " << c.naoAssinado;
 }
 
 TEST(EProtocolDetail, GuidePagesAndCellphones)

@@ -6,7 +6,15 @@
 #include <QPdfWriter>
 #include <gtest/gtest.h>
 
+#include "controls/edits/tavin_custom.h"
+#include "controls/pdf/cm_pdf_viewer.h"
+#include "framework/data/cm_dataset.h"
+#include "forms/locate/locate_form.h"
+#include "forms/search/find_form.h"
 #include "forms/validation/errors_form.h"
+#include "framework/util/orvutils.h"
+#include "taxes/common/client_picker.h"
+#include "taxes/common/frm_visualizar_guia.h"
 #include "controls/buttons/cm_button.h"
 #include "tests/forms/core/modal_script.h"
 
@@ -21,7 +29,11 @@
 #include "taxes/manual/frm_lancar_impostos.h"
 #include "taxes/manual/manual_taxes.h"
 #include <QComboBox>
+#include <QDir>
+#include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QTreeWidget>
 #include "tests/registry/support/registry_modules_fixture.h"
 
@@ -334,7 +346,8 @@ TEST_F(ImportedTaxes, ManualWindowRefusesAGareOf2025WithoutItsGuideAndSavesItWit
     ASSERT_EQ(form->ClienteID(), 501);
     form->Novo();
     ASSERT_TRUE(form->Editando());
-    form->edtImposto->setCurrentIndex(form->edtImposto->findData(200));
+    form->edtImposto->Edit->setText(QStringLiteral("200"));
+    form->edtImposto->KeyTyped();
     form->edtPeriodoApuracao->setText(QStringLiteral("31/01/2025"));
     form->edtVencimento->setText(QStringLiteral("20/02/2025"));
     form->edtValor->setText(QStringLiteral("1.234,56"));
@@ -365,9 +378,184 @@ TEST_F(ImportedTaxes, ManualWindowRefusesAGareOf2025WithoutItsGuideAndSavesItWit
                                   "PERIODO_APURACAO from IMPOSTO_DISPONIVEL")),
               (QList<QVariantList>{{200, "D", "1", 1, 2025, 1234.56, QDate(2025, 1, 31)}}));
     EXPECT_GT(Scalar(QStringLiteral("select ANEXOID from IMPOSTO_DISPONIVEL")).toInt(), 0);
-    EXPECT_EQ(form->Grid->topLevelItemCount(), 1);
+    ASSERT_EQ(form->Grid->topLevelItemCount(), 1);
+    EXPECT_EQ(form->Grid->topLevelItem(0)->text(1), QStringLiteral("ICMS GARE"));
+    EXPECT_EQ(form->Grid->topLevelItem(0)->text(4), QStringLiteral("046-2"));
     form->Close();
     boxes.VerifyAllShown();
+}
+
+TEST_F(ImportedTaxes, AGuideOpensInTheViewerAndTheClientIsChosenByCodeOrTheLocateWindow)
+{
+    Exec(QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, IMPORTAR_DADOS) values (502, 'BETA', 'Beta SA', '0')"));
+    const int gps = Imported(14, QStringLiteral("0"), 300, 0, QStringLiteral(", CODIGO_SERVICO"), QStringLiteral(", '2100'"));
+    const QString module = QString::number(module_->CmSQLGlobals()->ModuloID());
+    module_->SetParamFor(QStringLiteral("DATA_REFERENCIA"), QStringLiteral("15/03/2024"), QStringLiteral("ADMIN"), module);
+    module_->SetParamFor(QStringLiteral("APELIDO"), QStringLiteral("501"), QStringLiteral("ADMIN"), module);
+    TClsFindForm::RegisterWithDataForms();
+    test::ScriptedMessages boxes;
+    test::ScriptedModals modals;
+    TFormPtr<TfrmAutorizarImpostosImportados> form(CreateForm<TfrmAutorizarImpostosImportados>(nullptr));
+    form->Show();
+    ASSERT_EQ(form->ClienteID(), 501);
+    EXPECT_EQ(form->edtCliente->Edit->text(), QStringLiteral("ALFA"));
+    EXPECT_EQ(form->edtCliente->Panel->text(), QStringLiteral("Alfa Ltda"));
+    ASSERT_EQ(form->ListImposto->ItemCount(), 1);
+
+    // The attached guide, still unsaved, is read through the window's transaction and shown
+    // inside the program; its temporary copy does not outlive the viewing.
+    form->ListImposto->setCurrentItem(form->ListImposto->Item(0));
+    form->AnexarArquivos({Pdf("gps.pdf", "GPS de marco")});
+    modals.Expect<TfrmVisualizarGuia>([](TfrmVisualizarGuia *w) {
+        EXPECT_EQ(w->Caption(), QStringLiteral("Visualizador Guia"));
+        EXPECT_TRUE(w->lblAtencao->text().contains(
+            QStringLiteral("Somente os impostos enviados para internet podem ser visualizados.")));
+        ASSERT_EQ(w->Viewer->PageCount(), 1);
+        EXPECT_TRUE(w->Viewer->PageText(0).contains(QStringLiteral("GPS de marco")));
+        EXPECT_TRUE(w->btnImprimir->isEnabled());
+        w->btnCancel->click();
+    });
+    form->VisualizarArquivo1Click();
+    EXPECT_TRUE(QDir(GetTempFolder()).entryList({QStringLiteral("view_tarvix_*.*")}, QDir::Files).isEmpty());
+
+    // A code typed in the selector chooses its client; one that does not exist chooses none.
+    form->edtCliente->Edit->setText(QStringLiteral("beta"));
+    form->edtCliente->KeyTyped();
+    EXPECT_EQ(form->ClienteID(), 502);
+    EXPECT_EQ(form->edtCliente->Edit->text(), QStringLiteral("BETA"));
+    EXPECT_EQ(form->edtCliente->Panel->text(), QStringLiteral("Beta SA"));
+    EXPECT_EQ(form->ListImposto->ItemCount(), 0);
+    boxes.Expect(QStringLiteral("A empresa selecionada não está liberada"), BoxResult::Ok);
+    form->CmButton3Click();
+    form->edtCliente->Edit->setText(QStringLiteral("XPTO"));
+    form->edtCliente->KeyTyped();
+    EXPECT_EQ(form->ClienteID(), 0);
+    EXPECT_EQ(form->edtCliente->Edit->text(), QStringLiteral("XPTO"));
+    EXPECT_EQ(form->edtCliente->Panel->text(), QString());
+    boxes.Expect(QStringLiteral("Escolha uma empresa para realizar a importação do movimento."), BoxResult::Ok);
+    form->CmButton3Click();
+
+    // The locate window over the selector's fields; the chosen client's taxes are listed again
+    // (the attachment was never saved).
+    modals.Expect<TClsLocateForm>([&](TClsLocateForm *w) {
+        EXPECT_EQ(w->InputFields(), QStringLiteral("CODIGO;NOME;CNPJ_CPF;ENDERECO;NUMERO;COMPLEMENTO;BAIRRO;CIDADE;UF;CEP")
+                                        .split(QLatin1Char(';')));
+        ASSERT_TRUE(form->edtCliente->Clientes()->Locate(QStringLiteral("ID"), 501));
+        w->btOk->click();
+    });
+    form->edtCliente->Button->click();
+    EXPECT_EQ(form->ClienteID(), 501);
+    ASSERT_EQ(form->ListImposto->ItemCount(), 1);
+    EXPECT_EQ(form->ListImposto->Item(0)->text(TfrmAutorizarImpostosImportados::ColID).toInt(), gps);
+    EXPECT_EQ(form->ListImposto->Item(0)->text(TfrmAutorizarImpostosImportados::ColAnexoID), QString());
+    form->Close();
+    modals.VerifyAllShown();
+    boxes.VerifyAllShown();
+}
+
+TEST(ManualTaxes, RequiredEditsAndCaptionsFollowTheGuideKind)
+{
+    struct Case {
+        int imposto, guia;
+        bool usaQuota;
+        QStringList required;  // besides the period and the due date
+        const char *base, *servico;
+        bool quota, decimo, aliquota;
+    };
+    const Case cases[] = {
+        {4, 1, false, {"edtValor"}, "Base Cálculo", "Referência (Campo 5 DARF)", false, false, true},
+        {6, 1, true, {"edtValor", "edtQuota"}, "Base Cálculo", "Referência (Campo 5 DARF)", true, false, true},
+        {6, 1, false, {"edtValor"}, "Base Cálculo", "Referência (Campo 5 DARF)", false, false, true},
+        {30, 2, true, {"edtValor"}, "Base Cálculo", "Cód. Serviço", false, false, true},
+        {10, 3, false, {"edtBaseCalculo", "edtValor", "edtBaseCalcAcum", "edtAliq"}, "Base Cálculo", "Cód. Serviço",
+         false, false, true},
+        {13, 4, false, {"edtBaseCalculo", "edtValor", "edtCodServ", "edtAliq"}, "Base Cálculo", "Cód. Serviço", false,
+         false, true},
+        {14, 5, false, {"edtValor", "edtCodServ"}, "Outras Entidades", "Cód. Pagamento", false, true, false},
+        {40, 6, false, {"edtValor"}, "Base Cálculo", "Cód. Serviço", false, false, true},
+    };
+    for (const Case &c : cases) {
+        const TCamposImposto campos = CamposDoImposto(c.imposto, c.guia, c.usaQuota);
+        EXPECT_EQ(campos.Obrigatorios, QStringList({QStringLiteral("edtPeriodoApuracao"), QStringLiteral("edtVencimento")}) +
+                                           c.required)
+            << c.imposto << "/" << c.guia;
+        EXPECT_EQ(campos.RotuloBase, QString::fromUtf8(c.base)) << c.guia;
+        EXPECT_EQ(campos.RotuloServico, QString::fromUtf8(c.servico)) << c.guia;
+        EXPECT_EQ(campos.MostraQuota, c.quota) << c.imposto;
+        EXPECT_EQ(campos.Mostra13, c.decimo) << c.guia;
+        EXPECT_EQ(campos.MostraAliquota, c.aliquota) << c.guia;
+    }
+}
+
+TEST_F(ImportedTaxes, ManualWindowPaintsTheRequiredEditsAndOffersTheTaxesInTheLocateWindow)
+{
+    Exec(QStringLiteral("insert into CLIENTE_IMPOSTO (CLIENTEID, IMPOSTOID) values (501, 4)"));
+    const QString module = QString::number(module_->CmSQLGlobals()->ModuloID());
+    module_->SetParamFor(QStringLiteral("DATA_REFERENCIA"), QStringLiteral("15/03/2024"), QStringLiteral("ADMIN"), module);
+    module_->SetParamFor(QStringLiteral("APELIDO"), QStringLiteral("501"), QStringLiteral("ADMIN"), module);
+    module_->SetParamFor(QStringLiteral("TVX_LIST_IMP"), QStringLiteral("T"), QStringLiteral("ADMIN"), module);
+    TClsFindForm::RegisterWithDataForms();
+    test::ScriptedModals modals;
+    TFormPtr<TfrmLancarImpostos> form(CreateForm<TfrmLancarImpostos>(nullptr));
+    form->Show();
+    ASSERT_EQ(form->ClienteID(), 501);
+    ASSERT_TRUE(form->chbListaImpostos->isChecked());
+    form->Novo();
+    const auto required = [](QWidget *w) { return w->palette().color(QPalette::Base) == CorObrigatorio(); };
+    const auto caption = [&](QWidget *field) {
+        auto *layout = form->findChild<QFormLayout *>();
+        auto *label = qobject_cast<QLabel *>(layout ? layout->labelForField(field) : nullptr);
+        return label ? label->text() : QString();
+    };
+
+    // The GPS: value and payment code required, "13o. Salário" in place of the rate.
+    form->edtImposto->Edit->setText(QStringLiteral("14"));
+    form->edtImposto->KeyTyped();
+    EXPECT_TRUE(required(form->edtValor));
+    EXPECT_TRUE(required(form->edtCodServ));
+    EXPECT_TRUE(required(form->edtPeriodoApuracao));
+    EXPECT_FALSE(required(form->edtBaseCalcAcum));
+    EXPECT_TRUE(form->edtAliq->isHidden());
+    EXPECT_FALSE(form->chb13->isHidden());
+    EXPECT_EQ(caption(form->edtCodServ), QStringLiteral("Cód. Pagamento"));
+    EXPECT_EQ(caption(form->edtBaseCalculo), QStringLiteral("Outras Entidades"));
+
+    // IRPJ of a client in quotas: the quota is required, and from the second quota the interest.
+    form->edtImposto->Edit->setText(QStringLiteral("6"));
+    form->edtImposto->KeyTyped();
+    EXPECT_FALSE(form->edtQuota->isHidden());
+    EXPECT_TRUE(required(form->edtQuota));
+    EXPECT_FALSE(required(form->edtCodServ));
+    EXPECT_FALSE(form->edtAliq->isHidden());
+    EXPECT_EQ(form->edtVencimento->text(), QString()) << "no due date before the quota";
+    form->edtQuota->setCurrentIndex(3);  // "2 - 2ª Quota"
+    EXPECT_TRUE(required(form->edtValorJuros));
+    EXPECT_EQ(caption(form->edtValorJuros), QStringLiteral("Valor Juros(1%)"));
+    EXPECT_FALSE(form->edtVencimento->text().isEmpty());
+    form->chbAtrasado->setChecked(true);
+    EXPECT_FALSE(required(form->edtValorJuros)) << "an overdue guide has its own interest";
+    EXPECT_EQ(caption(form->edtValorJuros), QStringLiteral("Valor Juros"));
+    form->chbAtrasado->setChecked(false);
+
+    // The locate window offers only the client's taxes while the box is ticked; the chosen one
+    // fills its period and due date.
+    modals.Expect<TClsLocateForm>([&](TClsLocateForm *w) {
+        EXPECT_EQ(w->InputFields(), (QStringList{QStringLiteral("ID"), QStringLiteral("TITULO"),
+                                                 QStringLiteral("CODIGO_RECEITA")}));
+        EXPECT_FALSE(form->IMPOSTO->Locate(QStringLiteral("ID"), 14));
+        ASSERT_TRUE(form->IMPOSTO->Locate(QStringLiteral("ID"), 4));
+        w->btOk->click();
+    });
+    form->edtImposto->Button->click();
+    EXPECT_EQ(form->Edicao().ImpostoID, 4);
+    EXPECT_EQ(form->edtPeriodoApuracao->text(), QStringLiteral("31/03/2024"));
+    EXPECT_EQ(form->edtVencimento->text(), QStringLiteral("25/04/2024"));
+    EXPECT_TRUE(form->edtQuota->isHidden());
+    // Outside the window the whole catalogue is back, so a row's own tax keeps its title.
+    EXPECT_TRUE(form->IMPOSTO->Locate(QStringLiteral("ID"), 14));
+    form->Cancelar();
+    form->Close();
+    modals.VerifyAllShown();
 }
 
 } // namespace

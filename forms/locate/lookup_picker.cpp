@@ -1,0 +1,159 @@
+#include "forms/locate/lookup_picker.h"
+
+#include <QEvent>
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+
+#include "controls/edits/tavin_custom.h"
+#include "forms/data/find_seam.h"
+#include "platform/data/dataset.h"
+#include "platform/data/fields.h"
+
+namespace tarvix {
+
+TLookUpPicker::TLookUpPicker(QWidget *parent) : QWidget(parent)
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    Edit = new TCmTavinEdit(this);
+    Edit->setObjectName(QStringLiteral("Edit"));
+    Edit->setMaximumWidth(110);
+    Edit->SetEnterToNext(true);
+    Button = new QToolButton(this);
+    Button->setObjectName(QStringLiteral("Button"));
+    Button->setText(QStringLiteral("..."));
+    Button->setToolTip(QStringLiteral("Pesquisar (Ctrl+Enter)"));
+    Button->setFocusPolicy(Qt::NoFocus);
+    Panel = new QLabel(this);
+    Panel->setObjectName(QStringLiteral("Panel"));
+    Panel->setMinimumWidth(220);
+    layout->addWidget(Edit);
+    layout->addWidget(Button);
+    layout->addWidget(Panel, 1);
+    Panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    // The choice is made here rather than by the edit's own lookup, so that it is kept.
+    Edit->OnCtrlEnter = [this](TCmTavinCustom *) { Search(); };
+    Edit->installEventFilter(this);
+    connect(Button, &QToolButton::clicked, this, [this] { Search(); });
+    connect(Edit, &QLineEdit::returnPressed, this, [this] { KeyTyped(); });
+}
+
+void TLookUpPicker::SetUp(TDataSet *dataSet, const QString &keyField, const QString &showFields,
+                          const QString &resultField, const QString &caption)
+{
+    dataSet_ = dataSet;
+    keyField_ = keyField.toUpper();
+    resultField_ = resultField.toUpper();
+    showFields_ = showFields.toUpper();
+    caption_ = caption;
+}
+
+bool TLookUpPicker::ChooseBy(const QString &field, const QVariant &value)
+{
+    const bool found = dataSet_ && dataSet_->Active() && !value.toString().trimmed().isEmpty() &&
+                       dataSet_->Locate(field, value, loCaseInsensitive);
+    take(found);
+    return found;
+}
+
+void TLookUpPicker::ChooseCurrent()
+{
+    take(dataSet_ && dataSet_->Active() && !dataSet_->IsEmpty());
+}
+
+void TLookUpPicker::Clear()
+{
+    take(false);
+}
+
+void TLookUpPicker::take(bool found)
+{
+    QVariantMap chosen;
+    if (found)
+        for (TField *f : dataSet_->Fields())
+            chosen.insert(f->FieldName().toUpper(), f->Value());
+    const bool changed = chosen != chosen_;
+    chosen_ = chosen;
+    {
+        const QSignalBlocker block(Edit);
+        Edit->setText(found ? Text(keyField_) : (changed ? QString() : Edit->text()));
+    }
+    Panel->setText(found ? Text(resultField_) : QString());
+    if (changed)
+        emit Chosen();
+}
+
+void TLookUpPicker::Search()
+{
+    if (!dataSet_ || !dataSet_->Active() || !isEnabled())
+        return;
+    const TLookUpFunction &execute = FindFormExecute();
+    if (!execute)
+        return;
+    for (auto it = labels_.cbegin(); it != labels_.cend(); ++it)
+        if (TField *field = dataSet_->FindField(it.key()))
+            field->SetDisplayLabel(it.value());
+    if (OnInitDialog)
+        OnInitDialog();
+    bool picked = false;
+    try {
+        picked = execute(dataSet_, showFields_, caption_, LocateFormClass(), nullptr);
+    } catch (...) {
+        if (OnCloseDialog)
+            OnCloseDialog();
+        throw;
+    }
+    // The record chosen in the window is read before the closing hook may refilter the set.
+    if (picked && !dataSet_->IsEmpty()) {
+        const QVariant key = dataSet_->FieldByName(keyField_)->Value();
+        if (OnCloseDialog)
+            OnCloseDialog();
+        ChooseBy(keyField_, key);
+    } else if (OnCloseDialog) {
+        OnCloseDialog();
+    }
+    Edit->setFocus();
+}
+
+void TLookUpPicker::KeyTyped()
+{
+    const QString typed = Edit->text().trimmed();
+    if (HasChoice() && typed.compare(Text(keyField_), Qt::CaseInsensitive) == 0)
+        return;
+    // The typed text is compared in the key field's own type.
+    QVariant key = typed;
+    TField *field = dataSet_ ? dataSet_->FindField(keyField_) : nullptr;
+    if (field && IsIntegerType(field->DataType())) {
+        bool ok = false;
+        key = typed.toLongLong(&ok);
+        if (!ok)
+            key = QVariant();
+    }
+    if (!ChooseBy(keyField_, key)) {
+        // An unknown key stays in the edit so the user can correct it.
+        const QSignalBlocker block(Edit);
+        Edit->setText(typed);
+    }
+}
+
+bool TLookUpPicker::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Edit && event->type() == QEvent::FocusOut) {
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            KeyTyped();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TLookUpPicker::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::EnabledChange)
+        Button->setEnabled(isEnabled());
+    QWidget::changeEvent(event);
+}
+
+} // namespace tarvix

@@ -1,0 +1,50 @@
+#include "taxes/common/client_picker.h"
+
+#include "framework/data/cm_dataset.h"
+#include "framework/data/orv_ib_transaction.h"
+#include "registry/core/dataset_builder.h"
+
+namespace tarvix {
+
+TClientePicker::TClientePicker(QWidget *parent) : TLookUpPicker(parent)
+{
+    setObjectName(QStringLiteral("edtCliente"));
+    Edit->setObjectName(QStringLiteral("edtKeySelector"));
+    Edit->setMaxLength(20);
+    clientes_ = BuildDataSet(this, {QStringLiteral("CLIENTE_LKP"), QStringLiteral("CLIENTE"),
+                                    QStringLiteral("select ID, CODIGO, NOME, CNPJ_CPF, ENDERECO, NUMERO, COMPLEMENTO, "
+                                                   "BAIRRO, CIDADE, UF, CEP, UTILIZA_QUOTA, IMPORTAR_DADOS, "
+                                                   "INSTITUICAO_FINANCEIRA from CLIENTE where DESATIVACAO_DATA is null "
+                                                   "order by NOME, ID"),
+                                    {}, {}});
+    SetUp(clientes_, QStringLiteral("CODIGO"),
+          QStringLiteral("CODIGO;NOME;CNPJ_CPF;ENDERECO;NUMERO;COMPLEMENTO;BAIRRO;CIDADE;UF;CEP"), QStringLiteral("NOME"),
+          QStringLiteral("Pesquisa de Clientes"));
+    SetLabels({{QStringLiteral("CODIGO"), QStringLiteral("Código")},
+               {QStringLiteral("NOME"), QStringLiteral("Nome")},
+               {QStringLiteral("CNPJ_CPF"), QStringLiteral("CNPJ/CPF")},
+               {QStringLiteral("ENDERECO"), QStringLiteral("Endereço")},
+               {QStringLiteral("NUMERO"), QStringLiteral("Número")},
+               {QStringLiteral("COMPLEMENTO"), QStringLiteral("Complemento")},
+               {QStringLiteral("BAIRRO"), QStringLiteral("Bairro")},
+               {QStringLiteral("CIDADE"), QStringLiteral("Cidade")},
+               {QStringLiteral("UF"), QStringLiteral("UF")},
+               {QStringLiteral("CEP"), QStringLiteral("CEP")}});
+}
+
+void TClientePicker::Carrega(TOrvIBTransaction *transaction)
+{
+    const int chosen = ClienteID();
+    clientes_->Close();
+    clientes_->SetTransaction(transaction);
+    clientes_->Open();
+    if (chosen > 0)
+        SetClienteID(chosen);
+}
+
+bool TClientePicker::SetClienteID(int id)
+{
+    return ChooseBy(QStringLiteral("ID"), id);
+}
+
+} // namespace tarvix

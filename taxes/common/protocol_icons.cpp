@@ -1,0 +1,92 @@
+#include "taxes/common/protocol_icons.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QStyle>
+
+namespace tarvix {
+
+namespace {
+
+// A clock face: the due date is near (orange) or gone (red).
+QIcon clock(const QColor &face)
+{
+    QPixmap pixmap(24, 24);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(face.darker(150), 1.5));
+    p.setBrush(face);
+    p.drawEllipse(QRectF(2, 2, 20, 20));
+    p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(12, 12), QPointF(12, 6));
+    p.drawLine(QPointF(12, 12), QPointF(16.5, 14));
+    return QIcon(pixmap);
+}
+
+// An envelope, crossed out when the message did not go.
+QIcon envelope(bool sent)
+{
+    QPixmap pixmap(22, 22);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor colour = sent ? QColor(40, 110, 200) : QColor(130, 130, 130);
+    p.setPen(QPen(colour, 1.5));
+    p.setBrush(sent ? QColor(225, 238, 255) : QColor(240, 240, 240));
+    const QRectF body(2, 5, 18, 12);
+    p.drawRect(body);
+    QPainterPath flap;
+    flap.moveTo(body.topLeft());
+    flap.lineTo(body.center().x(), body.top() + 7);
+    flap.lineTo(body.topRight());
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(flap);
+    if (!sent) {
+        p.setPen(QPen(QColor(210, 40, 40), 2));
+        p.drawLine(QPointF(3, 19), QPointF(19, 3));
+    }
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+QIcon IconeProtocolo(TIconeProtocolo kind)
+{
+    QStyle *style = QApplication::style();
+    switch (kind) {
+    case TIconeProtocolo::Assinado:
+        return style->standardIcon(QStyle::SP_DialogApplyButton);
+    case TIconeProtocolo::NaoAssinado:
+        return style->standardIcon(QStyle::SP_MessageBoxWarning);
+    case TIconeProtocolo::Vencendo:
+        return clock(QColor(245, 150, 20));
+    case TIconeProtocolo::Vencido:
+        return clock(QColor(210, 30, 30));
+    case TIconeProtocolo::Cancelado:
+        return style->standardIcon(QStyle::SP_MessageBoxCritical);
+    case TIconeProtocolo::EmailEnviado:
+        return envelope(true);
+    case TIconeProtocolo::EmailNaoEnviado:
+        return envelope(false);
+    }
+    return QIcon();
+}
+
+QString LegendaIcone(TIconeProtocolo kind)
+{
+    switch (kind) {
+    case TIconeProtocolo::Assinado: return QStringLiteral("Assinado");
+    case TIconeProtocolo::NaoAssinado: return QStringLiteral("Não Assinado");
+    case TIconeProtocolo::Vencendo: return QStringLiteral("Menos 3 dias p/ vencer");
+    case TIconeProtocolo::Vencido: return QStringLiteral("Vencido");
+    case TIconeProtocolo::Cancelado: return QStringLiteral("Cancelado");
+    case TIconeProtocolo::EmailEnviado: return QStringLiteral("Email enviado");
+    case TIconeProtocolo::EmailNaoEnviado: return QStringLiteral("Email não enviado");
+    }
+    return QString();
+}
+
+} // namespace tarvix

@@ -1,0 +1,17 @@
+#pragma once
+// The pictures of the e-Protocol windows: the state of a protocol, the due-date warnings of its
+// taxes and whether its e-mail went out. The search grid, its legend and the detail's tax grid
+// draw the same ones.
+
+#include <QIcon>
+#include <QString>
+
+namespace tarvix {
+
+enum class TIconeProtocolo { Assinado, NaoAssinado, Vencendo, Vencido, Cancelado, EmailEnviado, EmailNaoEnviado };
+
+QIcon IconeProtocolo(TIconeProtocolo kind);
+// The legend's text of the picture.
+QString LegendaIcone(TIconeProtocolo kind);
+
+} // namespace tarvix
