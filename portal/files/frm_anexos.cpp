@@ -36,6 +36,7 @@
 #include "portal/files/file_upload_panel.h"
 #include "portal/files/frm_anexo_arquivo.h"
 #include "portal/files/portal_file_deleter.h"
+#include "portal/files/window_placement.h"
 #include "portal/invoices/frm_envio_lote_fatura.h"
 #include "portal/invoices/frm_visualizar_lote_fatura.h"
 #include "portal/sync/portal_sync_hooks.h"
@@ -53,6 +54,7 @@ const QString kScreen = QStringLiteral("Gerenciador de Arquivos");
 const QString kForm = QStringLiteral("frmAnexos");
 constexpr int kFolderRole = Qt::UserRole;
 constexpr int kIndexRole = Qt::UserRole + 1;
+constexpr int kViewedRole = Qt::UserRole + 2;
 
 // The folder tree: folders are dragged inside it only.
 class TFolderTree : public QTreeWidget {
@@ -151,6 +153,7 @@ TfrmAnexos::TfrmAnexos(QWidget *owner) : TClsCustomDialog(owner)
 
     auto *split = new QSplitter(Qt::Horizontal, pnArea);
     auto *left = new QWidget(split);
+    left->setObjectName(QStringLiteral("pnlPastas"));
     auto *leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
     auto *folderButtons = new QHBoxLayout;
@@ -222,6 +225,7 @@ TfrmAnexos::TfrmAnexos(QWidget *owner) : TClsCustomDialog(owner)
     auto *vertical = new QSplitter(Qt::Vertical, pnArea);
     vertical->addWidget(split);
     auto *bottom = new QWidget(vertical);
+    bottom->setObjectName(QStringLiteral("CmPanel3"));
     auto *bottomLayout = new QVBoxLayout(bottom);
     bottomLayout->setContentsMargins(0, 0, 0, 0);
     Uploads = new TFileUploadPanel({QStringLiteral("Código"), QStringLiteral("Arquivo"), QStringLiteral("Tamanho"),
@@ -254,17 +258,17 @@ TfrmAnexos::TfrmAnexos(QWidget *owner) : TClsCustomDialog(owner)
         connect(action, &QAction::triggered, this, std::move(run));
         return action;
     };
-    addAction(QStringLiteral("Adicionar arquivo..."), [this] { SolicitarArquivo({}, {}); });
-    addAction(QStringLiteral("Editar informações arquivo..."), [this] { EditarSelecionado(); });
-    addAction(QStringLiteral("Excluir arquivo"), [this] { ExcluirSelecionados(); });
-    addAction(QStringLiteral("Enviar arquivo para web"), [this] { EnviarSelecionados(); });
-    addAction(QStringLiteral("Copiar endereço para visualizar/assinar Arquivo"), [this] {
+    mnuAdicionarArquivo = addAction(QStringLiteral("Adicionar arquivo..."), [this] { SolicitarArquivo({}, {}); });
+    mnuEditarArquivo = addAction(QStringLiteral("Editar informações arquivo..."), [this] { EditarSelecionado(); });
+    mnuExcluirArquivo = addAction(QStringLiteral("Excluir arquivo"), [this] { ExcluirSelecionados(); });
+    mnuEnviarWeb = addAction(QStringLiteral("Enviar arquivo para web"), [this] { EnviarSelecionados(); });
+    mnuCopiarEndereco = addAction(QStringLiteral("Copiar endereço para visualizar/assinar Arquivo"), [this] {
         const QString url = GerarEnderecoArquivo();
         if (!url.isEmpty())
             QApplication::clipboard()->setText(url);
     });
-    addAction(QStringLiteral("Abrir arquivo..."), [this] { AbrirArquivo(); });
-    addAction(QStringLiteral("Restaurar arquivo..."), [this] {
+    mnuAbrirArquivo = addAction(QStringLiteral("Abrir arquivo..."), [this] { AbrirArquivo(); });
+    mnuRestaurarArquivo = addAction(QStringLiteral("Restaurar arquivo..."), [this] {
         const QList<int> ids = SelectedFileIds();
         if (ids.size() != 1 || !PodeGerenciarArquivos())
             return;
@@ -278,8 +282,8 @@ TfrmAnexos::TfrmAnexos(QWidget *owner) : TClsCustomDialog(owner)
         if (!target.isEmpty())
             RestaurarArquivo(target);
     });
-    addAction(QStringLiteral("Comprovante de visualização..."), [this] { ComprovanteVisualizacao(); });
-    addAction(QStringLiteral("Histório do arquivo..."), [this] {
+    mnuComprovante = addAction(QStringLiteral("Comprovante de visualização..."), [this] { ComprovanteVisualizacao(); });
+    mnuHistorico = addAction(QStringLiteral("Histório do arquivo..."), [this] {
         const QList<int> ids = SelectedFileIds();
         if (ids.size() == 1)
             ShowRecordHistory(Name(), ids.first());
@@ -290,6 +294,7 @@ TfrmAnexos::TfrmAnexos(QWidget *owner) : TClsCustomDialog(owner)
             ListarArquivos();
     });
     connect(CmTreeView, &QTreeWidget::currentItemChanged, this, [this] { NodeChanged(); });
+    connect(FolderFilesListView, &QTreeWidget::itemSelectionChanged, this, &TfrmAnexos::HabilitarItensArquivo);
     connect(spdNovaPasta, &QAbstractButton::clicked, this, &TfrmAnexos::NovaPasta);
     connect(spdRenomearPasta, &QAbstractButton::clicked, this, &TfrmAnexos::RenomearPasta);
     connect(spdDeletePasta, &QAbstractButton::clicked, this, &TfrmAnexos::ExcluirPasta);
@@ -348,6 +353,12 @@ TfrmAnexos::~TfrmAnexos()
 }
 
 // ---------------------------------------------------------------- life cycle
+
+void TfrmAnexos::FormCreate()
+{
+    TClsCustomDialog::FormCreate();
+    KeepWindowPlacement(this, {QStringLiteral("CmPanel3.Height"), QStringLiteral("pnlPastas.Width")});
+}
 
 void TfrmAnexos::DoShow()
 {
@@ -526,10 +537,19 @@ void TfrmAnexos::NodeChanged()
         ListarArquivos();
 }
 
-void TfrmAnexos::SetFileButtons(bool enabled)
+void TfrmAnexos::HabilitarItensArquivo()
 {
-    for (TCmButton *button : {spdNovoArquivo, spdEditarArquivo, spdApagarArquivo, spdRenomearPasta, spdDeletePasta})
-        button->setEnabled(enabled);
+    // A locked folder's files and the folder itself are out of reach; several files at once can
+    // be deleted and sent, not edited, opened, restored or shown one by one.
+    const bool locked = SelectedAccess() == TFolderAccess::Locked;
+    const QList<QTreeWidgetItem *> selected = FolderFilesListView->selectedItems();
+    const bool several = selected.size() > 1;
+    for (TCmButton *button : {spdNovoArquivo, spdApagarArquivo, spdRenomearPasta, spdDeletePasta})
+        button->setEnabled(!locked);
+    spdEditarArquivo->setEnabled(!locked && !several);
+    for (QAction *action : {mnuEditarArquivo, mnuRestaurarArquivo, mnuAbrirArquivo, mnuHistorico})
+        action->setEnabled(!several);
+    mnuComprovante->setEnabled(selected.size() == 1 && selected.first()->data(0, kViewedRole).toBool());
 }
 
 // ---------------------------------------------------------------- folders
@@ -812,7 +832,7 @@ void TfrmAnexos::ListarArquivos()
     files_.clear();
     const bool locked = SelectedAccess() == TFolderAccess::Locked;
     pnlPastaProtegida->setVisible(locked);
-    SetFileButtons(!locked);
+    HabilitarItensArquivo();
     const int folder = SelectedFolderId();
     if (locked || folder <= 0 || ClientId() <= 0)
         return;
@@ -826,6 +846,7 @@ void TfrmAnexos::ListarArquivos()
     for (const TFileItem &file : files_) {
         auto *item = new QTreeWidgetItem(FolderFilesListView, file.Columns);
         item->setData(0, Qt::UserRole, file.ID);
+        item->setData(0, kViewedRole, file.Viewed());
         if (file.Viewed())
             item->setForeground(0, QColor(0, 110, 0));
     }

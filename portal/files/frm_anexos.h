@@ -18,6 +18,7 @@
 #include "portal/files/file_list.h"
 #include "registry/core/options.h"
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -49,6 +50,10 @@ public:
     TCmButton *spdNovoArquivo = nullptr, *spdEditarArquivo = nullptr, *spdApagarArquivo = nullptr;
     TCmButton *btnEnviarLote = nullptr, *btnConfirmacaoLeitura = nullptr;
     TCmButton *btnSincronizar = nullptr;
+    // The file list's menu.
+    QAction *mnuAdicionarArquivo = nullptr, *mnuEditarArquivo = nullptr, *mnuExcluirArquivo = nullptr;
+    QAction *mnuEnviarWeb = nullptr, *mnuCopiarEndereco = nullptr, *mnuAbrirArquivo = nullptr;
+    QAction *mnuRestaurarArquivo = nullptr, *mnuComprovante = nullptr, *mnuHistorico = nullptr;
     QLabel *lblSincronizando = nullptr, *lblUltimaSinc = nullptr;
     TFileUploadPanel *Uploads = nullptr;
 
@@ -81,6 +86,8 @@ public:
     bool PodeGerenciarArquivos(bool notice = true);
     void ListarArquivos();
     void OrdenarPorColuna(int column);
+    // The file buttons and menu items as the selected node and the selected files allow.
+    void HabilitarItensArquivo();
     const QList<TFileItem> &Files() const { return files_; }
     // Selects the listed file rows with these ARQUIVO IDs.
     void SelectFiles(const QList<int> &ids);
@@ -113,6 +120,7 @@ public:
     std::function<void(class TfrmAnexoArquivo *)> PrepareFileDialog;
 
 protected:
+    void FormCreate() override;
     void DoShow() override;
     bool CloseQuery() override;
     void FormClose(TCloseAction &action) override;
@@ -126,7 +134,6 @@ private:
     QTreeWidgetItem *SelectedNode() const;
     int NodeIndex(const QTreeWidgetItem *node) const;
     void NodeChanged();
-    void SetFileButtons(bool enabled);
     void AdicionarArquivo(class TfrmAnexoArquivo &dialog);
     void EditarArquivo(class TfrmAnexoArquivo &dialog);
     TSendFile SendFileOf(int arquivoId);
