@@ -34,6 +34,7 @@
 #include "portal/files/file_receipt.h"
 #include "portal/files/file_store.h"
 #include "portal/files/file_upload_panel.h"
+#include "portal/files/folder_icons.h"
 #include "portal/files/frm_anexo_arquivo.h"
 #include "portal/files/portal_file_deleter.h"
 #include "portal/files/window_placement.h"
@@ -477,6 +478,9 @@ void TfrmAnexos::MontarArvore()
     auto *root = new QTreeWidgetItem(CmTreeView, {kFolderRootText});
     root->setData(0, kFolderRole, 0);
     root->setData(0, kIndexRole, -1);
+    const QIcon icons[] = {FolderIcon(TFolderAccess::Open), FolderIcon(TFolderAccess::Protected),
+                           FolderIcon(TFolderAccess::Locked)};
+    root->setIcon(0, icons[0]);
     QList<QTreeWidgetItem *> nodes;
     for (int i = 0; i < tree_.size(); ++i) {
         const TFolderNode &node = tree_.at(i);
@@ -484,13 +488,11 @@ void TfrmAnexos::MontarArvore()
         auto *item = new QTreeWidgetItem(parent, {node.Row.TITULO});
         item->setData(0, kFolderRole, node.Row.ID);
         item->setData(0, kIndexRole, i);
+        item->setIcon(0, icons[int(node.Access)]);
         if (node.Access == TFolderAccess::Protected)
-            item->setForeground(0, QColor(0, 0, 160));
+            item->setToolTip(0, QStringLiteral("Pasta protegida por um supervisor"));
         else if (node.Access == TFolderAccess::Locked)
-            item->setForeground(0, QColor(160, 0, 0));
-        if (node.Access != TFolderAccess::Open)
-            item->setText(0, node.Row.TITULO + (node.Access == TFolderAccess::Locked ? QStringLiteral("  [bloqueada]")
-                                                                                    : QStringLiteral("  [protegida]")));
+            item->setToolTip(0, QStringLiteral("Pasta protegida por um supervisor: sem acesso"));
         nodes << item;
     }
     CmTreeView->expandAll();
@@ -582,7 +584,7 @@ void TfrmAnexos::NovaPasta()
     dialog->EdtPasta->setText(QStringLiteral("Nova pasta"));
     dialog->AddMode = true;
     for (int i = 0; i < node->childCount(); ++i)
-        dialog->Siblings << node->child(i)->data(0, Qt::DisplayRole).toString().section(QStringLiteral("  ["), 0, 0);
+        dialog->Siblings << node->child(i)->text(0);
     dialog->ShowModal();
     if (!dialog->Confirmed)
         return;

@@ -360,6 +360,7 @@ TEST_F(FilesTest, ButtonsAndMenuItemsFollowTheSelectionAndTheNode)
     window_->SelectFiles({1, 2});
     ASSERT_TRUE(window_->SelectFolder(2));
     EXPECT_EQ(window_->SelectedAccess(), TFolderAccess::Locked);
+    EXPECT_EQ(window_->CmTreeView->currentItem()->text(0), QStringLiteral("Sigilo"));  // the picture tells
     EXPECT_EQ(folderButtons(), QList<bool>(5, false));
     EXPECT_FALSE(window_->mnuComprovante->isEnabled());
     ASSERT_TRUE(window_->SelectFolder(0));
