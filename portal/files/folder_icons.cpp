@@ -25,7 +25,7 @@ QPixmap folderPicture(QStyle::StandardPixmap folder, TFolderAccess access)
     }
     if (access == TFolderAccess::Open)
         return picture;
-    const QColor colour = access == TFolderAccess::Locked ? QColor(190, 0, 0) : QColor(0, 60, 190);
+    const QColor colour = access == TFolderAccess::Locked ? QColor(200, 0, 0) : QColor(0, 140, 0);
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
     // The shackle: closed on a locked folder, lifted on one the user may open.

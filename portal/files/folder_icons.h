@@ -1,6 +1,6 @@
 #pragma once
 // The pictures of the folder tree's nodes: a closed folder, opened while the node is selected;
-// a protected folder the user may open carries a blue padlock, a locked one a red padlock.
+// a protected folder the user may open carries a green padlock, a locked one a red padlock.
 
 #include <QIcon>
 
