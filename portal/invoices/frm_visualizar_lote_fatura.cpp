@@ -240,6 +240,7 @@ void TfrmVisualizarLoteFatura::DoShow()
     gates_ = ReadInvoicingGates(transaction_);
     CATEGORIA->Close();
     CATEGORIA->Open();
+    CATEGORIA->FieldByName(QStringLiteral("TITULO"))->SetDisplayLabel(QStringLiteral("Pasta"));
     for (QRadioButton *radio : {rdbFatura, rdbEmissao, rdbVencto})
         radio->setEnabled(gates_.V106);
     RestoreFilters();

@@ -15,6 +15,8 @@
 #include "controls/edits/tavin_custom.h"
 #include "forms/data/find_seam.h"
 #include "forms/search/find_form.h"
+#include "framework/data/cm_query.h"
+#include "platform/data/fields.h"
 #include "file_manager_fixture.h"
 #include "portal/files/file_dialogs.h"
 #include "portal/files/frm_anexos.h"
@@ -250,6 +252,7 @@ TEST_F(BatchesTest, ViewerSortsByWhatColumnsShowAndLooksUpItsFolder)
     viewer->btnPasta->click();
     EXPECT_EQ(caption, QStringLiteral("Pesquisa Pastas"));
     EXPECT_EQ(fields, QStringLiteral("TITULO"));
+    EXPECT_EQ(viewer->CATEGORIA->FieldByName(QStringLiteral("TITULO"))->DisplayLabel(), QStringLiteral("Pasta"));
     EXPECT_EQ(viewer->edtPasta->text(), QStringLiteral("Faturas"));
     viewer->Pesquisar();
     const auto order = [&] {
