@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QComboBox>
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QFileDialog>
@@ -19,7 +18,9 @@
 #include <QVBoxLayout>
 
 #include "controls/buttons/cm_button.h"
+#include "controls/edits/tavin_custom.h"
 #include "controls/labels/cm_panel.h"
+#include "framework/data/cm_query.h"
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/orv_ib_transaction.h"
 #include "framework/data/transaction_params.h"
@@ -34,6 +35,7 @@
 #include "portal/files/file_receipt.h"
 #include "portal/files/file_store.h"
 #include "portal/files/file_upload_panel.h"
+#include "portal/files/find_lookup.h"
 #include "portal/files/folder_icons.h"
 #include "portal/files/frm_anexo_arquivo.h"
 #include "portal/files/portal_file_deleter.h"
@@ -142,9 +144,30 @@ TfrmAnexos::TfrmAnexos(QWidget *owner) : TClsCustomDialog(owner)
     auto *layout = new QVBoxLayout(pnArea);
     auto *top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Cliente"), pnArea));
-    cmbCliente = new QComboBox(pnArea);
-    cmbCliente->setMinimumWidth(360);
-    top->addWidget(cmbCliente, 1);
+    CLIENTE_LKP = new TCmQuery(this);
+    CLIENTE_LKP->SetName(QStringLiteral("CLIENTE_LKP"));
+    CLIENTE_LKP->SetSQL(QStringLiteral("select ID, CODIGO, NOME, CNPJ_CPF, ENDERECO, NUMERO, COMPLEMENTO, BAIRRO, CIDADE, "
+                                       "UF, CEP from CLIENTE where DESATIVACAO_DATA is null order by CODIGO"));
+    if (ClsDBDataModule)
+        CLIENTE_LKP->SetDatabase(ClsDBDataModule->dbMain());
+    CLIENTE_LKP->SetTransaction(transaction_);
+    edtKeySelector = new TCmTavinEdit(pnArea);
+    edtKeySelector->setObjectName(QStringLiteral("edtKeySelector"));
+    edtKeySelector->setMaxLength(8);
+    edtKeySelector->setFixedWidth(90);
+    edtKeySelector->SetLookUpDataSet(CLIENTE_LKP);
+    edtKeySelector->SetLookUpKeyField(QStringLiteral("CODIGO"));
+    edtKeySelector->SetLookUpShowFields(
+        QStringLiteral("CODIGO;NOME;CNPJ_CPF;ENDERECO;NUMERO;COMPLEMENTO;BAIRRO;CIDADE;UF;CEP"));
+    edtKeySelector->SetLookUpResultField(QStringLiteral("NOME"));
+    edtKeySelector->SetLookUpCaption(QStringLiteral("Pesquisa Clientes"));
+    top->addWidget(edtKeySelector);
+    bbtSelector = toolButton(pnArea, QStringLiteral("..."));
+    bbtSelector->setFixedWidth(28);
+    top->addWidget(bbtSelector);
+    lblSelectorDesc = new QLabel(pnArea);
+    lblSelectorDesc->setMinimumWidth(300);
+    top->addWidget(lblSelectorDesc, 1);
     btnEnviarLote = toolButton(pnArea, QStringLiteral("Iniciar envio lote de [ 0 ] fatura(s)"));
     btnEnviarLote->setVisible(false);
     top->addWidget(btnEnviarLote);
@@ -290,10 +313,10 @@ TfrmAnexos::TfrmAnexos(QWidget *owner) : TClsCustomDialog(owner)
             ShowRecordHistory(Name(), ids.first());
     });
 
-    connect(cmbCliente, &QComboBox::currentIndexChanged, this, [this] {
-        if (treeReady_)
-            ListarArquivos();
-    });
+    connect(bbtSelector, &QAbstractButton::clicked, edtKeySelector, [this] { edtKeySelector->CtrlEnter(); });
+    // After the find window (chosen or not) and after a typed code, the selector's client is the window's.
+    edtKeySelector->OnCloseDialog = [this](TCmTavinCustom *) { ChooseCurrentClient(); };
+    edtKeySelector->OnExit = [this](TCmTavinCustom *) { ChooseTypedClient(); };
     connect(CmTreeView, &QTreeWidget::currentItemChanged, this, [this] { NodeChanged(); });
     connect(FolderFilesListView, &QTreeWidget::itemSelectionChanged, this, &TfrmAnexos::HabilitarItensArquivo);
     connect(spdNovaPasta, &QAbstractButton::clicked, this, &TfrmAnexos::NovaPasta);
@@ -367,6 +390,7 @@ void TfrmAnexos::DoShow()
     if (opened_)
         return;
     opened_ = true;
+    UseFindWindowForLookUp(edtKeySelector);
     try {
         paidGate_ = ReadFileListPaidGate(transaction_);
         gates_ = ReadInvoicingGates(transaction_);
@@ -387,6 +411,10 @@ void TfrmAnexos::DoShow()
         const QString stored = ClsDBDataModule->GetParamFor(
             QStringLiteral("APELIDO"), QString::number(currentUserId()), QStringLiteral("8"));
         SetClient(stored.toInt());
+    }
+    if (ClientId() <= 0 && CLIENTE_LKP->Active() && !CLIENTE_LKP->IsEmpty()) {
+        CLIENTE_LKP->First();
+        SetClient(CLIENTE_LKP->FieldByName(QStringLiteral("ID"))->AsInteger());
     }
     AtualizarUltimaSincronizacao();
     treeReady_ = true;
@@ -415,30 +443,50 @@ void TfrmAnexos::FormClose(TCloseAction &action)
 
 void TfrmAnexos::LoadClients()
 {
-    const QSignalBlocker block(cmbCliente);
-    cmbCliente->clear();
-    auto sql = FileStatement(transaction_, QStringLiteral("select ID, CODIGO, NOME from CLIENTE where DESATIVACAO_DATA is "
-                                                          "null order by CODIGO"));
-    for (sql->ExecQuery(); !sql->Eof(); sql->Next())
-        cmbCliente->addItem(sql->FieldByName(QStringLiteral("CODIGO")).AsString() + QStringLiteral(" - ")
-                                + sql->FieldByName(QStringLiteral("NOME")).AsString(),
-                            QVariantList{sql->FieldByName(QStringLiteral("ID")).AsInteger(),
-                                         sql->FieldByName(QStringLiteral("CODIGO")).AsString()});
-    sql->Close();
+    CLIENTE_LKP->Close();
+    CLIENTE_LKP->Open();
+}
+
+void TfrmAnexos::ChooseCurrentClient()
+{
+    // The find window leaves the data set on the chosen row; a cancelled one on the client before.
+    if (CLIENTE_LKP->Active() && !CLIENTE_LKP->IsEmpty()
+        && CLIENTE_LKP->FieldByName(QStringLiteral("CODIGO"))->AsString() == edtKeySelector->text().trimmed()) {
+        SetClient(CLIENTE_LKP->FieldByName(QStringLiteral("ID"))->AsInteger());
+        return;
+    }
+    ChooseTypedClient();
+}
+
+void TfrmAnexos::ChooseTypedClient()
+{
+    const QString code = edtKeySelector->text().trimmed();
+    if (!code.isEmpty() && code != clientCode_ && CLIENTE_LKP->Active()
+        && CLIENTE_LKP->Locate(QStringLiteral("CODIGO"), code)
+        && CLIENTE_LKP->FieldByName(QStringLiteral("CODIGO"))->AsString() == code) {
+        SetClient(CLIENTE_LKP->FieldByName(QStringLiteral("ID"))->AsInteger());
+        return;
+    }
+    // A code of no active client: the client shown stays.
+    edtKeySelector->SetText(clientCode_);
 }
 
 void TfrmAnexos::SetClient(int clientId)
 {
-    for (int i = 0; i < cmbCliente->count(); ++i)
-        if (cmbCliente->itemData(i).toList().value(0).toInt() == clientId) {
-            cmbCliente->setCurrentIndex(i);
-            return;
-        }
+    if (!CLIENTE_LKP->Active() || !CLIENTE_LKP->Locate(QStringLiteral("ID"), clientId))
+        return;
+    const bool changed = clientId != clientId_;
+    clientId_ = clientId;
+    clientCode_ = CLIENTE_LKP->FieldByName(QStringLiteral("CODIGO"))->AsString();
+    edtKeySelector->SetText(clientCode_);
+    lblSelectorDesc->setText(CLIENTE_LKP->FieldByName(QStringLiteral("NOME"))->AsString());
+    if (changed && treeReady_)
+        ListarArquivos();
 }
 
-int TfrmAnexos::ClientId() const { return cmbCliente->currentData().toList().value(0).toInt(); }
+int TfrmAnexos::ClientId() const { return clientId_; }
 
-QString TfrmAnexos::ClientCode() const { return cmbCliente->currentData().toList().value(1).toString(); }
+QString TfrmAnexos::ClientCode() const { return clientCode_; }
 
 bool TfrmAnexos::Permitted(int routine, bool dialog) const
 {

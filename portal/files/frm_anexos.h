@@ -20,7 +20,6 @@
 
 class QAction;
 class QCheckBox;
-class QComboBox;
 class QLabel;
 class QLineEdit;
 class QTimer;
@@ -29,6 +28,8 @@ class QTreeWidgetItem;
 
 namespace tarvix {
 
+class TCmQuery;
+class TCmTavinEdit;
 class TFileUploadPanel;
 class TOrvIBTransaction;
 
@@ -38,7 +39,11 @@ public:
     explicit TfrmAnexos(QWidget *owner = nullptr);
     ~TfrmAnexos() override;
 
-    QComboBox *cmbCliente = nullptr;
+    // The client: its code typed or chosen in the find window over the active clients, its name beside.
+    TCmTavinEdit *edtKeySelector = nullptr;
+    TCmButton *bbtSelector = nullptr;
+    QLabel *lblSelectorDesc = nullptr;
+    TCmQuery *CLIENTE_LKP = nullptr;
     QTreeWidget *CmTreeView = nullptr;
     QLineEdit *edtPastaAtiva = nullptr;
     QLabel *pnlPastaProtegida = nullptr;
@@ -138,6 +143,9 @@ private:
     void EditarArquivo(class TfrmAnexoArquivo &dialog);
     TSendFile SendFileOf(int arquivoId);
     void LoadClients();
+    // The client of the selector's code; the previous one stays when the code names none.
+    void ChooseTypedClient();
+    void ChooseCurrentClient();
     void SyncMessage(qintptr wParam);
 
     TOrvIBTransaction *transaction_ = nullptr;
@@ -145,6 +153,8 @@ private:
     TInvoicingGates gates_;
     bool paidGate_ = false;
     QDate serverDate_;
+    int clientId_ = 0;
+    QString clientCode_;
     QList<TFolderNode> tree_;
     QList<TFileItem> files_;
     int sortColumn_ = 1;

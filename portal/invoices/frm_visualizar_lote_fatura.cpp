@@ -12,7 +12,6 @@
 
 #include "controls/buttons/cm_button.h"
 #include "controls/edits/tavin_custom.h"
-#include "forms/data/find_seam.h"
 #include "framework/data/cm_query.h"
 #include "controls/labels/cm_panel.h"
 #include "framework/data/orv_ib_transaction.h"
@@ -23,6 +22,7 @@
 #include "portal/files/file_dialogs.h"
 #include "portal/files/file_list.h"
 #include "portal/files/file_upload_panel.h"
+#include "portal/files/find_lookup.h"
 #include "portal/files/list_sort.h"
 #include "portal/files/window_placement.h"
 #include "portal/files/file_sql.h"
@@ -140,18 +140,11 @@ TfrmVisualizarLoteFatura::TfrmVisualizarLoteFatura(QWidget *owner) : TClsCustomD
     edtPasta = new TCmTavinEdit(grpPesquisa);
     edtPasta->setObjectName(QStringLiteral("edtPasta"));
     edtPasta->SetReadOnly(true);
-    edtPasta->SetEditKind(ekLookup);
     edtPasta->SetLookUpDataSet(CATEGORIA);
     edtPasta->SetLookUpKeyField(QStringLiteral("TITULO"));
     edtPasta->SetLookUpShowFields(QStringLiteral("TITULO"));
     edtPasta->SetLookUpResultField(QStringLiteral("TITULO"));
     edtPasta->SetLookUpCaption(QStringLiteral("Pesquisa Pastas"));
-    // Looked up at each call, so that the find window bound later is the one used.
-    edtPasta->LookUpFunction = [](TDataSet *ds, const QString &fields, const QString &caption, const QMetaObject *formClass,
-                                  const QMetaObject *registerClass) {
-        const TLookUpFunction &execute = FindFormExecute();
-        return execute && execute(ds, fields, caption, formClass, registerClass);
-    };
     btnPasta = new TCmButton(grpPesquisa);
     btnPasta->setText(QStringLiteral("..."));
     btnPasta->setFixedWidth(28);
@@ -234,7 +227,7 @@ TViewerFilter TfrmVisualizarLoteFatura::Filter() const
 void TfrmVisualizarLoteFatura::DoShow()
 {
     TClsCustomDialog::DoShow();
-    edtPasta->LookUpFormClass = LocateFormClass();
+    UseFindWindowForLookUp(edtPasta);
     if (!transaction_->InTransaction())
         transaction_->StartTransaction();
     gates_ = ReadInvoicingGates(transaction_);

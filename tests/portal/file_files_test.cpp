@@ -16,7 +16,10 @@
 #include <QSplitter>
 
 #include "controls/buttons/cm_button.h"
+#include "controls/edits/tavin_custom.h"
 #include "controls/simple/orv_storage.h"
+#include "forms/data/find_seam.h"
+#include "forms/search/find_form.h"
 #include "forms/base/cls_form.h"
 #include "file_manager_fixture.h"
 #include "support/fake_portal_sync.h"
@@ -408,6 +411,69 @@ TEST_F(FilesTest, PlacementAndPaneSizesComeBackNextTime)
     EXPECT_EQ(pane(second, "pnlPastas")->width(), folders);
     EXPECT_EQ(pane(second, "CmPanel3")->height(), uploads);
     FreeForm(second);
+}
+
+TEST_F(FilesTest, ClientIsChosenByItsCodeOrThroughTheFindWindow)
+{
+    AddClientWithUser(11, QStringLiteral("C11"), 31);
+    Exec({QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, IMPORTAR_DADOS, DESATIVACAO_DATA) values (12, 'C12', "
+                         "'Encerrada', '1', current_date)"),
+          QStringLiteral("insert into ANEXO (ID, FILENAME, EXTENSION, FILESIZE, EXPIRA) values (1, 'a', 'pdf', 1, "
+                         "'0000-00-00')"),
+          QStringLiteral("insert into ARQUIVO (ID, CATEGORIAID, ANEXOID, CLIENTEID, DESCRICAO, DATAREF) values (1, 1, 1, "
+                         "10, 'Balanço', current_date)")});
+    QString caption, fields;
+    QString pick = QStringLiteral("C11");
+    const TLookUpFunction previous = FindFormExecute();
+    TClsFindForm::RegisterWithDataForms();
+    FindFormExecute() = [&](TDataSet *ds, const QString &shown, const QString &title, const QMetaObject *,
+                            const QMetaObject *) {
+        caption = title;
+        fields = shown;
+        return !pick.isEmpty() && ds->Locate(QStringLiteral("CODIGO"), pick);
+    };
+    struct Restore {
+        TLookUpFunction previous;
+        ~Restore() { FindFormExecute() = previous; }
+    } restore{previous};
+    TfrmAnexos *window = CreateForm<TfrmAnexos>(nullptr);
+    window->Show();
+    window->SetClient(10);
+    ASSERT_TRUE(window->SelectFolder(1));
+    ASSERT_EQ(window->Files().size(), 1);
+
+    window->bbtSelector->click();
+    EXPECT_EQ(caption, QStringLiteral("Pesquisa Clientes"));
+    EXPECT_EQ(fields, QStringLiteral("CODIGO;NOME;CNPJ_CPF;ENDERECO;NUMERO;COMPLEMENTO;BAIRRO;CIDADE;UF;CEP"));
+    EXPECT_EQ(window->ClientId(), 11);
+    EXPECT_EQ(window->lblSelectorDesc->text(), QStringLiteral("Cliente C11"));
+    EXPECT_TRUE(window->Files().isEmpty());  // the list follows the client
+
+    // The find window closed without a choice leaves the client as it was.
+    pick.clear();
+    window->bbtSelector->click();
+    EXPECT_EQ(window->ClientId(), 11);
+
+    struct Case {
+        const char *typed;
+        int client;
+        const char *shown;
+    } cases[] = {
+        {"C10", 10, "C10"},
+        {"C12", 10, "C10"},  // a deactivated client is not offered
+        {"X99", 10, "C10"},  // nor a code of no client
+        {"C11", 11, "C11"},
+    };
+    for (const Case &c : cases) {
+        window->edtKeySelector->SetText(QString::fromLatin1(c.typed));
+        window->edtKeySelector->OnExit(window->edtKeySelector);
+        EXPECT_EQ(window->ClientId(), c.client) << c.typed;
+        EXPECT_EQ(window->edtKeySelector->text(), QString::fromLatin1(c.shown)) << c.typed;
+    }
+    window->edtKeySelector->SetText(QStringLiteral("C10"));
+    window->edtKeySelector->OnExit(window->edtKeySelector);
+    EXPECT_EQ(window->Files().size(), 1);
+    FreeForm(window);
 }
 
 TEST_F(FilesTest, SendingWaitsForStorageAndQueuesAFileOnce)
