@@ -30,6 +30,7 @@
 #include "framework/ui/window_messages.h"
 #include "platform/core/exception_message.h"
 #include "platform/core/exceptions.h"
+#include "platform/data/fields.h"
 #include "portal/files/file_sql.h"
 #include "portal/files/file_dialogs.h"
 #include "portal/files/file_receipt.h"
@@ -445,6 +446,13 @@ void TfrmAnexos::LoadClients()
 {
     CLIENTE_LKP->Close();
     CLIENTE_LKP->Open();
+    // The find window heads its columns with these.
+    const char *const labels[][2] = {{"CODIGO", "Código"},     {"NOME", "Nome"},        {"CNPJ_CPF", "CNPJ/CPF"},
+                                     {"ENDERECO", "Endereço"}, {"NUMERO", "Número"},    {"COMPLEMENTO", "Complemento"},
+                                     {"BAIRRO", "Bairro"},     {"CIDADE", "Cidade"},    {"UF", "UF"},
+                                     {"CEP", "CEP"}};
+    for (const auto &label : labels)
+        CLIENTE_LKP->FieldByName(QString::fromLatin1(label[0]))->SetDisplayLabel(QString::fromUtf8(label[1]));
 }
 
 void TfrmAnexos::ChooseCurrentClient()

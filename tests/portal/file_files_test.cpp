@@ -20,6 +20,8 @@
 #include "controls/simple/orv_storage.h"
 #include "forms/data/find_seam.h"
 #include "forms/search/find_form.h"
+#include "framework/data/cm_query.h"
+#include "platform/data/fields.h"
 #include "forms/base/cls_form.h"
 #include "file_manager_fixture.h"
 #include "support/fake_portal_sync.h"
@@ -447,6 +449,7 @@ TEST_F(FilesTest, ClientIsChosenByItsCodeOrThroughTheFindWindow)
     EXPECT_EQ(fields, QStringLiteral("CODIGO;NOME;CNPJ_CPF;ENDERECO;NUMERO;COMPLEMENTO;BAIRRO;CIDADE;UF;CEP"));
     EXPECT_EQ(window->ClientId(), 11);
     EXPECT_EQ(window->lblSelectorDesc->text(), QStringLiteral("Cliente C11"));
+    EXPECT_EQ(window->CLIENTE_LKP->FieldByName(QStringLiteral("CNPJ_CPF"))->DisplayLabel(), QStringLiteral("CNPJ/CPF"));
     EXPECT_TRUE(window->Files().isEmpty());  // the list follows the client
 
     // The find window closed without a choice leaves the client as it was.
