@@ -1,8 +1,11 @@
 #include "controls/simple/orv_storage.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSplitter>
 #include <QStandardPaths>
 
 namespace tarvix {
@@ -89,12 +92,40 @@ QVariant readProp(QObject *o, const QString &prop)
     return o->property(prop.toUtf8().constData());
 }
 
+// A pane of a splitter along that direction takes its size through the splitter, which lays its
+// panes out itself; the other panes share the rest as they shared it before.
+bool resizeSplitterPane(QWidget *pane, Qt::Orientation along, int size)
+{
+    auto *splitter = qobject_cast<QSplitter *>(pane->parentWidget());
+    const int index = splitter ? splitter->indexOf(pane) : -1;
+    if (index < 0 || splitter->orientation() != along || splitter->count() < 2)
+        return false;
+    QList<int> sizes = splitter->sizes();
+    const int length = (along == Qt::Horizontal ? splitter->width() : splitter->height())
+                       - splitter->handleWidth() * (splitter->count() - 1);
+    size = std::clamp(size, 0, std::max(0, length));
+    int others = 0;
+    for (int i = 0; i < sizes.size(); ++i)
+        if (i != index)
+            others += sizes.at(i);
+    const int rest = length - size;
+    for (int i = 0; i < sizes.size(); ++i)
+        if (i != index)
+            sizes[i] = others > 0 ? int(qint64(rest) * sizes.at(i) / others) : rest / (splitter->count() - 1);
+    sizes[index] = size;
+    splitter->setSizes(sizes);
+    return true;
+}
+
 void writeProp(QObject *o, const QString &prop, const QString &value)
 {
     if (auto *w = qobject_cast<QWidget *>(o)) {
         const QString p = prop.toLower();
         bool ok = false;
         const int n = value.toInt(&ok);
+        if ((p == QLatin1String("height") || p == QLatin1String("width")) && ok
+            && resizeSplitterPane(w, p == QLatin1String("width") ? Qt::Horizontal : Qt::Vertical, n))
+            return;
         if (p == QLatin1String("height") && ok) { w->resize(w->width(), n); if (w->minimumHeight() == w->maximumHeight()) w->setFixedHeight(n); return; }
         if (p == QLatin1String("width") && ok) { w->resize(n, w->height()); if (w->minimumWidth() == w->maximumWidth()) w->setFixedWidth(n); return; }
         if (p == QLatin1String("left") && ok) { w->move(n, w->y()); return; }

@@ -241,6 +241,9 @@ void TClsMenuForm::About1Click()
 
 void TClsMenuForm::OpenChildForm(QPointer<TForm> &formRef, const TFormClass &formClass)
 {
+    // A child the user closed and freed is current no more: its item opens it anew.
+    if (currentRef_ && !*currentRef_)
+        currentRef_ = nullptr;
     if (&formRef != currentRef_)
         CloseChildForm();
     if (!currentRef_) {

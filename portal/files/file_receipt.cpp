@@ -30,7 +30,7 @@ TQRLabel *receiptLabel(TReportBand *band, const QString &text, double left, doub
     return label;
 }
 
-void receiptField(TReportBand *band, TDataSet *data, const QString &field, double left, double top, double width)
+TQRDBText *receiptField(TReportBand *band, TDataSet *data, const QString &field, double left, double top, double width)
 {
     auto *text = new TQRDBText(band);
     text->SetDataSet(data);
@@ -38,6 +38,7 @@ void receiptField(TReportBand *band, TDataSet *data, const QString &field, doubl
     text->SetBounds(left, top, width, 5);
     text->SetAutoSize(false);
     text->SetFont(QFont(QStringLiteral("Arial"), 9));
+    return text;
 }
 
 } // namespace
@@ -125,8 +126,12 @@ TfrmRptComprovanteVisualizacaoArquivo::TfrmRptComprovanteVisualizacaoArquivo(QWi
     receiptLabel(DetailBand, QStringLiteral("DADOS DO ARQUIVO:"), 0, 20, 60, true);
     receiptLabel(DetailBand, QStringLiteral("visualização"), 0, 64, 60, true);
     for (const Line &line : lines) {
-        receiptLabel(DetailBand, QString::fromUtf8(line.label), 0, line.top, 42, true);
-        receiptField(DetailBand, DADOS, QString::fromLatin1(line.field), 44, line.top, 140);
+        TQRLabel *label = receiptLabel(DetailBand, QString::fromUtf8(line.label), 0, line.top, 42, true);
+        TQRDBText *value = receiptField(DetailBand, DADOS, QString::fromLatin1(line.field), 44, line.top, 140);
+        if (qstrcmp(line.field, "IP") == 0) {
+            ipLabel_ = label;
+            ipValue_ = value;
+        }
     }
 }
 
@@ -146,6 +151,7 @@ void TfrmRptComprovanteVisualizacaoArquivo::PrepareReport()
     DADOS->Close();
     DADOS->Open();
     DADOS->EmptyTable();
+    QString ip;
     if (dialog && dialog->FileTransaction) {
         const TViewReceipt r = LoadViewReceipt(dialog->FileTransaction, dialog->ArquivoId);
         const QString values[] = {r.Nome,       r.Documento, r.Endereco,          r.Descricao, r.NomeArquivo,
@@ -155,7 +161,11 @@ void TfrmRptComprovanteVisualizacaoArquivo::PrepareReport()
         for (int i = 0; i < 14; ++i)
             DADOS->FieldByName(QString::fromLatin1(kReceiptFields[i]))->SetAsString(values[i]);
         DADOS->Post();
+        ip = r.Ip;
     }
+    // A view recorded without the viewer's address prints no "IP:" line at all.
+    ipLabel_->SetEnabled(!ip.isEmpty());
+    ipValue_->SetEnabled(!ip.isEmpty());
     DADOS->First();
     QuickRep->SetDataSet(DADOS);
 }

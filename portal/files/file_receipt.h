@@ -11,6 +11,8 @@ namespace tarvix {
 
 class TOrvIBTransaction;
 class TOrvMemoryData;
+class TQRDBText;
+class TQRLabel;
 
 // The receipt's texts as printed.
 struct TViewReceipt {
@@ -44,6 +46,10 @@ public:
 
 protected:
     void FormCreate() override;
+
+private:
+    TQRLabel *ipLabel_ = nullptr;
+    TQRDBText *ipValue_ = nullptr;
 };
 
 void ShowViewReceipt(QWidget *owner, TOrvIBTransaction *transaction, int arquivoId);

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QComboBox>
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QFileDialog>
@@ -19,7 +18,9 @@
 #include <QVBoxLayout>
 
 #include "controls/buttons/cm_button.h"
+#include "controls/edits/tavin_custom.h"
 #include "controls/labels/cm_panel.h"
+#include "framework/data/cm_query.h"
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/orv_ib_transaction.h"
 #include "framework/data/transaction_params.h"
@@ -29,13 +30,17 @@
 #include "framework/ui/window_messages.h"
 #include "platform/core/exception_message.h"
 #include "platform/core/exceptions.h"
+#include "platform/data/fields.h"
 #include "portal/files/file_sql.h"
 #include "portal/files/file_dialogs.h"
 #include "portal/files/file_receipt.h"
 #include "portal/files/file_store.h"
 #include "portal/files/file_upload_panel.h"
+#include "portal/files/find_lookup.h"
+#include "portal/files/folder_icons.h"
 #include "portal/files/frm_anexo_arquivo.h"
 #include "portal/files/portal_file_deleter.h"
+#include "portal/files/window_placement.h"
 #include "portal/invoices/frm_envio_lote_fatura.h"
 #include "portal/invoices/frm_visualizar_lote_fatura.h"
 #include "portal/sync/portal_sync_hooks.h"
@@ -53,6 +58,7 @@ const QString kScreen = QStringLiteral("Gerenciador de Arquivos");
 const QString kForm = QStringLiteral("frmAnexos");
 constexpr int kFolderRole = Qt::UserRole;
 constexpr int kIndexRole = Qt::UserRole + 1;
+constexpr int kViewedRole = Qt::UserRole + 2;
 
 // The folder tree: folders are dragged inside it only.
 class TFolderTree : public QTreeWidget {
@@ -139,9 +145,30 @@ TfrmAnexos::TfrmAnexos(QWidget *owner) : TClsCustomDialog(owner)
     auto *layout = new QVBoxLayout(pnArea);
     auto *top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Cliente"), pnArea));
-    cmbCliente = new QComboBox(pnArea);
-    cmbCliente->setMinimumWidth(360);
-    top->addWidget(cmbCliente, 1);
+    CLIENTE_LKP = new TCmQuery(this);
+    CLIENTE_LKP->SetName(QStringLiteral("CLIENTE_LKP"));
+    CLIENTE_LKP->SetSQL(QStringLiteral("select ID, CODIGO, NOME, CNPJ_CPF, ENDERECO, NUMERO, COMPLEMENTO, BAIRRO, CIDADE, "
+                                       "UF, CEP from CLIENTE where DESATIVACAO_DATA is null order by CODIGO"));
+    if (ClsDBDataModule)
+        CLIENTE_LKP->SetDatabase(ClsDBDataModule->dbMain());
+    CLIENTE_LKP->SetTransaction(transaction_);
+    edtKeySelector = new TCmTavinEdit(pnArea);
+    edtKeySelector->setObjectName(QStringLiteral("edtKeySelector"));
+    edtKeySelector->setMaxLength(8);
+    edtKeySelector->setFixedWidth(90);
+    edtKeySelector->SetLookUpDataSet(CLIENTE_LKP);
+    edtKeySelector->SetLookUpKeyField(QStringLiteral("CODIGO"));
+    edtKeySelector->SetLookUpShowFields(
+        QStringLiteral("CODIGO;NOME;CNPJ_CPF;ENDERECO;NUMERO;COMPLEMENTO;BAIRRO;CIDADE;UF;CEP"));
+    edtKeySelector->SetLookUpResultField(QStringLiteral("NOME"));
+    edtKeySelector->SetLookUpCaption(QStringLiteral("Pesquisa Clientes"));
+    top->addWidget(edtKeySelector);
+    bbtSelector = toolButton(pnArea, QStringLiteral("..."));
+    bbtSelector->setFixedWidth(28);
+    top->addWidget(bbtSelector);
+    lblSelectorDesc = new QLabel(pnArea);
+    lblSelectorDesc->setMinimumWidth(300);
+    top->addWidget(lblSelectorDesc, 1);
     btnEnviarLote = toolButton(pnArea, QStringLiteral("Iniciar envio lote de [ 0 ] fatura(s)"));
     btnEnviarLote->setVisible(false);
     top->addWidget(btnEnviarLote);
@@ -151,6 +178,7 @@ TfrmAnexos::TfrmAnexos(QWidget *owner) : TClsCustomDialog(owner)
 
     auto *split = new QSplitter(Qt::Horizontal, pnArea);
     auto *left = new QWidget(split);
+    left->setObjectName(QStringLiteral("pnlPastas"));
     auto *leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
     auto *folderButtons = new QHBoxLayout;
@@ -222,6 +250,7 @@ TfrmAnexos::TfrmAnexos(QWidget *owner) : TClsCustomDialog(owner)
     auto *vertical = new QSplitter(Qt::Vertical, pnArea);
     vertical->addWidget(split);
     auto *bottom = new QWidget(vertical);
+    bottom->setObjectName(QStringLiteral("CmPanel3"));
     auto *bottomLayout = new QVBoxLayout(bottom);
     bottomLayout->setContentsMargins(0, 0, 0, 0);
     Uploads = new TFileUploadPanel({QStringLiteral("Código"), QStringLiteral("Arquivo"), QStringLiteral("Tamanho"),
@@ -254,17 +283,17 @@ TfrmAnexos::TfrmAnexos(QWidget *owner) : TClsCustomDialog(owner)
         connect(action, &QAction::triggered, this, std::move(run));
         return action;
     };
-    addAction(QStringLiteral("Adicionar arquivo..."), [this] { SolicitarArquivo({}, {}); });
-    addAction(QStringLiteral("Editar informações arquivo..."), [this] { EditarSelecionado(); });
-    addAction(QStringLiteral("Excluir arquivo"), [this] { ExcluirSelecionados(); });
-    addAction(QStringLiteral("Enviar arquivo para web"), [this] { EnviarSelecionados(); });
-    addAction(QStringLiteral("Copiar endereço para visualizar/assinar Arquivo"), [this] {
+    mnuAdicionarArquivo = addAction(QStringLiteral("Adicionar arquivo..."), [this] { SolicitarArquivo({}, {}); });
+    mnuEditarArquivo = addAction(QStringLiteral("Editar informações arquivo..."), [this] { EditarSelecionado(); });
+    mnuExcluirArquivo = addAction(QStringLiteral("Excluir arquivo"), [this] { ExcluirSelecionados(); });
+    mnuEnviarWeb = addAction(QStringLiteral("Enviar arquivo para web"), [this] { EnviarSelecionados(); });
+    mnuCopiarEndereco = addAction(QStringLiteral("Copiar endereço para visualizar/assinar Arquivo"), [this] {
         const QString url = GerarEnderecoArquivo();
         if (!url.isEmpty())
             QApplication::clipboard()->setText(url);
     });
-    addAction(QStringLiteral("Abrir arquivo..."), [this] { AbrirArquivo(); });
-    addAction(QStringLiteral("Restaurar arquivo..."), [this] {
+    mnuAbrirArquivo = addAction(QStringLiteral("Abrir arquivo..."), [this] { AbrirArquivo(); });
+    mnuRestaurarArquivo = addAction(QStringLiteral("Restaurar arquivo..."), [this] {
         const QList<int> ids = SelectedFileIds();
         if (ids.size() != 1 || !PodeGerenciarArquivos())
             return;
@@ -278,18 +307,19 @@ TfrmAnexos::TfrmAnexos(QWidget *owner) : TClsCustomDialog(owner)
         if (!target.isEmpty())
             RestaurarArquivo(target);
     });
-    addAction(QStringLiteral("Comprovante de visualização..."), [this] { ComprovanteVisualizacao(); });
-    addAction(QStringLiteral("Histório do arquivo..."), [this] {
+    mnuComprovante = addAction(QStringLiteral("Comprovante de visualização..."), [this] { ComprovanteVisualizacao(); });
+    mnuHistorico = addAction(QStringLiteral("Histório do arquivo..."), [this] {
         const QList<int> ids = SelectedFileIds();
         if (ids.size() == 1)
             ShowRecordHistory(Name(), ids.first());
     });
 
-    connect(cmbCliente, &QComboBox::currentIndexChanged, this, [this] {
-        if (treeReady_)
-            ListarArquivos();
-    });
+    connect(bbtSelector, &QAbstractButton::clicked, edtKeySelector, [this] { edtKeySelector->CtrlEnter(); });
+    // After the find window (chosen or not) and after a typed code, the selector's client is the window's.
+    edtKeySelector->OnCloseDialog = [this](TCmTavinCustom *) { ChooseCurrentClient(); };
+    edtKeySelector->OnExit = [this](TCmTavinCustom *) { ChooseTypedClient(); };
     connect(CmTreeView, &QTreeWidget::currentItemChanged, this, [this] { NodeChanged(); });
+    connect(FolderFilesListView, &QTreeWidget::itemSelectionChanged, this, &TfrmAnexos::HabilitarItensArquivo);
     connect(spdNovaPasta, &QAbstractButton::clicked, this, &TfrmAnexos::NovaPasta);
     connect(spdRenomearPasta, &QAbstractButton::clicked, this, &TfrmAnexos::RenomearPasta);
     connect(spdDeletePasta, &QAbstractButton::clicked, this, &TfrmAnexos::ExcluirPasta);
@@ -349,12 +379,19 @@ TfrmAnexos::~TfrmAnexos()
 
 // ---------------------------------------------------------------- life cycle
 
+void TfrmAnexos::FormCreate()
+{
+    TClsCustomDialog::FormCreate();
+    KeepWindowPlacement(this, {QStringLiteral("CmPanel3.Height"), QStringLiteral("pnlPastas.Width")});
+}
+
 void TfrmAnexos::DoShow()
 {
     TClsCustomDialog::DoShow();
     if (opened_)
         return;
     opened_ = true;
+    UseFindWindowForLookUp(edtKeySelector);
     try {
         paidGate_ = ReadFileListPaidGate(transaction_);
         gates_ = ReadInvoicingGates(transaction_);
@@ -375,6 +412,10 @@ void TfrmAnexos::DoShow()
         const QString stored = ClsDBDataModule->GetParamFor(
             QStringLiteral("APELIDO"), QString::number(currentUserId()), QStringLiteral("8"));
         SetClient(stored.toInt());
+    }
+    if (ClientId() <= 0 && CLIENTE_LKP->Active() && !CLIENTE_LKP->IsEmpty()) {
+        CLIENTE_LKP->First();
+        SetClient(CLIENTE_LKP->FieldByName(QStringLiteral("ID"))->AsInteger());
     }
     AtualizarUltimaSincronizacao();
     treeReady_ = true;
@@ -403,30 +444,57 @@ void TfrmAnexos::FormClose(TCloseAction &action)
 
 void TfrmAnexos::LoadClients()
 {
-    const QSignalBlocker block(cmbCliente);
-    cmbCliente->clear();
-    auto sql = FileStatement(transaction_, QStringLiteral("select ID, CODIGO, NOME from CLIENTE where DESATIVACAO_DATA is "
-                                                          "null order by CODIGO"));
-    for (sql->ExecQuery(); !sql->Eof(); sql->Next())
-        cmbCliente->addItem(sql->FieldByName(QStringLiteral("CODIGO")).AsString() + QStringLiteral(" - ")
-                                + sql->FieldByName(QStringLiteral("NOME")).AsString(),
-                            QVariantList{sql->FieldByName(QStringLiteral("ID")).AsInteger(),
-                                         sql->FieldByName(QStringLiteral("CODIGO")).AsString()});
-    sql->Close();
+    CLIENTE_LKP->Close();
+    CLIENTE_LKP->Open();
+    // The find window heads its columns with these.
+    const char *const labels[][2] = {{"CODIGO", "Código"},     {"NOME", "Nome"},        {"CNPJ_CPF", "CNPJ/CPF"},
+                                     {"ENDERECO", "Endereço"}, {"NUMERO", "Número"},    {"COMPLEMENTO", "Complemento"},
+                                     {"BAIRRO", "Bairro"},     {"CIDADE", "Cidade"},    {"UF", "UF"},
+                                     {"CEP", "CEP"}};
+    for (const auto &label : labels)
+        CLIENTE_LKP->FieldByName(QString::fromLatin1(label[0]))->SetDisplayLabel(QString::fromUtf8(label[1]));
+}
+
+void TfrmAnexos::ChooseCurrentClient()
+{
+    // The find window leaves the data set on the chosen row; a cancelled one on the client before.
+    if (CLIENTE_LKP->Active() && !CLIENTE_LKP->IsEmpty()
+        && CLIENTE_LKP->FieldByName(QStringLiteral("CODIGO"))->AsString() == edtKeySelector->text().trimmed()) {
+        SetClient(CLIENTE_LKP->FieldByName(QStringLiteral("ID"))->AsInteger());
+        return;
+    }
+    ChooseTypedClient();
+}
+
+void TfrmAnexos::ChooseTypedClient()
+{
+    const QString code = edtKeySelector->text().trimmed();
+    if (!code.isEmpty() && code != clientCode_ && CLIENTE_LKP->Active()
+        && CLIENTE_LKP->Locate(QStringLiteral("CODIGO"), code)
+        && CLIENTE_LKP->FieldByName(QStringLiteral("CODIGO"))->AsString() == code) {
+        SetClient(CLIENTE_LKP->FieldByName(QStringLiteral("ID"))->AsInteger());
+        return;
+    }
+    // A code of no active client: the client shown stays.
+    edtKeySelector->SetText(clientCode_);
 }
 
 void TfrmAnexos::SetClient(int clientId)
 {
-    for (int i = 0; i < cmbCliente->count(); ++i)
-        if (cmbCliente->itemData(i).toList().value(0).toInt() == clientId) {
-            cmbCliente->setCurrentIndex(i);
-            return;
-        }
+    if (!CLIENTE_LKP->Active() || !CLIENTE_LKP->Locate(QStringLiteral("ID"), clientId))
+        return;
+    const bool changed = clientId != clientId_;
+    clientId_ = clientId;
+    clientCode_ = CLIENTE_LKP->FieldByName(QStringLiteral("CODIGO"))->AsString();
+    edtKeySelector->SetText(clientCode_);
+    lblSelectorDesc->setText(CLIENTE_LKP->FieldByName(QStringLiteral("NOME"))->AsString());
+    if (changed && treeReady_)
+        ListarArquivos();
 }
 
-int TfrmAnexos::ClientId() const { return cmbCliente->currentData().toList().value(0).toInt(); }
+int TfrmAnexos::ClientId() const { return clientId_; }
 
-QString TfrmAnexos::ClientCode() const { return cmbCliente->currentData().toList().value(1).toString(); }
+QString TfrmAnexos::ClientCode() const { return clientCode_; }
 
 bool TfrmAnexos::Permitted(int routine, bool dialog) const
 {
@@ -466,6 +534,9 @@ void TfrmAnexos::MontarArvore()
     auto *root = new QTreeWidgetItem(CmTreeView, {kFolderRootText});
     root->setData(0, kFolderRole, 0);
     root->setData(0, kIndexRole, -1);
+    const QIcon icons[] = {FolderIcon(TFolderAccess::Open), FolderIcon(TFolderAccess::Protected),
+                           FolderIcon(TFolderAccess::Locked)};
+    root->setIcon(0, icons[0]);
     QList<QTreeWidgetItem *> nodes;
     for (int i = 0; i < tree_.size(); ++i) {
         const TFolderNode &node = tree_.at(i);
@@ -473,13 +544,11 @@ void TfrmAnexos::MontarArvore()
         auto *item = new QTreeWidgetItem(parent, {node.Row.TITULO});
         item->setData(0, kFolderRole, node.Row.ID);
         item->setData(0, kIndexRole, i);
+        item->setIcon(0, icons[int(node.Access)]);
         if (node.Access == TFolderAccess::Protected)
-            item->setForeground(0, QColor(0, 0, 160));
+            item->setToolTip(0, QStringLiteral("Pasta protegida por um supervisor"));
         else if (node.Access == TFolderAccess::Locked)
-            item->setForeground(0, QColor(160, 0, 0));
-        if (node.Access != TFolderAccess::Open)
-            item->setText(0, node.Row.TITULO + (node.Access == TFolderAccess::Locked ? QStringLiteral("  [bloqueada]")
-                                                                                    : QStringLiteral("  [protegida]")));
+            item->setToolTip(0, QStringLiteral("Pasta protegida por um supervisor: sem acesso"));
         nodes << item;
     }
     CmTreeView->expandAll();
@@ -526,10 +595,19 @@ void TfrmAnexos::NodeChanged()
         ListarArquivos();
 }
 
-void TfrmAnexos::SetFileButtons(bool enabled)
+void TfrmAnexos::HabilitarItensArquivo()
 {
-    for (TCmButton *button : {spdNovoArquivo, spdEditarArquivo, spdApagarArquivo, spdRenomearPasta, spdDeletePasta})
-        button->setEnabled(enabled);
+    // A locked folder's files and the folder itself are out of reach; several files at once can
+    // be deleted and sent, not edited, opened, restored or shown one by one.
+    const bool locked = SelectedAccess() == TFolderAccess::Locked;
+    const QList<QTreeWidgetItem *> selected = FolderFilesListView->selectedItems();
+    const bool several = selected.size() > 1;
+    for (TCmButton *button : {spdNovoArquivo, spdApagarArquivo, spdRenomearPasta, spdDeletePasta})
+        button->setEnabled(!locked);
+    spdEditarArquivo->setEnabled(!locked && !several);
+    for (QAction *action : {mnuEditarArquivo, mnuRestaurarArquivo, mnuAbrirArquivo, mnuHistorico})
+        action->setEnabled(!several);
+    mnuComprovante->setEnabled(selected.size() == 1 && selected.first()->data(0, kViewedRole).toBool());
 }
 
 // ---------------------------------------------------------------- folders
@@ -562,7 +640,7 @@ void TfrmAnexos::NovaPasta()
     dialog->EdtPasta->setText(QStringLiteral("Nova pasta"));
     dialog->AddMode = true;
     for (int i = 0; i < node->childCount(); ++i)
-        dialog->Siblings << node->child(i)->data(0, Qt::DisplayRole).toString().section(QStringLiteral("  ["), 0, 0);
+        dialog->Siblings << node->child(i)->text(0);
     dialog->ShowModal();
     if (!dialog->Confirmed)
         return;
@@ -812,7 +890,7 @@ void TfrmAnexos::ListarArquivos()
     files_.clear();
     const bool locked = SelectedAccess() == TFolderAccess::Locked;
     pnlPastaProtegida->setVisible(locked);
-    SetFileButtons(!locked);
+    HabilitarItensArquivo();
     const int folder = SelectedFolderId();
     if (locked || folder <= 0 || ClientId() <= 0)
         return;
@@ -826,6 +904,7 @@ void TfrmAnexos::ListarArquivos()
     for (const TFileItem &file : files_) {
         auto *item = new QTreeWidgetItem(FolderFilesListView, file.Columns);
         item->setData(0, Qt::UserRole, file.ID);
+        item->setData(0, kViewedRole, file.Viewed());
         if (file.Viewed())
             item->setForeground(0, QColor(0, 110, 0));
     }

@@ -18,8 +18,8 @@
 #include "portal/files/file_list.h"
 #include "registry/core/options.h"
 
+class QAction;
 class QCheckBox;
-class QComboBox;
 class QLabel;
 class QLineEdit;
 class QTimer;
@@ -28,6 +28,8 @@ class QTreeWidgetItem;
 
 namespace tarvix {
 
+class TCmQuery;
+class TCmTavinEdit;
 class TFileUploadPanel;
 class TOrvIBTransaction;
 
@@ -37,7 +39,11 @@ public:
     explicit TfrmAnexos(QWidget *owner = nullptr);
     ~TfrmAnexos() override;
 
-    QComboBox *cmbCliente = nullptr;
+    // The client: its code typed or chosen in the find window over the active clients, its name beside.
+    TCmTavinEdit *edtKeySelector = nullptr;
+    TCmButton *bbtSelector = nullptr;
+    QLabel *lblSelectorDesc = nullptr;
+    TCmQuery *CLIENTE_LKP = nullptr;
     QTreeWidget *CmTreeView = nullptr;
     QLineEdit *edtPastaAtiva = nullptr;
     QLabel *pnlPastaProtegida = nullptr;
@@ -49,6 +55,10 @@ public:
     TCmButton *spdNovoArquivo = nullptr, *spdEditarArquivo = nullptr, *spdApagarArquivo = nullptr;
     TCmButton *btnEnviarLote = nullptr, *btnConfirmacaoLeitura = nullptr;
     TCmButton *btnSincronizar = nullptr;
+    // The file list's menu.
+    QAction *mnuAdicionarArquivo = nullptr, *mnuEditarArquivo = nullptr, *mnuExcluirArquivo = nullptr;
+    QAction *mnuEnviarWeb = nullptr, *mnuCopiarEndereco = nullptr, *mnuAbrirArquivo = nullptr;
+    QAction *mnuRestaurarArquivo = nullptr, *mnuComprovante = nullptr, *mnuHistorico = nullptr;
     QLabel *lblSincronizando = nullptr, *lblUltimaSinc = nullptr;
     TFileUploadPanel *Uploads = nullptr;
 
@@ -81,6 +91,8 @@ public:
     bool PodeGerenciarArquivos(bool notice = true);
     void ListarArquivos();
     void OrdenarPorColuna(int column);
+    // The file buttons and menu items as the selected node and the selected files allow.
+    void HabilitarItensArquivo();
     const QList<TFileItem> &Files() const { return files_; }
     // Selects the listed file rows with these ARQUIVO IDs.
     void SelectFiles(const QList<int> &ids);
@@ -113,6 +125,7 @@ public:
     std::function<void(class TfrmAnexoArquivo *)> PrepareFileDialog;
 
 protected:
+    void FormCreate() override;
     void DoShow() override;
     bool CloseQuery() override;
     void FormClose(TCloseAction &action) override;
@@ -126,11 +139,13 @@ private:
     QTreeWidgetItem *SelectedNode() const;
     int NodeIndex(const QTreeWidgetItem *node) const;
     void NodeChanged();
-    void SetFileButtons(bool enabled);
     void AdicionarArquivo(class TfrmAnexoArquivo &dialog);
     void EditarArquivo(class TfrmAnexoArquivo &dialog);
     TSendFile SendFileOf(int arquivoId);
     void LoadClients();
+    // The client of the selector's code; the previous one stays when the code names none.
+    void ChooseTypedClient();
+    void ChooseCurrentClient();
     void SyncMessage(qintptr wParam);
 
     TOrvIBTransaction *transaction_ = nullptr;
@@ -138,6 +153,8 @@ private:
     TInvoicingGates gates_;
     bool paidGate_ = false;
     QDate serverDate_;
+    int clientId_ = 0;
+    QString clientCode_;
     QList<TFolderNode> tree_;
     QList<TFileItem> files_;
     int sortColumn_ = 1;

@@ -11,6 +11,7 @@
 #include "controls/buttons/cm_button.h"
 #include "controls/labels/cm_panel.h"
 #include "framework/ui/orvmessage.h"
+#include "portal/files/list_sort.h"
 #include "portal/invoices/batch_store.h"
 #include "registry/core/dm_tarvix.h"
 
@@ -18,27 +19,10 @@ namespace tarvix {
 
 namespace {
 
-// Codes compare as numbers where they are, dates as year, month, day; the rest as text.
-class TBatchItem : public QTreeWidgetItem {
-public:
-    using QTreeWidgetItem::QTreeWidgetItem;
-    bool operator<(const QTreeWidgetItem &other) const override
-    {
-        const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
-        const QString a = text(column), b = other.text(column);
-        if (column == 1) {
-            bool okA = false, okB = false;
-            const qlonglong na = a.toLongLong(&okA), nb = b.toLongLong(&okB);
-            if (okA && okB)
-                return na < nb;
-        }
-        if (column == 4) {
-            const auto key = [](const QString &t) { return t.size() < 10 ? QString() : t.mid(6, 4) + t.mid(3, 2) + t.left(2); };
-            return key(a) < key(b);
-        }
-        return a.compare(b, Qt::CaseInsensitive) < 0;
-    }
-};
+// Codes and invoice numbers compare as numbers, dates as dates, the rest as text.
+const QList<TColumnOrder> kBatchOrders = {TColumnOrder::Text,   TColumnOrder::Number, TColumnOrder::Text,
+                                          TColumnOrder::Number, TColumnOrder::Date,   TColumnOrder::Text,
+                                          TColumnOrder::Date};
 
 } // namespace
 
@@ -57,7 +41,7 @@ TfrmEnvioLoteFatura::TfrmEnvioLoteFatura(QWidget *owner) : TClsCustomDialog(owne
     const int widths[] = {26, 65, 175, 65, 70, 200, 150};
     for (int c = 0; c < 7; ++c)
         ListFatura->setColumnWidth(c, widths[c]);
-    ListFatura->setSortingEnabled(true);
+    SortOnHeaderClicks(ListFatura);
     layout->addWidget(ListFatura, 1);
     lblContagem = new QLabel(pnArea);
     layout->addWidget(lblContagem);
@@ -91,15 +75,17 @@ void TfrmEnvioLoteFatura::Fill()
     ListFatura->clear();
     if (Transaction)
         for (const TPendingBatch &row : LoadPendingBatches(Transaction)) {
-            auto *item = new TBatchItem(ListFatura, QStringList{QString(), row.Codigo, row.Nome, row.NumeroFatura,
+            auto *item = new TOrderedListItem(ListFatura, QStringList{QString(), row.Codigo, row.Nome, row.NumeroFatura,
                                                                 row.Vencimento.toString(QStringLiteral("dd/MM/yyyy")),
                                                                 row.EmitidoPor,
-                                                                row.Criado.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))});
+                                                                row.Criado.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))},
+                                                    kBatchOrders);
             item->setCheckState(0, Qt::Unchecked);
             item->setData(0, Qt::UserRole, row.ID);
             item->setData(0, Qt::UserRole + 1, row.ArquivoId);
             item->setData(0, Qt::UserRole + 2, row.FaturaId);
         }
+    KeepListSorted(ListFatura);
     UpdateState();
 }
 

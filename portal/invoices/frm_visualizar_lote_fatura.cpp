@@ -11,6 +11,8 @@
 #include <QVBoxLayout>
 
 #include "controls/buttons/cm_button.h"
+#include "controls/edits/tavin_custom.h"
+#include "framework/data/cm_query.h"
 #include "controls/labels/cm_panel.h"
 #include "framework/data/orv_ib_transaction.h"
 #include "framework/data/transaction_params.h"
@@ -20,8 +22,10 @@
 #include "portal/files/file_dialogs.h"
 #include "portal/files/file_list.h"
 #include "portal/files/file_upload_panel.h"
+#include "portal/files/find_lookup.h"
+#include "portal/files/list_sort.h"
+#include "portal/files/window_placement.h"
 #include "portal/files/file_sql.h"
-#include "portal/files/folder_store.h"
 #include "portal/sync/portal_sync_hooks.h"
 #include "portal/sync/sync_state.h"
 #include "portal/sync/sync_threads.h"
@@ -35,6 +39,11 @@ namespace {
 const QString kViewerFields = QStringLiteral(
     "select A.*, AR.*, AR.ID as ARQUIVOID, A.ID as ANEXOID, C.CODIGO, C.NOME, C.TEL_DDD, C.TEL, C.ENDERECO, C.NUMERO, "
     "C.RESP, U.USUARIO");
+
+// Codes as numbers; the dates of publication, expiry, view and notice as dates; sizes by value.
+const QList<TColumnOrder> kViewerOrders = {TColumnOrder::Number, TColumnOrder::Text, TColumnOrder::Text,
+                                           TColumnOrder::Date,   TColumnOrder::Date, TColumnOrder::Size,
+                                           TColumnOrder::Text,   TColumnOrder::Date, TColumnOrder::Date};
 
 QDate typedDate(const QLineEdit *edit) { return QDate::fromString(edit->text().trimmed(), QStringLiteral("dd/MM/yyyy")); }
 
@@ -122,11 +131,28 @@ TfrmVisualizarLoteFatura::TfrmVisualizarLoteFatura(QWidget *owner) : TClsCustomD
     edtVenctoFim = new QLineEdit(grpPesquisa);
     for (QLineEdit *edit : {edtEmissaoIni, edtEmissaoFim, edtVenctoIni, edtVenctoFim})
         edit->setPlaceholderText(QStringLiteral("dd/mm/aaaa"));
-    cmbPasta = new QComboBox(grpPesquisa);
+    CATEGORIA = new TCmQuery(this);
+    CATEGORIA->SetName(QStringLiteral("CATEGORIA"));
+    CATEGORIA->SetSQL(QStringLiteral("select * from CATEGORIA order by TITULO"));
+    if (ClsDBDataModule)
+        CATEGORIA->SetDatabase(ClsDBDataModule->dbMain());
+    CATEGORIA->SetTransaction(transaction_);
+    edtPasta = new TCmTavinEdit(grpPesquisa);
+    edtPasta->setObjectName(QStringLiteral("edtPasta"));
+    edtPasta->SetReadOnly(true);
+    edtPasta->SetLookUpDataSet(CATEGORIA);
+    edtPasta->SetLookUpKeyField(QStringLiteral("TITULO"));
+    edtPasta->SetLookUpShowFields(QStringLiteral("TITULO"));
+    edtPasta->SetLookUpResultField(QStringLiteral("TITULO"));
+    edtPasta->SetLookUpCaption(QStringLiteral("Pesquisa Pastas"));
+    btnPasta = new TCmButton(grpPesquisa);
+    btnPasta->setText(QStringLiteral("..."));
+    btnPasta->setFixedWidth(28);
+    connect(btnPasta, &QAbstractButton::clicked, edtPasta, [this] { edtPasta->CtrlEnter(); });
     const QList<QPair<QRadioButton *, QList<QWidget *>>> rows = {{rdbFatura, {edtNumIni, edtNumFim}},
                                                                  {rdbEmissao, {edtEmissaoIni, edtEmissaoFim}},
                                                                  {rdbVencto, {edtVenctoIni, edtVenctoFim}},
-                                                                 {rdbPasta, {cmbPasta}}};
+                                                                 {rdbPasta, {edtPasta, btnPasta}}};
     int r = 1;
     for (const auto &row : rows) {
         grid->addWidget(row.first, r, 0);
@@ -153,6 +179,7 @@ TfrmVisualizarLoteFatura::TfrmVisualizarLoteFatura(QWidget *owner) : TClsCustomD
                                  QStringLiteral("Visualizado por"), QStringLiteral("Visualizado em"),
                                  QStringLiteral("Notificado em")});
     CmListView->setContextMenuPolicy(Qt::ActionsContextMenu);
+    SortOnHeaderClicks(CmListView);
     auto *remove = new QAction(QStringLiteral("Excluir fatura..."), CmListView);
     CmListView->addAction(remove);
     layout->addWidget(CmListView, 1);
@@ -174,6 +201,12 @@ TfrmVisualizarLoteFatura::TfrmVisualizarLoteFatura(QWidget *owner) : TClsCustomD
 
 TfrmVisualizarLoteFatura::~TfrmVisualizarLoteFatura() = default;
 
+void TfrmVisualizarLoteFatura::FormCreate()
+{
+    TClsCustomDialog::FormCreate();
+    KeepWindowPlacement(this);
+}
+
 void TfrmVisualizarLoteFatura::MostrarArquivosDoPai(int parentAnexoId)
 {
     parentAnexoId_ = parentAnexoId;
@@ -194,10 +227,13 @@ TViewerFilter TfrmVisualizarLoteFatura::Filter() const
 void TfrmVisualizarLoteFatura::DoShow()
 {
     TClsCustomDialog::DoShow();
+    UseFindWindowForLookUp(edtPasta);
+    if (!transaction_->InTransaction())
+        transaction_->StartTransaction();
     gates_ = ReadInvoicingGates(transaction_);
-    cmbPasta->clear();
-    for (const TFolderRow &row : TFolderStore(transaction_).Load())
-        cmbPasta->addItem(row.TITULO, row.ID);
+    CATEGORIA->Close();
+    CATEGORIA->Open();
+    CATEGORIA->FieldByName(QStringLiteral("TITULO"))->SetDisplayLabel(QStringLiteral("Pasta"));
     for (QRadioButton *radio : {rdbFatura, rdbEmissao, rdbVencto})
         radio->setEnabled(gates_.V106);
     RestoreFilters();
@@ -228,9 +264,17 @@ void TfrmVisualizarLoteFatura::RestoreFilters()
     bool ok = false;
     const int status = param("LT_FAT_STATUS").toInt(&ok);
     rdgStatus->setCurrentIndex(ok && status >= 0 && status <= 2 ? status : 1);
-    const int folder = cmbPasta->findData(param("LT_PASTA").toInt());
-    if (folder >= 0)
-        cmbPasta->setCurrentIndex(folder);
+    if (CATEGORIA->Active() && CATEGORIA->Locate(QStringLiteral("ID"), param("LT_PASTA").toInt()))
+        edtPasta->SetText(CATEGORIA->FieldByName(QStringLiteral("TITULO"))->AsString());
+    else
+        edtPasta->SetText(QString());
+}
+
+int TfrmVisualizarLoteFatura::ChosenFolder() const
+{
+    if (!CATEGORIA->Active() || CATEGORIA->IsEmpty() || edtPasta->text().isEmpty())
+        return 0;
+    return CATEGORIA->FieldByName(QStringLiteral("ID"))->AsInteger();
 }
 
 void TfrmVisualizarLoteFatura::StoreFilters()
@@ -245,7 +289,7 @@ void TfrmVisualizarLoteFatura::StoreFilters()
     store("LT_FAT_DT_FIM", edtEmissaoFim->text());
     store("LT_FAT_DTVC_INI", edtVenctoIni->text());
     store("LT_FAT_DTVC_FIM", edtVenctoFim->text());
-    store("LT_PASTA", cmbPasta->currentData().toString());
+    store("LT_PASTA", QString::number(ChosenFolder()));
     const char *tipo = rdbFatura->isChecked() ? "N" : rdbEmissao->isChecked() ? "E" : rdbVencto->isChecked() ? "V" : "P";
     store("LT_FAT_TIPO", QString::fromLatin1(tipo));
 }
@@ -253,6 +297,7 @@ void TfrmVisualizarLoteFatura::StoreFilters()
 void TfrmVisualizarLoteFatura::FormClose(TCloseAction &action)
 {
     StoreFilters();
+    CATEGORIA->Close();
     if (transaction_->InTransaction())
         transaction_->Rollback();
     if (!IsModal())
@@ -288,7 +333,7 @@ void TfrmVisualizarLoteFatura::Pesquisar()
                 sql->ParamByName(QStringLiteral("VENCTO_FINAL")).SetAsDate(typedDate(edtVenctoFim));
                 break;
             case TViewerFilter::Pasta:
-                sql->ParamByName(QStringLiteral("CATEGORIA")).SetAsInteger(cmbPasta->currentData().toInt());
+                sql->ParamByName(QStringLiteral("CATEGORIA")).SetAsInteger(ChosenFolder());
                 break;
             }
         }
@@ -297,7 +342,7 @@ void TfrmVisualizarLoteFatura::Pesquisar()
             const int qtd = sql->FieldByName(QStringLiteral("QTD")).AsInteger();
             const bool paid = query.Gate162 && qtd < 1 && sql->FieldIndex(QStringLiteral("QUITADO")) >= 0
                               && text("QUITADO") == QLatin1String("S");
-            auto *item = new QTreeWidgetItem(
+            auto *item = new TOrderedListItem(
                 CmListView,
                 QStringList{text("CODIGO"), text("NOME"), text("DESCRICAO"),
                             sql->FieldByName(QStringLiteral("DATAREF")).AsDate().toString(QStringLiteral("dd/MM/yyyy")),
@@ -306,7 +351,8 @@ void TfrmVisualizarLoteFatura::Pesquisar()
                             ViewedText(sql->FieldByName(QStringLiteral("LAST_VIEW_DATE")).AsDate(),
                                        sql->FieldByName(QStringLiteral("LAST_VIEW_TIME")).AsVariant().toTime()),
                             NotifiedText(sql->FieldByName(QStringLiteral("ENVIO_DATA")).AsDate(),
-                                         paid ? kPaidNote : QString())});
+                                         paid ? kPaidNote : QString())},
+                kViewerOrders);
             item->setData(0, Qt::UserRole, sql->FieldByName(QStringLiteral("ANEXOID")).AsInteger());
             item->setData(0, Qt::UserRole + 1, sql->FieldByName(QStringLiteral("ARQUIVOID")).AsInteger());
             item->setToolTip(0, QStringLiteral("Endereço: ") + text("ENDERECO") + QStringLiteral(", ") + text("NUMERO")
@@ -319,6 +365,7 @@ void TfrmVisualizarLoteFatura::Pesquisar()
     } catch (const std::exception &) {
         // The list stays as far as it got.
     }
+    KeepListSorted(CmListView);
 }
 
 void TfrmVisualizarLoteFatura::ExcluirSelecionados()

@@ -18,6 +18,9 @@ class QWidget;
 
 namespace tarvix {
 
+class TCmButton;
+class TCmQuery;
+class TCmTavinEdit;
 class TOrvIBTransaction;
 
 enum class TViewerFilter { Numero, Emissao, Vencimento, Pasta };
@@ -43,7 +46,10 @@ public:
     QLineEdit *edtNumIni = nullptr, *edtNumFim = nullptr;
     QLineEdit *edtEmissaoIni = nullptr, *edtEmissaoFim = nullptr;
     QLineEdit *edtVenctoIni = nullptr, *edtVenctoFim = nullptr;
-    QComboBox *cmbPasta = nullptr;
+    // The chosen folder: the current row of CATEGORIA, picked through the find window over its titles.
+    TCmTavinEdit *edtPasta = nullptr;
+    TCmButton *btnPasta = nullptr;
+    TCmQuery *CATEGORIA = nullptr;
     QTreeWidget *CmListView = nullptr;
 
     void MostrarArquivosDoPai(int parentAnexoId);
@@ -51,8 +57,11 @@ public:
     // Deletes the selected files on the portal (and locally as the portal and the views allow).
     void ExcluirSelecionados();
     TViewerFilter Filter() const;
+    // The ID of CATEGORIA's current row; 0 when there is none.
+    int ChosenFolder() const;
 
 protected:
+    void FormCreate() override;
     void DoShow() override;
     void FormClose(TCloseAction &action) override;
     bool WindowMessage(const TWindowMessageEvent &message) override;

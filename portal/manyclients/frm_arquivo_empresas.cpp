@@ -31,6 +31,7 @@
 #include "portal/files/file_sql.h"
 #include "portal/files/file_store.h"
 #include "portal/files/file_upload_panel.h"
+#include "portal/files/window_placement.h"
 #include "portal/files/portal_file_deleter.h"
 #include "portal/invoices/frm_visualizar_lote_fatura.h"
 #include "registry/attachments/attachment_store.h"
@@ -338,6 +339,7 @@ TfrmArquivoEmpresas::TfrmArquivoEmpresas(QWidget *owner) : TClsCustomDialog(owne
                                    split);
     split->addWidget(Grid);
     split->addWidget(Uploads);
+    Uploads->setObjectName(QStringLiteral("pnlUpload"));
     layout->addWidget(split, 1);
     btnOK->setVisible(false);
     btnCancel->setText(QStringLiteral("&Fechar"));
@@ -399,6 +401,12 @@ TfrmArquivoEmpresas::TfrmArquivoEmpresas(QWidget *owner) : TClsCustomDialog(owne
     if (!option_.Exportacao.CHAVE_EXP.isEmpty())
         Uploads->RefreshServerInfo(option_);
     resize(960, 620);
+}
+
+void TfrmArquivoEmpresas::FormCreate()
+{
+    TClsCustomDialog::FormCreate();
+    KeepWindowPlacement(this, {QStringLiteral("pnlUpload.Height")});
 }
 
 void TfrmArquivoEmpresas::DoShow()

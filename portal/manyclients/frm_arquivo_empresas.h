@@ -86,6 +86,7 @@ public:
     std::function<void(TfrmAnexoArquivoEmpresas *)> PrepareAddDialog;
 
 protected:
+    void FormCreate() override;
     void DoShow() override;
     bool CloseQuery() override;
     void FormClose(TCloseAction &action) override;

@@ -5,15 +5,22 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTreeWidget>
 
 #include "controls/buttons/cm_button.h"
+#include "controls/edits/tavin_custom.h"
+#include "forms/data/find_seam.h"
+#include "forms/search/find_form.h"
+#include "framework/data/cm_query.h"
+#include "platform/data/fields.h"
 #include "file_manager_fixture.h"
 #include "portal/files/file_dialogs.h"
 #include "portal/files/frm_anexos.h"
+#include "portal/files/list_sort.h"
 #include "portal/invoices/batch_store.h"
 #include "portal/invoices/frm_envio_lote_fatura.h"
 #include "portal/invoices/frm_visualizar_lote_fatura.h"
@@ -37,6 +44,31 @@ TEST(InvoicingGates, ComparedAsText)
         EXPECT_EQ(InvoicingGate(numero, QStringLiteral("1.57")), c.v157) << c.numero;
         EXPECT_EQ(InvoicingGate(numero, QStringLiteral("1.62")), c.v162) << c.numero;
     }
+}
+
+TEST(ListSort, ColumnsCompareAsWhatTheyShow)
+{
+    struct Case {
+        TColumnOrder order;
+        const char *a, *b;  // a sorts strictly before b
+    } cases[] = {
+        {TColumnOrder::Date, "31/12/2023", "01/01/2024"},
+        {TColumnOrder::Date, "15/02/2024", "01/03/2024"},
+        {TColumnOrder::Date, "-", "01/01/1990"},  // never viewed before every view
+        {TColumnOrder::Date, "02/05/2024 09:05:01", "02/05/2024 10:00:00"},
+        {TColumnOrder::Size, ",5 KB", "2,0 KB"},
+        {TColumnOrder::Size, "2,0 KB", "1500,0 KB"},
+        {TColumnOrder::Number, "9", "10"},
+        {TColumnOrder::Number, "00000009", "00000010"},
+        {TColumnOrder::Number, "77", "A1"},
+        {TColumnOrder::Text, "abc", "ABD"},
+    };
+    for (const Case &c : cases) {
+        const QString a = QString::fromLatin1(c.a), b = QString::fromLatin1(c.b);
+        EXPECT_TRUE(ColumnTextLess(c.order, a, b)) << c.a << " < " << c.b;
+        EXPECT_FALSE(ColumnTextLess(c.order, b, a)) << c.b << " < " << c.a;
+    }
+    EXPECT_FALSE(ColumnTextLess(TColumnOrder::Date, QStringLiteral("Nunca expira"), QStringLiteral("-")));
 }
 
 TEST(ManyClientsWire, JsonAndDeletionReply)
@@ -182,6 +214,78 @@ TEST_F(BatchesTest, ViewerFiltersByInvoiceNumberAndStatus)
     EXPECT_EQ(codes(), QStringList{"Fatura 3"});
     viewer->Close();
     EXPECT_EQ(module_->GetParam(QStringLiteral("LT_FAT_TIPO")), QStringLiteral("N"));
+}
+
+TEST_F(BatchesTest, ViewerSortsByWhatColumnsShowAndLooksUpItsFolder)
+{
+    Exec({QStringLiteral("update ARQUIVO set DATAREF = '2023-12-31' where ID = 201"),
+          QStringLiteral("update ARQUIVO set DATAREF = '2024-01-01' where ID = 202"),
+          QStringLiteral("update ARQUIVO set DATAREF = '2023-02-15' where ID = 203"),
+          QStringLiteral("update ANEXO set FILESIZE = 2048 where ID = 101"),
+          QStringLiteral("update ANEXO set FILESIZE = 1536000 where ID = 102"),
+          QStringLiteral("update ANEXO set FILESIZE = 512 where ID = 103"),
+          QStringLiteral("insert into CATEGORIA (ID, TITULO, DONOID, NIVEL) values (2, 'Contratos', 0, 0)"),
+          QStringLiteral("insert into ANEXO (ID, IDMD5, FILENAME, EXTENSION, FILESIZE, CONTENT, EXPIRA) values (104, "
+                         "'md5104', 'contrato', 'pdf', 10, 'x', '0000-00-00')"),
+          QStringLiteral("insert into ARQUIVO (ID, CATEGORIAID, ANEXOID, CLIENTEID, DESCRICAO, DATAREF) values (204, 2, "
+                         "104, 10, 'Contrato', current_date)")});
+    // The find window over the folders: the test picks the folder by its ID.
+    int pick = 1;
+    QString caption, fields;
+    const TLookUpFunction previous = FindFormExecute();
+    TClsFindForm::RegisterWithDataForms();
+    FindFormExecute() = [&](TDataSet *ds, const QString &shown, const QString &title, const QMetaObject *,
+                            const QMetaObject *) {
+        caption = title;
+        fields = shown;
+        return ds->Locate(QStringLiteral("ID"), pick);
+    };
+    struct Restore {
+        TLookUpFunction previous;
+        ~Restore() { FindFormExecute() = previous; }
+    } restore{previous};
+
+    TfrmVisualizarLoteFatura *viewer = CreateForm<TfrmVisualizarLoteFatura>(nullptr);
+    viewer->Show();
+    ASSERT_TRUE(viewer->rdbPasta->isChecked());
+    viewer->rdgStatus->setCurrentIndex(2);
+    viewer->btnPasta->click();
+    EXPECT_EQ(caption, QStringLiteral("Pesquisa Pastas"));
+    EXPECT_EQ(fields, QStringLiteral("TITULO"));
+    EXPECT_EQ(viewer->CATEGORIA->FieldByName(QStringLiteral("TITULO"))->DisplayLabel(), QStringLiteral("Pasta"));
+    EXPECT_EQ(viewer->edtPasta->text(), QStringLiteral("Faturas"));
+    viewer->Pesquisar();
+    const auto order = [&] {
+        QStringList texts;
+        for (int i = 0; i < viewer->CmListView->topLevelItemCount(); ++i)
+            texts << viewer->CmListView->topLevelItem(i)->text(2);
+        return texts;
+    };
+    ASSERT_EQ(order().size(), 3);
+    QHeaderView *header = viewer->CmListView->header();
+    emit header->sectionClicked(3);  // "Data": as dates, ascending
+    EXPECT_EQ(order(), (QStringList{"Fatura 3", "Fatura 1", "Fatura 2"}));
+    emit header->sectionClicked(3);  // again: descending
+    EXPECT_EQ(order(), (QStringList{"Fatura 2", "Fatura 1", "Fatura 3"}));
+    emit header->sectionClicked(5);  // "Tamanho": another column starts ascending, by size
+    EXPECT_EQ(order(), (QStringList{"Fatura 3", "Fatura 1", "Fatura 2"}));
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    viewer->Pesquisar();  // a new search keeps the chosen order
+    EXPECT_EQ(order(), (QStringList{"Fatura 3", "Fatura 1", "Fatura 2"}));
+
+    // Another folder through the look-up; it is remembered for the next time.
+    pick = 2;
+    viewer->btnPasta->click();
+    EXPECT_EQ(viewer->edtPasta->text(), QStringLiteral("Contratos"));
+    viewer->Pesquisar();
+    EXPECT_EQ(order(), QStringList{"Contrato"});
+    viewer->Close();
+    EXPECT_EQ(module_->GetParam(QStringLiteral("LT_PASTA")), QStringLiteral("2"));
+    TfrmVisualizarLoteFatura *again = CreateForm<TfrmVisualizarLoteFatura>(nullptr);
+    again->Show();
+    EXPECT_EQ(again->edtPasta->text(), QStringLiteral("Contratos"));
+    EXPECT_EQ(again->ChosenFolder(), 2);
+    again->Close();
 }
 
 class ManyClientsTest : public FileManagerTest {

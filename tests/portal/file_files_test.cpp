@@ -13,9 +13,18 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
+#include <QSplitter>
 
 #include "controls/buttons/cm_button.h"
+#include "controls/edits/tavin_custom.h"
+#include "controls/simple/orv_storage.h"
+#include "forms/data/find_seam.h"
+#include "forms/search/find_form.h"
+#include "framework/data/cm_query.h"
+#include "platform/data/fields.h"
+#include "forms/base/cls_form.h"
 #include "file_manager_fixture.h"
+#include "support/fake_portal_sync.h"
 #include "portal/files/file_choice.h"
 #include "portal/files/file_dialogs.h"
 #include "portal/files/file_list.h"
@@ -24,6 +33,10 @@
 #include "portal/files/frm_anexo_arquivo.h"
 #include "portal/files/frm_anexos.h"
 #include "portal/senders/upload_senders.h"
+#include "portal/sync/dm_sincronizar.h"
+#include "portal/sync/portal_sync_hooks.h"
+#include "platform/report/qr_prepared.h"
+#include "platform/report/quickrep.h"
 #include "taxes/pdfmerge/frm_pdftk_utils.h"
 #include "taxes/pdfmerge/pdf_merge.h"
 
@@ -297,6 +310,175 @@ TEST_F(FilesTest, ExpiredFilesShowOnlyWithTheSwitch)
     EXPECT_EQ(window_->Files().first().Columns.value(3), QStringLiteral("0,5 KB"));
 }
 
+TEST_F(FilesTest, ButtonsAndMenuItemsFollowTheSelectionAndTheNode)
+{
+    Exec({QStringLiteral("insert into ANEXO (ID, FILENAME, EXTENSION, FILESIZE, EXPIRA, QTD) values (1, 'a', 'pdf', 1, "
+                         "'0000-00-00', 0)"),
+          QStringLiteral("insert into ANEXO (ID, FILENAME, EXTENSION, FILESIZE, EXPIRA, QTD) values (2, 'b', 'pdf', 1, "
+                         "'0000-00-00', 2)"),
+          QStringLiteral("insert into ARQUIVO (ID, CATEGORIAID, ANEXOID, CLIENTEID, DESCRICAO, DATAREF) values (1, 1, 1, "
+                         "10, 'Não visto', current_date)"),
+          QStringLiteral("insert into ARQUIVO (ID, CATEGORIAID, ANEXOID, CLIENTEID, DESCRICAO, DATAREF) values (2, 1, 2, "
+                         "10, 'Visto', current_date)")});
+    window_->ListarArquivos();
+    ASSERT_EQ(window_->Files().size(), 2);
+    struct Case {
+        QList<int> selected;
+        bool single, receipt;
+    } cases[] = {
+        {{}, true, false},    // nothing chosen: single-file items tell the user to choose one
+        {{1}, true, false},   // one file nobody viewed: no receipt
+        {{2}, true, true},    // one viewed file: its receipt
+        {{1, 2}, false, false},
+        {{2}, true, true},    // back to one after several
+    };
+    for (const Case &c : cases) {
+        window_->SelectFiles(c.selected);
+        const QString label = QStringLiteral("%1 selected").arg(c.selected.size());
+        for (QAction *action : {window_->mnuEditarArquivo, window_->mnuAbrirArquivo, window_->mnuRestaurarArquivo,
+                                window_->mnuHistorico})
+            EXPECT_EQ(action->isEnabled(), c.single) << label.toStdString() << " " << action->text().toStdString();
+        EXPECT_EQ(window_->spdEditarArquivo->isEnabled(), c.single) << label.toStdString();
+        EXPECT_EQ(window_->mnuComprovante->isEnabled(), c.receipt) << label.toStdString();
+        // Deleting, sending and linking take several files at once.
+        for (QAction *action : {window_->mnuAdicionarArquivo, window_->mnuExcluirArquivo, window_->mnuEnviarWeb,
+                                window_->mnuCopiarEndereco})
+            EXPECT_TRUE(action->isEnabled()) << label.toStdString() << " " << action->text().toStdString();
+        for (TCmButton *button : {window_->spdNovoArquivo, window_->spdApagarArquivo})
+            EXPECT_TRUE(button->isEnabled()) << label.toStdString();
+    }
+
+    // A folder protected from this user: no file or folder button works there, whatever was
+    // chosen before; the root and an open folder give them back.
+    Exec({QStringLiteral("insert into ROTINA (ID, MODULOID, CTRL_INDEX, CTRL_INDEX_OWNER, NOME, ATIVO) values (900, 8, "
+                         "-1, 7, 'Pasta Protegida - Sigilo', 1)"),
+          QStringLiteral("insert into CATEGORIA (ID, TITULO, DONOID, NIVEL, ROTINAID) values (2, 'Sigilo', 0, 0, 900)")});
+    window_->MontarArvore();
+    const auto folderButtons = [&] {
+        QList<bool> enabled;
+        for (TCmButton *button : {window_->spdNovoArquivo, window_->spdEditarArquivo, window_->spdApagarArquivo,
+                                  window_->spdRenomearPasta, window_->spdDeletePasta})
+            enabled << button->isEnabled();
+        return enabled;
+    };
+    ASSERT_TRUE(window_->SelectFolder(1));
+    window_->SelectFiles({1, 2});
+    ASSERT_TRUE(window_->SelectFolder(2));
+    EXPECT_EQ(window_->SelectedAccess(), TFolderAccess::Locked);
+    EXPECT_EQ(window_->CmTreeView->currentItem()->text(0), QStringLiteral("Sigilo"));  // the picture tells
+    EXPECT_EQ(folderButtons(), QList<bool>(5, false));
+    EXPECT_FALSE(window_->mnuComprovante->isEnabled());
+    ASSERT_TRUE(window_->SelectFolder(0));
+    EXPECT_EQ(folderButtons(), QList<bool>(5, true));
+
+    // Protecting and unprotecting are a supervisor's.
+    EXPECT_TRUE(window_->spdProtegerPasta->isEnabled());
+    module_->CmSQLGlobals()->SetIsSupervisor(false);
+    TfrmAnexos *clerk = CreateForm<TfrmAnexos>(nullptr);
+    EXPECT_FALSE(clerk->spdProtegerPasta->isEnabled());
+    EXPECT_FALSE(clerk->spdDesprotegerPasta->isEnabled());
+    FreeForm(clerk);
+}
+
+TEST_F(FilesTest, PlacementAndPaneSizesComeBackNextTime)
+{
+    TOrvAppIniFileStorage ini;
+    ini.SetFileName(dir_.Path() + QStringLiteral("/placements.ini"));
+    RegisterAppIniStorage(&ini);
+    struct Unregister {
+        ~Unregister() { RegisterAppIniStorage(nullptr); }
+    } unregister;
+    const auto pane = [](TfrmAnexos *window, const char *name) { return window->findChild<QWidget *>(QLatin1String(name)); };
+    const auto splitterOf = [&](TfrmAnexos *window, const char *name) {
+        return qobject_cast<QSplitter *>(pane(window, name)->parentWidget());
+    };
+
+    TfrmAnexos *first = CreateForm<TfrmAnexos>(nullptr);
+    first->Show();
+    first->resize(1000, 650);
+    QCoreApplication::processEvents();
+    splitterOf(first, "pnlPastas")->setSizes({480, 500});
+    const QList<int> heights = splitterOf(first, "CmPanel3")->sizes();
+    splitterOf(first, "CmPanel3")->setSizes({heights.value(0) + heights.value(1) - 150, 150});
+    const int folders = pane(first, "pnlPastas")->width(), uploads = pane(first, "CmPanel3")->height();
+    // Not what a window without a stored placement shows.
+    ASSERT_NE(folders, pane(window_, "pnlPastas")->width());
+    ASSERT_NE(uploads, pane(window_, "CmPanel3")->height());
+    first->Close();
+
+    TfrmAnexos *second = CreateForm<TfrmAnexos>(nullptr);
+    second->Show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(second->size(), QSize(1000, 650));
+    EXPECT_EQ(pane(second, "pnlPastas")->width(), folders);
+    EXPECT_EQ(pane(second, "CmPanel3")->height(), uploads);
+    FreeForm(second);
+}
+
+TEST_F(FilesTest, ClientIsChosenByItsCodeOrThroughTheFindWindow)
+{
+    AddClientWithUser(11, QStringLiteral("C11"), 31);
+    Exec({QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, IMPORTAR_DADOS, DESATIVACAO_DATA) values (12, 'C12', "
+                         "'Encerrada', '1', current_date)"),
+          QStringLiteral("insert into ANEXO (ID, FILENAME, EXTENSION, FILESIZE, EXPIRA) values (1, 'a', 'pdf', 1, "
+                         "'0000-00-00')"),
+          QStringLiteral("insert into ARQUIVO (ID, CATEGORIAID, ANEXOID, CLIENTEID, DESCRICAO, DATAREF) values (1, 1, 1, "
+                         "10, 'Balanço', current_date)")});
+    QString caption, fields;
+    QString pick = QStringLiteral("C11");
+    const TLookUpFunction previous = FindFormExecute();
+    TClsFindForm::RegisterWithDataForms();
+    FindFormExecute() = [&](TDataSet *ds, const QString &shown, const QString &title, const QMetaObject *,
+                            const QMetaObject *) {
+        caption = title;
+        fields = shown;
+        return !pick.isEmpty() && ds->Locate(QStringLiteral("CODIGO"), pick);
+    };
+    struct Restore {
+        TLookUpFunction previous;
+        ~Restore() { FindFormExecute() = previous; }
+    } restore{previous};
+    TfrmAnexos *window = CreateForm<TfrmAnexos>(nullptr);
+    window->Show();
+    window->SetClient(10);
+    ASSERT_TRUE(window->SelectFolder(1));
+    ASSERT_EQ(window->Files().size(), 1);
+
+    window->bbtSelector->click();
+    EXPECT_EQ(caption, QStringLiteral("Pesquisa Clientes"));
+    EXPECT_EQ(fields, QStringLiteral("CODIGO;NOME;CNPJ_CPF;ENDERECO;NUMERO;COMPLEMENTO;BAIRRO;CIDADE;UF;CEP"));
+    EXPECT_EQ(window->ClientId(), 11);
+    EXPECT_EQ(window->lblSelectorDesc->text(), QStringLiteral("Cliente C11"));
+    EXPECT_EQ(window->CLIENTE_LKP->FieldByName(QStringLiteral("CNPJ_CPF"))->DisplayLabel(), QStringLiteral("CNPJ/CPF"));
+    EXPECT_TRUE(window->Files().isEmpty());  // the list follows the client
+
+    // The find window closed without a choice leaves the client as it was.
+    pick.clear();
+    window->bbtSelector->click();
+    EXPECT_EQ(window->ClientId(), 11);
+
+    struct Case {
+        const char *typed;
+        int client;
+        const char *shown;
+    } cases[] = {
+        {"C10", 10, "C10"},
+        {"C12", 10, "C10"},  // a deactivated client is not offered
+        {"X99", 10, "C10"},  // nor a code of no client
+        {"C11", 11, "C11"},
+    };
+    for (const Case &c : cases) {
+        window->edtKeySelector->SetText(QString::fromLatin1(c.typed));
+        window->edtKeySelector->OnExit(window->edtKeySelector);
+        EXPECT_EQ(window->ClientId(), c.client) << c.typed;
+        EXPECT_EQ(window->edtKeySelector->text(), QString::fromLatin1(c.shown)) << c.typed;
+    }
+    window->edtKeySelector->SetText(QStringLiteral("C10"));
+    window->edtKeySelector->OnExit(window->edtKeySelector);
+    EXPECT_EQ(window->Files().size(), 1);
+    FreeForm(window);
+}
+
 TEST_F(FilesTest, SendingWaitsForStorageAndQueuesAFileOnce)
 {
     const int id = AddFile(WriteFile(QStringLiteral("balanco.pdf"), "balanço 2024"), QStringLiteral("Balanço"));
@@ -431,20 +613,55 @@ TEST_F(FilesTest, DroppedPdfsAreMergedIntoOneFile)
     EXPECT_FALSE(QFileInfo::exists(merged));
 }
 
-TEST_F(FilesTest, ViewReceiptTexts)
+TEST_F(FilesTest, ViewReceiptTakesTheViewFromThePortalsSynchronisation)
 {
-    const int id = AddFile(WriteFile(QStringLiteral("r.pdf"), "r"), QStringLiteral("Recibo"));
-    Exec(QStringLiteral("update ANEXO set EXPIRA = '2025-03-07', LAST_VIEW_DATE = '2024-05-02', LAST_VIEW_TIME = "
-                        "'10:11:12', LAST_TARVIX_USUARIOID = 30 where ID = (select ANEXOID from ARQUIVO where ID = %1)")
-             .arg(id));
-    const TViewReceipt receipt = LoadViewReceipt(window_->Transaction(), id);
+    const int viewed = AddFile(WriteFile(QStringLiteral("r.pdf"), "r"), QStringLiteral("Recibo"));
+    const int silent = AddFile(WriteFile(QStringLiteral("s.pdf"), "s"), QStringLiteral("Sem IP"));
+    const auto anexo = [&](int arquivo) {
+        return Scalar(QStringLiteral("select ANEXOID from ARQUIVO where ID = %1").arg(arquivo)).toInt();
+    };
+    Exec(QStringLiteral("update ANEXO set EXPIRA = '2025-03-07' where ID = %1").arg(anexo(viewed)));
+    // The views reach the office through the portal's view script.
+    FakePortalSync sync(portal_);
+    sync.SetViewScript(QStringLiteral("UPDATE ANEXO SET QTD = 1, LAST_TARVIX_USUARIOID = 30, LAST_VIEW_DATE = "
+                                      "'2024-05-02', LAST_VIEW_TIME = '10:11:12', LAST_VIEW_IP_USER = '200.1.2.3' "
+                                      "WHERE ID = %1;\nUPDATE ANEXO SET QTD = 1, LAST_TARVIX_USUARIOID = 30 WHERE ID = "
+                                      "%2;\n")
+                           .arg(anexo(viewed))
+                           .arg(anexo(silent))
+                           .toUtf8());
+    TdmSincronizarArquivo run(ReadSyncSettings(*dmTarvix));
+    run.Forcar = true;
+    run.PostMessage = [](const QString &, int, qintptr) {};
+    run.Sincronizar();
+
+    const TViewReceipt receipt = LoadViewReceipt(window_->Transaction(), viewed);
     ASSERT_TRUE(receipt.Found);
     EXPECT_EQ(receipt.Expiracao, QStringLiteral("07/03/2025"));
     EXPECT_EQ(receipt.Data + QLatin1Char(' ') + receipt.Hora, QStringLiteral("02/05/2024 10:11:12"));
     EXPECT_EQ(receipt.Usuario, QStringLiteral("u30"));
     EXPECT_EQ(receipt.NomeArquivo, QStringLiteral("r.pdf"));
-    EXPECT_TRUE(receipt.Ip.isEmpty());
+    EXPECT_EQ(receipt.Ip, QStringLiteral("200.1.2.3"));
     EXPECT_EQ(receipt.UltimaNotificacao, QStringLiteral("-"));
+
+    // The printed page: the viewer's address on its "IP:" line; a view without one prints no such line.
+    const auto printed = [&](int arquivo) {
+        TFormPtr<TfrmSelComprovanteVisualizacaoArquivo> dialog(CreateForm<TfrmSelComprovanteVisualizacaoArquivo>(nullptr));
+        dialog->ArquivoId = arquivo;
+        dialog->FileTransaction = window_->Transaction();
+        auto *report = CreateForm<TfrmRptComprovanteVisualizacaoArquivo>(dialog.get());
+        report->PrepareReport();
+        report->QuickRep->Prepare();
+        return report->QuickRep->Prepared()->PageTexts(0);
+    };
+    const QStringList page = printed(viewed);
+    const qsizetype ip = page.indexOf(QStringLiteral("IP:"));
+    ASSERT_GE(ip, 0) << page.join('|').toStdString();
+    EXPECT_EQ(page.value(ip + 1), QStringLiteral("200.1.2.3"));
+    EXPECT_TRUE(page.contains(QStringLiteral("Usuário:")));
+    const QStringList without = printed(silent);
+    EXPECT_FALSE(without.contains(QStringLiteral("IP:"))) << without.join('|').toStdString();
+    EXPECT_TRUE(without.contains(QStringLiteral("u30")));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "file_manager_fixture.h"
 #include "portal/files/file_dialogs.h"
+#include "portal/files/folder_icons.h"
 #include "portal/files/folder_store.h"
 #include "portal/files/frm_anexos.h"
 
@@ -69,6 +70,21 @@ TEST(FolderTree, DropRules)
     for (const Case &c : cases)
         EXPECT_EQ(CanDropFolder(tree, index(c.dragged), c.target ? index(c.target) : -1), c.accepted)
             << c.dragged << " -> " << c.target;
+}
+
+TEST(FolderTree, EachAccessHasItsOwnPictureOpenedWhenSelected)
+{
+    const auto image = [](TFolderAccess access, QIcon::Mode mode) {
+        return FolderIcon(access).pixmap(16, 16, mode).toImage();
+    };
+    const TFolderAccess kinds[] = {TFolderAccess::Open, TFolderAccess::Protected, TFolderAccess::Locked};
+    for (TFolderAccess a : kinds) {
+        EXPECT_FALSE(image(a, QIcon::Normal).isNull());
+        EXPECT_NE(image(a, QIcon::Normal), image(a, QIcon::Selected)) << int(a);
+        for (TFolderAccess b : kinds)
+            if (a != b)
+                EXPECT_NE(image(a, QIcon::Normal), image(b, QIcon::Normal)) << int(a) << " " << int(b);
+    }
 }
 
 class FoldersTest : public FileManagerTest {

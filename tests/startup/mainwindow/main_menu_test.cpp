@@ -33,6 +33,16 @@ public:
     using TClsForm::TClsForm;
 };
 
+// A window freed when the user closes it.
+class FakeFreedWindow : public TClsForm {
+    Q_OBJECT
+public:
+    using TClsForm::TClsForm;
+
+protected:
+    void FormClose(TCloseAction &action) override { action = caFree; }
+};
+
 // A window the menu keeps between openings.
 class FakeKeptWindow : public TClsForm {
     Q_OBJECT
@@ -255,6 +265,26 @@ TEST_F(MainMenuTest, OneFeatureWindowAtATime)
     w->ItemClick(taxes);
     EXPECT_EQ(w->CurrentChild(), kept.data());
     EXPECT_TRUE(kept->isVisible());
+}
+
+TEST_F(MainMenuTest, AWindowTheUserClosedOpensAgainFromItsItem)
+{
+    LogIn(1, QStringLiteral("ADMIN"), true);
+    RegisterFeatureWindow(QStringLiteral("TfrmCadImpostos"), FormClassOf<FakeFreedWindow>());
+    TfrmMainMenu *w = Window();
+    QAction *taxes = w->Item(QStringLiteral("Cadastros/Impostos..."));
+    w->ItemClick(taxes);
+    QPointer<TForm> first = w->CurrentChild();
+    ASSERT_FALSE(first.isNull());
+    first->Close();  // freed from the event loop
+    for (int i = 0; i < 5 && !first.isNull(); ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    ASSERT_TRUE(first.isNull());
+    w->ItemClick(taxes);
+    ASSERT_NE(qobject_cast<FakeFreedWindow *>(w->CurrentChild()), nullptr);
+    EXPECT_TRUE(w->CurrentChild()->isVisible());
 }
 
 TEST_F(MainMenuTest, CloseDuringASynchronisationIsRefusedButClosesTheFeatureWindow)
