@@ -26,4 +26,20 @@ bool RunSearchWindow(TDataSet *dataSet, const QString &fields, const QString &ca
     return execute && execute(dataSet, fields, caption, SqlSearchFormClass(), nullptr);
 }
 
+TLookUpFunction FindWindowLookUp()
+{
+    return [](TDataSet *ds, const QString &fields, const QString &caption, const QMetaObject *formClass,
+              const QMetaObject *registerClass) {
+        const TLookUpFunction &execute = FindFormExecute();
+        return execute && execute(ds, fields, caption, formClass, registerClass);
+    };
+}
+
+void UseFindWindowForLookUp(TCmTavinCustom *edit)
+{
+    edit->SetEditKind(ekLookup);
+    edit->LookUpFunction = FindWindowLookUp();
+    edit->LookUpFormClass = LocateFormClass();
+}
+
 } // namespace tarvix

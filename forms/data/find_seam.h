@@ -20,4 +20,12 @@ const QMetaObject *&LocateFormClass();
 // when nothing was chosen or no find window is bound.
 bool RunSearchWindow(TDataSet *dataSet, const QString &fields, const QString &caption);
 
+// A look-up function that calls the find window bound at the time of the call (so a window
+// made before the binding still reaches it).
+TLookUpFunction FindWindowLookUp();
+
+// A key edit outside the data forms that opens the locate window over its look-up data set
+// (Ctrl+Enter or its button), as the data forms' selectors and look-up fields do.
+void UseFindWindowForLookUp(TCmTavinCustom *edit);
+
 } // namespace tarvix

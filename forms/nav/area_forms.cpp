@@ -14,12 +14,7 @@ namespace tarvix {
 
 void SetUpAreaLookUp(TCmArea *area)
 {
-    // Looked up at each call, so that the find window bound later is the one used.
-    area->LookUpFunction = [](TDataSet *ds, const QString &fields, const QString &caption, const QMetaObject *formClass,
-                              const QMetaObject *registerClass) {
-        const TLookUpFunction &execute = FindFormExecute();
-        return execute && execute(ds, fields, caption, formClass, registerClass);
-    };
+    area->LookUpFunction = FindWindowLookUp();
     area->LookUpFormClass = LocateFormClass();
 }
 

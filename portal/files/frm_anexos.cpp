@@ -36,7 +36,7 @@
 #include "portal/files/file_receipt.h"
 #include "portal/files/file_store.h"
 #include "portal/files/file_upload_panel.h"
-#include "portal/files/find_lookup.h"
+#include "forms/data/find_seam.h"
 #include "portal/files/folder_icons.h"
 #include "portal/files/frm_anexo_arquivo.h"
 #include "portal/files/portal_file_deleter.h"

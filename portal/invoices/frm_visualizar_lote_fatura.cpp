@@ -22,7 +22,7 @@
 #include "portal/files/file_dialogs.h"
 #include "portal/files/file_list.h"
 #include "portal/files/file_upload_panel.h"
-#include "portal/files/find_lookup.h"
+#include "forms/data/find_seam.h"
 #include "portal/files/list_sort.h"
 #include "portal/files/window_placement.h"
 #include "portal/files/file_sql.h"
