@@ -51,6 +51,36 @@ QIcon envelope(bool sent)
     return QIcon(pixmap);
 }
 
+// A paper clip: the line has its guide attached.
+QIcon paperClip()
+{
+    QPixmap pixmap(22, 22);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(90, 90, 110), 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.translate(11, 11);
+    p.rotate(35);
+    p.drawRoundedRect(QRectF(-4, -9, 8, 18), 4, 4);
+    p.drawLine(QPointF(0, -5), QPointF(0, 6));
+    return QIcon(pixmap);
+}
+
+// An arrow going up: the upload is being sent.
+QIcon uploadArrow()
+{
+    QPixmap pixmap(22, 22);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(40, 110, 200));
+    const QPointF arrow[] = {{11, 2}, {19, 11}, {14, 11}, {14, 19}, {8, 19}, {8, 11}, {3, 11}};
+    p.drawPolygon(arrow, 7);
+    return QIcon(pixmap);
+}
+
 } // namespace
 
 QIcon IconeProtocolo(TIconeProtocolo kind)
@@ -71,6 +101,16 @@ QIcon IconeProtocolo(TIconeProtocolo kind)
         return envelope(true);
     case TIconeProtocolo::EmailNaoEnviado:
         return envelope(false);
+    case TIconeProtocolo::Anexo:
+        return paperClip();
+    case TIconeProtocolo::EnvioAguardando:
+        return clock(QColor(130, 130, 130));
+    case TIconeProtocolo::EnvioEnviando:
+        return uploadArrow();
+    case TIconeProtocolo::EnvioCompletado:
+        return style->standardIcon(QStyle::SP_DialogApplyButton);
+    case TIconeProtocolo::EnvioFalha:
+        return style->standardIcon(QStyle::SP_MessageBoxCritical);
     }
     return QIcon();
 }
@@ -85,6 +125,11 @@ QString LegendaIcone(TIconeProtocolo kind)
     case TIconeProtocolo::Cancelado: return QStringLiteral("Cancelado");
     case TIconeProtocolo::EmailEnviado: return QStringLiteral("Email enviado");
     case TIconeProtocolo::EmailNaoEnviado: return QStringLiteral("Email não enviado");
+    case TIconeProtocolo::Anexo: return QStringLiteral("Anexo");
+    case TIconeProtocolo::EnvioAguardando: return QStringLiteral("Aguardando na fila...");
+    case TIconeProtocolo::EnvioEnviando: return QStringLiteral("Enviando...");
+    case TIconeProtocolo::EnvioCompletado: return QStringLiteral("Completado");
+    case TIconeProtocolo::EnvioFalha: return QStringLiteral("Falha");
     }
     return QString();
 }

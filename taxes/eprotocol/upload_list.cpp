@@ -3,6 +3,7 @@
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QMenu>
+#include <QProgressBar>
 #include <QTimer>
 
 #include "registry/core/upload_queue.h"
@@ -13,6 +14,7 @@ namespace {
 
 enum UploadColumn { ColProtocolo, ColCodigo, ColNome, ColRef, ColProgresso, ColSituacao };
 constexpr int kIndexRole = Qt::UserRole + 1;
+constexpr int kStateRole = Qt::UserRole + 2;
 
 } // namespace
 
@@ -24,6 +26,7 @@ TProtocolUploadList::TProtocolUploadList(QWidget *parent) : QTreeWidget(parent)
     setHeaderLabels({QStringLiteral("Protocolo Nº"), QStringLiteral("Código"), QStringLiteral("Razão Social / Nome"),
                      QStringLiteral("Ref."), QStringLiteral("Progresso Upload"), QStringLiteral("Situação")});
     header()->resizeSection(ColNome, 220);
+    header()->resizeSection(ColProgresso, 130);
     setContextMenuPolicy(Qt::DefaultContextMenu);
     timer_ = new QTimer(this);
     timer_->setInterval(500);
@@ -52,6 +55,11 @@ void TProtocolUploadList::AddUpload(int index, int protocoloId, const QString &c
     line->setText(ColRef, QStringLiteral("%1/%2").arg(mes, 2, 10, QLatin1Char('0')).arg(ano, 4, 10, QLatin1Char('0')));
     line->setData(ColProtocolo, kIndexRole, index);
     line->setData(ColProtocolo, Qt::UserRole, protocoloId);
+    auto *bar = new QProgressBar(this);
+    bar->setRange(0, 100);
+    bar->setFormat(QStringLiteral("%p%"));
+    bar->setAlignment(Qt::AlignCenter);
+    setItemWidget(line, ColProgresso, bar);
     Refresh();
     timer_->start();
 }
@@ -77,22 +85,49 @@ int TProtocolUploadList::Percent(int row) const
 
 QString TProtocolUploadList::StatusText(int row) const
 {
-    const QTreeWidgetItem *line = topLevelItem(row);
-    if (line && line->data(ColProtocolo, kIndexRole).toInt() < 0)
-        return QStringLiteral("Não enviado: o portal não está configurado.");
-    TUpload *item = itemOf(row);
-    if (!item)
-        return QStringLiteral("Aguardando na fila...");
-    if (item->Status.Enviando)
+    const TUpload *item = itemOf(row);
+    switch (stateOf(row)) {
+    case TIconeProtocolo::EnvioEnviando:
         return showTries_ ? QStringLiteral("Enviando...   ...tente ") + QString::number(item->Status.Tentativas)
                           : QStringLiteral("Enviando...");
-    if (item->Status.Concluido && item->Status.Enviado)
+    case TIconeProtocolo::EnvioCompletado:
         return QStringLiteral("Completado");
-    if (item->Status.Concluido) {
+    case TIconeProtocolo::EnvioFalha: {
+        if (!item)
+            return QStringLiteral("Não enviado: o portal não está configurado.");
         const QString message = item->MensagemText();
         return !item->Status.ComErro || message.isEmpty() ? QStringLiteral("Falha") : message;
     }
-    return QStringLiteral("Aguardando na fila...");
+    default:
+        return QStringLiteral("Aguardando na fila...");
+    }
+}
+
+TIconeProtocolo TProtocolUploadList::stateOf(int row) const
+{
+    const QTreeWidgetItem *line = topLevelItem(row);
+    if (line && line->data(ColProtocolo, kIndexRole).toInt() < 0)
+        return TIconeProtocolo::EnvioFalha;
+    const TUpload *item = itemOf(row);
+    if (!item)
+        return TIconeProtocolo::EnvioAguardando;
+    if (item->Status.Enviando)
+        return TIconeProtocolo::EnvioEnviando;
+    if (item->Status.Concluido)
+        return item->Status.Enviado ? TIconeProtocolo::EnvioCompletado : TIconeProtocolo::EnvioFalha;
+    return TIconeProtocolo::EnvioAguardando;
+}
+
+TIconeProtocolo TProtocolUploadList::StateIcon(int row) const
+{
+    const QTreeWidgetItem *line = topLevelItem(row);
+    return line ? TIconeProtocolo(line->data(ColSituacao, kStateRole).toInt()) : TIconeProtocolo::EnvioAguardando;
+}
+
+QProgressBar *TProtocolUploadList::ProgressBar(int row) const
+{
+    QTreeWidgetItem *line = topLevelItem(row);
+    return line ? qobject_cast<QProgressBar *>(itemWidget(line, ColProgresso)) : nullptr;
 }
 
 bool TProtocolUploadList::LastUnfinished() const
@@ -108,8 +143,14 @@ void TProtocolUploadList::Refresh()
     bool pending = false;
     for (int row = 0; row < topLevelItemCount(); ++row) {
         QTreeWidgetItem *line = topLevelItem(row);
-        line->setText(ColProgresso, QString::number(Percent(row)) + QLatin1Char('%'));
+        if (QProgressBar *bar = ProgressBar(row))
+            bar->setValue(Percent(row));
         line->setText(ColSituacao, StatusText(row));
+        const TIconeProtocolo state = stateOf(row);
+        if (!line->data(ColSituacao, kStateRole).isValid() || line->data(ColSituacao, kStateRole).toInt() != int(state)) {
+            line->setData(ColSituacao, kStateRole, int(state));
+            line->setIcon(ColSituacao, IconeProtocolo(state));
+        }
         TUpload *item = itemOf(row);
         if (item && !item->Status.Concluido)
             pending = true;

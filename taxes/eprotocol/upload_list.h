@@ -1,12 +1,15 @@
 #pragma once
 // The list of uploads an e-Protocol window queued: one line per queue item (protocol, code,
-// name, reference, progress and state), kept current by reading the items on the window's own
-// thread, with the pop-up items "Cancelar envios", "Limpar exportações completadas" and
+// name, reference, a progress bar with its percentage, and the state with its picture), kept
+// current by reading the items on the window's own thread, with the pop-up items "Cancelar envios", "Limpar exportações completadas" and
 // "Exportar novamente os movimentos que falharam".
 
 #include <QList>
 #include <QTreeWidget>
 
+#include "taxes/common/protocol_icons.h"
+
+class QProgressBar;
 class QTimer;
 
 namespace tarvix {
@@ -25,6 +28,9 @@ public:
     // failure's message (or "Falha").
     QString StatusText(int row) const;
     int Percent(int row) const;
+    // The state picture a line shows (waiting, sending, completed or failed) and its progress bar.
+    TIconeProtocolo StateIcon(int row) const;
+    QProgressBar *ProgressBar(int row) const;
     // Whether the last line's item has not finished yet.
     bool LastUnfinished() const;
     // "Enviando..." is followed by the try count in the generation window.
@@ -42,6 +48,7 @@ signals:
 
 private:
     TUpload *itemOf(int row) const;
+    TIconeProtocolo stateOf(int row) const;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
     QTimer *timer_;

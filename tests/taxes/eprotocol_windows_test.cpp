@@ -3,6 +3,7 @@
 #include <QTreeWidget>
 #include <QCheckBox>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <gtest/gtest.h>
 
 #include "controls/buttons/cm_button.h"
@@ -256,6 +257,76 @@ TEST_F(EProtocolWindows, SearchByPeriodStateClientTaxAndRemark)
     p.EnvioData = QDate(1899, 12, 30);
     EXPECT_EQ(p.EnviadoTexto(), QStringLiteral("Não Enviado"));
     EXPECT_EQ(InicioPeriodoProtocolo(0, QDate(2024, 3, 31)), QDate(2024, 2, 29));
+}
+
+// Each upload line carries a progress bar and a state picture that follow its queue item as the
+// window refreshes: waiting, sending (position capped at the maximum), sent, failed, refused by
+// the queue, and waiting again after "Exportar novamente os movimentos que falharam".
+TEST(ProtocolUploadList, BarsAndStatePicturesFollowTheQueueItems)
+{
+    test::RecordingQueue queue;
+    SetCurrentUploadQueue(&queue);
+    queue.addItem(std::make_unique<TUpload>(TUploadKind::Protocolo));
+    queue.addItem(std::make_unique<TUpload>(TUploadKind::Protocolo));
+    TUpload *sent = queue.UploadItem(0);
+    TUpload *failed = queue.UploadItem(1);
+    TProtocolUploadList list;
+    list.SetShowTries(true);
+    list.AddUpload(0, 70, QStringLiteral("ALFA"), QStringLiteral("Alfa Ltda"), 2024, 3);
+    list.AddUpload(1, 71, QStringLiteral("BETA"), QStringLiteral("Beta SA"), 2024, 3);
+    list.AddUpload(-1, 72, QStringLiteral("GAMA"), QStringLiteral("Gama ME"), 2024, 3);
+
+    struct Line {
+        TIconeProtocolo state;
+        int percent;
+        QString status;
+    };
+    const auto expectLines = [&](const QList<Line> &lines, const char *when) {
+        for (int row = 0; row < lines.size(); ++row) {
+            SCOPED_TRACE(std::string(when) + ", line " + std::to_string(row));
+            EXPECT_EQ(list.StateIcon(row), lines[row].state);
+            EXPECT_FALSE(list.topLevelItem(row)->icon(list.columnCount() - 1).isNull()) << "the state column shows it";
+            ASSERT_NE(list.ProgressBar(row), nullptr);
+            EXPECT_EQ(list.ProgressBar(row)->value(), lines[row].percent);
+            EXPECT_EQ(list.StatusText(row), lines[row].status);
+        }
+    };
+    const QString refused = QStringLiteral("Não enviado: o portal não está configurado.");
+    expectLines({{TIconeProtocolo::EnvioAguardando, 0, QStringLiteral("Aguardando na fila...")},
+                 {TIconeProtocolo::EnvioAguardando, 0, QStringLiteral("Aguardando na fila...")},
+                 {TIconeProtocolo::EnvioFalha, 0, refused}},
+                "queued");
+
+    sent->SetMaximo(200);
+    sent->SetPosicao(50);
+    sent->Status.Tentativas = 1;
+    sent->Status.Enviando = true;
+    failed->SetMaximo(80);
+    failed->SetPosicao(20);
+    failed->Status.Concluido = true;
+    failed->Status.ComErro = true;
+    failed->SetMensagem(QStringLiteral("Senha do portal inválida"));
+    list.Refresh();
+    expectLines({{TIconeProtocolo::EnvioEnviando, 25, QStringLiteral("Enviando...   ...tente 1")},
+                 {TIconeProtocolo::EnvioFalha, 25, QStringLiteral("Senha do portal inválida")}},
+                "sending");
+
+    sent->SetPosicao(260);
+    list.Refresh();
+    EXPECT_EQ(list.ProgressBar(0)->value(), 100);
+    EXPECT_EQ(sent->GetPosicao(), 200) << "a position past the maximum is capped";
+
+    sent->Status.Enviando = false;
+    sent->Status.Enviado = true;
+    sent->Status.Concluido = true;
+    list.Refresh();
+    expectLines({{TIconeProtocolo::EnvioCompletado, 100, QStringLiteral("Completado")}}, "sent");
+
+    list.ExportarNovamenteFalhas();
+    expectLines({{TIconeProtocolo::EnvioCompletado, 100, QStringLiteral("Completado")},
+                 {TIconeProtocolo::EnvioAguardando, 0, QStringLiteral("Aguardando na fila...")}},
+                "sent again");
+    SetCurrentUploadQueue(nullptr);
 }
 
 TEST(EProtocolDetail, DueDateWarningsOnlyWhileUnsigned)
