@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "controls/buttons/cm_button.h"
@@ -32,6 +33,7 @@
 #include "registry/core/movement_import.h"
 #include "taxes/common/client_picker.h"
 #include "taxes/common/frm_visualizar_guia.h"
+#include "taxes/common/protocol_icons.h"
 #include "taxes/eprotocol/movement_resend.h"
 #include "taxes/pdfmerge/pdf_merge.h"
 
@@ -101,11 +103,15 @@ TfrmAutorizarImpostosImportados::TfrmAutorizarImpostosImportados(QWidget *owner)
     memLog->setReadOnly(true);
     layout->addWidget(memLog, 1);
     CmPopupMenu = new QMenu(this);
-    CmPopupMenu->addAction(QStringLiteral("Anexar Arquivo..."), this, [this] { AnexarArquivo1Click(); });
-    CmPopupMenu->addAction(QStringLiteral("Restaurar Arquivo..."), this, [this] { RestaurarArquivo1Click(); });
+    CmPopupMenu->addAction(IconeProtocolo(TIconeProtocolo::Anexo), QStringLiteral("Anexar Arquivo..."), this,
+                           [this] { AnexarArquivo1Click(); });
+    CmPopupMenu->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("Restaurar Arquivo..."), this,
+                           [this] { RestaurarArquivo1Click(); });
     CmPopupMenu->addSeparator();
-    CmPopupMenu->addAction(QStringLiteral("Visualizar Arquivo..."), this, [this] { VisualizarArquivo1Click(); });
-    CmPopupMenu->addAction(QStringLiteral("Remover Anexo"), this, [this] { RemoverAnexo1Click(); });
+    CmPopupMenu->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QStringLiteral("Visualizar Arquivo..."),
+                           this, [this] { VisualizarArquivo1Click(); });
+    CmPopupMenu->addAction(style()->standardIcon(QStyle::SP_TrashIcon), QStringLiteral("Remover Anexo"), this,
+                           [this] { RemoverAnexo1Click(); });
     ListImposto->SetPopupMenu(CmPopupMenu);
     btnOK->setText(QStringLiteral("&Gravar"));
     btnCancel->setText(QStringLiteral("C&ancelar"));
@@ -240,6 +246,8 @@ void TfrmAutorizarImpostosImportados::CarregaListaImpostos()
                         t.ProtocoloID > 0 ? QString::number(t.ProtocoloID) : QString(), t.Obs, QString::number(t.ID),
                         t.AnexoID > 0 ? QString::number(t.AnexoID) : QString(), t.AnexoNome, QString::number(t.Guia)});
         item->setTextAlignment(ColValor, Qt::AlignRight | Qt::AlignVCenter);
+        if (t.AnexoID > 0)
+            item->setIcon(ColTick, IconeProtocolo(TIconeProtocolo::Anexo));
         ListImposto->SetChecked(item, t.Autorizado);
         confirmados_ << false;
     }
@@ -388,7 +396,7 @@ void TfrmAutorizarImpostosImportados::AnexarArquivos(const QStringList &files)
     setDirty(true);
     item->setText(ColAnexoID, QString::number(info.ID));
     item->setText(ColAnexoNome, QFileInfo(file).fileName());
-    item->setIcon(ColTick, style()->standardIcon(QStyle::SP_FileIcon));
+    item->setIcon(ColTick, IconeProtocolo(TIconeProtocolo::Anexo));
 }
 
 void TfrmAutorizarImpostosImportados::RemoverAnexo1Click()

@@ -385,6 +385,44 @@ TEST_F(ImportedTaxes, ManualWindowRefusesAGareOf2025WithoutItsGuideAndSavesItWit
     boxes.VerifyAllShown();
 }
 
+// The first column shows the attachment picture on the lines that have a guide: when attached,
+// after a save and reload, and no longer once the guide is removed.
+TEST_F(ImportedTaxes, AttachmentPictureFollowsTheLinesGuide)
+{
+    Imported(4, QStringLiteral("0"), 100);
+    Imported(14, QStringLiteral("0"), 300, 0, QStringLiteral(", CODIGO_SERVICO"), QStringLiteral(", '2100'"));
+    const QString module = QString::number(module_->CmSQLGlobals()->ModuloID());
+    module_->SetParamFor(QStringLiteral("DATA_REFERENCIA"), QStringLiteral("15/03/2024"), QStringLiteral("ADMIN"), module);
+    module_->SetParamFor(QStringLiteral("APELIDO"), QStringLiteral("501"), QStringLiteral("ADMIN"), module);
+    test::ScriptedMessages boxes;
+    TFormPtr<TfrmAutorizarImpostosImportados> form(CreateForm<TfrmAutorizarImpostosImportados>(nullptr));
+    form->Show();
+    TCmListView *list = form->ListImposto;
+    ASSERT_EQ(list->ItemCount(), 2);
+    const auto pictures = [&] {
+        QList<bool> shown;
+        for (int row = 0; row < list->ItemCount(); ++row)
+            shown << !list->Item(row)->icon(TfrmAutorizarImpostosImportados::ColTick).isNull();
+        return shown;
+    };
+    EXPECT_EQ(pictures(), (QList<bool>{false, false}));
+
+    list->setCurrentItem(list->Item(1));
+    form->AnexarArquivos({Pdf("gps.pdf", "GPS")});
+    EXPECT_EQ(pictures(), (QList<bool>{false, true}));
+    form->GravaAutorizacoes();
+    form->CarregaListaImpostos();
+    ASSERT_EQ(list->ItemCount(), 2);
+    EXPECT_GT(list->Item(1)->text(TfrmAutorizarImpostosImportados::ColAnexoID).toInt(), 0);
+    EXPECT_EQ(pictures(), (QList<bool>{false, true})) << "a saved guide is shown when the list is loaded";
+
+    list->setCurrentItem(list->Item(1));
+    form->RemoverAnexo1Click();
+    EXPECT_EQ(pictures(), (QList<bool>{false, false}));
+    form->Close();
+    boxes.VerifyAllShown();
+}
+
 TEST_F(ImportedTaxes, AGuideOpensInTheViewerAndTheClientIsChosenByCodeOrTheLocateWindow)
 {
     Exec(QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, IMPORTAR_DADOS) values (502, 'BETA', 'Beta SA', '0')"));
