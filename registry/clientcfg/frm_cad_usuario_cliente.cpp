@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTreeWidget>
+#include <QPainter>
 #include <QVBoxLayout>
 
 #include "controls/areas/cm_area.h"
@@ -224,11 +225,16 @@ TfrmCadUsuarioCliente::TfrmCadUsuarioCliente(QWidget *owner) : TClsAreaMasterDet
     CmButton1->setText(QStringLiteral("Selecionar empresas..."));
     lblEmpresas = new QLabel(Area);
     lblEmpresas->setObjectName(QStringLiteral("lblEmpresas"));
+    imgEmpresas = new QLabel(Area);
+    imgEmpresas->setObjectName(QStringLiteral("imgEmpresas"));
+    imgEmpresas->setPixmap(IconeUsuarioPortal(TIconeUsuarioPortal::MultiEmpresa).pixmap(20, 16));
+    imgEmpresas->setVisible(false);
     btnEnviarSenha = new TCmButton(Area);
     btnEnviarSenha->setObjectName(QStringLiteral("btnEnviarSenha"));
     btnEnviarSenha->setText(QStringLiteral("Enviar senha"));
     btnEnviarSenha->setToolTip(QStringLiteral("Envia ao usuário o email de \"Boas vindas\" do portal"));
     buttons->addWidget(CmButton1);
+    buttons->addWidget(imgEmpresas);
     buttons->addWidget(lblEmpresas);
     buttons->addStretch();
     buttons->addWidget(btnEnviarSenha);
@@ -275,7 +281,19 @@ void TfrmCadUsuarioCliente::FormCreate()
             column->SetTitleCaption(QString::fromUtf8(title));
             column->SetWidth(width);
         }
-        gridActiveDataSet->setToolTip(QStringLiteral("● Único   ◆ Multi-Empresa   ✕ Desativado"));
+        // The legend of the first column's pictures, under the grid.
+        auto *legend = new QHBoxLayout;
+        for (TIconeUsuarioPortal kind :
+             {TIconeUsuarioPortal::Unico, TIconeUsuarioPortal::MultiEmpresa, TIconeUsuarioPortal::Desativado}) {
+            auto *picture = new QLabel(GridArea);
+            picture->setPixmap(IconeUsuarioPortal(kind).pixmap(20, 16));
+            legend->addWidget(picture);
+            legend->addWidget(new QLabel(LegendaUsuarioPortal(kind), GridArea));
+            legend->addSpacing(12);
+        }
+        legend->addStretch();
+        if (auto *gridLayout = qobject_cast<QBoxLayout *>(GridArea->layout()))
+            gridLayout->addLayout(legend);
         // The first column: a single-company user, a multi-company user or a deactivated one.
         gridActiveDataSet->OnDrawColumnCell = [this](QPainter &painter, const QRect &rect, int row, TCmColumn *column,
                                                      TGridDrawState state) {
@@ -299,10 +317,9 @@ void TfrmCadUsuarioCliente::FormCreate()
             }
             if (column->FieldName() != u"EMPRESAS")
                 return;
-            const bool off = gridActiveDataSet->RowDisplayText(row, QStringLiteral("DESATIVADO")) == u"Desativado";
-            const bool multi = gridActiveDataSet->RowDisplayText(row, QStringLiteral("EMPRESAS")).toInt() > 1;
-            paintText(off ? QStringLiteral("✕") : multi ? QStringLiteral("◆") : QStringLiteral("●"),
-                      off ? QColor(0xb0, 0, 0) : multi ? QColor(0x1f, 0x6f, 0xd0) : QColor(0x20, 0x80, 0x20), Qt::AlignHCenter);
+            paintText(QString(), gridActiveDataSet->palette().text().color(), Qt::AlignLeft);
+            const QPixmap picture = IconeUsuarioPortal(IconeDaLinha(row)).pixmap(20, 16);
+            painter.drawPixmap(rect.center() - QPoint(picture.width() / 2, picture.height() / 2), picture);
         };
     }
     CMEVALUATE->GetEvalClass = [](TEvalClass &cls) { cls = EvalClassOf<TEvalCadUsuarioCliente>(); };
@@ -694,8 +711,9 @@ void TfrmCadUsuarioCliente::AtualizaEmpresas()
     const int count = editing ? frmEmpresas->Marcadas()
                               : (ds && ds->Active() && !ds->IsEmpty() ? ds->FieldByName(QStringLiteral("EMPRESAS"))->AsInteger() : 0);
     const bool multi = count > 1;
-    lblEmpresas->setText(multi ? QStringLiteral("◆ (") + QString::number(count) + QStringLiteral(") empresas") : QString());
+    lblEmpresas->setText(multi ? QStringLiteral("(") + QString::number(count) + QStringLiteral(") empresas") : QString());
     lblEmpresas->setVisible(multi);
+    imgEmpresas->setVisible(multi);
     chkDesativado->setVisible(!multi);
     pnlAviso->setVisible(multi);
 }
@@ -789,6 +807,12 @@ void TfrmCadUsuarioCliente::btnEnviarSenhaClick()
     } else {
         ShowMessageBox(QStringLiteral("Erro"), outcome.Text, BoxIcon::Error);
     }
+}
+
+TIconeUsuarioPortal TfrmCadUsuarioCliente::IconeDaLinha(int row) const
+{
+    return IconeDoUsuario(gridActiveDataSet->RowDisplayText(row, QStringLiteral("DESATIVADO")) == u"Desativado",
+                          gridActiveDataSet->RowDisplayText(row, QStringLiteral("EMPRESAS")).toInt());
 }
 
 } // namespace tarvix

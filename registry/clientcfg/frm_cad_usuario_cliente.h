@@ -8,6 +8,7 @@
 
 #include "forms/nav/area_forms.h"
 #include "forms/validation/cm_evaluate.h"
+#include "registry/clientcfg/portal_user_icons.h"
 #include "registry/clientcfg/portal_users.h"
 
 class QLabel;
@@ -51,6 +52,8 @@ public:
                  *edDDI2 = nullptr, *edDDD2 = nullptr, *edTel2 = nullptr;
     QLineEdit *edtSenha = nullptr;
     QLabel *lblPais1 = nullptr, *lblPais2 = nullptr, *lblEmpresas = nullptr;
+    // The multi-company picture beside the company count.
+    QLabel *imgEmpresas = nullptr;
     TCmPanel *pnlAviso = nullptr;
     TCmCheckBox *chkForcarSenha = nullptr, *chkDesativado = nullptr;
     QTreeWidget *VirtualTree = nullptr;
@@ -67,6 +70,8 @@ public:
     static bool PhoneKeyAccepted(QChar key, bool ctrlDown);
     // "55 - Brasil | América do Sul"; empty for a code that is not in the list.
     static QString NomePais(const QString &codigo);
+    // The picture of the grid's first column for a row: single-company, multi-company or deactivated.
+    TIconeUsuarioPortal IconeDaLinha(int row) const;
 
     // ---- data-form operations
     bool GetCanPost() override;

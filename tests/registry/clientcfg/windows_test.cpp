@@ -5,14 +5,17 @@
 // defaults, copies in a second company with mirrored rights, the companies dialog's guard and
 // marks, the password kept out of grid and log, the search, the upload queued on close).
 
+#include <QAbstractItemModel>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
 #include "controls/buttons/cm_button.h"
+#include "controls/grid/cm_dbgrid.h"
 #include "controls/simple/cm_check_box.h"
 #include "controls/simple/cm_list_view.h"
 #include "forms/data/find_seam.h"
@@ -207,7 +210,7 @@ TEST_F(PortalUsersWindowTest, NewUserIsCopiedIntoTheTickedCompanyWithMirroredRig
             d->btnOK->click();
         });
         form->CmButton1Click();
-        EXPECT_EQ(form->lblEmpresas->text(), "◆ (2) empresas");
+        EXPECT_EQ(form->lblEmpresas->text(), "(2) empresas");
         EXPECT_TRUE(form->chkDesativado->isHidden());
         ScriptedMessages boxes;
         boxes.Expect("Espelhar o mesmo padrão de permissão da empresa \"00000012-A PADARIA\"", BoxResult::Yes);
@@ -241,7 +244,7 @@ TEST_F(PortalUsersWindowTest, CompaniesDialogGuardsSignedCopiesAndMarksDeactivat
     ASSERT_NO_FATAL_FAILURE(OpenOn(form.get(), 12));
     TDataSet *ds = form->dsTARVIX_USUARIO->DataSet();
     ASSERT_EQ(ds->FieldByName("ID")->AsInteger(), 51);
-    EXPECT_EQ(form->lblEmpresas->text(), "◆ (2) empresas");
+    EXPECT_EQ(form->lblEmpresas->text(), "(2) empresas");
     EXPECT_EQ(form->edtSenha->text(), "x") << "a value stored before the cipher reads as it stands";
     form->bbtModify->click();
     modals.Expect<TfrmCadUsuariosEmpresas>([](TfrmCadUsuariosEmpresas *d) {
@@ -291,6 +294,39 @@ TEST_F(PortalUsersWindowTest, CompaniesDialogGuardsSignedCopiesAndMarksDeactivat
     EXPECT_EQ(ds->FieldByName("ID")->AsInteger(), 52);
     form->Close();
     modals.VerifyAllShown();
+}
+
+// The grid's first column pictures a user of one company, a user of several and a deactivated
+// one; the company display shows the multi-company picture only for a user of several.
+TEST_F(PortalUsersWindowTest, GridAndCompanyPicturesFollowTheUser)
+{
+    const QString insert = "insert into TARVIX_USUARIO (ID, CLIENTEID, USUARIO, SENHA, EMAIL, TUDO, DESATIVADO, "
+                           "SMS_COD_PAIS_1) values (%1, %2, '%3', 'x', '%3@x.com', 'S', '%4', '55')";
+    Exec(QStringList{insert.arg(61).arg(12).arg("ana", "F"), insert.arg(62).arg(12).arg("bia", "F"),
+                     insert.arg(63).arg(13).arg("bia", "F"), insert.arg(64).arg(12).arg("caio", "T")});
+    TFormPtr<TfrmCadUsuarioCliente> form(CreateForm<TfrmCadUsuarioCliente>(nullptr));
+    ASSERT_NO_FATAL_FAILURE(OpenOn(form.get(), 12));
+    QMap<QString, TIconeUsuarioPortal> pictures;
+    for (int row = 0; row < form->gridActiveDataSet->model()->rowCount(); ++row)
+        pictures.insert(form->gridActiveDataSet->RowDisplayText(row, "USUARIO"), form->IconeDaLinha(row));
+    EXPECT_EQ(pictures, (QMap<QString, TIconeUsuarioPortal>{{"ana", TIconeUsuarioPortal::Unico},
+                                                           {"bia", TIconeUsuarioPortal::MultiEmpresa},
+                                                           {"caio", TIconeUsuarioPortal::Desativado}}));
+
+    TDataSet *ds = form->dsTARVIX_USUARIO->DataSet();
+    struct Case {
+        int id;
+        bool picture;
+        QString label;
+    };
+    for (const Case &c : {Case{62, true, "(2) empresas"}, Case{61, false, ""}}) {
+        ASSERT_TRUE(ds->Locate("ID", c.id));
+        form->RecordChanged(); // the form's record timer, fired at once
+        EXPECT_EQ(!form->imgEmpresas->isHidden(), c.picture) << c.id;
+        EXPECT_FALSE(form->imgEmpresas->pixmap().isNull());
+        EXPECT_EQ(form->lblEmpresas->text(), c.label) << c.id;
+    }
+    form->Close();
 }
 
 TEST(PortalUsersKeys, PhoneEditsTakeDigitsAndTheClipboardKeys)
