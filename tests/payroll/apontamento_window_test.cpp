@@ -3,9 +3,10 @@
 // chosen system stays first, a month is reopened on the portal.
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QScopeGuard>
-#include <QSignalSpy>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -45,16 +46,29 @@ protected:
             "</a></apontamentos></c></r>"));
     }
 
-    // Opens the window and waits for the end of the month's worker it starts (every opening
-    // starts one; it asks the portal only when the month is due).
+    // Opens the window and waits until it has taken in the end of the month's worker it starts
+    // (every opening starts one; it asks the portal only when the month is due). The worker
+    // announces the end from its own thread, so the window hears it through a queued call; the
+    // wait is queued after the window's own, which therefore has run when the wait ends.
     TFormPtr<TfrmExportarApontamento> Open()
     {
-        QSignalSpy ended(&TAvisosApontamento::Instance(), &TAvisosApontamento::Concluida);
         TFormPtr<TfrmExportarApontamento> form(CreateForm<TfrmExportarApontamento>(nullptr));
+        QEventLoop loop;
+        bool ended = false;
+        const QMetaObject::Connection waiter = QObject::connect(
+            &TAvisosApontamento::Instance(), &TAvisosApontamento::Concluida, &loop,
+            [&] {
+                ended = true;
+                loop.quit();
+            },
+            Qt::QueuedConnection);
         form->Show();
-        if (ended.isEmpty())
-            EXPECT_TRUE(ended.wait(20000));
-        QCoreApplication::processEvents();
+        if (!ended) {
+            QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        QObject::disconnect(waiter);
+        EXPECT_TRUE(ended);
         return form;
     }
 
