@@ -734,10 +734,23 @@ void TfrmAnexos::ExcluirPasta()
 
 void TfrmAnexos::ProtegerPasta()
 {
-    const QString caption = QStringLiteral("Proteger Pasta");
+    MudarProtecaoPasta(true);
+}
+
+void TfrmAnexos::DesprotegerPasta()
+{
+    MudarProtecaoPasta(false);
+}
+
+// Protecting and unprotecting share their checks, confirmation, log row and refresh; only the
+// texts and the store call differ.
+void TfrmAnexos::MudarProtecaoPasta(bool proteger)
+{
+    const QString caption = proteger ? QStringLiteral("Proteger Pasta") : QStringLiteral("Desproteger Pasta");
+    const QString verbo = proteger ? QStringLiteral("proteger") : QStringLiteral("desproteger");
     const TCmSQLGlobals *globals = ClsDBDataModule ? ClsDBDataModule->CmSQLGlobals() : nullptr;
     if (!globals || !globals->IsSupervisor()) {
-        ShowMessageBox(caption, QStringLiteral("ATENÇÃO! Somente um usuário supervisor pode proteger uma pasta."),
+        ShowMessageBox(caption, QStringLiteral("ATENÇÃO! Somente um usuário supervisor pode %1 uma pasta.").arg(verbo),
                        BoxIcon::Warning);
         return;
     }
@@ -751,72 +764,42 @@ void TfrmAnexos::ProtegerPasta()
             ShowMessageBox(caption, QStringLiteral("ATENÇÃO! Você não possui autorização nesta pasta."), BoxIcon::Warning);
         return;
     }
-    if (row.ROTINAID != 0) {
-        ShowMessageBox(caption, QStringLiteral("ATENÇÃO! Esta pasta já está protegida."), BoxIcon::Warning);
+    if (proteger ? row.ROTINAID != 0 : row.ROTINAID < 1) {
+        ShowMessageBox(caption,
+                       proteger ? QStringLiteral("ATENÇÃO! Esta pasta já está protegida.")
+                                : QStringLiteral("ATENÇÃO! Esta pasta já está desprotegida."),
+                       proteger ? BoxIcon::Warning : BoxIcon::Information);
         return;
     }
-    if (ShowMessageBox(caption, QStringLiteral("Deseja realmente proteger essa pasta?"), BoxIcon::Question,
+    if (ShowMessageBox(caption, QStringLiteral("Deseja realmente %1 essa pasta?").arg(verbo), BoxIcon::Question,
                        BoxButtons::YesNo)
         != mrYes)
         return;
     const QString path = edtPastaAtiva->text();
     try {
-        store.Protect(id, globals->UsuarioID());
-        Log(QStringLiteral("Pasta protegida: ") + path + QStringLiteral(" Supervisor:") + globals->Usuario(), id);
+        if (proteger)
+            store.Protect(id, globals->UsuarioID());
+        else
+            store.Unprotect(id);
+        Log((proteger ? QStringLiteral("Pasta protegida: ") : QStringLiteral("Pasta desprotegida: ")) + path
+                + QStringLiteral(" Supervisor:") + globals->Usuario(),
+            id);
         Commit();
     } catch (const std::exception &) {
         Rollback();
-        ShowMessageBox(caption, QStringLiteral("ATENÇÃO!\n\nNão foi possível realizar a proteção."), BoxIcon::Error);
+        ShowMessageBox(caption,
+                       proteger ? QStringLiteral("ATENÇÃO!\n\nNão foi possível realizar a proteção.")
+                                : QStringLiteral("ATENÇÃO!\n\nNão foi possível desproteger a pasta."),
+                       BoxIcon::Error);
         return;
     }
     MontarArvore();
     SelectFolder(id);
     ShowMessageBox(caption,
-                   QStringLiteral("Pasta protegida com sucesso!\n\nVocê já tem acesso a pasta, entretando para outro usuário "
-                                  "manipular\narquivos, você deverá autorizar no módulo Gerenciador de Usuários."),
-                   BoxIcon::Information);
-}
-
-void TfrmAnexos::DesprotegerPasta()
-{
-    const QString caption = QStringLiteral("Desproteger Pasta");
-    const TCmSQLGlobals *globals = ClsDBDataModule ? ClsDBDataModule->CmSQLGlobals() : nullptr;
-    if (!globals || !globals->IsSupervisor()) {
-        ShowMessageBox(caption, QStringLiteral("ATENÇÃO! Somente um usuário supervisor pode desproteger uma pasta."),
-                       BoxIcon::Warning);
-        return;
-    }
-    const int id = SelectedFolderId();
-    TFolderStore store(transaction_);
-    TFolderRow row;
-    if (!SelectedNode() || !store.Find(id, row))
-        return;
-    if (!PodeGerenciarPasta()) {
-        if (SelectedAccess() != TFolderAccess::Locked)
-            ShowMessageBox(caption, QStringLiteral("ATENÇÃO! Você não possui autorização nesta pasta."), BoxIcon::Warning);
-        return;
-    }
-    if (row.ROTINAID < 1) {
-        ShowMessageBox(caption, QStringLiteral("ATENÇÃO! Esta pasta já está desprotegida."), BoxIcon::Information);
-        return;
-    }
-    if (ShowMessageBox(caption, QStringLiteral("Deseja realmente desproteger essa pasta?"), BoxIcon::Question,
-                       BoxButtons::YesNo)
-        != mrYes)
-        return;
-    const QString path = edtPastaAtiva->text();
-    try {
-        store.Unprotect(id);
-        Log(QStringLiteral("Pasta desprotegida: ") + path + QStringLiteral(" Supervisor:") + globals->Usuario(), id);
-        Commit();
-    } catch (const std::exception &) {
-        Rollback();
-        ShowMessageBox(caption, QStringLiteral("ATENÇÃO!\n\nNão foi possível desproteger a pasta."), BoxIcon::Error);
-        return;
-    }
-    MontarArvore();
-    SelectFolder(id);
-    ShowMessageBox(caption, QStringLiteral("Pasta desprotegida com sucesso!\n\nTodas as autorizações foram excluídas."),
+                   proteger ? QStringLiteral("Pasta protegida com sucesso!\n\nVocê já tem acesso a pasta, entretando para "
+                                             "outro usuário manipular\narquivos, você deverá autorizar no módulo "
+                                             "Gerenciador de Usuários.")
+                            : QStringLiteral("Pasta desprotegida com sucesso!\n\nTodas as autorizações foram excluídas."),
                    BoxIcon::Information);
 }
 

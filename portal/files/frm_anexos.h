@@ -84,6 +84,7 @@ public:
     void ExcluirPasta();
     void ProtegerPasta();
     void DesprotegerPasta();
+    void MudarProtecaoPasta(bool proteger);
     bool CanMoveFolder(int folderId, int targetId) const;
     bool MoverPasta(int folderId, int targetId);
 
