@@ -3,6 +3,7 @@
 // chosen system stays first, a month is reopened on the portal.
 
 #include <QDir>
+#include <QLabel>
 #include <QEventLoop>
 #include <QFile>
 #include <QScopeGuard>

@@ -2,6 +2,7 @@
 // the MD5 rule of unchanged tables, and the write-backs that wait for an accepted upload.
 
 #include <gtest/gtest.h>
+#include <QCryptographicHash>
 
 #include <QDate>
 

@@ -3,6 +3,7 @@
 // locally and on the portal, and the size limit.
 
 #include <gtest/gtest.h>
+#include <QLabel>
 
 #include <QCheckBox>
 #include <QComboBox>

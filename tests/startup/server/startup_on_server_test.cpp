@@ -4,6 +4,7 @@
 // and a wrong administrator password in "connection.ini" told in words.
 
 #include <QProcess>
+#include <QLineEdit>
 #include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
