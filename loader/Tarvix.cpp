@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "framework/log/log_files.h"
 #include "framework/ui/orvmessage.h"
 #include "loader/core/loader_run.h"
 
@@ -38,6 +39,7 @@ int main(int argc, char **argv)
     context.Place.ProgramFolder = QFileInfo(self).absolutePath() + QLatin1Char('/');
     context.Place.LoaderFileName = QFileInfo(self).fileName();
     context.Place.ComputerName = QSysInfo::machineHostName();
+    context.Place.UserFolder = UserDataFolder();
     context.Start = &StartDetached;
     context.WorkingFolder = QDir::currentPath();
     try {

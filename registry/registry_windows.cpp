@@ -14,6 +14,7 @@
 #include "registry/processes/frm_cad_tipo_processo.h"
 #include "registry/processes/frm_processos.h"
 #include "registry/processes/frm_sel_processos.h"
+#include "startup/app/orv_globals.h"
 #include "startup/app/tarvix_core.h"
 #include "startup/mainwindow/main_menu.h"
 
@@ -37,6 +38,11 @@ void RegisterRegistryWindows()
     RegisterFeatureWindow(QStringLiteral("TfrmCadTipoProcesso"), FormClassOf<TfrmCadTipoProcesso>());
     RegisterFeatureWindow(QStringLiteral("TfrmProcessos"), FormClassOf<TfrmProcessos>());
     RegisterFeatureWindow(QStringLiteral("TfrmSelProcessos"), FormClassOf<TfrmSelProcessos>());
+    // after the options are saved the main window shows or hides its authorisation-group item
+    TfrmOpcoes::AfterSave() = [] {
+        if (auto *main = qobject_cast<TfrmMainMenu *>(MainWindowReference().data()))
+            main->AjustarMenuGrupoAutorizacao();
+    };
     StartupModuleSteps().push_back([](QObject *application) { TClsDataModule::Create<TdmCommon>(application); });
     StartupModuleSteps().push_back([](QObject *application) { TClsDataModule::Create<TdmTarvix>(application); });
 }

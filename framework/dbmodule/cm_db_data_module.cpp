@@ -166,6 +166,9 @@ void TClsDBDataModule::CreateComponents()
     dbMain_->SetDefaultTransaction(trMain_);
     // The first start of an installation without a server creates its embedded database.
     dbMain_->BeforeConnect = [](TOrvIBDatabase *db) {
+        const QString problem = EmbeddedDefaultDatabaseProblem(db->DatabaseName());
+        if (!problem.isEmpty())
+            throw EDatabaseError(problem);
         QString error;
         if (!EnsureEmbeddedDefaultDatabase(db->DatabaseName(), &error))
             throw EDatabaseError(QStringLiteral("Não foi possível criar o banco de dados \"%1\". %2")

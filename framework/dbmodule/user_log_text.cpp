@@ -9,11 +9,19 @@ namespace {
 
 constexpr qsizetype kLogLength = 2048;
 
+// The columns (and their labels) that hold secrets; a name that merely mentions one, as the
+// flag FORCAR_SENHA, is logged as any other. The office's connection passwords end in "_PASS"
+// (or "_PASS_IB").
 bool IsSecretName(const QString &name)
 {
-    static const QRegularExpression words(QStringLiteral("password|passwd|senha|pwd|secret|cipher_key"),
-                                          QRegularExpression::CaseInsensitiveOption);
-    return words.match(name).hasMatch();
+    static const QStringList secrets{QStringLiteral("SENHA"),      QStringLiteral("SENHA_EXP"),
+                                     QStringLiteral("SENHA_PORTAL"), QStringLiteral("NOVA_SENHA"),
+                                     QStringLiteral("PASSWORD"),   QStringLiteral("PASSWD"),
+                                     QStringLiteral("PWD"),        QStringLiteral("PASS"),
+                                     QStringLiteral("SECRET"),     QStringLiteral("CIPHER_KEY")};
+    QString key = name.trimmed().toUpper();
+    key.replace(QLatin1Char(' '), QLatin1Char('_'));
+    return secrets.contains(key) || key.endsWith(QLatin1String("_PASS")) || key.endsWith(QLatin1String("_PASS_IB"));
 }
 
 // "name=value" and "name: value" inside free text; the value ends at a blank, a list
@@ -57,6 +65,9 @@ QString MaskUserLogSecrets(const QString &text)
                 masked += QLatin1Char('.');
             segments.remove(i + 1, end - i);
             segments[i] = masked;
+        } else if (i > 0 && colon > 0 && segment.indexOf(QStringLiteral(">>"), colon) >= 0) {
+            // the change of a column that is no secret: only what its values say is looked at
+            segment = segment.left(colon + 1) + MaskNamedValues(segment.mid(colon + 1));
         } else {
             segment = MaskNamedValues(segment);
         }

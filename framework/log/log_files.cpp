@@ -2,21 +2,48 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <fcntl.h>
+#include <mutex>
+#include <unistd.h>
 
 #include "framework/system/orv_file_utils.h"
 #include "framework/system/orv_system.h"
 
 namespace tarvix {
 
-QString ExceptionLogFolder()
+bool UserMayWrite(const QString &path)
 {
-    return TOrvSystemSingleton::GetInstance()->GetProgramFolder() + QStringLiteral("Log/EXCEPTION/");
+    return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) == 0;
 }
 
-QString DatabaseErrorLogFolder()
+QString UserDataFolder()
 {
-    return TOrvSystemSingleton::GetInstance()->GetProgramFolder() + QStringLiteral("Log/DBA/");
+    return IncludePathDelimiter(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)) +
+           QStringLiteral("Tarvix/");
 }
+
+QString LogBaseFolder()
+{
+    static std::mutex mutex;
+    static QString folder, base;
+    const QString program = TOrvSystemSingleton::GetInstance()->GetProgramFolder();
+    std::lock_guard lock(mutex);
+    if (program != folder) {
+        folder = program;
+        // an existing Log folder must itself be writable; a missing one, the program folder
+        const QString log = program + QStringLiteral("Log");
+        const bool writable = QFileInfo::exists(log) ? UserMayWrite(log) : UserMayWrite(program);
+        base = writable ? program : UserDataFolder();
+    }
+    return base;
+}
+
+QString ExceptionLogFolder() { return LogBaseFolder() + QStringLiteral("Log/EXCEPTION/"); }
+
+QString DatabaseErrorLogFolder() { return LogBaseFolder() + QStringLiteral("Log/DBA/"); }
 
 QString CreateUniqueDatedLogFile(const QString &folder, const QDateTime &when, const QString &extension)
 {

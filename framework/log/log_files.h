@@ -7,7 +7,16 @@
 
 namespace tarvix {
 
-// "<program folder>Log/EXCEPTION/" and "<program folder>Log/DBA/".
+// Whether this process may write `path` (by its effective user, as the system will judge the
+// write itself).
+bool UserMayWrite(const QString &path);
+// The user's own folder for the program's files ("<user data>/Tarvix/"), with a trailing '/'.
+QString UserDataFolder();
+// Where the logs go: the program folder while the user can write it, else UserDataFolder()
+// (an installation in a folder only an administrator may write). Decided once per folder.
+QString LogBaseFolder();
+
+// "<log base>Log/EXCEPTION/" and "<log base>Log/DBA/".
 QString ExceptionLogFolder();
 QString DatabaseErrorLogFolder();
 

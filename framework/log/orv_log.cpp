@@ -1,5 +1,7 @@
 #include "framework/log/orv_log.h"
 
+#include "framework/log/log_files.h"
+
 #include <cxxabi.h>
 
 #include <QDir>
@@ -72,7 +74,7 @@ QString TOrvLog::LogFolder() const
 {
     std::lock_guard lock(mutex_);
     if (folder_.isEmpty())
-        return TOrvSystemSingleton::GetInstance()->GetProgramFolder();
+        return LogBaseFolder();
     return IncludePathDelimiter(AbsolutePath(folder_));
 }
 

@@ -10,6 +10,7 @@
 
 #include "framework/config/orv_config.h"
 #include "framework/data/orv_ib_database.h"
+#include "framework/log/log_files.h"
 #include "framework/log/orv_log.h"
 #include "framework/schema/orv_db_admin.h"
 #include "framework/schema/orv_db_version.h"
@@ -398,6 +399,30 @@ bool IsDefaultDatabaseName(const QString &name)
 }
 
 } // namespace
+
+QString EmbeddedDefaultDatabaseProblem(const QString &configuredName)
+{
+    const QString name = configuredName.trimmed();
+    if (!IsDefaultDatabaseName(name))
+        return {};
+    const QFileInfo file(name);
+    bool writable = false;
+    if (file.exists()) {
+        writable = UserMayWrite(file.absoluteFilePath());
+    } else {
+        // the nearest folder that exists must take the new folders and file
+        QFileInfo folder(file.absolutePath());
+        while (!folder.exists() && !folder.isRoot())
+            folder = QFileInfo(folder.absolutePath());
+        writable = UserMayWrite(folder.absoluteFilePath());
+    }
+    if (writable)
+        return {};
+    return QStringLiteral("O banco de dados padrão fica na pasta do programa (\"%1\"), que este usuário não pode "
+                          "gravar. Para usar o programa, dê a este usuário permissão de gravação nessa pasta, ou "
+                          "configure um banco de dados em um servidor.")
+        .arg(QDir::toNativeSeparators(file.absolutePath()));
+}
 
 bool EnsureEmbeddedDefaultDatabase(const QString &configuredName, QString *error)
 {

@@ -52,6 +52,10 @@ bool PrepareDatabaseForConnection(const QString &databaseName, QString *error = 
 // The default file beside the program is built when it does not exist (every connection of
 // the main database asks); false with the error text when that failed.
 bool EnsureEmbeddedDefaultDatabase(const QString &configuredName, QString *error = nullptr);
+// The default file beside the program needs a folder this user may write (to create it) or a
+// file this user may write (to use it): otherwise the plain reason for the user, else empty.
+// Other databases give empty.
+QString EmbeddedDefaultDatabaseProblem(const QString &configuredName);
 
 // Why `databaseName` cannot be used, in words for the user, with the engine's own text as
 // detail (`engineText` when given, else what a new attempt to attach says).

@@ -85,7 +85,6 @@ void TdmImportacao::ImportaClientes()
             if (versao8 || QLatin1String(c.name) != QLatin1String("CAE"))
                 names << QLatin1String(c.name);
         TClienteAuditado gravador(Database(), Transacao(), names);
-        gravador.LiberaNovos = true;
 
         int position = 0;
         for (cadgw.First(); !cadgw.Eof(); cadgw.Next()) {

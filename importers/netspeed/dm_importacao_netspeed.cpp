@@ -142,10 +142,23 @@ std::vector<TMovimentoImposto> TdmImportacaoNetSpeed::LeImpostos(const TInfoImpo
     TDbfTable &t = Impostos(cliente);
     const QString referencia =
         QStringLiteral("%1%2").arg(info.Ano, 4, 10, QLatin1Char('0')).arg(info.Mes, 2, 10, QLatin1Char('0'));
+    // a numeric field holds "1" where a text one holds "01": numbers are compared as numbers
+    const auto igual = [&t](const char *campo, const QString &chave) {
+        TField *f = t.FieldByName(QLatin1String(campo));
+        switch (f->DataType()) {
+        case ftSmallint:
+        case ftInteger:
+        case ftLargeint:
+        case ftFloat:
+        case ftBCD:
+            return !f->IsNull() && f->AsFloat() == chave.toDouble();
+        default:
+            return f->AsString().trimmed() == chave;
+        }
+    };
     bool achou = false;
     for (t.First(); !t.Eof(); t.Next()) {
-        if (t.FieldByName(QStringLiteral("MESBASE"))->AsString().trimmed() == referencia &&
-            t.FieldByName(QStringLiteral("NUM_IMP"))->AsString().trimmed() == QLatin1String(numero)) {
+        if (igual("MESBASE", referencia) && igual("NUM_IMP", QLatin1String(numero))) {
             achou = true;
             break;
         }

@@ -21,7 +21,7 @@ TLoader::TLoader(TLoaderContext context, TPayload payload) : context_(std::move(
 
 void TLoader::Log(const QString &text, const QString &fileName)
 {
-    GravarLogInicio(context_.Place, context_.Now(), text, fileName);
+    RegistraInicio(context_.Place, context_.Now(), text, fileName);
 }
 
 bool TLoader::AfterSave(const TCarriedFile &file, const QString &target)
@@ -57,16 +57,25 @@ bool TLoader::ExtrairArquivo(const TCarriedFile &file)
 
     bool registeredNow = false;
     if (ShouldWrite(file.Mode, exists, expected, present)) {
-        const TAtomicWriteResult written = WriteFileAtomically(
-            target, true, [&](QIODevice &out) { payload_.CopyTo(*entry, out); });
+        QString damaged;
+        const TAtomicWriteResult written = WriteFileAtomically(target, true, [&](QIODevice &out) {
+            try {
+                payload_.CopyTo(*entry, out);
+            } catch (const EPayloadDamaged &e) {
+                damaged = e.Message();
+                throw;
+            }
+        });
         if (!written.Ok()) {
-            if (exists) {
+            if (!damaged.isEmpty()) {
+                // the loader's own copy is bad: no right on the folder would help
+                Log(text + QStringLiteral(", Carried file damaged"), fileName);
+                OrvMessageFmt(QStringLiteral("O pacote de instalação do programa está danificado e o arquivo \"%s\" "
+                                             "não pôde ser extraído.\n%s\n\nInstale o programa novamente."),
+                              {fileName, damaged}, mkError);
+            } else if (exists) {
                 text += QStringLiteral(", Target Delete file fail");
-                try {
-                    Log(text, fileName);
-                } catch (const Exception &) {
-                    // the message below is what matters now
-                }
+                Log(text, fileName);
                 OrvMessageFmt(QStringLiteral("Não foi possível atualizar o arquivo \"%s\"\nMensagem do Windows: "
                                              "\"%s\"\n\nCertifique-se de que o sistema não esteja rodando em "
                                              "outros terminais."),
@@ -82,13 +91,7 @@ bool TLoader::ExtrairArquivo(const TCarriedFile &file)
         registeredNow = AfterSave(file, target);
         text += QStringLiteral(", Target file saved");
     }
-    try {
-        Log(text, fileName);
-    } catch (const Exception &e) {
-        OrvMessageFmt(QStringLiteral("Não foi possível gravar o registro de início em \"%s\": %s"),
-                      {StartLogFileName(context_.Place, context_.Now()), e.Message()}, mkError);
-        return false;
-    }
+    Log(text, fileName);
     AfterCheck(file, target, registeredNow);
     return true;
 }

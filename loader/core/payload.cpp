@@ -32,7 +32,7 @@ quint64 GetU64(const QByteArray &bytes, int at)
 
 [[noreturn]] void Damaged(const QString &file, const QString &why)
 {
-    throw EPayloadError(QStringLiteral("Os arquivos embutidos em \"%1\" estão danificados: %2").arg(file, why));
+    throw EPayloadDamaged(QStringLiteral("Os arquivos embutidos em \"%1\" estão danificados: %2").arg(file, why));
 }
 
 // Appends the whole of `in` to `out`, feeding the digest; returns the bytes copied.

@@ -22,6 +22,14 @@ public:
     QString ClassName() const override { return QStringLiteral("EPayloadError"); }
 };
 
+// The carried files themselves are damaged (no index, a short or altered file): the loader's
+// copy is bad, not the folder it writes to.
+class EPayloadDamaged : public EPayloadError {
+public:
+    using EPayloadError::EPayloadError;
+    QString ClassName() const override { return QStringLiteral("EPayloadDamaged"); }
+};
+
 struct TPayloadEntry {
     QString Resource; // matched without regard to case
     TFileVersion Version{0, 0, 0, 0};

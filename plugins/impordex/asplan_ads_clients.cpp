@@ -9,7 +9,9 @@
 #include "framework/data/cm_ibsql.h"
 #include "framework/data/schema_version_tests.h"
 #include "framework/util/datecurrency.h"
+#include "framework/util/orvexception.h"
 #include "importers/asplan/asplan_leitores.h"
+#include "importers/core/family/cliente_auditado.h"
 #include "importers/core/sources/dbf_table.h"
 #include "platform/data/fields.h"
 #include "plugins/impordex/asplan_ads_module.h"
@@ -66,6 +68,7 @@ void TdmImportacaoAsplanAds::ImportarCadastroClientes()
             return cadastro->FieldByName(QLatin1String(name))->AsString().toUpper();
         };
 
+        const QHash<QString, int> larguras = LargurasColunasCliente(office_.Database(), office_.Transaction());
         TCmIBSQL atual;
         atual.SetDatabase(office_.Database());
         atual.SetTransaction(office_.Transaction());
@@ -111,6 +114,13 @@ void TdmImportacaoAsplanAds::ImportarCadastroClientes()
                 {QStringLiteral("PST_UF"), campo("CL_ESTE")},
                 {QStringLiteral("PST_CEP"), FormataCEP(campo("CL_CEPE"))},
             };
+            // a text wider than its office column is cut to it; the audit says what it was
+            QList<QPair<QString, QString>> valores;
+            for (const TColunaCliente &c : colunas)
+                valores.append({c.Nome, c.Valor});
+            const QString cortes = CortaColunasCliente(larguras, valores);
+            for (qsizetype i = 0; i < colunas.size(); ++i)
+                colunas[i].Valor = valores[i].second;
             QMap<QString, QString> novo;
             for (const TColunaCliente &c : colunas)
                 novo.insert(c.Nome, c.Valor);
@@ -142,9 +152,11 @@ void TdmImportacaoAsplanAds::ImportarCadastroClientes()
                 texto = QStringLiteral("Registro Inserido(importação):.");
             }
             atual.Close();
+            if (!cortes.isEmpty())
+                texto += (texto.isEmpty() ? QString() : QStringLiteral(" ")) + cortes;
 
             office_.GravarLogUsuario(QStringLiteral("Cadastro de Clientes"), id, texto, QStringLiteral("frmCadCliente"));
-            if (!texto.isEmpty())
+            if (!texto.isEmpty() && texto != cortes)
                 call_.ResultRow({{QStringLiteral("CODIGO"), codigo}, {QStringLiteral("NOME"), novo.value(QStringLiteral("NOME"))}});
 
             QStringList nomes;
@@ -164,7 +176,13 @@ void TdmImportacaoAsplanAds::ImportarCadastroClientes()
             escrita.ParamByName(QStringLiteral("ID")).SetAsInteger(id);
             for (const TColunaCliente &c : colunas)
                 escrita.ParamByName(c.Nome).SetAsString(c.Valor);
-            escrita.ExecQuery();
+            try {
+                escrita.ExecQuery();
+            } catch (const std::exception &e) {
+                // the engine's text names no client: say which one
+                qWarning("Cliente %s não gravado: %s", qUtf8Printable(codigo), e.what());
+                RaiseOrvError(QStringLiteral("Não foi possível gravar o cliente %1.").arg(codigo));
+            }
             escrita.Close();
             Importou = true;
         }

@@ -301,14 +301,34 @@ void TUploadCenterCore::Start(int index)
 
 void TUploadCenterCore::ProcessaFilaUpload()
 {
+    std::vector<int> gaveUp;
     {
         std::lock_guard hold(lock_);
         const qint64 now = clock_->NowMs();
         for (size_t i = 0; i < items_.size(); ++i) {
             TUpload &item = *items_[i];
             if (item.Status.Enviando && !item.Status.Concluido && item.Status.InicioEnvio > 0 &&
-                now >= item.Status.InicioEnvio + kStallMs)
-                Reset(int(i));
+                now >= item.Status.InicioEnvio + kStallMs) {
+                // a stalled send is one of the item's tries: queued again while it has tries
+                // left, failed after the last one
+                TItemState &state = states_[i];
+                if (state.control) {
+                    state.control->Supersede();
+                    state.control.reset();
+                }
+                item.SetMaximo(0);
+                item.SetPosicao(0);
+                item.Status.Enviando = false;
+                item.Status.Enviado = false;
+                if (item.Status.Tentativas >= kMaxTries) {
+                    item.SetMensagem(kStallMessage);
+                    item.Status.ComErro = true;
+                    item.Status.Concluido = true;
+                    gaveUp.push_back(int(i));
+                } else {
+                    item.Status.Concluido = false;
+                }
+            }
         }
         int running = liveTotal_;
         const bool busy = running >= kMaxRunning;
@@ -333,6 +353,8 @@ void TUploadCenterCore::ProcessaFilaUpload()
             }
         }
     }
+    for (int index : gaveUp)
+        Ended(index, *UploadItem(index));
     EmitStatus();
 }
 
@@ -367,17 +389,21 @@ void TUploadCenterCore::Finish(int index, quint64 threadId, std::shared_ptr<TSen
             item->Status.Enviando = false;
         }
     }
-    if (current) {
-        if (item->OnAlteracao)
-            item->OnAlteracao(item);
-        if (item->OnConcluido)
-            item->OnConcluido(item);
-        if (item->OnProgresso)
-            item->OnProgresso(item);
-        RegistraEnvio(*item);
-        emit ItemFinished(index);
-    }
+    if (current)
+        Ended(index, *item);
     EmitStatus();
+}
+
+void TUploadCenterCore::Ended(int index, TUpload &item)
+{
+    if (item.OnAlteracao)
+        item.OnAlteracao(&item);
+    if (item.OnConcluido)
+        item.OnConcluido(&item);
+    if (item.OnProgresso)
+        item.OnProgresso(&item);
+    RegistraEnvio(item);
+    emit ItemFinished(index);
 }
 
 void TUploadCenterCore::RegistraEnvio(TUpload &item)

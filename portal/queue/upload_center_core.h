@@ -1,6 +1,7 @@
 #pragma once
 // The upload queue without its window: the items, the timer step that starts them (at most two
-// sends at a time), the 240-second stall rule, the automatic retry of failed items, and the end
+// sends at a time), the 240-second stall rule (a stalled send counts as a try: the item is queued
+// again, or ends failed after its last try), the automatic retry of failed items, and the end
 // of each send (outcome, callbacks, user action log). Sends run on worker threads; every item
 // event reaches the main thread as a signal.
 //
@@ -38,6 +39,9 @@ public:
     static constexpr int kMaxTries = 4;
     static constexpr int kMaxRunning = 2;
     static constexpr int kTimerMs = 2000;
+    // The message of an item whose every try stalled.
+    static inline const QString kStallMessage =
+        QStringLiteral("Erro:o servidor não respondeu ao envio em 240 segundos.");
 
     explicit TUploadCenterCore(TSettingsLoader loader, std::shared_ptr<TUploadClock> clock = {},
                                TSenderFactory senders = &SenderFor, QObject *parent = nullptr);
@@ -102,6 +106,8 @@ private:
     void Start(int index);  // under lock_
     void Reset(int index);  // under lock_
     void Finish(int index, quint64 threadId, std::shared_ptr<TSendControl> control, const TSendOutcome &outcome);
+    // The end of an item (sent, failed or given up): callbacks, log row, ItemFinished; main thread.
+    void Ended(int index, TUpload &item);
     void RegistraEnvio(TUpload &item);
     void EmitStatus();
 

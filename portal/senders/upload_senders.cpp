@@ -119,6 +119,31 @@ TCmIBSQL &Open(TCmIBSQL &sql, TOrvIBTransaction *transaction, const QString &tex
     return sql;
 }
 
+// Whether the invoicing tables share the office database: the digits of the invoicing schema's
+// version (VERSAO row 2) are "105" or more as a text; with `modulo`, MODULO must also hold row 1.
+bool InvoicingSchema(TOrvIBTransaction *transaction, bool modulo)
+{
+    TCmIBSQL sql;
+    Open(sql, transaction,
+         modulo ? QStringLiteral("select (select count(*) from MODULO where ID = :ID) as FOUND, "
+                                 "(select NUMERO from VERSAO where ID = 2) as VERSAO from RDB$DATABASE")
+                : QStringLiteral("select 1 as FOUND, (select NUMERO from VERSAO where ID = 2) as VERSAO from "
+                                 "RDB$DATABASE where 1 = :ID"),
+         1);
+    const bool found = sql.FieldByName(QStringLiteral("FOUND")).AsInteger() > 0;
+    const bool version = !sql.FieldByName(QStringLiteral("VERSAO")).IsNull() &&
+                         OnlyDigits(sql.FieldByName(QStringLiteral("VERSAO")).AsString()) >= QLatin1String("105");
+    sql.Close();
+    return found && version;
+}
+
+// A number of the invoice fields: up to 15 significant digits, no trailing zeros, "." as the
+// decimal point; 0 for null.
+QString InvoiceNumber(const TCmIBSQLField &field)
+{
+    return field.IsNull() ? QStringLiteral("0") : QString::number(field.AsDouble(), 'g', 15);
+}
+
 // The stored (packed) content of an attachment, the parent's when it has one.
 QByteArray StoredContent(TOrvIBTransaction *transaction, int anexoId)
 {
@@ -358,12 +383,20 @@ TSendOutcome SendArquivo(TUpload &item, const TPortalSettings &settings, const T
         TMultipartBody body;
         AddUploadHead(body, settings.FileLimit, settings, QStringLiteral("arquivo"));
         AddAnexoFields(body, transaction, item.Arquivo.AnexoId, true);
+        // with the invoicing schema the file carries its invoice's fine, interest, payments and state
+        const bool invoicing = InvoicingSchema(transaction, false);
         TCmIBSQL sql;
         Open(sql, transaction,
              QStringLiteral("select A.ID, A.CATEGORIAID, A.ANEXOID, A.CLIENTEID, A.DATAREF, A.DESCRICAO, A.TUDO, "
                             "A.FAT_VENCIMENTO, A.FAT_NUMERO_FATURA, A.FAT_VALOR, A.FAT_NOSSO_NUMERO, "
-                            "A.FAT_LINHA_DIGITAVEL, A.FAT_PIX_COPIA_COLA, A.FAT_TP_SENHA_BOLETO, A.FAT_BANCO from ARQUIVO "
-                            "A where A.ID = :ID"),
+                            "A.FAT_LINHA_DIGITAVEL, A.FAT_PIX_COPIA_COLA, A.FAT_TP_SENHA_BOLETO, A.FAT_BANCO") +
+                 (invoicing ? QStringLiteral(", MJ.POR_MULTA, MJ.POR_JUROS, T.QUITADO, (select SUM(TP.VALOR_PAGAMENTO) "
+                                             "from TITULO_PAGAMENTO TP where TP.TITULOID = T.ID) as VALOR_PAGAMENTO_TOTAL "
+                                             "from ARQUIVO A left outer join FATURA F on (F.ID = A.FAT_FATURAID) "
+                                             "left outer join TITULO T on (T.FATURAID = F.ID) "
+                                             "left outer join SP_CALCULA_MULTA_JUROS(T.ID, CURRENT_DATE) MJ on (MJ.ID = T.ID)")
+                            : QStringLiteral(" from ARQUIVO A")) +
+                 QStringLiteral(" where A.ID = :ID"),
              item.Arquivo.ArquivoId);
         if (sql.Eof())
             RaiseOrvError(QStringLiteral("O arquivo %1 não existe.").arg(item.Arquivo.ArquivoId));
@@ -382,6 +415,13 @@ TSendOutcome SendArquivo(TUpload &item, const TPortalSettings &settings, const T
         body.AddField(QStringLiteral("ARQUIVO_FAT_NOSSO_NUMERO"), text("FAT_NOSSO_NUMERO"));
         body.AddField(QStringLiteral("ARQUIVO_FAT_LINHA_DIGITAVEL"), text("FAT_LINHA_DIGITAVEL"));
         body.AddField(QStringLiteral("ARQUIVO_FAT_BANCO"), text("FAT_BANCO"));
+        if (invoicing) {
+            body.AddField(QStringLiteral("ARQUIVO_FAT_MULTA"), InvoiceNumber(sql.FieldByName(QStringLiteral("POR_MULTA"))));
+            body.AddField(QStringLiteral("ARQUIVO_FAT_JUROS"), InvoiceNumber(sql.FieldByName(QStringLiteral("POR_JUROS"))));
+            body.AddField(QStringLiteral("ARQUIVO_FAT_VALOR_PAGAMENTO_TOTAL"),
+                          InvoiceNumber(sql.FieldByName(QStringLiteral("VALOR_PAGAMENTO_TOTAL"))));
+            body.AddField(QStringLiteral("ARQUIVO_FAT_QUITADO"), text("QUITADO"));
+        }
         body.AddField(QStringLiteral("ARQUIVO_FAT_PIX_COPIA_COLA"), text("FAT_PIX_COPIA_COLA"));
         body.AddField(QStringLiteral("ARQUIVO_FAT_TP_SENHA_BOLETO"), text("FAT_TP_SENHA_BOLETO"));
         sql.Close();
@@ -398,6 +438,13 @@ TSendOutcome SendArquivo(TUpload &item, const TPortalSettings &settings, const T
                           ReplyCount(post.Reply, QStringLiteral("+ Arquivo")) == 1 &&
                           ReplyCount(post.Reply, QStringLiteral("+ Usuários")) ==
                               file.Count(QStringLiteral("ARQUIVO_USUARIO"));
+        // the batch of an accepted invoice file is sent
+        if (outcome.Enviado && item.Arquivo.LoteId > 0 && InvoicingSchema(transaction, true)) {
+            TCmIBSQL lote;
+            Open(lote, transaction, QStringLiteral("update LOTE_TARVIX set ENVIADO = 'T' where ID = :ID"), item.Arquivo.LoteId);
+            lote.Close();
+            connection.Commit();
+        }
     } catch (const std::exception &error) {
         failedWithError = true;
         outcome.Enviado = false;

@@ -47,8 +47,7 @@ void TUploadRowView::Refresh()
     percent_->setText(QString::number(percent) + QLatin1Char('%'));
     const bool failed = item->Status.Concluido && !item->Status.Enviado && !item->Status.Enviando;
     status_->setStyleSheet(failed ? QStringLiteral("color: red") : QString());
-    status_->setText(item->Status.Enviando ? QStringLiteral("Enviando...")
-                                           : TUploadCenterCore::StatusText(*item).trimmed());
+    status_->setText(TUploadCenterCore::StatusText(*item).trimmed()); // with the try while sending
 }
 
 int TUploadRowView::Percent() const { return bar_->value(); }

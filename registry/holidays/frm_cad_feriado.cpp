@@ -1,5 +1,7 @@
 #include "registry/holidays/frm_cad_feriado.h"
 
+#include "framework/util/feriados_nacionais.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -60,15 +62,11 @@ QList<TFeriadoFixo> FeriadosFixos(int year)
         {ashWednesday.addDays(-2), QStringLiteral("Carnaval (segunda)")},
         {easter.addDays(-2), QStringLiteral("Sexta-feira Santa")},
         {easter.addDays(60), QStringLiteral("Corpus Christi")},
-        {QDate(year, 1, 1), QStringLiteral("Paz")},
-        {QDate(year, 4, 21), QStringLiteral("Tiradentes")},
-        {QDate(year, 5, 1), QStringLiteral("Trabalho")},
-        {QDate(year, 9, 7), QStringLiteral("Independência")},
-        {QDate(year, 10, 12), QStringLiteral("Nossa Senhora Aparecida")},
-        {QDate(year, 11, 2), QStringLiteral("Finados")},
-        {QDate(year, 11, 15), QStringLiteral("Proclamação da República")},
-        {QDate(year, 12, 25), QStringLiteral("Natal")},
     };
+    // the fixed ones are the due-date calendar's
+    for (const TFeriadoNacionalFixo &f : kFeriadosNacionaisFixos)
+        if (FeriadoNacionalFixoNoAno(f, year))
+            list.append({QDate(year, f.Mes, f.Dia), QString::fromUtf8(f.Nome)});
     std::stable_sort(list.begin(), list.end(), [](const TFeriadoFixo &x, const TFeriadoFixo &y) { return x.Data < y.Data; });
     return list;
 }

@@ -29,6 +29,7 @@
 #include "framework/util/orvutils.h"
 #include "platform/core/formats.h"
 #include "registry/core/dm_tarvix.h"
+#include "registry/core/upload_queue.h"
 #include "registry/options/frm_linha_conexao.h"
 #include "startup/background/main_background.h"
 #include "registry/options/options_store.h"
@@ -745,6 +746,8 @@ void TfrmOpcoes::btnOKClick()
     if (!loaded_ || !btnOK->isEnabled())
         return;
     SaveOptions();
+    // whatever sends to the portal takes the new address and password from now on
+    UploadQueue().RecarregaOpcoes();
     if (AfterSave())
         AfterSave()();
     Close();

@@ -1,5 +1,7 @@
 #include "taxes/calendar/due_dates.h"
 
+#include "framework/util/feriados_nacionais.h"
+
 #include <memory>
 
 #include "framework/data/orv_ib_database.h"
@@ -76,12 +78,7 @@ bool isNationalHoliday(const QDate &data)
                                  DataFeriadoMovel(ano, 4)})
         if (MesmaData(movable, data))
             return true;
-    static const int fixed[][2] = {{1, 1}, {4, 21}, {5, 1}, {9, 7}, {10, 12}, {11, 2}, {11, 15}, {12, 25}};
-    for (const auto &md : fixed)
-        if (data.month() == md[0] && data.day() == md[1])
-            return true;
-    // Black Consciousness Day, a national holiday since 2024 (Lei 14.759/2023).
-    return ano >= 2024 && data.month() == 11 && data.day() == 20;
+    return FeriadoNacionalFixo(data);
 }
 
 } // namespace

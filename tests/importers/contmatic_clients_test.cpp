@@ -100,7 +100,7 @@ TEST_F(ContmaticClients, NewAndUpdatedClientsFollowTheRegisterRules)
     EXPECT_EQ(alfa[10].toDate(), QDate(2012, 12, 31));
     EXPECT_EQ(alfa[11].toString(), QStringLiteral("SP"));
     EXPECT_EQ(alfa[12].toString(), QStringLiteral("SÃO PAULO"));
-    EXPECT_EQ(alfa[13].toString(), QStringLiteral("1"));
+    EXPECT_TRUE(alfa[13].isNull()) << "a new client is not released by the import";
 
     // 13 digits with a CPF: a natural person; 11 digits from 0: the trunk zero is dropped;
     // no "ACC" record: the e-mail found is dropped, the stored one and the page stay, RG goes

@@ -61,7 +61,9 @@ TEST_F(ContmaticDialogs, ClientsThenTheMonthFromTheImportWindows)
         form->btnOKClick();
     }
     EXPECT_EQ(Scalar(QStringLiteral("select NOME from CLIENTE where CODIGO = 'DEMO'")).toString(), QStringLiteral("DEMO LTDA"));
-    Exec({QStringLiteral("insert into CLIENTE_IMPOSTO (CLIENTEID, IMPOSTOID) select ID, 4 from CLIENTE where CODIGO = 'DEMO'"),
+    // released for the portal in the client configuration, which the import leaves alone
+    Exec({QStringLiteral("update CLIENTE set IMPORTAR_DADOS = '1' where CODIGO = 'DEMO'"),
+          QStringLiteral("insert into CLIENTE_IMPOSTO (CLIENTEID, IMPOSTOID) select ID, 4 from CLIENTE where CODIGO = 'DEMO'"),
           QStringLiteral("update IMPOSTO set MES6 = '1' where ID = 4")});
 
     TFormPtr<TfrmImportarMovimento> form(CreateForm<TfrmImportarMovimento>(nullptr));

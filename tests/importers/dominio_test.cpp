@@ -301,7 +301,7 @@ TEST_F(DominioImporter, ClientImportMapsEveryCompany)
                             s("PADARIA"), s("RUA DAS FLORES"), s("10"), s("SALA 2"), s("CENTRO"), s("SÃO PAULO"),
                             s("SP"), s("01310100"), s("3333-4444"), s("11"), s("CONTATO@PADARIA.COM.BR"),
                             s("WWW.PADARIA.COM.BR"), s("JOSÉ DA SILVA"), s("12345"), s("1091-1/02"), null, null,
-                            s("1")}));
+                            null})); // a new client is not released by the import
     // wrong check digits: a person with the representative's CPF and the last CEI; the existing
     // client keeps what the mapping does not name
     const QVariantList marcos = row(QStringLiteral("102"));

@@ -228,13 +228,28 @@ TEST_F(ImpordexLibraryTest, ClientImportWritesEachRowByCodeWithItsAuditAndReport
 TEST_F(ImpordexLibraryTest, AClientImportThatFailsPartWayLeavesNoClientNorLogRow)
 {
     const int before = Scalar(QStringLiteral("select count(*) from USUARIO_LOG")).toInt();
-    // an area code of 4 digits is wider than CLIENTE.TEL_DDD
-    const Row longa = Cliente("000202", "Gama", "12345678909", "01310100", "5511 3333-4444");
-    WriteTable(cadastro_, "CadCli", {Cliente("000201", "Alfa", "12345678909", "01310100", ""), longa});
+    // the second client is refused by a rule of the office's database: the message names it
+    test::ExecuteOn(db_, {QStringLiteral("create exception E_TESTE_GAMA 'recusado'")});
+    test::ExecuteOn(db_, {QStringLiteral("create trigger TG_TESTE_GAMA for CLIENTE before insert as begin "
+                                         "if (new.CODIGO = '000202') then exception E_TESTE_GAMA; end")});
+    WriteTable(cadastro_, "CadCli", {Cliente("000201", "Alfa", "12345678909", "01310100", ""),
+                                     Cliente("000202", "Gama", "12345678909", "01310100", "")});
     EXPECT_EQ(Call("ImportarCliente"), 1);
-    EXPECT_FALSE(error_.empty());
+    EXPECT_NE(error_.find("Não foi possível gravar o cliente 000202."), std::string::npos) << error_;
+    EXPECT_EQ(error_.find("E_TESTE_GAMA"), std::string::npos) << error_;
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from CLIENTE where CODIGO starting with '0002'")).toInt(), 0);
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from USUARIO_LOG")).toInt(), before);
+    test::ExecuteOn(db_, {QStringLiteral("drop trigger TG_TESTE_GAMA")});
+
+    // an area code of 4 digits is wider than CLIENTE.TEL_DDD: cut, said in the client's log row
+    WriteTable(cadastro_, "CadCli", {Cliente("000202", "Gama", "12345678909", "01310100", "5511 3333-4444")});
+    ASSERT_EQ(Call("ImportarCliente"), 0) << error_;
+    const int ddd = Scalar(QStringLiteral("select char_length(TEL_DDD) from CLIENTE where CODIGO = '000202'")).toInt();
+    EXPECT_GT(ddd, 0);
+    EXPECT_TRUE(Scalar(QStringLiteral("select L.LOG from USUARIO_LOG L join CLIENTE C on C.ID = L.TABLEID where "
+                                      "C.CODIGO = '000202'"))
+                    .toString()
+                    .contains(QStringLiteral("Cortado ao tamanho da coluna|TEL_DDD:\"5511\"")));
 
     // a missing table and an empty one are failures too
     QFile::remove(cadastro_ + QStringLiteral("/CadCli.DBF"));

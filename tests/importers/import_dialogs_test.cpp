@@ -145,8 +145,9 @@ TEST_F(ImportDialogs, ClientImportListsWrittenClientsAndLogsTheRun)
                                   "('BETA', 'DELTA') order by CODIGO")),
               (QList<QVariantList>{{QStringLiteral("BETA"), QStringLiteral("BETA COMERCIO ME"), QStringLiteral("SP"),
                                     QStringLiteral("44555666000199"), QStringLiteral("1")},
+                                   // a new client is not released by the import
                                    {QStringLiteral("DELTA"), QStringLiteral("DELTA SERVICOS"), QVariant(),
-                                    QStringLiteral("12345678000195"), QStringLiteral("1")}}));
+                                    QStringLiteral("12345678000195"), QVariant()}}));
     // the code as read: empty (the log keeps the text without its trailing blank)
     EXPECT_EQ(LogTexts(QStringLiteral("frmImportarCliente")), QStringList{QStringLiteral("Importa Clientes do Sistema:")});
 
@@ -220,6 +221,43 @@ TEST_F(ImportDialogs, ClientImportFailureOrCancelRollsTheWholeRunBack)
     boxes.VerifyAllShown();
 }
 
+TEST_F(ImportDialogs, ClientImportCutsWideTextsAndNamesAClientTheDatabaseRefuses)
+{
+    test::ScriptedMessages boxes;
+    TFormPtr<TfrmImportarCliente> form(CreateForm<TfrmImportarCliente>(nullptr));
+    form->show();
+    const QString rg = QStringLiteral("123.456.789.012.345-678"); // 23 characters for IE_RG's 20
+    gFonte.clientes = {{QStringLiteral("BETA"), QStringLiteral("BETA ME"), {{QStringLiteral("TEL"), QStringLiteral("(11) 3214-5678")}}},
+                       {QStringLiteral("DELTA"), QStringLiteral("DELTA SERVICOS"),
+                        {{QStringLiteral("IE_RG"), rg}, {QStringLiteral("UF"), QStringLiteral("SP")}}}};
+    boxes.Expect(QStringLiteral("Processo terminado."), BoxResult::Ok);
+    form->btnOKClick();
+    EXPECT_EQ(Rows(QStringLiteral("select CODIGO, TEL, IE_RG from CLIENTE where CODIGO in ('BETA', 'DELTA') order by CODIGO")),
+              (QList<QVariantList>{{QStringLiteral("BETA"), QStringLiteral("(11) 3214-56"), QVariant()}, // TEL: 12
+                                   {QStringLiteral("DELTA"), QVariant(), rg.left(20)}}));
+    EXPECT_EQ(LogTexts(QStringLiteral("frmCadCliente")),
+              (QStringList{QStringLiteral("Modificado:(importação)|TEL:>>(11) 3214-56. Cortado ao tamanho da coluna|TEL:\"(11) 3214-5678\"."),
+                           QStringLiteral("Registro Inserido.(importação). Cortado ao tamanho da coluna|IE_RG:\"%1\".").arg(rg)}));
+
+    // a value the database refuses for another reason: the whole run goes back and the
+    // message names the client and the column, never the engine's own text
+    Exec(QStringLiteral("create exception E_UF_TESTE 'UF recusada'"));
+    Exec(QStringLiteral("create trigger TG_UF_TESTE for CLIENTE before insert or update as begin "
+                        "if (new.UF = 'XX') then exception E_UF_TESTE; end"));
+    gFonte.clientes = {{QStringLiteral("EPSI"), QStringLiteral("EPSILON"), {}},
+                       {QStringLiteral("ZETA"), QStringLiteral("ZETA"),
+                        {{QStringLiteral("CIDADE"), QStringLiteral("LONDRES")}, {QStringLiteral("UF"), QStringLiteral("XX")}}}};
+    boxes.Expect(QStringLiteral("Não foi possível importar o cadastro"), BoxResult::Ok);
+    try {
+        form->btnOKClick();
+        ADD_FAILURE() << "the refused client must fail the run";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Não foi possível gravar o cliente ZETA: o valor \"XX\" da coluna UF não foi aceito."));
+    }
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from CLIENTE where CODIGO in ('EPSI', 'ZETA')")).toInt(), 0);
+    boxes.VerifyAllShown();
+}
+
 TEST_F(ImportDialogs, ClientImportChoiceBySourceSystem)
 {
     struct Case {
@@ -269,7 +307,9 @@ TEST_F(ImportDialogs, MovementRunLogsEachTaxAndSavesAtTheEnd)
                                 QStringLiteral("        ") + pis_ + QStringLiteral("=>[OK]"),
                                 QStringLiteral("        [ERRO]") + cofins_ + QStringLiteral("=>valor ilegível"),
                                 QStringLiteral("Importando empresa BETA..."),
-                                QStringLiteral("        ") + pis_ + QStringLiteral("=>[OK]")}));
+                                QStringLiteral("        ") + pis_ + QStringLiteral("=>[OK]"),
+                                // "Todos" is every client, released for import or not
+                                QStringLiteral("Importando empresa GAMA...")}));
     EXPECT_EQ(Rows(QStringLiteral("select CLIENTEID, IMPOSTOID, MESREFERENCIA, ANOREFERENCIA, VALOR from "
                                   "IMPOSTO_DISPONIVEL where ORIGEM = 'I' order by CLIENTEID")),
               (QList<QVariantList>{{701, 4, 6, 2024, 104.0}, {702, 4, 6, 2024, 104.0}}));
@@ -278,12 +318,14 @@ TEST_F(ImportDialogs, MovementRunLogsEachTaxAndSavesAtTheEnd)
 
 TEST_F(ImportDialogs, IndividualRunBringsTheBranchesOfAConsolidatingHeadOffice)
 {
-    // ALFA consolidates; ALFA-2 is its branch, ALFA-3 a branch not released for import
+    // ALFA consolidates; ALFA-2 is its branch, ALFA-3 a branch not released for import and
+    // deactivated: consolidation still brings it into the head office
     Exec({QStringLiteral("update CLIENTE set CONSOLIDAR_MAT_FIL = 'S', TIPOPESSOA = 2 where ID = 701"),
           QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, CNPJ_CPF, IMPORTAR_DADOS) values "
                          "(704, 'ALFA-2', 'ALFA FILIAL', '11222333000262', '1')"),
           QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, CNPJ_CPF, IMPORTAR_DADOS) values "
                          "(705, 'ALFA-3', 'ALFA FILIAL 3', '11222333000343', '0')"),
+          QStringLiteral("update CLIENTE set DESATIVACAO_DATA = '2023-01-31' where ID = 705"),
           QStringLiteral("insert into CLIENTE_IMPOSTO (CLIENTEID, IMPOSTOID) values (704, 4)"),
           QStringLiteral("insert into CLIENTE_IMPOSTO (CLIENTEID, IMPOSTOID) values (705, 4)")});
     gFonte.imposto = [](const TClienteMovimento &c, const TImpostoCliente &, TMovimentoImposto &m) {
@@ -300,11 +342,12 @@ TEST_F(ImportDialogs, IndividualRunBringsTheBranchesOfAConsolidatingHeadOffice)
     std::unique_ptr<TImportador> importer(CreateImportador(QStringLiteral("TdmImportacao"), nullptr));
     importer->ImportaMovimento(info, &log);
     EXPECT_EQ(log.toPlainText().split(QLatin1Char('\n')).filter(QStringLiteral("Importando")),
-              (QStringList{QStringLiteral("Importando empresa ALFA..."), QStringLiteral("Importando empresa ALFA-2...")}));
-    // the branch's PIS is added into the head office's
+              (QStringList{QStringLiteral("Importando empresa ALFA..."), QStringLiteral("Importando empresa ALFA-2..."),
+                           QStringLiteral("Importando empresa ALFA-3...")}));
+    // the branches' PIS is added into the head office's
     EXPECT_EQ(Rows(QStringLiteral("select CLIENTEID, IMPOSTOID, VALOR from IMPOSTO_DISPONIVEL where ORIGEM = 'I' "
                                   "order by CLIENTEID, IMPOSTOID")),
-              (QList<QVariantList>{{701, 4, 154.0}, {701, 5, 105.0}}));
+              (QList<QVariantList>{{701, 4, 258.0}, {701, 5, 105.0}}));
 
     // a head office without a CNPJ root brings nobody
     Exec(QStringLiteral("update CLIENTE set CNPJ_CPF = null where ID = 701"));
@@ -326,7 +369,8 @@ TEST_F(ImportDialogs, AClientThatCannotBeReadGetsItsLineAndTheRunGoesOn)
     const QString falha = QStringLiteral("          Mês de referência inválido: 13.");
     EXPECT_EQ(log.toPlainText().split(QLatin1Char('\n')),
               (QStringList{QStringLiteral("ANO[2024] MES[13]"), QStringLiteral("Importando empresa ALFA..."), falha,
-                           QStringLiteral("Importando empresa BETA..."), falha}));
+                           QStringLiteral("Importando empresa BETA..."), falha,
+                           QStringLiteral("Importando empresa GAMA..."), falha}));
     // the run itself ended: its history row is there
     EXPECT_EQ(LogTexts(QStringLiteral("frmImportarMovimento")).size(), 1);
 }
@@ -352,7 +396,7 @@ TEST_F(ImportDialogs, MovementFailureOrCancelLeavesNothing)
     Exec(QStringLiteral("drop trigger TG_TESTE_RECUSA"));
     std::vector<int> steps;
     form->pnlProgresso->OnProgresso = [&](int pos, int max) {
-        EXPECT_EQ(max, 2);
+        EXPECT_EQ(max, 3); // every client, GAMA too
         steps.push_back(pos);
         if (pos == 1)
             form->pnlProgresso->btnCancelar->click();

@@ -64,39 +64,50 @@ TEST_F(NetSpeedImporter, MovementFromTheCompanysTaxFile)
     QTemporaryDir root;
     ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("N1/ESCRITA")));
     using test::DbfField;
-    const QList<DbfField> fields{{"MESBASE", 'C', 6},  {"NUM_IMP", 'C', 2},  {"IMP_LIQ", 'N', 15, 2},
-                                 {"BASE_CAL", 'N', 15, 2}, {"RETENCAO", 'N', 15, 2}, {"VENCTO", 'D', 8}};
     const auto row = [](QList<QByteArray> v) { return test::DbfRow{v}; };
-    ASSERT_TRUE(test::WriteBytes(root.filePath(QStringLiteral("N1/ESCRITA/impostos.dbf")),
-                                 test::BuildDbf(0x03, 0x03, fields,
-                                                {row({"202406", "01", "321.00", "0", "0", "20240720"}),
-                                                 row({"202406", "06", "150.00", "9000.00", "5.00", "20240725"}),
-                                                 row({"202406", "09", "2500.00", "100.00", "0", "20240731"}),
-                                                 row({"202405", "07", "99.00", "0", "0", "20240625"})})));
+    // the keys as texts, or as numbers ("1" where the text is "01")
+    const auto write = [&](char type) {
+        const QList<DbfField> fields{{"MESBASE", type, 6},     {"NUM_IMP", type, 2},      {"IMP_LIQ", 'N', 15, 2},
+                                     {"BASE_CAL", 'N', 15, 2}, {"RETENCAO", 'N', 15, 2}, {"VENCTO", 'D', 8}};
+        const auto key = [type](const char *n) {
+            return type == 'N' ? QByteArray::number(QByteArray(n).toInt()).rightJustified(2) : QByteArray(n);
+        };
+        return test::WriteBytes(root.filePath(QStringLiteral("N1/ESCRITA/impostos.dbf")),
+                                test::BuildDbf(0x03, 0x03, fields,
+                                               {row({"202406", key("01"), "321.00", "0", "0", "20240720"}),
+                                                row({"202406", key("06"), "150.00", "9000.00", "5.00", "20240725"}),
+                                                row({"202406", key("09"), "2500.00", "100.00", "0", "20240731"}),
+                                                row({"202405", key("07"), "99.00", "0", "0", "20240625"})}));
+    };
     Store(QStringLiteral("NETSPEED_PATH"), root.path());
     Exec(QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, CNPJ_CPF, UF, CIDADE, UTILIZA_QUOTA, IMPORTAR_DADOS) "
                         "values (831, 'N1', 'NET', '11222333000181', 'SP', 'SANTOS', '1', '1')"));
     for (int tax : {4, 5, 6, 11})
         Exec(QStringLiteral("insert into CLIENTE_IMPOSTO (CLIENTEID, IMPOSTOID) values (831, %1)").arg(tax));
-    TInfoImportMov info;
-    info.Ano = 2024;
-    info.Mes = 6;
-    QPlainTextEdit log;
-    TdmImportacaoNetSpeed *module = TClsDataModule::Create<TdmImportacaoNetSpeed>(nullptr);
-    module->ImportaMovimento(info, &log);
-    module->Free();
-    const QString text = log.toPlainText();
-    EXPECT_TRUE(text.contains(QStringLiteral("[ERRO]COFINS=>Não existe valores do imposto nessa data.")))
-        << text.toStdString();
-    const auto s = [](const char *t) { return QVariant(QString::fromUtf8(t)); };
-    // IRPJ of 2500.00 in two quotas of 1250.00, the second with 12.50 of interest
-    EXPECT_EQ(Rows(QStringLiteral("select IMPOSTOID, VALOR, trim(coalesce(QUOTA, '')), coalesce(VALOR_JUROS, 0), "
-                                  "coalesce(BASE_CALCULO, 0), coalesce(RETIDO_FONTE, 0) from IMPOSTO_DISPONIVEL where "
-                                  "CLIENTEID = 831 order by IMPOSTOID, QUOTA")),
-              (QList<QVariantList>{{4, 150.0, s(""), 0.0, 9000.0, 5.0},
-                                   {6, 1250.0, s("1"), 0.0, 100.0, 0.0},
-                                   {6, 1250.0, s("2"), 12.5, 100.0, 0.0},
-                                   {11, 321.0, s(""), 0.0, 0.0, 0.0}}));
+    for (const char type : {'C', 'N'}) {
+        SCOPED_TRACE(type);
+        ASSERT_TRUE(write(type));
+        Exec(QStringLiteral("delete from IMPOSTO_DISPONIVEL where CLIENTEID = 831"));
+        TInfoImportMov info;
+        info.Ano = 2024;
+        info.Mes = 6;
+        QPlainTextEdit log;
+        TdmImportacaoNetSpeed *module = TClsDataModule::Create<TdmImportacaoNetSpeed>(nullptr);
+        module->ImportaMovimento(info, &log);
+        module->Free();
+        const QString text = log.toPlainText();
+        EXPECT_TRUE(text.contains(QStringLiteral("[ERRO]COFINS=>Não existe valores do imposto nessa data.")))
+            << text.toStdString();
+        const auto s = [](const char *t) { return QVariant(QString::fromUtf8(t)); };
+        // IRPJ of 2500.00 in two quotas of 1250.00, the second with 12.50 of interest
+        EXPECT_EQ(Rows(QStringLiteral("select IMPOSTOID, VALOR, trim(coalesce(QUOTA, '')), coalesce(VALOR_JUROS, 0), "
+                                      "coalesce(BASE_CALCULO, 0), coalesce(RETIDO_FONTE, 0) from IMPOSTO_DISPONIVEL where "
+                                      "CLIENTEID = 831 order by IMPOSTOID, QUOTA")),
+                  (QList<QVariantList>{{4, 150.0, s(""), 0.0, 9000.0, 5.0},
+                                       {6, 1250.0, s("1"), 0.0, 100.0, 0.0},
+                                       {6, 1250.0, s("2"), 12.5, 100.0, 0.0},
+                                       {11, 321.0, s(""), 0.0, 0.0, 0.0}}));
+    }
 }
 
 } // namespace

@@ -56,7 +56,11 @@ protected:
                       "codigopagtogps varchar(6), regimepagamento varchar(1));"
                       "create table encargosfolha (empresa integer, competencia varchar(6), "
                       "irfrecolherfuncionario numeric(15,2), irfrecolherprolabore numeric(15,2));"
-                      "create table apontamentosempresa (empresa integer, competencia varchar(6), datapagtoir date);"),
+                      "create table apontamentosempresa (empresa integer, competencia varchar(6), datapagtoir date);"
+                      "create table giaicms (empresa integer, competeinverte varchar(6), vlricmsrecolher numeric(15,2));"
+                      "create table outrosipi (empresa integer, competeinverte varchar(6), vlripirecolher03 numeric(15,2));"
+                      "create table apuracaoimpostosinss (empresa integer, competencia varchar(6), darfinss varchar(6), "
+                      "inssrecolher numeric(15,2));"),
                   QStringLiteral("glandata"));
         gPg->Exec(QStringLiteral(
                       "create schema wphd; create schema wguias;"
@@ -282,6 +286,57 @@ TEST_F(GlanData, MonthsFiguresBecomeImportedTaxes)
     ImportaMovimento<TdmImportacaoGlanData>(QStringLiteral("15"));
     EXPECT_EQ(Imported(), rows);
     EXPECT_EQ(ImportaMovimento<TdmImportacaoGlanData>(QStringLiteral("15"), 1).mid(2), QStringList{"        GPS=>[OK]"});
+}
+
+// The readers the case above does not reach: COFINS, Simples, ICMS (by the client's ICMS group),
+// monthly IPI, the anticipated CSLL, the IRRF on pro-labore and the two contributions on gross
+// revenue (by their revenue codes), each from its own GlanData table and column.
+TEST_F(GlanData, TheOtherReadersOfTheMonth)
+{
+    Exec({QStringLiteral("insert into GRUPO_CAE (CODIGO_GRUPO_CAE, DESCRICAO, DIA_VENCIMENTO, MES_VENCIMENTO, DIA_UTIL) "
+                         "values (5, 'ICMS SP', 31, 1, 2)"),
+          QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, CNPJ_CPF, UF, CIDADE, CODIGO_GRUPO_CAE, IMPORTAR_DADOS) "
+                         "values (901, '15', 'PADARIA', '11222333000181', 'SP', 'SAO PAULO', 5, '1')")});
+    Taxes(901, {5, 10, 11, 12, 22, 24, 25, 26});
+    Source(QStringLiteral("glandata"),
+           QStringLiteral(
+               "insert into acumulados values (15, '202406', 0, 3000.00, 900.00, 450.00, 0, 0, 0);"
+               "insert into acumulados values (15, '202405', 0, 7777.00, 7777.00, 7777.00, 0, 0, 0);"
+               "insert into deducoes values (15, '062024', 0, 200.00, 40.00);"
+               "insert into giaicms values (15, '202406', 1234.56), (16, '202406', 99.00);"
+               "insert into outrosipi values (15, '202406', 77.70);"
+               "insert into empresacompetencias values (15, '202406', '2100', 'C');"
+               "insert into encargosfolha values (15, '062024', 999.00, 55.00);"
+               "insert into apuracaoimpostosinss values (15, '062024', '2985', 111.11), (15, '062024', '2991', 222.22);"));
+    const QStringList log = ImportaMovimento<TdmImportacaoGlanData>(QStringLiteral("15"));
+    EXPECT_TRUE(log.filter(QStringLiteral("[ERRO]")).isEmpty()) << log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(log.filter(QStringLiteral("=>[OK]")).size(), 8) << log.join(QLatin1Char('\n')).toStdString();
+    TInfoImportMov sp;
+    sp.UF = QStringLiteral("SP");
+    sp.Cidade = QStringLiteral("SAO PAULO");
+    const QDate fim(2024, 6, 30);
+    // IMPOSTOID, VALOR, VENCIMENTO, PERIODO, RETIDO
+    const QList<QVariantList> expected{
+        {5, 2800.0, VencimentoCOFINS(2024, 6, sp), fim, 200.0},
+        {10, 450.0, VencimentoSimples(2024, 6, sp), fim, 0.0},
+        {11, 1234.56, QDate(2024, 7, 30), QDate(), 0.0}, // the ICMS group's date, no period
+        {12, 77.70, VencimentoIPIMensal(2024, 6, sp), fim, 0.0},
+        {22, 860.0, VencimentoCSLLAntecipado(2024, 6, sp), fim, 40.0},
+        {24, 55.0, VencimentoIRRFProLabore(2024, 6, sp, true), fim, 0.0},
+        {25, 111.11, VencimentoContribuicaoReceitaBruta(2024, 6, sp), fim, 0.0},
+        {26, 222.22, VencimentoContribuicaoReceitaBruta(2024, 6, sp), fim, 0.0},
+    };
+    const auto rows = Imported();
+    ASSERT_EQ(rows.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(expected[i][0].toInt());
+        EXPECT_EQ(rows[i][0].toInt(), expected[i][0].toInt());
+        EXPECT_DOUBLE_EQ(rows[i][2].toDouble(), expected[i][1].toDouble());
+        EXPECT_TRUE(expected[i][2].toDate().isValid());
+        EXPECT_EQ(rows[i][3].toDate(), expected[i][2].toDate());
+        EXPECT_EQ(rows[i][4].toDate(), expected[i][3].toDate());
+        EXPECT_DOUBLE_EQ(rows[i][5].toDouble(), expected[i][4].toDouble());
+    }
 }
 
 class Alterdata : public PostgresImporters {

@@ -1,6 +1,7 @@
 // One start of the loader over a small package: what it writes, logs, records and starts.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -201,10 +202,11 @@ TEST_F(LoaderRun, AnInterruptedWriteLeavesTheOldFileUsable)
         carrier.write("#");
     }
     ScriptedMessages boxes;
-    boxes.Expect(QStringLiteral("Não foi possível atualizar o arquivo \"TarvixCore\""), 1);
+    // the package is what is wrong, not the folder
+    boxes.Expect(QStringLiteral("O pacote de instalação do programa está danificado e o arquivo \"TarvixCore\""), 1);
     EXPECT_EQ(Loader(prog, payload).Run({}), 1);
     EXPECT_EQ(Contents(target), Contents(Library("1_0_0_76")));
-    EXPECT_TRUE(LogValue(prog, QStringLiteral("TarvixCore")).endsWith(QStringLiteral(", Target Delete file fail")));
+    EXPECT_TRUE(LogValue(prog, QStringLiteral("TarvixCore")).endsWith(QStringLiteral(", Carried file damaged")));
     EXPECT_TRUE(starts_.empty());
     EXPECT_TRUE(QDir(prog).entryList({QStringLiteral(".*.new-*")}, QDir::Hidden | QDir::Files).isEmpty());
 }
@@ -235,6 +237,51 @@ TEST_F(LoaderRun, AFolderTheUserCannotWriteStopsBeforeTheStartWithAMessage)
     }
     EXPECT_EQ(Contents(shared + QStringLiteral("TarvixCore")), Contents(Library("1_0_0_76")));
     EXPECT_TRUE(starts_.empty());
+}
+
+// An installation only an administrator may write, with every carried file current: the
+// program starts; the start log goes to the user's own folder, or, when that cannot be
+// written either, to a line on standard error.
+TEST_F(LoaderRun, ACurrentFolderTheUserCannotWriteStillStartsTheProgram)
+{
+    const TPayload payload = Pack({{QStringLiteral("TARVIXCORE_dll"), Library("1_0_0_77")}});
+    const QString prog = Prog(QStringLiteral("installed"));
+    Put(prog + QStringLiteral("TarvixCore"), Contents(Library("1_0_0_77")));
+    ASSERT_EQ(::chmod(QFile::encodeName(prog).constData(), 0555), 0);
+    const QString home = Prog(QStringLiteral("home"));
+    ASSERT_EQ(::chmod(QFile::encodeName(home).constData(), 0777), 0);
+
+    for (const bool userFolder : {true, false}) {
+        SCOPED_TRACE(userFolder);
+        TLoader loader = [&] {
+            TLoaderContext context;
+            context.Place = {prog, QStringLiteral("Tarvix"), QStringLiteral("ESTACAO"),
+                             userFolder ? home : dir_.File(QStringLiteral("registry/nada/"))};
+            context.Now = [] { return QDateTime(QDate(2026, 3, 5), QTime(14, 3, 59)); };
+            context.Start = [this](const QString &program, const QStringList &arguments, const QString &folder) {
+                starts_.push_back({program, arguments, folder});
+                return true;
+            };
+            return TLoader(context, payload);
+        }();
+        ScriptedMessages boxes; // no message at all
+        testing::internal::CaptureStderr();
+        tarvix::test::AsUnprivilegedUser([&] { EXPECT_EQ(loader.Run({}), 0); });
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(boxes.Shown().isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(prog + QStringLiteral("Log")));
+        if (userFolder) {
+            EXPECT_TRUE(err.empty()) << err;
+            EXPECT_EQ(LogValue(home, QStringLiteral("TarvixCore")),
+                      QStringLiteral(", Expectative version: 00001.00000.00000.00077, Orv File version: "
+                                     "00001.00000.00000.00077, TargetFile exist"));
+        } else {
+            EXPECT_NE(err.find("Registro de início não gravado"), std::string::npos) << err;
+        }
+    }
+    ASSERT_EQ(starts_.size(), 2u);
+    EXPECT_EQ(starts_[0].program, prog + QStringLiteral("TarvixCore"));
+    ::chmod(QFile::encodeName(prog).constData(), 0755);
 }
 
 TEST_F(LoaderRun, ChannelLibraryPathIsRecordedOnlyWhenItIsTheChannelLibrary)

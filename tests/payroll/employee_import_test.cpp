@@ -225,10 +225,14 @@ TEST_F(EmployeeImport, TheWindowLoadsAFolderListsItsClientsAndImports)
 
     // A malformed file in a sub-folder: told with its line, and nothing of the load is listed.
     form->chbSubpastas->setChecked(true);
-    GravarLinhas(pasta + QStringLiteral("/ruim/SEFIP.RE"), {Sefip10(kCnpj, QStringLiteral("PADARIA")).left(40)});
+    // (a leave dated 31/02 over an earlier one)
+    GravarLinhas(pasta + QStringLiteral("/ruim/SEFIP.RE"),
+                 {Sefip10(kCnpj, QStringLiteral("PADARIA")), Sefip30(QStringLiteral("1"), QStringLiteral("A"), QStringLiteral("1")),
+                  Sefip32(QStringLiteral("1"), QStringLiteral("P1"), QStringLiteral("10/03/2020")),
+                  Sefip32(QStringLiteral("1"), QStringLiteral("P2"), QStringLiteral("31/02/2020"))});
     {
         ScriptedMessages boxes;
-        boxes.Expect(QStringLiteral("linha 1"), BoxResult::Ok);
+        boxes.Expect(QStringLiteral("linha 4"), BoxResult::Ok);
         form->CarregarPasta(pasta);
     }
     EXPECT_EQ(form->ListClientes->ItemCount(), 0);

@@ -75,48 +75,83 @@ TEST_F(EmployeeReaders, AMalformedLineIsReportedWithItsLineAndNothingOfTheFileIs
     sefip.LerArquivoFUN(File(QStringLiteral("boa.FUN")));
     ASSERT_EQ(sefip.QuantidadeEmpresas(), 1);
 
+    // a leave over an earlier one, dated 31/02: the date cannot be compared
+    TempDir sub;
+    const QString file = sub.File(QStringLiteral("SEFIP.RE"));
+    GravarLinhas(file, {Sefip10(kCnpj, QStringLiteral("EMPRESA")), Sefip30(QStringLiteral("1"), QStringLiteral("A"), QStringLiteral("1")),
+                        Sefip32(QStringLiteral("1"), QStringLiteral("P1"), QStringLiteral("10/03/2020")),
+                        Sefip32(QStringLiteral("1"), QStringLiteral("P2"), QStringLiteral("31/02/2020"))});
+    try {
+        sefip.LerSefipRE(file);
+        ADD_FAILURE() << "the file was read";
+    } catch (const ESefipFileError &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("linha 4"))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QDir::toNativeSeparators(file))) << e.Message().toStdString();
+    }
+    EXPECT_EQ(sefip.QuantidadeEmpresas(), 1);
+}
+
+// Lines shorter than their layout are read: the fields past the line's end are empty, and
+// the rest of the file is read as well.
+TEST_F(EmployeeReaders, ShortLinesAreReadWithTheirMissingFieldsEmpty)
+{
     struct Case {
         const char *name;
         QStringList lines;
-        const char *line;
+        const char *lastName; // the short line's employee
+        const char *emptied;  // what it lacks, read as empty
     };
     const Case cases[] = {
+        // record 30 cut after the name: no registration number, CTPS, birth or pay
         {"SEFIP.RE",
-         {Sefip10(kCnpj, QStringLiteral("EMPRESA")), Sefip30(QStringLiteral("1"), QStringLiteral("A"), QStringLiteral("1")),
-          Sefip30(QStringLiteral("2"), QStringLiteral("B"), QStringLiteral("2")).left(150)},
-         "linha 3"},
-        {"SEFIP.RE",
-         {Sefip10(kCnpj, QStringLiteral("EMPRESA")), Sefip30(QStringLiteral("1"), QStringLiteral("A"), QStringLiteral("1")),
-          Sefip32(QStringLiteral("1"), QStringLiteral("P1"), QStringLiteral("10/03/2020")),
-          Sefip32(QStringLiteral("1"), QStringLiteral("P2"), QStringLiteral("31/02/2020"))},
-         "linha 4"},
+         {Sefip10(kCnpj, QStringLiteral("EMPRESA")).left(60), Sefip30(QStringLiteral("1"), QStringLiteral("A"), QStringLiteral("1")),
+          Sefip30(QStringLiteral("2"), QStringLiteral("B"), QStringLiteral("2")).left(123)},
+         "B", "matricula"},
+        // a later Alterdata line cut before the CTPS and PIS
         {"0045.FUN",
          {AlterdataLinha(QStringLiteral("1"), QStringLiteral("A"), QStringLiteral("1")),
           AlterdataLinha(QStringLiteral("2"), QStringLiteral("B"), QStringLiteral("2")).left(700)},
-         "linha 2"},
+         "B", "pis"},
+        // a DIMEP group whose first line stops after the name
         {"PONTO.TXT",
          DimepGrupo(QStringLiteral("000045"), QStringLiteral("1"), QStringLiteral("A")) +
-             QStringList{QStringLiteral("000045   2  CURTA")},
-         "linha 4"},
+             QStringList{QStringLiteral("000045") + QStringLiteral("2").leftJustified(15) + QStringLiteral("B")},
+         "B", "admissao"},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
         TempDir sub;
         const QString file = sub.File(QString::fromLatin1(c.name));
         GravarLinhas(file, c.lines);
-        try {
-            const QString name = QString::fromLatin1(c.name);
-            if (name.endsWith(QStringLiteral(".FUN")))
-                sefip.LerArquivoFUN(file);
-            else if (name.endsWith(QStringLiteral(".TXT")))
-                sefip.LerArquivoTXT(file);
-            else
-                sefip.LerSefipRE(file);
-            ADD_FAILURE() << c.name << " was read";
-        } catch (const ESefipFileError &e) {
-            EXPECT_TRUE(e.Message().contains(QString::fromLatin1(c.line))) << e.Message().toStdString();
-            EXPECT_TRUE(e.Message().contains(QDir::toNativeSeparators(file))) << e.Message().toStdString();
+        TSefip sefip;
+        const QString name = QString::fromLatin1(c.name);
+        if (name.endsWith(QStringLiteral(".FUN")))
+            sefip.LerArquivoFUN(file);
+        else if (name.endsWith(QStringLiteral(".TXT")))
+            sefip.LerArquivoTXT(file);
+        else
+            sefip.LerSefipRE(file);
+        ASSERT_EQ(sefip.QuantidadeEmpresas(), 1);
+        const TSefipEmpresa &empresa = sefip.GetEmpresa(0);
+        ASSERT_EQ(empresa.QuantidadeFuncionarios(), 2);
+        EXPECT_EQ(empresa.Funcionarios[0].Nome, QStringLiteral("A"));
+        const TSefipFuncionario &curto = empresa.Funcionarios[1];
+        EXPECT_EQ(curto.Nome, QLatin1String(c.lastName));
+        const QString emptied = QLatin1String(c.emptied);
+        if (emptied == QLatin1String("matricula")) {
+            EXPECT_EQ(empresa.Nome, QStringLiteral("EMPRESA"));
+            EXPECT_TRUE(curto.Matricula.isEmpty());
+            EXPECT_TRUE(curto.NumeroCTPS.isEmpty());
+            EXPECT_TRUE(curto.Remuneracao.isEmpty());
+            EXPECT_EQ(curto.Nascimento, QStringLiteral("//"));
+        } else if (emptied == QLatin1String("pis")) {
+            EXPECT_EQ(curto.Admissao, QStringLiteral("02/01/2020"));
+            EXPECT_TRUE(curto.NumeroCTPS.isEmpty());
+            EXPECT_TRUE(curto.PIS.isEmpty());
+        } else {
+            EXPECT_EQ(curto.Matricula, QStringLiteral("2"));
+            EXPECT_EQ(curto.Admissao, QStringLiteral("//"));
         }
-        EXPECT_EQ(sefip.QuantidadeEmpresas(), 1) << c.name;
     }
 }
 

@@ -53,11 +53,11 @@ protected:
                      .arg(QLatin1String(value)));
     }
 
-    // Runs the writer of `tag` for client 12 in March 2024 under the temporary folder and
-    // returns the files it wrote.
-    QStringList Export(int tag)
+    // Runs the writer of `tag` for client 12 in March 2024 (or the month of `month`) under the
+    // temporary folder and returns the files it wrote.
+    QStringList Export(int tag, const QDate &month = QDate(2024, 3, 20))
     {
-        std::unique_ptr<TExportacaoApontamento> writer = CriarEscritor(tag, 12, QDate(2024, 3, 20));
+        std::unique_ptr<TExportacaoApontamento> writer = CriarEscritor(tag, 12, month);
         writer->PastaRaiz = dir_.Path();
         writer->Executar();
         return writer->ArquivosGravados();

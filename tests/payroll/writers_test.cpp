@@ -271,6 +271,31 @@ TEST_F(WritersTest, EverySystemWritesItsLayout)
     }
 }
 
+// The writers that date a row with the month's last day, on a February: 29 in a leap year,
+// 28 otherwise, never a fixed 31.
+TEST_F(WritersTest, AFebruaryEndsOnItsOwnLastDay)
+{
+    Exec("update CLIENTE set CODIGO = '00000012' where ID = 12");
+    struct Case {
+        int year;
+        int tag;
+        const char *period; // the month's first and last day as the layout writes them
+    };
+    const Case cases[] = {{2024, 8, "010224290224"}, {2024, 24, "290224"}, {2023, 8, "010223280223"}, {2023, 24, "280223"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.year << " " << c.tag);
+        Exec(QStringLiteral("update MOV_FOL set COMPETENCIA = '%1-02-01'").arg(c.year));
+        QStringList written;
+        ASSERT_NO_THROW(written = Export(c.tag, QDate(c.year, 2, 10)));
+        ASSERT_EQ(written.size(), 1);
+        const QList<QByteArray> lines = Read(written[0]).split('\n');
+        EXPECT_GE(lines.size(), 6);
+        for (const QByteArray &line : lines)
+            if (!line.trimmed().isEmpty())
+                EXPECT_TRUE(line.contains(c.period)) << line.toStdString();
+    }
+}
+
 // GlanData: 800-character records numbered from 1, a header with the server's date and time
 // and a company record by the client's kind of inscription.
 TEST_F(WritersTest, GlanDataRecords)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <QCryptographicHash>
 
+#include <QCryptographicHash>
 #include <QDate>
 
 #include "framework/crypto/orvcrypt.h"

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <QLabel>
 
+#include <QLabel>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>

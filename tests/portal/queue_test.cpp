@@ -6,7 +6,11 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QProgressBar>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 
 #include <condition_variable>
 #include <mutex>
@@ -14,7 +18,11 @@
 #include "framework/data/cm_ibsql.h"
 #include "platform/data/params.h"
 #include "portal/export/portal_connection.h"
+#include "forms/core/form.h"
 #include "portal/queue/upload_center.h"
+#include "registry/core/dm_common.h"
+#include "registry/core/dm_tarvix.h"
+#include "registry/options/frm_opcoes.h"
 #include "startup/mainwindow/main_window_hooks.h"
 #include "portal_fixture.h"
 
@@ -138,9 +146,10 @@ TEST_F(QueueTest, AtMostTwoSendsRunAndTheThirdStartsWhenOneEnds)
     EXPECT_EQ(senders_.Calls(), 3);
 }
 
-// A send still running 240 s after its start goes back to the queue; its late outcome is
-// dropped and the item gets a new send only once the old one has ended.
-TEST_F(QueueTest, StalledSendIsTakenBackAndCountedOnce)
+// A send still running 240 s after its start goes back to the queue as one of the item's
+// tries; its late outcome is dropped and the item gets a new send only once the old one has
+// ended. When every try stalls, the item ends failed with its message, like any failure.
+TEST_F(QueueTest, StalledSendCountsAsATryAndTheLastStallFailsTheItem)
 {
     core_->AdicionaCadastro(false);
     QList<int> finished;
@@ -149,22 +158,41 @@ TEST_F(QueueTest, StalledSendIsTakenBackAndCountedOnce)
     clock_->Advance(TUploadCenterCore::kStallMs - 1);
     core_->ProcessaFilaUpload();
     EXPECT_TRUE(Item(0).Status.Enviando);
+    EXPECT_EQ(TUploadCenterCore::StatusText(Item(0)), QStringLiteral("Enviando...    ...tente 1"));
 
     clock_->Advance(1);
     core_->ProcessaFilaUpload();
     EXPECT_FALSE(Item(0).Status.Enviando);
-    EXPECT_EQ(Item(0).Status.Tentativas, 0);
-    EXPECT_EQ(Item(0).Status.InicioEnvio, 0);
+    EXPECT_EQ(Item(0).Status.Tentativas, 1);
     ASSERT_TRUE(WaitUntil([&] { return core_->LiveSends() == 0; }));
     EXPECT_FALSE(Item(0).Status.Concluido) << "the superseded outcome is dropped";
     EXPECT_TRUE(finished.isEmpty());
 
-    core_->ProcessaFilaUpload();
-    EXPECT_TRUE(Item(0).Status.Enviando);
-    EXPECT_EQ(Item(0).Status.Tentativas, 1);
-    EndAndWait(0, true);
+    for (int tries = 2; tries <= TUploadCenterCore::kMaxTries; ++tries) {
+        core_->ProcessaFilaUpload();
+        ASSERT_TRUE(Item(0).Status.Enviando) << tries;
+        EXPECT_EQ(Item(0).Status.Tentativas, tries);
+        EXPECT_EQ(TUploadCenterCore::StatusText(Item(0)), QStringLiteral("Enviando...    ...tente %1").arg(tries));
+        clock_->Advance(TUploadCenterCore::kStallMs);
+        core_->ProcessaFilaUpload();
+        ASSERT_TRUE(WaitUntil([&] { return core_->LiveSends() == 0; }));
+    }
+    EXPECT_TRUE(Item(0).Status.Concluido);
+    EXPECT_FALSE(Item(0).Status.Enviado);
+    EXPECT_EQ(TUploadCenterCore::StatusText(Item(0)), TUploadCenterCore::kStallMessage);
     EXPECT_EQ(finished, QList<int>{0});
-    EXPECT_EQ(senders_.Calls(), 2);
+    EXPECT_TRUE(core_->HaFalhas());
+    clock_->Advance(TUploadCenterCore::kRetryAfterMs);
+    core_->ProcessaFilaUpload();
+    EXPECT_FALSE(Item(0).Status.Enviando) << "no fifth try by itself";
+    EXPECT_EQ(senders_.Calls(), TUploadCenterCore::kMaxTries);
+
+    // a send that ends before its stall keeps its outcome
+    core_->ReiniciaUpload(0);
+    core_->ProcessaFilaUpload();
+    clock_->Advance(TUploadCenterCore::kStallMs - 1);
+    EndAndWait(0, true);
+    EXPECT_TRUE(Item(0).Status.Enviado);
 }
 
 TEST_F(QueueTest, FailedItemsAreRetriedOnlyWhenIdleAfterFifteenSecondsAndFourTries)
@@ -327,6 +355,44 @@ TEST_F(QueuePortalTest, MainWindowControlsFollowTheQueue)
     MainWindowUploadControls() = {};
 }
 
+// The office types the portal's address and password in "Ferramentas › Opções..." and presses
+// OK: the queue, which refused every item until then, takes the next one at once and sends it
+// to that address.
+TEST_F(QueuePortalTest, SavedPortalOptionsAreUsedWithoutARestart)
+{
+    TdmCommon *common = TClsDataModule::Create<TdmCommon>(nullptr);
+    TdmTarvix *tarvix = TClsDataModule::Create<TdmTarvix>(nullptr);
+    auto window = std::make_unique<TfrmUploadCenter>([tarvix] {
+        TPortalSettings settings;
+        tarvix->ReadOptions(settings.Option);
+        settings.Versao = PortalProgramVersion();
+        return settings;
+    });
+    window->Core().SetTimerEnabled(false);
+    SetCurrentUploadQueue(window.get());
+    EXPECT_EQ(UploadQueue().AdicionaCadastro(false), -1);
+    {
+        TFormPtr<TfrmOpcoes> options(CreateForm<TfrmOpcoes>(nullptr));
+        options->Show();
+        options->CmPageArea1->setCurrentWidget(options->edtChave->parentWidget());
+        QTest::keyClicks(options->edtChave, portal_.BaseUrl());
+        QTest::keyClicks(options->edtSenha, portal_.Password);
+        QTest::mouseClick(options->btnOK, Qt::LeftButton);
+    }
+    EXPECT_EQ(UploadQueue().AdicionaCadastro(false), 0);
+    TUploadCenterCore &core = window->Core();
+    ASSERT_TRUE(WaitUntil([&] {
+        core.ProcessaFilaUpload();
+        return core.UploadItem(0)->Status.Concluido.load();
+    }));
+    EXPECT_TRUE(core.UploadItem(0)->Status.Enviado) << core.UploadItem(0)->MensagemText().toStdString();
+    EXPECT_EQ(portal_.RequestCount(), 1);
+    SetCurrentUploadQueue(nullptr);
+    window.reset();
+    tarvix->Free();
+    common->Free();
+}
+
 // A portal that never answers: after 240 s the queue gives the send up, its request is
 // aborted, and a new send goes through once; the row showed the upload under way meanwhile.
 TEST_F(QueuePortalTest, HungPortalIsGivenUpAndTheItemSentOnce)
@@ -351,7 +417,7 @@ TEST_F(QueuePortalTest, HungPortalIsGivenUpAndTheItemSentOnce)
     core.ProcessaFilaUpload();
     ASSERT_TRUE(WaitUntil([&] { return core.UploadItem(0)->Status.Concluido.load(); }));
     EXPECT_TRUE(core.UploadItem(0)->Status.Enviado);
-    EXPECT_EQ(core.UploadItem(0)->Status.Tentativas, 1);
+    EXPECT_EQ(core.UploadItem(0)->Status.Tentativas, 2) << "the stalled send was a try";
     EXPECT_EQ(portal_.RequestCount(), 2);
     EXPECT_EQ(LogTexts(QStringLiteral("frmExportarCadastroNovo")).size(), 1);
 }

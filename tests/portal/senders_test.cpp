@@ -162,6 +162,84 @@ TEST_F(SendersTest, EmployeesAndFilesAreAccepted)
     EXPECT_EQ(request.Field("JSON_TOTAL"), QStringLiteral("1"));
 }
 
+// An invoice file of a batch, in an office whose database carries the invoicing tables: the
+// invoice's fine, interest, payments and paid flag go with it, and an accepted upload marks the
+// batch as sent; without the schema (or refused) neither happens.
+TEST_F(SendersTest, InvoiceFileCarriesItsInvoiceAndMarksItsBatchSent)
+{
+    AddFileFixture();
+    Exec({QStringLiteral("create table LOTE_TARVIX (ID integer not null primary key, ANEXOID integer, ARQUIVOID "
+                         "integer, FATURAID integer, NUMERO_FATURA integer, ENVIADO char(1), QUITADO char(1), "
+                         "CRIADOPORID integer, CRIADODATA date, CRIADOHORA time)"),
+          QStringLiteral("create table FATURA (ID integer not null primary key, NUMERO_FATURA integer, EMISSAO date, "
+                         "VENCIMENTO date)"),
+          QStringLiteral("create table TITULO (ID integer not null primary key, FATURAID integer, QUITADO char(1))"),
+          QStringLiteral("create table TITULO_PAGAMENTO (ID integer not null primary key, TITULOID integer, "
+                         "VALOR_PAGAMENTO numeric(15, 2))"),
+          QStringLiteral("create procedure SP_CALCULA_MULTA_JUROS (TITULOID integer, DATA date) returns (ID integer, "
+                         "POR_MULTA numeric(15, 4), POR_JUROS numeric(15, 4)) as begin ID = TITULOID; POR_MULTA = 2; "
+                         "POR_JUROS = 0.033; suspend; end")});
+    Exec({QStringLiteral("insert into FATURA (ID, NUMERO_FATURA) values (1, 44)"),
+          QStringLiteral("insert into TITULO (ID, FATURAID, QUITADO) values (5, 1, 'N')"),
+          QStringLiteral("insert into TITULO_PAGAMENTO (ID, TITULOID, VALOR_PAGAMENTO) values (1, 5, 10.5)"),
+          QStringLiteral("insert into TITULO_PAGAMENTO (ID, TITULOID, VALOR_PAGAMENTO) values (2, 5, 20)"),
+          QStringLiteral("update ARQUIVO set FAT_FATURAID = 1, FAT_NUMERO_FATURA = 44 where ID = 70"),
+          QStringLiteral("insert into LOTE_TARVIX (ID, ANEXOID, ARQUIVOID, FATURAID) values (7, 81, 70, 1)")});
+    bool refuse = false;
+    portal_.SetScript([&](const FakeRequest &request) {
+        HttpReply reply = portal_.HappyReply(request);
+        if (refuse)
+            reply.Status = 500;
+        return reply;
+    });
+    struct Case {
+        const char *versao; // VERSAO row 2; null: no row
+        bool modulo;        // MODULO row 1
+        bool refused;
+        bool fields, marked;
+    };
+    const Case cases[] = {
+        {nullptr, true, false, false, false},
+        {"1.04", true, false, false, false},
+        {"1.62", false, false, true, false},
+        {"1.62", true, true, true, false},
+        {"1.05", true, false, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.versao ? c.versao : "-") << c.modulo << c.refused);
+        Exec({QStringLiteral("delete from VERSAO where ID = 2"), QStringLiteral("delete from MODULO where ID = 1"),
+              QStringLiteral("update LOTE_TARVIX set ENVIADO = null")});
+        if (c.versao)
+            Exec(QStringLiteral("insert into VERSAO (ID, SCRIPT, NUMERO) values (2, 'FATURA.SQL', '%1')")
+                     .arg(QLatin1String(c.versao)));
+        if (c.modulo)
+            Exec(QStringLiteral("insert into MODULO (ID, MODULO) values (1, 'FATURAMENTO')"));
+        refuse = c.refused;
+        TUpload file(TUploadKind::Arquivo);
+        file.Arquivo = TUploadArquivo{70, 81, 7, QStringLiteral("C10"), QStringLiteral("Fatura 44")};
+        const TSendOutcome outcome = Send(file);
+        EXPECT_EQ(outcome.Enviado, !c.refused) << outcome.Mensagem.toStdString();
+        const FakeRequest request = portal_.Requests().last();
+        const QStringList names = request.FieldNames();
+        if (c.fields) {
+            const qsizetype banco = names.indexOf(QStringLiteral("ARQUIVO_FAT_BANCO"));
+            EXPECT_EQ(names.mid(banco + 1, 5),
+                      (QStringList{QStringLiteral("ARQUIVO_FAT_MULTA"), QStringLiteral("ARQUIVO_FAT_JUROS"),
+                                   QStringLiteral("ARQUIVO_FAT_VALOR_PAGAMENTO_TOTAL"), QStringLiteral("ARQUIVO_FAT_QUITADO"),
+                                   QStringLiteral("ARQUIVO_FAT_PIX_COPIA_COLA")}));
+            EXPECT_EQ(request.Field("ARQUIVO_FAT_MULTA"), QStringLiteral("2"));
+            EXPECT_EQ(request.Field("ARQUIVO_FAT_JUROS"), QStringLiteral("0.033"));
+            EXPECT_EQ(request.Field("ARQUIVO_FAT_VALOR_PAGAMENTO_TOTAL"), QStringLiteral("30.5"));
+            EXPECT_EQ(request.Field("ARQUIVO_FAT_QUITADO"), QStringLiteral("N"));
+        } else {
+            EXPECT_FALSE(names.contains(QStringLiteral("ARQUIVO_FAT_MULTA")));
+            EXPECT_FALSE(names.contains(QStringLiteral("ARQUIVO_FAT_QUITADO")));
+        }
+        EXPECT_EQ(Scalar(QStringLiteral("select ENVIADO from LOTE_TARVIX where ID = 7")).toString(),
+                  c.marked ? QStringLiteral("T") : QString());
+    }
+}
+
 // Every reply variant of the portal, per kind: the item fails with the Part's text.
 TEST_F(SendersTest, FailureVariantsGiveTheirTexts)
 {

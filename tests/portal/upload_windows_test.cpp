@@ -78,6 +78,13 @@ TEST_F(UploadWindowsTest, RegisterWindowQueuesOneUploadAtATimeAndGuardsClosing)
     EXPECT_EQ(form->Row()->Percent(), 100);
     EXPECT_EQ(item->GetPosicao(), 200);
 
+    // while sending, the row says which try it is
+    item->Status.Enviando = true;
+    item->Status.Tentativas = 2;
+    form->Row()->Refresh();
+    EXPECT_EQ(form->Row()->StatusText(), QStringLiteral("Enviando...    ...tente 2"));
+    item->Status.Enviando = false;
+
     Finish(0, false);
     item->Status.ComErro = true;
     item->SetMensagem(QStringLiteral("Erro:senha inválida"));

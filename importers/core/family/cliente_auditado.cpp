@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QRegularExpression>
+#include <QtGlobal>
 
 #include "framework/data/cm_ibsql.h"
 #include "framework/data/sql_values.h"
@@ -24,6 +25,35 @@ TFieldType Tipo(const QString &name) { return Numerica(name) ? ftInteger : Data(
 
 } // namespace
 
+QHash<QString, int> LargurasColunasCliente(TOrvIBDatabase *database, TOrvIBTransaction *transaction)
+{
+    TCmIBSQL sql;
+    sql.SetDatabase(database);
+    sql.SetTransaction(transaction);
+    sql.SetSQL(QStringLiteral("select trim(RF.RDB$FIELD_NAME), F.RDB$CHARACTER_LENGTH from RDB$RELATION_FIELDS RF "
+                              "join RDB$FIELDS F on F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+                              "where RF.RDB$RELATION_NAME = 'CLIENTE' and F.RDB$CHARACTER_LENGTH is not null"));
+    QHash<QString, int> larguras;
+    for (sql.ExecQuery(); !sql.Eof(); sql.Next())
+        larguras.insert(sql.Fields(0).AsString(), sql.Fields(1).AsInteger());
+    sql.Close();
+    return larguras;
+}
+
+QString CortaColunasCliente(const QHash<QString, int> &larguras, QList<QPair<QString, QString>> &valores)
+{
+    QStringList cortes;
+    for (auto &[name, value] : valores) {
+        const int largura = larguras.value(name, 0);
+        if (largura > 0 && value.size() > largura) {
+            cortes << QStringLiteral("%1:\"%2\"").arg(name, value);
+            value = value.left(largura);
+        }
+    }
+    return cortes.isEmpty() ? QString()
+                            : QStringLiteral("Cortado ao tamanho da coluna|") + cortes.join(QLatin1Char('|')) + QLatin1Char('.');
+}
+
 TClienteAuditado::TClienteAuditado(TOrvIBDatabase *database, TOrvIBTransaction *transaction, const QStringList &colunas,
                                    const QString &formulario)
     : database_(database), transaction_(transaction), colunas_(colunas), formulario_(formulario),
@@ -38,6 +68,7 @@ TClienteAuditado::TClienteAuditado(TOrvIBDatabase *database, TOrvIBTransaction *
         row_->FieldDefs().Add(name, Tipo(name), Tipo(name) == ftString ? 255 : 0);
     }
     row_->Open();
+    larguras_ = LargurasColunasCliente(database_, transaction_);
 }
 
 TClienteAuditado::~TClienteAuditado() = default;
@@ -79,57 +110,108 @@ int TClienteAuditado::Grava(const QList<QPair<QString, QString>> &valores)
         id = sql.Fields(0).AsInteger();
     }
     sql.Close();
+    // a text wider than its column is cut to the column, and the audit says what it was
+    QList<QPair<QString, QString>> textos;
+    for (const auto &[name, value] : valores)
+        if (Tipo(name) == ftString)
+            textos.append({name, value});
+    const QString cortes = CortaColunasCliente(larguras_, textos);
+    qsizetype texto = 0;
     for (const auto &[name, value] : valores) {
         if (Numerica(name))
             row_->FieldByName(name)->SetAsInteger(value.toInt());
         else if (Data(name))
             row_->FieldByName(name)->SetAsDate(QDate::fromString(value, Qt::ISODate));
         else
-            row_->FieldByName(name)->SetAsString(value);
+            row_->FieldByName(name)->SetAsString(textos[texto++].second);
     }
 
     const QString audit = DataSetChangeText(row_.get(), QStringLiteral("(importação)"));
+    QString logText = audit;
+    if (!cortes.isEmpty())
+        logText += (logText.isEmpty() ? QString() : QStringLiteral(" ")) + cortes;
     if (RegistraAcao)
-        RegistraAcao(QStringLiteral("Cadastro de Clientes"), formulario_, audit, id);
+        RegistraAcao(QStringLiteral("Cadastro de Clientes"), formulario_, logText, id);
     else
-        ClsDBDataModule->LogUserAction(transaction_, QStringLiteral("Cadastro de Clientes"), formulario_, audit, id);
+        ClsDBDataModule->LogUserAction(transaction_, QStringLiteral("Cadastro de Clientes"), formulario_, logText, id);
     if (!audit.isEmpty())
         if (TImportacaoMonitor *monitor = ImportacaoMonitor())
             monitor->ClienteImportado(codigo, colunas_.contains(QStringLiteral("NOME"))
                                                   ? row_->FieldByName(QStringLiteral("NOME"))->AsString()
                                                   : QString());
 
-    QStringList assignments, markers;
-    for (const QString &name : colunas_) {
-        assignments << name + QStringLiteral(" = :") + name;
-        markers << QLatin1Char(':') + name;
+    // `omitida`: a column left out of the statement, to find the one the database refuses
+    const auto escreve = [&](const QString &omitida) {
+        QStringList names, assignments, markers;
+        for (const QString &name : colunas_)
+            if (name != omitida) {
+                names << name;
+                assignments << name + QStringLiteral(" = :") + name;
+                markers << QLatin1Char(':') + name;
+            }
+        sql.SetSQL(found ? QStringLiteral("update CLIENTE set %1 where ID = :ID").arg(assignments.join(QStringLiteral(", ")))
+                         : QStringLiteral("insert into CLIENTE (ID, %1) values (:ID, %2)")
+                               .arg(names.join(QStringLiteral(", ")), markers.join(QStringLiteral(", "))));
+        sql.ParamByName(QStringLiteral("ID")).SetAsInteger(id);
+        for (const QString &name : names) {
+            TField *f = row_->FieldByName(name);
+            TParam &p = sql.ParamByName(name);
+            if (f->IsNull() && vazias.contains(name))
+                p.SetAsString(QString(QLatin1String("")));
+            else if (f->IsNull())
+                p.Clear();
+            else if (Numerica(name))
+                p.SetAsInteger(f->AsInteger());
+            else if (Data(name))
+                p.SetAsDate(f->AsDate());
+            else
+                p.SetAsString(f->AsString());
+        }
+        sql.ExecQuery();
+        sql.Close();
+    };
+    try {
+        escreve(QString());
+    } catch (const std::exception &e) {
+        // the engine's own text names neither the client nor the column: find the column
+        qWarning("Cliente %s não gravado: %s", qUtf8Printable(codigo), e.what());
+        sql.Close();
+        const QString coluna = ColunaRecusada(escreve);
+        if (coluna.isEmpty())
+            RaiseOrvError(QStringLiteral("Não foi possível gravar o cliente %1.").arg(codigo));
+        RaiseOrvError(QStringLiteral("Não foi possível gravar o cliente %1: o valor \"%2\" da coluna %3 não foi aceito.")
+                          .arg(codigo, row_->FieldByName(coluna)->AsString(), coluna));
     }
-    QStringList inserted = colunas_;
-    if (LiberaNovos) {
-        inserted << QStringLiteral("IMPORTAR_DADOS");
-        markers << QStringLiteral("'1'");
-    }
-    sql.SetSQL(found ? QStringLiteral("update CLIENTE set %1 where ID = :ID").arg(assignments.join(QStringLiteral(", ")))
-                     : QStringLiteral("insert into CLIENTE (ID, %1) values (:ID, %2)")
-                           .arg(inserted.join(QStringLiteral(", ")), markers.join(QStringLiteral(", "))));
-    sql.ParamByName(QStringLiteral("ID")).SetAsInteger(id);
-    for (const QString &name : colunas_) {
-        TField *f = row_->FieldByName(name);
-        TParam &p = sql.ParamByName(name);
-        if (f->IsNull() && vazias.contains(name))
-            p.SetAsString(QString(QLatin1String("")));
-        else if (f->IsNull())
-            p.Clear();
-        else if (Numerica(name))
-            p.SetAsInteger(f->AsInteger());
-        else if (Data(name))
-            p.SetAsDate(f->AsDate());
-        else
-            p.SetAsString(f->AsString());
-    }
-    sql.ExecQuery();
-    sql.Close();
     return id;
+}
+
+QString TClienteAuditado::ColunaRecusada(const std::function<void(const QString &)> &escreve)
+{
+    // each try runs inside a savepoint that is undone whether it passed or not
+    TCmIBSQL ponto;
+    ponto.SetDatabase(database_);
+    ponto.SetTransaction(transaction_);
+    const auto executa = [&ponto](const QString &text) {
+        ponto.SetSQL(text);
+        ponto.ExecQuery();
+        ponto.Close();
+    };
+    for (const QString &name : colunas_) {
+        if (name == QLatin1String("CODIGO"))
+            continue;
+        executa(QStringLiteral("savepoint TARVIX_CLIENTE_COLUNA"));
+        bool passou = true;
+        try {
+            escreve(name);
+        } catch (const std::exception &) {
+            passou = false;
+        }
+        executa(QStringLiteral("rollback to savepoint TARVIX_CLIENTE_COLUNA"));
+        executa(QStringLiteral("release savepoint TARVIX_CLIENTE_COLUNA only"));
+        if (passou)
+            return name;
+    }
+    return QString();
 }
 
 } // namespace tarvix

@@ -4,7 +4,8 @@
 // ("Registro Inserido.(importação)." or "Modificado:(importação)|NOME:A>>B."), the user-log
 // row "Cadastro de Clientes" of the importer's form name (a row also when nothing changed),
 // and the client in the dialog's list when something changed. Everything goes in the
-// importer's transaction.
+// importer's transaction. Columns outside the list (IMPORTAR_DADOS among them) keep their value
+// on an existing client and their default on a new one.
 //
 //     TClienteAuditado gravador(Database(), Transacao(), {"CODIGO", "NOME", "TIPOPESSOA", ...});
 //     gravador.Grava({{"CODIGO", codigo}, {"NOME", nome}, {"TIPOPESSOA", "2"}, ...});
@@ -12,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -22,6 +24,12 @@ namespace tarvix {
 class TOrvIBDatabase;
 class TOrvIBTransaction;
 class TOrvMemoryData;
+
+// The widths of CLIENTE's text columns as the office database declares them.
+QHash<QString, int> LargurasColunasCliente(TOrvIBDatabase *database, TOrvIBTransaction *transaction);
+// Cuts each value wider than its column (by `larguras`) to the column; returns the audit note
+// naming each cut column with the value as given, or an empty text when nothing was cut.
+QString CortaColunasCliente(const QHash<QString, int> &larguras, QList<QPair<QString, QString>> &valores);
 
 class TClienteAuditado {
 public:
@@ -37,20 +45,24 @@ public:
     std::function<void(const QString &, const QString &, const QString &, int)> RegistraAcao;
     // A value given as empty text is written as NULL; when false, as empty text.
     bool VazioComoNulo = true;
-    // A new client is inserted already released for the imports and the portal
-    // (IMPORTAR_DADOS "1"); off by default.
-    bool LiberaNovos = false;
 
     // Writes the row of `valores` (columns of the list only; CODIGO among them): updates the
-    // client with that CODIGO, or inserts it with a new ID. Returns the row's ID.
+    // client with that CODIGO, or inserts it with a new ID. Returns the row's ID. A text wider
+    // than its CLIENTE column is cut to the column; the user-log row names the column and the
+    // value as given. A row the database still refuses raises a message naming the client and,
+    // when it can be found, the column.
     int Grava(const QList<QPair<QString, QString>> &valores);
 
 private:
+    // The column whose leaving out lets the write pass (empty when none does).
+    QString ColunaRecusada(const std::function<void(const QString &)> &escreve);
+
     TOrvIBDatabase *database_;
     TOrvIBTransaction *transaction_;
     QStringList colunas_;
     QString formulario_;
     std::unique_ptr<TOrvMemoryData> row_; // the row as it was and as it becomes
+    QHash<QString, int> larguras_;        // widths of CLIENTE's text columns
 };
 
 } // namespace tarvix

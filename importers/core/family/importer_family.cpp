@@ -154,7 +154,6 @@ void TImportador::GravaCliente(const TClienteOrigem &cliente)
         valores.append({name, value});
     }
     TClienteAuditado gravador(Database(), transaction_, colunas, FormularioCliente());
-    gravador.LiberaNovos = true;
     gravador.VazioComoNulo = false;
     gravador.RegistraAcao = [this](const QString &tela, const QString &formulario, const QString &texto, int registro) {
         RegistraAcao(tela, formulario, texto, registro);
@@ -201,7 +200,7 @@ std::vector<TClienteMovimento> TImportador::ClientesDoMovimento(const TInfoImpor
     sql.SetTransaction(transaction_);
     const QString select = QStringLiteral(
         "select ID, CODIGO, NOME, CNPJ_CPF, UF, CIDADE, CI, UTILIZA_QUOTA, CODIGO_GRUPO_CAE, CODIGO_GRUPO_ISS, "
-        "CONSOLIDAR_MAT_FIL, INSTITUICAO_FINANCEIRA from CLIENTE where IMPORTAR_DADOS = '1' and DESATIVACAO_DATA is null");
+        "CONSOLIDAR_MAT_FIL, INSTITUICAO_FINANCEIRA from CLIENTE");
     std::vector<TClienteMovimento> clientes;
     const auto ler = [&] {
         for (sql.ExecQuery(); !sql.Eof(); sql.Next()) {
@@ -230,7 +229,7 @@ std::vector<TClienteMovimento> TImportador::ClientesDoMovimento(const TInfoImpor
         ler();
         return clientes;
     }
-    sql.SetSQL(select + QStringLiteral(" and CODIGO = :CODIGO"));
+    sql.SetSQL(select + QStringLiteral(" where CODIGO = :CODIGO"));
     sql.ParamByName(QStringLiteral("CODIGO")).SetAsString(info.Codigo);
     ler();
     // a head office that consolidates brings the other clients of its CNPJ root (its branches);
@@ -239,7 +238,7 @@ std::vector<TClienteMovimento> TImportador::ClientesDoMovimento(const TInfoImpor
     for (const TClienteMovimento &matriz : escolhidos) {
         if (!matriz.ConsolidarMatFil || matriz.CNPJ_CPF.size() < 8)
             continue;
-        sql.SetSQL(select + QStringLiteral(" and CNPJ_CPF starting with :RAIZ and CNPJ_CPF <> :CNPJ order by CODIGO"));
+        sql.SetSQL(select + QStringLiteral(" where CNPJ_CPF starting with :RAIZ and CNPJ_CPF <> :CNPJ order by CODIGO"));
         sql.ParamByName(QStringLiteral("RAIZ")).SetAsString(matriz.CNPJ_CPF.left(8));
         sql.ParamByName(QStringLiteral("CNPJ")).SetAsString(matriz.CNPJ_CPF);
         ler();

@@ -5,9 +5,9 @@
 //     LeClientes, writes each into CLIENTE (by CODIGO) in the importer's one transaction with
 //     its "(importação)" user-log row, reports each new or changed client to the client import
 //     dialog, commits at the end; a failure or a cancel rolls the whole run back;
-//   - the movement import (TImportador::ImportaMovimento): the clients released for import
-//     (Individual: the chosen client and, when it consolidates, the other clients of its CNPJ
-//     root, its branches), the "ANO[..] MES[..]" header, one "Importando empresa ..." line per
+//   - the movement import (TImportador::ImportaMovimento): every client, or (Individual) the
+//     chosen client and, when it consolidates, the other clients of its CNPJ root, its
+//     branches (released for import or not, active or not, as each member's source reads them), the "ANO[..] MES[..]" header, one "Importando empresa ..." line per
 //     client, one "=>[OK]" or "[ERRO]...=>" line per tax, ten blanks and the message when a
 //     client fails outside its taxes (the run goes on with the next client), the
 //     save through SalvaImpostosImportados at the end (committed whole or rolled back whole);
@@ -152,7 +152,8 @@ protected:
     virtual void RegistraAcao(const QString &tela, const QString &formulario, const QString &texto, int registro);
     // Writes one client of LeClientes into CLIENTE (by CODIGO) through TClienteAuditado: the
     // "(importação)" user-log row of every client, the client in the dialog's list only when its
-    // row is new or changed. A new client is released for the imports (IMPORTAR_DADOS "1").
+    // row is new or changed. A new client keeps IMPORTAR_DADOS at its default: release is the
+    // client configuration's switch.
     virtual void GravaCliente(const TClienteOrigem &cliente);
     // The form name of the client import's user-log rows.
     virtual QString FormularioCliente() const { return QStringLiteral("frmCadCliente"); }

@@ -25,7 +25,8 @@ QString Hoje()
     return hojeParaTestes.isEmpty() ? QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")) : hojeParaTestes;
 }
 
-// Copy(p, n) of the layouts: 1-based, characters past the end read as nothing.
+// Copy(p, n) of the layouts: 1-based, characters past the end read as nothing, so a line
+// shorter than its layout gives empty or shortened trailing fields (every reader).
 QString Campo(const QString &linha, int posicao, int tamanho) { return linha.mid(posicao - 1, tamanho); }
 QString CampoT(const QString &linha, int posicao, int tamanho) { return Campo(linha, posicao, tamanho).trimmed(); }
 
@@ -42,16 +43,6 @@ QString DataJunta(const QString &linha, int dia, int mes, int ano)
     throw ESefipFileError(QStringLiteral("Arquivo \"%1\", linha %2: %3").arg(QDir::toNativeSeparators(arquivo))
                               .arg(linha)
                               .arg(motivo));
-}
-
-void ExigirTamanho(const QString &arquivo, int numero, const QString &linha, int minimo, const QString &registro)
-{
-    if (linha.size() < minimo)
-        LinhaInvalida(arquivo, numero,
-                      QStringLiteral("registro %1 incompleto (%2 caracteres, são necessários ao menos %3).")
-                          .arg(registro)
-                          .arg(linha.size())
-                          .arg(minimo));
 }
 
 QDate ParaData(const QString &texto) { return QDate::fromString(texto, QStringLiteral("dd/MM/yyyy")); }
@@ -75,11 +66,6 @@ const QStringList kAfastamentos = {"O1", "O2", "O3", "P1", "P2", "P3", "Q1", "Q2
                                    "Q6", "R",  "S2", "S3", "U1", "U3", "V3", "W",  "X",  "Y"};
 const QStringList kRescisoes = {"H", "I1", "I2", "I3", "I4", "I5", "J", "K", "L", "N1", "N2"};
 const QStringList kRetornos = {"Z1", "Z2", "Z3", "Z4", "Z5"};
-
-// The last position each SEFIP record reads.
-constexpr int kFimRegistro00 = 297, kFimRegistro10 = 93, kFimRegistro14 = 256, kFimRegistro30 = 182,
-              kFimRegistro32 = 133;
-constexpr int kFimLinhaFUN = 809, kFimLinhaTXT = 97;
 
 } // namespace
 
@@ -191,7 +177,6 @@ void TSefip::LerSefipRE(const QString &arquivo)
     QString competencia;
     for (int i = 0; i < linhas.size(); ++i) {
         if (Campo(linhas[i], 1, 2) == QStringLiteral("00")) {
-            ExigirTamanho(arquivo, i + 1, linhas[i], kFimRegistro00, QStringLiteral("00"));
             competencia = QStringLiteral("01/") + CampoT(linhas[i], 296, 2) + QLatin1Char('/') + CampoT(linhas[i], 292, 4);
             break;
         }
@@ -208,7 +193,6 @@ void TSefip::LerSefipRE(const QString &arquivo)
                                                                     : siOutra;
         const QString inscricao = CampoT(linha, 4, 14);
         if (tipo == QStringLiteral("10")) {
-            ExigirTamanho(arquivo, i + 1, linha, kFimRegistro10, tipo);
             TSefipEmpresa empresa;
             empresa.Arquivo = QDir::toNativeSeparators(QFileInfo(arquivo).absoluteFilePath());
             empresa.TipoInscricao = tipoInscricao;
@@ -219,10 +203,6 @@ void TSefip::LerSefipRE(const QString &arquivo)
             lido.AdicionarEmpresa(std::move(empresa));
             continue;
         }
-        ExigirTamanho(arquivo, i + 1, linha, tipo == QStringLiteral("14")   ? kFimRegistro14
-                                             : tipo == QStringLiteral("30") ? kFimRegistro30
-                                                                            : kFimRegistro32,
-                      tipo);
         TSefipEmpresa *empresa = lido.Empresa(tipoInscricao, inscricao);
         if (!empresa)
             continue;
@@ -294,7 +274,6 @@ void TSefip::LerArquivoFUN(const QString &arquivo)
     TSefip lido = *this;
     for (int i = 0; i < linhas.size(); ++i) {
         const QString &linha = linhas[i];
-        ExigirTamanho(arquivo, i + 1, linha, kFimLinhaFUN, QStringLiteral("de funcionário"));
         TSefipEmpresa nova;
         nova.TipoInscricao = siCodigo;
         nova.Inscricao = codigo;
@@ -339,7 +318,6 @@ void TSefip::LerArquivoTXT(const QString &arquivo)
     TSefip lido = *this;
     for (int i = 0; i < linhas.size(); i += 3) {
         const QString &linha = linhas[i];
-        ExigirTamanho(arquivo, i + 1, linha, kFimLinhaTXT, QStringLiteral("de funcionário"));
         const QString codigo = CampoT(linha, 1, 6);
         TSefipEmpresa nova;
         nova.TipoInscricao = siCodigo;

@@ -25,6 +25,11 @@ TEST(DbModuleUserLogTextTest, MasksPasswordFieldsOfChangeTextsAndNamedValues)
         {QStringLiteral("Login por linha de comando password=segredo usuario=ana"),
          QStringLiteral("Login por linha de comando password=**** usuario=ana")},
         {QStringLiteral("Senha alterada pelo usuário"), QStringLiteral("Senha alterada pelo usuário")},
+        // a flag about passwords is no secret; the office's connection passwords are
+        {QStringLiteral("Modificado:|FORCAR_SENHA:0>>1|SENHA:abc>>def."),
+         QStringLiteral("Modificado:|FORCAR_SENHA:0>>1|SENHA:****>>****.")},
+        {QStringLiteral("Modificado:|PROXY_PASS:x>>y|NETSPEED_PASS_IB:p>>q|OBS:a senha=123>>b."),
+         QStringLiteral("Modificado:|PROXY_PASS:****>>****|NETSPEED_PASS_IB:****>>****|OBS:a senha=****>>b.")},
         {QStringLiteral("Registro Inserido. Cliente X."), QStringLiteral("Registro Inserido. Cliente X.")},
     };
     for (const Case &c : cases)

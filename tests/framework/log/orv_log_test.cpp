@@ -7,9 +7,13 @@
 
 #include "framework/log/log_files.h"
 #include "framework/log/orv_log.h"
+#include "framework/config/orv_config.h"
 #include "framework/log/secret_mask.h"
+#include "framework/schema/database_builder.h"
+#include "framework/system/orv_system.h"
 #include "platform/core/exceptions.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
 using namespace tarvix;
 
@@ -209,4 +213,52 @@ TEST(SecretMask, HidesValuesOfSecretNames)
     };
     for (const auto &c : cases)
         EXPECT_EQ(MaskSecrets(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+}
+
+// The program installed where only an administrator may write: its logs go to the user's own
+// folder, and the default database beside it is refused with a plain reason, not an engine error.
+TEST(LogFiles, AProgramFolderTheUserCannotWriteSendsLogsToTheUserFolder)
+{
+    tarvix::test::TempDir dir;
+    const QString installed = dir.File(QStringLiteral("instalado")), open = dir.File(QStringLiteral("aberto")),
+                  user = dir.File(QStringLiteral("usuario"));
+    for (const QString &folder : {installed, open, user})
+        ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::setPermissions(dir.Path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                      QFile::ReadOther | QFile::ExeOther));
+    ASSERT_TRUE(QFile::setPermissions(installed, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+    ASSERT_TRUE(QFile::setPermissions(open, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+                                                QFile::WriteOther | QFile::ExeOther));
+    ASSERT_TRUE(QFile::setPermissions(user, QFile::permissions(open)));
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(user));
+    struct Restore {
+        QByteArray dataHome;
+        ~Restore()
+        {
+            TOrvSystem::SetProgramFilePathForTesting(QString());
+            if (dataHome.isEmpty())
+                qunsetenv("XDG_DATA_HOME");
+            else
+                qputenv("XDG_DATA_HOME", dataHome);
+        }
+    } restore{dataHome};
+
+    tarvix::test::AsUnprivilegedUser([&] {
+        TOrvSystem::SetProgramFilePathForTesting(installed + QStringLiteral("/TarvixCore"));
+        EXPECT_EQ(LogBaseFolder(), user + QStringLiteral("/Tarvix/"));
+        EXPECT_EQ(ExceptionLogFolder(), user + QStringLiteral("/Tarvix/Log/EXCEPTION/"));
+        EXPECT_EQ(TOrvObject::Create<TOrvLog>(nullptr)->LogFolder(), user + QStringLiteral("/Tarvix/"));
+        const QString problem = EmbeddedDefaultDatabaseProblem(TOrvConfigBases::DefaultDatabaseName());
+        EXPECT_EQ(problem, QStringLiteral("O banco de dados padrão fica na pasta do programa (\"%1/Dados\"), que este "
+                                          "usuário não pode gravar. Para usar o programa, dê a este usuário permissão "
+                                          "de gravação nessa pasta, ou configure um banco de dados em um servidor.")
+                               .arg(installed));
+        EXPECT_TRUE(EmbeddedDefaultDatabaseProblem(QStringLiteral("servidor:/dados/TARVIX.FDB")).isEmpty());
+
+        // a folder the user may write keeps both beside the program
+        TOrvSystem::SetProgramFilePathForTesting(open + QStringLiteral("/TarvixCore"));
+        EXPECT_EQ(LogBaseFolder(), open + QLatin1Char('/'));
+        EXPECT_TRUE(EmbeddedDefaultDatabaseProblem(TOrvConfigBases::DefaultDatabaseName()).isEmpty());
+    });
 }

@@ -9,6 +9,7 @@
 #include "platform/data/fields.h"
 #include "platform/data/memorydata.h"
 #include "controls/edits/tavin_custom.h"
+#include "framework/util/feriados_nacionais.h"
 #include "registry/holidays/frm_cad_feriado.h"
 #include "tests/forms/core/modal_script.h"
 #include "tests/registry/support/registry_modules_fixture.h"
@@ -19,7 +20,7 @@ namespace {
 TEST(FeriadosFixos, MovableDatesOf2024SortedAmongTheFixedOnes)
 {
     const QList<TFeriadoFixo> list = FeriadosFixos(2024);
-    ASSERT_EQ(list.size(), 12);
+    ASSERT_EQ(list.size(), 13);
     QStringList shown;
     for (const TFeriadoFixo &f : list)
         shown << f.Data.toString(QStringLiteral("dd/MM")) + QLatin1Char(' ') + f.Desc;
@@ -29,8 +30,13 @@ TEST(FeriadosFixos, MovableDatesOf2024SortedAmongTheFixedOnes)
                          QStringLiteral("21/04 Tiradentes"), QStringLiteral("01/05 Trabalho"),
                          QStringLiteral("30/05 Corpus Christi"), QStringLiteral("07/09 Independência"),
                          QStringLiteral("12/10 Nossa Senhora Aparecida"), QStringLiteral("02/11 Finados"),
-                         QStringLiteral("15/11 Proclamação da República"), QStringLiteral("25/12 Natal")}));
+                         QStringLiteral("15/11 Proclamação da República"),
+                         QStringLiteral("20/11 Consciência Negra"), QStringLiteral("25/12 Natal")}));
     EXPECT_EQ(FeriadosFixos(2025).at(3).Data, QDate(2025, 4, 18)); // Good Friday 2025 (Easter on 20 April)
+    // 20 November is national from 2024 on
+    EXPECT_EQ(FeriadosFixos(2023).size(), 12);
+    EXPECT_FALSE(FeriadoNacionalFixo(QDate(2023, 11, 20)));
+    EXPECT_TRUE(FeriadoNacionalFixo(QDate(2024, 11, 20)));
 }
 
 class FeriadoTest : public RegistryModulesTest {
@@ -55,7 +61,7 @@ TEST_F(FeriadoTest, TypeRulesAndTheYearChange)
     form->WaitForLoader();
     TDataSet *ds = tarvix_->FERIADO;
     EXPECT_EQ(ds->RecordCount(), 1); // only 2024
-    EXPECT_EQ(form->FIXO->RecordCount(), 12);
+    EXPECT_EQ(form->FIXO->RecordCount(), 13); // 20 November among them
     EXPECT_FALSE(form->edtUF->isHidden()); // a state holiday shows its state
     EXPECT_TRUE(form->edtCidade->isHidden());
 

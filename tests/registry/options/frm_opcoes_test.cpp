@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include "registry/options/frm_opcoes.h"
 #include "registry/options/options_store.h"
 #include "registry/registry_windows.h"
+#include "startup/app/orv_globals.h"
 #include "support/office_fixture.h"
 #include "startup/mainwindow/main_menu.h"
 #include "support/message_script.h"
@@ -145,6 +147,32 @@ TEST_F(OptionsWindowTest, ChangesAreSavedEncipheredAndLoggedOnce)
     EXPECT_EQ(Raw(QStringLiteral("ANEXO_LIMITE")), QStringLiteral("F"));
     EXPECT_EQ(Raw(QStringLiteral("ANEXO_LIM_IMP")), QStringLiteral("1500"));
     EXPECT_EQ(Raw(QStringLiteral("ANEXO_LIM_ARQ")), QStringLiteral("1500"));
+}
+
+// Ticking "Utilizar Grupo de Autorização" and pressing OK shows "Definir Grupos para
+// Autorização de Impostos..." in the running main window; unticking hides it again.
+TEST_F(OptionsWindowTest, TheAuthorisationGroupItemFollowsTheSavedOption)
+{
+    module_->CmSQLGlobals()->SetIsSupervisor(true);
+    module_->CmSQLGlobals()->SetModuloID(8);
+    TfrmOpcoes *w = OpenFromMenu();
+    ASSERT_NE(w, nullptr);
+    MainWindowReference() = main_;
+    QAction *grupos = main_->Item(QStringLiteral("Ferramentas/Definir Grupos para Autorização de Impostos..."));
+    main_->AjustarMenuGrupoAutorizacao();
+    EXPECT_FALSE(grupos->isVisible());
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        if (!w->isVisible())
+            main_->ItemClick(main_->Item(QStringLiteral("Ferramentas/Opções...")));
+        w->CmPageArea1->setCurrentWidget(w->tabAutorizacao);
+        ASSERT_NE(w->chbGrupoAutorizacao->isChecked(), on);
+        QTest::keyClick(w->chbGrupoAutorizacao, Qt::Key_Space);
+        QTest::mouseClick(w->btnOK, Qt::LeftButton);
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_EQ(grupos->isVisible(), on);
+    }
+    MainWindowReference() = nullptr;
 }
 
 TEST_F(OptionsWindowTest, ConnectionStringsBeyondTwoHundredCharactersAreRefusedNotCut)
