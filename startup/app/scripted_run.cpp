@@ -137,7 +137,10 @@ private:
                     sair->trigger();
             });
         } else if (word == u"incluir") {
-            IncludeAndType(argument);
+            Include();
+            Next();
+        } else if (word == u"digitar") {
+            TypeInto(argument.section(QLatin1Char(' '), 0, 0), argument.section(QLatin1Char(' '), 1));
             Next();
         } else if (word == u"fechar") {
             Say(QStringLiteral("fechar"));
@@ -174,8 +177,8 @@ private:
         QTimer::singleShot(1000, this, [this, close, tries] { CloseMain(close, tries + 1); });
     }
 
-    // "Incluir" on the current window, then the text typed key by key into the focused control.
-    void IncludeAndType(const QString &text)
+    // "Incluir" on the window opened last.
+    void Include()
     {
         TForm *child = main_->CurrentChild();
         auto *include = child ? child->findChild<QAbstractButton *>(QStringLiteral("bbtNew")) : nullptr;
@@ -184,11 +187,20 @@ private:
             return;
         }
         include->click();
-        QWidget *target = QApplication::focusWidget();
-        if (!target) {
-            Say(QStringLiteral("sem controle com o foco"));
+        Say(QStringLiteral("incluindo"));
+    }
+
+    // The control of that name on the window opened last takes the focus as a click gives it,
+    // then gets the text key by key.
+    void TypeInto(const QString &control, const QString &text)
+    {
+        TForm *child = main_->CurrentChild();
+        QWidget *target = child ? child->findChild<QWidget *>(control) : nullptr;
+        if (!target || !target->isEnabled()) {
+            Say(QStringLiteral("sem controle ") + control);
             return;
         }
+        target->setFocus(Qt::MouseFocusReason);
         for (const QChar ch : text) {
             const int key = ch.toUpper().unicode();
             QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(ch));
@@ -196,7 +208,7 @@ private:
             QCoreApplication::sendEvent(target, &press);
             QCoreApplication::sendEvent(target, &release);
         }
-        Say(QStringLiteral("digitado em ") + target->objectName());
+        Say(QStringLiteral("digitado em ") + control);
     }
 
     // Every action of the menu bar and the pop-up menus, submenus included, in menu order.

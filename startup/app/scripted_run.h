@@ -11,8 +11,8 @@
 //   janelas              clicks every tool-bar button and triggers every menu item that opens a
 //                        window, closing each window it opened before the next
 //   abrir CLASSE         triggers the menu item of that window class and leaves the window open
-//   incluir TEXTO        clicks "Incluir" on the window opened last and types TEXT into the
-//                        control that then has the focus (the edit stays pending)
+//   incluir              clicks "Incluir" on the window opened last
+//   digitar NOME TEXTO   the control NOME of that window takes the focus and gets TEXT typed
 //   sair                 Cadastros › Sair
 //   fechar               closes the main window as its close box does
 // A close that a running portal synchronisation refuses is tried again each second; one that a
