@@ -38,6 +38,7 @@ struct TScriptState {
     QStringList steps; // what is left, in order
     QString user, password;
     bool waitAtLogin = false;
+    bool cancelAtLogin = false;
 };
 
 TScriptState &ScriptState()
@@ -73,6 +74,11 @@ void AnswerModal(TForm *form)
 {
     TScriptState &state = ScriptState();
     if (auto *login = qobject_cast<TClsLogin *>(form)) {
+        if (state.cancelAtLogin) {
+            Say(QStringLiteral("login cancelado"));
+            login->btnCancel->click();
+            return;
+        }
         if (state.waitAtLogin) {
             Say(QStringLiteral("pronto"));
             return; // the real loop runs until a signal ends it
@@ -322,6 +328,7 @@ bool InstallScriptedRun()
         }
     }
     state.waitAtLogin = state.user.isEmpty() && !state.steps.isEmpty() && state.steps.first() == u"pronto";
+    state.cancelAtLogin = state.user.isEmpty() && !state.steps.isEmpty() && state.steps.first() == u"cancelar";
     SetModalShownHook(AnswerModal);
     SetMessageBoxResponder([](const MessageBoxRequest &request) {
         const int answer = DefaultAnswer(request);

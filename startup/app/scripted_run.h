@@ -8,6 +8,7 @@
 //                        user without a password gets PASSWORD twice in "Cadastrar Senha Usuário"
 //   pronto               writes "roteiro: pronto" and waits (for a signal); as the first step it
 //                        waits with the login dialog open
+//   cancelar             (as the first step, without login) "Cancelar" on the login dialog
 //   janelas              clicks every tool-bar button and triggers every menu item that opens a
 //                        window, closing each window it opened before the next
 //   abrir CLASSE         triggers the menu item of that window class and leaves the window open

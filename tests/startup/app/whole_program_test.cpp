@@ -113,6 +113,7 @@ TEST(WholeProgram, EveryWayOutEndsTheProgramWithStatusZeroAndTheDatabaseClosed)
          1},
         {"SIGINT on the main window", {login, QStringLiteral("pronto")}, SIGINT, {}},
         {"SIGTERM at the login", {QStringLiteral("pronto")}, SIGTERM, {}},
+        {"the login cancelled", {QStringLiteral("cancelar")}, 0, {QStringLiteral("roteiro: login cancelado")}},
     };
     TWholeProgramRun run(dir);
     for (const TWayOut &way : ways) {
