@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QSocketNotifier>
 
 #include "framework/data/cm_dataset.h"
@@ -15,6 +16,7 @@
 #include "framework/data/orv_ib_transaction.h"
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/log/orv_log.h"
+#include "framework/ui/orvmessage.h"
 #include "platform/fb/fb_signals.h"
 
 namespace tarvix {
@@ -54,6 +56,59 @@ QString SignalName(int signal)
     }
 }
 
+// Once the program ends on a signal nothing reaches the controls any more: no key, click or
+// focus change (a control leaving the focus would write its text into a data set being
+// cancelled and report what failed), so no control's handler runs while the program ends.
+class TEndingOnSignalFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+        case QEvent::FocusAboutToChange:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
+// The answer of a box asked while the program ends on a signal: it is never shown (nobody would
+// answer it); the button that changes nothing is taken and the text is logged.
+int AnswerWhileEnding(const MessageBoxRequest &request)
+{
+    Trace(kLogWarning, QStringLiteral("Mensagem não mostrada ao encerrar: ") + request.Text);
+    switch (request.Buttons) {
+    case BoxButtons::Ok: return BoxResult::Ok;
+    case BoxButtons::YesNo: return BoxResult::No;
+    case BoxButtons::AbortRetryIgnore: return BoxResult::Abort;
+    default: return BoxResult::Cancel;
+    }
+}
+
+void StopUserInterface()
+{
+    static bool stopped = false;
+    if (stopped)
+        return;
+    stopped = true;
+    SetMessageBoxResponder(AnswerWhileEnding);
+    if (QCoreApplication *app = QCoreApplication::instance())
+        app->installEventFilter(new TEndingOnSignalFilter(app));
+}
+
 } // namespace
 
 void InstallTerminationHandling(std::function<void(int)> onSignal)
@@ -89,11 +144,14 @@ bool TerminationRequested() { return g_requested.load(); }
 void EndProgramOnSignal(int signal)
 {
     Trace(kLogWarning, QStringLiteral("Programa encerrado pelo sinal %1.").arg(SignalName(signal)));
+    StopUserInterface();
     if (ClsDBDataModule) {
+        // The pending edits are dropped without telling the windows: they are closing unasked.
         if (TCmSQLGlobals *globals = ClsDBDataModule->CmSQLGlobals())
             for (int i = 0; i < globals->DataSetCount(); ++i)
                 if (TCmDataSet *ds = globals->DataSets(i); ds && (ds->State() == dsEdit || ds->State() == dsInsert)) {
                     try {
+                        ds->DisableControls();
                         ds->Cancel();
                     } catch (const std::exception &e) {
                         Trace(kLogError, QString::fromUtf8(e.what()));

@@ -13,7 +13,8 @@ void InstallTerminationHandling(std::function<void(int signal)> onSignal);
 // True once SIGTERM or SIGINT arrived: nothing new (windows, event loops) should start.
 bool TerminationRequested();
 
-// The program's answer to such a signal: pending edits of the data sets are cancelled, what the
+// The program's answer to such a signal: from then on no box is shown and no key, click or focus
+// change reaches a control; pending edits of the data sets are cancelled (their windows not told), what the
 // transactions of the main connection hold is rolled back, the signal is logged and every
 // running event loop is told to end.
 void EndProgramOnSignal(int signal);

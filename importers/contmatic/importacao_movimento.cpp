@@ -1,4 +1,5 @@
 #include "importers/contmatic/importacao_movimento.h"
+#include "framework/app/termination.h"
 
 #include "importers/core/family/importer_family.h"
 
@@ -233,7 +234,7 @@ void TImportacaoMovimento::Progresso(int posicao, int maximo, const QString &tex
 {
     if (TImportacaoMonitor *monitor = ImportacaoMonitor()) {
         monitor->Progresso(posicao, maximo, texto);
-        if (monitor->Cancelado())
+        if (monitor->Cancelado() || TerminationRequested())
             throw EImportacaoCancelada();
     }
 }

@@ -1,4 +1,5 @@
 #include "payroll/download/thread_buscar_apontamento.h"
+#include "framework/system/worker_threads.h"
 
 #include "platform/core/exceptions.h"
 #include "payroll/download/progressos.h"
@@ -17,6 +18,7 @@ TThreadBuscarApontamento::TThreadBuscarApontamento(const TOption &option, bool f
 {
     setObjectName(QStringLiteral("ThreadBuscarApontamento"));
     connect(this, &QThread::finished, this, &QObject::deleteLater);
+    TrackWorkerThread(this);
 }
 
 bool TThreadBuscarApontamento::Iniciar(const TOption &option, bool forcar, const QDate &competencia)

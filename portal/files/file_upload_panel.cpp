@@ -1,4 +1,5 @@
 #include "portal/files/file_upload_panel.h"
+#include "framework/system/worker_threads.h"
 
 #include <atomic>
 
@@ -23,6 +24,7 @@ TThreadServerInfo::TThreadServerInfo(TOption option, THttpRequestOptions http, Q
     : option_(std::move(option)), http_(std::move(http)), receiver_(receiver), done_(std::move(done))
 {
     connect(this, &QThread::finished, this, &QObject::deleteLater);
+    TrackWorkerThread(this);
 }
 
 void TThreadServerInfo::run()

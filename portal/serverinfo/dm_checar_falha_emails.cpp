@@ -1,4 +1,5 @@
 #include "portal/serverinfo/dm_checar_falha_emails.h"
+#include "framework/system/worker_threads.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -146,6 +147,7 @@ void TThreadPopupListaEmails::Start(std::function<void()> procedure)
 {
     auto *thread = new TThreadPopupListaEmails(std::move(procedure));
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    TrackWorkerThread(thread);
     thread->start(QThread::HighPriority);
 }
 

@@ -1,4 +1,5 @@
 #include "portal/sync/sync_threads.h"
+#include "framework/system/worker_threads.h"
 
 #include "framework/log/orv_log.h"
 #include "framework/log/orv_unit_log.h"
@@ -25,6 +26,7 @@ template <class Thread>
 void StartSelfFreeing(Thread *thread)
 {
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    TrackWorkerThread(thread);
     thread->start(QThread::HighestPriority);
 }
 

@@ -1,5 +1,7 @@
 #include "registry/clientcfg/frm_cad_usuario_cliente.h"
 
+#include <functional>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QFormLayout>
@@ -72,6 +74,11 @@ QString Text(TDataSet *ds, const char *field)
     return f ? f->AsString() : QString();
 }
 
+Qt::CheckState RightsNodeCheckState(const TRightsNode &node)
+{
+    return node.Checked == 1 ? Qt::Checked : node.Checked == 2 ? Qt::PartiallyChecked : Qt::Unchecked;
+}
+
 void FillTreeItems(QTreeWidgetItem *parent, QTreeWidget *tree, const QList<TRightsNode> &nodes, const QString &path)
 {
     for (int i = 0; i < nodes.size(); ++i) {
@@ -80,9 +87,7 @@ void FillTreeItems(QTreeWidgetItem *parent, QTreeWidget *tree, const QList<TRigh
         item->setText(0, nodes[i].Name);
         item->setData(0, Qt::UserRole, here);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(0, nodes[i].Checked == 1   ? Qt::Checked
-                               : nodes[i].Checked == 2 ? Qt::PartiallyChecked
-                                                       : Qt::Unchecked);
+        item->setCheckState(0, RightsNodeCheckState(nodes[i]));
         FillTreeItems(item, tree, nodes[i].Children, here);
     }
 }
@@ -249,11 +254,13 @@ TfrmCadUsuarioCliente::TfrmCadUsuarioCliente(QWidget *owner) : TClsAreaMasterDet
 
     connect(CmButton1, &QAbstractButton::clicked, this, [this] { CmButton1Click(); });
     connect(btnEnviarSenha, &QAbstractButton::clicked, this, [this] { btnEnviarSenhaClick(); });
-    connect(VirtualTree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item) {
-        if (filling_)
+    connect(VirtualTree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item, int column) {
+        if (filling_ || column != 0)
             return;
         tree_.SetChecked(item->data(0, Qt::UserRole).toString(), item->checkState(0) != Qt::Unchecked);
-        MostraArvore();
+        // The view is still handling the click or key on this item: the ticks are brought up to
+        // date on the items as they stand, never by rebuilding them.
+        AtualizaMarcasArvore();
     });
 }
 
@@ -701,6 +708,23 @@ void TfrmCadUsuarioCliente::MostraArvore()
     VirtualTree->expandAll();
     TDataSet *ds = dsTARVIX_USUARIO->DataSet();
     VirtualTree->setEnabled(ds && (ds->State() == dsInsert || ds->State() == dsEdit));
+    filling_ = false;
+}
+
+void TfrmCadUsuarioCliente::AtualizaMarcasArvore()
+{
+    filling_ = true;
+    const std::function<void(QTreeWidgetItem *)> update = [&](QTreeWidgetItem *item) {
+        if (const TRightsNode *node = tree_.Node(item->data(0, Qt::UserRole).toString())) {
+            const Qt::CheckState state = RightsNodeCheckState(*node);
+            if (item->checkState(0) != state)
+                item->setCheckState(0, state);
+        }
+        for (int i = 0; i < item->childCount(); ++i)
+            update(item->child(i));
+    };
+    for (int i = 0; i < VirtualTree->topLevelItemCount(); ++i)
+        update(VirtualTree->topLevelItem(i));
     filling_ = false;
 }
 

@@ -108,6 +108,8 @@ private:
     int ClienteAtual() const;
     int UsuarioAtual() const;
     void MostraArvore();
+    // The items' ticks after the rights tree changed, on the items in place.
+    void AtualizaMarcasArvore();
     void EvaluateField(const QString &field, TCmErrors &errors);
     QString ParamKey() const;
 

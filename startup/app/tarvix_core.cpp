@@ -23,11 +23,14 @@
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/log/orv_log.h"
 #include "framework/schema/orv_db_version.h"
+#include "framework/startup/orv_db_connect_module.h"
+#include "framework/system/worker_threads.h"
 #include "framework/util/splash.h"
 #include "startup/app/orv_app_data_module.h"
 #include "startup/app/orv_globals.h"
 #include <QTextStream>
 
+#include "startup/app/scripted_run.h"
 #include "startup/app/server_password.h"
 #include "startup/app/startup_config.h"
 #include "startup/mainwindow/main_menu.h"
@@ -86,6 +89,85 @@ void RegisterStartupModules() {}
 
 int RunProgramBlock(TOrvApplication &app);
 
+// How long the end of the program waits for worker threads still running.
+constexpr int kWorkerThreadsWaitMs = 20000;
+
+// What the application owned before the shared data modules were made (the connection module,
+// the application's data module, Qt's own helpers).
+QList<QPointer<QObject>> &OwnedBeforeModules()
+{
+    static QList<QPointer<QObject>> owned;
+    return owned;
+}
+
+// Frees one object the program made: a data module through its destruction event, a window
+// through FreeForm, other widgets directly; anything else (Qt's own helpers) is left alone.
+void FreeProgramObject(QObject *object)
+{
+    try {
+        if (auto *module = qobject_cast<TDataModule *>(object))
+            module->Free();
+        else if (auto *form = qobject_cast<TForm *>(object))
+            FreeForm(form);
+        else if (object && object->isWidgetType())
+            delete object;
+    } catch (const std::exception &e) {
+        // The object's own destruction event failed; the object itself is gone or going.
+        coreLog.Write(kLogError, QStringLiteral("ShutDownProgram"), QString::fromUtf8(e.what()));
+    }
+}
+
+// The application's children that `keep` does not list, newest first.
+void FreeApplicationChildren(QCoreApplication &app, const QList<QPointer<QObject>> &keep)
+{
+    const QObjectList children = app.children();
+    QList<QPointer<QObject>> order;
+    for (QObject *child : children)
+        if (!keep.contains(child))
+            order.prepend(child);
+    for (const QPointer<QObject> &child : order)
+        if (child)
+            FreeProgramObject(child);
+}
+
+// Ends the program's life before the application object's: Qt tears its own state down in
+// ~QApplication, so a window or data module still alive then would be freed over freed memory.
+// The order is the reverse of creation: the shared data modules made after the main window
+// (which stop their windows and worker threads), the other windows, the main window, then the
+// application's data module and the connection module. Whatever the way out (Sair, the main
+// window closed, a signal, a failed or cancelled login, a failure on the way up) ends here.
+void ShutDownProgram(QCoreApplication &app)
+{
+    QApplication::setQuitOnLastWindowClosed(false);
+    HideSplash(SplashReference());
+    // The self-freeing workers use the modules and connections freed below.
+    if (!WaitForWorkerThreads(kWorkerThreadsWaitMs))
+        coreLog.Write(kLogWarning, QStringLiteral("ShutDownProgram"),
+                      QStringLiteral("Tarefas em segundo plano ainda em andamento ao encerrar."));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QList<QPointer<QObject>> keep = OwnedBeforeModules();
+    if (keep.isEmpty())
+        for (QObject *child : app.children())
+            keep.append(child);
+    FreeApplicationChildren(app, keep);
+    QPointer<QWidget> main = MainWindowReference();
+    // Windows without an owner (the consistency window, dialogs made over no window), each
+    // with the windows it owns.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window != main && !window->parentWidget() && qobject_cast<TForm *>(window))
+            windows.append(window);
+    for (const QPointer<QWidget> &window : windows)
+        if (auto *form = qobject_cast<TForm *>(window.data()); form && !form->Destroying())
+            FreeProgramObject(form);
+    if (main)
+        FreeProgramObject(main);
+    FreeApplicationChildren(app, {});
+    ResetDBConnectModuleInstance();
+    // Deferred deletions (windows released while closing) run before the application goes.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 } // namespace
 
 int RunTarvixCore(int argc, char *argv[])
@@ -94,8 +176,9 @@ int RunTarvixCore(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("TarvixCore"));
     InstallTerminationHandling(EndProgramOnSignal);
     InstallQtTranslations();
+    int code = 1;
     try {
-        return RunProgramBlock(app);
+        code = RunProgramBlock(app);
     } catch (const Exception &e) {
         ReportStartupFailure(e.Message());
     } catch (const std::exception &e) {
@@ -103,7 +186,8 @@ int RunTarvixCore(int argc, char *argv[])
     } catch (...) {
         ReportStartupFailure(QStringLiteral("Erro desconhecido ao iniciar o programa."));
     }
-    return 1;
+    ShutDownProgram(app);
+    return code;
 }
 
 namespace {
@@ -121,6 +205,7 @@ int RunProgramBlock(TOrvApplication &app)
         return StoreServerPassword(in, out);
     }
 
+    InstallScriptedRun();
     QPointer<QWidget> &splash = SplashReference();
     ShowSplash(splash, [] { return new TfrmSplashTarvix(); });
 
@@ -159,6 +244,9 @@ int RunProgramBlock(TOrvApplication &app)
         return 0;
     }
 
+    OwnedBeforeModules().clear();
+    for (QObject *child : app.children())
+        OwnedBeforeModules().append(child);
     TfrmMainMenu *main = nullptr;
     try {
         main = CreateForm<TfrmMainMenu>(nullptr);
@@ -180,6 +268,7 @@ int RunProgramBlock(TOrvApplication &app)
     QApplication::setQuitOnLastWindowClosed(false);
     QObject::connect(main, &QObject::destroyed, &app, [] { QCoreApplication::quit(); });
     main->Show();
+    StartScriptedRun(main);
     struct CloseWatcher : QObject {
         bool eventFilter(QObject *watched, QEvent *event) override
         {
@@ -191,7 +280,6 @@ int RunProgramBlock(TOrvApplication &app)
     main->installEventFilter(&watcher);
     const int code = TerminationRequested() ? 0 : app.exec();
     main->removeEventFilter(&watcher);
-    FreeForm(main);
     return code;
 }
 

@@ -667,6 +667,11 @@ void TfrmMainMenu::FormShow()
 void TfrmMainMenu::FormCloseQuery(bool &canClose)
 {
     CloseChildForm();
+    if (TForm *child = CurrentChild(); child && child->isVisible()) {
+        // The window kept its unsaved work (the user answered No): the program stays as it is.
+        canClose = false;
+        return;
+    }
     if (SincronizandoArquivos && SincronizandoArquivos()) {
         ShowMessageBox(QStringLiteral("ATENÇÃO!"),
                        QStringLiteral("A sincronização dos arquivos com o web site está em andamento.\nAguarde mais "

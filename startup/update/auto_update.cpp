@@ -1,4 +1,5 @@
 #include "startup/update/auto_update.h"
+#include "framework/system/worker_threads.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -147,6 +148,7 @@ TThreadAutoUpdate::TThreadAutoUpdate(std::shared_ptr<std::atomic<bool>> updateSt
     : updateStarted_(std::move(updateStarted)), work_(std::move(work)), terminate_(std::move(terminate))
 {
     connect(this, &QThread::finished, this, &TThreadAutoUpdate::Finished);
+    TrackWorkerThread(this);
     start(QThread::LowPriority);
 }
 

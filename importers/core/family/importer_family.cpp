@@ -1,4 +1,5 @@
 #include "importers/core/family/importer_family.h"
+#include "framework/app/termination.h"
 
 #include <algorithm>
 #include <map>
@@ -136,7 +137,8 @@ void TImportador::VerificaCancelamento(int posicao, int maximo, const QString &t
     if (!gMonitor)
         return;
     gMonitor->Progresso(posicao, maximo, texto);
-    if (gMonitor->Cancelado())
+    // The program ending on a signal stops the run as the user's cancel does: rolled back whole.
+    if (gMonitor->Cancelado() || TerminationRequested())
         throw EImportacaoCancelada();
 }
 

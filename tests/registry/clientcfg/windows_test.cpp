@@ -10,6 +10,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
+#include <QStyle>
+#include <QTest>
+#include <QStyleOptionViewItem>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -227,6 +230,85 @@ TEST_F(PortalUsersWindowTest, NewUserIsCopiedIntoTheTickedCompanyWithMirroredRig
         EXPECT_TRUE(row[0].toString().startsWith("RC5:")) << "enciphered at rest";
     for (const QVariantList &row : Rows("select LOG from USUARIO_LOG"))
         EXPECT_FALSE(row[0].toString().contains("s3nh@") || row[0].toString().contains("RC5:"));
+    modals.VerifyAllShown();
+}
+
+// The rights tree ticked as a user ticks it: a click on an item's check box and the Space key on
+// the current item. The window lives on, a parent follows its children (full, partial, empty),
+// ticking a partial parent ticks everything under it, and the rule that "Fatura/Boleto" needs
+// "Arquivos" is met through the view before the rights are saved.
+TEST_F(PortalUsersWindowTest, RightsTreeTickedByMouseAndSpaceFollowsItsRules)
+{
+    Exec(QStringList{
+        "insert into TARVIX_ROTINA (ID, CTRL_INDEX, CTRL_INDEX_OWNER, NOME, ATIVO) values (31, 31, 3, 'Andamentos', 1)",
+        "insert into TARVIX_ROTINA (ID, CTRL_INDEX, CTRL_INDEX_OWNER, NOME, ATIVO) values (32, 32, 3, 'Documentos', 1)",
+    });
+    ScriptedModals modals;
+    TFormPtr<TfrmCadUsuarioCliente> form(CreateForm<TfrmCadUsuarioCliente>(nullptr));
+    ASSERT_NO_FATAL_FAILURE(OpenOn(form.get(), 12));
+    form->bbtNew->click();
+    TDataSet *ds = form->dsTARVIX_USUARIO->DataSet();
+    ds->FieldByName("USUARIO")->SetValue("maria");
+    form->edtSenha->setText("s3nh@");
+    ds->FieldByName("EMAIL")->SetValue("maria@x.com");
+
+    QTreeWidget *tree = form->VirtualTree;
+    ASSERT_TRUE(tree->isEnabled());
+    const auto item = [tree](const char *name) {
+        QTreeWidgetItem *found = tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive).value(0);
+        EXPECT_TRUE(found) << name;
+        return found;
+    };
+    const auto clickBox = [tree](QTreeWidgetItem *it) {
+        tree->scrollToItem(it);
+        QStyleOptionViewItem option;
+        option.initFrom(tree->viewport());
+        option.rect = tree->visualItemRect(it);
+        option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+        const QRect box = tree->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, tree);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, box.center());
+    };
+    const auto pressSpace = [tree](QTreeWidgetItem *it) {
+        tree->setCurrentItem(it);
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key_Space);
+    };
+    const auto states = [&] {
+        QList<Qt::CheckState> all;
+        for (const char *name : {"Impostos", "Arquivos", "Processos", "Andamentos", "Documentos", "Fatura/Boleto"})
+            all.append(item(name)->checkState(0));
+        return all;
+    };
+    using enum Qt::CheckState;
+
+    clickBox(item("Andamentos"));
+    EXPECT_EQ(states(), (QList<Qt::CheckState>{Checked, Checked, PartiallyChecked, Unchecked, Checked, Checked}));
+    pressSpace(item("Documentos"));
+    EXPECT_EQ(states(), (QList<Qt::CheckState>{Checked, Checked, Unchecked, Unchecked, Unchecked, Checked}));
+    clickBox(item("Andamentos"));
+    pressSpace(item("Arquivos"));
+    EXPECT_EQ(states(), (QList<Qt::CheckState>{Checked, Unchecked, PartiallyChecked, Checked, Unchecked, Checked}));
+
+    modals.Expect<TClsErrorsForm>([](TClsErrorsForm *w) {
+        const QString lines = w->Lines().join('\n');
+        EXPECT_TRUE(lines.contains("Para permissão em Fatura/Boleto é necessário permissão ao módulo Arquivos."))
+            << lines.toStdString();
+        w->bbtNo->click();
+    });
+    form->bbtOk->click();
+    ASSERT_EQ(ds->State(), dsInsert) << "refused: the user's ticks stay as they were";
+    EXPECT_EQ(states(), (QList<Qt::CheckState>{Checked, Unchecked, PartiallyChecked, Checked, Unchecked, Checked}));
+
+    pressSpace(item("Fatura/Boleto"));
+    clickBox(item("Processos")); // partial: everything under it ticked
+    clickBox(item("Documentos"));
+    EXPECT_EQ(states(), (QList<Qt::CheckState>{Checked, Unchecked, PartiallyChecked, Checked, Unchecked, Unchecked}));
+    form->bbtOk->click();
+    EXPECT_EQ(ds->State(), dsBrowse);
+    EXPECT_EQ(Rows("select R.TARVIX_ROTINAID, R.STATUS from TARVIX_USUARIO_ROTINA R join TARVIX_USUARIO U on U.ID = "
+                   "R.TARVIX_USUARIOID where U.USUARIO = 'maria' order by R.TARVIX_ROTINAID"),
+              (QList<QVariantList>{{1, 1}, {3, 2}, {5, 1}, {31, 1}}));
+    form->Close();
     modals.VerifyAllShown();
 }
 

@@ -1,5 +1,8 @@
 // The holiday window: the national holidays of a year, the rules of a holiday's type, and the
 // year change that moves the working date of the whole program.
+#include <QPointer>
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 #include "controls/buttons/cm_button.h"
@@ -11,6 +14,8 @@
 #include "controls/edits/tavin_custom.h"
 #include "framework/util/feriados_nacionais.h"
 #include "registry/holidays/frm_cad_feriado.h"
+#include "startup/mainwindow/main_menu.h"
+#include "support/message_script.h"
 #include "tests/forms/core/modal_script.h"
 #include "tests/registry/support/registry_modules_fixture.h"
 
@@ -90,6 +95,44 @@ TEST_F(FeriadoTest, TypeRulesAndTheYearChange)
     form->FIXO->First();
     EXPECT_EQ(form->FIXO->FieldByName("Data")->AsDate(), QDate(2025, 1, 1));
     modals.VerifyAllShown();
+}
+
+// The main window closed (its close box) while the holiday window, opened from the menu, holds a
+// holiday being typed: the question comes once, "Não" cancels the main window's close and both
+// windows stay open and usable with the typing kept; "Sim" then ends both, nothing written.
+TEST_F(FeriadoTest, MainWindowCloseWithAHolidayBeingTypedAsksOnceAndNoKeepsEverythingOpen)
+{
+    RegisterFeatureWindow(QStringLiteral("TfrmCadFeriado"), FormClassOf<TfrmCadFeriado>());
+    TFormPtr<TfrmMainMenu> main(CreateForm<TfrmMainMenu>(nullptr));
+    main->Show();
+    main->Item(QStringLiteral("Cadastros/Feriado..."))->trigger();
+    QPointer<TfrmCadFeriado> form = qobject_cast<TfrmCadFeriado *>(main->FeatureWindow(QStringLiteral("TfrmCadFeriado")));
+    ASSERT_TRUE(form && form->isVisible());
+    form->WaitForLoader();
+    QTest::mouseClick(form->bbtNew, Qt::LeftButton);
+    ASSERT_EQ(tarvix_->FERIADO->State(), dsInsert);
+    QTest::keyClicks(form->edtDescricao, QStringLiteral("CARNAVAL"));
+    {
+        ScriptedMessages boxes;
+        boxes.Expect(QStringLiteral("Deseja realmente abandonar as alterações?"), BoxResult::No);
+        main->close();
+        EXPECT_EQ(boxes.Shown().size(), 1) << "asked once";
+    }
+    EXPECT_TRUE(main->isVisible());
+    ASSERT_TRUE(form && form->isVisible());
+    EXPECT_EQ(tarvix_->FERIADO->State(), dsInsert);
+    EXPECT_TRUE(form->isEnabled() && main->isEnabled());
+    QTest::keyClicks(form->edtDescricao, QStringLiteral(" 2"));
+    EXPECT_EQ(form->edtDescricao->text(), QStringLiteral("CARNAVAL 2"));
+    {
+        ScriptedMessages boxes;
+        boxes.Expect(QStringLiteral("Deseja realmente abandonar as alterações?"), BoxResult::Yes);
+        main->close();
+        EXPECT_EQ(boxes.Shown().size(), 1);
+    }
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_TRUE(!form || !form->isVisible());
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from FERIADO where DESCRICAO starting with 'CARNAVAL'")).toInt(), 0);
 }
 
 } // namespace

@@ -1,0 +1,351 @@
+#include "startup/app/scripted_run.h"
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <set>
+
+#include <QAction>
+#include <QApplication>
+#include <QAbstractButton>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "controls/buttons/cm_button.h"
+#include "forms/core/form.h"
+#include "framework/ui/orvmessage.h"
+#include "startup/login/cls_login.h"
+#include "startup/mainwindow/main_menu.h"
+
+namespace tarvix {
+
+namespace {
+
+// How long a window opened by "janelas" stays open before it is closed: long enough for its
+// first queued work (loaders, timers) to start, so that closing meets it half-way.
+constexpr int kScriptWindowMs = 60;
+// How many times a close refused during a portal synchronisation is tried again.
+constexpr int kScriptCloseTries = 120;
+
+struct TScriptState {
+    QStringList steps; // what is left, in order
+    QString user, password;
+    bool waitAtLogin = false;
+    bool cancelAtLogin = false;
+};
+
+TScriptState &ScriptState()
+{
+    static TScriptState state;
+    return state;
+}
+
+void Say(const QString &line)
+{
+    const QByteArray bytes = (QStringLiteral("roteiro: ") + line + QLatin1Char('\n')).toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+int DefaultAnswer(const MessageBoxRequest &request)
+{
+    using R = BoxResult;
+    QList<int> buttons;
+    switch (request.Buttons) {
+    case BoxButtons::Ok: buttons = {R::Ok}; break;
+    case BoxButtons::OkCancel: buttons = {R::Ok, R::Cancel}; break;
+    case BoxButtons::AbortRetryIgnore: buttons = {R::Abort, R::Retry, R::Ignore}; break;
+    case BoxButtons::YesNoCancel: buttons = {R::Yes, R::No, R::Cancel}; break;
+    case BoxButtons::YesNo: buttons = {R::Yes, R::No}; break;
+    case BoxButtons::RetryCancel: buttons = {R::Retry, R::Cancel}; break;
+    }
+    const int index = qBound(1, request.DefaultButton, int(buttons.size())) - 1;
+    return buttons.at(index);
+}
+
+void AnswerModal(TForm *form)
+{
+    TScriptState &state = ScriptState();
+    if (auto *login = qobject_cast<TClsLogin *>(form)) {
+        if (state.cancelAtLogin) {
+            Say(QStringLiteral("login cancelado"));
+            login->btnCancel->click();
+            return;
+        }
+        if (state.waitAtLogin) {
+            Say(QStringLiteral("pronto"));
+            return; // the real loop runs until a signal ends it
+        }
+        Say(QStringLiteral("login ") + state.user);
+        login->edtUser->setText(state.user);
+        login->edtPass->setText(state.password);
+        login->btnLogin->click();
+        if (!login->Result() && login->ModalResult() == mrNone)
+            login->btnCancel->click(); // a refused login ends the run instead of asking again
+        return;
+    }
+    if (auto *confirm = qobject_cast<TClsLoginConfirmUser *>(form)) {
+        Say(QStringLiteral("senha nova"));
+        confirm->edtPassword->setText(state.password);
+        confirm->edtConfirm->setText(state.password);
+        confirm->btnOK->click();
+        return;
+    }
+    Say(QStringLiteral("modal ") + form->objectName());
+    form->SetModalResult(mrCancel);
+}
+
+// The visible windows other than the main one.
+std::set<QWidget *> OpenWindows(QWidget *main)
+{
+    std::set<QWidget *> open;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w != main && w->isVisible() && qobject_cast<TForm *>(w))
+            open.insert(w);
+    return open;
+}
+
+class TScriptRunner : public QObject {
+public:
+    explicit TScriptRunner(TfrmMainMenu *main) : QObject(main), main_(main) {}
+
+    void Next()
+    {
+        QTimer::singleShot(0, this, [this] { RunNextStep(); });
+    }
+
+private:
+    using TClick = std::function<void()>;
+
+    void RunNextStep()
+    {
+        TScriptState &state = ScriptState();
+        if (state.steps.isEmpty()) {
+            Say(QStringLiteral("fim do roteiro"));
+            return;
+        }
+        const QString step = state.steps.takeFirst();
+        const QString word = step.section(QLatin1Char(' '), 0, 0);
+        const QString argument = step.section(QLatin1Char(' '), 1).trimmed();
+        if (word == u"pronto") {
+            Say(QStringLiteral("pronto"));
+        } else if (word == u"sair") {
+            Say(QStringLiteral("sair"));
+            CloseMain([this] {
+                if (QAction *sair = main_->findChild<QAction *>(QStringLiteral("Sair1")))
+                    sair->trigger();
+            });
+        } else if (word == u"incluir") {
+            Include();
+            Next();
+        } else if (word == u"digitar") {
+            TypeInto(argument.section(QLatin1Char(' '), 0, 0), argument.section(QLatin1Char(' '), 1));
+            Next();
+        } else if (word == u"fechar") {
+            Say(QStringLiteral("fechar"));
+            CloseMain([this] { main_->close(); });
+        } else if (word == u"abrir") {
+            for (QAction *action : MenuActions())
+                if (const auto *entry = main_->Entry(action); entry && entry->Window == argument) {
+                    action->trigger();
+                    break;
+                }
+            Say((main_->FeatureWindow(argument) && main_->FeatureWindow(argument)->isVisible()
+                     ? QStringLiteral("aberta ")
+                     : QStringLiteral("não aberta ")) + argument);
+            Next();
+        } else if (word == u"janelas") {
+            QueueEveryWindow();
+            OpenQueued();
+        } else {
+            Say(QStringLiteral("passo desconhecido: ") + step);
+            Next();
+        }
+    }
+
+    // Closes the main window as `close` does; while a portal synchronisation refuses the close
+    // (its message box answered), tries again each second as a user would, then goes on.
+    void CloseMain(const std::function<void()> &close, int tries = 0)
+    {
+        close();
+        if (!main_->isVisible() || main_->CurrentChild() || tries >= kScriptCloseTries) {
+            Next();
+            return;
+        }
+        Say(QStringLiteral("fechamento recusado"));
+        QTimer::singleShot(1000, this, [this, close, tries] { CloseMain(close, tries + 1); });
+    }
+
+    // "Incluir" on the window opened last.
+    void Include()
+    {
+        TForm *child = main_->CurrentChild();
+        auto *include = child ? child->findChild<QAbstractButton *>(QStringLiteral("bbtNew")) : nullptr;
+        if (!include || !include->isEnabled()) {
+            Say(QStringLiteral("sem inclusão"));
+            return;
+        }
+        include->click();
+        Say(QStringLiteral("incluindo"));
+    }
+
+    // The control of that name on the window opened last takes the focus as a click gives it,
+    // then gets the text key by key.
+    void TypeInto(const QString &control, const QString &text)
+    {
+        TForm *child = main_->CurrentChild();
+        QWidget *target = child ? child->findChild<QWidget *>(control) : nullptr;
+        if (!target || !target->isEnabled()) {
+            Say(QStringLiteral("sem controle ") + control);
+            return;
+        }
+        target->setFocus(Qt::MouseFocusReason);
+        for (const QChar ch : text) {
+            const int key = ch.toUpper().unicode();
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(ch));
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(ch));
+            QCoreApplication::sendEvent(target, &press);
+            QCoreApplication::sendEvent(target, &release);
+        }
+        Say(QStringLiteral("digitado em ") + control);
+    }
+
+    // Every action of the menu bar and the pop-up menus, submenus included, in menu order.
+    QList<QAction *> MenuActions() const
+    {
+        QList<QAction *> actions;
+        const std::function<void(QMenu *)> walk = [&](QMenu *menu) {
+            for (QAction *action : menu->actions()) {
+                if (action->menu())
+                    walk(action->menu());
+                else if (!action->isSeparator())
+                    actions.append(action);
+            }
+        };
+        if (QMenuBar *bar = main_->findChild<QMenuBar *>())
+            for (QAction *top : bar->actions())
+                if (top->menu())
+                    walk(top->menu());
+        for (QMenu *popup : {main_->CmPopupMenu1, main_->CmPopupMenu2})
+            if (popup)
+                walk(popup);
+        return actions;
+    }
+
+    void QueueEveryWindow()
+    {
+        queue_.clear();
+        if (main_->ToolBar1)
+            for (QToolButton *button : main_->ToolBar1->findChildren<QToolButton *>())
+                if (button->isVisible() && button->isEnabled() && !button->objectName().isEmpty()) {
+                    QPointer<QToolButton> guard(button);
+                    queue_.append({QStringLiteral("botão ") + button->objectName(), [guard] {
+                                       if (guard)
+                                           guard->click();
+                                   }});
+                }
+        std::set<QString> seen;
+        for (QAction *action : MenuActions()) {
+            main_->UpdateItemStates();
+            const auto *entry = main_->Entry(action);
+            if (!entry || entry->Window.isEmpty() || !action->isVisible() || !action->isEnabled() ||
+                !seen.insert(entry->Window).second)
+                continue;
+            QPointer<QAction> guard(action);
+            queue_.append({QStringLiteral("menu ") + entry->Window, [guard] {
+                               if (guard)
+                                   guard->trigger();
+                           }});
+        }
+    }
+
+    void OpenQueued()
+    {
+        if (queue_.isEmpty()) {
+            Say(QStringLiteral("janelas: %1 abertas").arg(opened_));
+            Next();
+            return;
+        }
+        const auto [name, click] = queue_.takeFirst();
+        const std::set<QWidget *> before = OpenWindows(main_);
+        click();
+        std::set<QWidget *> now = OpenWindows(main_);
+        QList<QPointer<QWidget>> fresh;
+        for (QWidget *w : now)
+            if (!before.count(w))
+                fresh.append(w);
+        if (fresh.isEmpty()) {
+            Say(QStringLiteral("nenhuma janela: ") + name);
+            QTimer::singleShot(0, this, [this] { OpenQueued(); });
+            return;
+        }
+        ++opened_;
+        Say(QStringLiteral("aberta ") + name);
+        QTimer::singleShot(kScriptWindowMs, this, [this, fresh, name] {
+            for (const QPointer<QWidget> &w : fresh)
+                if (w && w->isVisible())
+                    w->close();
+            for (const QPointer<QWidget> &w : fresh)
+                if (w && w->isVisible())
+                    Say(QStringLiteral("não fechou: ") + w->objectName());
+            Say(QStringLiteral("fechada ") + name);
+            QTimer::singleShot(0, this, [this] { OpenQueued(); });
+        });
+    }
+
+    TfrmMainMenu *main_;
+    QList<QPair<QString, TClick>> queue_;
+    int opened_ = 0;
+};
+
+} // namespace
+
+bool InstallScriptedRun()
+{
+    const QByteArray path = qgetenv("TARVIX_ROTEIRO");
+    if (path.isEmpty())
+        return false;
+    QFile file(QString::fromLocal8Bit(path));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    TScriptState &state = ScriptState();
+    for (const QString &raw : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        const QString line = raw.section(QLatin1Char('#'), 0, 0).simplified();
+        if (line.isEmpty())
+            continue;
+        if (line.startsWith(QStringLiteral("login "))) {
+            state.user = line.section(QLatin1Char(' '), 1, 1);
+            state.password = line.section(QLatin1Char(' '), 2, 2);
+        } else {
+            state.steps.append(line);
+        }
+    }
+    state.waitAtLogin = state.user.isEmpty() && !state.steps.isEmpty() && state.steps.first() == u"pronto";
+    state.cancelAtLogin = state.user.isEmpty() && !state.steps.isEmpty() && state.steps.first() == u"cancelar";
+    SetModalShownHook(AnswerModal);
+    SetMessageBoxResponder([](const MessageBoxRequest &request) {
+        const int answer = DefaultAnswer(request);
+        Say(QStringLiteral("caixa %1: %2 -> %3")
+                .arg(request.Caption, request.Text.section(QLatin1Char('\n'), 0, 0))
+                .arg(answer));
+        return answer;
+    });
+    Say(QStringLiteral("início"));
+    return true;
+}
+
+void StartScriptedRun(TfrmMainMenu *main)
+{
+    if (qEnvironmentVariableIsEmpty("TARVIX_ROTEIRO") || !main)
+        return;
+    (new TScriptRunner(main))->Next();
+}
+
+} // namespace tarvix

@@ -1,0 +1,35 @@
+#pragma once
+// A run of TarvixCore driven by a script in place of a user, for the whole-program tests. It is
+// off unless the environment variable TARVIX_ROTEIRO names a readable script file; without it
+// nothing here is installed and the program behaves as always.
+//
+// The script has one step per line ('#' starts a comment):
+//   login USER PASSWORD  the login dialog gets the user and password and "Login" is clicked; a
+//                        user without a password gets PASSWORD twice in "Cadastrar Senha Usuário"
+//   pronto               writes "roteiro: pronto" and waits (for a signal); as the first step it
+//                        waits with the login dialog open
+//   cancelar             (as the first step, without login) "Cancelar" on the login dialog
+//   janelas              clicks every tool-bar button and triggers every menu item that opens a
+//                        window, closing each window it opened before the next
+//   abrir CLASSE         triggers the menu item of that window class and leaves the window open
+//   incluir              clicks "Incluir" on the window opened last
+//   digitar NOME TEXTO   the control NOME of that window takes the focus and gets TEXT typed
+//   sair                 Cadastros › Sair
+//   fechar               closes the main window as its close box does
+// A close that a running portal synchronisation refuses is tried again each second; one that a
+// window with unsaved work refuses is not.
+// While a script runs, message boxes are answered with their default button and modal windows
+// other than the login's are closed at once as if cancelled; each is written to standard output
+// ("roteiro: caixa ...", "roteiro: modal ..."), as every step is.
+
+namespace tarvix {
+
+class TfrmMainMenu;
+
+// Reads the script named by TARVIX_ROTEIRO and installs its answers; false (nothing installed)
+// when the variable is not set or the file cannot be read.
+bool InstallScriptedRun();
+// Runs the steps that follow the login on the main window, from the message loop.
+void StartScriptedRun(TfrmMainMenu *main);
+
+} // namespace tarvix
