@@ -671,27 +671,32 @@ void TCmDataSet::PostChangedColumns(const TModifyStatement &statement, RecordVal
     run({});
 }
 
+bool TCmDataSet::ReadThroughRefresh(const RecordValues &values, const RecordValues &base, RecordValues &out)
+{
+    QString text = refreshSQL_;
+    if (NeedsCountRewrite(text))
+        text = RewriteCount(text);
+    FbStatement &st = PrepareAction(refresh_, text);
+    BindAction(refresh_, values, base);
+    st.Execute();
+    const bool got = st.Fetch();
+    if (got) {
+        const TFieldDefs &defs = FieldDefs();
+        for (int c = 0; c < st.ColumnCount(); ++c) {
+            const int slot = defs.IndexOf(st.ColumnAlias(c));
+            if (slot >= 0 && slot < int(out.size()))
+                out[size_t(slot)] = st.Value(c);
+        }
+    }
+    st.Close();
+    return got;
+}
+
 bool TCmDataSet::ReadStoredRecord(const RecordValues &values, const RecordValues &base, RecordValues &out)
 {
     out = base;
-    if (!refreshSQL_.trimmed().isEmpty()) {
-        QString text = refreshSQL_;
-        if (NeedsCountRewrite(text))
-            text = RewriteCount(text);
-        FbStatement &st = PrepareAction(refresh_, text);
-        BindAction(refresh_, values, base);
-        st.Execute();
-        const bool got = st.Fetch();
-        if (got) {
-            for (int c = 0; c < st.ColumnCount(); ++c) {
-                const int slot = FieldDefs().IndexOf(st.ColumnAlias(c));
-                if (slot >= 0 && slot < int(out.size()))
-                    out[size_t(slot)] = st.Value(c);
-            }
-        }
-        st.Close();
-        return got;
-    }
+    if (!refreshSQL_.trimmed().isEmpty())
+        return ReadThroughRefresh(values, base, out);
     const std::optional<TModifyStatement> &statement = ParsedModify();
     if (!statement)
         DatabaseError(QStringLiteral("Não é possível recarregar o registro: o conjunto de dados não sabe lê-lo."),
@@ -773,23 +778,7 @@ void TCmDataSet::ReloadRecord()
 
 void TCmDataSet::RefreshValues(RecordValues &values)
 {
-    QString text = refreshSQL_;
-    if (NeedsCountRewrite(text))
-        text = RewriteCount(text);
-    FbStatement &st = PrepareAction(refresh_, text);
-    BindAction(refresh_, values, values);
-    st.Execute();
-    const bool got = st.Fetch();
-    if (got) {
-        const TFieldDefs &defs = FieldDefs();
-        for (int c = 0; c < st.ColumnCount(); ++c) {
-            const int slot = defs.IndexOf(st.ColumnAlias(c));
-            if (slot >= 0 && slot < int(values.size()))
-                values[size_t(slot)] = st.Value(c);
-        }
-    }
-    st.Close();
-    if (!got)
+    if (!ReadThroughRefresh(values, values, values))
         DatabaseError(QStringLiteral("Registro não encontrado: pode ter sido excluído por outro usuário."));
 }
 

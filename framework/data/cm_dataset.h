@@ -183,6 +183,9 @@ private:
     qint64 NextGeneratorValue();
     void ApplyGenerator(RecordValues &values);
     void RefreshValues(RecordValues &values);
+    // Runs RefreshSQL (fields bound from `values`, OLD_ ones from `base`) into the slots of
+    // `out` it names; false when it gives no row.
+    bool ReadThroughRefresh(const RecordValues &values, const RecordValues &base, RecordValues &out);
     // Runs `operation`; when the server dropped the connection, lets it go and, when the
     // transaction held no uncommitted change, runs it once more on a new connection.
     void RunReconnecting(const std::function<void()> &operation);
