@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QLabel>
 #include <QScopeGuard>
 #include <QTimer>
 #include <QTreeWidget>

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/data/cm_dataset.h"
+#include "framework/data/cm_ibsql.h"
 #include "framework/data/orv_ib_database.h"
 #include "framework/data/orv_ib_transaction.h"
 #include "framework/data/transaction_params.h"
@@ -208,6 +209,14 @@ TEST_F(FirebirdServerWorkstationsTest, AnEditKeptWhileTheServerWasAwayIsSavedOnc
     EXPECT_EQ(station.usuario.State(), dsEdit);
     EXPECT_EQ(station.usuario.FieldByName(QStringLiteral("PRIMEIRO_NOME"))->AsString(), QStringLiteral("Bia"));
     ASSERT_TRUE(Server().Start()) << Server().Error().toStdString();
+    // A window's own statement (a new code, the change log) connects again as well.
+    TCmIBSQL sql;
+    sql.SetDatabase(&station.db);
+    sql.SetTransaction(&station.tr);
+    sql.SetSQL(QStringLiteral("select PRIMEIRO_NOME from USUARIO where ID = 1"));
+    sql.ExecQuery();
+    EXPECT_EQ(sql.FieldByName(QStringLiteral("PRIMEIRO_NOME")).AsString().trimmed(), QStringLiteral("Ana"));
+    sql.Close();
     station.Save();
     EXPECT_EQ(Saved().section(QLatin1Char(' '), 0, 0), QStringLiteral("Bia"));
     // The data set reads again on the new connection.
