@@ -43,7 +43,8 @@ void LogError(const QString &text)
 bool MainConnected()
 {
     IDBModuleHooks *hooks = DBModuleHooks();
-    return hooks && hooks->MainDatabase() && hooks->MainDatabase()->Connected();
+    // A connection the server dropped connects again at the next action.
+    return hooks && hooks->MainDatabase() && (hooks->MainDatabase()->Connected() || hooks->MainDatabase()->Lost());
 }
 
 // The text of a field's stored value: the value itself outside editing.
@@ -594,10 +595,26 @@ void TClsTavinDBForm::PostRecord()
 {
     WaitForLoader();
     TDataSet *ds = ActiveDataSet();
-    if (ds && ds->Active() && hookedDataSet_ == ds && dataOpened_)
-        ds->Post();
+    if (ds && ds->Active() && hookedDataSet_ == ds && dataOpened_) {
+        try {
+            ds->Post();
+        } catch (const ERecordChanged &changed) {
+            OfferReload(qobject_cast<TCmDataSet *>(ds), changed);
+            throw EAbort(); // still editing: the steps after a save do not run
+        }
+    }
     if (allowCommitRollBack_)
         CommitTransaction();
+}
+
+void TClsTavinDBForm::OfferReload(TCmDataSet *dataSet, const ERecordChanged &changed)
+{
+    LogError(QStringLiteral("Tela: ") + Caption() + QStringLiteral(" Gravação recusada: ") + changed.Message());
+    const int answer = ShowMessageBox(QStringLiteral("Aviso"),
+                                      changed.Message() + QStringLiteral("\n\nDeseja recarregar o registro agora?"),
+                                      BoxIcon::Warning, BoxButtons::YesNo, 1);
+    if (answer == BoxResult::Yes && dataSet && dataSet->State() == dsEdit)
+        dataSet->ReloadRecord();
 }
 
 void TClsTavinDBForm::CancelRecord()

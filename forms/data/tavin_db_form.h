@@ -23,6 +23,8 @@
 
 namespace tarvix {
 
+class ERecordChanged;
+class TCmDataSet;
 class TCmEvaluate;
 class TCmTimer;
 class TDataSource;
@@ -121,6 +123,8 @@ public:
     virtual void RestoreDataSets();
     virtual void NewRecord();
     virtual void EditRecord();
+    // A save refused because another workstation changed the record offers to reload it
+    // (OfferReload) and ends in EAbort, still editing.
     virtual void PostRecord();
     virtual void EnterEditMode();
     virtual void LeaveEditMode();
@@ -154,6 +158,8 @@ public:
     TClsTavinDBForm *ChildOwner() const;
 
 protected:
+    // Tells the user that another workstation changed the record and reloads it on "Sim".
+    void OfferReload(TCmDataSet *dataSet, const ERecordChanged &changed);
     void Constructed() override;
     void AfterConstruction() override;
     void BeforeDestruction() override;

@@ -46,6 +46,28 @@ bool startsWithPrefix(const QString &name, const char *prefix, QString &rest)
 
 const RecordValues kNoValues;
 
+bool isNullValue(const QVariant &v)
+{
+    return !v.isValid() || v.isNull();
+}
+
+// Whether two values of one field are the same stored value.
+bool sameStoredValue(const QVariant &a, const QVariant &b)
+{
+    if (isNullValue(a) || isNullValue(b))
+        return isNullValue(a) && isNullValue(b);
+    return a == b;
+}
+
+const QString &recordChangedMessage()
+{
+    static const QString text = QStringLiteral(
+        "O registro foi alterado por outra estação de trabalho depois que você o abriu. Nada foi gravado e as suas "
+        "alterações continuam na tela: recarregue o registro para trazer o que a outra estação gravou (os campos "
+        "que só você alterou são mantidos) e grave novamente.");
+    return text;
+}
+
 } // namespace
 
 TCmDataSet::TCmDataSet(QObject *owner) : TDataSet(owner), select_(std::make_unique<FbStatement>()) {}
@@ -156,6 +178,7 @@ void TCmDataSet::SetInsertSQL(const QString &text)
 void TCmDataSet::SetModifySQL(const QString &text)
 {
     modifySQL_ = text;
+    modifyParsed_ = false;
 }
 
 void TCmDataSet::SetDeleteSQL(const QString &text)
@@ -239,7 +262,7 @@ void TCmDataSet::Unprepare()
         Close();
     select_->Unprepare();
     preparedSelect_.clear();
-    for (Action *a : {&refresh_, &insert_, &modify_, &delete_}) {
+    for (Action *a : {&refresh_, &insert_, &modify_, &delete_, &modifyChanged_, &reread_}) {
         if (a->statement)
             a->statement->Unprepare();
         a->preparedText.clear();
@@ -375,11 +398,22 @@ void TCmDataSet::DoBeforeInsert()
 void TCmDataSet::DoAfterPost()
 {
     insertIntoEmpty_ = false;
+    reloaded_ = false;
+    reloadedBase_.clear();
     TDataSet::DoAfterPost();
+}
+
+void TCmDataSet::DoAfterEdit()
+{
+    reloaded_ = false;
+    reloadedBase_.clear();
+    TDataSet::DoAfterEdit();
 }
 
 void TCmDataSet::DoAfterCancel()
 {
+    reloaded_ = false;
+    reloadedBase_.clear();
     // Cancelling an insert into an empty data set leaves no record behind: the family keeps
     // the pending record apart from the fetched ones, so only the flag is left to clear.
     insertIntoEmpty_ = false;
@@ -495,13 +529,23 @@ void TCmDataSet::ExecuteAction(Action &action, const QString &text, const Record
 
 void TCmDataSet::InternalPost(bool inserting, RecordValues &values, const RecordValues &oldValues)
 {
-    if (inserting && generator_.IsComplete() && generator_.ApplyEvent == gaeOnPostRecord)
-        ApplyGenerator(values);
     const QString &text = inserting ? insertSQL_ : modifySQL_;
     if (text.trimmed().isEmpty())
         DatabaseError(inserting ? QStringLiteral("Não é possível incluir: o conjunto de dados não tem instrução de inclusão.")
                                 : QStringLiteral("Não é possível alterar: o conjunto de dados não tem instrução de alteração."));
-    ExecuteAction(inserting ? insert_ : modify_, text, values, inserting ? kNoValues : oldValues);
+    RunReconnecting([&] {
+        if (inserting) {
+            if (generator_.IsComplete() && generator_.ApplyEvent == gaeOnPostRecord)
+                ApplyGenerator(values);
+            ExecuteAction(insert_, text, values, kNoValues);
+            return;
+        }
+        const RecordValues &base = reloaded_ ? reloadedBase_ : oldValues;
+        if (const std::optional<TModifyStatement> &statement = ParsedModify())
+            PostChangedColumns(*statement, values, base);
+        else
+            ExecuteAction(modify_, text, values, base);
+    });
     if (forcedRefresh_ && !refreshSQL_.trimmed().isEmpty())
         RefreshValues(values);
 }
@@ -510,28 +554,231 @@ void TCmDataSet::InternalDelete(const RecordValues &values)
 {
     if (deleteSQL_.trimmed().isEmpty())
         DatabaseError(QStringLiteral("Não é possível excluir: o conjunto de dados não tem instrução de exclusão."));
-    ExecuteAction(delete_, deleteSQL_, values, values);
+    RunReconnecting([&] { ExecuteAction(delete_, deleteSQL_, values, values); });
 }
 
-void TCmDataSet::RefreshValues(RecordValues &values)
+void TCmDataSet::RunReconnecting(const std::function<void()> &operation)
+{
+    const bool heldChanges = transaction_ && transaction_->HasChanges();
+    try {
+        operation();
+        return;
+    } catch (const std::exception &error) {
+        TOrvIBDatabase *db = Database();
+        if (!db || !IsConnectionLostError(error))
+            throw;
+        db->MarkConnectionLost();
+        // What the transaction held is gone with the connection: running this one statement
+        // alone on a new connection would save half of it.
+        if (heldChanges)
+            throw;
+    }
+    operation();
+}
+
+// ---------------------------------------------------------------- saving changed columns
+
+const std::optional<TModifyStatement> &TCmDataSet::ParsedModify()
+{
+    if (!modifyParsed_ || parsedModifyText_ != modifySQL_) {
+        parsedModify_ = ParseModifyStatement(modifySQL_);
+        parsedModifyText_ = modifySQL_;
+        modifyParsed_ = true;
+    }
+    return parsedModify_;
+}
+
+TField *TCmDataSet::AssignedField(const TModifyAssignment &assignment) const
+{
+    const QString &e = assignment.Expression;
+    if (!e.startsWith(QLatin1Char(':')))
+        return nullptr;
+    QString name = e.mid(1);
+    QString rest;
+    if (startsWithPrefix(name, "NEW_", rest))
+        name = rest;
+    if (name.compare(assignment.Column, Qt::CaseInsensitive) != 0 || !IsPlainIdentifier(name))
+        return nullptr;
+    TField *field = FindField(name);
+    return field && field->FieldKind() == fkData ? field : nullptr;
+}
+
+QString TCmDataSet::UnchangedCondition(const TModifyStatement &statement, const TModifyAssignment &assignment,
+                                       TField *field)
+{
+    const TFieldDef *def = FieldDefs().Find(field->FieldName());
+    if (!def || def->Origin.compare(statement.Table + QLatin1Char('.') + assignment.Column, Qt::CaseInsensitive) != 0)
+        return {};
+    const QString column = assignment.Column;
+    const QString old = QStringLiteral(":OLD_") + field->FieldName();
+    if (field->DataType() == ftDateTime) {
+        // A time of day is read to the millisecond; the database keeps tenths of one.
+        const QString at = QStringLiteral("cast(%1 as timestamp)").arg(old);
+        return QStringLiteral("(%1 is not distinct from %2 or %1 between dateadd(-1 millisecond to %3) and "
+                              "dateadd(1 millisecond to %3))")
+            .arg(column, old, at);
+    }
+    return QStringLiteral("%1 is not distinct from %2").arg(column, old);
+}
+
+void TCmDataSet::PostChangedColumns(const TModifyStatement &statement, RecordValues &values, const RecordValues &base)
+{
+    const auto valueAt = [](const RecordValues &record, int slot) {
+        return slot >= 0 && slot < int(record.size()) ? record[size_t(slot)] : QVariant();
+    };
+    QList<TModifyAssignment> sets;
+    QStringList checks;
+    QList<int> checkedSlots;
+    for (const TModifyAssignment &a : statement.Assignments) {
+        TField *field = AssignedField(a);
+        if (!field) {
+            sets << a;
+            continue;
+        }
+        const int slot = SlotOf(field);
+        if (sameStoredValue(valueAt(values, slot), valueAt(base, slot)))
+            continue;
+        sets << a;
+        const QString check = UnchangedCondition(statement, a, field);
+        if (!check.isEmpty()) {
+            checks << check;
+            checkedSlots << slot;
+        }
+    }
+    if (sets.isEmpty())
+        return; // nothing changed: nothing to write
+    const auto run = [&](const QStringList &conditions) {
+        FbStatement &st = PrepareAction(modifyChanged_, statement.Text(sets, conditions));
+        BindAction(modifyChanged_, values, base);
+        st.Execute();
+        if (st.CursorOpen())
+            st.Close();
+        return st.RowsAffected();
+    };
+    if (run(checks) != 0 || checks.isEmpty())
+        return;
+    RecordValues stored;
+    if (!ReadStoredRecord(values, base, stored))
+        DatabaseError(QStringLiteral("Registro não encontrado: pode ter sido excluído por outro usuário."));
+    bool changedElsewhere = false;
+    for (int slot : checkedSlots)
+        changedElsewhere = changedElsewhere || !sameStoredValue(valueAt(stored, slot), valueAt(base, slot));
+    if (changedElsewhere)
+        throw ERecordChanged(recordChangedMessage(),
+                             QStringLiteral("%1: record changed by another transaction since it was read").arg(Name()));
+    // Every column still reads as it did: the comparison missed on a difference the program
+    // cannot see (a finer fraction of a number or time). Written without it.
+    run({});
+}
+
+bool TCmDataSet::ReadThroughRefresh(const RecordValues &values, const RecordValues &base, RecordValues &out)
 {
     QString text = refreshSQL_;
     if (NeedsCountRewrite(text))
         text = RewriteCount(text);
     FbStatement &st = PrepareAction(refresh_, text);
-    BindAction(refresh_, values, values);
+    BindAction(refresh_, values, base);
     st.Execute();
     const bool got = st.Fetch();
     if (got) {
         const TFieldDefs &defs = FieldDefs();
         for (int c = 0; c < st.ColumnCount(); ++c) {
             const int slot = defs.IndexOf(st.ColumnAlias(c));
-            if (slot >= 0 && slot < int(values.size()))
-                values[size_t(slot)] = st.Value(c);
+            if (slot >= 0 && slot < int(out.size()))
+                out[size_t(slot)] = st.Value(c);
         }
     }
     st.Close();
+    return got;
+}
+
+bool TCmDataSet::ReadStoredRecord(const RecordValues &values, const RecordValues &base, RecordValues &out)
+{
+    out = base;
+    if (!refreshSQL_.trimmed().isEmpty())
+        return ReadThroughRefresh(values, base, out);
+    const std::optional<TModifyStatement> &statement = ParsedModify();
+    if (!statement)
+        DatabaseError(QStringLiteral("Não é possível recarregar o registro: o conjunto de dados não sabe lê-lo."),
+                      QStringLiteral("%1: no refresh statement and no plain modify statement").arg(Name()));
+    // The columns of the modify statement's table that the select reads as they are.
+    QStringList columns;
+    QList<int> columnSlots;
+    const TFieldDefs &defs = FieldDefs();
+    const QString prefix = statement->Table + QLatin1Char('.');
+    for (int i = 0; i < defs.Count(); ++i) {
+        const QString &origin = defs[i].Origin;
+        if (!origin.startsWith(prefix, Qt::CaseInsensitive))
+            continue;
+        const QString column = origin.mid(prefix.size());
+        if (!IsPlainIdentifier(column))
+            continue;
+        columns << column;
+        columnSlots << i;
+    }
+    if (columns.isEmpty())
+        DatabaseError(QStringLiteral("Não é possível recarregar o registro: o conjunto de dados não sabe lê-lo."),
+                      QStringLiteral("%1: no column of %2 in the select").arg(Name(), statement->Table));
+    const QString text = QStringLiteral("select %1 from %2 where (%3)")
+                             .arg(columns.join(QStringLiteral(", ")), statement->Table, statement->Where);
+    FbStatement &st = PrepareAction(reread_, text);
+    BindAction(reread_, values, base);
+    st.Execute();
+    const bool got = st.Fetch();
+    if (got)
+        for (int c = 0; c < columns.size(); ++c)
+            if (columnSlots[c] < int(out.size()))
+                out[size_t(columnSlots[c])] = st.Value(c);
+    st.Close();
+    return got;
+}
+
+void TCmDataSet::ReloadRecord()
+{
+    CheckActive();
+    if (State() != dsEdit)
+        DatabaseError(QStringLiteral("O registro só pode ser recarregado durante a alteração."));
+    UpdateRecord();
+    // The edit and the values it started from, slot by slot.
+    RecordValues edit, base;
+    for (TField *field : Fields()) {
+        if (field->FieldKind() != fkData)
+            continue;
+        const int slot = SlotOf(field);
+        if (slot < 0)
+            continue;
+        if (int(edit.size()) <= slot) {
+            edit.resize(size_t(slot) + 1);
+            base.resize(size_t(slot) + 1);
+        }
+        edit[size_t(slot)] = field->Value();
+        base[size_t(slot)] = reloaded_ && slot < int(reloadedBase_.size()) ? reloadedBase_[size_t(slot)] : field->OldValue();
+    }
+    RecordValues stored;
+    bool got = false;
+    RunReconnecting([&] { got = ReadStoredRecord(edit, base, stored); });
     if (!got)
+        DatabaseError(QStringLiteral("Registro não encontrado: pode ter sido excluído por outro usuário."));
+    for (TField *field : Fields()) {
+        if (field->FieldKind() != fkData)
+            continue;
+        const int slot = SlotOf(field);
+        if (slot < 0 || slot >= int(stored.size()))
+            continue;
+        const bool mine = !sameStoredValue(edit[size_t(slot)], base[size_t(slot)]);
+        const bool theirs = !sameStoredValue(stored[size_t(slot)], base[size_t(slot)]);
+        if (theirs || !mine) {
+            if (!sameStoredValue(field->Value(), stored[size_t(slot)]))
+                field->SetValue(stored[size_t(slot)]);
+        }
+    }
+    reloadedBase_ = std::move(stored);
+    reloaded_ = true;
+}
+
+void TCmDataSet::RefreshValues(RecordValues &values)
+{
+    if (!ReadThroughRefresh(values, values, values))
         DatabaseError(QStringLiteral("Registro não encontrado: pode ter sido excluído por outro usuário."));
 }
 

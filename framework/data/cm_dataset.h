@@ -5,18 +5,33 @@
 // relocation by the "ID" field, the ORDER BY taken from OrderByFields, the COUNT rewrite and a
 // generator that gives new records their ID.
 //
+// A modify statement of the plain shape "update TABLE set COLUMN = :COLUMN, ... where ..." writes
+// only the columns whose value the edit changed, and only while the database still holds, in
+// each of them, the value the record was read with: a save that would overwrite another
+// workstation's committed change raises ERecordChanged and the edit stays; ReloadRecord then
+// brings in what the other saved, keeping the user's changes elsewhere. Other modify
+// statements run as they are.
+//
+// A statement that fails because the server dropped the connection lets the connection go;
+// when the transaction held no uncommitted change the data set connects again and runs the
+// statement once more, so an edit kept on screen while the server was away is saved.
+//
 // Persistent fields (created on the data set before it opens) keep their order whatever the
 // column order of the select. A detail follows its master through SetDataSource: its
 // parameters take the master's fields of the same name (":ID").
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 
+#include "framework/data/modify_statement.h"
 #include "framework/data/orv_ib_transaction.h"
+#include "platform/core/exceptions.h"
 #include "platform/data/dataset.h"
 
 namespace tarvix {
@@ -36,6 +51,14 @@ struct TGeneratorField {
     int IncrementBy = 1;
     TGeneratorApplyEvent ApplyEvent = gaeOnPostRecord;
     bool IsComplete() const { return !Field.isEmpty() && !Generator.isEmpty(); }
+};
+
+// A save refused because another workstation changed, after this record was read, a column
+// the save changes. Nothing was written; the edit stays.
+class ERecordChanged : public EDatabaseError {
+public:
+    using EDatabaseError::EDatabaseError;
+    QString ClassName() const override { return QStringLiteral("ERecordChanged"); }
 };
 
 class TCmDataSet : public TDataSet, public TTransactionClient {
@@ -112,6 +135,12 @@ public:
     // Set while a record is being inserted into an empty data set.
     bool InsertingIntoEmpty() const { return insertIntoEmpty_; }
 
+    // While editing: reads the record as the database holds it now. A field the user changed
+    // keeps the user's value where the database still holds the value it was read with; every
+    // other field takes the database's value, and the next save compares with these. Raises
+    // when the record is gone or the data set has no way to read one record.
+    void ReloadRecord();
+
     // The select text as it is run (ORDER BY and COUNT rewrites applied).
     QString EffectiveSelectSQL() const;
     bool CanModify() const override;
@@ -129,6 +158,7 @@ protected:
     void DoBeforeInsert() override;
     void DoAfterPost() override;
     void DoAfterCancel() override;
+    void DoAfterEdit() override;
     void TransactionEnding() override;
 
 private:
@@ -153,6 +183,23 @@ private:
     qint64 NextGeneratorValue();
     void ApplyGenerator(RecordValues &values);
     void RefreshValues(RecordValues &values);
+    // Runs RefreshSQL (fields bound from `values`, OLD_ ones from `base`) into the slots of
+    // `out` it names; false when it gives no row.
+    bool ReadThroughRefresh(const RecordValues &values, const RecordValues &base, RecordValues &out);
+    // Runs `operation`; when the server dropped the connection, lets it go and, when the
+    // transaction held no uncommitted change, runs it once more on a new connection.
+    void RunReconnecting(const std::function<void()> &operation);
+    const std::optional<TModifyStatement> &ParsedModify();
+    void PostChangedColumns(const TModifyStatement &statement, RecordValues &values, const RecordValues &base);
+    // The data field a managed assignment ("COLUMN = :COLUMN") writes, or null.
+    TField *AssignedField(const TModifyAssignment &assignment) const;
+    // The condition that the column still holds the field's read value; empty when the field
+    // does not come straight from that column of the table.
+    QString UnchangedCondition(const TModifyStatement &statement, const TModifyAssignment &assignment,
+                               TField *field);
+    // The record as the database holds it now (slots the statement does not read keep
+    // `base`'s values); false when it is gone.
+    bool ReadStoredRecord(const RecordValues &values, const RecordValues &base, RecordValues &out);
 
     QPointer<TOrvIBDatabase> database_;
     QPointer<TOrvIBTransaction> transaction_;
@@ -166,7 +213,13 @@ private:
     std::unique_ptr<FbStatement> select_;
     QString preparedSelect_;
     int columnCount_ = 0;
-    Action refresh_, insert_, modify_, delete_;
+    Action refresh_, insert_, modify_, delete_, modifyChanged_, reread_;
+    QString parsedModifyText_;
+    std::optional<TModifyStatement> parsedModify_;
+    bool modifyParsed_ = false;
+    // The stored values a reload brought in during the current edit.
+    RecordValues reloadedBase_;
+    bool reloaded_ = false;
     std::unique_ptr<FbStatement> generatorStatement_;
     quint64 openSerial_ = 0;
 

@@ -162,6 +162,8 @@ void TCmIBSQL::EnsurePrepared()
     if (!db)
         throw EDatabaseError(QStringLiteral("Instrução sem banco de dados."),
                              QStringLiteral("%1: banco de dados não atribuído").arg(Name()));
+    if (db->Lost())
+        db->Open(); // the server dropped the connection earlier: connect again
     db->CheckActive();
     if (!transaction_->DefaultDatabase())
         transaction_->SetDefaultDatabase(db);

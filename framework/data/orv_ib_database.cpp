@@ -2,6 +2,7 @@
 
 #include "framework/data/orv_ib_transaction.h"
 #include "platform/core/exceptions.h"
+#include "platform/fb/fb_error.h"
 
 namespace tarvix {
 
@@ -56,12 +57,14 @@ void TOrvIBDatabase::Open()
     if (!hasDialect)
         params.append(QStringLiteral("sql_dialect=%1").arg(sqlDialect_));
     attachment_.Connect(databaseName_, params);
+    lost_ = false;
     if (AfterConnect)
         AfterConnect(this);
 }
 
 void TOrvIBDatabase::Close()
 {
+    lost_ = false;
     if (!Connected())
         return;
     if (BeforeDisconnect)
@@ -72,6 +75,39 @@ void TOrvIBDatabase::Close()
     attachment_.Disconnect();
     if (AfterDisconnect)
         AfterDisconnect(this);
+}
+
+void TOrvIBDatabase::MarkConnectionLost()
+{
+    if (!Connected())
+        return;
+    try {
+        // Rolls the transactions back and detaches; on a dead attachment both fail, and the
+        // layer lets go of the handles anyway.
+        attachment_.Disconnect();
+    } catch (const std::exception &) {
+    }
+    lost_ = true;
+}
+
+bool TOrvIBDatabase::ProbeConnection()
+{
+    if (!Connected())
+        return false;
+    try {
+        attachment_.AttachmentId();
+        return true;
+    } catch (const std::exception &error) {
+        if (IsConnectionLostError(error))
+            MarkConnectionLost();
+        return false;
+    }
+}
+
+bool IsConnectionLostError(const std::exception &error)
+{
+    const auto *fb = dynamic_cast<const EFbError *>(&error);
+    return fb && fb->IsConnectionLost();
 }
 
 void TOrvIBDatabase::CheckActive() const

@@ -3,6 +3,7 @@
 // the importers) over the access layer's attachment. One thread per connection: a worker
 // thread makes its own (see the connection module's NewConnection).
 
+#include <exception>
 #include <functional>
 
 #include <QList>
@@ -50,6 +51,18 @@ public:
     void Close();
     void CheckActive() const; // raises when not connected
 
+    // ---- a connection the server dropped (server stopped or restarted, network gone)
+    // Lets go of a dead attachment without asking the server: its transactions end (the
+    // server has undone what they held), its statements must be prepared again, and the data
+    // sets keep their records and a pending edit. The next action connects again (Open, a
+    // transaction start, a data set's statement). Not connected afterwards.
+    void MarkConnectionLost();
+    // Set by MarkConnectionLost until the next Open or Close.
+    bool Lost() const { return lost_; }
+    // Asks the server whether this attachment still lives; a dead one is let go
+    // (MarkConnectionLost). True when connected and answering.
+    bool ProbeConnection();
+
     // The transactions whose default database this is.
     QList<TOrvIBTransaction *> Transactions() const;
     FbAttachment &Attachment() { return attachment_; }
@@ -67,9 +80,13 @@ private:
     bool loginPrompt_ = true;
     int sqlDialect_ = 3;
     int idleTimer_ = 0;
+    bool lost_ = false;
     QPointer<TOrvIBTransaction> defaultTransaction_;
     QList<TOrvIBTransaction *> transactions_;
 };
+
+// Whether `error` says the connection to the server was lost (or could not be made).
+bool IsConnectionLostError(const std::exception &error);
 
 // The same component under the name the importer library's module uses.
 class TCmDatabase : public TOrvIBDatabase {

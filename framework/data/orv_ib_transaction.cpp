@@ -56,6 +56,8 @@ void TOrvIBTransaction::StartTransaction()
     if (!database_)
         throw EDatabaseError(QStringLiteral("A transação não tem banco de dados."),
                              QStringLiteral("%1: no default database").arg(Name()));
+    if (database_->Lost())
+        database_->Open(); // the server dropped the connection earlier: connect again
     database_->CheckActive();
     fb_.SetAttachment(&database_->Attachment());
     fb_.SetParams(params_);

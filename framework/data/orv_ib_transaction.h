@@ -46,9 +46,11 @@ public:
 
     bool InTransaction() const { return fb_.InTransaction(); }
     bool Active() const { return InTransaction(); }
+    // Whether work not committed yet may be held (see FbTransaction::HasChanges).
+    bool HasChanges() const { return fb_.HasChanges(); }
     // Activating starts; deactivating rolls back what the transaction holds.
     void SetActive(bool active);
-    // The default database must be connected.
+    // The default database must be connected (or have lost its connection: it connects again).
     void StartTransaction();
     void Commit();
     void CommitRetaining();

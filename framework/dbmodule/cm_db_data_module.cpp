@@ -288,8 +288,9 @@ void TClsDBDataModule::KeepAlivePing()
 
 void TClsDBDataModule::KeepAliveTick()
 {
-    // The box of an earlier round may still be open: its modal loop lets the timer tick.
-    if (keepAliveBusy_ || !dbMain_ || !dbMain_->Connected())
+    // The box of an earlier round may still be open: its modal loop lets the timer tick. A
+    // connection the server dropped is tried again (the ping's transaction connects).
+    if (keepAliveBusy_ || !dbMain_ || !(dbMain_->Connected() || dbMain_->Lost()))
         return;
     keepAliveBusy_ = true;
     try {
@@ -641,6 +642,10 @@ void TClsDBDataModule::LogAndShowError(const std::exception &error, bool silent)
 
 void TClsDBDataModule::HandleException(QObject *sender, const std::exception &error)
 {
+    // The server dropped a connection: when it was the main one, it is let go, so that the
+    // next action connects again instead of failing on the dead one.
+    if (OnOwnThread() && dbMain_ && IsConnectionLostError(error))
+        dbMain_->ProbeConnection();
     if (const auto *dbError = dynamic_cast<const EFbError *>(&error))
         AddDatabaseError(dbError->Message(), dbError->SqlCode());
     else

@@ -72,6 +72,9 @@ struct FbTransaction::Impl {
     QStringList params;
     QByteArray tpb;
     std::vector<FbStatement *> statements;
+    // A statement other than a select ran since the transaction started or last committed or
+    // rolled back (retaining or not).
+    bool changed = false;
 };
 
 } // namespace tarvix

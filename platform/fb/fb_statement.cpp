@@ -919,6 +919,7 @@ void FbStatement::Execute()
     Firebird::ITransaction *after = d_->statement->execute(st, tra, inMeta, inData, outputs ? d_->outMeta : nullptr,
                                                             outputs ? d_->row.Data() : nullptr);
     d_->status.Check(d_->sql);
+    d_->transaction->d_->changed = true;
     if (!after && (d_->type == FbStatementType::Commit || d_->type == FbStatementType::Rollback)) {
         // The statement ended the transaction itself.
         d_->transaction->d_->handle = 0;

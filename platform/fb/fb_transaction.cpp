@@ -152,6 +152,7 @@ void FbTransaction::Start()
     }
     d_->handle = handle;
     d_->api = api;
+    d_->changed = false;
 }
 
 void FbTransaction::Commit()
@@ -164,6 +165,7 @@ void FbTransaction::Commit()
     isc_commit_transaction(status, &d_->handle);
     EFbError::Check(status);
     d_->api = nullptr;
+    d_->changed = false;
 }
 
 void FbTransaction::CommitRetaining()
@@ -173,6 +175,7 @@ void FbTransaction::CommitRetaining()
     ISC_STATUS_ARRAY status;
     isc_commit_retaining(status, &d_->handle);
     EFbError::Check(status);
+    d_->changed = false;
 }
 
 void FbTransaction::Rollback()
@@ -188,9 +191,11 @@ void FbTransaction::Rollback()
         const EFbError error = EFbError::FromStatus(status);
         d_->handle = 0;
         d_->api = nullptr;
+        d_->changed = false;
         throw error;
     }
     d_->api = nullptr;
+    d_->changed = false;
 }
 
 void FbTransaction::RollbackRetaining()
@@ -200,6 +205,12 @@ void FbTransaction::RollbackRetaining()
     ISC_STATUS_ARRAY status;
     isc_rollback_retaining(status, &d_->handle);
     EFbError::Check(status);
+    d_->changed = false;
+}
+
+bool FbTransaction::HasChanges() const
+{
+    return InTransaction() && d_->changed;
 }
 
 bool FbTransaction::InTransaction() const

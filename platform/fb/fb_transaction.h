@@ -34,6 +34,9 @@ public:
     void RollbackRetaining();
     bool InTransaction() const;
     bool Active() const { return InTransaction(); }
+    // Whether work not committed yet may be held: a statement other than a select ran since
+    // the start or the last commit or rollback (retaining forms included).
+    bool HasChanges() const;
     qint64 TransactionId() const;
 
 private:

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QEventLoop>
 #include <QFile>
+#include <QLabel>
 #include <QScopeGuard>
 #include <QTimer>
 #include <QTreeWidget>

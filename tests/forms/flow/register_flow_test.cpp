@@ -59,15 +59,19 @@ public:
         edDATA->setObjectName(QStringLiteral("edDATA"));
         edDESCRICAO = new TCmTavinEdit(Area);
         edDESCRICAO->setObjectName(QStringLiteral("edDESCRICAO"));
+        edCIDADE = new TCmTavinEdit(Area);
+        edCIDADE->setObjectName(QStringLiteral("edCIDADE"));
         auto *layout = new QVBoxLayout(Area);
         layout->addWidget(edDATA);
         layout->addWidget(edDESCRICAO);
+        layout->addWidget(edCIDADE);
     }
 
     TCmDataSet *FERIADO;
     TDataSource *dsFERIADO;
     TCmTavinDate *edDATA;
     TCmTavinEdit *edDESCRICAO;
+    TCmTavinEdit *edCIDADE;
     int recordChanges = 0;
 
     void RecordChanged() override { ++recordChanges; }
@@ -83,6 +87,8 @@ protected:
         edDATA->SetDataField(QStringLiteral("DATA"));
         edDESCRICAO->SetDataSource(dsFERIADO);
         edDESCRICAO->SetDataField(QStringLiteral("DESCRICAO"));
+        edCIDADE->SetDataSource(dsFERIADO);
+        edCIDADE->SetDataField(QStringLiteral("CIDADE"));
         CMEVALUATE->GetEvalClass = [](TEvalClass &cls) { cls = EvalClassOf<TEvalCadFeriadoTeste>(); };
     }
 };
@@ -317,6 +323,41 @@ TEST_F(RegisterFlowTest, NavigationButtonsFollowThePositionAndTheLastDeletionLea
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
     EXPECT_TRUE(form->bbtNew->isEnabled());
     EXPECT_FALSE(form->mnuHistory->isEnabled());
+}
+
+TEST_F(RegisterFlowTest, ASaveOverAnotherWorkstationsChangeIsRefusedAndTheReloadKeepsTheUsersOtherFields)
+{
+    Exec("insert into FERIADO (ID, DATA, DESCRICAO) values (1, '2024-01-01', 'Ano Novo')");
+    test::ScriptedMessages boxes;
+    TFormPtr<TfrmFeriadoTeste> form(OpenFeriados());
+    const auto retype = [](TCmTavinEdit *edit, const QString &text) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, text);
+    };
+    form->bbtModify->click();
+    ASSERT_EQ(form->State(), dsEdit);
+    retype(form->edDESCRICAO, QStringLiteral("Ano Novo Universal"));
+    retype(form->edCIDADE, QStringLiteral("Recife"));
+    // Meanwhile another workstation saves a new description.
+    Exec("update FERIADO set DESCRICAO = 'Dia da Paz' where ID = 1");
+
+    boxes.Expect(QStringLiteral("O registro foi alterado por outra estação de trabalho"), BoxResult::Yes);
+    form->bbtOk->click();
+    boxes.VerifyAllShown();
+    // Nothing was written; the reload shows the other's description and keeps the city.
+    EXPECT_EQ(Rows("select DESCRICAO, CIDADE from FERIADO where ID = 1").value(0),
+              (QVariantList{QStringLiteral("Dia da Paz"), QVariant()}));
+    EXPECT_EQ(form->State(), dsEdit);
+    EXPECT_TRUE(form->AreaActive());
+    EXPECT_EQ(form->edDESCRICAO->Text(), QStringLiteral("Dia da Paz"));
+    EXPECT_EQ(form->edCIDADE->Text(), QStringLiteral("Recife"));
+
+    form->bbtOk->click();
+    EXPECT_EQ(form->State(), dsBrowse);
+    EXPECT_EQ(Rows("select DESCRICAO, CIDADE from FERIADO where ID = 1").value(0),
+              (QVariantList{QStringLiteral("Dia da Paz"), QStringLiteral("Recife")}));
 }
 
 TEST_F(RegisterFlowTest, NewRecordRefusesWhenTheGeneratorIsMissing)

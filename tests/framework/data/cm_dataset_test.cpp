@@ -133,6 +133,79 @@ TEST_F(CmDataSetTest, EditPostWritesThroughModifySqlWithOldValues)
     EXPECT_EQ(Scalar("select NOME from CLIENTE where ID = 1").toString(), QStringLiteral("Ana"));
 }
 
+// A save writes only the changed columns, each under the condition that it still holds the
+// value read: true for every kind of column while nobody else changed it (a timestamp kept to
+// a tenth of a millisecond, a memo, a padded text), refused once someone else did.
+TEST_F(CmDataSetTest, ASaveChecksEachKindOfChangedColumnAgainstTheValueItRead)
+{
+    db.Execute({"create table TIPOS (ID integer not null primary key, T varchar(20), F char(3), N numeric(15,2), "
+                "D double precision, DT date, TS timestamp, M blob sub_type 1)",
+                "insert into TIPOS values (1, 'a', 'ab', 10.25, 0.1, '2020-01-31', '2020-01-31 10:20:30.1234', "
+                "'memo')"});
+    TCmDataSet tipos;
+    tipos.SetTransaction(&tr);
+    tipos.SetSelectSQL("select * from TIPOS");
+    tipos.SetModifySQL("update TIPOS set T = :T, F = :F, N = :N, D = :D, DT = :DT, TS = :TS, M = :M where ID = :OLD_ID");
+    const auto otherCommits = [this](const QString &sql) {
+        TOrvIBTransaction other;
+        other.SetDefaultDatabase(&database);
+        TCmIBSQL q;
+        q.SetTransaction(&other);
+        q.SetSQL(sql);
+        q.ExecQuery();
+        other.Commit();
+    };
+    struct Case {
+        const char *column;
+        QVariant mine, mineAgain;
+        const char *theirs; // an SQL literal
+    } cases[] = {
+        {"T", QStringLiteral("b"), QStringLiteral("c"), "'x'"},
+        {"F", QStringLiteral("cd"), QStringLiteral("ef"), "'xy'"},
+        {"N", 11.5, 12.75, "99.99"},
+        {"D", 0.3, 0.7, "9.5"},
+        {"DT", QDate(2021, 2, 28), QDate(2022, 3, 1), "'2023-01-01'"},
+        {"TS", QDateTime(QDate(2021, 5, 6), QTime(7, 8, 9, 10)), QDateTime(QDate(2021, 5, 6), QTime(7, 8, 9, 20)),
+         "'2023-01-01 00:00:00.5678'"},
+        {"M", QStringLiteral("outro memo"), QStringLiteral("mais um"), "'deles'"},
+    };
+    for (const Case &c : cases) {
+        const QString column = QString::fromLatin1(c.column);
+        tipos.Open();
+        tipos.Edit();
+        tipos.FieldByName(column)->SetValue(c.mine);
+        EXPECT_NO_THROW(tipos.Post()) << c.column;
+        tr.CommitRetaining();
+        tipos.Edit();
+        tipos.FieldByName(column)->SetValue(c.mineAgain);
+        otherCommits(QStringLiteral("update TIPOS set %1 = %2").arg(column, QString::fromLatin1(c.theirs)));
+        EXPECT_THROW(tipos.Post(), ERecordChanged) << c.column;
+        EXPECT_EQ(tipos.State(), dsEdit) << c.column;
+        tipos.Cancel();
+        tipos.Close();
+    }
+}
+
+// Statements of another shape run as written; a change of nothing writes nothing.
+TEST_F(CmDataSetTest, OtherModifyStatementsRunAsWrittenAndUnchangedRecordsAreNotWritten)
+{
+    clientes.SetModifySQL("update CLIENTE C set C.NOME = :NOME, C.VALOR = :VALOR where C.ID = :OLD_ID");
+    clientes.Open();
+    clientes.Edit();
+    clientes.FieldByName("NOME")->SetAsString("Ana Maria");
+    clientes.Post();
+    tr.CommitRetaining();
+    EXPECT_EQ(Scalar("select NOME from CLIENTE where ID = 1").toString(), QStringLiteral("Ana Maria"));
+
+    clientes.SetModifySQL("update CLIENTE set NOME = :NOME, VALOR = :VALOR where ID = :OLD_ID");
+    db.Execute("update CLIENTE set VALOR = 88 where ID = 1");
+    clientes.Edit();
+    clientes.FieldByName("NOME")->SetAsString("Ana Maria"); // the same value again
+    clientes.Post();
+    tr.CommitRetaining();
+    EXPECT_EQ(Scalar("select VALOR from CLIENTE where ID = 1").value<Currency>(), Currency::FromDouble(88));
+}
+
 TEST_F(CmDataSetTest, AppendTakesItsIdFromTheGeneratorOnPost)
 {
     clientes.SetGeneratorField("ID", "GEN_CLIENTE_ID");

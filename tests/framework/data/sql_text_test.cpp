@@ -1,6 +1,8 @@
-// ORDER BY taken from OrderByFields, the COUNT rewrite and parameter names.
+// ORDER BY taken from OrderByFields, the COUNT rewrite, parameter names and the parts of a plain
+// modify statement.
 #include <gtest/gtest.h>
 
+#include "framework/data/modify_statement.h"
 #include "framework/data/sql_text.h"
 
 namespace tarvix {
@@ -99,6 +101,53 @@ TEST(PlainIdentifier, AcceptsNamesAndRefusesAnythingElse)
         EXPECT_TRUE(IsPlainIdentifier(QString::fromLatin1(ok))) << ok;
     for (const char *bad : {"", "1A", "X; drop table T", "A B", "\"Q\"", "A-B"})
         EXPECT_FALSE(IsPlainIdentifier(QString::fromLatin1(bad))) << bad;
+}
+
+
+TEST(ModifyStatement, TakesPlainUpdatesApartAndLeavesOtherShapesAlone)
+{
+    struct Case {
+        const char *sql;
+        const char *table;   // nullptr: not taken apart
+        const char *columns; // "COLUMN=expression" joined by "|"
+        const char *where;
+    } cases[] = {
+        {"update CLIENTE set NOME = :NOME, CIDADE = :CIDADE where ID = :OLD_ID", "CLIENTE", "NOME=:NOME|CIDADE=:CIDADE",
+         "ID = :OLD_ID"},
+        // Commas and "=" inside calls, literals and parentheses, a WHERE inside a sub-select,
+        // a parameter named like a keyword, lower case and line breaks.
+        {"update local\nset obs = coalesce(:OBS, 'a, b = c'), n = (select max(x) from t where y = 1),\n"
+         "w = :WHERE\nwhere id = :OLD_ID and tipo = 'where'",
+         "local", "obs=coalesce(:OBS, 'a, b = c')|n=(select max(x) from t where y = 1)|w=:WHERE",
+         "id = :OLD_ID and tipo = 'where'"},
+        {"update CLIENTE C set NOME = :NOME where ID = :OLD_ID", nullptr, "", ""},
+        {"update CLIENTE set NOME = :NOME", nullptr, "", ""},
+        {"update CLIENTE set NOME = :NOME where ID = :OLD_ID returning NOME", nullptr, "", ""},
+        {"update CLIENTE set C.NOME = :NOME where ID = :OLD_ID", nullptr, "", ""},
+        {"execute procedure GRAVA_CLIENTE(:ID, :NOME)", nullptr, "", ""},
+        {"update \"Cliente\" set NOME = :NOME where ID = :OLD_ID", nullptr, "", ""},
+    };
+    for (const Case &c : cases) {
+        const std::optional<TModifyStatement> parsed = ParseModifyStatement(QString::fromUtf8(c.sql));
+        if (!c.table) {
+            EXPECT_FALSE(parsed.has_value()) << c.sql;
+            continue;
+        }
+        ASSERT_TRUE(parsed.has_value()) << c.sql;
+        EXPECT_EQ(parsed->Table, QString::fromUtf8(c.table)) << c.sql;
+        QStringList columns;
+        for (const TModifyAssignment &a : parsed->Assignments)
+            columns << a.Column + QLatin1Char('=') + a.Expression;
+        EXPECT_EQ(columns.join(QLatin1Char('|')), QString::fromUtf8(c.columns)) << c.sql;
+        EXPECT_EQ(parsed->Where, QString::fromUtf8(c.where)) << c.sql;
+    }
+    // Put together again with the columns kept and the conditions added.
+    const std::optional<TModifyStatement> parsed =
+        ParseModifyStatement(QStringLiteral("update CLIENTE set NOME = :NOME, CIDADE = :CIDADE where ID = :OLD_ID"));
+    ASSERT_TRUE(parsed.has_value());
+    EXPECT_EQ(parsed->Text({parsed->Assignments.value(1)}, {QStringLiteral("CIDADE is not distinct from :OLD_CIDADE")}),
+              QStringLiteral("update CLIENTE set CIDADE = :CIDADE where (ID = :OLD_ID) and CIDADE is not distinct from "
+                             ":OLD_CIDADE"));
 }
 
 } // namespace

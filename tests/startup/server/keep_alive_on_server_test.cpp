@@ -1,7 +1,7 @@
 // The keep-alive of the main connection (MSG_KEEP_ALIVE set) when the Firebird server stops:
 // one Portuguese message however many ticks follow, no crash, a start meanwhile told which
-// server does not answer, and once the server is back the program started again works on the
-// same data.
+// server does not answer, and once the server is back the running program connects again and
+// works on the same data without a restart.
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,7 @@ protected:
     }
 };
 
-TEST_F(FirebirdServerKeepAliveTest, TheServerStoppingIsToldOnceAndTheProgramWorksAfterItsRestart)
+TEST_F(FirebirdServerKeepAliveTest, TheServerStoppingIsToldOnceAndTheProgramWorksAgainOnceItIsBack)
 {
     TOrvConfigTarvixSingleton::GetInstance()->GetMsgKeepAlive()->SetValue(1);
     StartProgram();
@@ -70,15 +70,20 @@ TEST_F(FirebirdServerKeepAliveTest, TheServerStoppingIsToldOnceAndTheProgramWork
         << failure.toStdString();
 
     ASSERT_TRUE(Server().Start()) << Server().Error().toStdString();
-    module->KeepAliveTick(); // the old attachment stays dead: still no second box
+    module->KeepAliveTick(); // connects again, silently
     EXPECT_EQ(shown.size(), 1);
+    EXPECT_TRUE(module->dbMain()->Connected());
 
-    // The program started again finds everything it had saved.
-    StartProgram();
-    EXPECT_EQ(ClsDBDataModule->GetParam(QStringLiteral("ANTES")), QStringLiteral("1"));
-    EXPECT_TRUE(ClsDBDataModule->SetParam(QStringLiteral("DEPOIS"), QStringLiteral("2")));
+    // The running program finds everything it had saved and saves again.
+    EXPECT_EQ(module->GetParam(QStringLiteral("ANTES")), QStringLiteral("1"));
+    EXPECT_TRUE(module->SetParam(QStringLiteral("DEPOIS"), QStringLiteral("2")));
     EXPECT_EQ(Scalar(QStringLiteral("select VALOR from PARAMETROS where PARAMETRO = 'DEPOIS'")).toString(),
               QStringLiteral("2"));
+    // Stopped again: told again once.
+    Server().Stop();
+    module->KeepAliveTick();
+    module->KeepAliveTick();
+    EXPECT_EQ(shown.size(), 2);
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 // Two workstations on one database of a Firebird server, each through the program's own data
 // layer (connection, transaction "read_committed rec_version nowait", office data set): a
 // change the other holds uncommitted is refused at once with a Portuguese message that the
-// error log keeps, the refused change stays on screen and is saved whole once the first one
-// committed; between committed saves the later one wins.
+// error log keeps, and saved once the first one committed; a save writes only the columns it
+// changed and never over a column the other committed since the record was read (refused in
+// words, the edit kept, saved after a reload); an edit kept while the server was away is saved
+// once it is back.
 
 #include <memory>
 
@@ -11,10 +13,12 @@
 #include <gtest/gtest.h>
 
 #include "framework/data/cm_dataset.h"
+#include "framework/data/cm_ibsql.h"
 #include "framework/data/orv_ib_database.h"
 #include "framework/data/orv_ib_transaction.h"
 #include "framework/data/transaction_params.h"
 #include "framework/dbmodule/cm_db_data_module.h"
+#include "platform/core/exception_message.h"
 #include "forms/core/form.h"
 #include "platform/fb/fb_error.h"
 #include "startup/app/orv_app_data_module.h"
@@ -46,10 +50,21 @@ struct Workstation {
         usuario.FieldByName(QStringLiteral("PRIMEIRO_NOME"))->SetAsString(first);
         usuario.FieldByName(QStringLiteral("ULTIMO_NOME"))->SetAsString(last);
     }
+    void Set(const char *field, const QString &value)
+    {
+        usuario.Edit();
+        usuario.FieldByName(QLatin1String(field))->SetAsString(value);
+    }
     QString Shown() const
     {
         return usuario.FieldByName(QStringLiteral("PRIMEIRO_NOME"))->AsString() + QLatin1Char(' ') +
                usuario.FieldByName(QStringLiteral("ULTIMO_NOME"))->AsString();
+    }
+    // Posts and commits, as a register window's "Gravar" does.
+    void Save()
+    {
+        usuario.Post();
+        tr.CommitRetaining();
     }
 
     TOrvIBDatabase db;
@@ -67,15 +82,16 @@ protected:
     }
 };
 
-TEST_F(FirebirdServerWorkstationsTest, AChangeHeldByTheOtherIsRefusedInWordsAndSavedWholeAfterwards)
+TEST_F(FirebirdServerWorkstationsTest, AChangeHeldByTheOtherIsRefusedInWordsAndSavedAfterwards)
 {
     const QString before = Saved();
+    const QString firstName = before.section(QLatin1Char(' '), 0, 0);
     Workstation first(dbName_, Server().Params());
     Workstation second(dbName_, Server().Params());
 
-    first.Change(QStringLiteral("Ana"), QStringLiteral("Primeira"));
+    first.Set("ULTIMO_NOME", QStringLiteral("Primeira"));
     first.usuario.Post(); // sent to the server, not committed yet
-    second.Change(QStringLiteral("Bia"), QStringLiteral("Segunda"));
+    second.Set("PRIMEIRO_NOME", QStringLiteral("Bia"));
     try {
         second.usuario.Post();
         FAIL() << "the second workstation saved over an uncommitted change";
@@ -103,27 +119,110 @@ TEST_F(FirebirdServerWorkstationsTest, AChangeHeldByTheOtherIsRefusedInWordsAndS
     // Nothing of either change reached the database; the refused one is still on screen.
     EXPECT_EQ(Saved(), before);
     EXPECT_EQ(second.usuario.State(), dsEdit);
-    EXPECT_EQ(second.Shown(), QStringLiteral("Bia Segunda"));
+    EXPECT_EQ(second.usuario.FieldByName(QStringLiteral("PRIMEIRO_NOME"))->AsString(), QStringLiteral("Bia"));
 
     first.tr.Commit();
-    EXPECT_EQ(Saved(), QStringLiteral("Ana Primeira"));
-    second.usuario.Post(); // saved again once the first one ended
-    second.tr.Commit();
-    EXPECT_EQ(Saved(), QStringLiteral("Bia Segunda"));
+    EXPECT_EQ(Saved(), firstName + QStringLiteral(" Primeira"));
+    second.Save(); // saved once the first one ended, next to the first one's change
+    EXPECT_EQ(Saved(), QStringLiteral("Bia Primeira"));
 }
 
-TEST_F(FirebirdServerWorkstationsTest, BetweenCommittedSavesTheLaterOneWins)
+TEST_F(FirebirdServerWorkstationsTest, ChangesOfDifferentFieldsAreBothKept)
 {
     Workstation first(dbName_, Server().Params());
     Workstation second(dbName_, Server().Params());
-    // Both opened the record before either saved.
-    first.Change(QStringLiteral("Ana"), QStringLiteral("Primeira"));
+    // Both read the record before either saved.
+    first.Set("ULTIMO_NOME", QStringLiteral("Primeira"));
+    second.Set("PRIMEIRO_NOME", QStringLiteral("Bia"));
+    first.Save();
+    second.Save();
+    EXPECT_EQ(Saved(), QStringLiteral("Bia Primeira"));
+}
+
+TEST_F(FirebirdServerWorkstationsTest, AFieldTheOtherChangedMeanwhileIsNeverOverwritten)
+{
+    const QString lastName = Saved().section(QLatin1Char(' '), 1);
+    Workstation first(dbName_, Server().Params());
+    Workstation second(dbName_, Server().Params());
+    first.Set("PRIMEIRO_NOME", QStringLiteral("Ana"));
     second.Change(QStringLiteral("Bia"), QStringLiteral("Segunda"));
-    first.usuario.Post();
-    first.tr.Commit();
-    second.usuario.Post();
-    second.tr.Commit();
-    EXPECT_EQ(Saved(), QStringLiteral("Bia Segunda"));
+    first.Save();
+
+    try {
+        second.usuario.Post();
+        FAIL() << "the second workstation wrote over the first one's committed change";
+    } catch (const ERecordChanged &e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("O registro foi alterado por outra estação de trabalho")))
+            << e.what();
+    }
+    // Nothing of the refused save was written; it is still on screen.
+    EXPECT_EQ(Saved(), QStringLiteral("Ana ") + lastName);
+    EXPECT_EQ(second.usuario.State(), dsEdit);
+    EXPECT_EQ(second.Shown(), QStringLiteral("Bia Segunda"));
+
+    // The reload brings in the first one's name and keeps the field only this one changed.
+    second.usuario.ReloadRecord();
+    EXPECT_EQ(second.usuario.State(), dsEdit);
+    EXPECT_EQ(second.Shown(), QStringLiteral("Ana Segunda"));
+    second.Save();
+    EXPECT_EQ(Saved(), QStringLiteral("Ana Segunda"));
+
+    // After the reload the user may still choose their own value for the contested field.
+    first.usuario.Refresh();
+    first.Set("ULTIMO_NOME", QStringLiteral("Primeira"));
+    second.Set("ULTIMO_NOME", QStringLiteral("Terceira"));
+    first.Save();
+    EXPECT_THROW(second.usuario.Post(), ERecordChanged);
+    second.usuario.ReloadRecord();
+    EXPECT_EQ(second.Shown(), QStringLiteral("Ana Primeira"));
+    second.Set("ULTIMO_NOME", QStringLiteral("Terceira"));
+    second.Save();
+    EXPECT_EQ(Saved(), QStringLiteral("Ana Terceira"));
+}
+
+TEST_F(FirebirdServerWorkstationsTest, AnEditKeptWhileTheServerWasAwayIsSavedOnceItIsBack)
+{
+    struct RestartServer {
+        FirebirdServer &server;
+        ~RestartServer() { server.Start(); } // whatever happened, the next case finds it running
+    } restart{Server()};
+    Workstation station(dbName_, Server().Params());
+
+    // Stopped and started again between the edit and the save: the save connects again.
+    station.Set("PRIMEIRO_NOME", QStringLiteral("Ana"));
+    Server().Stop();
+    ASSERT_TRUE(Server().Start()) << Server().Error().toStdString();
+    station.Save();
+    EXPECT_EQ(Saved().section(QLatin1Char(' '), 0, 0), QStringLiteral("Ana"));
+
+    // Saved while the server is away: refused in words, the edit kept; saved once it is back.
+    station.Set("PRIMEIRO_NOME", QStringLiteral("Bia"));
+    Server().Stop();
+    try {
+        station.Save();
+        FAIL() << "saved with the server stopped";
+    } catch (const std::exception &e) {
+        EXPECT_TRUE(ExceptionMessage(e).startsWith(
+            QStringLiteral("A comunicação com o servidor do banco de dados falhou")))
+            << ExceptionMessage(e).toStdString();
+    }
+    EXPECT_EQ(station.usuario.State(), dsEdit);
+    EXPECT_EQ(station.usuario.FieldByName(QStringLiteral("PRIMEIRO_NOME"))->AsString(), QStringLiteral("Bia"));
+    ASSERT_TRUE(Server().Start()) << Server().Error().toStdString();
+    // A window's own statement (a new code, the change log) connects again as well.
+    TCmIBSQL sql;
+    sql.SetDatabase(&station.db);
+    sql.SetTransaction(&station.tr);
+    sql.SetSQL(QStringLiteral("select PRIMEIRO_NOME from USUARIO where ID = 1"));
+    sql.ExecQuery();
+    EXPECT_EQ(sql.FieldByName(QStringLiteral("PRIMEIRO_NOME")).AsString().trimmed(), QStringLiteral("Ana"));
+    sql.Close();
+    station.Save();
+    EXPECT_EQ(Saved().section(QLatin1Char(' '), 0, 0), QStringLiteral("Bia"));
+    // The data set reads again on the new connection.
+    station.usuario.Close();
+    station.usuario.Open();
+    EXPECT_EQ(station.usuario.FieldByName(QStringLiteral("PRIMEIRO_NOME"))->AsString(), QStringLiteral("Bia"));
 }
 
 } // namespace
