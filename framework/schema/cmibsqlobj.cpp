@@ -139,11 +139,19 @@ void TCmIBSQLObj::ExecuteRestricted(const QStringList &statements)
         step.Verdict = gate_.Check(statement, &step.Bound, &reason);
         if (step.Verdict == TSqlStatementGate::TVerdict::Refused) {
             refusals_.append({statement, reason});
-            LogRefusal(refusals_.last());
+            // The first few tell what the script was; a script of refused statements must not
+            // fill the log.
+            if (refusals_.size() <= kLoggedRefusals)
+                LogRefusal(refusals_.last());
         } else {
             steps.append(step);
         }
     }
+    if (refusals_.size() > kLoggedRefusals)
+        TOrvLogSingleton::GetInstance()->LogText(
+            QStringLiteral("cmibsqlobj"), QStringLiteral("ScriptRecusado"), kLogWarning,
+            QStringLiteral("Mais %1 comando(s) recusado(s) no mesmo script externo, não registrados um a um.")
+                .arg(refusals_.size() - kLoggedRefusals));
     if (!refusals_.isEmpty())
         throw EISQLException(QStringLiteral("O script recebido contém comandos não permitidos e não foi executado "
                                             "(%1 recusado(s); o primeiro: %2).")

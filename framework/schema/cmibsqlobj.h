@@ -112,7 +112,9 @@ public:
     // DefaultTransIDX and DDLTransIDX are not used). Within the script, COMMIT changes nothing
     // (the whole script commits at its end) and ROLLBACK discards what the script did so far.
     // A refused script raises kRefused and runs nothing; Refusals() then lists every refused
-    // statement. Any other failure raises as in the normal mode after the rollback.
+    // statement, and the log gets the first kLoggedRefusals of them and a count of the rest.
+    // Any other failure raises as in the normal mode after the rollback.
+    static constexpr qsizetype kLoggedRefusals = 10;
     bool Restricted() const { return restricted_; }
     void SetRestricted(bool on) { restricted_ = on; }
     const QList<TSqlAllowedForm> &AllowedForms() const { return gate_.Forms(); }

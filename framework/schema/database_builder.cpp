@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 
 #include "framework/config/orv_config.h"
 #include "framework/data/orv_ib_database.h"
@@ -25,6 +26,10 @@ namespace tarvix {
 namespace {
 
 const QString kConstructionMark = QStringLiteral("Tarvix: banco de dados em construção");
+// How long a start waits for another one building the same local database, and after how
+// long without a change a builder's lock counts as abandoned.
+constexpr int kBuildLockWaitMs = 10 * 60 * 1000;
+constexpr int kBuildLockStaleMs = 15 * 60 * 1000;
 // Engine codes of a file that is not, or no longer, a readable database: not a valid
 // database, internal consistency check (such as "cannot find tip page"), database corrupt.
 constexpr qint64 kBadDbFormat = 335544323;
@@ -157,12 +162,27 @@ void BuildInPlace(const QString &name)
     }
 }
 
-// Builds under "<name>.novo" beside the final name and renames it into place.
-void BuildLocal(const QString &name)
+// Builds under "<name>.novo" beside the final name and renames it into place, holding the
+// lock file "<name>.lock" meanwhile: of two starts at the same moment one builds, the other
+// waits for it and then finds the database there. A lock left by a process that died is taken
+// over. False when the database was there once the lock was taken (another start built it).
+bool BuildLocal(const QString &name)
 {
     const QDir folder = QFileInfo(name).absoluteDir();
     if (!folder.exists() && !QDir().mkpath(folder.absolutePath()))
         throw Exception(QStringLiteral("Não foi possível criar a pasta %1.").arg(folder.absolutePath()));
+    QLockFile lock(name + QStringLiteral(".lock"));
+    // Building takes seconds; a live builder's lock is never taken away from it sooner.
+    lock.setStaleLockTime(kBuildLockStaleMs);
+    if (!lock.tryLock(0)) {
+        Step(QStringLiteral("aguardando"));
+        if (!lock.tryLock(kBuildLockWaitMs))
+            throw Exception(QStringLiteral("Outro início do programa está criando o banco de dados %1 e não terminou "
+                                           "a tempo. Tente novamente.")
+                                .arg(name));
+    }
+    if (QFileInfo::exists(name))
+        return false;
     const QString building = name + QStringLiteral(".novo");
     QFile::remove(building); // left by a start that was interrupted
     try {
@@ -176,6 +196,7 @@ void BuildLocal(const QString &name)
         QFile::remove(building);
         throw Exception(QStringLiteral("Não foi possível colocar o banco de dados novo em %1.").arg(name));
     }
+    return true;
 }
 
 // Moves a half-made or unreadable local file out of the way; nothing is deleted.
@@ -319,9 +340,16 @@ QString DescribeConnectionFailure(const QString &databaseName, const QString &en
         break;
     case TDatabaseCondition::Unreachable: {
         constexpr qint64 kNetwork = 335544721, kLogin = 335544472, kIo = 335544344;
+        // The I/O error of a file that another engine instance holds locked: another program
+        // has the embedded database open.
+        constexpr qint64 kAlreadyOpened = 335545107;
         QString host, path;
         FbServices::SplitDatabaseName(name, &host, &path);
-        if (probe.Codes.contains(kNetwork))
+        if (probe.Codes.contains(kAlreadyOpened))
+            reason = QStringLiteral("O banco de dados \"%1\" já está aberto por outro programa. Feche o outro "
+                                    "programa que o usa e tente novamente.")
+                         .arg(path);
+        else if (probe.Codes.contains(kNetwork))
             reason = QStringLiteral("O servidor \"%1\" não foi encontrado ou não responde.").arg(host);
         else if (probe.Codes.contains(kLogin))
             reason = QStringLiteral("O servidor recusou o usuário ou a senha de administrador configurados.");
@@ -430,8 +458,8 @@ bool EnsureEmbeddedDefaultDatabase(const QString &configuredName, QString *error
     if (!IsDefaultDatabaseName(name) || QFileInfo::exists(name))
         return true;
     try {
-        BuildLocal(name);
-        Log(kLogMessage, QStringLiteral("Banco de dados criado: ") + name);
+        if (BuildLocal(name))
+            Log(kLogMessage, QStringLiteral("Banco de dados criado: ") + name);
         return true;
     } catch (const std::exception &e) {
         return Fail(error, name, ExceptionMessage(e));
@@ -448,10 +476,8 @@ bool PrepareDatabaseForConnection(const QString &databaseName, QString *error)
         const TDatabaseProbe probe = ProbeDatabase(name);
         switch (probe.Condition) {
         case TDatabaseCondition::Missing:
-            if (isDefault) {
-                BuildLocal(name);
+            if (isDefault && BuildLocal(name))
                 Log(kLogMessage, QStringLiteral("Banco de dados criado: ") + name);
-            }
             return true; // elsewhere the connection says the file is not there
         case TDatabaseCondition::HalfMade:
             Rebuild(name);

@@ -1,6 +1,7 @@
 #pragma once
 // New office databases come into place whole or not at all. A local one is built under a
-// temporary name beside its final name and renamed once its last script ran. A database on a
+// temporary name beside its final name and renamed once its last script ran, under a lock
+// file that makes a second start at the same moment wait and then open the result. A database on a
 // server, which the client can neither rename nor protect, carries a construction mark (the
 // database's description) from its creation until its last script ran. A database found
 // half-made (the mark, no table at all, a file the engine cannot open) is rebuilt or refused
@@ -32,8 +33,9 @@ struct TDatabaseProbe {
 // What the database under `name` is, without changing it.
 TDatabaseProbe ProbeDatabase(const QString &name);
 
-// Told of each step of a build: "criado" once the empty database exists, "script" after each
-// script, "pronto" right before the database comes into place under its name.
+// Told of each step of a build: "aguardando" when another start holds the build of the same
+// local file and this one waits for it, "criado" once the empty database exists, "script"
+// after each script, "pronto" right before the database comes into place under its name.
 using TDatabaseBuildObserver = std::function<void(const QString &step)>;
 void SetDatabaseBuildObserver(TDatabaseBuildObserver observer);
 

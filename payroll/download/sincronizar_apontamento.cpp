@@ -181,7 +181,10 @@ void TdmSincronizarApontamento::BaixarApontamentos(const QString &url, TOrvIBTra
         if (!dmTarvix)
             throw Exception(QStringLiteral("O módulo de dados principal não está disponível."));
         dmTarvix->ConfigureHttpClient(option_, http);
+        http.MaxReplyBytes = kMaxXml;
         const THttpResult reply = HttpPostForm(url, fields, http);
+        if (reply.TooLarge)
+            throw Exception(reply.Error);
         if (!reply.Ok)
             throw Exception(QStringLiteral("O portal não respondeu ao pedido dos apontamentos (HTTP %1).").arg(reply.Status),
                             reply.Error);

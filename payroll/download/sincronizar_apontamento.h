@@ -51,7 +51,8 @@ public:
     bool Baixou() const { return baixou_; }
     QString ErroLeitura() const { return erroLeitura_; }
 
-    // The largest reply the run expands.
+    // The largest reply the run keeps and the most it expands it to: 64 MB of XML, some
+    // 400,000 values (docs/ARCHITECTURE.md, "Bounds on outside data").
     static constexpr qsizetype kMaxXml = 64 * 1024 * 1024;
 
 private:

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 
 #include "framework/data/cm_ibsql.h"
+#include "framework/log/orv_log.h"
+#include "framework/log/orv_unit_log.h"
 #include "platform/fb/fb_statement.h"
 #include "framework/util/orvexception.h"
 #include "framework/util/orvutils.h"
@@ -19,6 +21,7 @@ namespace tarvix {
 
 namespace {
 
+const TOrvUnitLog senderLog(QStringLiteral("portal_upload"));
 const QString kSenha = QStringLiteral("Senha inválida");
 const QString kAtualize = QStringLiteral("Atualize o software");
 
@@ -231,8 +234,11 @@ TPortalPost PostPortalBody(const QString &url, const TMultipartBody &body, const
                                             });
     post.Status = result.Status;
     post.Reply = result.Body;
-    post.Replied = result.Status > 0;
+    // A reply refused for its length counts as no reply: nothing of it is judged.
+    post.Replied = result.Status > 0 && !result.TooLarge;
     post.Error = result.Error;
+    if (result.TooLarge)
+        senderLog.Write(kLogError, QStringLiteral("PostPortalBody"), url + QStringLiteral(": ") + result.Error);
     return post;
 }
 

@@ -191,7 +191,9 @@ void TdmSincronizar::BaixarScript(const QString &url)
     try {
         const QString fileName = CreateTempFileName(GetTempFolder(), QStringLiteral("tvx"));
         files.names << fileName << fileName + QStringLiteral(".sql");
-        const THttpResult reply = HttpGet(url, settings_.Http);
+        THttpRequestOptions http = settings_.Http;
+        http.MaxReplyBytes = settings_.MaxScriptBytes;
+        const THttpResult reply = HttpGet(url, http);
         if (!reply.Ok)
             RaiseOrvError(QStringLiteral("Falha no download de %1: %2").arg(url, reply.Error));
         // The script is a gzip file, never a transfer encoding: anything else is refused.
@@ -205,7 +207,13 @@ void TdmSincronizar::BaixarScript(const QString &url)
         TGzipCompressor gzip;
         gzip.SetSource(fileName);
         gzip.SetDestination(fileName + QStringLiteral(".sql"));
-        gzip.DecompressFile();
+        gzip.SetMaxOutput(settings_.MaxScriptBytes);
+        try {
+            gzip.DecompressFile();
+        } catch (const std::exception &error) {
+            RaiseOrvError(QStringLiteral("O script recebido do portal não pôde ser descompactado: %1")
+                              .arg(ExceptionMessage(error)));
+        }
         QFile::remove(fileName);
         AtualizarBanco(fileName + QStringLiteral(".sql"));
         AfterScript();
@@ -300,6 +308,9 @@ void TdmSincronizarProtocolo::NotifyWindows(int wParam)
 
 void TdmSincronizarProtocolo::Buscar()
 {
+    // Without a portal there is nothing to ask and nothing signed there to count.
+    if (!TdmTarvix::IsWebExportConfigured(Settings().Option))
+        return;
     if (!Forcar && !SincronizacaoVencida()) {
         VerificarProtocolosNaoNotificados();
         return;

@@ -7,7 +7,8 @@
 // failed run still waits 20 minutes), downloads and unpacks the script and runs it through the
 // restricted mode of the script runner: only updates of the kind's table, on the columns the
 // portal fills, one row by ID, with the values bound. Anything else refuses the whole script,
-// which then changes nothing. A successful run stamps SINC again. The windows of the kind learn
+// which then changes nothing. The reply and the expanded script are bounded (MaxScriptBytes)
+// while they are read: past the bound the run fails, its files are removed and nothing runs. A successful run stamps SINC again. The windows of the kind learn
 // of the start and end by window messages.
 //
 // Made and used on one worker thread (TThreadBuscarInformacoes, TThreadBuscarAssinaturaProtocolo);
@@ -31,10 +32,15 @@ namespace tarvix {
 class TOrvIBDatabase;
 class TOrvIBTransaction;
 
+// The most a synchronisation script may hold once expanded, and so the most of the gzip reply
+// kept: 64 MB, some 250,000 update statements (docs/ARCHITECTURE.md, "Bounds on outside data").
+inline constexpr qint64 kMaxSyncScriptBytes = 64 * 1024 * 1024;
+
 // The options a run works with, copied when the thread is made.
 struct TSyncSettings {
     TOption Option;
     THttpRequestOptions Http;
+    qint64 MaxScriptBytes = kMaxSyncScriptBytes;
 };
 
 // Minutes from the last stamp to the server's now, with four decimals; 0 without a stamp.
@@ -108,8 +114,9 @@ protected:
 };
 
 // Protocol signatures: PROTOCOLO's signature columns by ID; the script must end with the
-// marker "<--%FIM%-->". Every run, due or not, ends by counting the e-Protocols of the last
-// month neither signed nor sent, and tells the main window when there are any.
+// marker "<--%FIM%-->". Runs only with the portal address and password set, as the views do.
+// Every such run, due or not, ends by counting the e-Protocols of the last month neither
+// signed nor sent, and tells the main window when there are any.
 class TdmSincronizarProtocolo : public TdmSincronizar {
 public:
     explicit TdmSincronizarProtocolo(TSyncSettings settings);

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 #include <QXmlStreamReader>
 
 #include "framework/crypto/md5.h"
@@ -21,6 +22,7 @@
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/ui/orvmessage.h"
 #include "framework/util/orvutils.h"
+#include "platform/core/exception_message.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/formats.h"
 
@@ -134,11 +136,13 @@ int intField(const TCmIBSQL &sql, const QString &name)
 }
 
 // A folder below parent, one component per name (empty names add no level), made when missing.
+QString fitExportName(const QString &base, const QString &suffix);
+
 QString subFolder(const QString &parent, const QStringList &names)
 {
     QString path = parent;
     for (const QString &name : names) {
-        const QString part = SafePathComponent(name);
+        const QString part = fitExportName(SafePathComponent(name), QString());
         if (!part.isEmpty())
             path = QDir(path).filePath(part);
     }
@@ -147,13 +151,49 @@ QString subFolder(const QString &parent, const QStringList &names)
     return path;
 }
 
-QString exportFileName(const QString &fileName, const QString &extension, int anexoId)
+// The longest name an export writes, in the file system's bytes: its 255 less the 7 of the
+// temporary name a file is written under before it takes its own.
+constexpr qsizetype kMaxExportNameBytes = 255 - 7;
+
+qsizetype exportNameBytes(const QString &name) { return QFile::encodeName(name).size(); }
+
+// base cut short, never inside a character, so that base + suffix fits in kMaxExportNameBytes.
+QString fitExportName(const QString &base, const QString &suffix)
 {
-    QString name = SafePathComponent(fileName);
-    if (name.isEmpty())
-        name = QString::number(anexoId);
+    QString cut = base;
+    while (!cut.isEmpty() && exportNameBytes(cut + suffix) > kMaxExportNameBytes)
+        cut.chop(cut.size() >= 2 && cut.back().isLowSurrogate() ? 2 : 1);
+    return cut + suffix;
+}
+
+struct TExportName {
+    QString base;
+    QString extension; // with its dot, or empty
+    QString Whole() const { return base + extension; }
+};
+
+TExportName exportFileName(const QString &fileName, const QString &extension, int anexoId)
+{
+    TExportName name{SafePathComponent(fileName), {}};
+    if (name.base.isEmpty())
+        name.base = QString::number(anexoId);
     const QString ext = SafePathComponent(extension);
-    return ext.isEmpty() ? name : name + QLatin1Char('.') + ext;
+    if (!ext.isEmpty())
+        name.extension = QLatin1Char('.') + ext;
+    return name;
+}
+
+// The name a file gets in folder: its own, or when that is too long for the file system, a
+// shorter one with the same extension that no other file of this export took.
+QString exportTargetPath(const QString &folder, const TExportName &name, const QSet<QString> &taken)
+{
+    const QDir dir(folder);
+    if (exportNameBytes(name.Whole()) <= kMaxExportNameBytes)
+        return dir.filePath(name.Whole());
+    QString target = dir.filePath(fitExportName(name.base, name.extension));
+    for (int n = 2; taken.contains(target); ++n)
+        target = dir.filePath(fitExportName(name.base, QStringLiteral(" (%1)").arg(n) + name.extension));
+    return target;
 }
 
 } // namespace
@@ -483,17 +523,17 @@ int TAttachmentStore::DeleteWebFile(const QString &url, int arquivoId, TOrvIBTra
     return result;
 }
 
-void TAttachmentStore::ExportClientAttachments(int clientId, const QString &folder, bool files, bool taxes)
+QStringList TAttachmentStore::ExportClientAttachments(int clientId, const QString &folder, bool files, bool taxes)
 {
     if (!QFileInfo(folder).isDir())
-        return;
+        return {};
     SecondConnection connection(connections());
     TOrvIBDatabase *database = connection.Database();
     TOrvIBTransaction *transaction = database->DefaultTransaction();
     struct Item {
         QStringList folders;
         int anexoId;
-        QString fileName;
+        TExportName fileName;
     };
     QList<Item> items;
     auto sql = statementOn(transaction);
@@ -532,10 +572,22 @@ void TAttachmentStore::ExportClientAttachments(int clientId, const QString &fold
                     return QStringList{QStringLiteral("Exportar"), sql->FieldByName(QStringLiteral("CODIGO")).AsString(),
                                        QStringLiteral("Impostos"), period};
                 });
+    // A file that cannot be written does not end the export: the others are still written and
+    // the ones that failed are listed for the caller.
+    QSet<QString> taken;
+    QStringList failed;
     for (const Item &item : items) {
-        const QString target = QDir(subFolder(folder, item.folders)).filePath(item.fileName);
-        ExtractAttachment(item.anexoId, target, nullptr, transaction, database, true);
+        QString target = QDir(folder).filePath(item.folders.join(QLatin1Char('/')) + QLatin1Char('/') +
+                                               item.fileName.Whole());
+        try {
+            target = exportTargetPath(subFolder(folder, item.folders), item.fileName, taken);
+            taken.insert(target);
+            ExtractAttachment(item.anexoId, target, nullptr, transaction, database, true);
+        } catch (const std::exception &error) {
+            failed << QStringLiteral("%1 (%2)").arg(QDir(folder).relativeFilePath(target), ExceptionMessage(error));
+        }
     }
+    return failed;
 }
 
 } // namespace tarvix

@@ -108,8 +108,11 @@ public:
 
     // Writes the client's files (Exportar/<code>/Arquivos/<category>/) and tax attachments
     // (Exportar/<code>/Impostos/<yyyy>-<mm>/) below folder, unpacked. Every name from the
-    // database becomes one safe path component. Nothing happens when folder does not exist.
-    void ExportClientAttachments(int clientId, const QString &folder, bool files, bool taxes);
+    // database becomes one safe path component; a name too long for the file system is cut
+    // short keeping its extension, and made unique in its folder. Nothing happens when folder
+    // does not exist. A file that cannot be written is skipped: the result lists those files
+    // (path below folder and the reason), empty when all were written.
+    QStringList ExportClientAttachments(int clientId, const QString &folder, bool files, bool taxes);
 
 private:
     TClsDBDataModule *connections() const;

@@ -166,6 +166,14 @@ void fileToFile(const QString &from, const QString &to, const std::function<void
 
 } // namespace
 
+QString GzipTooLargeText(qint64 maxBytes)
+{
+    const QString size = maxBytes >= 1024 * 1024 && maxBytes % (1024 * 1024) == 0
+                             ? QStringLiteral("%1 MB").arg(maxBytes / (1024 * 1024))
+                             : QStringLiteral("%1 bytes").arg(maxBytes);
+    return QStringLiteral("O conteúdo descompactado excede o limite de %1 e foi descartado.").arg(size);
+}
+
 void TGzipCompressor::CompressFile() const
 {
     fileToFile(source_, destination_,
@@ -174,7 +182,16 @@ void TGzipCompressor::CompressFile() const
 
 void TGzipCompressor::DecompressFile() const
 {
-    fileToFile(source_, destination_, [](const Reader &read, const Sink &sink) { inflateAll(read, sink); });
+    const qint64 max = maxOutput_;
+    fileToFile(source_, destination_, [max](const Reader &read, const Sink &sink) {
+        qint64 written = 0;
+        inflateAll(read, [&](const char *data, qsizetype size) {
+            written += size;
+            if (max > 0 && written > max)
+                throw Exception(GzipTooLargeText(max));
+            sink(data, size);
+        });
+    });
 }
 
 QByteArray TGzipCompressor::Compress(const QByteArray &data) const
@@ -200,7 +217,7 @@ QByteArray TGzipCompressor::Decompress(const QByteArray &gzip, qsizetype maxByte
     qsizetype pos = 0;
     inflateAll(bytesReader(gzip, pos), [&out, maxBytes](const char *d, qsizetype n) {
         if (out.size() + n > maxBytes)
-            throw Exception(QStringLiteral("O conteúdo compactado excede o tamanho máximo de %1 bytes.").arg(maxBytes));
+            throw Exception(GzipTooLargeText(maxBytes));
         out.append(d, n);
     });
     return out;

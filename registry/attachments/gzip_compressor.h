@@ -22,10 +22,15 @@ public:
     TGzipStrategy Strategy() const { return strategy_; }
     void SetStrategy(TGzipStrategy strategy) { strategy_ = strategy; }
 
+    // The most DecompressFile writes; 0 for no bound (files of the office's own making only).
+    qint64 MaxOutput() const { return maxOutput_; }
+    void SetMaxOutput(qint64 bytes) { maxOutput_ = bytes; }
+
     // Source into Destination. Raises with a Portuguese message when a file cannot be read
     // or written.
     void CompressFile() const;
-    // The gzip file Source expanded into Destination. A damaged gzip raises.
+    // The gzip file Source expanded into Destination. A damaged gzip raises, and so does one
+    // that expands past MaxOutput: the expansion stops there and Destination is not written.
     void DecompressFile() const;
 
     QByteArray Compress(const QByteArray &data) const;
@@ -40,6 +45,10 @@ private:
     QString destination_;
     int level_ = 6;
     TGzipStrategy strategy_ = TGzipStrategy::HuffmanOnly;
+    qint64 maxOutput_ = 0;
 };
+
+// "O conteúdo descompactado excede o limite de N MB.": the error of an expansion past its bound.
+QString GzipTooLargeText(qint64 maxBytes);
 
 } // namespace tarvix

@@ -141,9 +141,9 @@ public:
         return attachments_->DeleteWebFile(url, arquivoId, transaction, option.Exportacao.SENHA_EXP, withBatch,
                                            formName);
     }
-    void ExportClientAttachments(int clientId, const QString &folder, bool files, bool taxes)
+    QStringList ExportClientAttachments(int clientId, const QString &folder, bool files, bool taxes)
     {
-        attachments_->ExportClientAttachments(clientId, folder, files, taxes);
+        return attachments_->ExportClientAttachments(clientId, folder, files, taxes);
     }
     // The portal library hands its delete sender here; none until then.
     void SetPortalFileDeleter(IPortalFileDeleter *deleter) { portalDeleter_ = deleter; }

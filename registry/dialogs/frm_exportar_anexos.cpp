@@ -18,6 +18,7 @@
 #include "framework/data/orv_ib_transaction.h"
 #include "framework/data/transaction_params.h"
 #include "framework/dbmodule/cm_db_data_module.h"
+#include "framework/ui/orvmessage.h"
 #include "platform/data/fields.h"
 #include "registry/core/dm_tarvix.h"
 
@@ -120,13 +121,19 @@ void TfrmExportarAnexos::btnOKClick()
         errors->ShowMessages(this);
         return;
     }
+    QStringList failed;
     {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         struct Restore {
             ~Restore() { QApplication::restoreOverrideCursor(); }
         } restore;
-        dmTarvix->ExportClientAttachments(client, folder, true, true);
+        failed = dmTarvix->ExportClientAttachments(client, folder, true, true);
     }
+    if (!failed.isEmpty())
+        ShowMessageBox(QStringLiteral("Atenção"),
+                       QStringLiteral("Os demais anexos foram exportados, mas não foi possível gravar estes arquivos:\r") +
+                           failed.join(QLatin1Char('\r')),
+                       BoxIcon::Warning);
     SetModalResult(mrOk);
     Close();
 }

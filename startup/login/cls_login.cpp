@@ -54,6 +54,12 @@ TClsLoginConfirmUser::TClsLoginConfirmUser(QWidget *owner) : TClsCustomDialog(ow
     ConnectClick(btnOK, this, [this] { btnOKClick(); });
 }
 
+void TClsLoginConfirmUser::FormShow()
+{
+    TClsCustomDialog::FormShow();
+    edtPassword->setFocus(Qt::OtherFocusReason);
+}
+
 void TClsLoginConfirmUser::btnOKClick()
 {
     const QString error = ConfirmPasswordError(edtPassword->text(), edtConfirm->text());

@@ -26,6 +26,10 @@ public:
     bool Confirmed() const { return confirmed_; }
     void btnOKClick();
 
+protected:
+    // The user types the new password first.
+    void FormShow() override;
+
 private:
     bool confirmed_ = false;
 };

@@ -14,9 +14,23 @@ void GlobalInit()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// The reply body as it comes, refused (the transfer stops) once it would pass its bound.
+struct BodySink {
+    QByteArray body;
+    qint64 max = kHttpMaxReplyBytes;
+    bool over = false;
+};
+
 size_t WriteBody(char *data, size_t size, size_t count, void *target)
 {
-    static_cast<QByteArray *>(target)->append(data, qsizetype(size * count));
+    auto *sink = static_cast<BodySink *>(target);
+    const qint64 n = qint64(size * count);
+    if (sink->body.size() + n > sink->max) {
+        sink->over = true;
+        sink->body = QByteArray(); // give the memory back now
+        return 0;                  // anything short of count aborts the transfer
+    }
+    sink->body.append(data, qsizetype(n));
     return size * count;
 }
 
@@ -32,9 +46,12 @@ struct EasyHandle {
     }
 };
 
-void Configure(CURL *curl, const QByteArray &url, const THttpRequestOptions &options, QByteArray *body,
+void Configure(CURL *curl, const QByteArray &url, const THttpRequestOptions &options, BodySink *body,
                char *errorBuffer, QList<QByteArray> &keep)
 {
+    body->max = options.MaxReplyBytes > 0 ? options.MaxReplyBytes : kHttpMaxReplyBytes;
+    // A declared length past the bound is refused before any of the body is read.
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(body->max));
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
@@ -71,14 +88,18 @@ void Configure(CURL *curl, const QByteArray &url, const THttpRequestOptions &opt
     }
 }
 
-THttpResult Perform(EasyHandle &h, char *errorBuffer, QByteArray &body)
+THttpResult Perform(EasyHandle &h, char *errorBuffer, BodySink &body)
 {
     THttpResult result;
     const CURLcode code = curl_easy_perform(h.curl);
     curl_easy_getinfo(h.curl, CURLINFO_RESPONSE_CODE, &result.Status);
-    if (code == CURLE_OK) {
+    if (body.over || code == CURLE_FILESIZE_EXCEEDED) {
+        body.body = QByteArray();
+        result.TooLarge = true;
+        result.Error = HttpReplyTooLargeText(body.max);
+    } else if (code == CURLE_OK) {
         result.Ok = true;
-        result.Body = body;
+        result.Body = body.body;
     } else {
         result.Error = QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code));
     }
@@ -93,6 +114,20 @@ int UploadProgress(void *target, curl_off_t, curl_off_t, curl_off_t total, curl_
 
 } // namespace
 
+QString HttpSizeText(qint64 bytes)
+{
+    if (bytes >= 1024 * 1024 && bytes % (1024 * 1024) == 0)
+        return QStringLiteral("%1 MB").arg(bytes / (1024 * 1024));
+    if (bytes >= 1024 && bytes % 1024 == 0)
+        return QStringLiteral("%1 KB").arg(bytes / 1024);
+    return QStringLiteral("%1 bytes").arg(bytes);
+}
+
+QString HttpReplyTooLargeText(qint64 maxBytes)
+{
+    return QStringLiteral("A resposta do servidor excede o limite de %1 e foi descartada.").arg(HttpSizeText(maxBytes));
+}
+
 THttpResult HttpGet(const QString &url, const THttpRequestOptions &options)
 {
     GlobalInit();
@@ -100,7 +135,7 @@ THttpResult HttpGet(const QString &url, const THttpRequestOptions &options)
     if (!h.curl)
         return THttpResult{false, 0, {}, QStringLiteral("curl_easy_init failed")};
     char errorBuffer[CURL_ERROR_SIZE] = {0};
-    QByteArray body;
+    BodySink body;
     QList<QByteArray> keep;
     const QByteArray u = url.toUtf8();
     Configure(h.curl, u, options, &body, errorBuffer, keep);
@@ -116,7 +151,7 @@ THttpResult HttpPostForm(const QString &url, const QList<QPair<QString, QString>
     if (!h.curl)
         return THttpResult{false, 0, {}, QStringLiteral("curl_easy_init failed")};
     char errorBuffer[CURL_ERROR_SIZE] = {0};
-    QByteArray body;
+    BodySink body;
     QList<QByteArray> keep;
     const QByteArray u = url.toUtf8();
     Configure(h.curl, u, options, &body, errorBuffer, keep);
@@ -139,7 +174,7 @@ THttpResult HttpPostBody(const QString &url, const QByteArray &contentType, cons
     if (!h.curl)
         return THttpResult{false, 0, {}, QStringLiteral("curl_easy_init failed")};
     char errorBuffer[CURL_ERROR_SIZE] = {0};
-    QByteArray reply;
+    BodySink reply;
     QList<QByteArray> keep;
     const QByteArray u = url.toUtf8();
     Configure(h.curl, u, options, &reply, errorBuffer, keep);
@@ -160,7 +195,7 @@ THttpResult HttpPostBody(const QString &url, const QByteArray &contentType, cons
     curl_slist_free_all(headers);
     if (result.Ok && result.Status >= 400)
         result.Ok = false;
-    result.Body = reply;
+    result.Body = reply.body;
     return result;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // A small synchronous HTTP client over libcurl for the worker threads of the main window (the
 // update check, the portal key of the mobile-messages page). Only http and https are allowed,
-// redirects are not followed, certificates are verified for https.
+// redirects are not followed, certificates are verified for https. A reply body is kept up to
+// a bound of the request's options: past it the transfer stops while it is read, nothing of
+// the body is kept and the result is a failure with a Portuguese text.
 
 #include <functional>
 
@@ -23,12 +25,19 @@ struct THttpProxySettings {
 
 enum class THttpVersion { Default, Http10, Http11 };
 
+// The reply bodies the program asks for are short texts (counts of an upload, the server
+// information, a version list, a key): 4 MB is a thousandfold margin over the longest.
+// Downloads that carry data raise their own bound (docs/ARCHITECTURE.md, "Bounds on outside
+// data").
+inline constexpr qint64 kHttpMaxReplyBytes = 4 * 1024 * 1024;
+
 struct THttpRequestOptions {
     THttpProxySettings Proxy;
     THttpVersion Version = THttpVersion::Default;
     int ConnectTimeoutMs = 0; // 0: the library's default
     int TimeoutMs = 60000;    // the whole request
     QString UserAgent = QStringLiteral("Mozilla/3.0 (compatible; Tarvix)");
+    qint64 MaxReplyBytes = kHttpMaxReplyBytes; // the most of a reply body kept
 };
 
 struct THttpResult {
@@ -36,7 +45,13 @@ struct THttpResult {
     long Status = 0;
     QByteArray Body;
     QString Error;    // for the log
+    bool TooLarge = false; // the body passed MaxReplyBytes: nothing of it is kept
 };
+
+// "A resposta do servidor excede o limite de N MB.", the Error of a reply past its bound.
+QString HttpReplyTooLargeText(qint64 maxBytes);
+// A byte count for messages: "64 MB", "512 KB", "100 bytes".
+QString HttpSizeText(qint64 bytes);
 
 THttpResult HttpGet(const QString &url, const THttpRequestOptions &options);
 

@@ -193,6 +193,43 @@ TEST(DbfTable, MissingDamagedOrTruncatedFilesGiveOneLineNamingThem)
     EXPECT_FALSE(openMessage(&withMemo, "MEMO.DBF").isEmpty());
 }
 
+// A field list without its 0x0D end mark inside the header is refused naming the file, both
+// when the mark was overwritten and when the header length passed 65,535 bytes and wrapped
+// (2,049 fields: the stored length reads 65 and the list seems to hold one field).
+TEST(DbfTable, AHeaderWithoutTheFieldListEndMarkIsRefused)
+{
+    QTemporaryDir dir;
+    QByteArray noMark = BuildDbf(0x03, 0x03, ClientFields(false), ClientRows(false));
+    const int headerLength = quint8(noMark[8]) | (quint8(noMark[9]) << 8);
+    ASSERT_EQ(noMark[headerLength - 1], '\x0D');
+    noMark[headerLength - 1] = 'X';
+    QList<DbfField> many;
+    for (int i = 0; i < 2049; ++i)
+        many.append({"F" + QByteArray::number(i), 'C', 1});
+    const QByteArray wrapped = BuildDbf(0x03, 0x03, many, {});
+    ASSERT_EQ(quint8(wrapped[8]) | (quint8(wrapped[9]) << 8), 65);
+
+    const struct {
+        const char *name;
+        const QByteArray &bytes;
+    } cases[] = {{"SEMFIM.DBF", noMark}, {"LONGO.DBF", wrapped}};
+    for (const auto &c : cases) {
+        ASSERT_TRUE(WriteBytes(dir.filePath(QString::fromLatin1(c.name)), c.bytes));
+        TDbfTable table;
+        table.SetFilePath(dir.path());
+        table.SetTableName(QString::fromLatin1(c.name));
+        try {
+            table.Open();
+            ADD_FAILURE() << c.name << " opened with " << table.FieldDefs().Count() << " field(s)";
+        } catch (const Exception &error) {
+            EXPECT_EQ(error.Message(),
+                      QStringLiteral("O arquivo \"%1\" não é uma tabela dBASE válida ou está danificado (lista de "
+                                     "campos sem a marca de fim; o cabeçalho pode ter mais de 65.535 bytes).")
+                          .arg(QString::fromLatin1(c.name)));
+        }
+    }
+}
+
 // dBASE 7 tables (0x04): 48-byte field descriptors after the language-driver name, integers
 // big-endian with the sign bit flipped.
 TEST(DbfTable, ReadsDBase7Tables)

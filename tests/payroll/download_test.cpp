@@ -2,6 +2,7 @@
 // the request, the storing rules, the twenty-minute rule, failures rolled back whole and replies
 // read in part.
 
+#include <QDir>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -11,7 +12,11 @@
 #include "payroll/download/thread_buscar_apontamento.h"
 #include "payroll/download/xml_clientes.h"
 #include "payroll_fixture.h"
+#include "framework/log/orv_log.h"
+#include "framework/util/orvutils.h"
 #include "registry/attachments/gzip_compressor.h"
+#include "support/fake_portal_sync.h"
+#include "support/memory_peak.h"
 
 namespace tarvix::test {
 namespace {
@@ -160,6 +165,56 @@ TEST_F(DownloadTest, AFailedRunLeavesTheMonthAndItsSyncRowAsTheyWere)
         EXPECT_EQ(Values(), before);
         EXPECT_EQ(Rows("select LAST_SINC_DATE, LAST_SINC_TIME from SINC where TYPE_SINC = 3202403"),
                   (QList<QVariantList>{{QDate(2024, 3, 1), QTime(8, 0)}}));
+    }
+}
+
+// A reply that expands past the bound (1 GB of zero bytes in about 1 MB of gzip) and a reply
+// body past it (300 MB, its length not declared) both stop while they are read: the run fails
+// with the reason in the log, the month and its sync row stay as they were, no file is left,
+// and the process holds no more than the bound.
+TEST_F(DownloadTest, RepliesPastTheirBoundFailTheRunWhileRead)
+{
+    Exec(QStringList{"insert into MOV_FOL (ID, CLIENTEID, FUNCIONARIOID, COMPETENCIA, LOCAL, VALOR) "
+                     "values (1, 12, 33, '2024-03-01', '0', '8:00')",
+                     "insert into SINC (TYPE_SINC, LAST_SINC_DATE, LAST_SINC_TIME) values (3202403, '2024-03-01', '08:00:00')"});
+    const auto before = Values();
+    const QStringList files = QDir(GetTempFolder()).entryList(QDir::Files);
+    HttpReply bomb;
+    bomb.Body = GzipOfZeros(1024LL * 1024 * 1024);
+    HttpReply endless;
+    endless.Body = gz("<r>");
+    endless.Padding = 300LL * 1024 * 1024;
+    endless.NoLength = true;
+    const struct {
+        const char *name;
+        HttpReply reply;
+        const char *reason;
+    } cases[] = {{"gzip bomb", bomb, "O conteúdo descompactado excede o limite de 64 MB"},
+                 {"endless body", endless, "A resposta do servidor excede o limite de 64 MB"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        portal_.SetHandler([&c](const HttpRequest &) { return c.reply; });
+        QStringList logged;
+        TOrvLogSingleton::GetInstance()->SetEventSink(
+            [&logged](const QString &, TOrvEventType, const QString &text) { logged << text; });
+        TdmSincronizarApontamento module(option_, Marco(), true);
+        QString failure;
+        const qint64 growth = PeakMemoryGrowth([&] {
+            try {
+                module.Sincronizar();
+            } catch (const Exception &error) {
+                failure = error.Message() + QLatin1Char(' ') + error.Detail();
+            }
+        });
+        TOrvLogSingleton::GetInstance()->SetEventSink({});
+        EXPECT_TRUE((failure + logged.join(QLatin1Char('\n'))).contains(QString::fromUtf8(c.reason)))
+            << qPrintable(failure) << qPrintable(logged.join(QLatin1Char('\n')));
+        // The bound, and the growth of the buffer that reaches it.
+        EXPECT_LT(growth, 2 * TdmSincronizarApontamento::kMaxXml + 32 * 1024 * 1024);
+        EXPECT_EQ(Values(), before);
+        EXPECT_EQ(Rows("select LAST_SINC_DATE, LAST_SINC_TIME from SINC where TYPE_SINC = 3202403"),
+                  (QList<QVariantList>{{QDate(2024, 3, 1), QTime(8, 0)}}));
+        EXPECT_EQ(QDir(GetTempFolder()).entryList(QDir::Files), files);
     }
 }
 

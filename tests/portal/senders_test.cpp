@@ -3,12 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFileInfo>
+
+#include "framework/log/orv_log.h"
+#include "framework/util/orvutils.h"
 
 #include "portal/senders/multipart_body.h"
 #include "portal/senders/portal_reply.h"
 #include "portal_fixture.h"
 #include "startup/update/file_version.h"
+#include "support/memory_peak.h"
 
 namespace tarvix::test {
 namespace {
@@ -335,6 +340,51 @@ TEST_F(SendersTest, FailureVariantsGiveTheirTexts)
             }
         }
     }
+}
+
+// A reply of 300 MB to an upload, with its length declared or not, is cut off at the bound while
+// it is read: the send fails as a failed connection with the reason in the log, nothing of the
+// accepted register is stored, no export file is left and the process never holds the reply.
+TEST_F(SendersTest, AnOverlongReplyFailsTheUploadWithoutBeingHeld)
+{
+    const QString stored = QStringLiteral("select count(*) from PARAMETROS where PARAMETRO starting with 'TVX_HASH'");
+    const QVariant storedBefore = Scalar(stored);
+    const QStringList files = QDir(GetTempFolder()).entryList(QDir::Files);
+    for (const bool declared : {true, false}) {
+        SCOPED_TRACE(declared);
+        portal_.SetScript([this, declared](const FakeRequest &request) {
+            HttpReply reply = portal_.HappyReply(request); // the right counts, then the rest
+            reply.Padding = 300LL * 1024 * 1024;
+            reply.NoLength = !declared;
+            return reply;
+        });
+        QStringList logged;
+        TOrvLogSingleton::GetInstance()->SetEventSink(
+            [&logged](const QString &, TOrvEventType, const QString &text) { logged << text; });
+        TUpload item(TUploadKind::Cadastro);
+        TSendOutcome outcome;
+        const qint64 growth = PeakMemoryGrowth([&] { outcome = Send(item); });
+        TOrvLogSingleton::GetInstance()->SetEventSink({});
+        EXPECT_FALSE(outcome.Enviado);
+        EXPECT_EQ(outcome.Mensagem, QStringLiteral("Erro:conexão"));
+        EXPECT_LT(growth, 40 * 1024 * 1024);
+        EXPECT_TRUE(logged.join(QLatin1Char('\n')).contains(QStringLiteral("excede o limite de 4 MB")))
+            << qPrintable(logged.join(QLatin1Char('\n')));
+        EXPECT_EQ(Scalar(stored), storedBefore);
+        EXPECT_EQ(QDir(GetTempFolder()).entryList(QDir::Files), files);
+    }
+
+    // A reply of exactly the bound is read and judged as any other.
+    portal_.SetScript([this](const FakeRequest &request) {
+        HttpReply reply = portal_.HappyReply(request);
+        reply.Padding = kHttpMaxReplyBytes - reply.Body.size();
+        reply.NoLength = true;
+        return reply;
+    });
+    TUpload item(TUploadKind::Cadastro);
+    const TSendOutcome outcome = Send(item);
+    EXPECT_TRUE(outcome.Enviado) << outcome.Mensagem.toStdString();
+    EXPECT_NE(Scalar(stored), storedBefore);
 }
 
 TEST_F(SendersTest, RefusedConnectionAndWrongAddressFailTheItem)

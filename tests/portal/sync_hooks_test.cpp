@@ -23,6 +23,7 @@ protected:
 TEST_F(SyncHooksTest, SearchSeamAndFirstShowStartTheSignatureRun)
 {
     Store(QStringLiteral("CHAVE_EXP"), portal_.BaseUrl());
+    Store(QStringLiteral("SENHA_EXP"), portal_.Password);
     Exec({QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME) values (10, 'C10', 'Padaria')"),
           QStringLiteral("insert into PROTOCOLO (ID, MESREFERENCIA, ANOREFERENCIA, CLIENTEID) values (500, 3, 2024, 10)")});
     HttpReply hung = FakePortalSync::Gz("UPDATE PROTOCOLO SET ASSINADO = '1' WHERE ID = 500;\n/* <--%FIM%--> */\n");

@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTest>
 
+#include "framework/log/orv_log.h"
+#include "framework/util/orvutils.h"
 #include "portal/sync/dm_sincronizar.h"
 #include "portal/sync/sync_threads.h"
 #include "portal_fixture.h"
 #include "support/fake_portal_sync.h"
+#include "support/memory_peak.h"
 
 namespace tarvix::test {
 namespace {
@@ -279,6 +283,81 @@ TEST_F(SyncTest, AttachmentViewsNeedAddressAndPassword)
     EXPECT_EQ(portal_.RequestCount(), 0);
     EXPECT_EQ(SincRows(2), 0);
     EXPECT_EQ(posted_.size(), 4); // start and end for both windows
+}
+
+// What a run leaves in the process's temporary folder.
+QStringList TempFiles() { return QDir(GetTempFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System); }
+
+// A reply of about 1 MB of gzip that expands to 1 GB is refused while it expands: the run fails
+// with its reason in the log, no file of the run is left, nothing but the start stamp is
+// written, and the process never holds the expansion.
+TEST_F(SyncTest, AScriptPastItsBoundIsRefusedWhileItExpands)
+{
+    AddProtocolFixture();
+    sync_.SetProtocolReply(HttpReply{200, "application/x-gzip", GzipOfZeros(1024LL * 1024 * 1024)});
+    const auto before = Protocol500();
+    const QStringList files = TempFiles();
+    QStringList logged;
+    TOrvLogSingleton::GetInstance()->SetEventSink(
+        [&logged](const QString &, TOrvEventType, const QString &text) { logged << text; });
+    auto module = Make<TdmSincronizarProtocolo>();
+    const qint64 growth = PeakMemoryGrowth([&] { EXPECT_THROW(module->Sincronizar(), std::exception); });
+    TOrvLogSingleton::GetInstance()->SetEventSink({});
+
+    EXPECT_LT(growth, 40 * 1024 * 1024);
+    EXPECT_EQ(Protocol500(), before);
+    EXPECT_EQ(SincRows(1), 1);
+    EXPECT_EQ(TempFiles(), files);
+    EXPECT_TRUE(logged.join(QLatin1Char('\n')).contains(QStringLiteral("excede o limite de 64 MB")))
+        << qPrintable(logged.join(QLatin1Char('\n')));
+}
+
+// The bound is the script's own size: a script of exactly that size is applied, one byte more
+// is refused and changes nothing.
+TEST_F(SyncTest, AScriptWithinItsBoundIsApplied)
+{
+    AddProtocolFixture();
+    sync_.SetProtocolScript(kSignScript);
+    const struct {
+        qint64 bound;
+        bool applied;
+    } cases[] = {{kSignScript.size() - 1, false}, {kSignScript.size(), true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bound);
+        TSyncSettings settings = SyncSettings();
+        settings.MaxScriptBytes = c.bound;
+        TdmSincronizarProtocolo module(settings);
+        module.Forcar = true;
+        module.PostMessage = [](const QString &, int, qintptr) {};
+        if (c.applied)
+            EXPECT_NO_THROW(module.Sincronizar());
+        else
+            EXPECT_THROW(module.Sincronizar(), std::exception);
+        EXPECT_EQ(Protocol500()[0][0].toString(), c.applied ? QStringLiteral("1") : QString());
+    }
+}
+
+// Without a portal address and password neither synchronisation asks anything or stamps SINC.
+TEST_F(SyncTest, ProtocolSignaturesNeedAddressAndPassword)
+{
+    AddProtocolFixture();
+    sync_.SetProtocolScript(kSignScript);
+    for (const bool withAddress : {false, true}) {
+        TSyncSettings settings = SyncSettings();
+        if (withAddress)
+            settings.Option.Exportacao.SENHA_EXP.clear();
+        else
+            settings.Option.Exportacao.CHAVE_EXP.clear();
+        TdmSincronizarProtocolo module(settings);
+        module.Forcar = true;
+        module.PostMessage = [this](const QString &window, int msg, qintptr wParam) {
+            posted_.append({window, msg, wParam});
+        };
+        EXPECT_NO_THROW(module.Sincronizar());
+    }
+    EXPECT_EQ(portal_.RequestCount(), 0);
+    EXPECT_EQ(SincRows(1), 0);
+    EXPECT_TRUE(Protocol500()[0][0].isNull());
 }
 
 TEST_F(SyncTest, OneThreadPerKindAtATime)

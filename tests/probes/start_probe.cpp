@@ -1,9 +1,11 @@
 // A headless piece of the start-up that the start-up tests run in a process of their own, to
 // interrupt it as a user or the system would:
-//   start_probe build <program folder> [<step> <occurrence>]
+//   start_probe build <program folder> [<step> <occurrence> [pausa]]
 //     prepares the default database beside the program as a start does; with a step
-//     ("criado", "script", "pronto") the process kills itself with SIGKILL at that occurrence.
-//     Prints "completo" when the database ends complete.
+//     ("criado", "script", "pronto") the process kills itself with SIGKILL at that occurrence,
+//     or with "pausa" prints "pausa <step>" there and goes on once a line comes on its input.
+//     Prints "passo <step>" for every step of a build and "completo" when the database ends
+//     complete.
 //     With TARVIX_PROBE_DATABASE set to a server name ("host/port:path"), it creates that
 //     database instead, as the creation dialog does, logging in with the administrator password
 //     of TARVIX_PROBE_ADMIN_PASSWORD.
@@ -47,10 +49,18 @@ int Build(const QStringList &args)
     RegisterDBVersionClass<TOrvDBVersionTarvix>();
     const QString step = args.value(3);
     const int occurrence = args.value(4).toInt();
+    const bool pause = args.value(5) == QLatin1String("pausa");
     int seen = 0;
     SetDatabaseBuildObserver([&](const QString &current) {
-        if (current == step && ++seen == occurrence)
+        Say(qPrintable(QStringLiteral("passo ") + current));
+        if (current != step || ++seen != occurrence)
+            return;
+        if (!pause)
             std::raise(SIGKILL);
+        Say(qPrintable(QStringLiteral("pausa ") + current));
+        char line[16];
+        if (!std::fgets(line, sizeof line, stdin))
+            return;
     });
     const QString serverName = qEnvironmentVariable("TARVIX_PROBE_DATABASE");
     const QString name = serverName.isEmpty() ? TOrvConfigBases::DefaultDatabaseName() : serverName;

@@ -19,6 +19,32 @@ QByteArray GzipBytes(const QByteArray &data)
     return out;
 }
 
+QByteArray GzipOfZeros(qint64 expanded)
+{
+    constexpr qint64 kMember = 16 * 1024 * 1024;
+    const QByteArray zeros(1024 * 1024, '\0');
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
+    QByteArray member;
+    QByteArray out(64 * 1024, '\0');
+    for (qint64 fed = 0; fed < kMember; fed += zeros.size()) {
+        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(zeros.constData()));
+        stream.avail_in = uInt(zeros.size());
+        const int flush = fed + zeros.size() >= kMember ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            stream.next_out = reinterpret_cast<Bytef *>(out.data());
+            stream.avail_out = uInt(out.size());
+            deflate(&stream, flush);
+            member.append(out.constData(), out.size() - qsizetype(stream.avail_out));
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    QByteArray bomb;
+    for (qint64 done = 0; done < expanded; done += kMember)
+        bomb += member;
+    return bomb;
+}
+
 QByteArray ServerInfoXml(int contrato, qint64 size, int bounces, const QString &cancelados, const QString &suspeitos)
 {
     return QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><info><servidor><contrato>%1</contrato>"

@@ -16,6 +16,9 @@ namespace tarvix::test {
 
 // The bytes as a gzip file.
 QByteArray GzipBytes(const QByteArray &data);
+// A small gzip stream (members of 16 MB of zero bytes, about 16 KB each) that expands to
+// `expanded` bytes, rounded up to whole members: a reply that would fill the memory or the disk.
+QByteArray GzipOfZeros(qint64 expanded);
 
 // The server information document with one child of the root.
 QByteArray ServerInfoXml(int contrato, qint64 size, int bounces = 0, const QString &cancelados = {},

@@ -205,10 +205,19 @@ void LocalHttpServer::ServeConnection(int fd)
         }
     }
     if (!reply.Close) {
+        const QByteArray length =
+            reply.NoLength ? QByteArray()
+                           : "\r\nContent-Length: " + QByteArray::number(reply.Body.size() + reply.Padding);
         const QByteArray answer = "HTTP/1.1 " + QByteArray::number(reply.Status) + " X\r\nContent-Type: " +
-                                  reply.ContentType + "\r\nContent-Length: " + QByteArray::number(reply.Body.size()) +
-                                  "\r\nConnection: close\r\n\r\n" + reply.Body;
-        ::send(fd, answer.constData(), size_t(answer.size()), MSG_NOSIGNAL);
+                                  reply.ContentType + length + "\r\nConnection: close\r\n\r\n" + reply.Body;
+        bool sent = ::send(fd, answer.constData(), size_t(answer.size()), MSG_NOSIGNAL) == ssize_t(answer.size());
+        const QByteArray piece(64 * 1024, 'x');
+        for (qint64 left = reply.Padding; sent && left > 0 && !stop_;) {
+            const qint64 n = qMin<qint64>(left, piece.size());
+            const ssize_t done = ::send(fd, piece.constData(), size_t(n), MSG_NOSIGNAL);
+            sent = done > 0; // the client hung up
+            left -= done > 0 ? done : 0;
+        }
     }
     ::close(fd);
 }

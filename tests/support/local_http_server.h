@@ -33,6 +33,9 @@ struct HttpReply {
     QByteArray Body;
     bool Hang = false;     // answer nothing until released (or the client gives up)
     bool Close = false;    // close the connection without any answer
+    qint64 Padding = 0;    // bytes of 'x' after Body, sent in pieces (a long body that the
+                           // server never holds whole)
+    bool NoLength = false; // no Content-Length: the body ends when the connection closes
 };
 
 class LocalHttpServer {

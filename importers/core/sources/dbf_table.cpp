@@ -230,8 +230,10 @@ void TDbfTable::ReadHeader()
         offset += column.length;
         columns_.push_back(column);
     }
-    if (at >= header.size() || columns_.empty())
-        Damaged(QStringLiteral("lista de campos sem fim"));
+    // The field list ends with 0x0D inside the header. Without it the header was cut short,
+    // as when its length passed 65,535 bytes and wrapped: the rows would be read misaligned.
+    if (at >= header.size() || header[at] != '\x0D' || columns_.empty())
+        Damaged(QStringLiteral("lista de campos sem a marca de fim; o cabeçalho pode ter mais de 65.535 bytes"));
     if (offset > recordLength_)
         Damaged(QStringLiteral("os campos não cabem no registro"));
     const quint64 needed = quint64(headerLength_) + quint64(recordCount_) * recordLength_;

@@ -262,6 +262,24 @@ TEST_F(RestrictedRun, ScriptsWithARefusedStatementRunNothingAndEveryRefusalIsRep
         << qPrintable(Logged());
 }
 
+// A script of many refused statements logs the first few of them and a count of the rest,
+// while the run still lists every one.
+TEST_F(RestrictedRun, ManyRefusalsLogTheFirstFewAndACount)
+{
+    QString script = QStringLiteral("update ANEXO set QTD = 5 where ID = 1;\n");
+    for (int i = 0; i < 1000; ++i)
+        script += QStringLiteral("update CLIENTE set NOME = 'n%1' where ID = 1;\n").arg(i);
+    RunFailing(script);
+    EXPECT_EQ(runner.Refusals().size(), 1000);
+    const QString text = Logged();
+    EXPECT_EQ(text.count(QStringLiteral("Comando recusado")), TCmIBSQLObj::kLoggedRefusals) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("'n%1'").arg(TCmIBSQLObj::kLoggedRefusals - 1))) << qPrintable(text);
+    EXPECT_FALSE(text.contains(QStringLiteral("'n%1'").arg(TCmIBSQLObj::kLoggedRefusals)));
+    EXPECT_TRUE(text.contains(QStringLiteral("Mais %1 comando(s) recusado(s)").arg(1000 - TCmIBSQLObj::kLoggedRefusals)))
+        << qPrintable(text);
+    EXPECT_EQ(Quantities(), QStringLiteral("0|0"));
+}
+
 TEST_F(RestrictedRun, AllowedFormsRunWithBoundValuesAndHeaderLinesChangeNothing)
 {
     Run(QStringLiteral("SET NAMES WIN1252;\nSET SQL DIALECT 3;\nSET AUTODDL OFF;\n"

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -213,6 +215,57 @@ TEST_F(AttachmentStoreTest, ExportStaysInsideTheFolder)
     store_->ExportClientAttachments(10, taxesOnly, false, true);
     EXPECT_TRUE(QFile::exists(taxesOnly + QStringLiteral("/Exportar/__/Impostos/2024-03/DARF_03.pdf")));
     EXPECT_FALSE(QFile::exists(taxesOnly + QStringLiteral("/Exportar/__/Arquivos")));
+}
+
+// A stored name longer than the file system allows (200 × "ç", 400 bytes) is cut short keeping
+// its extension, and a second one of the same name gets a name of its own; a file that cannot
+// be written (its place is taken by a folder) is listed at the end while every other file,
+// before and after it, is written.
+TEST_F(AttachmentStoreTest, ExportShortensOverlongNamesAndListsWhatItCouldNotWrite)
+{
+    const QByteArray first = SampleBytes(300, 11), second = SampleBytes(310, 12), blocked = SampleBytes(20, 13),
+                     last = SampleBytes(40, 14);
+    const TInfoAnexo a = Store(WriteFile(QStringLiteral("longo1.pdf"), first), false);
+    const TInfoAnexo b = Store(WriteFile(QStringLiteral("longo2.pdf"), second), false);
+    const TInfoAnexo c = Store(WriteFile(QStringLiteral("bloqueado.pdf"), blocked), false);
+    const TInfoAnexo d = Store(WriteFile(QStringLiteral("ultimo.pdf"), last), false);
+    const QString longName = QString(200, QChar(0x00E7));
+    Exec({QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME) values (10, 'C10', 'Padaria')"),
+          QStringLiteral("update ANEXO set FILENAME = '%1', EXTENSION = 'pdf' where ID in (%2, %3)")
+              .arg(longName)
+              .arg(a.ID)
+              .arg(b.ID),
+          QStringLiteral("update ANEXO set FILENAME = 'bloqueado', EXTENSION = 'pdf' where ID = %1").arg(c.ID),
+          QStringLiteral("update ANEXO set FILENAME = 'ultimo', EXTENSION = 'pdf' where ID = %1").arg(d.ID)});
+    int id = 1;
+    for (const TInfoAnexo &info : {a, c, b, d})
+        Exec(QStringLiteral("insert into ARQUIVO (ID, ANEXOID, CLIENTEID) values (%1, %2, 10)").arg(id++).arg(info.ID));
+    const QString root = dir_.File(QStringLiteral("destino"));
+    const QString folder = root + QStringLiteral("/Exportar/C10/Arquivos");
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/bloqueado.pdf")));
+
+    const QStringList failed = store_->ExportClientAttachments(10, root, true, false);
+
+    ASSERT_EQ(failed.size(), 1) << qPrintable(failed.join(QLatin1Char('\n')));
+    EXPECT_TRUE(failed.first().startsWith(QStringLiteral("Exportar/C10/Arquivos/bloqueado.pdf")))
+        << qPrintable(failed.first());
+    const QStringList written = QDir(folder).entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(written.size(), 3) << qPrintable(written.join(QLatin1Char('\n')));
+    const auto read = [&](const QString &name) {
+        QFile file(QDir(folder).filePath(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    EXPECT_EQ(read(QStringLiteral("ultimo.pdf")), last);
+    QStringList shortened = written.filter(QChar(0x00E7));
+    ASSERT_EQ(shortened.size(), 2);
+    std::sort(shortened.begin(), shortened.end(), [](const QString &x, const QString &y) { return x.size() > y.size(); });
+    for (const QString &name : shortened) {
+        EXPECT_TRUE(name.endsWith(QStringLiteral(".pdf"))) << qPrintable(name);
+        EXPECT_LE(QFile::encodeName(name).size(), 255) << qPrintable(name);
+    }
+    EXPECT_TRUE(shortened.at(0).endsWith(QStringLiteral(" (2).pdf"))) << qPrintable(shortened.at(0));
+    EXPECT_EQ(read(shortened.at(1)), first);
+    EXPECT_EQ(read(shortened.at(0)), second);
 }
 
 } // namespace tarvix::test

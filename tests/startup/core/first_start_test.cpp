@@ -4,6 +4,7 @@
 // over one that exists is finished, or refused when it is complete or not ours.
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -93,6 +94,73 @@ TEST_F(FirstStartTest, AStartKilledAtAnyStepLeavesNoDatabaseAndTheNextOneEndsCom
     EXPECT_TRUE(again.out.contains(QStringLiteral("completo"))) << qPrintable(again.out);
     EXPECT_EQ(SetAside().size(), 1);
     EXPECT_FALSE(QFileInfo::exists(DefaultName() + QStringLiteral(".novo")));
+}
+
+// Two first starts at the same moment in an empty program folder: while the first builds, the
+// second waits for it and then opens the database the first built.
+TEST_F(FirstStartTest, TwoFirstStartsAtOnceBothOpenTheOneDatabase)
+{
+    const auto readUntil = [](QProcess &probe, QString &out, const QString &text) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!out.contains(text) && probe.state() != QProcess::NotRunning && clock.elapsed() < 300000) {
+            probe.waitForReadyRead(1000);
+            out += QString::fromUtf8(probe.readAll());
+        }
+        out += QString::fromUtf8(probe.readAll());
+        return out.contains(text);
+    };
+    QProcess first, second;
+    first.setProcessChannelMode(QProcess::MergedChannels);
+    second.setProcessChannelMode(QProcess::MergedChannels);
+    QString firstOut, secondOut;
+    first.start(QStringLiteral(TARVIX_START_PROBE),
+                {QStringLiteral("build"), dir_.Path(), QStringLiteral("criado"), QStringLiteral("1"),
+                 QStringLiteral("pausa")});
+    ASSERT_TRUE(readUntil(first, firstOut, QStringLiteral("pausa criado"))) << qPrintable(firstOut);
+    second.start(QStringLiteral(TARVIX_START_PROBE), {QStringLiteral("build"), dir_.Path()});
+    // The second one says it waits (or, if nothing holds it back, runs to its end).
+    readUntil(second, secondOut, QStringLiteral("passo aguardando"));
+    first.write("\n");
+    first.closeWriteChannel();
+    ASSERT_TRUE(first.waitForFinished(300000));
+    ASSERT_TRUE(second.waitForFinished(300000));
+    firstOut += QString::fromUtf8(first.readAll());
+    secondOut += QString::fromUtf8(second.readAll());
+    EXPECT_EQ(first.exitCode(), 0) << qPrintable(firstOut);
+    EXPECT_EQ(second.exitCode(), 0) << qPrintable(secondOut);
+    EXPECT_TRUE(firstOut.contains(QStringLiteral("completo"))) << qPrintable(firstOut);
+    EXPECT_TRUE(secondOut.contains(QStringLiteral("completo"))) << qPrintable(secondOut);
+    EXPECT_TRUE(secondOut.contains(QStringLiteral("passo aguardando"))) << qPrintable(secondOut);
+    EXPECT_FALSE(secondOut.contains(QStringLiteral("passo criado"))) << "the second start built nothing";
+    EXPECT_EQ(ProbeDatabase(DefaultName()).Condition, TDatabaseCondition::Complete);
+    EXPECT_FALSE(QFileInfo::exists(DefaultName() + QStringLiteral(".novo")));
+    EXPECT_FALSE(QFileInfo::exists(DefaultName() + QStringLiteral(".lock")));
+}
+
+// A second program on an embedded database that another program holds open is told so, not
+// sent to check the file's rights.
+TEST_F(FirstStartTest, ADatabaseOpenInAnotherProgramIsSaidToBeSo)
+{
+    const QString database = OfficeDatabase::CopyTo(dir_.Path());
+    QProcess holder;
+    holder.setProcessChannelMode(QProcess::MergedChannels);
+    holder.start(QStringLiteral(TARVIX_START_PROBE), {QStringLiteral("signal"), database});
+    QString out;
+    QElapsedTimer clock;
+    clock.start();
+    while (!out.contains(QStringLiteral("pronto")) && holder.state() != QProcess::NotRunning &&
+           clock.elapsed() < 120000) {
+        holder.waitForReadyRead(1000);
+        out += QString::fromUtf8(holder.readAll());
+    }
+    ASSERT_TRUE(out.contains(QStringLiteral("pronto"))) << qPrintable(out);
+    const QString text = DescribeConnectionFailure(database);
+    holder.terminate();
+    ASSERT_TRUE(holder.waitForFinished(120000));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("O banco de dados \"%1\" já está aberto por outro programa.").arg(database)))
+        << qPrintable(text);
+    EXPECT_FALSE(text.contains(QStringLiteral("permissões"))) << qPrintable(text);
 }
 
 TEST_F(FirstStartTest, AnUnreadableDefaultFileIsSetAsideAndRebuilt)

@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,34 @@ TEST_F(LoginTest, FirstPasswordIsRegisteredAndLogsTheAdministratorIn)
     EXPECT_FALSE(ctx->UserModules().contains(QStringLiteral("3")));
     EXPECT_TRUE(ctx->UserModules().contains(QStringLiteral("8")));
     EXPECT_EQ(ReadRememberedUser().User, QStringLiteral("ADMIN"));
+}
+
+// The first-password dialog opens with the focus in "Senha": the user types the password, Tab,
+// the confirmation and Enter, and is logged in with that password.
+TEST_F(LoginTest, FirstPasswordIsTypedStraightIntoSenha)
+{
+    QString focusAtOpen = QStringLiteral("(nenhum)");
+    const bool ok = RunDialog([&](TForm *form) {
+        if (auto *login = qobject_cast<TClsLogin *>(form)) {
+            login->edtUser->setText(QStringLiteral("ADMIN"));
+            login->btnLoginClick();
+        } else if (auto *confirm = qobject_cast<TClsLoginConfirmUser *>(form)) {
+            if (!confirm->focusWidget()) {
+                confirm->SetModalResult(mrCancel);
+                return;
+            }
+            focusAtOpen = confirm->focusWidget()->objectName();
+            QTest::keyClicks(confirm->focusWidget(), QStringLiteral("Senha123"));
+            QTest::keyClick(confirm->focusWidget(), Qt::Key_Tab);
+            QTest::keyClicks(confirm->focusWidget(), QStringLiteral("Senha123"));
+            QTest::keyClick(confirm->focusWidget(), Qt::Key_Return);
+            EXPECT_EQ(confirm->edtConfirm->text(), QStringLiteral("Senha123"));
+        }
+    });
+    EXPECT_EQ(focusAtOpen, QStringLiteral("edtPassword"));
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(Scalar(QStringLiteral("select SENHA from USUARIO where ID = 1")).toString(),
+              PasswordDigest(QStringLiteral("Senha123")));
 }
 
 TEST_F(LoginTest, ThreeWrongPasswordsEndTheLogin)
