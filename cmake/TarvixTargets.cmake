@@ -57,6 +57,7 @@ function(tarvix_test_program name dir)
   if(ARG_FIREBIRD_SERVER)
     gtest_discover_tests(${name}
       DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 120
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
       TEST_PREFIX "${name}."
       TEST_FILTER "-FirebirdServer*")
@@ -66,6 +67,7 @@ function(tarvix_test_program name dir)
   else()
     gtest_discover_tests(${name}
       DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 120
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
       TEST_PREFIX "${name}.")
   endif()

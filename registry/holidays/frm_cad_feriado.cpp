@@ -188,6 +188,11 @@ TfrmCadFeriado::TfrmCadFeriado(QWidget *owner) : TClsAreaDBGridForm(owner)
     connect(edtTipo, &QLineEdit::textChanged, this, [this] { edtTipoChange(); });
 }
 
+TfrmCadFeriado::~TfrmCadFeriado()
+{
+    disconnect(edtTipo, nullptr, this, nullptr);
+}
+
 void TfrmCadFeriado::FormCreate()
 {
     SetCaptions(QStringLiteral("Feriado"), QStringLiteral("Feriados"), gnMale);

@@ -39,6 +39,9 @@ class TfrmCadFeriado : public TClsAreaDBGridForm {
     Q_OBJECT
 public:
     explicit TfrmCadFeriado(QWidget *owner = nullptr);
+    // The base window's destructor ends the transaction, which clears the edits: the type
+    // edit's handler must not reach this window's part, already gone by then.
+    ~TfrmCadFeriado() override;
 
     TCmTavinDate *edtData = nullptr;
     TCmTavinEdit *edtDescricao = nullptr;

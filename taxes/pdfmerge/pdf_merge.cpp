@@ -81,7 +81,9 @@ bool MergePdf(const QStringList &files, const QString &target, QString *error)
                             QStringLiteral(".parcial");
     QFile::remove(partial);
     try {
-        QPDFWriter writer(out, QFile::encodeName(partial).constData());
+        // The writer keeps the name's pointer until write(): the bytes must outlive it.
+        const QByteArray partialName = QFile::encodeName(partial);
+        QPDFWriter writer(out, partialName.constData());
         writer.write();
     } catch (const std::exception &e) {
         QFile::remove(partial);
