@@ -54,11 +54,9 @@ int TClienteAuditado::Grava(const QList<QPair<QString, QString>> &valores)
         if (value.isEmpty() && !VazioComoNulo && Tipo(name) == ftString)
             vazias << name;
     }
-    TCmIBSQL sql;
-    sql.SetDatabase(database_);
-    sql.SetTransaction(transaction_);
-    sql.SetSQL(QStringLiteral("select ID, %1 from CLIENTE where CODIGO = :CODIGO order by ID")
-                   .arg(colunas_.join(QStringLiteral(", "))));
+    // By the unique index CLIENTE_01 (CODIGO): one row at most.
+    TCmIBSQL &sql = Comando(0, QStringLiteral("select ID, %1 from CLIENTE where CODIGO = :CODIGO")
+                                   .arg(colunas_.join(QStringLiteral(", "))));
     sql.ParamByName(QStringLiteral("CODIGO")).SetAsString(codigo);
     sql.ExecQuery();
     const bool found = !sql.Eof();
@@ -74,9 +72,10 @@ int TClienteAuditado::Grava(const QList<QPair<QString, QString>> &valores)
         row_->Edit();
     } else {
         sql.Close();
-        sql.SetSQL(QStringLiteral("select gen_id(GEN_CLIENTE_ID, 1) from RDB$DATABASE"));
-        sql.ExecQuery();
-        id = sql.Fields(0).AsInteger();
+        TCmIBSQL &novo = Comando(1, QStringLiteral("select gen_id(GEN_CLIENTE_ID, 1) from RDB$DATABASE"));
+        novo.ExecQuery();
+        id = novo.Fields(0).AsInteger();
+        novo.Close();
     }
     sql.Close();
     for (const auto &[name, value] : valores) {
@@ -109,13 +108,14 @@ int TClienteAuditado::Grava(const QList<QPair<QString, QString>> &valores)
         inserted << QStringLiteral("IMPORTAR_DADOS");
         markers << QStringLiteral("'1'");
     }
-    sql.SetSQL(found ? QStringLiteral("update CLIENTE set %1 where ID = :ID").arg(assignments.join(QStringLiteral(", ")))
-                     : QStringLiteral("insert into CLIENTE (ID, %1) values (:ID, %2)")
-                           .arg(inserted.join(QStringLiteral(", ")), markers.join(QStringLiteral(", "))));
-    sql.ParamByName(QStringLiteral("ID")).SetAsInteger(id);
+    TCmIBSQL &escrita = Comando(
+        found ? 2 : 3, found ? QStringLiteral("update CLIENTE set %1 where ID = :ID").arg(assignments.join(QStringLiteral(", ")))
+                           : QStringLiteral("insert into CLIENTE (ID, %1) values (:ID, %2)")
+                                 .arg(inserted.join(QStringLiteral(", ")), markers.join(QStringLiteral(", "))));
+    escrita.ParamByName(QStringLiteral("ID")).SetAsInteger(id);
     for (const QString &name : colunas_) {
         TField *f = row_->FieldByName(name);
-        TParam &p = sql.ParamByName(name);
+        TParam &p = escrita.ParamByName(name);
         if (f->IsNull() && vazias.contains(name))
             p.SetAsString(QString(QLatin1String("")));
         else if (f->IsNull())
@@ -127,9 +127,23 @@ int TClienteAuditado::Grava(const QList<QPair<QString, QString>> &valores)
         else
             p.SetAsString(f->AsString());
     }
-    sql.ExecQuery();
-    sql.Close();
+    escrita.ExecQuery();
+    escrita.Close();
     return id;
+}
+
+TCmIBSQL &TClienteAuditado::Comando(int qual, const QString &texto)
+{
+    std::unique_ptr<TCmIBSQL> &sql = comandos_[size_t(qual)];
+    if (!sql) {
+        sql = std::make_unique<TCmIBSQL>();
+        sql->SetDatabase(database_);
+        sql->SetTransaction(transaction_);
+    }
+    // the same text stays prepared from one client to the next
+    if (sql->SQLText() != texto)
+        sql->SetSQL(texto);
+    return *sql;
 }
 
 } // namespace tarvix

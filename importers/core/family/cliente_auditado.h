@@ -9,6 +9,7 @@
 //     TClienteAuditado gravador(Database(), Transacao(), {"CODIGO", "NOME", "TIPOPESSOA", ...});
 //     gravador.Grava({{"CODIGO", codigo}, {"NOME", nome}, {"TIPOPESSOA", "2"}, ...});
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -19,6 +20,7 @@
 
 namespace tarvix {
 
+class TCmIBSQL;
 class TOrvIBDatabase;
 class TOrvIBTransaction;
 class TOrvMemoryData;
@@ -46,11 +48,16 @@ public:
     int Grava(const QList<QPair<QString, QString>> &valores);
 
 private:
+    // The run's statements (look-up, new ID, update, insert), each prepared once for as long as
+    // its text stays the same.
+    TCmIBSQL &Comando(int qual, const QString &texto);
+
     TOrvIBDatabase *database_;
     TOrvIBTransaction *transaction_;
     QStringList colunas_;
     QString formulario_;
     std::unique_ptr<TOrvMemoryData> row_; // the row as it was and as it becomes
+    std::array<std::unique_ptr<TCmIBSQL>, 4> comandos_;
 };
 
 } // namespace tarvix
