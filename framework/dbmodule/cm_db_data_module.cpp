@@ -65,7 +65,9 @@ void SetUpTransaction(TOrvIBTransaction *tr, TOrvIBDatabase *db)
 void PointStatement(TCmIBSQL *sql, TOrvIBDatabase *db, TOrvIBTransaction *tr)
 {
     sql->Close();
-    if (sql->Database() != db || sql->Transaction() != tr)
+    // A statement handle belongs to its attachment, not to a transaction: it stays prepared when
+    // only the transaction changes (the log insert of a run's every row).
+    if (sql->Database() != db)
         sql->Unprepare();
     sql->SetDatabase(db);
     sql->SetTransaction(tr);

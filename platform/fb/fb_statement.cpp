@@ -875,6 +875,16 @@ FbStatementType FbStatement::StatementType() const
     return d_->prepared ? d_->type : FbStatementType::Unknown;
 }
 
+QString FbStatement::Plan() const
+{
+    if (!d_->prepared || !d_->statement)
+        return {};
+    fb::Status status;
+    const char *plan = d_->statement->getPlan(status.Get(), false);
+    status.Check(d_->sql);
+    return plan ? d_->att().DecodeText(plan, qsizetype(std::strlen(plan))).trimmed() : QString();
+}
+
 void FbStatement::Execute()
 {
     d_->requireActive();

@@ -79,6 +79,10 @@ public:
     bool Prepared() const;
     QString Sql() const;
     FbStatementType StatementType() const;
+    // The engine's access plan of the prepared statement, as the plan information item gives
+    // it ("PLAN (T INDEX (IDX))", "PLAN SORT (T NATURAL)", ...); empty when not prepared or
+    // when the statement has none.
+    QString Plan() const;
 
     // Runs the statement in its transaction, which must be active. A select opens its cursor;
     // an EXECUTE PROCEDURE with outputs makes its single row available to one Fetch.

@@ -60,24 +60,41 @@ QDate TdmProtocolo::DataServidor(FbTransaction &transaction)
     return today;
 }
 
-void TdmProtocolo::generateOne(TProtocoloItem &item, TOrvIBTransaction *transaction)
+// The statements of a generation run, prepared once for all its e-Protocols.
+struct TdmProtocolo::Statements {
+    explicit Statements(FbTransaction &tr) : next(&tr), insert(&tr), take(&tr), user(&tr)
+    {
+        // The new number and the server's date of each e-Protocol (the date is read per
+        // e-Protocol: a run may cross midnight).
+        next.Prepare(QStringLiteral("select GEN_ID( GEN_PROTOCOLO_ID, 1 ) as NEW_ID, current_date as NOW "
+                                    "from RDB$DATABASE"));
+        insert.Prepare(QStringLiteral(
+            "insert into PROTOCOLO (ID, IDMD5, MESREFERENCIA, ANOREFERENCIA, TIPO, EMISSAO, USUARIOID, CLIENTEID, "
+            "TUDO) values (:ID, :IDMD5, :MES, :ANO, 1, :EMISSAO, :USUARIOID, :CLIENTEID, 'N')"));
+        // Only free, authorised taxes of the client join: a row that another workstation put in
+        // a protocol meanwhile stops the run instead of moving to this one.
+        take.Prepare(QStringLiteral("update IMPOSTO_DISPONIVEL set PROTOCOLOID = :PROTOCOLOID where ID = :ID and "
+                                    "CLIENTEID = :CLIENTEID and AUTORIZADO = '1' and coalesce(PROTOCOLOID, 0) = 0"));
+        user.Prepare(QStringLiteral("insert into PROTOCOLO_USUARIO (CLIENTEID, PROTOCOLOID, TARVIX_USUARIOID, "
+                                    "ANOREFERENCIA, MESREFERENCIA) values (:CLIENTEID, :PROTOCOLOID, "
+                                    ":TARVIX_USUARIOID, :ANO, :MES)"));
+    }
+    FbStatement next, insert, take, user;
+};
+
+void TdmProtocolo::generateOne(TProtocoloItem &item, TOrvIBTransaction *transaction, Statements &s)
 {
-    FbTransaction &tr = transaction->Handle();
-    TCmSQLGlobals *user = ClsDBDataModule ? ClsDBDataModule->CmSQLGlobals() : nullptr;
-    const int usuarioId = user ? user->UsuarioID() : 0;
-    const QString login = user ? user->Usuario() : QString();
+    TCmSQLGlobals *globals = ClsDBDataModule ? ClsDBDataModule->CmSQLGlobals() : nullptr;
+    const int usuarioId = globals ? globals->UsuarioID() : 0;
+    const QString login = globals ? globals->Usuario() : QString();
 
-    FbStatement st(&tr);
-    st.Prepare(QStringLiteral("select GEN_ID( GEN_PROTOCOLO_ID, 1 ) as NEW_ID from RDB$DATABASE"));
-    st.Execute();
-    st.Fetch();
-    item.ProtocoloID = int(st.AsInt64(0));
-    st.Close();
-    item.Emissao = DataServidor(tr);
+    s.next.Execute();
+    s.next.Fetch();
+    item.ProtocoloID = int(s.next.AsInt64(0));
+    item.Emissao = s.next.AsDate(1);
+    s.next.Close();
 
-    st.Prepare(QStringLiteral(
-        "insert into PROTOCOLO (ID, IDMD5, MESREFERENCIA, ANOREFERENCIA, TIPO, EMISSAO, USUARIOID, CLIENTEID, TUDO) "
-        "values (:ID, :IDMD5, :MES, :ANO, 1, :EMISSAO, :USUARIOID, :CLIENTEID, 'N')"));
+    FbStatement &st = s.insert;
     st.SetInt64(QStringLiteral("ID"), item.ProtocoloID);
     st.SetString(QStringLiteral("IDMD5"), ProtocoloIDMD5(item.ProtocoloID, item.ClienteID, item.Emissao, login));
     st.SetInt64(QStringLiteral("MES"), item.Mes);
@@ -87,33 +104,27 @@ void TdmProtocolo::generateOne(TProtocoloItem &item, TOrvIBTransaction *transact
     st.SetInt64(QStringLiteral("CLIENTEID"), item.ClienteID);
     st.Execute();
 
-    // Only free, authorised taxes of the client join: a row that another workstation put in a
-    // protocol meanwhile stops the run instead of moving to this one.
-    st.Prepare(QStringLiteral("update IMPOSTO_DISPONIVEL set PROTOCOLOID = :PROTOCOLOID where ID = :ID and "
-                              "CLIENTEID = :CLIENTEID and AUTORIZADO = '1' and coalesce(PROTOCOLOID, 0) = 0"));
     for (const TImpostoItem &tax : item.Impostos) {
-        st.SetInt64(QStringLiteral("PROTOCOLOID"), item.ProtocoloID);
-        st.SetInt64(QStringLiteral("ID"), tax.ImpostoDisponivelID);
-        st.SetInt64(QStringLiteral("CLIENTEID"), item.ClienteID);
-        st.Execute();
-        if (st.RowsAffected() != 1)
+        s.take.SetInt64(QStringLiteral("PROTOCOLOID"), item.ProtocoloID);
+        s.take.SetInt64(QStringLiteral("ID"), tax.ImpostoDisponivelID);
+        s.take.SetInt64(QStringLiteral("CLIENTEID"), item.ClienteID);
+        s.take.Execute();
+        if (s.take.RowsAffected() != 1)
             throw Exception(QStringLiteral("O imposto %1 de %2 não está mais autorizado ou já pertence a outro "
                                            "e-Protocolo.")
                                 .arg(tax.ImpostoDisponivelID)
                                 .arg(item.Titulo));
     }
 
-    st.Prepare(QStringLiteral("insert into PROTOCOLO_USUARIO (CLIENTEID, PROTOCOLOID, TARVIX_USUARIOID, ANOREFERENCIA, "
-                              "MESREFERENCIA) values (:CLIENTEID, :PROTOCOLOID, :TARVIX_USUARIOID, :ANO, :MES)"));
     for (int usuario : item.Usuarios) {
         if (usuario <= 0)
             continue;
-        st.SetInt64(QStringLiteral("CLIENTEID"), item.ClienteID);
-        st.SetInt64(QStringLiteral("PROTOCOLOID"), item.ProtocoloID);
-        st.SetInt64(QStringLiteral("TARVIX_USUARIOID"), usuario);
-        st.SetInt64(QStringLiteral("ANO"), item.Ano);
-        st.SetInt64(QStringLiteral("MES"), item.Mes);
-        st.Execute();
+        s.user.SetInt64(QStringLiteral("CLIENTEID"), item.ClienteID);
+        s.user.SetInt64(QStringLiteral("PROTOCOLOID"), item.ProtocoloID);
+        s.user.SetInt64(QStringLiteral("TARVIX_USUARIOID"), usuario);
+        s.user.SetInt64(QStringLiteral("ANO"), item.Ano);
+        s.user.SetInt64(QStringLiteral("MES"), item.Mes);
+        s.user.Execute();
     }
 
     if (ClsDBDataModule)
@@ -132,8 +143,9 @@ bool TdmProtocolo::GenerateProtocols(QList<TProtocoloItem> &items, TOrvIBTransac
     try {
         if (!tr->InTransaction())
             tr->StartTransaction();
+        Statements statements(tr->Handle());
         for (TProtocoloItem &item : items)
-            generateOne(item, tr);
+            generateOne(item, tr, statements);
         if (own)
             tr->Commit();
         return true;

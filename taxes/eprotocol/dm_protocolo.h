@@ -46,7 +46,8 @@ public:
     static QDate DataServidor(FbTransaction &transaction);
 
 private:
-    void generateOne(TProtocoloItem &item, TOrvIBTransaction *transaction);
+    struct Statements;
+    void generateOne(TProtocoloItem &item, TOrvIBTransaction *transaction, Statements &st);
 
     TOrvIBDatabase *database_;
     TOrvIBTransaction *transaction_;

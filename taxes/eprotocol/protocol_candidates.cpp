@@ -1,5 +1,8 @@
 #include "taxes/eprotocol/protocol_candidates.h"
 
+#include <QHash>
+#include <QSet>
+
 #include "platform/fb/fb_statement.h"
 #include "taxes/eprotocol/protocol_items.h"
 
@@ -42,12 +45,28 @@ QList<TClienteCandidato> CarregaCandidatosProtocolo(FbTransaction &transaction, 
         "join CLIENTE C on C.ID = IDP.CLIENTEID left join IMPOSTO I on I.ID = IDP.IMPOSTOID "
         "left join USUARIO U on U.ID = IDP.USUARIOID where IDP.CLIENTEID = :CLIENTEID and") +
                   free + QStringLiteral("order by IDP.IMPOSTOID, IDP.ID"));
-    FbStatement users(&transaction);
-    users.Prepare(QStringLiteral(
-        "select U.ID, U.USUARIO, U.EMAIL from TARVIX_USUARIO U where U.CLIENTEID = :CLIENTEID "
-        "and coalesce(U.DESATIVADO, 'F') <> 'T' and (U.TUDO = 'S' or exists (select 1 from TARVIX_USUARIO_ROTINA UR "
-        "join TARVIX_ROTINA R on R.ID = UR.TARVIX_ROTINAID where UR.TARVIX_USUARIOID = U.ID and R.CTRL_INDEX = 1 "
-        "and UR.STATUS > 0)) order by U.USUARIO, U.ID"));
+    // The portal users who may sign, read once for the run (TARVIX_USUARIO has no index on
+    // CLIENTEID) and handed to their clients in the order of the read.
+    QHash<int, QList<TUsuarioPortal>> usersOf;
+    if (!clients.isEmpty()) {
+        QSet<int> wanted;
+        for (const TClienteCandidato &c : clients)
+            wanted.insert(c.ClienteID);
+        FbStatement users(&transaction);
+        users.Prepare(QStringLiteral(
+            "select U.CLIENTEID, U.ID, U.USUARIO, U.EMAIL from TARVIX_USUARIO U where U.CLIENTEID is not null "
+            "and coalesce(U.DESATIVADO, 'F') <> 'T' and (U.TUDO = 'S' or exists (select 1 from TARVIX_USUARIO_ROTINA UR "
+            "join TARVIX_ROTINA R on R.ID = UR.TARVIX_ROTINAID where UR.TARVIX_USUARIOID = U.ID and R.CTRL_INDEX = 1 "
+            "and UR.STATUS > 0)) order by U.USUARIO, U.ID"));
+        users.Execute();
+        while (users.Fetch()) {
+            const int clientId = int(users.AsInt64(0));
+            if (wanted.contains(clientId))
+                usersOf[clientId] << TUsuarioPortal{int(users.AsInt64(1)), users.AsString(2).trimmed(),
+                                                    users.AsString(3).trimmed()};
+        }
+        users.Close();
+    }
     for (TClienteCandidato &c : clients) {
         taxes.SetInt64(QStringLiteral("CLIENTEID"), c.ClienteID);
         taxes.SetInt64(QStringLiteral("ANO"), ano);
@@ -78,11 +97,7 @@ QList<TClienteCandidato> CarregaCandidatosProtocolo(FbTransaction &transaction, 
             c.Impostos << t;
         }
         taxes.Close();
-        users.SetInt64(QStringLiteral("CLIENTEID"), c.ClienteID);
-        users.Execute();
-        while (users.Fetch())
-            c.Usuarios << TUsuarioPortal{int(users.AsInt64(0)), users.AsString(1).trimmed(), users.AsString(2).trimmed()};
-        users.Close();
+        c.Usuarios = usersOf.value(c.ClienteID);
     }
     return clients;
 }

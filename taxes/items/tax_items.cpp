@@ -79,8 +79,7 @@ public:
         FbTransaction *tr = &transaction->Handle();
         lookup_.Prepare(tr, QStringLiteral(
             "select ID, IMPOSTOID, AUTORIZADO, PROTOCOLOID, CODIGO_SERVICO, ALIQUOTA, QUOTA from IMPOSTO_DISPONIVEL "
-            "where CLIENTEID = :CLIENTEID and ORIGEM = 'I' and MESREFERENCIA = :MES and ANOREFERENCIA = :ANO "
-            "order by ID"));
+            "where CLIENTEID = :CLIENTEID and ORIGEM = 'I' and MESREFERENCIA = :MES and ANOREFERENCIA = :ANO"));
         insert_.Prepare(tr, QStringLiteral(
             "insert into IMPOSTO_DISPONIVEL (CLIENTEID, IMPOSTOID, MESREFERENCIA, ANOREFERENCIA, BASE_CALCULO, "
             "RESIDUO_ANTERIOR, RETIDO_FONTE, VALOR, VALOR_JUROS, VENCIMENTO, PERIODO_APURACAO, ALIQUOTA, "
@@ -221,6 +220,9 @@ private:
             rows.push_back(std::move(row));
         }
         lookup_.Close();
+        // In ID order, sorted here: an "order by ID" would make the engine walk the whole primary
+        // key index instead of IDX_IPD_CLIENTE_REF, for every client.
+        std::sort(rows.begin(), rows.end(), [](const ImportedRow &a, const ImportedRow &b) { return a.id < b.id; });
         return rows;
     }
 

@@ -85,11 +85,9 @@ int TClienteAuditado::Grava(const QList<QPair<QString, QString>> &valores)
         if (value.isEmpty() && !VazioComoNulo && Tipo(name) == ftString)
             vazias << name;
     }
-    TCmIBSQL sql;
-    sql.SetDatabase(database_);
-    sql.SetTransaction(transaction_);
-    sql.SetSQL(QStringLiteral("select ID, %1 from CLIENTE where CODIGO = :CODIGO order by ID")
-                   .arg(colunas_.join(QStringLiteral(", "))));
+    // By the unique index CLIENTE_01 (CODIGO): one row at most.
+    TCmIBSQL &sql = Comando(0, QStringLiteral("select ID, %1 from CLIENTE where CODIGO = :CODIGO")
+                                   .arg(colunas_.join(QStringLiteral(", "))));
     sql.ParamByName(QStringLiteral("CODIGO")).SetAsString(codigo);
     sql.ExecQuery();
     const bool found = !sql.Eof();
@@ -105,9 +103,10 @@ int TClienteAuditado::Grava(const QList<QPair<QString, QString>> &valores)
         row_->Edit();
     } else {
         sql.Close();
-        sql.SetSQL(QStringLiteral("select gen_id(GEN_CLIENTE_ID, 1) from RDB$DATABASE"));
-        sql.ExecQuery();
-        id = sql.Fields(0).AsInteger();
+        TCmIBSQL &novo = Comando(1, QStringLiteral("select gen_id(GEN_CLIENTE_ID, 1) from RDB$DATABASE"));
+        novo.ExecQuery();
+        id = novo.Fields(0).AsInteger();
+        novo.Close();
     }
     sql.Close();
     // a text wider than its column is cut to the column, and the audit says what it was
@@ -149,13 +148,22 @@ int TClienteAuditado::Grava(const QList<QPair<QString, QString>> &valores)
                 assignments << name + QStringLiteral(" = :") + name;
                 markers << QLatin1Char(':') + name;
             }
-        sql.SetSQL(found ? QStringLiteral("update CLIENTE set %1 where ID = :ID").arg(assignments.join(QStringLiteral(", ")))
-                         : QStringLiteral("insert into CLIENTE (ID, %1) values (:ID, %2)")
-                               .arg(names.join(QStringLiteral(", ")), markers.join(QStringLiteral(", "))));
-        sql.ParamByName(QStringLiteral("ID")).SetAsInteger(id);
+        const QString texto = found ? QStringLiteral("update CLIENTE set %1 where ID = :ID").arg(assignments.join(QStringLiteral(", ")))
+                                    : QStringLiteral("insert into CLIENTE (ID, %1) values (:ID, %2)")
+                                          .arg(names.join(QStringLiteral(", ")), markers.join(QStringLiteral(", ")));
+        // the whole write stays prepared from one client to the next; a probe leaving a column
+        // out runs once on a statement of its own
+        TCmIBSQL sonda;
+        if (!omitida.isEmpty()) {
+            sonda.SetDatabase(database_);
+            sonda.SetTransaction(transaction_);
+            sonda.SetSQL(texto);
+        }
+        TCmIBSQL &escrita = omitida.isEmpty() ? Comando(found ? 2 : 3, texto) : sonda;
+        escrita.ParamByName(QStringLiteral("ID")).SetAsInteger(id);
         for (const QString &name : names) {
             TField *f = row_->FieldByName(name);
-            TParam &p = sql.ParamByName(name);
+            TParam &p = escrita.ParamByName(name);
             if (f->IsNull() && vazias.contains(name))
                 p.SetAsString(QString(QLatin1String("")));
             else if (f->IsNull())
@@ -167,8 +175,8 @@ int TClienteAuditado::Grava(const QList<QPair<QString, QString>> &valores)
             else
                 p.SetAsString(f->AsString());
         }
-        sql.ExecQuery();
-        sql.Close();
+        escrita.ExecQuery();
+        escrita.Close();
     };
     try {
         escreve(QString());
@@ -212,6 +220,20 @@ QString TClienteAuditado::ColunaRecusada(const std::function<void(const QString 
             return name;
     }
     return QString();
+}
+
+TCmIBSQL &TClienteAuditado::Comando(int qual, const QString &texto)
+{
+    std::unique_ptr<TCmIBSQL> &sql = comandos_[size_t(qual)];
+    if (!sql) {
+        sql = std::make_unique<TCmIBSQL>();
+        sql->SetDatabase(database_);
+        sql->SetTransaction(transaction_);
+    }
+    // the same text stays prepared from one client to the next
+    if (sql->SQLText() != texto)
+        sql->SetSQL(texto);
+    return *sql;
 }
 
 } // namespace tarvix

@@ -10,6 +10,7 @@
 //     TClienteAuditado gravador(Database(), Transacao(), {"CODIGO", "NOME", "TIPOPESSOA", ...});
 //     gravador.Grava({{"CODIGO", codigo}, {"NOME", nome}, {"TIPOPESSOA", "2"}, ...});
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -21,6 +22,7 @@
 
 namespace tarvix {
 
+class TCmIBSQL;
 class TOrvIBDatabase;
 class TOrvIBTransaction;
 class TOrvMemoryData;
@@ -56,6 +58,9 @@ public:
 private:
     // The column whose leaving out lets the write pass (empty when none does).
     QString ColunaRecusada(const std::function<void(const QString &)> &escreve);
+    // The run's statements (look-up, new ID, update, insert), each prepared once for as long as
+    // its text stays the same.
+    TCmIBSQL &Comando(int qual, const QString &texto);
 
     TOrvIBDatabase *database_;
     TOrvIBTransaction *transaction_;
@@ -63,6 +68,7 @@ private:
     QString formulario_;
     std::unique_ptr<TOrvMemoryData> row_; // the row as it was and as it becomes
     QHash<QString, int> larguras_;        // widths of CLIENTE's text columns
+    std::array<std::unique_ptr<TCmIBSQL>, 4> comandos_;
 };
 
 } // namespace tarvix

@@ -103,6 +103,8 @@ TOrvIBDatabase *TImportador::Database() const
 void TImportador::DefineBancoEscritorio(TOrvIBDatabase *database, TOrvIBTransaction *transaction)
 {
     database_ = database;
+    verificador_.reset();
+    gravador_.reset();
     if (transaction)
         transaction_ = transaction;
     else
@@ -155,7 +157,11 @@ void TImportador::GravaCliente(const TClienteOrigem &cliente)
         colunas << name;
         valores.append({name, value});
     }
-    TClienteAuditado gravador(Database(), transaction_, colunas, FormularioCliente());
+    if (!gravador_ || gravadorColunas_ != colunas) {
+        gravador_ = std::make_unique<TClienteAuditado>(Database(), transaction_, colunas, FormularioCliente());
+        gravadorColunas_ = colunas;
+    }
+    TClienteAuditado &gravador = *gravador_;
     gravador.VazioComoNulo = false;
     gravador.RegistraAcao = [this](const QString &tela, const QString &formulario, const QString &texto, int registro) {
         RegistraAcao(tela, formulario, texto, registro);
@@ -170,8 +176,10 @@ void TImportador::ExecutaImportacaoClientes(const std::function<void()> &corpo)
         transaction_->StartTransaction();
     try {
         corpo();
+        gravador_.reset();
         transaction_->Commit();
     } catch (...) {
+        gravador_.reset();
         // nothing of a failed or cancelled run stays in CLIENTE
         if (transaction_->InTransaction())
             transaction_->Rollback();
@@ -272,40 +280,15 @@ std::vector<TImpostoCliente> ImpostosDoMes(TOrvIBTransaction *transaction, qint3
 
 std::vector<TImpostoCliente> TImportador::ImpostosDoCliente(const TClienteMovimento &cliente, int mes)
 {
+    if (impostosRun_ && impostosRun_->Mes() == mes)
+        return impostosRun_->DoCliente(cliente.ID);
     return ImpostosDoMes(transaction_, cliente.ID, mes);
 }
 
 void VerificaImpostoAutorizado(TOrvIBTransaction *transaction, qint32 clienteId, int mes, int ano,
                                const TMovimentoImposto &item)
 {
-    QString text = QStringLiteral("select ID, PROTOCOLOID from IMPOSTO_DISPONIVEL where ORIGEM = 'I' and "
-                                  "CLIENTEID = :CLIENTEID and IMPOSTOID = :IMPOSTOID and MESREFERENCIA = :MES and "
-                                  "ANOREFERENCIA = :ANO and AUTORIZADO = '1'");
-    if (!item.CODIGO_SERVICO.isEmpty())
-        text += QStringLiteral(" and CODIGO_SERVICO = :CODIGO_SERVICO and ALIQUOTA = :ALIQUOTA");
-    if (!item.QUOTA.isEmpty())
-        text += QStringLiteral(" and QUOTA = :QUOTA");
-    TCmIBSQL sql;
-    sql.SetDatabase(transaction->DefaultDatabase());
-    sql.SetTransaction(transaction);
-    sql.SetSQL(text);
-    sql.ParamByName(QStringLiteral("CLIENTEID")).SetAsInteger(clienteId);
-    sql.ParamByName(QStringLiteral("IMPOSTOID")).SetAsInteger(item.IMPOSTOID);
-    sql.ParamByName(QStringLiteral("MES")).SetAsInteger(mes);
-    sql.ParamByName(QStringLiteral("ANO")).SetAsInteger(ano);
-    if (!item.CODIGO_SERVICO.isEmpty()) {
-        sql.ParamByName(QStringLiteral("CODIGO_SERVICO")).SetAsString(item.CODIGO_SERVICO);
-        sql.ParamByName(QStringLiteral("ALIQUOTA")).SetAsCurrency(item.ALIQUOTA);
-    }
-    if (!item.QUOTA.isEmpty())
-        sql.ParamByName(QStringLiteral("QUOTA")).SetAsString(item.QUOTA);
-    sql.ExecQuery();
-    if (sql.Eof())
-        return;
-    if (sql.FieldByName(QStringLiteral("PROTOCOLOID")).AsInteger() > 0)
-        RaiseOrvError(QStringLiteral("Este imposto já pertence a um protocolo e está autorizado."));
-    if (sql.FieldByName(QStringLiteral("ID")).AsInteger() > 0)
-        RaiseOrvError(QStringLiteral("Este imposto já está autorizado."));
+    TVerificaAutorizacao(transaction).Verifica(clienteId, mes, ano, item);
 }
 
 void TImportador::ImportaImpostosCliente(const TInfoImportMov &info, const TClienteMovimento &cliente,
@@ -321,7 +304,9 @@ void TImportador::ImportaImpostosCliente(const TInfoImportMov &info, const TClie
             if (movimentos.empty())
                 continue;
             for (const TMovimentoImposto &movimento : movimentos) {
-                VerificaImpostoAutorizado(transaction_, cliente.ID, info.Mes, info.Ano, movimento);
+                if (!verificador_)
+                    verificador_ = std::make_unique<TVerificaAutorizacao>(transaction_);
+                verificador_->Verifica(cliente.ID, info.Mes, info.Ano, movimento);
                 item.AdicionaMovimento(movimento);
             }
             Linha(log, blanks + (rotuloOk_.isEmpty() ? RotuloImposto(imposto) : rotuloOk_) + QStringLiteral("=>[OK]"));
@@ -345,6 +330,10 @@ void TImportador::ImportaMovimento(const TInfoImportMov &info, QPlainTextEdit *l
             transaction_->StartTransaction();
         AbreOrigemMovimento();
         const std::vector<TClienteMovimento> clientes = ClientesDoMovimento(info);
+        // (a month out of range stays each client's error, as ImpostosDoMes raises it)
+        if (info.Mes >= 1 && info.Mes <= 12)
+            impostosRun_ = std::make_unique<TImpostosDoMesRun>(transaction_, info.Mes);
+        verificador_ = std::make_unique<TVerificaAutorizacao>(transaction_);
         TClientes lista;
         lista.Transacao = transaction_;
         const int total = int(clientes.size());
@@ -376,6 +365,8 @@ void TImportador::ImportaMovimento(const TInfoImportMov &info, QPlainTextEdit *l
             }
         }
         VerificaCancelamento(total, total, QString());
+        impostosRun_.reset();
+        verificador_.reset();
         FechaOrigemMovimento();
         RegistraAcao(QStringLiteral("Importar Movimento"), QStringLiteral("frmImportarMovimento"),
                      QStringLiteral("Importa Movimentos Empresa: %1 | Ref.: %2/%3").arg(info.Codigo).arg(info.Mes).arg(info.Ano),
@@ -384,6 +375,8 @@ void TImportador::ImportaMovimento(const TInfoImportMov &info, QPlainTextEdit *l
         if (!SalvaImpostosImportados(lista, [&falha](const QString &text) { falha = text; }))
             RaiseOrvError(falha.isEmpty() ? QStringLiteral("os impostos não foram gravados.") : falha);
     } catch (const std::exception &e) {
+        impostosRun_.reset();
+        verificador_.reset();
         FechaOrigemMovimento();
         if (transaction_->InTransaction())
             transaction_->Rollback();

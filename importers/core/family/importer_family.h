@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include <QList>
@@ -35,6 +36,7 @@ class QPlainTextEdit;
 
 namespace tarvix {
 
+class TClienteAuditado;
 class TOrvIBDatabase;
 class TOrvIBTransaction;
 
@@ -100,6 +102,35 @@ std::vector<TImpostoCliente> ImpostosDoMes(TOrvIBTransaction *transaction, qint3
 // in an e-Protocol, "Este imposto já está autorizado." otherwise. Every value is bound.
 void VerificaImpostoAutorizado(TOrvIBTransaction *transaction, qint32 clienteId, int mes, int ano,
                                const TMovimentoImposto &item);
+
+// The month's taxes of every client, read once for a whole run (what ImpostosDoMes gives for
+// each client, from one query): CLIENTE_IMPOSTO has no index on CLIENTEID.
+class TImpostosDoMesRun {
+public:
+    TImpostosDoMesRun(TOrvIBTransaction *transaction, int mes); // a month outside 1 to 12 raises
+    int Mes() const { return mes_; }
+    const std::vector<TImpostoCliente> &DoCliente(qint32 clienteId) const;
+
+private:
+    int mes_;
+    std::unordered_map<qint32, std::vector<TImpostoCliente>> porCliente_;
+};
+
+// VerificaImpostoAutorizado for every item of a run, still one execution per item (another
+// workstation may authorise a tax meanwhile) but on statements prepared once.
+class TVerificaAutorizacao {
+public:
+    explicit TVerificaAutorizacao(TOrvIBTransaction *transaction);
+    ~TVerificaAutorizacao();
+    TVerificaAutorizacao(const TVerificaAutorizacao &) = delete;
+    TVerificaAutorizacao &operator=(const TVerificaAutorizacao &) = delete;
+    void Verifica(qint32 clienteId, int mes, int ano, const TMovimentoImposto &item);
+
+private:
+    struct Statement;
+    TOrvIBTransaction *transaction_;
+    std::unique_ptr<Statement> statements_[4]; // with or without service code, with or without quota
+};
 
 class TImportador : public TClsDataModule, public TMovementImporter {
     Q_OBJECT
@@ -171,6 +202,12 @@ private:
     TOrvIBTransaction *transaction_ = nullptr;
     TOrvIBDatabase *database_ = nullptr;
     QString rotuloOk_;
+    // What a movement run reads once and prepares once (set for the length of the run).
+    std::unique_ptr<TImpostosDoMesRun> impostosRun_;
+    std::unique_ptr<TVerificaAutorizacao> verificador_;
+    // The client run's writer, kept from one client to the next while the columns stay the same.
+    std::unique_ptr<TClienteAuditado> gravador_;
+    QStringList gravadorColunas_;
 };
 
 using TImportadorFactory = std::function<TImportador *(QObject *owner)>;

@@ -1,0 +1,265 @@
+// The month's runs of an office over a seeded database: the client import, the movement import
+// and its second save, the e-Protocol candidate load and generation. Every query that a run
+// repeats for each client or item must reach its rows through an index, and the rows the runs
+// write stay exactly what they were.
+
+#include <cstdio>
+
+#include <QHash>
+#include <QPlainTextEdit>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include "framework/data/orv_ib_transaction.h"
+#include "framework/data/transaction_params.h"
+#include "importers/core/family/importer_family.h"
+#include "platform/fb/fb_statement.h"
+#include "platform/fb/fb_trace.h"
+#include "support/office_fixture.h"
+#include "taxes/eprotocol/dm_protocolo.h"
+#include "taxes/eprotocol/protocol_candidates.h"
+
+namespace tarvix {
+namespace {
+
+std::vector<TClienteOrigem> gMonthlyClients;
+int gMonthlyRun = 0; // changes the figures of a second import of the month
+
+// A source system of the test: PIS (4) one item, COFINS (5) one item per service code.
+class TImportadorMensalTeste : public TImportador {
+public:
+    using TImportador::TImportador;
+
+protected:
+    std::vector<TClienteOrigem> LeClientes() override { return gMonthlyClients; }
+    std::vector<TMovimentoImposto> LeImpostos(const TInfoImportMov &info, const TClienteMovimento &cliente,
+                                              const TImpostoCliente &imposto) override
+    {
+        std::vector<TMovimentoImposto> items;
+        const QStringList codes = imposto.IMPOSTOID == 5 ? QStringList{"1.01", "1.02"} : QStringList{QString()};
+        for (const QString &code : codes) {
+            TMovimentoImposto m;
+            LimpaMovimentoImposto(m);
+            m.IMPOSTOID = imposto.IMPOSTOID;
+            m.VENCIMENTO = QDate(info.Ano, info.Mes, 1).addMonths(1).addDays(19);
+            m.VALOR = Currency::FromDouble(cliente.ID % 100 * 10 + imposto.IMPOSTOID + gMonthlyRun + code.size());
+            m.CODIGO_SERVICO = code;
+            m.ALIQUOTA = code.isEmpty() ? Currency() : Currency::FromDouble(2);
+            m.OBS = QStringLiteral("lido %1").arg(gMonthlyRun);
+            items.push_back(m);
+        }
+        return items;
+    }
+};
+
+class MonthlyRuns : public test::OfficeFormTest {
+protected:
+    void SetUp() override
+    {
+        OfficeFormTest::SetUp();
+        gMonthlyClients.clear();
+        gMonthlyRun = 0;
+        // 801 consolidates its branch 802; 803 has May's history and an authorised June PIS;
+        // 804 is not released for the imports.
+        QStringList seed{
+            "insert into CLIENTE (ID, CODIGO, NOME, CNPJ_CPF, IMPORTAR_DADOS, CONSOLIDAR_MAT_FIL) values "
+            "(801, 'C01', 'UM', '11222333000181', '1', 'S')",
+            "insert into CLIENTE (ID, CODIGO, NOME, CNPJ_CPF, IMPORTAR_DADOS) values (802, 'C02', 'DOIS', '11222333000262', '1')",
+            "insert into CLIENTE (ID, CODIGO, NOME, CNPJ_CPF, IMPORTAR_DADOS) values (803, 'C03', 'TRES', '44555666000199', '1')",
+            "insert into CLIENTE (ID, CODIGO, NOME, CNPJ_CPF, IMPORTAR_DADOS) values (804, 'C04', 'QUATRO', '77888999000100', '0')",
+            "insert into IMPOSTO_DISPONIVEL (ID, CLIENTEID, IMPOSTOID, MESREFERENCIA, ANOREFERENCIA, VALOR, ORIGEM, "
+            "AUTORIZADO) values (9001, 803, 4, 5, 2024, 7, 'I', '1')",
+            "insert into IMPOSTO_DISPONIVEL (ID, CLIENTEID, IMPOSTOID, MESREFERENCIA, ANOREFERENCIA, VALOR, ORIGEM, "
+            "AUTORIZADO) values (9002, 803, 4, 6, 2024, 8, 'I', '1')",
+            "insert into IMPOSTO_DISPONIVEL (ID, CLIENTEID, IMPOSTOID, MESREFERENCIA, ANOREFERENCIA, VALOR, ORIGEM, "
+            "AUTORIZADO) values (9003, 803, 5, 5, 2024, 9, 'I', '0')",
+            "insert into TARVIX_USUARIO (ID, CLIENTEID, USUARIO, EMAIL, TUDO, DESATIVADO) values "
+            "(901, 801, 'zeca', 'zeca@um.com.br', 'S', 'F')",
+            "insert into TARVIX_USUARIO (ID, CLIENTEID, USUARIO, EMAIL, TUDO, DESATIVADO) values "
+            "(902, 801, 'ana', 'ana@um.com.br', 'S', 'F')",
+            "insert into TARVIX_USUARIO (ID, CLIENTEID, USUARIO, EMAIL, TUDO, DESATIVADO) values "
+            "(903, 803, 'bia', 'bia@tres.com.br', 'S', 'F')"};
+        for (const auto &[client, tax] : {std::pair{803, 5}, {801, 4}, {801, 5}, {802, 4}, {802, 5}, {803, 4}, {804, 4}})
+            seed << QStringLiteral("insert into CLIENTE_IMPOSTO (CLIENTEID, IMPOSTOID) values (%1, %2)").arg(client).arg(tax);
+        Exec(seed);
+        RegisterImportador(QStringLiteral("TdmImportacaoMensalTeste"), [](QObject *owner) -> TImportador * {
+            return TClsDataModule::Create<TImportadorMensalTeste>(owner);
+        }, true);
+    }
+    void TearDown() override
+    {
+        SetFbTraceHook({});
+        UnregisterImportador(QStringLiteral("TdmImportacaoMensalTeste"));
+        OfficeFormTest::TearDown();
+    }
+
+    QStringList ImportMovement()
+    {
+        TImportador *importer = CreateImportador(QStringLiteral("TdmImportacaoMensalTeste"), nullptr);
+        QPlainTextEdit log;
+        TInfoImportMov info;
+        info.Ano = 2024;
+        info.Mes = 6;
+        importer->ImportaMovimento(info, &log);
+        importer->Free();
+        return log.toPlainText().split(QLatin1Char('\n'));
+    }
+    void ImportClients()
+    {
+        TImportador *importer = CreateImportador(QStringLiteral("TdmImportacaoMensalTeste"), nullptr);
+        importer->ImportaClientes();
+        importer->Free();
+    }
+    // The month's candidates, then one e-Protocol for each candidate with taxes and users.
+    QList<TClienteCandidato> Generate()
+    {
+        TOrvIBTransaction tr;
+        tr.SetDefaultDatabase(module_->dbMain());
+        tr.SetParams(ReadCommittedParams());
+        tr.StartTransaction();
+        const QList<TClienteCandidato> candidates = CarregaCandidatosProtocolo(tr.Handle(), 2024, 6, 0);
+        QList<TProtocoloItem> items;
+        for (const TClienteCandidato &c : candidates) {
+            TProtocoloItem p;
+            p.ClienteID = c.ClienteID;
+            p.Titulo = c.Titulo();
+            p.Ano = 2024;
+            p.Mes = 6;
+            for (const TImpostoCandidato &t : c.Impostos)
+                p.Impostos << TImpostoItem{t.ID, t.AnexoID};
+            for (const TUsuarioPortal &u : c.Usuarios)
+                p.Usuarios << u.ID;
+            items << p;
+        }
+        TdmProtocolo dm(module_->dbMain());
+        EXPECT_TRUE(dm.GenerateProtocols(items, &tr)) << dm.LastError().toStdString();
+        tr.Commit();
+        return candidates;
+    }
+    // The rows of a query, one text per row.
+    QStringList Dump(const QString &sql)
+    {
+        QStringList out;
+        for (const QVariantList &row : Rows(sql)) {
+            QStringList cells;
+            for (const QVariant &v : row)
+                cells << (v.isNull() ? QStringLiteral("-") : v.toString());
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+};
+
+// Each stage is traced; a text executed more than once in one stage runs per client or per item.
+TEST_F(MonthlyRuns, QueriesRepeatedPerClientOrItemReachTheirRowsThroughAnIndex)
+{
+    QHash<QString, int> executed;
+    SetFbTraceHook([&executed](const QString &sql, const QStringList &) { ++executed[sql]; });
+    QStringList repeated;
+    const auto stage = [&](const char *name, const std::function<void()> &run) {
+        executed.clear();
+        run();
+        for (auto it = executed.cbegin(); it != executed.cend(); ++it)
+            if (it.value() > 1)
+                repeated << it.key();
+        EXPECT_FALSE(executed.isEmpty()) << name;
+    };
+    gMonthlyClients = {{QStringLiteral("C01"), QStringLiteral("UM LTDA"), {}},
+                       {QStringLiteral("C05"), QStringLiteral("CINCO"), {{QStringLiteral("UF"), QStringLiteral("SP")}}},
+                       {QStringLiteral("C03"), QStringLiteral("TRES"), {}}};
+    stage("clientes", [&] { ImportClients(); });
+    stage("movimento", [&] { ImportMovement(); });
+    gMonthlyRun = 1;
+    stage("regravação", [&] { ImportMovement(); });
+    Exec(QStringLiteral("update IMPOSTO_DISPONIVEL set AUTORIZADO = '1' where MESREFERENCIA = 6"));
+    stage("e-Protocolos", [&] { Generate(); });
+    SetFbTraceHook({});
+    repeated.removeDuplicates();
+    ASSERT_FALSE(repeated.isEmpty());
+
+    TOrvIBTransaction tr;
+    tr.SetDefaultDatabase(module_->dbMain());
+    tr.SetParams(ReadCommittedParams());
+    tr.StartTransaction();
+    QStringList primaryKeys;
+    {
+        FbStatement pk(&tr.Handle());
+        pk.Prepare(QStringLiteral("select trim(RDB$INDEX_NAME) from RDB$RELATION_CONSTRAINTS "
+                                  "where RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'"));
+        pk.Execute();
+        while (pk.Fetch())
+            primaryKeys << pk.AsString(0);
+    }
+    ASSERT_TRUE(primaryKeys.contains(QStringLiteral("PK_IMPOSTO_DISPONIVEL")));
+    bool lookupSeen = false;
+    for (const QString &sql : repeated) {
+        FbStatement st(&tr.Handle());
+        st.Prepare(sql);
+        // (the one-row RDB$DATABASE of a generator or date read has nothing else to read by)
+        const QString plan = st.Plan().remove(QStringLiteral("RDB$DATABASE NATURAL"));
+        if (qEnvironmentVariableIsSet("TARVIX_SHOW_PLANS"))
+            printf("%s\n  %s\n", qPrintable(sql), qPrintable(plan));
+        lookupSeen = lookupSeen || plan.contains(QStringLiteral("IDX_IPD_CLIENTE_REF"));
+        EXPECT_FALSE(plan.contains(QStringLiteral("NATURAL"))) << sql.toStdString() << "\n" << plan.toStdString();
+        for (const QString &pk : primaryKeys)
+            EXPECT_FALSE(plan.contains(QStringLiteral("ORDER ") + pk)) << sql.toStdString() << "\n" << plan.toStdString();
+    }
+    EXPECT_TRUE(lookupSeen);
+    tr.Rollback();
+}
+
+TEST_F(MonthlyRuns, SeededMonthWritesTheSameRows)
+{
+    const std::string lines = "ANO[2024] MES[6]\n"
+                              "Importando empresa C01...\n"
+                              "        PIS=>[OK]\n"
+                              "        COFINS=>[OK]\n"
+                              "Importando empresa C02...\n"
+                              "        PIS=>[OK]\n"
+                              "        COFINS=>[OK]\n"
+                              "Importando empresa C03...\n"
+                              "        COFINS=>[OK]\n"
+                              "        [ERRO]PIS=>Este imposto já está autorizado.";
+    const QStringList first = ImportMovement();
+    EXPECT_EQ(first.join(QLatin1Char('\n')).toStdString(), lines);
+    gMonthlyRun = 1;
+    const QStringList second = ImportMovement();
+    EXPECT_EQ(second.join(QLatin1Char('\n')).toStdString(), lines);
+    const QString taxes = QStringLiteral(
+        "select CLIENTEID, IMPOSTOID, MESREFERENCIA, ANOREFERENCIA, VALOR, VENCIMENTO, trim(CODIGO_SERVICO), ALIQUOTA, "
+        "AUTORIZADO, PROTOCOLOID, OBS from IMPOSTO_DISPONIVEL order by CLIENTEID, IMPOSTOID, ANOREFERENCIA, "
+        "MESREFERENCIA, CODIGO_SERVICO, ID");
+    // the branch's taxes went into its head office; 803's authorised PIS and May's rows stay as they were
+    EXPECT_EQ(Dump(taxes),
+              (QStringList{"801|4|6|2024|40|2024-07-20||0|-|-|lido 1", "801|5|6|2024|50|2024-07-20|1.01|2|-|-|lido 1",
+                           "801|5|6|2024|50|2024-07-20|1.02|2|-|-|lido 1", "803|4|5|2024|7|-|-|-|1|-|-",
+                           "803|4|6|2024|8|-|-|-|1|-|-", "803|5|5|2024|9|-|-|-|0|-|-",
+                           "803|5|6|2024|40|2024-07-20|1.01|2|-|-|lido 1",
+                           "803|5|6|2024|40|2024-07-20|1.02|2|-|-|lido 1"}));
+
+    Exec(QStringLiteral("update IMPOSTO_DISPONIVEL set AUTORIZADO = '1' where MESREFERENCIA = 6"));
+    const QList<TClienteCandidato> candidates = Generate();
+    QStringList offered;
+    for (const TClienteCandidato &c : candidates) {
+        QStringList parts{c.Titulo()};
+        for (const TImpostoCandidato &t : c.Impostos)
+            parts << QStringLiteral("%1:%2").arg(t.ImpostoID).arg(t.Valor.ToPlainText());
+        for (const TUsuarioPortal &u : c.Usuarios)
+            parts << u.Usuario;
+        offered << parts.join(QLatin1Char(' '));
+    }
+    EXPECT_EQ(offered, (QStringList{"C01 - UM 4:40 5:50 5:50 ana zeca", "C03 - TRES 4:8 5:40 5:40 bia"}));
+    EXPECT_EQ(Dump(QStringLiteral("select P.CLIENTEID, P.MESREFERENCIA, P.ANOREFERENCIA, (select list(IMPOSTOID) from "
+                                  "(select I.IMPOSTOID from IMPOSTO_DISPONIVEL I where I.PROTOCOLOID = P.ID order by "
+                                  "I.IMPOSTOID)), (select list(TARVIX_USUARIOID) from (select U.TARVIX_USUARIOID from "
+                                  "PROTOCOLO_USUARIO U where U.PROTOCOLOID = P.ID order by U.ID)) from PROTOCOLO P "
+                                  "order by P.ID")),
+              (QStringList{"801|6|2024|4,5,5|902,901", "803|6|2024|4,5,5|903"}));
+    EXPECT_EQ(LogTexts(QStringLiteral("frmImportarMovimento")),
+              QStringList(2, QStringLiteral("Importa Movimentos Empresa:  | Ref.: 6/2024")));
+    EXPECT_EQ(LogTexts(QStringLiteral("frmManutencaoProtocolo")).size(), 2);
+}
+
+} // namespace
+} // namespace tarvix
