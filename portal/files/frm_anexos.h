@@ -9,6 +9,7 @@
 // rolled back retaining.
 
 #include <QDate>
+#include <QLineEdit>
 #include <QPointer>
 
 #include "forms/base/hint_forms.h"
@@ -21,7 +22,6 @@
 class QAction;
 class QCheckBox;
 class QLabel;
-class QLineEdit;
 class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;

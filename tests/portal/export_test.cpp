@@ -1,6 +1,7 @@
 // The export text file: value forms, the register export read back as the portal reads it,
 // the MD5 rule of unchanged tables, and the write-backs that wait for an accepted upload.
 
+#include <QCryptographicHash>
 #include <gtest/gtest.h>
 
 #include <QDate>

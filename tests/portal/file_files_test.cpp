@@ -2,6 +2,7 @@
 // a file added through the dialog, opened and restored byte for byte, edited, sent, deleted
 // locally and on the portal, and the size limit.
 
+#include <QLabel>
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
