@@ -488,6 +488,11 @@ QString TCmDBGrid::RowDisplayText(int row, const QString &fieldName) const
 
 QColor TCmDBGrid::CellColor(int row, int column) const
 {
+    if (OnRowColor) {
+        const QColor own = OnRowColor(row);
+        if (own.isValid())
+            return own;
+    }
     const QColor own = column >= 0 && column < columns_.Count() && columns_[column]->Color().isValid()
         ? columns_[column]->Color()
         : Color();
@@ -918,6 +923,20 @@ void TCmDBGrid::Loaded()
     if (saveColumnSettings_)
         LoadColumnLayout();
     LayoutChanged();
+}
+
+void SetGridColumns(TCmDBGrid *grid, const QList<TGridColumnSpec> &columns)
+{
+    grid->Columns().Clear();
+    for (const TGridColumnSpec &spec : columns) {
+        TCmColumn *column = grid->Columns().Add();
+        column->SetFieldName(spec.Field);
+        column->SetTitleCaption(spec.Title);
+        if (spec.Width > 0)
+            column->SetWidth(spec.Width);
+        if (!spec.SecondLine.isEmpty())
+            column->SetSecondLine(spec.SecondLine);
+    }
 }
 
 } // namespace tarvix

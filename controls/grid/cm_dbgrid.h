@@ -114,6 +114,8 @@ public:
     std::function<void(QObject *)> OnDblClick;
     // After the grid's own drawing of a data cell; `row` reads values through RowValue.
     std::function<void(QPainter &, const QRect &, int row, TCmColumn *, TGridDrawState)> OnDrawColumnCell;
+    // The background of a whole row that is not selected (an invalid colour: the usual one).
+    std::function<QColor(int row)> OnRowColor;
 
     // ---- the current cell
     int SelectedIndex() const;            // the current column's index, -1 when none
@@ -231,6 +233,17 @@ private:
     bool inLayout_ = false;
     bool resetPending_ = false;
 };
+
+// One column of a grid as a window lays it out: the field, its title and its width (0: the
+// field's own width), with an optional second line shown under it.
+struct TGridColumnSpec {
+    QString Field;
+    QString Title;
+    int Width = 0;
+    QString SecondLine = {};
+};
+// Replaces the grid's columns by these, in this order.
+void SetGridColumns(TCmDBGrid *grid, const QList<TGridColumnSpec> &columns);
 
 class TOrvDBGrid : public TCmDBGrid {
     Q_OBJECT

@@ -241,4 +241,13 @@ bool TCmTavinList::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
+void UsePickList(TCmTavinCustom *edit, const QStringList &items, const QString &separator)
+{
+    edit->SetEditKind(ekList);
+    if (TCmTavinList *list = edit->TavinList()) {
+        list->Items = items;
+        list->Separator = separator;
+    }
+}
+
 } // namespace tarvix

@@ -77,4 +77,7 @@ private:
     QString textBeforeDrop_;
 };
 
+// Makes the edit a pick list of "value - description" lines: choosing a line stores its value.
+void UsePickList(TCmTavinCustom *edit, const QStringList &items, const QString &separator = QStringLiteral(" - "));
+
 } // namespace tarvix

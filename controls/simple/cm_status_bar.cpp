@@ -58,11 +58,24 @@ void TCmStatusBar::SetSimpleText(const QString &text)
         showMessage(text);
 }
 
+namespace {
+
+// A hint shows on the bar's one line: its line breaks become separators.
+QString StatusBarHintLine(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("; "));
+    text.replace(QLatin1Char('\n'), QStringLiteral("; "));
+    text.replace(QLatin1Char('\r'), QStringLiteral("; "));
+    return text;
+}
+
+} // namespace
+
 void TCmStatusBar::ShowActiveHint(QWidget *activeControl)
 {
     if (hintPanelIndex_ < 0)
         return;
-    const QString hint = ControlHint(activeControl);
+    const QString hint = StatusBarHintLine(ControlHint(activeControl));
     if (simplePanel_) {
         SetSimpleText(GetLongHint(hint));
         return;

@@ -402,9 +402,15 @@ void TClsNavDBForm::BuildOrderMenu()
         const int dot = entry.indexOf(QLatin1Char('.'));
         const QString fieldName = dot < 0 ? entry.trimmed() : entry.mid(dot + 1).trimmed();
         QString label = fieldName;
-        // A data set not opened yet knows only its persistent fields.
-        if (ds->Active() || ds->FieldCount() > 0)
-            label = ds->FieldByName(fieldName)->DisplayLabel();
+        // A data set not opened yet knows only its persistent fields. An entry of several
+        // columns ("TIPO_LANCAMENTO DESC, EF.DESCRICAO") reads as its first column.
+        const QString first = fieldName.section(QLatin1Char(' '), 0, 0).section(QLatin1Char(','), 0, 0);
+        if (ds->Active() || ds->FieldCount() > 0) {
+            if (TField *field = ds->FindField(fieldName))
+                label = field->DisplayLabel();
+            else if (TField *head = ds->FindField(first))
+                label = head->DisplayLabel();
+        }
         QAction *item = mnuOrderBy->addAction(label + QString(7, QLatin1Char(' ')));
         item->setObjectName(QStringLiteral("Order") + QString::number(i));
         item->setData(i);

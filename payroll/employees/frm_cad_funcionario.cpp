@@ -3,10 +3,13 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 
 #include "controls/areas/cm_area.h"
 #include "controls/edits/tavin_custom.h"
 #include "controls/edits/tavin_date.h"
+#include "controls/grid/cm_dbgrid.h"
 #include "framework/data/cm_dataset.h"
 #include "framework/data/cm_datasource.h"
 #include "framework/data/cm_sql_globals.h"
@@ -14,6 +17,7 @@
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "platform/data/fields.h"
 #include "payroll/employees/funcionarios.h"
+#include "registry/core/dataset_builder.h"
 #include "registry/core/dm_common.h"
 #include "registry/core/dm_tarvix.h"
 
@@ -60,6 +64,36 @@ bool inserindo(const TEvalInfo &info) { return info.DataSet && info.DataSet->Sta
 bool editando(const TEvalInfo &info)
 {
     return info.DataSet && (info.DataSet->State() == dsInsert || info.DataSet->State() == dsEdit);
+}
+
+// The labels of the employee's columns (the order field list and the change log read them).
+const std::pair<const char *, const char *> kEmployeeLabels[] = {
+    {"MATRICULA", "Código"},      {"NOME", "Nome"},           {"NASCIMENTO", "Nascimento"},
+    {"PIS_PASEP", "PIS PASEP"},   {"ADMISSAO", "Admissão"},   {"RESCISAO", "Rescisão"},
+    {"NUMERO_CTPS", "Núm.CTPS"},  {"SERIE_CTPS", "Série CTPS"}, {"CATEGORIA_TRAB", "Categoria Trabalhador"},
+    {"SALARIO", "Salário"},       {"ENDERECO_COMPLETO", "Endereço"}, {"BAIRRO", "Bairro"},
+    {"CIDADE", "Cidade"},         {"ESTADO", "UF"},           {"CEP", "CEP"},
+    {"AFASTAMENTO", "Afastamento"}, {"MOTIVO", "Motivo afastamento"}, {"ORIGEM", "Origem"},
+    {"ATUALIZACAO_COMP", "Competência"}, {"calcCATEGORIATRAB", "Categoria Trab."},
+};
+
+// The small picture beside each field that the SEFIP import fills.
+QPixmap SefipPicture()
+{
+    QPixmap pixmap(14, 14);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QColor(0, 70, 140));
+    painter.setBrush(QColor(40, 120, 200));
+    painter.drawRoundedRect(QRectF(0.5, 0.5, 13, 13), 3, 3);
+    painter.setPen(QPen(Qt::white, 1.6));
+    // An arrow into a tray: brought in from the file.
+    painter.drawLine(QPointF(7, 3), QPointF(7, 9));
+    painter.drawLine(QPointF(4.5, 6.5), QPointF(7, 9));
+    painter.drawLine(QPointF(9.5, 6.5), QPointF(7, 9));
+    painter.drawLine(QPointF(3.5, 11), QPointF(10.5, 11));
+    return pixmap;
 }
 
 } // namespace
@@ -116,14 +150,39 @@ TfrmCadFuncionario::TfrmCadFuncionario(QWidget *owner) : TClsAreaMasterDetailGri
     FUNCIONARIO->SetDeleteSQL(QStringLiteral("delete from FUNCIONARIO where ID = :OLD_ID"));
     if (dmCommon)
         FUNCIONARIO->SetDataSource(dmCommon->dsCLIENTE_LKP);
+    DeclareFields(FUNCIONARIO,
+                  {QStringLiteral("ID:i"), QStringLiteral("CLIENTEID:i"), QStringLiteral("MATRICULA:14"),
+                   QStringLiteral("NOME:70"), QStringLiteral("NASCIMENTO:d"), QStringLiteral("PIS_PASEP"),
+                   QStringLiteral("ADMISSAO:d"), QStringLiteral("RESCISAO:d"), QStringLiteral("NUMERO_CTPS:7"),
+                   QStringLiteral("SERIE_CTPS:5"), QStringLiteral("CATEGORIA_TRAB:2"), QStringLiteral("SALARIO:f"),
+                   QStringLiteral("ENDERECO_IMPORTADO:1"), QStringLiteral("ENDERECO_COMPLETO:50"),
+                   QStringLiteral("BAIRRO"), QStringLiteral("CIDADE"), QStringLiteral("ESTADO:2"),
+                   QStringLiteral("AFASTAMENTO:d"), QStringLiteral("MOTIVO:10"), QStringLiteral("ATUALIZACAO_COMP:d"),
+                   QStringLiteral("CEP:9"), QStringLiteral("ORIGEM:1"), QStringLiteral("calcCATEGORIATRAB:c")});
+    for (const auto &[field, label] : kEmployeeLabels)
+        FUNCIONARIO->FieldByName(QLatin1String(field))->SetDisplayLabel(QString::fromUtf8(label));
+    FUNCIONARIO->OnCalcFields = [](TDataSet *d) {
+        d->FieldByName(QStringLiteral("calcCATEGORIATRAB"))
+            ->SetAsString(TdmTarvix::WorkerGroupName(
+                TdmTarvix::WorkerCategoryToGroup(d->FieldByName(QStringLiteral("CATEGORIA_TRAB"))->AsString())));
+    };
     dsFUNCIONARIO = new TDataSource(this);
     dsFUNCIONARIO->SetDataSet(FUNCIONARIO);
 
     auto *grid = new QGridLayout(Area);
     int row = 0;
+    // Label, control and, for what the SEFIP import writes, its picture.
+    const QPixmap sefip = SefipPicture();
     const auto place = [&](QWidget *control, const QString &label, int column) {
-        grid->addWidget(new QLabel(label, Area), row, column * 2);
-        grid->addWidget(control, row, column * 2 + 1);
+        grid->addWidget(new QLabel(label, Area), row, column * 3);
+        grid->addWidget(control, row, column * 3 + 1);
+        if (control->objectName() == QLatin1String("lblMotivo"))
+            return;
+        auto *picture = new QLabel(Area);
+        picture->setObjectName(QStringLiteral("imgSefip"));
+        picture->setPixmap(sefip);
+        picture->setToolTip(QStringLiteral("Importado da SEFIP"));
+        grid->addWidget(picture, row, column * 3 + 2);
     };
     const auto edit = [&](const QString &name, bool) {
         auto *e = new TCmTavinEdit(Area);
@@ -184,7 +243,7 @@ TfrmCadFuncionario::TfrmCadFuncionario(QWidget *owner) : TClsAreaMasterDetailGri
     lblStatusOrigem = new QLabel(Area);
     lblStatusOrigem->setObjectName(QStringLiteral("lblStatusOrigem"));
     lblStatusOrigem->setWordWrap(true);
-    grid->addWidget(lblStatusOrigem, row, 0, 1, 4);
+    grid->addWidget(lblStatusOrigem, row, 0, 1, 6);
 }
 
 void TfrmCadFuncionario::FormCreate()
@@ -208,6 +267,13 @@ void TfrmCadFuncionario::FormCreate()
         control->SetDataField(QLatin1String(field));
     }
     CMEVALUATE->GetEvalClass = [](TEvalClass &cls) { cls = EvalClassOf<TEvalCadFuncionario>(); };
+    if (gridActiveDataSet)
+        SetGridColumns(gridActiveDataSet, {{QStringLiteral("MATRICULA"), QStringLiteral("Matrícula"), 80},
+                                           {QStringLiteral("NOME"), QStringLiteral("Nome"), 260},
+                                           {QStringLiteral("NUMERO_CTPS"), QStringLiteral("Núm.CTPS"), 70},
+                                           {QStringLiteral("SERIE_CTPS"), QStringLiteral("Série CTPS"), 70},
+                                           {QStringLiteral("PIS_PASEP"), QStringLiteral("PIS PASEP"), 110},
+                                           {QStringLiteral("calcCATEGORIATRAB"), QStringLiteral("Categoria Trab."), 110}});
 }
 
 int TfrmCadFuncionario::ClienteAtual() const

@@ -6,12 +6,16 @@
 
 #include "controls/areas/cm_area.h"
 #include "controls/edits/tavin_custom.h"
+#include "controls/grid/cm_dbgrid.h"
+#include "controls/lookup/tavin_list.h"
 #include "framework/data/cm_dataset.h"
 #include "framework/data/sql_values.h"
 #include "framework/system/orv_system.h"
 #include "platform/data/datasource.h"
 #include "platform/data/fields.h"
 #include "payroll/events/eventos_folha.h"
+#include "payroll/reports/textos_relatorio.h"
+#include "registry/core/dataset_builder.h"
 
 namespace tarvix {
 
@@ -70,6 +74,24 @@ TfrmCadEventoFolha::TfrmCadEventoFolha(QWidget *owner) : TClsAreaDBGridForm(owne
         "TIPO_LANCAMENTO = :TIPO_LANCAMENTO, TIPO_PARAMETRO = :TIPO_PARAMETRO, PRIORIDADE = :PRIORIDADE "
         "where ID = :OLD_ID"));
     EVENTO_FOLHA->SetDeleteSQL(QStringLiteral("delete from EVENTO_FOLHA where ID = :OLD_ID"));
+    DeclareFields(EVENTO_FOLHA, {QStringLiteral("ID:i"), QStringLiteral("CODIGO"), QStringLiteral("CODIGO_EXPORT"),
+                                 QStringLiteral("DESCRICAO:40"), QStringLiteral("TIPO_LANCAMENTO:1"),
+                                 QStringLiteral("TIPO_PARAMETRO:i"), QStringLiteral("PRIORIDADE:i"),
+                                 QStringLiteral("calcTIPOLANCAMENTO:c10"), QStringLiteral("calcTIPOPARAMETRO:c10")});
+    const std::pair<const char *, const char *> labels[] = {
+        {"CODIGO", "Cód. Evento"},          {"DESCRICAO", "Descrição"},
+        {"TIPO_LANCAMENTO", "Tipo Lançamento"}, {"TIPO_PARAMETRO", "Tipo Parametro"},
+        {"PRIORIDADE", "Prioridade"},       {"CODIGO_EXPORT", "Cód. Exportação"},
+        {"calcTIPOLANCAMENTO", "Tipo Lançamento"}, {"calcTIPOPARAMETRO", "Tipo Parametro"},
+    };
+    for (const auto &[field, label] : labels)
+        EVENTO_FOLHA->FieldByName(QLatin1String(field))->SetDisplayLabel(QString::fromUtf8(label));
+    EVENTO_FOLHA->OnCalcFields = [](TDataSet *d) {
+        d->FieldByName(QStringLiteral("calcTIPOLANCAMENTO"))
+            ->SetAsString(RotuloLancamentoEvento(d->FieldByName(QStringLiteral("TIPO_LANCAMENTO"))->AsString()));
+        d->FieldByName(QStringLiteral("calcTIPOPARAMETRO"))
+            ->SetAsString(RotuloParametroEvento(d->FieldByName(QStringLiteral("TIPO_PARAMETRO"))->AsInteger()));
+    };
     dsEVENTO_FOLHA = new TDataSource(this);
     dsEVENTO_FOLHA->SetDataSet(EVENTO_FOLHA);
 
@@ -82,15 +104,17 @@ TfrmCadEventoFolha::TfrmCadEventoFolha(QWidget *owner) : TClsAreaDBGridForm(owne
     };
     edtCodigo = edit(QStringLiteral("edtCodigo"), QStringLiteral("Cód. Evento"));
     edtDescricao = edit(QStringLiteral("edtDescricao"), QStringLiteral("Descrição"));
-    edtTipoParametro = edit(QStringLiteral("edtTipoParametro"),
-                            QStringLiteral("Tipo Parametro (1 - Valor, 2 - Horas, 3 - Quantidade, 4 - Percentual, 5 - Datas)"));
+    edtTipoParametro = edit(QStringLiteral("edtTipoParametro"), QStringLiteral("Tipo Parametro"));
+    UsePickList(edtTipoParametro, {QStringLiteral("1 - Valor"), QStringLiteral("2 - Horas"),
+                                   QStringLiteral("3 - Quantidade"), QStringLiteral("4 - Percentual"),
+                                   QStringLiteral("5 - Datas")});
     edtPrioridade = edit(QStringLiteral("edtPrioridade"), QStringLiteral("Prioridade"));
     edtCodigoExport = new TCmTavinEdit(Area);
     edtCodigoExport->setObjectName(QStringLiteral("edtCodigoExport"));
     lblCodigoExport = new QLabel(QStringLiteral("Cód. Exportação"), Area);
     layout->addRow(lblCodigoExport, edtCodigoExport);
-    edtTipoLancamento = edit(QStringLiteral("edtTipoLancamento"),
-                             QStringLiteral("Tipo Lançamento (P - Proventos, D - Descontos)"));
+    edtTipoLancamento = edit(QStringLiteral("edtTipoLancamento"), QStringLiteral("Tipo Lançamento"));
+    UsePickList(edtTipoLancamento, {QStringLiteral("P - Proventos"), QStringLiteral("D - Descontos")});
     chbExcluir = new QCheckBox(
         QStringLiteral("Excluir este evento do arquivo texto que irá ser exportado para Folha de Pagamento"), Area);
     chbExcluir->setObjectName(QStringLiteral("chbExcluir"));
@@ -112,6 +136,11 @@ void TfrmCadEventoFolha::FormCreate()
         control->SetDataField(QLatin1String(field));
     }
     CMEVALUATE->GetEvalClass = [](TEvalClass &cls) { cls = EvalClassOf<TEvalCadEvento>(); };
+    if (GridActiveDataSet)
+        SetGridColumns(GridActiveDataSet, {{QStringLiteral("CODIGO"), QStringLiteral("Código"), 65},
+                                           {QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), 289},
+                                           {QStringLiteral("calcTIPOLANCAMENTO"), QStringLiteral("Tipo Lançamento"), 91},
+                                           {QStringLiteral("calcTIPOPARAMETRO"), QStringLiteral("Tipo Parametro"), 85}});
     codigoExportacao_ = EventoCodigoExportacaoAtivo(TOrvSystemSingleton::GetInstance()->GetProgramFolder());
     edtCodigoExport->setVisible(codigoExportacao_);
     lblCodigoExport->setVisible(codigoExportacao_);

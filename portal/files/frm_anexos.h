@@ -22,7 +22,6 @@
 class QAction;
 class QCheckBox;
 class QLabel;
-class QLineEdit;
 class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;

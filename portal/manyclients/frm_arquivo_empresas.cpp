@@ -8,6 +8,8 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QSplitter>
 #include <QTreeWidget>
@@ -110,6 +112,56 @@ QList<int> TfrmArquivoEmpresasSeleciona::Chosen() const
     return ids;
 }
 
+// ---------------------------------------------------------------- folder drop-down
+
+TSelectFolderForm::TSelectFolderForm(QTreeWidget *tree, QWidget *field)
+    : QWidget(field->window(), Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), tree_(tree),
+      home_(tree->parentWidget())
+{
+    setObjectName(QStringLiteral("SelectFolderForm"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    if (home_ && home_->layout())
+        homeIndex_ = home_->layout()->indexOf(tree_);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    tree_->setParent(this);
+    layout->addWidget(tree_);
+    tree_->show();
+    setGeometry(QRect(field->mapToGlobal(QPoint(0, field->height() + 2)), QSize(field->width(), 250)));
+    show();
+    raise();
+    tree_->setFocus();
+    if (QTreeWidgetItem *current = tree_->currentItem())
+        tree_->scrollToItem(current, QAbstractItemView::PositionAtCenter);
+}
+
+TSelectFolderForm::~TSelectFolderForm() { giveBack(); }
+
+void TSelectFolderForm::giveBack()
+{
+    if (!tree_ || !home_ || tree_->parentWidget() != this)
+        return;
+    tree_->hide();
+    tree_->setParent(home_);
+    if (auto *box = home_ ? qobject_cast<QBoxLayout *>(home_->layout()) : nullptr)
+        box->insertWidget(homeIndex_ < 0 ? box->count() : homeIndex_, tree_, 1);
+}
+
+void TSelectFolderForm::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TSelectFolderForm::closeEvent(QCloseEvent *event)
+{
+    giveBack();
+    QWidget::closeEvent(event);
+}
+
 // ---------------------------------------------------------------- add dialog
 
 TfrmAnexoArquivoEmpresas::TfrmAnexoArquivoEmpresas(QWidget *owner) : TClsCustomDialog(owner)
@@ -139,13 +191,33 @@ TfrmAnexoArquivoEmpresas::TfrmAnexoArquivoEmpresas(QWidget *owner) : TClsCustomD
     edtDataExpira = new QLineEdit(pnArea);
     edtDataExpira->setPlaceholderText(QStringLiteral("dd/mm/aaaa"));
     form->addRow(QStringLiteral("Data expiração"), edtDataExpira);
+    edtDataPublicacao = new QLineEdit(pnArea);
+    edtDataPublicacao->setObjectName(QStringLiteral("edtDataPublicacao"));
+    edtDataPublicacao->setReadOnly(true);
+    edtDataPublicacao->setFocusPolicy(Qt::NoFocus);
+    form->addRow(QStringLiteral("Data Publicação"), edtDataPublicacao);
     edtPastaAtiva = new QLineEdit(pnArea);
+    edtPastaAtiva->setObjectName(QStringLiteral("edtPastaAtiva"));
     edtPastaAtiva->setReadOnly(true);
-    form->addRow(QStringLiteral("Adicionar na pasta:"), edtPastaAtiva);
+    btnVoltar = new QToolButton(pnArea);
+    btnVoltar->setObjectName(QStringLiteral("btnVoltar"));
+    btnVoltar->setArrowType(Qt::DownArrow);
+    btnVoltar->setToolTip(QStringLiteral("Voltar"));
+    auto *folderRow = new QHBoxLayout;
+    folderRow->addWidget(edtPastaAtiva, 1);
+    folderRow->addWidget(btnVoltar);
+    form->addRow(QStringLiteral("Adicionar na pasta:"), folderRow);
     layout->addLayout(form);
     Tree = new QTreeWidget(pnArea);
+    Tree->setObjectName(QStringLiteral("Tree"));
     Tree->setHeaderHidden(true);
     layout->addWidget(Tree, 1);
+    Tree->hide();  // shown in the folder drop-down
+    connect(btnVoltar, &QToolButton::clicked, this, [this] { ToggleFolders(); });
+    connect(Tree, &QTreeWidget::itemClicked, this, [this] {
+        if (dropDown_)
+            dropDown_->close();
+    });
     auto *choose = new TCmButton(pnArea);
     choose->setText(QStringLiteral("Selecionar empresas..."));
     layout->addWidget(choose);
@@ -165,6 +237,21 @@ TfrmAnexoArquivoEmpresas::TfrmAnexoArquivoEmpresas(QWidget *owner) : TClsCustomD
     connect(btnOK, &QAbstractButton::clicked, this, &TfrmAnexoArquivoEmpresas::btnOKClick);
     SetButtonModalResult(btnCancel, mrCancel);
     resize(600, 560);
+}
+
+void TfrmAnexoArquivoEmpresas::DoShow()
+{
+    TClsCustomDialog::DoShow();
+    edtDataPublicacao->setText(Publicacao.toString(QStringLiteral("dd/MM/yyyy")));
+}
+
+void TfrmAnexoArquivoEmpresas::ToggleFolders()
+{
+    if (dropDown_) {
+        dropDown_->close();
+        return;
+    }
+    dropDown_ = new TSelectFolderForm(Tree, edtPastaAtiva);
 }
 
 void TfrmAnexoArquivoEmpresas::SetMonths(int months)

@@ -5,6 +5,8 @@
 // (TfrmAnexoArquivoEmpresas) and the choice of clients (TfrmArquivoEmpresasSeleciona).
 
 #include <QDate>
+#include <QPointer>
+#include <QWidget>
 
 #include "forms/base/hint_forms.h"
 #include "portal/files/folder_store.h"
@@ -13,6 +15,7 @@
 
 class QComboBox;
 class QLineEdit;
+class QToolButton;
 class QTreeWidget;
 
 namespace tarvix {
@@ -29,6 +32,26 @@ public:
     void SetAll(bool checked);
     // The checked clients' IDs, in list order.
     QList<int> Chosen() const;
+};
+
+// The folder tree dropped down under the folder field: borderless, on top, as wide as the
+// field and 250 pixels high. It borrows the dialog's tree and gives it back, hidden, when it
+// closes (a click on a folder, Escape or Enter, or the "Voltar" button again).
+class TSelectFolderForm : public QWidget {
+    Q_OBJECT
+public:
+    TSelectFolderForm(QTreeWidget *tree, QWidget *field);
+    ~TSelectFolderForm() override;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void giveBack();
+    QPointer<QTreeWidget> tree_;
+    QPointer<QWidget> home_;
+    int homeIndex_ = -1;
 };
 
 class TfrmAnexoArquivoEmpresas : public TClsCustomDialog {
@@ -48,7 +71,13 @@ public:
     QLineEdit *edtDataExpira = nullptr;
     QTreeWidget *Tree = nullptr;
     QLineEdit *edtPastaAtiva = nullptr;
+    QLineEdit *edtDataPublicacao = nullptr;
+    QToolButton *btnVoltar = nullptr;
     TfrmArquivoEmpresasSeleciona *Selecao = nullptr;
+
+    // Opens the folder drop-down when it is closed, closes it when it shows.
+    void ToggleFolders();
+    TSelectFolderForm *FolderDropDown() const { return dropDown_; }
 
     void SetMonths(int months);
     QDate ExpiryDate() const;
@@ -59,9 +88,13 @@ public:
     QStringList Validate() const;
     void btnOKClick();
 
+protected:
+    void DoShow() override;
+
 private:
     void ExpiraChanged();
     QList<TFolderNode> tree_;
+    QPointer<TSelectFolderForm> dropDown_;
 };
 
 class TfrmArquivoEmpresas : public TClsCustomDialog {

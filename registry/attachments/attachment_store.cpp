@@ -232,11 +232,16 @@ bool IsFileInUse(const QString &path)
     return locked;
 }
 
+QStringList ForbiddenAttachmentExtensions()
+{
+    return {QStringLiteral("scr"), QStringLiteral("exe"), QStringLiteral("com"),
+            QStringLiteral("bat"), QStringLiteral("cmd"), QStringLiteral("vbs"),
+            QStringLiteral("vb"),  QStringLiteral("ws"),  QStringLiteral("pif")};
+}
+
 bool IsAllowedAttachmentExtension(const QString &fileName)
 {
-    static const QStringList forbidden{QStringLiteral("scr"), QStringLiteral("exe"), QStringLiteral("com"),
-                                       QStringLiteral("bat"), QStringLiteral("cmd"), QStringLiteral("vbs"),
-                                       QStringLiteral("vb"),  QStringLiteral("ws"),  QStringLiteral("pif")};
+    static const QStringList forbidden = ForbiddenAttachmentExtensions();
     const QString name = QFileInfo(fileName).fileName();
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return dot < 0 || !forbidden.contains(name.mid(dot + 1).toLower());

@@ -59,6 +59,8 @@ QString FormatExpiryDate(const QDate &date);
 // False when the file does not exist; true when it cannot be opened for reading or another
 // open of it holds an exclusive lock.
 bool IsFileInUse(const QString &path);
+// The nine extensions (without the dot) that are never attached.
+QStringList ForbiddenAttachmentExtensions();
 // False when the lower-cased extension (with the dot) is one of the nine forbidden ones.
 bool IsAllowedAttachmentExtension(const QString &fileName);
 // The expiry date of a tax attachment stored on `today` under the option ANEXO_EXPIRA;

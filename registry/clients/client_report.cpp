@@ -350,6 +350,21 @@ void TfrmRptCliente::PrepareReport()
         text->SetDataSet(ds);
     if (TField *doc = ds ? ds->FindField(QStringLiteral("CNPJ_CPF")) : nullptr)
         doc->OnGetText = [](TField *f, QString &text, bool displayText) { text = ClientDocumentText(f, displayText); };
+    // The text layout prints the address with its number and complement, the telephones with
+    // their DDD and the responsible person's R.G. through its mask.
+    if (TField *address = ds ? ds->FindField(QStringLiteral("ENDERECO")) : nullptr)
+        address->OnGetText = [](TField *f, QString &text, bool displayText) {
+            text = displayText ? TdmCommon::FormatEndereco(f) : f->AsString();
+        };
+    for (const char *phone : {"TEL", "FAX", "CEL"})
+        if (TField *field = ds ? ds->FindField(QLatin1String(phone)) : nullptr)
+            field->OnGetText = [](TField *f, QString &text, bool displayText) {
+                text = displayText ? TdmCommon::FormatTelefone(f) : f->AsString();
+            };
+    if (TField *rg = ds ? ds->FindField(QStringLiteral("RG_RESP")) : nullptr)
+        rg->OnGetText = [](TField *f, QString &text, bool displayText) {
+            text = displayText ? ClientRGText(f->AsString()) : f->AsString();
+        };
     QDate server = QDate::currentDate();
     if (selection && ClsDBDataModule) {
         TCmIBSQL sql(this);

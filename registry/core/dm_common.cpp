@@ -99,6 +99,70 @@ bool ClientDocumentToStore(int kind, const QString &text, QString &stored)
 
 QString AlignDDD(const QString &text) { return text.trimmed().rightJustified(3, QLatin1Char(' ')); }
 
+QHash<QString, QString> ClientFieldLabels(bool lookup)
+{
+    QHash<QString, QString> labels{
+        {QStringLiteral("CODIGO"), QStringLiteral("Código")},
+        {QStringLiteral("NOME"), QStringLiteral("Razão Social/Nome")},
+        {QStringLiteral("FANTASIA"), QStringLiteral("Nome Fantasia")},
+        {QStringLiteral("TIPOPESSOA"), QStringLiteral("Tipo Pessoa")},
+        {QStringLiteral("CNPJ_CPF"), QStringLiteral("C.N.P.J./C.P.F.")},
+        {QStringLiteral("IE_RG"), QStringLiteral("I.E./R.G.")},
+        {QStringLiteral("CCM"), QStringLiteral("C.C.M.")},
+        {QStringLiteral("RESP"), QStringLiteral("Responsável")},
+        {QStringLiteral("RG_RESP"), QStringLiteral("R.G. Responsável")},
+        {QStringLiteral("ENDERECO"), QStringLiteral("Endereço ( Rua, Av. etc.. )")},
+        {QStringLiteral("NUMERO"), QStringLiteral("Número")},
+        {QStringLiteral("COMPLEMENTO"), QStringLiteral("Complemento")},
+        {QStringLiteral("BAIRRO"), QStringLiteral("Bairro")},
+        {QStringLiteral("CIDADE"), QStringLiteral("Cidade")},
+        {QStringLiteral("TEL_DDD"), QStringLiteral("DDD")},
+        {QStringLiteral("FAX_DDD"), QStringLiteral("DDD")},
+        {QStringLiteral("CEL_DDD"), QStringLiteral("DDD")},
+        {QStringLiteral("TEL"), QStringLiteral("Telefone1")},
+        {QStringLiteral("FAX"), QStringLiteral("Telefone2")},
+        {QStringLiteral("CEL"), QStringLiteral("Celular")},
+        {QStringLiteral("EMAIL"), QStringLiteral("Email")},
+        {QStringLiteral("PAGINA"), QStringLiteral("Página")},
+        {QStringLiteral("OBSERVACOES"), QStringLiteral("Observações")},
+        {QStringLiteral("DESATIVACAO_DATA"), QStringLiteral("Desativado em")},
+        {QStringLiteral("DESATIVACAO_PORID"), QStringLiteral("Desativador por")},
+    };
+    if (lookup) {
+        labels.insert(QStringLiteral("TEL"), QStringLiteral("Telefone"));
+        labels.insert(QStringLiteral("FAX"), QStringLiteral("Fax"));
+        labels.insert(QStringLiteral("PST_ENDERECO"), QStringLiteral("Endereço ( Postal )"));
+        labels.insert(QStringLiteral("PST_NUMERO"), QStringLiteral("Número"));
+        labels.insert(QStringLiteral("PST_COMPLEMENTO"), QStringLiteral("Complemento"));
+        labels.insert(QStringLiteral("PST_BAIRRO"), QStringLiteral("Bairro"));
+        labels.insert(QStringLiteral("PST_CIDADE"), QStringLiteral("Cidade"));
+        labels.insert(QStringLiteral("PST_UF"), QStringLiteral("UF"));
+        labels.insert(QStringLiteral("PST_CEP"), QStringLiteral("CEP"));
+    }
+    return labels;
+}
+
+QString ClientRGText(const QString &stored)
+{
+    return stored.trimmed().isEmpty() ? QString() : FormatMaskText(QStringLiteral("99.999.999->a;0; "), stored);
+}
+
+void ApplyClientFieldLabels(TDataSet *dataSet, bool lookup)
+{
+    const QHash<QString, QString> labels = ClientFieldLabels(lookup);
+    for (auto it = labels.cbegin(); it != labels.cend(); ++it)
+        if (TField *field = dataSet->FindField(it.key()))
+            field->SetDisplayLabel(it.value());
+    if (!lookup)
+        return;
+    if (TField *rg = dataSet->FindField(QStringLiteral("RG_RESP"))) {
+        rg->SetEditMask(QStringLiteral("99.999.999->a;0; "));
+        rg->OnGetText = [](TField *f, QString &text, bool displayText) {
+            text = displayText ? ClientRGText(f->AsString()) : f->AsString();
+        };
+    }
+}
+
 TdmCommon::TdmCommon(QObject *owner) : TClsDataModule(owner)
 {
     setObjectName(QStringLiteral("dmCommon"));
@@ -156,8 +220,12 @@ TdmCommon::TdmCommon(QObject *owner) : TClsDataModule(owner)
         TField *code = ds->FieldByName(QStringLiteral("CODIGO"));
         code->SetAsString(code->AsString().trimmed());
     };
-    CLIENTE->AfterOpen = [this](TDataSet *ds) { AttachClientFieldEvents(ds); };
+    CLIENTE->AfterOpen = [this](TDataSet *ds) {
+        ApplyClientFieldLabels(ds, false);
+        AttachClientFieldEvents(ds);
+    };
     CLIENTE_LKP->AfterOpen = [this](TDataSet *ds) {
+        ApplyClientFieldLabels(ds, true);
         AttachClientFieldEvents(ds);
         AttachPostalFallback(ds);
     };

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include <QHash>
 #include <QString>
 
 #include "framework/data/cls_data_module.h"
@@ -33,6 +34,15 @@ QString ClientDocumentText(int kind, const QString &text);
 bool ClientDocumentToStore(int kind, const QString &text, QString &stored);
 // A DDD as stored: trimmed, right-aligned in three characters.
 QString AlignDDD(const QString &text);
+
+// The display labels of the client columns: those of the register's data set, or (lookup) of
+// the client look-up, whose telephones read "Telefone"/"Fax" and whose postal columns name the
+// postal address. Find windows, selectors, grids and change logs show these.
+QHash<QString, QString> ClientFieldLabels(bool lookup);
+// The responsible person's R.G. as the look-up shows it ("99.999.999->a;0; ").
+QString ClientRGText(const QString &stored);
+// Gives the client columns of a data set their labels (and the look-up's R.G. its mask).
+void ApplyClientFieldLabels(TDataSet *dataSet, bool lookup);
 
 class TdmCommon : public TClsDataModule {
     Q_OBJECT

@@ -279,7 +279,10 @@ void TdmTarvix::BuildDataSets()
                                  QStringLiteral("DATA:d"), QStringLiteral("DESCRICAO:255"),
                                  QStringLiteral("USUARIO_COMPLETO:41"), QStringLiteral("TIPO_EVENTO:i"),
                                  QStringLiteral("calcTipoEvento:c30"), QStringLiteral("ENVIAR_WEB:1")});
-    PROCESSO_EVE->FieldByName(QStringLiteral("calcTipoEvento"))->SetDisplayLabel(QStringLiteral("Tipo Andamento"));
+    for (const auto &[field, label] : {std::pair{"calcTipoEvento", "Tipo Andamento"}, std::pair{"DATA", "Data"},
+                                       std::pair{"DESCRICAO", "Descrição"}, std::pair{"USUARIO_COMPLETO", "Usuário"},
+                                       std::pair{"TIPO_EVENTO", "Tipo Andamento"}, std::pair{"ENVIAR_WEB", "Web"}})
+        PROCESSO_EVE->FieldByName(QLatin1String(field))->SetDisplayLabel(QString::fromUtf8(label));
     PROC_SCRIPT = BuildDataSet(this, {QStringLiteral("PROC_SCRIPT"), QStringLiteral("PROC_SCRIPT"),
                                       QStringLiteral("select * from PROC_SCRIPT where PROCID = :ID order by "
                                                      "PRIORIDADE, ID"),
@@ -446,6 +449,7 @@ void TdmTarvix::BindEvents()
                                                        : QString());
     };
     CLIENTE_COMPLEMENTO->AfterOpen = [](TDataSet *d) {
+        ApplyClientFieldLabels(d, true);
         if (TField *doc = d->FindField(QStringLiteral("CNPJ_CPF")))
             doc->OnGetText = [](TField *f, QString &text, bool displayText) { text = ClientDocumentText(f, displayText); };
     };

@@ -1,5 +1,7 @@
 #include "registry/options/frm_opcoes.h"
 
+#include "registry/attachments/attachment_store.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -578,6 +580,17 @@ void TfrmOpcoes::BuildAttachmentsPage()
     edtLimiteArquivo->setObjectName(QStringLiteral("edtLimiteArquivo"));
     chbDefaultArquivo = new QCheckBox(QStringLiteral("Selecionar todos os usuários ao adicionar um novo arquivo"), page);
     chbDefaultArquivo->setObjectName(QStringLiteral("chbDefaultArquivo"));
+    // What can never be attached, for reading only.
+    CmExtensao = new QListWidget(page);
+    CmExtensao->setObjectName(QStringLiteral("CmExtensao"));
+    for (const QString &extension : ForbiddenAttachmentExtensions())
+        CmExtensao->addItem(QStringLiteral("*.") + extension);
+    CmExtensao->setSelectionMode(QAbstractItemView::NoSelection);
+    CmExtensao->setFocusPolicy(Qt::NoFocus);
+    CmExtensao->setFlow(QListView::LeftToRight);
+    CmExtensao->setWrapping(true);
+    CmExtensao->setFixedHeight(CmExtensao->fontMetrics().height() * 2 + 12);
+    form->addRow(QStringLiteral("Extensões não permitidas"), CmExtensao);
     form->addRow(QStringLiteral("Expiração de Anexos em Impostos"), rgbExpira);
     form->addRow(chbAlterarLimite);
     form->addRow(QStringLiteral("Impostos"), edtLimiteImposto);

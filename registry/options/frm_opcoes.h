@@ -101,6 +101,7 @@ public:
     QWidget *tabAutorizacao = nullptr;
     QCheckBox *chbGrupoAutorizacao = nullptr;
     QCheckBox *chbBloquearApuracao = nullptr;
+    QListWidget *CmExtensao = nullptr;
     QComboBox *rgbExpira = nullptr;
     QCheckBox *chbAlterarLimite = nullptr;
     QLineEdit *edtLimiteImposto = nullptr;

@@ -16,6 +16,7 @@
 #include "platform/data/datasource.h"
 #include "registry/core/dm_tarvix.h"
 #include "registry/processes/process_controls.h"
+#include "registry/processes/process_grids.h"
 #include "registry/processes/process_store.h"
 
 namespace tarvix {
@@ -107,6 +108,8 @@ void TfrmCadAndamentoProc::FormCreate()
     SetActiveDataSource(dsPROCESSO_EVE);
     SetUseIDPrimaryKey(true);
     CMEVALUATE->GetEvalClass = [](TEvalClass &cls) { cls = EvalClassOf<TEvalCadAndamentoProc>(); };
+    if (gridActiveDataSet)
+        SetUpProgressGrid(gridActiveDataSet);
     TDataSet *process = dmTarvix->PROCESSO;
     lblNum->setText(process->FieldByName(QStringLiteral("ID"))->AsString());
     lblTipoProc->setText(process->FieldByName(QStringLiteral("TIPO_PROCESSO"))->AsString());

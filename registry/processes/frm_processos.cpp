@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "controls/buttons/cm_button.h"
+#include "controls/edits/tavin_custom.h"
 #include "controls/grid/cm_column.h"
 #include "controls/grid/cm_dbgrid.h"
 #include "controls/labels/cm_panel.h"
@@ -24,6 +25,7 @@
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/log/orv_log.h"
 #include "framework/log/orv_unit_log.h"
+#include "forms/locate/lookup_picker.h"
 #include "framework/ui/orvmessage.h"
 #include "platform/core/exception_message.h"
 #include "platform/data/datasource.h"
@@ -31,6 +33,7 @@
 #include "registry/processes/frm_cad_andamento_proc.h"
 #include "registry/processes/frm_cad_processo.h"
 #include "registry/processes/frm_sel_processos.h"
+#include "registry/processes/process_grids.h"
 #include "registry/processes/process_upload.h"
 
 namespace tarvix {
@@ -40,13 +43,6 @@ namespace {
 const TOrvUnitLog processesLog(QStringLiteral("frm_processos"));
 
 TCmSQLGlobals *ManagerGlobals() { return ClsDBDataModule ? ClsDBDataModule->CmSQLGlobals() : nullptr; }
-
-void AddGridColumn(TCmDBGrid *grid, const QString &field, const QString &title)
-{
-    TCmColumn *column = grid->Columns().Add();
-    column->SetFieldName(field);
-    column->SetTitleCaption(title);
-}
 
 TCmButton *ManagerButton(QWidget *parent, QLayout *layout, const QString &name, const QString &caption)
 {
@@ -108,24 +104,31 @@ TfrmProcessos::TfrmProcessos(QWidget *owner) : TClsCustomDialog(owner)
     rdgProcesso->SetItemIndex(2);
     rdgProcesso->OnClick = [this](QObject *) { RefreshProcessList(); };
     filter->addWidget(rdgProcesso, 1, 0, 3, 1);
-    const auto filterEdit = [this, filter](int row, const QString &name, const QString &caption, QLabel *&result) {
-        auto *edit = new QLineEdit(pnlFilter);
-        edit->setObjectName(name);
+    const auto filterEdit = [this, filter](int row, const QString &name, const QString &caption, QLabel *&result,
+                                           TLookUpPicker *&picker) {
+        picker = new TLookUpPicker(pnlFilter);
+        picker->setObjectName(QStringLiteral("pk") + name.mid(3));
+        picker->Edit->setObjectName(name);
         filter->addWidget(new QLabel(caption, pnlFilter), row, 1);
-        filter->addWidget(edit, row, 2);
-        result = new QLabel(pnlFilter);
-        filter->addWidget(result, row, 3);
-        connect(edit, &QLineEdit::editingFinished, this, [this] { RefreshProcessList(); });
-        return edit;
+        filter->addWidget(picker, row, 2, 1, 2);
+        result = picker->Panel;
+        connect(picker->Edit, &QLineEdit::editingFinished, this, [this] { RefreshProcessList(); });
+        connect(picker, &TLookUpPicker::Chosen, this, [this] { RefreshProcessList(); });
+        // Typing in a filter refreshes the list while no client is chosen by code.
+        connect(picker->Edit, &QLineEdit::textEdited, this, [this] {
+            if (edtApelido && edtApelido->text().trimmed().isEmpty())
+                RefreshProcessList();
+        });
+        return picker->Edit;
     };
-    edtApelido = filterEdit(1, QStringLiteral("edtApelido"), QStringLiteral("Escolha Cliente"), lblApelido);
-    edtTipoProcesso =
-        filterEdit(2, QStringLiteral("edtTipoProcesso"), QStringLiteral("Escolha Tipo Processo"), lblTipoProcesso);
-    edtUsuario = filterEdit(3, QStringLiteral("edtUsuario"), QStringLiteral("Escolha Responsável"), lblUsuario);
+    edtApelido = filterEdit(1, QStringLiteral("edtApelido"), QStringLiteral("Escolha Cliente"), lblApelido, pkApelido);
+    edtTipoProcesso = filterEdit(2, QStringLiteral("edtTipoProcesso"), QStringLiteral("Escolha Tipo Processo"),
+                                 lblTipoProcesso, pkTipoProcesso);
+    edtUsuario = filterEdit(3, QStringLiteral("edtUsuario"), QStringLiteral("Escolha Responsável"), lblUsuario, pkUsuario);
     auto *toggle = new QHBoxLayout;
     btnEsconder = ManagerButton(pnlFilter, toggle, QStringLiteral("btnEsconder"), QStringLiteral("Esconder"));
     btnMostrar = ManagerButton(pnlFilter, toggle, QStringLiteral("btnMostrar"), QStringLiteral("Mostrar    "));
-    filter->addLayout(toggle, 0, 3);
+    filter->addLayout(toggle, 0, 4);
     filter->setColumnStretch(3, 1);
     connect(btnEsconder, &QAbstractButton::clicked, this, [this] { SetFilterExpanded(false); });
     connect(btnMostrar, &QAbstractButton::clicked, this, [this] { SetFilterExpanded(true); });
@@ -143,15 +146,16 @@ TfrmProcessos::TfrmProcessos(QWidget *owner) : TClsCustomDialog(owner)
     layout->addLayout(commands);
 
     auto *split = new QSplitter(Qt::Horizontal, pnArea);
-    CmDBGrid1 = new TCmDBGrid(split);
+    auto *left = new QWidget(split);
+    auto *leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    CmDBGrid1 = new TCmDBGrid(left);
     CmDBGrid1->setObjectName(QStringLiteral("CmDBGrid1"));
     CmDBGrid1->SetReadOnly(true);
-    AddGridColumn(CmDBGrid1, QStringLiteral("ID"), QStringLiteral("Núm."));
-    AddGridColumn(CmDBGrid1, QStringLiteral("INICIO"), QStringLiteral("Iníc."));
-    AddGridColumn(CmDBGrid1, QStringLiteral("TERMINO"), QStringLiteral("Térm."));
-    AddGridColumn(CmDBGrid1, QStringLiteral("NOME"), QStringLiteral("Cliente"));
-    AddGridColumn(CmDBGrid1, QStringLiteral("TIPO_PROCESSO"), QStringLiteral("Tipo Processo"));
+    SetUpProcessGrid(CmDBGrid1);
     CmDBGrid1->SetDataSource(dsProcessos_);
+    leftLayout->addWidget(CmDBGrid1, 1);
+    leftLayout->addWidget(MakeProcessLegend(left));
     auto *right = new QWidget(split);
     auto *rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
@@ -177,11 +181,7 @@ TfrmProcessos::TfrmProcessos(QWidget *owner) : TClsCustomDialog(owner)
     CmDBGrid2 = new TCmDBGrid(right);
     CmDBGrid2->setObjectName(QStringLiteral("CmDBGrid2"));
     CmDBGrid2->SetReadOnly(true);
-    AddGridColumn(CmDBGrid2, QStringLiteral("ENVIAR_WEB"), QStringLiteral("Web"));
-    AddGridColumn(CmDBGrid2, QStringLiteral("DATA"), QStringLiteral("Data"));
-    AddGridColumn(CmDBGrid2, QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"));
-    AddGridColumn(CmDBGrid2, QStringLiteral("calcTipoEvento"), QStringLiteral("Tipo Andamento"));
-    AddGridColumn(CmDBGrid2, QStringLiteral("USUARIO_COMPLETO"), QStringLiteral("Usuário"));
+    SetUpProgressGrid(CmDBGrid2);
     CmDBGrid2->SetDataSource(dsPROCESSO_EVE);
     rightLayout->addWidget(CmDBGrid2, 1);
     split->setStretchFactor(1, 1);
@@ -190,6 +190,9 @@ TfrmProcessos::TfrmProcessos(QWidget *owner) : TClsCustomDialog(owner)
     btnOK->setVisible(false);
     btnCancel->setText(QStringLiteral("&Fechar"));
     connect(btnCancel, &QAbstractButton::clicked, this, [this] { Close(); });
+    // Nothing to edit or send until the list has a process.
+    btnNovoAnd->setEnabled(false);
+    btnEnviar->setEnabled(false);
     connect(bbtNew, &QAbstractButton::clicked, this, [this] { NewProcess(); });
     connect(bbtModify, &QAbstractButton::clicked, this, [this] { ModifyProcess(); });
     connect(bbtEncerrar, &QAbstractButton::clicked, this, [this] { CloseOrReopen(); });
@@ -235,8 +238,20 @@ void TfrmProcessos::DoShow()
         OrvIBTransaction->StartTransaction();
     TCmSQLGlobals *g = ManagerGlobals();
     USUARIO->ParamByName(QStringLiteral("MODULOID")).SetAsInteger(g ? g->ModuloID() : 8);
-    shared_.AddDataSets({dmTarvix->PROCESSO, dmTarvix->PROCESSO_EVE, USUARIO, dmTarvix->PROC});
+    shared_.AddDataSets({dmTarvix->PROCESSO, dmTarvix->PROCESSO_EVE, USUARIO, dmTarvix->PROC,
+                         dmTarvix->CLIENTE_COMPLEMENTO});
     shared_.OpenDataSets(OrvIBTransaction);
+    pkApelido->SetUp(dmTarvix->CLIENTE_COMPLEMENTO, QStringLiteral("CODIGO"),
+                     QStringLiteral("CODIGO;NOME;CNPJ_CPF;ENDERECO;NUMERO;COMPLEMENTO;BAIRRO;CIDADE;UF;CEP"),
+                     QStringLiteral("NOME"), QStringLiteral("Pesquisa Clientes"));
+    pkTipoProcesso->SetUp(dmTarvix->PROC, QStringLiteral("ID"), QStringLiteral("ID;NOME"), QStringLiteral("NOME"),
+                          QStringLiteral("Pesquisa Tipo Processos"));
+    pkTipoProcesso->SetLabels({{QStringLiteral("ID"), QStringLiteral("Código")},
+                               {QStringLiteral("NOME"), QStringLiteral("Tipo Processo")}});
+    pkUsuario->SetUp(USUARIO, QStringLiteral("USUARIO"), QStringLiteral("USUARIO;NOME_COMPLETO"),
+                     QStringLiteral("NOME_COMPLETO"), QStringLiteral("Pesquisa Usuários"));
+    pkUsuario->SetLabels({{QStringLiteral("USUARIO"), QStringLiteral("Usuário")},
+                          {QStringLiteral("NOME_COMPLETO"), QStringLiteral("Nome")}});
     may11_ = Permitted(11, false);
     LoadStoredFilters();
     RefreshProcessList();
@@ -360,6 +375,7 @@ void TfrmProcessos::CurrentProcessChanged()
     LoadProcessCheckList();
     const bool rows = CurrentProcessId() > 0;
     bbtNew->setEnabled(true);
+    btnEnviar->setEnabled(rows);
     if (!CurrentClosed()) {
         bbtModify->setEnabled(true);
         btnNovoAnd->setEnabled(rows);
@@ -376,8 +392,7 @@ void TfrmProcessos::SetFilterExpanded(bool expanded)
     pnlFilter->setFixedHeight(expanded ? 160 : 48);
     btnMostrar->setVisible(!expanded);
     btnEsconder->setVisible(expanded);
-    for (QWidget *w : std::initializer_list<QWidget *>{rdgProcesso, edtApelido, edtTipoProcesso, edtUsuario,
-                                                       lblApelido, lblTipoProcesso, lblUsuario})
+    for (QWidget *w : std::initializer_list<QWidget *>{rdgProcesso, pkApelido, pkTipoProcesso, pkUsuario})
         w->setVisible(expanded);
 }
 

@@ -19,6 +19,7 @@ namespace tarvix {
 class TCmDataSet;
 class TCmDBGrid;
 class TCmListView;
+class TLookUpPicker;
 class TCmRadioGroup;
 class TDataSource;
 class TOrvIBTransaction;
@@ -35,6 +36,8 @@ public:
     QLineEdit *edtTipoProcesso = nullptr;
     QLineEdit *edtUsuario = nullptr;
     QLabel *lblApelido = nullptr, *lblTipoProcesso = nullptr, *lblUsuario = nullptr;
+    // The filters' look-ups: typed key or the find window (the edits above are theirs).
+    TLookUpPicker *pkApelido = nullptr, *pkTipoProcesso = nullptr, *pkUsuario = nullptr;
     TCmButton *btnEsconder = nullptr;
     TCmButton *btnMostrar = nullptr;
     TCmDBGrid *CmDBGrid1 = nullptr;

@@ -14,6 +14,8 @@
 #include "controls/areas/cm_area.h"
 #include "controls/buttons/cm_button.h"
 #include "controls/edits/tavin_custom.h"
+#include "controls/grid/cm_dbgrid.h"
+#include "controls/lookup/tavin_list.h"
 #include "controls/edits/tavin_date.h"
 #include "controls/simple/cm_check_box.h"
 #include "forms/validation/cm_evaluate.h"
@@ -93,13 +95,14 @@ TfrmCadImpostos::TfrmCadImpostos(QWidget *owner) : TClsAreaDBGridForm(owner)
     edtTitulo = add("edtTitulo", QStringLiteral("Título"));
     edtTitulo->setTextMargins(16, 0, 0, 0);
     edtGrupo = add("edtGrupo", QStringLiteral("Grupo"));
-    edtGrupo->setToolTip(QStringLiteral("1 - FEDERAL\n2 - ESTADUAL\n3 - MUNICIPAL"));
+    UsePickList(edtGrupo, {QStringLiteral("1 - FEDERAL"), QStringLiteral("2 - ESTADUAL"), QStringLiteral("3 - MUNICIPAL")});
     edtGuia = add("edtGuia", QStringLiteral("Guia"));
-    edtGuia->setToolTip(QStringLiteral("1 - DARF\n2 - GARE ( DESATIVADO )\n3 - SIMPLES ( DESATIVADO )\n"
-                                       "4 - DARM ( DESATIVADO )\n5 - GPS ( DESATIVADO )\n6 - ANEXO"));
+    UsePickList(edtGuia, {QStringLiteral("1 - DARF"), QStringLiteral("2 - GARE ( DESATIVADO )"),
+                          QStringLiteral("3 - SIMPLES ( DESATIVADO )"), QStringLiteral("4 - DARM ( DESATIVADO )"),
+                          QStringLiteral("5 - GPS ( DESATIVADO )"), QStringLiteral("6 - ANEXO")});
     edtCodReceita = add("edtCodReceita", QStringLiteral("Cód. Receita"));
     edtAutorizaCalculo = add("edtAutorizaCalculo", QStringLiteral("Autorizar Cálculo"));
-    edtAutorizaCalculo->setToolTip(QStringLiteral("S - Sim\nN - Não"));
+    UsePickList(edtAutorizaCalculo, {QStringLiteral("S - Sim"), QStringLiteral("N - Não")});
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
 
     auto *months = new QGroupBox(QStringLiteral("Incidências do Imposto"), Area);
@@ -162,6 +165,13 @@ void TfrmCadImpostos::FormCreate()
         chkMes[i]->SetDataField(QStringLiteral("MES%1").arg(i + 1));
     }
     CMEVALUATE->GetEvalClass = [](TEvalClass &cls) { cls = EvalClassOf<TEvalCadImposto>(); };
+    if (GridActiveDataSet)
+        SetGridColumns(GridActiveDataSet, {{QStringLiteral("ID"), QStringLiteral("Cód."), 50},
+                                           {QStringLiteral("TITULO"), QStringLiteral("Título"), 300},
+                                           {QStringLiteral("GRUPO"), QStringLiteral("Grupo"), 50},
+                                           {QStringLiteral("GUIA"), QStringLiteral("Guia"), 50},
+                                           {QStringLiteral("CODIGO_RECEITA"), QStringLiteral("Cód. Receita"), 90},
+                                           {QStringLiteral("AUTORIZA_CALCULO"), QStringLiteral("Autorizar Cálculo"), 110}});
     CmLabel5->setEnabled(false);
     CmLabel8->setEnabled(false);
 }

@@ -3,6 +3,7 @@
 #include "framework/data/cm_dataset.h"
 #include "framework/data/orv_ib_transaction.h"
 #include "registry/core/dataset_builder.h"
+#include "registry/core/dm_common.h"
 
 namespace tarvix {
 
@@ -20,16 +21,7 @@ TClientePicker::TClientePicker(QWidget *parent) : TLookUpPicker(parent)
     SetUp(clientes_, QStringLiteral("CODIGO"),
           QStringLiteral("CODIGO;NOME;CNPJ_CPF;ENDERECO;NUMERO;COMPLEMENTO;BAIRRO;CIDADE;UF;CEP"), QStringLiteral("NOME"),
           QStringLiteral("Pesquisa de Clientes"));
-    SetLabels({{QStringLiteral("CODIGO"), QStringLiteral("Código")},
-               {QStringLiteral("NOME"), QStringLiteral("Nome")},
-               {QStringLiteral("CNPJ_CPF"), QStringLiteral("CNPJ/CPF")},
-               {QStringLiteral("ENDERECO"), QStringLiteral("Endereço")},
-               {QStringLiteral("NUMERO"), QStringLiteral("Número")},
-               {QStringLiteral("COMPLEMENTO"), QStringLiteral("Complemento")},
-               {QStringLiteral("BAIRRO"), QStringLiteral("Bairro")},
-               {QStringLiteral("CIDADE"), QStringLiteral("Cidade")},
-               {QStringLiteral("UF"), QStringLiteral("UF")},
-               {QStringLiteral("CEP"), QStringLiteral("CEP")}});
+    SetLabels(ClientFieldLabels(true));
 }
 
 void TClientePicker::Carrega(TOrvIBTransaction *transaction)

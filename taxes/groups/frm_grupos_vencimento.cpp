@@ -8,6 +8,8 @@
 #include "controls/areas/cm_area.h"
 #include "controls/buttons/cm_button.h"
 #include "controls/edits/tavin_custom.h"
+#include "controls/grid/cm_dbgrid.h"
+#include "controls/lookup/tavin_list.h"
 #include "controls/edits/tavin_date.h"
 #include "controls/labels/cm_panel.h"
 #include "forms/validation/cm_evaluate.h"
@@ -99,11 +101,12 @@ TfrmCadGrupoVencimento::TfrmCadGrupoVencimento(QWidget *owner, TGrupoVencimento 
     edtDescricao = add("edtDescricao", QStringLiteral("Descrição"));
     edtDiaVencimento = add("edtDiaVencimento", QStringLiteral("Dia Vencimento"));
     edtMesVencimento = add("edtMesVencimento", QStringLiteral("Mês Vencimento"));
-    edtMesVencimento->setToolTip(QStringLiteral("1 - um mês após a apuração\n2 - dois meses após a apuração\n"
-                                                "3 - três meses após a apuração"));
+    UsePickList(edtMesVencimento, {QStringLiteral("1 - um mês após a apuração"),
+                                   QStringLiteral("2 - dois meses após a apuração"),
+                                   QStringLiteral("3 - três meses após a apuração")});
     edtDiaUtil = add("edtDiaUtil", QStringLiteral("Caso seja dia não util"));
-    edtDiaUtil->setToolTip(QStringLiteral("1 - imediatamente o próximo dia util ao dia vencimento\n"
-                                          "2 - imediatamente o dia util anterior ao dia vencimento"));
+    UsePickList(edtDiaUtil, {QStringLiteral("1 - imediatamente o próximo dia util ao dia vencimento"),
+                             QStringLiteral("2 - imediatamente o dia util anterior ao dia vencimento")});
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
 }
 
@@ -126,6 +129,13 @@ void TfrmCadGrupoVencimento::FormCreate()
         edit->SetDataSource(source);
         edit->SetDataField(field);
     }
+    if (GridActiveDataSet)
+        SetGridColumns(GridActiveDataSet,
+                       {{QStringLiteral("CODIGO_GRUPO_") + kindName(kind_), QStringLiteral("Cód. Grupo ") + kindName(kind_), 100},
+                        {QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), 260},
+                        {QStringLiteral("DIA_VENCIMENTO"), QStringLiteral("Dia Vencimento"), 100},
+                        {QStringLiteral("MES_VENCIMENTO"), QStringLiteral("Mês Vencimento"), 100},
+                        {QStringLiteral("DIA_UTIL"), QStringLiteral("Caso seja dia não util"), 140}});
     if (kind_ == TGrupoVencimento::CAE)
         CMEVALUATE->GetEvalClass = [](TEvalClass &cls) { cls = EvalClassOf<TEvalCadGrupoCAE>(); };
     else

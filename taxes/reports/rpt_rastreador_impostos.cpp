@@ -1,6 +1,11 @@
 #include "taxes/reports/rpt_rastreador_impostos.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QToolTip>
+#include <tuple>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -22,6 +27,8 @@
 #include "platform/report/quickrep.h"
 #include "platform/report/report_band.h"
 #include "registry/core/dataset_builder.h"
+#include "registry/core/dm_common.h"
+#include "taxes/common/protocol_icons.h"
 
 namespace tarvix {
 
@@ -94,6 +101,26 @@ int TLinhaConferencia::Status() const
     return 0;
 }
 
+QColor ConferenciaStatusColor(int status)
+{
+    switch (status) {
+    case 1: return QColor(196, 255, 196);
+    case 2: return QToolTip::palette().color(QPalette::ToolTipBase);
+    case 3: return QColor(255, 64, 64);
+    default: return QApplication::palette().color(QPalette::Base);
+    }
+}
+
+QIcon ConferenciaStatusIcon(int status)
+{
+    switch (status) {
+    case 1: return IconeProtocolo(TIconeProtocolo::Assinado);
+    case 2: return IconeProtocolo(TIconeProtocolo::NaoAssinado);
+    case 3: return IconeProtocolo(TIconeProtocolo::Cancelado);
+    default: return {};
+    }
+}
+
 namespace {
 
 // The three parts of the check; the client condition is one of two fixed texts.
@@ -110,7 +137,7 @@ QList<TLinhaConferencia> readConferencia(const QDate &ref, int clienteId, bool d
     const QString columns = QStringLiteral(
         "C.CODIGO, C.NOME, C.CNPJ_CPF, I.TITULO, D.AUTORIZADO, D.ORIGEM, U.PRIMEIRO_NOME, U.ULTIMO_NOME, P.ASSINADO, "
         "D.OBS, CI.COD_REC_NOVO, I.CODIGO_RECEITA, I.ID, D.PROTOCOLOID, D.VALOR, D.VALOR_TOTAL, D.VENCIMENTO, "
-        "P.EMISSAO, P.ASSINATURA_DATA, CI.ID, D.ID, cast(null as integer)");
+        "P.EMISSAO, P.ASSINATURA_DATA, CI.ID, D.ID, cast(null as integer), C.TIPOPESSOA");
     const QString mes = QStringLiteral("I.MES%1").arg(ref.month());
     const QStringList parts = {
         // configured and due in the month, with the month's authorised row when there is one
@@ -131,7 +158,7 @@ QList<TLinhaConferencia> readConferencia(const QDate &ref, int clienteId, bool d
             "select C.CODIGO, C.NOME, C.CNPJ_CPF, I.TITULO, cast(null as char(1)), cast(null as char(1)), "
             "U.PRIMEIRO_NOME, U.ULTIMO_NOME, P.ASSINADO, cast(null as varchar(240)), CI.COD_REC_NOVO, I.CODIGO_RECEITA, "
             "I.ID, K.PROTOCOLOID, K.VALOR, cast(0 as double precision), K.VENCIMENTO, P.EMISSAO, P.ASSINATURA_DATA, "
-            "CI.ID, cast(null as integer), K.ID from IMPOSTO_CANCELADO K join PROTOCOLO P on P.ID = K.PROTOCOLOID "
+            "CI.ID, cast(null as integer), K.ID, C.TIPOPESSOA from IMPOSTO_CANCELADO K join PROTOCOLO P on P.ID = K.PROTOCOLOID "
             "join CLIENTE C on C.ID = P.CLIENTEID left join IMPOSTO I on I.ID = K.IMPOSTOID left join CLIENTE_IMPOSTO CI "
             "on CI.CLIENTEID = C.ID and CI.IMPOSTOID = K.IMPOSTOID left join USUARIO U on U.ID = P.USUARIOID "
             "where K.REFERENCIA between :REFEINI and :REFEFIM") + clientCond};
@@ -164,6 +191,7 @@ QList<TLinhaConferencia> readConferencia(const QDate &ref, int clienteId, bool d
             r.Vencimento = date(16); r.Emissao = date(17); r.AssinaturaData = date(18);
             r.ClienteImpostoID = int(st.AsInt64(19)); r.ImpostoDisponivelID = int(st.AsInt64(20));
             r.ImpostoCanceladoID = int(st.AsInt64(21));
+            r.TipoPessoa = st.IsNull(22) ? 0 : int(st.AsInt64(22));
             if (r.ImpostoDisponivelID > 0 && seen.contains(r.ImpostoDisponivelID))
                 continue;
             if (r.ImpostoDisponivelID > 0)
@@ -185,19 +213,25 @@ TfrmSelImpostoRastreadorNovo::TfrmSelImpostoRastreadorNovo(QWidget *owner) : TTa
 {
     setObjectName(QStringLiteral("frmSelImpostoRastreadorNovo"));
     SetCaption(QStringLiteral("Conferência de Impostos"));
-    resize(1000, 640);
+    resize(1480, 640);  // every column of the check at once
     lblDataRef->setText(QStringLiteral("Competência"));
     auto *boxes = new QHBoxLayout();
-    auto box = [&](const char *name, const QString &text) {
+    auto box = [&](const char *name, const QString &text, int status = 0) {
+        if (status > 0) {
+            auto *picture = new QLabel(this);
+            picture->setObjectName(QStringLiteral("img") + QString::fromLatin1(name).mid(3));
+            picture->setPixmap(ConferenciaStatusIcon(status).pixmap(16, 16));
+            boxes->addWidget(picture);
+        }
         auto *b = new TCmCheckBox(this);
         b->setObjectName(QString::fromLatin1(name));
         b->setText(text);
         boxes->addWidget(b);
         return b;
     };
-    chkAssinado = box("chkAssinado", QStringLiteral("Protocolo Assinado"));
-    chkNaoAssinado = box("chkNaoAssinado", QStringLiteral("Protocolo Não Assinado"));
-    chkCancelado = box("chkCancelado", QStringLiteral("Protocolo Cancelado"));
+    chkAssinado = box("chkAssinado", QStringLiteral("Protocolo Assinado"), 1);
+    chkNaoAssinado = box("chkNaoAssinado", QStringLiteral("Protocolo Não Assinado"), 2);
+    chkCancelado = box("chkCancelado", QStringLiteral("Protocolo Cancelado"), 3);
     chkSelvaro = box("chkSelvaro", QStringLiteral("Incrementar impostos do Selvaro Free"));
     chbImpostosDesativado = box("chbImpostosDesativado", QStringLiteral("Mostrar impostos de clientes desativados"));
     Choices()->addLayout(boxes);
@@ -217,17 +251,47 @@ TfrmSelImpostoRastreadorNovo::TfrmSelImpostoRastreadorNovo(QWidget *owner) : TTa
     source->SetDataSet(IMPOSTO);
     Grid = new TCmDBGrid(this);
     Grid->setObjectName(QStringLiteral("Grid"));
-    const std::pair<const char *, const char *> columns[] = {
-        {"CODIGO", "Cód. Cliente"}, {"NOME", "Razão Social/Nome"}, {"IMPOSTOID", "Cód. Imposto"},
-        {"calcCODIGO_RECEITA", "Cód. Rec."}, {"TITULO", "Imposto"}, {"VENCIMENTO", "Vencimento"},
-        {"calcVALOR", "Valor"}, {"calcCONFIGURADO", "Configurado"}, {"calcORIGEM", "Origem"},
-        {"calcRESPONSAVEL", "Responsável"}, {"calcPROTOCOLO", "Situação"}, {"EMISSAO", "EMISSAO"},
-        {"ASSINATURA_DATA", "Assinatura"}, {"OBS", "Observação"}};
-    for (const auto &[field, title] : columns) {
-        TCmColumn *c = Grid->Columns().Add();
-        c->SetFieldName(QString::fromLatin1(field));
-        c->SetTitleCaption(QString::fromUtf8(title));
-    }
+    SetGridColumns(Grid, {{QStringLiteral("CODIGO"), QStringLiteral("Cód. Cliente"), 70},
+                          {QStringLiteral("NOME"), QStringLiteral("Razão Social/Nome"), 210},
+                          {QStringLiteral("IMPOSTOID"), QStringLiteral("Cód. Imposto"), 70},
+                          {QStringLiteral("calcCODIGO_RECEITA"), QStringLiteral("Cód. Rec."), 60},
+                          {QStringLiteral("TITULO"), QStringLiteral("Imposto"), 170},
+                          {QStringLiteral("VENCIMENTO"), QStringLiteral("Vencimento"), 72},
+                          {QStringLiteral("calcVALOR"), QStringLiteral("Valor"), 70},
+                          {QStringLiteral("calcCONFIGURADO"), QStringLiteral("Configurado"), 70},
+                          {QStringLiteral("calcLANCADO"), QStringLiteral("Lanc./Aut."), 60},
+                          {QStringLiteral("calcORIGEM"), QStringLiteral("Origem"), 110},
+                          {QStringLiteral("calcRESPONSAVEL"), QStringLiteral("Responsável"), 100},
+                          {QStringLiteral("calcPROTOCOLOSTATUS"), QStringLiteral(" "), 22},
+                          {QStringLiteral("calcPROTOCOLO"), QStringLiteral("Situação"), 120},
+                          {QStringLiteral("EMISSAO"), QStringLiteral("Emissão"), 72},
+                          {QStringLiteral("ASSINATURA_DATA"), QStringLiteral("Assinatura"), 72},
+                          {QStringLiteral("OBS"), QStringLiteral("Observação"), 120}});
+    Grid->Columns()[8]->SetVisible(false);
+    // The picture and the situation on the status colour; a pending tax in bold.
+    Grid->OnDrawColumnCell = [this](QPainter &painter, const QRect &rect, int row, TCmColumn *column,
+                                    TGridDrawState state) {
+        if (!column || (column->FieldName() != u"calcPROTOCOLOSTATUS" && column->FieldName() != u"calcPROTOCOLO"))
+            return;
+        const int status = Grid->RowValue(row, QStringLiteral("calcPROTOCOLOSTATUS")).toInt();
+        const bool selected = state & gdSelected;
+        if (column->FieldName() == u"calcPROTOCOLOSTATUS") {
+            painter.fillRect(rect, selected ? Grid->palette().highlight() : QBrush(ConferenciaStatusColor(status)));
+            const QIcon icon = ConferenciaStatusIcon(status);
+            if (!icon.isNull())
+                painter.drawPixmap(rect.left() + 2, rect.top() + (rect.height() - 16) / 2, icon.pixmap(16, 16));
+            return;
+        }
+        if (selected)
+            return;
+        const QString text = Grid->RowDisplayText(row, QStringLiteral("calcPROTOCOLO"));
+        painter.fillRect(rect, ConferenciaStatusColor(status));
+        QFont font = column->EffectiveFont();
+        font.setBold(text == u"Pendente");
+        painter.setFont(font);
+        painter.setPen(Grid->palette().color(QPalette::WindowText));
+        painter.drawText(rect.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
+    };
     Grid->SetDataSource(source);
     Choices()->addWidget(Grid, 1);
 
@@ -303,7 +367,7 @@ void TfrmSelImpostoRastreadorNovo::Recarrega()
         };
         set("CODIGO", r.Codigo);
         set("NOME", r.Nome);
-        set("CNPJ_CPF", r.CnpjCpf);
+        set("CNPJ_CPF", ClientDocumentText(r.TipoPessoa, r.CnpjCpf));
         set("IMPOSTOID", r.ImpostoID);
         set("calcCODIGO_RECEITA", r.CodigoReceitaMostrado());
         set("TITULO", r.Titulo);
@@ -354,24 +418,45 @@ void TfrmRptRastreadorImpostosNovo::PrepareReport()
         group->setObjectName(QStringLiteral("GroupCliente"));
         group->SetHeight(11);
         group->KeyFunction = [data] { return data->FieldByName(QStringLiteral("CODIGO"))->Value(); };
+        // Laid out within the A4 page's 190 mm between its margins.
         ReportField(group, data, QStringLiteral("CODIGO"), 0, 20, true);
         ReportField(group, data, QStringLiteral("NOME"), 22, 110, true);
         ReportField(group, data, QStringLiteral("CNPJ_CPF"), 134, 40, true);
-        const std::pair<const char *, double> heads[] = {{"IMPOSTO", 0}, {"VENC.", 62}, {"VALOR", 80},
-                                                         {"CONF.", 100}, {"ORIGEM", 110}, {"RESPONSÁVEL", 140},
-                                                         {"SITUAÇÃO", 165}, {"EMISSÃO/ASSINAT.", 192}};
-        for (const auto &[text, left] : heads)
-            ReportLabel(group, QString::fromUtf8(text), left, 26, true)->SetBounds(left, 5, 26, 5);
-        DetailBand->SetHeight(5);
-        ReportField(DetailBand, data, QStringLiteral("IMPOSTOID"), 0, 8);
-        ReportField(DetailBand, data, QStringLiteral("TITULO"), 9, 52);
-        ReportField(DetailBand, data, QStringLiteral("VENCIMENTO"), 62, 17);
-        ReportField(DetailBand, data, QStringLiteral("calcVALOR"), 80, 19);
-        ReportField(DetailBand, data, QStringLiteral("calcCONFIGURADO"), 100, 9);
-        ReportField(DetailBand, data, QStringLiteral("calcORIGEM"), 110, 29);
-        ReportField(DetailBand, data, QStringLiteral("calcRESPONSAVEL"), 140, 24);
-        ReportField(DetailBand, data, QStringLiteral("calcPROTOCOLO"), 165, 26);
-        ReportField(DetailBand, data, QStringLiteral("EMISSAO"), 192, 17);
+        const std::tuple<const char *, double, double> heads[] = {
+            {"IMPOSTO", 0, 48},  {"VENC.", 49, 16},       {"VALOR", 66, 16},     {"CONF.", 83, 8},
+            {"ORIGEM", 92, 25},  {"RESPONSÁVEL", 118, 20}, {"SITUAÇÃO", 139, 27}, {"EMISSÃO/ASSINAT.", 167, 23}};
+        for (const auto &[text, left, width] : heads) {
+            TQRLabel *head = ReportLabel(group, QString::fromUtf8(text), left, width, true);
+            head->SetBounds(left, 5, width, 5);
+            QFont font = head->Font();
+            font.setPointSize(7);
+            head->SetFont(font);
+        }
+        DetailBand->SetHeight(8);
+        const std::tuple<const char *, double, double, double> fields[] = {
+            {"IMPOSTOID", 0, 0, 7},        {"TITULO", 8, 0, 40},         {"VENCIMENTO", 49, 0, 16},
+            {"calcVALOR", 66, 0, 16},      {"calcCONFIGURADO", 83, 0, 8}, {"calcORIGEM", 92, 0, 25},
+            {"calcRESPONSAVEL", 118, 0, 20}, {"calcPROTOCOLO", 144, 0, 26}, {"EMISSAO", 171, 0, 19},
+            {"ASSINATURA_DATA", 171, 4, 19}};
+        for (const auto &[field, left, top, width] : fields) {
+            auto *text = new TQRDBText(DetailBand);
+            text->setObjectName(QStringLiteral("qr") + QString::fromLatin1(field));
+            text->SetDataSet(data);
+            text->SetDataField(QString::fromLatin1(field));
+            text->SetBounds(left, top, width, 4);
+            text->SetAutoSize(false);
+            text->SetFont(QFont(QStringLiteral("Arial"), 7));
+        }
+        // The status picture of the row, beside its situation.
+        auto *icon = new TQRImage(DetailBand);
+        icon->setObjectName(QStringLiteral("qrIcone"));
+        icon->SetBounds(139, 0, 4, 4);
+        icon->SetStretch(true);
+        icon->BeforePrint = [data, icon](TQRPrintable *, bool &print) {
+            const QIcon picture = ConferenciaStatusIcon(data->FieldByName(QStringLiteral("calcPROTOCOLOSTATUS"))->AsInteger());
+            print = !picture.isNull();
+            icon->SetPicture(print ? picture.pixmap(32, 32).toImage() : QImage());
+        };
     }
     data->First();
     QuickRep->SetDataSet(data);

@@ -2,7 +2,9 @@
 // "Conferência de Impostos": every configured, entered and cancelled tax of a month with its
 // e-Protocol situation, browsable with filters by situation and printable as listed.
 
+#include <QColor>
 #include <QDate>
+#include <QIcon>
 
 #include "taxes/reports/tax_report_select.h"
 
@@ -17,7 +19,7 @@ struct TLinhaConferencia {
     int ClienteImpostoID = 0, ImpostoDisponivelID = 0, ImpostoCanceladoID = 0;
     QString Codigo, Nome, CnpjCpf, Titulo, Autorizado, Origem, PrimeiroNome, UltimoNome, Assinado, Obs;
     QString CodRecNovo, CodigoReceita;
-    int ImpostoID = 0, ProtocoloID = 0;
+    int ImpostoID = 0, ProtocoloID = 0, TipoPessoa = 0;
     double Valor = 0, ValorTotal = 0;
     QDate Vencimento, Emissao, AssinaturaData;
 
@@ -32,6 +34,12 @@ struct TLinhaConferencia {
     // 0 pending or none, 1 signed, 2 not signed, 3 cancelled.
     int Status() const;
 };
+
+// The background of the picture and "Situação" cells of a row by its status: signed light
+// green, not signed the tooltip colour, cancelled red, none the window colour.
+QColor ConferenciaStatusColor(int status);
+// The picture of a status (none for 0).
+QIcon ConferenciaStatusIcon(int status);
 
 class TfrmSelImpostoRastreadorNovo : public TTaxReportSelect {
     Q_OBJECT

@@ -1,5 +1,9 @@
 #include "taxes/reports/tax_report_select.h"
 
+#include "controls/edits/tavin_custom.h"
+#include "framework/data/orv_ib_transaction.h"
+#include "taxes/common/client_picker.h"
+
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -67,9 +71,12 @@ TTaxReportSelect::TTaxReportSelect(QWidget *owner, bool withClient) : TClsReport
         choices_->addWidget(rgOpcao);
         pnlIndividual = new QWidget(box);
         auto *individual = new QFormLayout(pnlIndividual);
-        edtApelido = new QLineEdit(pnlIndividual);
+        // The client by code or through the find window.
+        pkCliente = new TClientePicker(pnlIndividual);
+        edtApelido = pkCliente->Edit;
         edtApelido->setObjectName(QStringLiteral("edtApelido"));
-        individual->addRow(QStringLiteral(" Individual - Escolha o cliente  Apelido"), edtApelido);
+        individual->addRow(QStringLiteral(" Individual - Escolha o cliente  Apelido"), pkCliente);
+        connect(pkCliente, &TLookUpPicker::Chosen, edtApelido, &QLineEdit::editingFinished);
         pnlIndividual->hide();
         choices_->addWidget(pnlIndividual);
     }
@@ -117,6 +124,11 @@ void TTaxReportSelect::FormShow()
             ClsDBDataModule->GetParamFor(QStringLiteral("DATA_REFERENCIA"), currentUserName(), QStringLiteral("8")),
             QStringLiteral("dd/MM/yyyy"));
         edtDataRef->SetDate(stored.isValid() ? stored : QDate::currentDate());
+        if (pkCliente && Transaction && Transaction->DefaultDatabase()) {
+            if (!Transaction->InTransaction())
+                Transaction->StartTransaction();
+            pkCliente->Carrega(Transaction);
+        }
         if (edtApelido) {
             const QString id =
                 ClsDBDataModule->GetParamFor(QStringLiteral("APELIDO"), currentUserName(), QStringLiteral("8"));

@@ -15,6 +15,8 @@ class QVBoxLayout;
 
 namespace tarvix {
 
+class TClientePicker;
+
 class TCmRadioGroup;
 class TCmTavinDate;
 class TOrvMemoryData;
@@ -29,7 +31,8 @@ public:
     TCmTavinDate *edtDataRef = nullptr;
     QLabel *lblDataRef = nullptr;
     TCmRadioGroup *rgOpcao = nullptr;      // with a client choice only
-    QLineEdit *edtApelido = nullptr;       // the client's code
+    QLineEdit *edtApelido = nullptr;       // the client's code (the picker's edit)
+    TClientePicker *pkCliente = nullptr;
     QWidget *pnlIndividual = nullptr;
 
     QDate DataReferencia() const;

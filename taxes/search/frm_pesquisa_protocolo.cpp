@@ -1,5 +1,10 @@
 #include "taxes/search/frm_pesquisa_protocolo.h"
 
+#include "controls/edits/tavin_custom.h"
+#include "framework/data/cm_dataset.h"
+#include "registry/core/dataset_builder.h"
+#include "taxes/common/client_picker.h"
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -93,16 +98,29 @@ TfrmPesquisaProtocolo::TfrmPesquisaProtocolo(QWidget *owner) : TClsCustomDialog(
 
     gbIndividual = new QGroupBox(QStringLiteral("Individual - Escolha o cliente"), pnArea);
     auto *indLayout = new QVBoxLayout(gbIndividual);
-    edtApelido = new QLineEdit(gbIndividual);
+    // Client and tax by code or through the find window (Ctrl+Enter or the button).
+    pkCliente = new TClientePicker(gbIndividual);
+    edtApelido = pkCliente->Edit;
     edtApelido->setObjectName(QStringLiteral("edtApelido"));
     edtApelido->setPlaceholderText(QStringLiteral("Código do cliente"));
-    edtImposto = new QLineEdit(gbIndividual);
+    impostos_ = BuildDataSet(this, {QStringLiteral("IMPOSTO"), QStringLiteral("IMPOSTO"),
+                                    QStringLiteral("select ID, TITULO, CODIGO_RECEITA from IMPOSTO order by ID"), {}, {}});
+    pkImposto = new TLookUpPicker(gbIndividual);
+    pkImposto->setObjectName(QStringLiteral("pkImposto"));
+    pkImposto->SetUp(impostos_, QStringLiteral("ID"), QStringLiteral("ID;TITULO;CODIGO_RECEITA"),
+                     QStringLiteral("TITULO"), QStringLiteral("Pesquisa Impostos"));
+    pkImposto->SetLabels({{QStringLiteral("ID"), QStringLiteral("Código")},
+                          {QStringLiteral("TITULO"), QStringLiteral("Imposto")},
+                          {QStringLiteral("CODIGO_RECEITA"), QStringLiteral("Cód. Receita")}});
+    edtImposto = pkImposto->Edit;
     edtImposto->setObjectName(QStringLiteral("edtImposto"));
     edtImposto->setPlaceholderText(QStringLiteral("Código do imposto"));
     edtObs = new QLineEdit(gbIndividual);
     edtObs->setObjectName(QStringLiteral("edtObs"));
-    indLayout->addWidget(edtApelido);
-    indLayout->addWidget(edtImposto);
+    indLayout->addWidget(new QLabel(QStringLiteral("Cliente"), gbIndividual));
+    indLayout->addWidget(pkCliente);
+    indLayout->addWidget(new QLabel(QStringLiteral("Imposto"), gbIndividual));
+    indLayout->addWidget(pkImposto);
     indLayout->addWidget(new QLabel(QStringLiteral("Observação Imposto"), gbIndividual));
     indLayout->addWidget(edtObs);
     gbIndividual->hide();
@@ -218,6 +236,8 @@ TfrmPesquisaProtocolo::TfrmPesquisaProtocolo(QWidget *owner) : TClsCustomDialog(
         connect(box, &QAbstractButton::clicked, this, [this] { Pesquisar(); });
     connect(edtApelido, &QLineEdit::editingFinished, this, [this] { Pesquisar(); });
     connect(edtImposto, &QLineEdit::editingFinished, this, [this] { Pesquisar(); });
+    connect(pkCliente, &TLookUpPicker::Chosen, this, [this] { Pesquisar(); });
+    connect(pkImposto, &TLookUpPicker::Chosen, this, [this] { Pesquisar(); });
     connect(edtObs, &QLineEdit::editingFinished, this, [this] {
         if (edtObs->text() != lastObs_)
             Pesquisar();
@@ -251,6 +271,10 @@ void TfrmPesquisaProtocolo::FormShow()
     st.Fetch();
     dataServidor_ = st.AsDate(0);
     st.Close();
+    pkCliente->Carrega(transaction_);
+    impostos_->Close();
+    impostos_->SetTransaction(transaction_);
+    impostos_->Open();
     // The last client chosen.
     st.Prepare(QStringLiteral("select CODIGO from CLIENTE where ID = :ID"));
     st.SetInt64(QStringLiteral("ID"), searchParam(QStringLiteral("APELIDO")).toInt());

@@ -24,6 +24,10 @@ class QTreeWidget;
 
 namespace tarvix {
 
+class TClientePicker;
+class TCmDataSet;
+class TLookUpPicker;
+
 class TCmButton;
 class TOrvIBTransaction;
 
@@ -36,8 +40,10 @@ public:
     QButtonGroup *rgPeriodo = nullptr;
     QButtonGroup *rgClientes = nullptr;
     QGroupBox *gbIndividual = nullptr;
-    QLineEdit *edtApelido = nullptr;
+    QLineEdit *edtApelido = nullptr;  // the pickers' edits
     QLineEdit *edtImposto = nullptr;
+    TClientePicker *pkCliente = nullptr;
+    TLookUpPicker *pkImposto = nullptr;
     QLineEdit *edtObs = nullptr;
     QCheckBox *chkAssinado = nullptr;
     QCheckBox *chkNaoAssinado = nullptr;
@@ -79,6 +85,7 @@ private:
     bool emptyList(const QString &message);
 
     TOrvIBTransaction *transaction_ = nullptr;
+    TCmDataSet *impostos_ = nullptr;
     QList<TProtocoloPesquisa> rows_;
     QDate dataServidor_;
     QString chaveExp_;

@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
+#include "forms/data/tavin_db_form.h"
 
 #include "framework/data/orv_ib_transaction.h"
 #include "framework/data/transaction_params.h"
@@ -17,6 +18,7 @@
 #include "controls/edits/tavin_custom.h"
 #include "platform/data/datasource.h"
 #include "forms/core/form.h"
+#include "forms/validation/errors_form.h"
 #include "framework/data/cm_dataset.h"
 #include "framework/data/cm_sql_globals.h"
 #include "payroll/events/eventos_folha.h"
@@ -26,6 +28,10 @@
 #include "support/message_script.h"
 #include "platform/data/fields.h"
 #include "payroll_fixture.h"
+#include "support/grid_titles.h"
+#include "controls/lookup/tavin_list.h"
+#include <QTest>
+#include <QListWidget>
 
 namespace tarvix::test {
 namespace {
@@ -286,6 +292,95 @@ TEST_F(ClientEventsTest, EmployeeWindowMarksSavedRowsTypedAndKeepsTheCategory)
         form->bbtCancel->click();
     }
     form->Close();
+}
+
+} // namespace
+} // namespace tarvix::test
+
+namespace tarvix::test {
+namespace {
+
+// The payroll registers' grids show their columns under display labels, never a raw column
+// name, and the client selector reads the client look-up's labels.
+TEST_F(ClientEventsTest, RegisterGridsShowTheirColumnsUnderLabels)
+{
+    Exec("update EVENTO_FOLHA set CODIGO = '100' where ID = 1");
+    Exec("update FUNCIONARIO set CATEGORIA_TRAB = '11' where ID = 33");
+    ASSERT_TRUE(module_->SetParamFor("APELIDO", "12", module_->CmSQLGlobals()->Usuario(), "8"));
+    struct Case {
+        std::function<TForm *()> create;
+        const char *grid;
+        QStringList titles;
+        const char *field;  // a computed column and what the first row shows in it
+        const char *shown;
+        std::function<void(TForm *)> prepare = {};
+    };
+    const Case cases[] = {
+        {[] { return CreateForm<TfrmCadEventoFolha>(nullptr); }, "GridActiveDataSet",
+         {"Código", "Descrição", "Tipo Lançamento", "Tipo Parametro"}, "calcTIPOLANCAMENTO", "Proventos"},
+        {[] { return CreateForm<TfrmCadFuncionario>(nullptr); }, "gridActiveDataSet",
+         {"Matrícula", "Nome", "Núm.CTPS", "Série CTPS", "PIS PASEP", "Categoria Trab."}, "calcCATEGORIATRAB",
+         "Sócio",
+         [](TForm *f) {
+             auto *employees = qobject_cast<TfrmCadFuncionario *>(f);
+             ASSERT_TRUE(employees->MasterDataSet()->Locate("ID", 12));
+             employees->FUNCIONARIO->Locate("ID", 33);
+         }},
+    };
+    for (const Case &c : cases) {
+        TFormPtr<TForm> form(c.create());
+        form->Show();
+        if (auto *data = qobject_cast<TClsTavinDBForm *>(form.get()))
+            data->WaitForLoader();
+        SCOPED_TRACE(form->metaObject()->className());
+        if (c.prepare)
+            c.prepare(form.get());
+        auto *grid = form->findChild<TCmDBGrid *>(QLatin1String(c.grid));
+        ASSERT_TRUE(grid);
+        EXPECT_EQ(GridTitles(grid), c.titles);
+        EXPECT_EQ(RawGridTitles(form.get()), QStringList());
+        ASSERT_TRUE(grid->DataSet() && grid->DataSet()->Active() && !grid->DataSet()->IsEmpty());
+        EXPECT_EQ(grid->DataSet()->FieldByName(QLatin1String(c.field))->DisplayText(), QString::fromUtf8(c.shown));
+        form->Close();
+    }
+}
+
+// The event's kind and entry are pick lists of the Part's lines; the employee's fields carry
+// the SEFIP picture.
+TEST_F(ClientEventsTest, EventPickListsAndEmployeeSefipPictures)
+{
+    TFormPtr<TfrmCadEventoFolha> form(CreateForm<TfrmCadEventoFolha>(nullptr));
+    form->Show();
+    form->WaitForLoader();
+    form->bbtNew->click();
+    const std::pair<TCmTavinEdit *, QStringList> picks[] = {
+        {form->edtTipoParametro, {"1 - Valor", "2 - Horas", "3 - Quantidade", "4 - Percentual", "5 - Datas"}},
+        {form->edtTipoLancamento, {"P - Proventos", "D - Descontos"}}};
+    for (const auto &[edit, lines] : picks) {
+        QTest::keyClick(edit, Qt::Key_Return, Qt::ControlModifier);
+        ASSERT_TRUE(edit->TavinList()->DroppedDown()) << edit->objectName().toStdString();
+        QStringList shown;
+        for (int i = 0; i < edit->TavinList()->ListBox()->count(); ++i)
+            shown << edit->TavinList()->ListBox()->item(i)->text();
+        EXPECT_EQ(shown, lines);
+        QTest::keyClick(edit, Qt::Key_Return, Qt::ControlModifier);  // closes it again
+    }
+    {
+        ScriptedMessages boxes;
+        boxes.Expect("abandonar as alterações", BoxResult::Yes);
+        form->Close();
+    }
+
+    TFormPtr<TfrmCadFuncionario> employees(CreateForm<TfrmCadFuncionario>(nullptr));
+    employees->Show();
+    employees->WaitForLoader();
+    const auto pictures = employees->findChildren<QLabel *>(QStringLiteral("imgSefip"));
+    EXPECT_EQ(pictures.size(), 15);
+    for (QLabel *picture : pictures) {
+        EXPECT_EQ(picture->toolTip(), "Importado da SEFIP");
+        EXPECT_FALSE(picture->pixmap().isNull());
+    }
+    employees->Close();
 }
 
 } // namespace

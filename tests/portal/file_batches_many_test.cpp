@@ -10,6 +10,8 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTreeWidget>
+#include <QTest>
+#include <QToolButton>
 
 #include "controls/buttons/cm_button.h"
 #include "controls/edits/tavin_custom.h"
@@ -421,6 +423,63 @@ TEST_F(ManyClientsTest, PendingUploadOrUnknownStorageStopsTheWindow)
     window_->ExcluirArquivoEmpresas();
     EXPECT_EQ(Count(QStringLiteral("ARQUIVO_EMP")), 2);
     EXPECT_EQ(portal_.RequestCount(), 0);
+}
+
+} // namespace
+} // namespace tarvix::test
+
+namespace tarvix::test {
+namespace {
+
+// The add dialog shows the publication date for reading only, and the folder is chosen from
+// the tree dropped down under the folder field by "Voltar": a click on a folder chooses it and
+// closes the drop-down, the button closes it as well.
+TEST_F(ManyClientsTest, AddDialogPublicationDateAndFolderDropDown)
+{
+    QString published, pathAfterClick;
+    bool readOnly = false, treeHiddenAtFirst = false, droppedUnderField = false, closedByClick = false,
+         treeBackHidden = false, closedByButton = false;
+    OnModal([&](TForm *form) {
+        auto *dialog = qobject_cast<TfrmAnexoArquivoEmpresas *>(form);
+        ASSERT_TRUE(dialog);
+        published = dialog->edtDataPublicacao->text();
+        readOnly = dialog->edtDataPublicacao->isReadOnly();
+        treeHiddenAtFirst = !dialog->Tree->isVisible();
+        dialog->btnVoltar->click();
+        TSelectFolderForm *drop = dialog->FolderDropDown();
+        ASSERT_TRUE(drop);
+        droppedUnderField = drop->isVisible() && dialog->Tree->isVisible() &&
+                            dialog->Tree->window() == drop && drop->width() == dialog->edtPastaAtiva->width() &&
+                            drop->height() == 250 &&
+                            drop->geometry().top() ==
+                                dialog->edtPastaAtiva->mapToGlobal(QPoint(0, dialog->edtPastaAtiva->height() + 2)).y();
+        QTreeWidgetItem *folder = nullptr;
+        for (QTreeWidgetItemIterator it(dialog->Tree); *it; ++it)
+            if ((*it)->text(0) == QLatin1String("Circulares"))
+                folder = *it;
+        ASSERT_TRUE(folder);
+        QTest::mouseClick(dialog->Tree->viewport(), Qt::LeftButton, {},
+                          dialog->Tree->visualItemRect(folder).center());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        closedByClick = !dialog->FolderDropDown();
+        treeBackHidden = !dialog->Tree->isVisible() && dialog->Tree->window() == dialog;
+        pathAfterClick = dialog->edtPastaAtiva->text();
+        dialog->btnVoltar->click();
+        dialog->btnVoltar->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        closedByButton = !dialog->FolderDropDown();
+        dialog->SetModalResult(mrCancel);
+    });
+    window_->Adicionar();
+    SetModalShownHook({});
+    EXPECT_EQ(published, QDate::currentDate().toString("dd/MM/yyyy"));
+    EXPECT_TRUE(readOnly);
+    EXPECT_TRUE(treeHiddenAtFirst);
+    EXPECT_TRUE(droppedUnderField);
+    EXPECT_TRUE(closedByClick);
+    EXPECT_TRUE(treeBackHidden);
+    EXPECT_EQ(pathAfterClick, "\\\\Arquivos Cliente\\Circulares");
+    EXPECT_TRUE(closedByButton);
 }
 
 } // namespace

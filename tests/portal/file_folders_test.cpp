@@ -1,6 +1,7 @@
 // The file manager's folders: the tree as it is built from CATEGORIA, the drop rules, and the
 // window's folder operations with their refusals over a real database.
 
+#include <QLabel>
 #include <gtest/gtest.h>
 
 #include <QLabel>

@@ -4,8 +4,20 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <gtest/gtest.h>
+#include "forms/data/tavin_db_form.h"
 
 #include "controls/buttons/cm_button.h"
+#include "controls/edits/tavin_custom.h"
+#include "controls/lookup/tavin_list.h"
+#include <QListWidget>
+#include <QRegularExpression>
+#include "controls/grid/cm_column.h"
+#include "controls/grid/cm_dbgrid.h"
+#include "support/grid_titles.h"
+#include "taxes/common/client_picker.h"
+#include "taxes/imported/frm_autorizar_impostos_importados.h"
+#include "taxes/manual/frm_lancar_impostos.h"
+#include <QTest>
 #include "controls/edits/tavin_date.h"
 #include "controls/simple/cm_check_box.h"
 #include "controls/simple/cm_list_view.h"
@@ -386,6 +398,166 @@ TEST_F(TaxReports, CheckOfTheMonthWithCancelledTaxesUnderTheirOwnMonth)
     EXPECT_TRUE(text.contains(QStringLiteral("outubro de 2024"), Qt::CaseInsensitive));
     EXPECT_TRUE(text.contains(QStringLiteral("e-Protocolo: 55")));
     EXPECT_TRUE(text.contains(QStringLiteral("Pendente")));
+}
+
+// The check shows each situation on its status colour with its picture, the document
+// formatted, and its printout keeps every column, status included, inside the A4 page.
+TEST_F(TaxReports, CheckOfTheMonthColoursTheSituationAndFitsTheA4Page)
+{
+    Exec({QStringLiteral("update CLIENTE set TIPOPESSOA = 2 where ID = 801"),
+          QStringLiteral("insert into PROTOCOLO (ID, CLIENTEID, MESREFERENCIA, ANOREFERENCIA, EMISSAO, ASSINADO) values "
+                         "(55, 801, 10, 2024, '2024-11-05', '0')"),
+          QStringLiteral("insert into IMPOSTO_CANCELADO (PROTOCOLOID, IMPOSTOID, REFERENCIA, VENCIMENTO, VALOR) values "
+                         "(55, 7, '2024-10-01', '2025-01-31', 150)")});
+    TFormPtr<TfrmSelImpostoRastreadorNovo> dialog(CreateForm<TfrmSelImpostoRastreadorNovo>(nullptr));
+    dialog->resize(1600, 600);
+    dialog->show();
+    TCmDBGrid *grid = dialog->Grid;
+    grid->clearFocus();
+    ASSERT_GE(grid->model()->rowCount(), 2);
+    int situation = -1, picture = -1;
+    for (int c = 0; c < grid->Columns().Count(); ++c) {
+        if (grid->Columns()[c]->FieldName() == "calcPROTOCOLO")
+            situation = c;
+        if (grid->Columns()[c]->FieldName() == "calcPROTOCOLOSTATUS")
+            picture = c;
+    }
+    ASSERT_GE(situation, 0);
+    ASSERT_EQ(picture, situation - 1) << "the picture column stands before the situation";
+    EXPECT_EQ(grid->RowDisplayText(0, "CNPJ_CPF"), "11.222.333/0001-81");
+    const QImage shot = grid->viewport()->grab().toImage();
+    int checked = 0;
+    for (int row = 0; row < grid->model()->rowCount(); ++row) {
+        if (grid->selectionModel()->isRowSelected(row, {}) || grid->DataSet()->CurrentRow() == row)
+            continue;
+        const int status = grid->RowValue(row, "calcPROTOCOLOSTATUS").toInt();
+        const QRect cell = grid->visualRect(grid->model()->index(row, situation));
+        EXPECT_EQ(QColor(shot.pixel(cell.right() - 2, cell.center().y())), ConferenciaStatusColor(status))
+            << grid->RowDisplayText(row, "calcPROTOCOLO").toStdString();
+        ++checked;
+    }
+    EXPECT_GE(checked, 1);
+    EXPECT_EQ(ConferenciaStatusColor(3), QColor(255, 64, 64));
+    EXPECT_EQ(ConferenciaStatusColor(1), QColor(196, 255, 196));
+
+    const QString pdf = dir_.File(QStringLiteral("conferencia_a4.pdf"));
+    dialog->SetExportPDF(true);
+    dialog->SetFileNamePDF(pdf);
+    dialog->btnOKClick();
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("SITUAÇÃO")));
+    EXPECT_TRUE(text.contains(QStringLiteral("11.222.333/0001-81")));
+    // Every word of the page lies inside its width less the right margin (10 mm).
+    QProcess boxes;
+    boxes.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    boxes.waitForFinished();
+    const QString html = QString::fromUtf8(boxes.readAllStandardOutput());
+    const QRegularExpression pageWidth(QStringLiteral("<page width=\"([0-9.]+)\""));
+    const QRegularExpression word(
+        QStringLiteral("<word xMin=\"[0-9.]+\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
+    const auto page = pageWidth.match(html);
+    ASSERT_TRUE(page.hasMatch());
+    const double limit = page.captured(1).toDouble() - 10 / 25.4 * 72 + 1;
+    int words = 0;
+    for (auto it = word.globalMatch(html); it.hasNext(); ++words) {
+        const auto m = it.next();
+        EXPECT_LE(m.captured(1).toDouble(), limit) << m.captured(2).toStdString();
+    }
+    EXPECT_GT(words, 0);
+}
+
+} // namespace
+} // namespace tarvix
+
+namespace tarvix {
+namespace {
+
+// The tax registers' and the check's grids show labels, never a raw column name.
+TEST_F(TaxWindows, GridsShowLabelsNotColumnNames)
+{
+    struct Case {
+        std::function<TForm *()> create;
+        const char *grid;
+        QStringList titles;
+    };
+    const Case cases[] = {
+        {[] { return CreateForm<TfrmCadImpostos>(nullptr); }, "GridActiveDataSet",
+         {"Cód.", "Título", "Grupo", "Guia", "Cód. Receita", "Autorizar Cálculo"}},
+        {[] { return CreateForm<TfrmCadGrupoCAE>(nullptr); }, "GridActiveDataSet",
+         {"Cód. Grupo CAE", "Descrição", "Dia Vencimento", "Mês Vencimento", "Caso seja dia não util"}},
+        {[] { return CreateForm<TfrmCadGrupoISS>(nullptr); }, "GridActiveDataSet",
+         {"Cód. Grupo ISS", "Descrição", "Dia Vencimento", "Mês Vencimento", "Caso seja dia não util"}},
+        {[] { return CreateForm<TfrmSelImpostoRastreadorNovo>(nullptr); }, "Grid",
+         {"Cód. Cliente", "Razão Social/Nome", "Cód. Imposto", "Cód. Rec.", "Imposto", "Vencimento", "Valor",
+          "Configurado", "Origem", "Responsável", " ", "Situação", "Emissão", "Assinatura", "Observação"}},
+    };
+    for (const Case &c : cases) {
+        TFormPtr<TForm> form(c.create());
+        form->Show();
+        if (auto *data = qobject_cast<TClsTavinDBForm *>(form.get()))
+            data->WaitForLoader();
+        SCOPED_TRACE(form->metaObject()->className());
+        auto *grid = form->findChild<TCmDBGrid *>(QLatin1String(c.grid));
+        ASSERT_TRUE(grid);
+        EXPECT_EQ(test::GridTitles(grid), c.titles);
+        EXPECT_EQ(test::RawGridTitles(form.get()), QStringList());
+        form->Close();
+    }
+}
+
+// The catalogue's and the groups' coded fields are pick lists: Ctrl+Enter drops the Part's
+// lines under the edit and a second Ctrl+Enter closes them again.
+TEST_F(TaxWindows, CodedFieldsArePickLists)
+{
+    struct Pick {
+        const char *edit;
+        QStringList lines;
+    };
+    const auto drop = [](TForm *form, const Pick &p) {
+        auto *edit = form->findChild<TCmTavinEdit *>(QLatin1String(p.edit));
+        ASSERT_TRUE(edit) << p.edit;
+        QTest::keyClick(edit, Qt::Key_Return, Qt::ControlModifier);
+        TCmTavinList *list = edit->TavinList();
+        ASSERT_TRUE(list && list->DroppedDown()) << p.edit;
+        QStringList shown;
+        for (int i = 0; i < list->ListBox()->count(); ++i)
+            shown << list->ListBox()->item(i)->text();
+        EXPECT_EQ(shown, p.lines) << p.edit;
+        QTest::keyClick(edit, Qt::Key_Return, Qt::ControlModifier);  // closes it again
+        EXPECT_FALSE(list->DroppedDown());
+    };
+    {
+        auto form = open<TfrmCadImpostos>();
+        form->bbtNew->click();
+        const Pick picks[] = {
+            {"edtGrupo", {"1 - FEDERAL", "2 - ESTADUAL", "3 - MUNICIPAL"}},
+            {"edtGuia",
+             {"1 - DARF", "2 - GARE ( DESATIVADO )", "3 - SIMPLES ( DESATIVADO )", "4 - DARM ( DESATIVADO )",
+              "5 - GPS ( DESATIVADO )", "6 - ANEXO"}},
+            {"edtAutorizaCalculo", {"S - Sim", "N - Não"}},
+        };
+        for (const Pick &p : picks)
+            drop(form.get(), p);
+        test::ScriptedMessages boxes;
+        boxes.Expect(QStringLiteral("abandonar as alterações"), BoxResult::Yes);
+        form->Close();
+    }
+    {
+        auto form = open<TfrmCadGrupoCAE>();
+        form->bbtNew->click();
+        const Pick picks[] = {
+            {"edtMesVencimento",
+             {"1 - um mês após a apuração", "2 - dois meses após a apuração", "3 - três meses após a apuração"}},
+            {"edtDiaUtil",
+             {"1 - imediatamente o próximo dia util ao dia vencimento",
+              "2 - imediatamente o dia util anterior ao dia vencimento"}},
+        };
+        for (const Pick &p : picks)
+            drop(form.get(), p);
+        test::ScriptedMessages boxes;
+        boxes.Expect(QStringLiteral("abandonar as alterações"), BoxResult::Yes);
+        form->Close();
+    }
 }
 
 } // namespace

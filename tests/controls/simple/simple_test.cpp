@@ -225,6 +225,17 @@ TEST(CmStatusBar, ShowsTheFocusedControlsLongHintInItsPanel)
     bar->SetSimplePanel(true);
     controller.ActiveControlChanged(edit);
     EXPECT_EQ(bar->SimpleText(), QStringLiteral("Nome completo do cliente"));
+
+    // A hint of several lines keeps the bar one line high.
+    bar->SetSimplePanel(false);
+    bar->SetHintPanelIndex(1);
+    auto *listed = new QLineEdit(&form);
+    listed->setToolTip(QStringLiteral("1 - FEDERAL\n2 - ESTADUAL\r\n3 - MUNICIPAL"));
+    form.show();
+    const int height = bar->sizeHint().height();
+    controller.ActiveControlChanged(listed);
+    EXPECT_EQ(bar->PanelText(1), QStringLiteral("1 - FEDERAL; 2 - ESTADUAL; 3 - MUNICIPAL"));
+    EXPECT_EQ(bar->sizeHint().height(), height);
 }
 
 TEST(CmRadioGroup, KeepsOneChosenItem)

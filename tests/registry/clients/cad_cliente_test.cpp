@@ -318,7 +318,7 @@ TEST_F(CadClienteTest, ImportMarkersFollowTheConfiguredSource)
     }
     auto form = Open();
     ASSERT_FALSE(form->ImportMarkers().isEmpty());
-    EXPECT_EQ(form->ImportMarkers().at(0)->toolTip(), QStringLiteral("CODIGO é importado do Software Alterdata"));
+    EXPECT_EQ(form->ImportMarkers().at(0)->toolTip(), QStringLiteral("Código é importado do Software Alterdata"));
     // The markers of CCM and FANTASIA go with their edits for a natural person.
     form->bbtNew->click();
     Set("TIPOPESSOA", 1);

@@ -139,3 +139,31 @@ TEST_F(ClientReportTest, LabelsStartAtTheChosenPositionWithTheirCopies)
 
 } // namespace
 } // namespace tarvix::test
+
+namespace tarvix::test {
+namespace {
+
+// The text layout prints the address with number and complement, the telephones with their
+// DDD in parentheses and the responsible person's R.G. through its mask.
+TEST_F(ClientReportTest, TextLayoutPrintsAddressPhonesAndRGAsShown)
+{
+    Exec("update CLIENTE set COMPLEMENTO = 'SALA 2', TEL_DDD = ' 13', TEL = '3333-4444', CEL_DDD = ' 11', "
+         "CEL = '98888-7777', RG_RESP = '12345678X' where ID = 1");
+    TFormPtr<TfrmSelCliente> dialog(CreateForm<TfrmSelCliente>(nullptr));
+    dialog->Show();
+    dialog->rgSaida->SetItemIndex(0);         // screen
+    dialog->rgModoImpressao->SetItemIndex(1); // text
+    dialog->btnOKClick();
+    TZRPreviewWindow *preview = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *p = qobject_cast<TZRPreviewWindow *>(w))
+            preview = p;
+    ASSERT_TRUE(preview);
+    const QString page = preview->PageText();
+    for (const char *shown : {"RUA A, 10 - SALA 2", "(13) 3333-4444", "(11) 98888-7777", "12.345.678-X"})
+        EXPECT_TRUE(page.contains(QString::fromUtf8(shown))) << shown << "\n" << page.toStdString();
+    delete preview;
+}
+
+} // namespace
+} // namespace tarvix::test

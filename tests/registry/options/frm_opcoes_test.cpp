@@ -1,6 +1,9 @@
 // The options window as the office uses it: opened from the main menu, loaded from the stored
 // options, saved on OK with one log row per change and the passwords kept out of the log.
 
+#include <QListWidget>
+#include <QTest>
+#include "registry/attachments/attachment_store.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -336,6 +339,32 @@ TEST_F(OptionsWindowTest, BuildButtonEditsTheConnectionLineAndCancelKeepsIt)
     EXPECT_EQ(line->text(), QStringLiteral("Driver=PostgreSQL;Server=novo;Port=5432;PWD={p;w};sslmode=require"));
     EXPECT_EQ(seen, (QStringList{QStringLiteral("velho|5432"), QStringLiteral("novo|5432")}));
     EXPECT_NE(In<QPushButton>(w->SystemDialog(QStringLiteral("frmOpcoesCordilheira")), "btnBuild"), nullptr);
+}
+
+} // namespace
+} // namespace tarvix::test
+
+namespace tarvix::test {
+namespace {
+
+// "Tratamento de Anexos" lists, for reading only, the extensions that the store refuses.
+TEST_F(OptionsWindowTest, AttachmentsPageListsTheForbiddenExtensions)
+{
+    TfrmOpcoes *w = OpenFromMenu();
+    ASSERT_NE(w, nullptr);
+    QListWidget *list = w->CmExtensao;
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(w->CmPageArea1->tabText(w->CmPageArea1->indexOf(list->parentWidget())), "Tratamento de Anexos");
+    QStringList shown;
+    for (int i = 0; i < list->count(); ++i) {
+        shown << list->item(i)->text();
+        EXPECT_FALSE(IsAllowedAttachmentExtension(QStringLiteral("arquivo") + list->item(i)->text().mid(1)))
+            << list->item(i)->text().toStdString();
+    }
+    EXPECT_EQ(shown, (QStringList{"*.scr", "*.exe", "*.com", "*.bat", "*.cmd", "*.vbs", "*.vb", "*.ws", "*.pif"}));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    EXPECT_TRUE(list->selectedItems().isEmpty()) << "the list is for reading only";
+    w->btnCancel->click();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Process types with their check lists, a process through the manager (new, progress
 // entries, ticks, close and reopen, sends), the stored filters, the user references that
 // survive a deleted user, and the process report to PDF.
+#include <QToolButton>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -24,6 +25,12 @@
 #include "registry/processes/process_store.h"
 #include "registry/processes/process_upload.h"
 #include "support/message_script.h"
+#include "support/grid_titles.h"
+#include "forms/locate/locate_form.h"
+#include "forms/locate/lookup_picker.h"
+#include "controls/edits/tavin_custom.h"
+#include <QLabel>
+#include <QTest>
 #include "tests/registry/support/registry_modules_fixture.h"
 
 #include <QCheckBox>
@@ -425,6 +432,126 @@ TEST_F(ProcessesTest, ReportToPdf)
     out = PdfText(pdf);
     EXPECT_TRUE(out.contains(QStringLiteral("Encerrado")));
     EXPECT_FALSE(out.contains(QStringLiteral("Nota do escritório")));
+}
+
+} // namespace
+} // namespace tarvix::test
+
+namespace tarvix::test {
+namespace {
+
+// The manager as it is drawn: the process list with its two-line columns, state colours and
+// legend, the progress entries under their titles, the filters chosen through the find windows
+// (whose columns read the client look-up's labels), and sending only with a process listed.
+TEST_F(ProcessesTest, ManagerGridsLegendAndFilterFindWindows)
+{
+    TClsFindForm::RegisterWithDataForms();
+    Exec({"insert into CLIENTE (ID, CODIGO, NOME) values (12, 'C12', 'Sem processos')",
+          "insert into PROCESSO (ID, PROCID, CLIENTEID, INICIO, TERMINO) values (70, 901, 10, '2024-03-01', "
+          "'2024-04-30')",
+          "insert into PROCESSO (ID, PROCID, CLIENTEID, INICIO, ENCERRADO) values (71, 901, 10, '2024-03-05', 'T')",
+          "insert into PROCESSO_EVE (ID, PROCESSOID, USUARIOID, DATA, DESCRICAO, TIPO_EVENTO, ENVIAR_WEB) values "
+          "(700, 70, 50, '2024-03-02', 'Contrato recebido', 3, 'S')"});
+    TFormPtr<TfrmProcessos> manager(CreateForm<TfrmProcessos>(nullptr));
+    manager->Show();
+    manager->rdgProcesso->Button(0)->click();  // "Todos"
+    ASSERT_EQ(tarvix_->PROCESSO->RecordCount(), 2);
+
+    EXPECT_EQ(GridTitles(manager->CmDBGrid1), (QStringList{" ", "Núm.", "Iníc./Térm.", "Cliente/Tipo Processo"}));
+    EXPECT_EQ(GridTitles(manager->CmDBGrid2), (QStringList{"Web", "Data", "Descrição", "Tipo Andamento", "Usuário"}));
+    EXPECT_EQ(RawGridTitles(manager.get()), QStringList());
+    EXPECT_TRUE(manager->CmDBGrid1->MultiLine()) << "dates and client over type take two lines";
+    for (int row = 0; row < 2; ++row) {
+        const bool closed = manager->CmDBGrid1->RowValue(row, "ENCERRADO").toString() == "T";
+        EXPECT_EQ(manager->CmDBGrid1->CellColor(row, 1), closed ? QColor(196, 255, 196) : QColor(255, 255, 225));
+    }
+    QStringList legend;
+    for (QLabel *label : manager->findChild<QWidget *>("pnlLegenda")->findChildren<QLabel *>())
+        if (!label->text().isEmpty())
+            legend << label->text();
+    EXPECT_EQ(legend, (QStringList{"Encerrado", "Em andamento"}));
+
+    // A client without processes, chosen through the find window: nothing to edit or send.
+    {
+        ModalAnswers modals({[&](TForm *w) {
+            auto *find = qobject_cast<TClsLocateForm *>(w);
+            ASSERT_NE(find, nullptr);
+            ASSERT_TRUE(find->grdBrowse->DataSet()->Locate("ID", 12));
+            find->btOk->click();
+        }});
+        manager->pkApelido->Button->click();
+    }
+    EXPECT_EQ(manager->edtApelido->text(), "C12");
+    EXPECT_TRUE(tarvix_->PROCESSO->IsEmpty());
+    EXPECT_FALSE(manager->btnEnviar->isEnabled());
+    EXPECT_FALSE(manager->btnNovoAnd->isEnabled());
+
+    // The client, the type and the user through their find windows.
+    QStringList clientColumns, typeColumns, userColumns;
+    {
+        ModalAnswers modals({[&](TForm *w) {
+                                 auto *find = qobject_cast<TClsLocateForm *>(w);
+                                 ASSERT_NE(find, nullptr);
+                                 clientColumns = GridTitles(find->grdBrowse);
+                                 ASSERT_TRUE(find->grdBrowse->DataSet()->Locate("ID", 10));
+                                 find->btOk->click();
+                             },
+                             [&](TForm *w) {
+                                 auto *find = qobject_cast<TClsLocateForm *>(w);
+                                 ASSERT_NE(find, nullptr);
+                                 typeColumns = GridTitles(find->grdBrowse);
+                                 ASSERT_TRUE(find->grdBrowse->DataSet()->Locate("ID", 901));
+                                 find->btOk->click();
+                             },
+                             [&](TForm *w) {
+                                 auto *find = qobject_cast<TClsLocateForm *>(w);
+                                 ASSERT_NE(find, nullptr);
+                                 userColumns = GridTitles(find->grdBrowse);
+                             }});
+        manager->pkApelido->Button->click();
+        manager->pkTipoProcesso->Button->click();
+        manager->pkUsuario->Button->click();
+    }
+    EXPECT_EQ(clientColumns, (QStringList{"Código", "Razão Social/Nome", "C.N.P.J./C.P.F.", "UF", "Cidade",
+                                          "Endereço ( Rua, Av. etc.. )", "Número", "Complemento", "Bairro", "CEP"}));
+    EXPECT_EQ(typeColumns, (QStringList{"Código", "Tipo Processo"}));
+    EXPECT_EQ(userColumns, (QStringList{"Usuário", "Nome"}));
+    EXPECT_EQ(manager->edtApelido->text(), "C10");
+    EXPECT_EQ(manager->lblApelido->text(), "Padaria Ação");
+    EXPECT_EQ(manager->edtTipoProcesso->text(), "901");
+    EXPECT_EQ(manager->lblTipoProcesso->text(), "Abertura de empresa");
+    EXPECT_EQ(tarvix_->PROCESSO->RecordCount(), 2);
+    EXPECT_TRUE(manager->btnEnviar->isEnabled());
+    manager->Close();
+}
+
+// The progress window lists the entries under the same titles as the manager.
+TEST_F(ProcessesTest, ProgressWindowGridShowsTheEntriesColumns)
+{
+    Exec({"insert into PROCESSO (ID, PROCID, CLIENTEID, INICIO) values (70, 901, 10, '2024-03-01')",
+          "insert into PROCESSO_EVE (ID, PROCESSOID, USUARIOID, DATA, DESCRICAO, TIPO_EVENTO, ENVIAR_WEB) values "
+          "(700, 70, 50, '2024-03-02', 'Contrato recebido', 3, 'N')"});
+    TFormPtr<TfrmProcessos> manager(CreateForm<TfrmProcessos>(nullptr));
+    manager->Show();
+    ASSERT_EQ(manager->CurrentProcessId(), 70);
+    QStringList titles, raw;
+    QString kind;
+    {
+        ModalAnswers modals({[&](TForm *w) {
+            auto *form = qobject_cast<TfrmCadAndamentoProc *>(w);
+            ASSERT_NE(form, nullptr);
+            form->WaitForLoader();
+            titles = GridTitles(form->gridActiveDataSet);
+            raw = RawGridTitles(form);
+            kind = form->gridActiveDataSet->RowDisplayText(0, "calcTipoEvento");
+        }});
+        ScriptedMessages boxes;
+        manager->btnNovoAnd->click();
+    }
+    EXPECT_EQ(titles, (QStringList{"Web", "Data", "Descrição", "Tipo Andamento", "Usuário"}));
+    EXPECT_EQ(raw, QStringList());
+    EXPECT_EQ(kind, "Aguardando resultado");
+    manager->Close();
 }
 
 } // namespace
