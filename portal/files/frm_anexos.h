@@ -9,6 +9,7 @@
 // rolled back retaining.
 
 #include <QDate>
+#include <QLineEdit>
 #include <QPointer>
 
 #include "forms/base/hint_forms.h"

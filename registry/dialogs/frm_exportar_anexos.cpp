@@ -1,5 +1,6 @@
 #include "registry/dialogs/frm_exportar_anexos.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QGroupBox>

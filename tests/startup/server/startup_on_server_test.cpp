@@ -3,6 +3,7 @@
 // there with the whole schema, a creation cut short recognised by the next start and rebuilt,
 // and a wrong administrator password in "connection.ini" told in words.
 
+#include <QLineEdit>
 #include <QProcess>
 #include <QProcessEnvironment>
 
