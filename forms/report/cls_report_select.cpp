@@ -1,5 +1,6 @@
 #include "forms/report/cls_report_select.h"
 
+#include <QRadioButton>
 #include <QVBoxLayout>
 
 #include "controls/buttons/cm_button.h"
@@ -105,6 +106,16 @@ void TClsReportSelect::DoShow()
         duplex = ClsDBDataModule->GetParamFor(ChoiceName(QStringLiteral("DU")), current.User, current.Module) ==
                  QStringLiteral("S");
     }
+    // "Texto ( Matricial )" only for a report that has a text layout.
+    bool hasText = false;
+    if (ReportFormClass) {
+        TFormPtr<TClsReportForm> probe(qobject_cast<TClsReportForm *>(ReportFormClass.Create(this)));
+        hasText = probe && probe->ExistReportText();
+    }
+    if (QRadioButton *text = rgModoImpressao->Button(1))
+        text->setEnabled(hasText);
+    if (!hasText)
+        modo = 0;
     rgSaida->SetItemIndex(saida);
     rgModoImpressao->SetItemIndex(modo);
     chkFrenteVerso->setChecked(duplex);
