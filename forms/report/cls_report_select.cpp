@@ -106,12 +106,9 @@ void TClsReportSelect::DoShow()
         duplex = ClsDBDataModule->GetParamFor(ChoiceName(QStringLiteral("DU")), current.User, current.Module) ==
                  QStringLiteral("S");
     }
-    // "Texto ( Matricial )" only for a report that has a text layout.
-    bool hasText = false;
-    if (ReportFormClass) {
-        TFormPtr<TClsReportForm> probe(qobject_cast<TClsReportForm *>(ReportFormClass.Create(this)));
-        hasText = probe && probe->ExistReportText();
-    }
+    // "Texto ( Matricial )" only for a report class that declares a text layout.
+    const QMetaObject *report = ReportFormClass.MetaObject;
+    const bool hasText = report && report->indexOfClassInfo("TarvixTextLayout") >= 0;
     if (QRadioButton *text = rgModoImpressao->Button(1))
         text->setEnabled(hasText);
     if (!hasText)
