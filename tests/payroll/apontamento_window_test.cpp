@@ -2,6 +2,7 @@
 // downloads the month, the list shows status and counts, ticks follow the closed rows, the
 // chosen system stays first, a month is reopened on the portal.
 
+#include <QLabel>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>

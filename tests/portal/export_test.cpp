@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDate>
 
 #include "framework/crypto/orvcrypt.h"
