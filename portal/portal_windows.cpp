@@ -75,10 +75,10 @@ void RegisterPortalWindows()
     };
     RegisterPortalSyncHooks();
     // The tax windows send changed e-Protocols again through the movement upload window.
-    SetReenvioMovimento([](const QList<TReenvioProtocolo> &protocolos, QWidget *owner) {
+    SetReenvioMovimento([](const QList<TReenvioProtocolo> &protocolos, QWidget *owner, bool notificar) {
         TFormPtr<TfrmExportarMovimentoFila> form(CreateForm<TfrmExportarMovimentoFila>(owner));
         for (const TReenvioProtocolo &p : protocolos)
-            form->EnqueueMovementUpload(p.Ano, p.Mes, true, p.Nome, p.Codigo, p.ClienteID, p.ProtocoloID);
+            form->EnqueueMovementUpload(p.Ano, p.Mes, notificar, p.Nome, p.Codigo, p.ClienteID, p.ProtocoloID);
         form->ShowModal();
     });
 }

@@ -592,6 +592,16 @@ void TCmTavinCustom::keyPressEvent(QKeyEvent *e)
     QLineEdit::keyPressEvent(e);
 }
 
+bool TCmTavinCustom::WantsDialogKey(int key) const
+{
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (!enter && key != Qt::Key_Escape)
+        return false;
+    if (editKind_ == ekList && list_->DroppedDown())
+        return true;
+    return key == Qt::Key_Escape && DataSource() && link_->IsModified() && GetValueText() != GetFieldText();
+}
+
 void TCmTavinCustom::Paste()
 {
     QClipboard *clipboard = QApplication::clipboard();

@@ -129,6 +129,9 @@ public:
 
     // The Ctrl+Enter action (also sent by the speed button as CM_CTRLENTER).
     virtual void CtrlEnter();
+    // Whether Enter or Escape belong to the edit rather than to its window's buttons: while its
+    // list is down (they choose or put back), and Escape while a changed value can be restored.
+    bool WantsDialogKey(int key) const;
     // A line chosen in the drop-down list: shown, split into value and description, and marked
     // modified like typed text.
     void SetWindowTextAccepted(const QString &text);

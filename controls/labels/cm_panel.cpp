@@ -1,5 +1,7 @@
 #include "controls/labels/cm_panel.h"
 
+#include <QFontMetrics>
+
 #include <QPainter>
 
 #include "controls/edits/tavin_custom.h"
@@ -62,7 +64,10 @@ TCmPanel::~TCmPanel()
 
 void TCmPanel::SetCaption(const QString &caption)
 {
+    const bool grows = caption_.isEmpty() != caption.isEmpty();
     caption_ = caption;
+    if (grows)
+        updateGeometry();
     update();
 }
 
@@ -135,6 +140,26 @@ void TCmPanel::SetFocusControl(QWidget *control)
     focusControl_ = control;
     follower_.Follow(control);
     settingFocusControl_ = false;
+}
+
+QSize TCmPanel::sizeHint() const
+{
+    const QSize base = QFrame::sizeHint();
+    if (caption_.isEmpty())
+        return base;
+    const QFontMetrics metrics(font());
+    const int frame = 2 * (borderWidth_ + (bevelOuter_ != bvNone ? bevelWidth_ : 0) +
+                           (bevelInner_ != bvNone ? bevelWidth_ : 0)) + 4;
+    // Only the height: a long description must not widen the window it sits in.
+    return base.expandedTo(QSize(0, metrics.height() + frame));
+}
+
+QSize TCmPanel::minimumSizeHint() const
+{
+    const QSize base = QFrame::minimumSizeHint();
+    if (caption_.isEmpty())
+        return base;
+    return base.expandedTo(QSize(0, sizeHint().height()));
 }
 
 void TCmPanel::paintEvent(QPaintEvent *)

@@ -62,6 +62,11 @@ public:
     QColor FontColor() const { return palette().color(QPalette::WindowText); }
     void SetFontColor(const QColor &c);
 
+    // A panel with a caption asks for the room its one line of text needs (a panel that lays
+    // out children asks for theirs as well).
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
     std::function<void(QObject *)> OnMouseEnter;
     std::function<void(QObject *)> OnMouseLeave;
 

@@ -16,6 +16,8 @@
 #include <QTextEdit>
 
 #include "controls/common/cm_messages.h"
+#include "controls/edits/tavin_custom.h"
+#include "controls/lookup/tavin_list.h"
 #include "controls/common/common_properties.h"
 #include "controls/simple/orv_storage.h"
 #include "framework/app/orv_application.h"
@@ -193,8 +195,11 @@ void TClsForm::DoShow()
     if (IDBModuleHooks *hooks = DBModuleHooks(); hooks && hooks->MainSQLGlobals())
         user = hooks->MainSQLGlobals()->Usuario();
     formStorage_->SetAppStoragePath(user + QLatin1Char('-') + CaptionBase(Caption()));
-    if (formStorage_->Active())
+    if (formStorage_->Active()) {
         formStorage_->RestoreFormPlacement();
+        // A placement stored on another screen or under another window manager.
+        KeepFrameInScreen(this);
+    }
 }
 
 void TClsForm::DoHide()
@@ -285,6 +290,10 @@ void TClsForm::KeyDown(int &key, Qt::KeyboardModifiers shift)
     } else {
         ArrowRule(key);
     }
+    // A consumed key brings no character after it here (the key pipeline stops), so nothing is
+    // left to swallow: the next key typed must reach its edit.
+    if (key == 0)
+        keyHandled_ = false;
     const Qt::KeyboardModifiers all = Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier;
     if (original == Qt::Key_M && (shift & all) == all && SQLMonitorLauncher())
         SQLMonitorLauncher()(this);
@@ -396,8 +405,10 @@ bool TClsForm::AllowsArrowNavigation(QWidget *control) const
         return !(combo->view() && combo->view()->isVisible());
     if (IsLookupCombo(control))
         return control->property("tarvixListVisible").toBool();
-    if (control->inherits("tarvix::TCmTavinCustom") && control->property("tarvixLookupListShown").toBool())
-        return false;
+    // An edit whose list is down moves through the list's lines with the arrows.
+    if (auto *edit = qobject_cast<TCmTavinCustom *>(control))
+        if (edit->TavinList() && edit->TavinList()->DroppedDown())
+            return false;
     if (IsMemo(control) || qobject_cast<QAbstractItemView *>(control))
         return false;
     return true;

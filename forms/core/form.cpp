@@ -13,8 +13,10 @@
 #include <QScreen>
 #include <QTextEdit>
 #include <QTimer>
+#include <QWindow>
 
 #include "controls/buttons/cm_button.h"
+#include "controls/edits/tavin_custom.h"
 #include "controls/labels/cm_loadable.h"
 #include "framework/ui/window_messages.h"
 #include "framework/util/orvexception.h"
@@ -226,12 +228,52 @@ void TForm::PlaceOnScreen()
     const QRect area = screen->availableGeometry();
     if (!testAttribute(Qt::WA_Resized))
         adjustSize();
-    resize(size().boundedTo(area.size()));
-    QRect frame(QPoint(), size());
+    // The frame, not the client area, is centred and kept in the area.
+    const QMargins margins = FrameMarginsOf(this);
+    const QSize room = area.size().shrunkBy(margins);
+    resize(size().boundedTo(room.expandedTo(QSize(1, 1))));
+    QRect frame(QPoint(), size().grownBy(margins));
     frame.moveCenter(owner ? owner->frameGeometry().center() : area.center());
     frame.moveLeft(qBound(area.left(), frame.left(), qMax(area.left(), area.right() - frame.width() + 1)));
     frame.moveTop(qBound(area.top(), frame.top(), qMax(area.top(), area.bottom() - frame.height() + 1)));
-    move(frame.topLeft());
+    setGeometry(frame.marginsRemoved(margins));
+}
+
+QMargins FrameMarginsOf(const QWidget *window)
+{
+    const auto known = [](const QWidget *w) {
+        QWindow *handle = w ? w->windowHandle() : nullptr;
+        return handle && w->isVisible() ? handle->frameMargins() : QMargins();
+    };
+    QMargins margins = known(window);
+    if (!margins.isNull())
+        return margins;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top == window || !top->isWindow() || (top->windowFlags() & Qt::FramelessWindowHint))
+            continue;
+        margins = known(top);
+        if (!margins.isNull())
+            return margins;
+    }
+    return {};
+}
+
+void KeepFrameInScreen(QWidget *window)
+{
+    if (!window)
+        return;
+    QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QMargins margins = FrameMarginsOf(window);
+    QRect frame = window->geometry().marginsAdded(margins);
+    frame.setSize(frame.size().boundedTo(area.size()));
+    frame.moveLeft(qBound(area.left(), frame.left(), qMax(area.left(), area.right() - frame.width() + 1)));
+    frame.moveTop(qBound(area.top(), frame.top(), qMax(area.top(), area.bottom() - frame.height() + 1)));
+    const QRect client = frame.marginsRemoved(margins);
+    if (client != window->geometry())
+        window->setGeometry(client);
 }
 
 void TForm::Hide()
@@ -355,6 +397,8 @@ bool TForm::ControlWantsKey(QWidget *control, int key) const
     if (key != Qt::Key_Return && key != Qt::Key_Escape)
         return false;
     for (QWidget *w = control; w && w != this; w = w->parentWidget()) {
+        if (auto *edit = qobject_cast<TCmTavinCustom *>(w))
+            return edit->WantsDialogKey(key);
         if (auto *plain = qobject_cast<QPlainTextEdit *>(w))
             return key == Qt::Key_Escape || !plain->isReadOnly();
         if (auto *rich = qobject_cast<QTextEdit *>(w))
@@ -380,8 +424,13 @@ bool TForm::RouteKey(QWidget *target, QKeyEvent *event)
     QPointer<TForm> self(this);
     int key = event->key() == Qt::Key_Enter ? int(Qt::Key_Return) : event->key();
     const Qt::KeyboardModifiers shift = event->modifiers();
-    if (!ControlWantsKey(target, key) && DialogKey(key, shift))
+    const bool controlWants = ControlWantsKey(target, key);
+    if (!controlWants && DialogKey(key, shift))
         return true;
+    // An edit that takes Enter or Escape itself (its list is down, a changed value to restore)
+    // gets it before the form's own key rules.
+    if (controlWants && qobject_cast<TCmTavinCustom *>(target))
+        return false;
     if (!self || !keyPreview_)
         return false;
     KeyDown(key, shift);
@@ -408,6 +457,15 @@ bool TForm::event(QEvent *e)
     case QEvent::WindowActivate:
         DoActivate();
         break;
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Expose:
+        // The window manager framed the window: its title bar must be on the screen.
+        if (framePending_ && isWindow() && windowHandle() && !windowHandle()->frameMargins().isNull()) {
+            framePending_ = false;
+            KeepFrameInScreen(this);
+        }
+        break;
     case QEvent::WindowDeactivate:
         DoDeactivate();
         break;
@@ -420,6 +478,7 @@ bool TForm::event(QEvent *e)
 void TForm::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
+    framePending_ = true;
     if (!e->spontaneous())
         DoShow();
 }

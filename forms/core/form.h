@@ -23,6 +23,7 @@
 #include <memory>
 #include <type_traits>
 
+#include <QMargins>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -165,6 +166,9 @@ private:
     bool inClose_ = false;
     int modalResult_ = mrNone;
     QEventLoop *modalLoop_ = nullptr;
+    // Shown, and the window manager's frame not known yet: once it is, the frame is kept on
+    // the screen.
+    bool framePending_ = false;
 };
 
 // Builds a form with the construction steps in order. The constructor of T takes the owner
@@ -215,6 +219,13 @@ public:
 };
 // The active data set of `form` when it offers one, else null.
 TDataSet *ActiveDataSetOfForm(const TForm *form);
+
+// Window frames. The margins the window manager's frame adds around a window: its own once
+// known, else those of another window on screen (none without a window manager).
+QMargins FrameMarginsOf(const QWidget *window);
+// Moves (and if need be shrinks) a window so that its whole frame, title bar included, lies in
+// the available area of its screen.
+void KeepFrameInScreen(QWidget *window);
 
 // Frees a form now: BeforeDestruction, the destruction event, the forms it owns, the object.
 // Null is ignored.

@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
+#include <QShortcut>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -131,6 +132,17 @@ TClsMenuForm::TClsMenuForm(QWidget *owner) : TClsForm(owner)
     mnuMain = new QMenuBar(this);
     mnuMain->setObjectName(QStringLiteral("mnuMain"));
     mnuMain->setNativeMenuBar(false);
+    // F10 opens the first menu from the keyboard.
+    auto *f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    f10->setContext(Qt::WindowShortcut);
+    connect(f10, &QShortcut::activated, this, [this] {
+        for (QAction *action : mnuMain->actions())
+            if (action->isVisible() && action->isEnabled() && action->menu()) {
+                mnuMain->setFocus(Qt::ShortcutFocusReason);
+                mnuMain->setActiveAction(action);
+                return;
+            }
+    });
     mniCad = mnuMain->addMenu(QStringLiteral("Cadastros"));
     mniCad->setObjectName(QStringLiteral("mniCad"));
     mniAtivarEmpresa = mniCad->addAction(QStringLiteral("Ativar Empresa"));
@@ -178,8 +190,11 @@ void TClsMenuForm::DoShow()
 {
     TClsForm::DoShow();
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        // Across the top of the screen, its frame's title bar included.
         const QRect area = screen->availableGeometry();
-        setGeometry(area.left(), area.top(), area.width(), windowHeight_);
+        const QMargins frame = FrameMarginsOf(this);
+        setGeometry(area.left() + frame.left(), area.top() + frame.top(), area.width() - frame.left() - frame.right(),
+                    windowHeight_);
     }
     if (TCmSQLGlobals *context = UserContext()) {
         CmStatusBar1->SetPanelText(0, QStringLiteral("Usuário: ") + context->Usuario() + QStringLiteral(" (") +

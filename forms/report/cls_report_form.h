@@ -37,6 +37,8 @@ public:
     void SetPrintDuplex(bool v) { printDuplex_ = v; }
     bool ExistReportGraphic() const { return existGraphic_; }
     void SetExistReportGraphic(bool v) { existGraphic_ = v; }
+    // A report class with a text layout also declares Q_CLASSINFO("TarvixTextLayout", "true"),
+    // so that its selection dialog offers the text mode before the report is built.
     bool ExistReportText() const { return existText_; }
     void SetExistReportText(bool v) { existText_ = v; }
     TDataSet *MasterDataSet() const { return masterDataSet_; }

@@ -1,5 +1,6 @@
 #include "forms/report/cls_report_select.h"
 
+#include <QRadioButton>
 #include <QVBoxLayout>
 
 #include "controls/buttons/cm_button.h"
@@ -105,6 +106,13 @@ void TClsReportSelect::DoShow()
         duplex = ClsDBDataModule->GetParamFor(ChoiceName(QStringLiteral("DU")), current.User, current.Module) ==
                  QStringLiteral("S");
     }
+    // "Texto ( Matricial )" only for a report class that declares a text layout.
+    const QMetaObject *report = ReportFormClass.MetaObject;
+    const bool hasText = report && report->indexOfClassInfo("TarvixTextLayout") >= 0;
+    if (QRadioButton *text = rgModoImpressao->Button(1))
+        text->setEnabled(hasText);
+    if (!hasText)
+        modo = 0;
     rgSaida->SetItemIndex(saida);
     rgModoImpressao->SetItemIndex(modo);
     chkFrenteVerso->setChecked(duplex);

@@ -1,5 +1,7 @@
 #include "platform/report/quickrep.h"
 
+#include <QApplication>
+
 #include <QPrinter>
 
 #include <algorithm>
@@ -439,6 +441,10 @@ TQRPreviewWindow *TQuickRep::Preview(QWidget *parent)
         return nullptr;
     auto *window = new TQRPreviewWindow(report, printerSettings_, parent);
     window->SetExportFilters(exportFilters_);
+    // Opened from a modal dialog, the preview takes its turn above it: usable while the
+    // dialog waits, instead of blocked behind it.
+    if (QApplication::activeModalWidget())
+        window->setWindowModality(Qt::ApplicationModal);
     if (previewMaximized_)
         window->showMaximized();
     else

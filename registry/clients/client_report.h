@@ -50,6 +50,8 @@ protected:
 
 class TfrmRptCliente : public TClsReportForm {
     Q_OBJECT
+    // Its selection dialog offers "Texto ( Matricial )" (see TClsReportSelect).
+    Q_CLASSINFO("TarvixTextLayout", "true")
 public:
     explicit TfrmRptCliente(QWidget *owner = nullptr);
     void PrepareReport() override;

@@ -203,10 +203,10 @@ TfrmCadCliente::TfrmCadCliente(QWidget *owner) : TClsAreaDBForm(owner)
     place(top, Area, QStringLiteral("Tipo Pessoa"), edTIPOPESSOA, 0, 2);
     lblDocumento = place(top, Area, QStringLiteral("C.N.P.J./C.P.F."), edCNPJ_CPF, 1, 0);
     top->addWidget(btnReceita, 1, 2);
-    place(top, Area, QStringLiteral("I.E."), edIE_RG, 2, 0);
-    place(top, Area, QStringLiteral("C.C.M."), edCCM, 2, 2);
+    lblIE = place(top, Area, QStringLiteral("I.E."), edIE_RG, 2, 0);
+    lblCCM = place(top, Area, QStringLiteral("C.C.M."), edCCM, 2, 2);
     lblNome = place(top, Area, QStringLiteral("Razão Social/Nome"), edNOME, 3, 0, 3);
-    place(top, Area, QStringLiteral("Fantasia"), edFANTASIA, 4, 0, 3);
+    lblFantasia = place(top, Area, QStringLiteral("Fantasia"), edFANTASIA, 4, 0, 3);
     place(top, Area, QStringLiteral("Responsável"), edRESP, 5, 0);
     place(top, Area, QStringLiteral("R.G. Resp."), edRG_RESP, 5, 2);
     place(top, Area, QStringLiteral("DDD"), edTEL_DDD, 6, 0);
@@ -553,9 +553,13 @@ void TfrmCadCliente::OnTipoPessoa(TField *field)
     const bool known = kind >= 1 && kind <= 3;
     const bool company = kind == 2 || !known;
     edCCM->setVisible(company);
+    lblCCM->setVisible(company);
     edFANTASIA->setVisible(company);
-    if (known)
+    lblFantasia->setVisible(company);
+    if (known) {
         edIE_RG->setVisible(kind != 3);
+        lblIE->setVisible(kind != 3);
+    }
     SetEditable(edCNPJ_CPF, known);
     SetEditable(edNOME, known);
     SetEditable(edCCM, kind == 2);

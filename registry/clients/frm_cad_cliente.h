@@ -54,6 +54,9 @@ public:
     QLabel *lblCodMun = nullptr;
     QLabel *lblDocumento = nullptr;
     QLabel *lblNome = nullptr;
+    QLabel *lblCCM = nullptr;
+    QLabel *lblIE = nullptr;
+    QLabel *lblFantasia = nullptr;
     QAction *ImpressoEtiqueta1 = nullptr;
     QAction *menuDesativar = nullptr;
     TdmCidadeIBGE *CidadeIBGE = nullptr;

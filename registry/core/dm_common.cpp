@@ -216,6 +216,11 @@ TdmCommon::TdmCommon(QObject *owner) : TClsDataModule(owner)
     FORNECEDOR_LKP = BuildDataSet(this, {QStringLiteral("FORNECEDOR_LKP"), QStringLiteral("FORNECEDOR"),
                                          QStringLiteral("select * from FORNECEDOR order by NOME"), {}, {}});
 
+    // RefreshRecord re-reads a client with its deactivating user's name (the "Por:" of a
+    // deactivated client).
+    CLIENTE->SetRefreshSQL(QStringLiteral("select C.*, trim(coalesce(U.PRIMEIRO_NOME, '') || ' ' || "
+                                          "coalesce(U.ULTIMO_NOME, '')) as NOME_USUARIO from CLIENTE C "
+                                          "left outer join USUARIO U on U.ID = C.DESATIVACAO_PORID where C.ID = :ID"));
     CLIENTE->BeforePost = [](TDataSet *ds) {
         TField *code = ds->FieldByName(QStringLiteral("CODIGO"));
         code->SetAsString(code->AsString().trimmed());

@@ -115,7 +115,10 @@ void TClsDialogImputBox::FormShow()
 {
     TClsCustomDialog::FormShow();
     pnlWarning->setVisible(ShowWarning);
-    pnlTop->setFixedHeight(ShowWarning ? 116 : 20);
+    // At least the classic heights, and as much as the prompt's lines need.
+    pnlTop->setMinimumHeight(ShowWarning ? 116 : 20);
+    pnlTop->setMaximumHeight(QWIDGETSIZE_MAX);
+    pnlTop->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     if (!pnlData->isHidden())
         edtData->setFocus();
     else

@@ -24,6 +24,7 @@ void SetUpProgressKindEdit(TCmTavinEdit *edit)
     edit->SetEditKind(ekList);
     if (TCmTavinList *list = edit->TavinList()) {
         list->Items = ProgressKindItems();
+        list->Separator = QStringLiteral(" - ");
         list->Values = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
                         QStringLiteral("5")};
         list->MapValues = true;

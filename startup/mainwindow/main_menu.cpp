@@ -640,8 +640,13 @@ void TfrmMainMenu::FormShow()
 {
     const int height = ToolBar1->sizeHint().height() > 80 ? 240 : 170;
     SetWindowHeight(height);
-    if (QScreen *s = screen())
-        setGeometry(s->availableGeometry().left(), s->availableGeometry().top(), s->availableGeometry().width(), height);
+    if (QScreen *s = screen()) {
+        // Across the top of the screen, its frame's title bar included.
+        const QRect area = s->availableGeometry();
+        const QMargins frame = FrameMarginsOf(this);
+        setGeometry(area.left() + frame.left(), area.top() + frame.top(), area.width() - frame.left() - frame.right(),
+                    height);
+    }
 
     auto guarded = [](const char *name, const std::function<void()> &rule) {
         try {

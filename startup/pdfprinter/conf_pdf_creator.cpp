@@ -6,6 +6,7 @@
 
 #include "controls/buttons/cm_button.h"
 #include "controls/labels/cm_panel.h"
+#include "framework/ui/orvmessage.h"
 #include "startup/pdfprinter/companion_programs.h"
 
 namespace tarvix {
@@ -50,6 +51,16 @@ void TfrmConfPDFCreator::FormShow()
     lblVersaoDisponivel->setText(QStringLiteral("Versão Disponível: (") + kPelorinRequiredVersion + QLatin1Char(')'));
 }
 
-void TfrmConfPDFCreator::CmButton1Click() { InstalarAtualizarPelorin(this); }
+// Pelorin and its installer are Windows programs: on this system only an outdated installation
+// copy is removed, and the user is told that installing is not available rather than left with
+// a button that seems to do nothing.
+void TfrmConfPDFCreator::CmButton1Click()
+{
+    InstalarAtualizarPelorin(this);
+    ShowMessageBox(QStringLiteral("Atenção!"),
+                   QStringLiteral("A instalação e a atualização do Pelorin não estão disponíveis neste sistema: o "
+                                  "Pelorin é um programa do Windows."),
+                   BoxIcon::Information);
+}
 
 } // namespace tarvix

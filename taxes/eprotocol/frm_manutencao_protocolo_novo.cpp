@@ -161,7 +161,7 @@ void TfrmManutencaoProtocoloNovo::FormShow()
 
 void TfrmManutencaoProtocoloNovo::FormCloseQuery(bool &canClose)
 {
-    if (ListUpload->UploadCount() > 0 && UploadQueue().HaPendentes()) {
+    if (UploadQueue().HaPendentes()) {
         canClose = false;
         ShowMessageBox(QStringLiteral("ATENÇÃO!"),
                        QStringLiteral("ATENÇÃO!\nEssa tela não pode ser fechada pois o processo de envio de movimento\n"

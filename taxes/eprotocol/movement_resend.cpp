@@ -21,12 +21,12 @@ void SetReenvioMovimento(TReenvioMovimento handler)
     reenvioHandler() = std::move(handler);
 }
 
-void ReenviaMovimento(const QList<TReenvioProtocolo> &protocolos, QWidget *owner)
+void ReenviaMovimento(const QList<TReenvioProtocolo> &protocolos, QWidget *owner, bool notificar)
 {
     if (protocolos.isEmpty())
         return;
     if (reenvioHandler()) {
-        reenvioHandler()(protocolos, owner);
+        reenvioHandler()(protocolos, owner, notificar);
         return;
     }
     for (const TReenvioProtocolo &p : protocolos)

@@ -21,9 +21,12 @@ struct TReenvioProtocolo {
     QString Nome;
 };
 
-using TReenvioMovimento = std::function<void(const QList<TReenvioProtocolo> &protocolos, QWidget *owner)>;
+// `notificar`: the protocols' taxes changed, so the user must confirm having read that the
+// client is to be told; a plain send again from the search window does not ask it.
+using TReenvioMovimento =
+    std::function<void(const QList<TReenvioProtocolo> &protocolos, QWidget *owner, bool notificar)>;
 void SetReenvioMovimento(TReenvioMovimento handler);
-// Queues every protocol, with notification, through the installed window or the queue.
-void ReenviaMovimento(const QList<TReenvioProtocolo> &protocolos, QWidget *owner);
+// Queues every protocol through the installed window or the queue.
+void ReenviaMovimento(const QList<TReenvioProtocolo> &protocolos, QWidget *owner, bool notificar = true);
 
 } // namespace tarvix

@@ -13,12 +13,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QSplitter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "controls/buttons/cm_button.h"
 #include "controls/edits/tavin_custom.h"
+#include "controls/edits/tavin_date.h"
+#include "controls/edits/tavin_float.h"
 #include "controls/labels/cm_panel.h"
 #include "forms/menu/cls_menu_form.h"
 #include "framework/data/cm_dataset.h"
@@ -68,19 +71,28 @@ Currency parseMoney(const QString &text)
     return Currency::FromDouble(v);
 }
 
+void setMoney(TCmTavinFloat *edit, Currency value)
+{
+    if (value == Currency())
+        edit->SetIsNull(true);
+    else
+        edit->SetFloatValue(value.ToDouble());
+}
+
 QString moneyText(Currency value)
 {
     return value == Currency() ? QString() : FormatFloat(QStringLiteral("#,##0.00"), value.ToDouble());
 }
 
-QDate parseDate(const QString &text)
+// The typed date; empty gives no date, digits that make no date are refused.
+QDate parseDate(const TCmTavinDate *edit)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty() || t == QLatin1String("//"))
+    const QString typed = edit->Text();
+    if (!typed.contains(QRegularExpression(QStringLiteral("[0-9]"))))
         return QDate();
-    const QDate d = QDate::fromString(t, QStringLiteral("dd/MM/yyyy"));
+    const QDate d = edit->Date();
     if (!d.isValid())
-        throw Exception(QStringLiteral("A data \"%1\" não é válida.").arg(t));
+        throw Exception(QStringLiteral("A data \"%1\" não é válida.").arg(edit->EditText().trimmed()));
     return d;
 }
 
@@ -89,19 +101,18 @@ QString dateText(const QDate &d)
     return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
 }
 
-QLineEdit *dateEdit(QWidget *parent, const QString &name)
+TCmTavinDate *dateEdit(QWidget *parent, const QString &name)
 {
-    auto *edit = new QLineEdit(parent);
+    auto *edit = new TCmTavinDate(parent);
     edit->setObjectName(name);
-    edit->setPlaceholderText(QStringLiteral("dd/mm/aaaa"));
     return edit;
 }
 
-QLineEdit *numberEdit(QWidget *parent, const QString &name)
+TCmTavinFloat *numberEdit(QWidget *parent, const QString &name)
 {
-    auto *edit = new QLineEdit(parent);
+    auto *edit = new TCmTavinFloat(parent);
     edit->setObjectName(name);
-    edit->setAlignment(Qt::AlignRight);
+    edit->SetAlignment(taRightJustify);
     return edit;
 }
 
@@ -210,6 +221,7 @@ TfrmLancarImpostos::TfrmLancarImpostos(QWidget *owner) : TClsCustomDialog(owner)
     form->addRow(QString(), chb13);
     edtCodServ = new QLineEdit(editor);
     edtCodServ->setObjectName(QStringLiteral("edtCodServ"));
+    edtCodServ->setMaxLength(20);  // IMPOSTO_DISPONIVEL.CODIGO_SERVICO
     form->addRow(QStringLiteral("Cód. Serviço"), edtCodServ);
     edtRetido = numberEdit(editor, QStringLiteral("edtRetido"));
     form->addRow(QStringLiteral("Retido Fonte"), edtRetido);
@@ -330,11 +342,11 @@ TfrmLancarImpostos::TfrmLancarImpostos(QWidget *owner) : TClsCustomDialog(owner)
             dmTarvix->Attachments().ExtractAttachment(anexoMostrado_.AnexoID, target, nullptr, transaction_,
                                                       transaction_->DefaultDatabase(), true);
     });
-    // The attachment group follows the selected row while browsing.
+    // The edits and the attachment group show the selected row while browsing.
     connect(Grid, &QTreeWidget::currentItemChanged, this, [this] {
         const int row = currentRow();
         if (!editando_)
-            MostraGrupoAnexo(row >= 0 && row < rows_.size() ? rows_[row] : TImpostoManual());
+            fillEdits(row >= 0 && row < rows_.size() ? rows_[row] : TImpostoManual());
     });
     connect(edtDataRef, &QDateEdit::dateChanged, this, [this] {
         if (TCmSQLGlobals *g = manualUser())
@@ -530,6 +542,9 @@ void TfrmLancarImpostos::setEditing(bool editing)
         w->setEnabled(late);
     if (!editing)
         protocoloAlterado_ = false;
+    // An edit enabled again takes back the colours it had before; the required ones are
+    // painted anew.
+    AplicaCamposImposto();
 }
 
 void TfrmLancarImpostos::fillEdits(const TImpostoManual &r)
@@ -539,20 +554,20 @@ void TfrmLancarImpostos::fillEdits(const TImpostoManual &r)
         edtImposto->ChooseBy(QStringLiteral("ID"), r.ImpostoID);
     else
         edtImposto->Clear();
-    edtPeriodoApuracao->setText(dateText(r.Periodo));
-    edtVencimento->setText(dateText(r.Vencimento));
-    edtPagarAte->setText(dateText(r.PagarAte));
-    edtResiduo->setText(moneyText(r.Residuo));
-    edtBaseCalculo->setText(moneyText(r.Base));
-    edtBaseCalcAcum->setText(moneyText(r.BaseAcumulada));
-    edtValor->setText(moneyText(r.Valor));
-    edtAliq->setText(moneyText(r.Aliquota));
+    edtPeriodoApuracao->SetDate(r.Periodo);
+    edtVencimento->SetDate(r.Vencimento);
+    edtPagarAte->SetDate(r.PagarAte);
+    setMoney(edtResiduo, r.Residuo);
+    setMoney(edtBaseCalculo, r.Base);
+    setMoney(edtBaseCalcAcum, r.BaseAcumulada);
+    setMoney(edtValor, r.Valor);
+    setMoney(edtAliq, r.Aliquota);
     chb13->setChecked(r.Aliquota == Currency::FromDouble(1));
     edtCodServ->setText(r.CodigoServico);
-    edtValorMulta->setText(moneyText(r.Multa));
-    edtValorJuros->setText(moneyText(r.Juros));
-    edtValorTotal->setText(moneyText(r.Total));
-    edtRetido->setText(moneyText(r.RetidoFonte));
+    setMoney(edtValorMulta, r.Multa);
+    setMoney(edtValorJuros, r.Juros);
+    setMoney(edtValorTotal, r.Total);
+    setMoney(edtRetido, r.RetidoFonte);
     chbAtrasado->setChecked(r.Atrasado);
     memObs->setPlainText(r.Obs);
     const int quota = edtQuota->findText(r.Quota, Qt::MatchStartsWith);
@@ -592,7 +607,7 @@ void TfrmLancarImpostos::Novo()
     editado_.Mes = DataReferencia().month();
     fillEdits(editado_);
     setEditing(true);
-    edtImposto->setFocus();
+    edtImposto->Edit->setFocus(Qt::OtherFocusReason);
 }
 
 bool TfrmLancarImpostos::Alterar()
@@ -639,9 +654,9 @@ TImpostoManual TfrmLancarImpostos::Edicao() const
     r.Ano = DataReferencia().year();
     r.Mes = DataReferencia().month();
     r.ImpostoID = edtImposto->Integer(QStringLiteral("ID"));
-    r.Periodo = parseDate(edtPeriodoApuracao->text());
-    r.Vencimento = parseDate(edtVencimento->text());
-    r.PagarAte = parseDate(edtPagarAte->text());
+    r.Periodo = parseDate(edtPeriodoApuracao);
+    r.Vencimento = parseDate(edtVencimento);
+    r.PagarAte = parseDate(edtPagarAte);
     r.Residuo = parseMoney(edtResiduo->text());
     r.Base = parseMoney(edtBaseCalculo->text());
     r.BaseAcumulada = parseMoney(edtBaseCalcAcum->text());
@@ -712,16 +727,17 @@ void TfrmLancarImpostos::PreparaCamposImposto()
     const int quota = edtQuota->currentIndex() > 0 ? edtQuota->currentIndex() - 1 : -1;
     const QDate ref = DataReferencia();
     const TPrazoManual p = PrazosImpostoManual(id, ref.year(), ref.month(), clientContext(), usaQuota, quota, gpsCont_);
-    edtPeriodoApuracao->setText(dateText(p.Periodo));
-    edtVencimento->setText(dateText(p.Vencimento));
+    edtPeriodoApuracao->SetDate(p.Periodo);
+    edtVencimento->SetDate(p.Vencimento);
     if (p.PagarAte.isValid())
-        edtPagarAte->setText(dateText(p.PagarAte));
+        edtPagarAte->SetDate(p.PagarAte);
     const bool jurosQuota = quota == 2 || quota == 3;
     if (!chbAtrasado->isChecked()) {
         edtValorJuros->setEnabled(jurosQuota);
         if (!jurosQuota)
-            edtValorJuros->clear();
+            edtValorJuros->SetIsNull(true);
     }
+    AplicaCamposImposto();
 }
 
 void TfrmLancarImpostos::AnexarArquivos(const QStringList &files)

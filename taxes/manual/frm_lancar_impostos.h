@@ -25,6 +25,8 @@ namespace tarvix {
 
 class TClientePicker;
 class TCmButton;
+class TCmTavinDate;
+class TCmTavinFloat;
 class TCmDataSet;
 class TDataSet;
 class TLookUpPicker;
@@ -43,10 +45,12 @@ public:
     // The tax by its ID, or with the locate window "Pesquisa de Impostos".
     TLookUpPicker *edtImposto = nullptr;
     TCmDataSet *IMPOSTO = nullptr;
-    QLineEdit *edtPeriodoApuracao = nullptr, *edtVencimento = nullptr, *edtPagarAte = nullptr;
-    QLineEdit *edtResiduo = nullptr, *edtBaseCalculo = nullptr, *edtBaseCalcAcum = nullptr, *edtValor = nullptr;
-    QLineEdit *edtAliq = nullptr, *edtCodServ = nullptr, *edtValorMulta = nullptr, *edtValorJuros = nullptr;
-    QLineEdit *edtValorTotal = nullptr, *edtRetido = nullptr;
+    // Dates typed as digits (the slashes come by themselves), amounts that take only numbers.
+    TCmTavinDate *edtPeriodoApuracao = nullptr, *edtVencimento = nullptr, *edtPagarAte = nullptr;
+    TCmTavinFloat *edtResiduo = nullptr, *edtBaseCalculo = nullptr, *edtBaseCalcAcum = nullptr, *edtValor = nullptr;
+    TCmTavinFloat *edtAliq = nullptr, *edtValorMulta = nullptr, *edtValorJuros = nullptr;
+    TCmTavinFloat *edtValorTotal = nullptr, *edtRetido = nullptr;
+    QLineEdit *edtCodServ = nullptr;
     QComboBox *edtQuota = nullptr;
     QCheckBox *chbAtrasado = nullptr, *chb13 = nullptr;
     QPlainTextEdit *memObs = nullptr;

@@ -430,7 +430,7 @@ void TfrmPesquisaProtocolo::ExportarMovimentoClick()
     if (emptyList(QStringLiteral("Desculpe, não existe nenhum e-Protocolo para ser detalhado.")))
         return;
     const TProtocoloPesquisa *p = Atual();
-    ReenviaMovimento({TReenvioProtocolo{p->Ano, p->Mes, p->ClienteID, p->ID, p->Codigo, p->Nome}}, this);
+    ReenviaMovimento({TReenvioProtocolo{p->Ano, p->Mes, p->ClienteID, p->ID, p->Codigo, p->Nome}}, this, false);
 }
 
 void TfrmPesquisaProtocolo::GerarUrlClick()

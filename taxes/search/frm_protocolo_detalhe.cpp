@@ -9,6 +9,8 @@
 #include <QStyledItemDelegate>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
+#include <functional>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -99,6 +101,37 @@ public:
     }
 };
 
+// Watches the users' list: a left click released on a panel's "editar" link (its right end)
+// selects that user and edits it.
+class TEditarLinkFilter : public QObject {
+public:
+    TEditarLinkFilter(QTreeWidget *list, std::function<void()> edit)
+        : QObject(list), list_(list), edit_(std::move(edit))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::MouseButtonRelease || watched != list_->viewport())
+            return false;
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        const QPoint at = mouse->position().toPoint();
+        QTreeWidgetItem *item = list_->itemAt(at);
+        if (!item || at.x() < list_->viewport()->width() - 70)
+            return false;
+        list_->setCurrentItem(item);
+        edit_();
+        return true;
+    }
+
+private:
+    QTreeWidget *list_;
+    std::function<void()> edit_;
+};
+
 } // namespace
 
 TfrmProtocoloDetalhe::TfrmProtocoloDetalhe(QWidget *owner) : TClsCustomDialog(owner)
@@ -134,19 +167,9 @@ TfrmProtocoloDetalhe::TfrmProtocoloDetalhe(QWidget *owner) : TClsCustomDialog(ow
     ListUsuarios->setUniformRowHeights(true);
     ListUsuarios->setItemDelegate(new TUsuarioPainelDelegate(ListUsuarios));
     layout->addWidget(ListUsuarios, 1);
-    lblEditar = new QPushButton(QStringLiteral("editar"), pnArea);
-    lblEditar->setObjectName(QStringLiteral("lblEditar"));
-    lblEditar->setFlat(true);
-    lblEditar->setCursor(Qt::PointingHandCursor);
-    connect(lblEditar, &QAbstractButton::clicked, this, [this] { lblEditarClick(); });
     connect(ListUsuarios, &QTreeWidget::itemDoubleClicked, this, [this] { lblEditarClick(); });
-    // The panel's "editar" link, at its right end.
-    connect(ListUsuarios, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
-        const QPoint at = ListUsuarios->viewport()->mapFromGlobal(QCursor::pos());
-        if (at.x() >= ListUsuarios->visualItemRect(item).right() - 66)
-            lblEditarClick();
-    });
-    layout->addWidget(lblEditar, 0, Qt::AlignLeft);
+    // The panel's "editar" link, at its right end: a click released there edits the user.
+    ListUsuarios->viewport()->installEventFilter(new TEditarLinkFilter(ListUsuarios, [this] { lblEditarClick(); }));
     // The OK place holds the print button, shown for signed protocols only.
     btnImprimir = btnOK;
     btnImprimir->setObjectName(QStringLiteral("btnImprimir"));

@@ -35,7 +35,6 @@ public:
     QTreeWidget *GridImpostos = nullptr;
     QTreeWidget *ListUsuarios = nullptr;
     TCmButton *btnImprimir = nullptr;
-    QPushButton *lblEditar = nullptr;
 
     // The portal address of the selected tax's guide.
     QString EnderecoGuia() const;

@@ -75,7 +75,8 @@ public:
         return index >= 0 && index < int(items.size()) ? items[size_t(index)].get() : nullptr;
     }
     void CancelaPendentes() override { ++cancelled; }
-    bool HaPendentes() override { return false; }
+    bool pendentes = false;  // an unfinished upload somewhere in the queue
+    bool HaPendentes() override { return pendentes; }
     bool HaFalhas() override { return false; }
     bool HaCadastroConcluido() override { return false; }
     void RecarregaOpcoes() override {}

@@ -13,6 +13,9 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QAbstractButton>
+#include <QTest>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include "controls/buttons/cm_button.h"
@@ -191,14 +194,28 @@ TEST_F(EProtocolDetailWindow, PermissionIsGivenAndTakenButTheLastAllowedUserStay
               (QStringList{QStringLiteral("Usuário bia adicionado ao e-Protocolo No.: 80"),
                            QStringLiteral("Usuário ana retirado do e-Protocolo No.: 80")}));
 
-    // Cancelled, nothing is saved.
-    SelectUser(form.get(), QStringLiteral("ana"));
+    // The panel's own "editar" link (its right end) edits that user; no stray "editar" button
+    // sits under the list. Cancelled, nothing is saved.
+    for (QAbstractButton *button : form->findChildren<QAbstractButton *>())
+        EXPECT_NE(button->text(), QStringLiteral("editar"));
+    form->Show();
+    QTreeWidgetItem *ana = nullptr;
+    for (int i = 0; i < form->ListUsuarios->topLevelItemCount(); ++i)
+        if (form->ListUsuarios->topLevelItem(i)->text(1) == QLatin1String("ana"))
+            ana = form->ListUsuarios->topLevelItem(i);
+    ASSERT_NE(ana, nullptr);
+    QWidget *panels = form->ListUsuarios->viewport();
+    const int middle = form->ListUsuarios->visualItemRect(ana).center().y();
+    QTest::mouseClick(panels, Qt::LeftButton, {}, QPoint(panels->width() / 3, middle));  // not on the link
+    EXPECT_EQ(form->ListUsuarios->currentItem(), ana);
     modals.Expect<TfrmProtocoloDetalheCelular>([](TfrmProtocoloDetalheCelular *w) {
+        EXPECT_EQ(w->gbUsuario->title(), QStringLiteral("Usuário: ana (ana@alfa.com.br)"));
         w->chbPermitir->setChecked(true);
         w->edTel1->setText(QStringLiteral("987654321"));
         w->btnCancel->click();
     });
-    form->lblEditarClick();
+    QTest::mouseClick(panels, Qt::LeftButton, {}, QPoint(panels->width() - 20, middle));
+    modals.VerifyAllShown();
     EXPECT_EQ(Texts(links), (QList<QStringList>{{"602"}}));
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from TARVIX_USUARIO where SMS_TEL_1 <> ''")).toInt(), 0);
 }

@@ -1,5 +1,8 @@
 // The e-Protocol windows end to end over a real database: generating from the tree and queueing
 // the uploads, cancelling with a reason, and searching by period, state, client, tax and remark.
+#include <QAction>
+#include <QMenu>
+#include <QTest>
 #include <QTreeWidget>
 #include <QCheckBox>
 #include <QPlainTextEdit>
@@ -17,6 +20,7 @@
 #include "taxes/eprotocol/frm_cancelar_protocolo.h"
 #include "taxes/eprotocol/frm_manutencao_protocolo_novo.h"
 #include "taxes/eprotocol/frm_protocolos_gerados.h"
+#include "taxes/eprotocol/movement_resend.h"
 #include "taxes/eprotocol/upload_list.h"
 #include "taxes/search/frm_pesquisa_protocolo.h"
 #include "taxes/search/protocol_detail.h"
@@ -129,6 +133,58 @@ TEST_F(EProtocolWindows, GenerationTreeGeneratesTheTickedClientsAndQueuesThem)
     EXPECT_EQ(tree->topLevelItem(0)->childCount(), 2);
     form->Close();
     boxes.VerifyAllShown();
+}
+
+// "&Fechar" is refused while any upload of the whole queue is unfinished, whether or not this
+// window queued it; once the queue is done the window closes.
+TEST_F(EProtocolWindows, GenerationWindowStaysOpenWhileAnyUploadOfTheQueueIsUnfinished)
+{
+    test::ScriptedMessages boxes;
+    TFormPtr<TfrmManutencaoProtocoloNovo> form(CreateForm<TfrmManutencaoProtocoloNovo>(nullptr));
+    form->Show();
+    ASSERT_EQ(form->ListUpload->UploadCount(), 0);
+    queue_.pendentes = true;  // another window's upload
+    boxes.Expect(QStringLiteral("Essa tela não pode ser fechada pois o processo de envio de movimento"), BoxResult::Ok);
+    QTest::mouseClick(form->btnCancel, Qt::LeftButton);
+    EXPECT_TRUE(form->isVisible());
+    queue_.pendentes = false;
+    QTest::mouseClick(form->btnCancel, Qt::LeftButton);
+    EXPECT_FALSE(form->isVisible());
+    boxes.VerifyAllShown();
+}
+
+// "Exportar movimento web..." of the search's pop-up menu sends the protocol again without the
+// notice the user must declare to have read.
+TEST_F(EProtocolWindows, SearchSendsTheMovementAgainWithoutTheNotice)
+{
+    const QDate today = Scalar(QStringLiteral("select current_date from RDB$DATABASE")).toDate();
+    Exec(QStringLiteral("insert into PROTOCOLO (ID, IDMD5, MESREFERENCIA, ANOREFERENCIA, TIPO, EMISSAO, USUARIOID, "
+                        "CLIENTEID, TUDO, ASSINADO) values (71, 'md5', 3, 2024, 1, '%1', %2, 501, 'N', '0')")
+             .arg(today.addDays(-2).toString(Qt::ISODate))
+             .arg(admin_));
+    Tax(501, 4, 100, 71);
+    QList<bool> notices;
+    QList<int> protocols;
+    SetReenvioMovimento([&](const QList<TReenvioProtocolo> &list, QWidget *, bool notificar) {
+        for (const TReenvioProtocolo &p : list)
+            protocols << p.ProtocoloID;
+        notices << notificar;
+    });
+    TFormPtr<TfrmPesquisaProtocolo> form(CreateForm<TfrmPesquisaProtocolo>(nullptr));
+    form->Show();
+    ASSERT_EQ(form->Grid->topLevelItemCount(), 1);
+    QTest::mouseClick(form->Grid->viewport(), Qt::LeftButton, {},
+                      QPoint(10, form->Grid->visualItemRect(form->Grid->topLevelItem(0)).center().y()));
+    QAction *exportar = nullptr;
+    for (QAction *action : form->PopupMenu->actions())
+        if (action->text() == QLatin1String("Exportar movimento web..."))
+            exportar = action;
+    ASSERT_NE(exportar, nullptr);
+    exportar->trigger();
+    SetReenvioMovimento({});
+    EXPECT_EQ(protocols, QList<int>{71});
+    EXPECT_EQ(notices, QList<bool>{false});
+    form->Close();
 }
 
 TEST_F(EProtocolWindows, CancelWindowNeedsAReasonAndConfirmationThenQueuesTheProtocol)

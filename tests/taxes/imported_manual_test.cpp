@@ -4,9 +4,13 @@
 #include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QApplication>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "controls/edits/tavin_custom.h"
+#include "controls/edits/tavin_date.h"
+#include "controls/edits/tavin_float.h"
 #include "controls/pdf/cm_pdf_viewer.h"
 #include "framework/data/cm_dataset.h"
 #include "forms/locate/locate_form.h"
@@ -491,6 +495,74 @@ TEST_F(ImportedTaxes, AGuideOpensInTheViewerAndTheClientIsChosenByCodeOrTheLocat
     boxes.VerifyAllShown();
 }
 
+// Browsing shows the clicked row in the edits (also once a row is deleted); "Novo" puts the
+// cursor in "Cód. Imposto"; dates are typed as digits, amounts take no letters, and the
+// service code holds what its column holds.
+TEST_F(ImportedTaxes, ManualWindowShowsTheClickedRowAndTakesTypedDatesAndAmounts)
+{
+    Exec({QStringLiteral("insert into IMPOSTO_DISPONIVEL (ID, CLIENTEID, IMPOSTOID, MESREFERENCIA, ANOREFERENCIA, VALOR, "
+                         "VENCIMENTO, PERIODO_APURACAO, AUTORIZADO, ORIGEM) values (9201, 501, 4, 3, 2024, 111.5, "
+                         "'2024-04-19', '2024-03-31', '1', 'D')"),
+          QStringLiteral("insert into IMPOSTO_DISPONIVEL (ID, CLIENTEID, IMPOSTOID, MESREFERENCIA, ANOREFERENCIA, VALOR, "
+                         "VENCIMENTO, PERIODO_APURACAO, AUTORIZADO, ORIGEM) values (9202, 501, 5, 3, 2024, 2222, "
+                         "'2024-04-25', '2024-03-31', '1', 'D')")});
+    const QString module = QString::number(module_->CmSQLGlobals()->ModuloID());
+    module_->SetParamFor(QStringLiteral("DATA_REFERENCIA"), QStringLiteral("15/03/2024"), QStringLiteral("ADMIN"), module);
+    module_->SetParamFor(QStringLiteral("APELIDO"), QStringLiteral("501"), QStringLiteral("ADMIN"), module);
+    test::ScriptedMessages boxes;
+    TFormPtr<TfrmLancarImpostos> form(CreateForm<TfrmLancarImpostos>(nullptr));
+    form->Show();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_EQ(form->Grid->topLevelItemCount(), 2);
+    const auto click = [&](int row) {
+        QTest::mouseClick(form->Grid->viewport(), Qt::LeftButton, {},
+                          QPoint(10, form->Grid->visualItemRect(form->Grid->topLevelItem(row)).center().y()));
+    };
+    const auto shown = [&] {
+        return form->edtImposto->Edit->text() + QLatin1Char('|') + form->edtVencimento->text() + QLatin1Char('|') +
+               form->edtValor->text();
+    };
+    click(1);
+    EXPECT_EQ(shown(), QStringLiteral("5|25/04/2024|2.222,00"));
+    click(0);
+    EXPECT_EQ(shown(), QStringLiteral("4|19/04/2024|111,50"));
+    boxes.Expect(QStringLiteral("Deseja realmente excluir este registro?"), BoxResult::Yes);
+    QTest::mouseClick(form->bbtDelete, Qt::LeftButton);
+    ASSERT_EQ(form->Grid->topLevelItemCount(), 1);
+    EXPECT_NE(shown(), QStringLiteral("4|19/04/2024|111,50")) << "the deleted row's values stay in the edits";
+    click(0);
+    EXPECT_EQ(shown(), QStringLiteral("5|25/04/2024|2.222,00"));
+
+    QTest::mouseClick(form->bbtNew, Qt::LeftButton);
+    ASSERT_TRUE(form->Editando());
+    EXPECT_EQ(QApplication::focusWidget(), form->edtImposto->Edit) << "the first typed characters go to the tax";
+    const struct {
+        QWidget *edit;
+        const char *typed;
+        QString shows;
+    } typing[] = {
+        {form->edtVencimento, "30112026", QStringLiteral("30/11/2026")},
+        {form->edtPeriodoApuracao, "31x102026", QStringLiteral("31/10/2026")},
+        {form->edtValor, "12a3,4b5", QStringLiteral("123,45")},
+        {form->edtResiduo, "-7.5", QStringLiteral("-7,5")},
+        {form->edtCodServ, "123456789012345678901234", QStringLiteral("12345678901234567890")},
+    };
+    for (const auto &t : typing) {
+        t.edit->setFocus();
+        QTest::keyClicks(t.edit, QString::fromLatin1(t.typed));
+        EXPECT_EQ(qobject_cast<QLineEdit *>(t.edit)->text(), t.shows) << t.typed;
+    }
+    const TImpostoManual typed = form->Edicao();
+    EXPECT_EQ(typed.Vencimento, QDate(2026, 11, 30));
+    EXPECT_EQ(typed.Periodo, QDate(2026, 10, 31));
+    EXPECT_EQ(typed.Valor, Currency::FromDouble(123.45));
+    EXPECT_EQ(typed.Residuo, Currency::FromDouble(-7.5));
+    EXPECT_EQ(typed.CodigoServico, QStringLiteral("12345678901234567890"));
+    form->Cancelar();
+    form->Close();
+    boxes.VerifyAllShown();
+}
+
 TEST(ManualTaxes, RequiredEditsAndCaptionsFollowTheGuideKind)
 {
     struct Case {
@@ -565,11 +637,11 @@ TEST_F(ImportedTaxes, ManualWindowPaintsTheRequiredEditsAndOffersTheTaxesInTheLo
     EXPECT_TRUE(required(form->edtQuota));
     EXPECT_FALSE(required(form->edtCodServ));
     EXPECT_FALSE(form->edtAliq->isHidden());
-    EXPECT_EQ(form->edtVencimento->text(), QString()) << "no due date before the quota";
+    EXPECT_FALSE(form->edtVencimento->Date().isValid()) << "no due date before the quota";
     form->edtQuota->setCurrentIndex(3);  // "2 - 2ª Quota"
     EXPECT_TRUE(required(form->edtValorJuros));
     EXPECT_EQ(caption(form->edtValorJuros), QStringLiteral("Valor Juros(1%)"));
-    EXPECT_FALSE(form->edtVencimento->text().isEmpty());
+    EXPECT_TRUE(form->edtVencimento->Date().isValid());
     form->chbAtrasado->setChecked(true);
     EXPECT_FALSE(required(form->edtValorJuros)) << "an overdue guide has its own interest";
     EXPECT_EQ(caption(form->edtValorJuros), QStringLiteral("Valor Juros"));

@@ -1,5 +1,7 @@
 #include "platform/report/text/zreport.h"
 
+#include <QApplication>
+
 #include <QFile>
 #include <QSaveFile>
 
@@ -384,6 +386,9 @@ TZRPreviewWindow *TZReport::Preview(QWidget *parent)
     if (report->PageCount() == 0)
         return nullptr;
     auto *window = new TZRPreviewWindow(report, parent);
+    // Opened from a modal dialog, the preview takes its turn above it (see TQuickRep::Preview).
+    if (QApplication::activeModalWidget())
+        window->setWindowModality(Qt::ApplicationModal);
     window->showMaximized();
     return window;
 }

@@ -31,9 +31,10 @@ struct RunRecord {
 };
 RunRecord lastRun;
 
-// Records how it was asked to run instead of printing.
+// Records how it was asked to run instead of printing; offers both modes.
 class RecordingReport : public TClsReportForm {
     Q_OBJECT
+    Q_CLASSINFO("TarvixTextLayout", "true")
 public:
     using TClsReportForm::TClsReportForm;
     bool ExecuteReport(int mode, int destination, const QString &fileName) override

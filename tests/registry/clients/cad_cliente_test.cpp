@@ -3,12 +3,17 @@
 // the window closes after a change, deactivation with its reason and reactivation (supervisors
 // only), deletion refused while rows depend on the client, the CNPJ lookup into the row, and the
 // key filters of the code and document edits.
+#include <QApplication>
 #include <QLabel>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
 #include <QListWidget>
 #include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
 
+#include "controls/areas/cm_area.h"
 #include "controls/buttons/cm_button.h"
 #include "controls/edits/tavin_custom.h"
 #include "controls/edits/tavin_date.h"
@@ -187,8 +192,10 @@ TEST_F(CadClienteTest, DeactivationAsksAReasonClearsTheImportMarkAndReactivation
     EXPECT_TRUE(Scalar("select DESATIVACAO_DATA from CLIENTE where ID = 1").isNull());
 
     const int admin = module_->CmSQLGlobals()->UsuarioID();
+    Exec(QStringLiteral("update USUARIO set PRIMEIRO_NOME = 'Rita', ULTIMO_NOME = 'Prado' where ID = %1").arg(admin));
     modals.Expect<TClsDialogImputBox>([](TClsDialogImputBox *d) {
         EXPECT_EQ(d->Caption(), QStringLiteral("Desativar Cliente"));
+        EXPECT_GE(d->pnlContador->height(), d->pnlContador->fontMetrics().height()) << "200 caracteres restantes";
         EXPECT_FALSE(d->pnlData->isHidden());
         EXPECT_TRUE(d->LabelWarning->text().contains(QStringLiteral("Desautorizar o acesso do cliente")));
         EXPECT_EQ(d->edtData->Date(), QDate::currentDate()); // the server's date
@@ -206,12 +213,17 @@ TEST_F(CadClienteTest, DeactivationAsksAReasonClearsTheImportMarkAndReactivation
               QStringLiteral("Código: 00000007 desativado.\r\nMotivo da desativação: Encerrou as atividades"));
     EXPECT_EQ(LogTexts("frmCadConfiguracaoCliente").size(), 1);
     EXPECT_FALSE(form->pnlDesativado->isHidden());
+    EXPECT_TRUE(form->lblDesativado->text().endsWith(QStringLiteral("Por: Rita Prado")))
+        << form->lblDesativado->text().toStdString();
     EXPECT_EQ(form->menuDesativar->text(), QStringLiteral("Reativar..."));
     EXPECT_TRUE(form->UploadPending());
 
     modals.Expect<TClsDialogImputBox>([](TClsDialogImputBox *d) {
         EXPECT_EQ(d->Caption(), QStringLiteral("Reativar Cliente"));
         EXPECT_TRUE(d->pnlData->isHidden());
+        // The prompt's lines all fit in the top panel.
+        EXPECT_GE(d->LabelImput->height(), d->LabelImput->heightForWidth(d->LabelImput->width()))
+            << d->LabelImput->text().toStdString();
         d->cmmMotivo->setPlainText(QStringLiteral("Voltou"));
         d->btnOK->click();
     });
@@ -279,18 +291,55 @@ TEST_F(CadClienteTest, CnpjLookupFillsTheCompanyAndTheChosenPartner)
     boxes.VerifyAllShown();
 }
 
+// The person type typed into its edit: the company's edits go with their captions, and the
+// document's caption follows. The postal page's notice has the height of its text.
 TEST_F(CadClienteTest, PersonTypeSwitchesTheCompanyFields)
 {
     auto form = Open();
     form->bbtNew->click();
+    QApplication::setActiveWindow(form.get());
+    // Enter moves on to the next field, as Tab does.
+    form->edCODIGO->setFocus();
+    QTest::keyClick(form->edCODIGO, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), form->edTIPOPESSOA);
     for (const auto &[kind, company, document] :
          {std::tuple{1, false, "C.P.F."}, std::tuple{2, true, "C.N.P.J."}, std::tuple{3, false, "Doc. Estrang."}}) {
-        Set("TIPOPESSOA", kind);
-        form->OnTipoPessoa(Ds()->FieldByName("TIPOPESSOA"));
+        form->edTIPOPESSOA->setFocus();
+        form->edTIPOPESSOA->selectAll();
+        QTest::keyClicks(form->edTIPOPESSOA, QString::number(kind));
+        QTest::keyClick(form->edTIPOPESSOA, Qt::Key_Tab);
+        EXPECT_EQ(Ds()->FieldByName("TIPOPESSOA")->AsInteger(), kind);
         EXPECT_EQ(form->edCCM->isHidden(), !company) << kind;
+        EXPECT_EQ(form->lblCCM->isHidden(), !company) << kind;
         EXPECT_EQ(form->edFANTASIA->isHidden(), !company) << kind;
+        EXPECT_EQ(form->lblFantasia->isHidden(), !company) << kind;
+        EXPECT_EQ(form->lblIE->isHidden(), kind == 3) << kind;
         EXPECT_EQ(form->lblDocumento->text(), QString::fromUtf8(document));
     }
+    QTabBar *pages = form->CmPageArea1->tabBar();
+    QTest::mouseClick(pages, Qt::LeftButton, {}, pages->tabRect(1).center());
+    ASSERT_TRUE(form->pnlAviso->isVisible());
+    EXPECT_GE(form->pnlAviso->height(), form->pnlAviso->fontMetrics().height());
+    Ds()->Cancel();
+}
+
+// Esc in a changed edit first puts its value back, before the window's own Esc (cancel or close).
+TEST_F(CadClienteTest, EscRestoresTheChangedFieldBeforeCancellingTheRecord)
+{
+    ScriptedMessages boxes;
+    auto form = Open();
+    ASSERT_TRUE(Ds()->Locate("ID", 2));
+    form->bbtModify->click();
+    ASSERT_EQ(Ds()->State(), dsEdit);
+    QApplication::setActiveWindow(form.get());
+    form->edNOME->setFocus();
+    form->edNOME->selectAll();
+    QTest::keyClicks(form->edNOME, QStringLiteral("OUTRO NOME"));
+    QTest::keyClick(form->edNOME, Qt::Key_Escape);
+    EXPECT_EQ(form->edNOME->text(), QStringLiteral("SEM DOCUMENTO"));
+    EXPECT_EQ(Ds()->State(), dsEdit) << "the record was cancelled at once";
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(boxes.Shown().isEmpty());
     Ds()->Cancel();
 }
 

@@ -56,6 +56,8 @@ TEST_F(ClientReportTest, ListingToPdfHasTheChosenClientsInTheirOrder)
     dialog->Show();
     EXPECT_TRUE(dialog->chbAtivos->isChecked());
     EXPECT_TRUE(dialog->rbNome->isChecked());
+    ASSERT_NE(dialog->rgModoImpressao->Button(1), nullptr);
+    EXPECT_TRUE(dialog->rgModoImpressao->Button(1)->isEnabled()) << "the listing has a text layout";
 
     QString out = Pdf(dialog.get());
     EXPECT_TRUE(out.contains(QStringLiteral("RELAÇÃO CLIENTES")));

@@ -2,7 +2,13 @@
 // entries, ticks, close and reopen, sends), the stored filters, the user references that
 // survive a deleted user, and the process report to PDF.
 #include <QToolButton>
+#include <QAction>
+#include <QApplication>
 #include <QFile>
+#include <QPointer>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolBar>
 #include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -24,6 +30,7 @@
 #include "registry/processes/frm_sel_processos.h"
 #include "registry/processes/process_store.h"
 #include "registry/processes/process_upload.h"
+#include "platform/report/qr_preview.h"
 #include "support/message_script.h"
 #include "support/grid_titles.h"
 #include "forms/locate/locate_form.h"
@@ -432,6 +439,48 @@ TEST_F(ProcessesTest, ReportToPdf)
     out = PdfText(pdf);
     EXPECT_TRUE(out.contains(QStringLiteral("Encerrado")));
     EXPECT_FALSE(out.contains(QStringLiteral("Nota do escritório")));
+}
+
+// "Imprimir" of the manager opens the report's selection dialog modally; its preview is used
+// (closed with its own button) while the dialog still waits. The report has no text layout,
+// so "Texto ( Matricial )" cannot be chosen.
+TEST_F(ProcessesTest, PreviewFromThePrintDialogIsUsableWhileTheDialogWaits)
+{
+    Exec("insert into PROCESSO (ID, PROCID, CLIENTEID, INICIO) values (90, 901, 10, '2024-03-01')");
+    TFormPtr<TfrmProcessos> manager(CreateForm<TfrmProcessos>(nullptr));
+    manager->Show();
+    manager->rdgProcesso->SetItemIndex(0);
+    manager->RefreshProcessList();
+    bool previewClosed = false;
+    {
+        ModalAnswers modals({[&](TForm *w) {
+            auto *dialog = qobject_cast<TfrmSelProcessos *>(w);
+            ASSERT_NE(dialog, nullptr);
+            ASSERT_NE(dialog->rgModoImpressao->Button(1), nullptr);
+            EXPECT_FALSE(dialog->rgModoImpressao->Button(1)->isEnabled());
+            QTest::mouseClick(dialog->rgSaida->Button(0), Qt::LeftButton);  // "Video"
+            QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
+            TQRPreviewWindow *preview = nullptr;
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *p = qobject_cast<TQRPreviewWindow *>(top); p && p->isVisible())
+                    preview = p;
+            ASSERT_NE(preview, nullptr);
+            QPointer<TQRPreviewWindow> alive(preview);
+            QToolBar *tools = preview->findChild<QToolBar *>();
+            ASSERT_NE(tools, nullptr);
+            QWidget *close = nullptr;
+            for (QAction *action : tools->actions())
+                if (action->text() == QLatin1String("Fechar"))
+                    close = tools->widgetForAction(action);
+            ASSERT_NE(close, nullptr);
+            QTest::mouseClick(close, Qt::LeftButton);
+            previewClosed = !alive || !alive->isVisible();
+            dialog->btnCancel->click();
+        }});
+        QTest::mouseClick(manager->btnImpressora, Qt::LeftButton);
+    }
+    EXPECT_TRUE(previewClosed) << "the preview did not take the click while the dialog waited";
+    manager->Close();
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "framework/log/orv_log.h"
 #include "framework/login/login_logic.h"
 #include "framework/util/orvutils.h"
+#include "controls/buttons/cm_button.h"
 #include "startup/login/cls_login.h"
 #include "support/message_script.h"
 
@@ -242,6 +243,38 @@ TEST_F(LoginTest, ConfirmationRulesAndCancelledConfirmation)
     });
     EXPECT_FALSE(ok);
     EXPECT_TRUE(Scalar(QStringLiteral("select coalesce(SENHA, '') from USUARIO where ID = 1")).toString().trimmed().isEmpty());
+}
+
+// Esc answers "Cancelar" in the login and in the first-password dialog.
+TEST_F(LoginTest, EscCancelsTheLoginAndTheFirstPasswordDialog)
+{
+    ScriptedMessages boxes;
+    boxes.Expect(QStringLiteral("Login Incorreto."), BoxResult::Ok);
+    int logins = 0;
+    bool confirmCancelled = false;
+    const bool ok = RunDialog([&](TForm *form) {
+        if (auto *login = qobject_cast<TClsLogin *>(form)) {
+            if (++logins == 1) {
+                login->edtUser->setFocus();
+                login->edtUser->selectAll();
+                QTest::keyClicks(login->edtUser, QStringLiteral("ADMIN"));
+                QTest::mouseClick(login->btnLogin, Qt::LeftButton);  // the first password is asked
+            }
+            QTest::keyClick(login->edtPass, Qt::Key_Escape);
+            EXPECT_EQ(login->ModalResult(), mrCancel);
+        } else if (auto *confirm = qobject_cast<TClsLoginConfirmUser *>(form)) {
+            QTest::keyClicks(confirm->edtPassword, QStringLiteral("abc"));
+            QTest::keyClick(confirm->edtPassword, Qt::Key_Escape);
+            confirmCancelled = confirm->ModalResult() == mrCancel;
+            if (!confirmCancelled)
+                confirm->SetModalResult(mrCancel);
+        }
+    });
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(confirmCancelled);
+    EXPECT_EQ(logins, 1);
+    EXPECT_TRUE(Scalar(QStringLiteral("select coalesce(SENHA, '') from USUARIO where ID = 1")).toString().trimmed().isEmpty());
+    boxes.VerifyAllShown();
 }
 
 TEST_F(LoginTest, RememberedUserFillsTheEditOnlyWhenTicked)

@@ -3,7 +3,12 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QApplication>
+#include <QMenuBar>
+#include <QScreen>
+#include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +17,7 @@
 #include "framework/data/orv_ib_database.h"
 #include "framework/data/orv_ib_transaction.h"
 #include "framework/dbmodule/cm_db_data_module.h"
+#include "forms/base/hint_forms.h"
 #include "startup/mainwindow/main_menu.h"
 #include "support/message_script.h"
 
@@ -41,6 +47,18 @@ public:
 
 protected:
     void FormClose(TCloseAction &action) override { action = caFree; }
+};
+
+// A tool window and a dialog-like window of the kinds the feature libraries build.
+class FakeToolWindow : public TClsTavinForm {
+    Q_OBJECT
+public:
+    using TClsTavinForm::TClsTavinForm;
+};
+class FakeDialogWindow : public TClsCustomDialog {
+    Q_OBJECT
+public:
+    using TClsCustomDialog::TClsCustomDialog;
 };
 
 // A window the menu keeps between openings.
@@ -308,6 +326,45 @@ TEST_F(MainMenuTest, CloseDuringASynchronisationIsRefusedButClosesTheFeatureWind
     w->SincronizandoProtocolos = nullptr;
     w->Close();
     EXPECT_FALSE(w->isVisible());
+}
+
+// A window opened from the menu belongs to the main window (so it stays above it), keeps its
+// whole frame on the screen and is not closed by Esc; F10 opens the main menu.
+TEST_F(MainMenuTest, MenuWindowsStayAboveTheMainWindowIgnoreEscAndF10OpensTheMenu)
+{
+    LogIn(1, QStringLiteral("ADMIN"), true);
+    TfrmMainMenu *w = Window();
+    w->Show();
+    const QRect area = w->screen()->availableGeometry();
+    const auto text = [](const QRect &r) {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+    };
+    // Its title bar (the frame's top) on the screen; the test screen is narrower than its menu.
+    EXPECT_TRUE(area.contains(w->frameGeometry().topLeft())) << text(w->frameGeometry()) << " outside " << text(area);
+    const struct {
+        const char *kind;
+        TFormClass cls;
+    } kinds[] = {{"tool window", FormClassOf<FakeToolWindow>()}, {"dialog window", FormClassOf<FakeDialogWindow>()}};
+    for (const auto &k : kinds) {
+        SCOPED_TRACE(k.kind);
+        RegisterFeatureWindow(QStringLiteral("TfrmCadImpostos"), k.cls);
+        w->ItemClick(w->Item(QStringLiteral("Cadastros/Clientes...")));
+        w->ItemClick(w->Item(QStringLiteral("Cadastros/Impostos...")));
+        TForm *child = w->CurrentChild();
+        ASSERT_NE(child, nullptr);
+        ASSERT_TRUE(child->isVisible());
+        ASSERT_NE(child->windowHandle(), nullptr);
+        EXPECT_EQ(child->windowHandle()->transientParent(), w->windowHandle());
+        EXPECT_TRUE(area.contains(child->frameGeometry())) << text(child->frameGeometry()) << " outside " << text(area);
+        QApplication::setActiveWindow(child);
+        QTest::keyClick(child, Qt::Key_Escape);
+        EXPECT_TRUE(child->isVisible());
+    }
+    QApplication::setActiveWindow(w);
+    QTest::keyClick(w, Qt::Key_F10);
+    EXPECT_NE(w->mnuMain->activeAction(), nullptr);
+    if (QWidget *popup = QApplication::activePopupWidget())
+        popup->close();
 }
 
 TEST_F(MainMenuTest, VisibilityRules)

@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include "startup/pdfprinter/companion_programs.h"
 #include "startup/pdfprinter/conf_pdf_creator.h"
 #include "startup/support/startup_fixtures.h"
+#include "support/message_script.h"
 #include "support/temp_dir.h"
 
 namespace tarvix {
@@ -43,11 +45,15 @@ TEST(ConfPDFCreator, ShowsInstalledAndRequiredVersionsAndInstalls)
     form->Show();
     EXPECT_EQ(form->lblVersaoInstalada->text(), "Versão Instalada: (1.0.0.100)");
 
-    // Without "Pelorin.exe" the button only removes an outdated installation copy.
+    // The button removes an outdated installation copy and says that installing the Windows
+    // program is not available here.
     QDir(program.Path()).mkpath("InstalacaoPelorin");
     const QString copy = program.Path() + "/InstalacaoPelorin/Velnor.exe";
     test::WriteVersionedProgram(copy, "1.0.0.5");
-    form->CmButton1->click();
+    test::ScriptedMessages boxes;
+    boxes.Expect("A instalação e a atualização do Pelorin não estão disponíveis neste sistema", BoxResult::Ok);
+    QTest::mouseClick(form->CmButton1, Qt::LeftButton);
+    boxes.VerifyAllShown();
     EXPECT_FALSE(QFileInfo::exists(copy));
     EXPECT_FALSE(QFileInfo::exists(program.Path() + "/Pelorin.exe"));
 

@@ -1,0 +1,153 @@
+// Every edit of the program that offers a fixed list, used from the keyboard in its own window:
+// the typed value is stored, and Ctrl+Enter, Down, Enter stores the next line's value.
+#include <QApplication>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "controls/buttons/cm_button.h"
+#include "controls/edits/tavin_custom.h"
+#include "controls/simple/cm_check_box.h"
+#include "controls/simple/cm_list_view.h"
+#include "controls/simple/cm_radio_group.h"
+#include "framework/data/cm_dataset.h"
+#include "registry/clients/frm_cad_cliente.h"
+#include "registry/holidays/frm_cad_feriado.h"
+#include "registry/processes/frm_cad_andamento_proc.h"
+#include "registry/processes/frm_cad_proc_script.h"
+#include "registry/processes/frm_cad_tipo_processo.h"
+#include "registry/processes/frm_processos.h"
+#include "registry/processes/process_upload.h"
+#include "support/message_script.h"
+#include "support/recording_queue.h"
+#include "tests/forms/core/modal_script.h"
+#include "tests/registry/support/registry_modules_fixture.h"
+
+namespace tarvix::test {
+namespace {
+
+class ListEditsTest : public RegistryModulesTest {
+protected:
+    void SetUp() override
+    {
+        RegistryModulesTest::SetUp();
+        SetCurrentUploadQueue(&queue_);
+        Exec({"delete from PROC",
+              "update or insert into CLIENTE (ID, CODIGO, NOME, TIPOPESSOA) values (10, 'C10', 'Padaria', 2) "
+              "matching (ID)",
+              "insert into PROC (ID, NOME) values (901, 'Abertura de empresa')",
+              "insert into PROCESSO (ID, PROCID, CLIENTEID, INICIO) values (70, 901, 10, '2024-03-01')"});
+        SetProcessUploader([](int, const TOption &, QWidget *) { return true; });
+    }
+    void TearDown() override
+    {
+        SetProcessUploader({});
+        SetCurrentUploadQueue(nullptr);
+        RegistryModulesTest::TearDown();
+    }
+    RecordingQueue queue_;
+};
+
+// What the user does in the list edit, with the field it writes.
+using TListCheck = std::function<void(TCmTavinCustom *edit, TDataSet *data)>;
+
+TEST_F(ListEditsTest, EveryListEditTakesATypedValueAndAChoiceFromItsList)
+{
+    ScriptedModals modals;
+    ScriptedMessages boxes;
+    struct Case {
+        const char *window;
+        const char *field;
+        const char *typed;
+        QString stored;      // after typing and leaving
+        QString chosen;      // after Ctrl+Enter, Down, Enter and leaving
+        std::function<void(const TListCheck &)> open;
+    } cases[] = {
+        {"Andamento: Tipo Andamento", "TIPO_EVENTO", "2", "2", "3",
+         [&](const TListCheck &check) {
+             TFormPtr<TfrmProcessos> manager(CreateForm<TfrmProcessos>(nullptr));
+             manager->Show();
+             manager->rdgProcesso->SetItemIndex(0);
+             manager->RefreshProcessList();
+             ASSERT_GT(manager->CurrentProcessId(), 0);
+             modals.Expect<TfrmCadAndamentoProc>([&](TfrmCadAndamentoProc *form) {
+                 form->WaitForLoader();
+                 if (form->ActiveDataSet()->State() != dsInsert)
+                     form->NewRecord();
+                 check(form->edtTipoEvento, form->ActiveDataSet());
+                 TDataSet *ds = form->ActiveDataSet();
+                 ds->FieldByName("DATA")->SetAsDate(QDate(2024, 3, 2));
+                 ds->FieldByName("DESCRICAO")->SetAsString(QStringLiteral("Documentos recebidos"));
+                 form->bbtOk->click();
+                 form->Close();
+             });
+             manager->EditProgress();
+             manager->Close();
+         }},
+        {"Check List: Tipo Andamento", "DESCRICAO_TP_ANDAMENTO", "4", "4", "5",
+         [&](const TListCheck &check) {
+             TFormPtr<TfrmCadTipoProcesso> type(CreateForm<TfrmCadTipoProcesso>(nullptr));
+             type->Show();
+             type->WaitForLoader();
+             ASSERT_TRUE(tarvix_->PROC->LocateByID(901));
+             type->RecordChanged();
+             type->bbtModify->click();
+             modals.Expect<TfrmCadProcScript>([&](TfrmCadProcScript *item) {
+                 item->WaitForLoader();
+                 item->StartEditing();
+                 QTest::mouseClick(item->chbAplicar, Qt::LeftButton);
+                 check(item->edtTipoEvento, item->ActiveDataSet());
+                 item->CancelRecord();
+                 item->SetModalResult(mrCancel);
+             });
+             type->CmButton1->click();
+             boxes.Expect(QStringLiteral("Deseja realmente cancelar"), BoxResult::Yes);
+             type->bbtCancel->click();
+         }},
+        {"Cliente: Tipo Pessoa", "TIPOPESSOA", "1", "1", "2",
+         [&](const TListCheck &check) {
+             TFormPtr<TfrmCadCliente> form(CreateForm<TfrmCadCliente>(nullptr));
+             form->Show();
+             form->WaitForLoader();
+             form->bbtNew->click();
+             check(form->edTIPOPESSOA, form->ActiveDataSet());
+             form->ActiveDataSet()->Cancel();
+             form->Close();
+         }},
+        {"Feriado: Tipo", "TIPO", "2", "2", "3",
+         [&](const TListCheck &check) {
+             TFormPtr<TfrmCadFeriado> form(CreateForm<TfrmCadFeriado>(nullptr));
+             form->Show();
+             form->WaitForLoader();
+             form->bbtNew->click();
+             check(form->edtTipo, form->ActiveDataSet());
+             form->ActiveDataSet()->Cancel();
+             form->Close();
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.window);
+        c.open([&](TCmTavinCustom *edit, TDataSet *data) {
+            ASSERT_NE(edit, nullptr);
+            ASSERT_TRUE(edit->isEnabled());
+            QApplication::setActiveWindow(edit->window());
+            edit->setFocus(Qt::TabFocusReason);
+            edit->selectAll();
+            QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+            QTest::keyClick(edit, Qt::Key_Tab);  // leaving writes the field
+            EXPECT_EQ(data->FieldByName(QLatin1String(c.field))->AsString().trimmed(), c.stored);
+
+            edit->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(edit, Qt::Key_Return, Qt::ControlModifier);  // the list drops at the typed line
+            QTest::keyClick(edit, Qt::Key_Down);
+            QTest::keyClick(edit, Qt::Key_Return);
+            EXPECT_EQ(edit->text(), c.chosen);
+            QTest::keyClick(edit, Qt::Key_Tab);
+            EXPECT_EQ(data->FieldByName(QLatin1String(c.field))->AsString().trimmed(), c.chosen);
+        });
+    }
+    modals.VerifyAllShown();
+}
+
+} // namespace
+} // namespace tarvix::test
