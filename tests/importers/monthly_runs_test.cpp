@@ -61,7 +61,7 @@ protected:
         gMonthlyClients.clear();
         gMonthlyRun = 0;
         // 801 consolidates its branch 802; 803 has May's history and an authorised June PIS;
-        // 804 is not released for the imports.
+        // 804 is not released for the imports, which does not keep it out of a run over every client.
         QStringList seed{
             "insert into CLIENTE (ID, CODIGO, NOME, CNPJ_CPF, IMPORTAR_DADOS, CONSOLIDAR_MAT_FIL) values "
             "(801, 'C01', 'UM', '11222333000181', '1', 'S')",
@@ -220,7 +220,9 @@ TEST_F(MonthlyRuns, SeededMonthWritesTheSameRows)
                               "        COFINS=>[OK]\n"
                               "Importando empresa C03...\n"
                               "        COFINS=>[OK]\n"
-                              "        [ERRO]PIS=>Este imposto já está autorizado.";
+                              "        [ERRO]PIS=>Este imposto já está autorizado.\n"
+                              "Importando empresa C04...\n"
+                              "        PIS=>[OK]";
     const QStringList first = ImportMovement();
     EXPECT_EQ(first.join(QLatin1Char('\n')).toStdString(), lines);
     gMonthlyRun = 1;
@@ -236,7 +238,8 @@ TEST_F(MonthlyRuns, SeededMonthWritesTheSameRows)
                            "801|5|6|2024|50|2024-07-20|1.02|2|-|-|lido 1", "803|4|5|2024|7|-|-|-|1|-|-",
                            "803|4|6|2024|8|-|-|-|1|-|-", "803|5|5|2024|9|-|-|-|0|-|-",
                            "803|5|6|2024|40|2024-07-20|1.01|2|-|-|lido 1",
-                           "803|5|6|2024|40|2024-07-20|1.02|2|-|-|lido 1"}));
+                           "803|5|6|2024|40|2024-07-20|1.02|2|-|-|lido 1",
+                           "804|4|6|2024|45|2024-07-20||0|-|-|lido 1"}));
 
     Exec(QStringLiteral("update IMPOSTO_DISPONIVEL set AUTORIZADO = '1' where MESREFERENCIA = 6"));
     const QList<TClienteCandidato> candidates = Generate();
@@ -249,16 +252,17 @@ TEST_F(MonthlyRuns, SeededMonthWritesTheSameRows)
             parts << u.Usuario;
         offered << parts.join(QLatin1Char(' '));
     }
-    EXPECT_EQ(offered, (QStringList{"C01 - UM 4:40 5:50 5:50 ana zeca", "C03 - TRES 4:8 5:40 5:40 bia"}));
+    EXPECT_EQ(offered, (QStringList{"C01 - UM 4:40 5:50 5:50 ana zeca", "C03 - TRES 4:8 5:40 5:40 bia",
+                                      "C04 - QUATRO 4:45"}));
     EXPECT_EQ(Dump(QStringLiteral("select P.CLIENTEID, P.MESREFERENCIA, P.ANOREFERENCIA, (select list(IMPOSTOID) from "
                                   "(select I.IMPOSTOID from IMPOSTO_DISPONIVEL I where I.PROTOCOLOID = P.ID order by "
                                   "I.IMPOSTOID)), (select list(TARVIX_USUARIOID) from (select U.TARVIX_USUARIOID from "
                                   "PROTOCOLO_USUARIO U where U.PROTOCOLOID = P.ID order by U.ID)) from PROTOCOLO P "
                                   "order by P.ID")),
-              (QStringList{"801|6|2024|4,5,5|902,901", "803|6|2024|4,5,5|903"}));
+              (QStringList{"801|6|2024|4,5,5|902,901", "803|6|2024|4,5,5|903", "804|6|2024|4|-"}));
     EXPECT_EQ(LogTexts(QStringLiteral("frmImportarMovimento")),
               QStringList(2, QStringLiteral("Importa Movimentos Empresa:  | Ref.: 6/2024")));
-    EXPECT_EQ(LogTexts(QStringLiteral("frmManutencaoProtocolo")).size(), 2);
+    EXPECT_EQ(LogTexts(QStringLiteral("frmManutencaoProtocolo")).size(), 3);
 }
 
 } // namespace

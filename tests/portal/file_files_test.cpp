@@ -3,6 +3,7 @@
 // locally and on the portal, and the size limit.
 
 #include <QLabel>
+#include <QScreen>
 #include <gtest/gtest.h>
 #include <QLabel>
 
@@ -399,9 +400,18 @@ TEST_F(FilesTest, PlacementAndPaneSizesComeBackNextTime)
 
     TfrmAnexos *first = CreateForm<TfrmAnexos>(nullptr);
     first->Show();
-    first->resize(1000, 650);
+    // a stored placement is kept inside the available area, so the window must fit the screen
+    // with room for its panes to move
+    const QRect area = first->screen()->availableGeometry();
+    if (const int least = first->minimumSizeHint().width(); least + 200 > area.width()) {
+        FreeForm(first);
+        GTEST_SKIP() << "the test screen (" << area.width() << " px) is narrower than the window's least width ("
+                     << least << " px) plus room to move its panes";
+    }
+    const QSize stored(qMin(1000, area.width() - 40), qMin(650, area.height() - 60));
+    first->resize(stored);
     QCoreApplication::processEvents();
-    splitterOf(first, "pnlPastas")->setSizes({480, 500});
+    splitterOf(first, "pnlPastas")->setSizes({stored.width() / 2 - 20, stored.width() / 2});
     const QList<int> heights = splitterOf(first, "CmPanel3")->sizes();
     splitterOf(first, "CmPanel3")->setSizes({heights.value(0) + heights.value(1) - 150, 150});
     const int folders = pane(first, "pnlPastas")->width(), uploads = pane(first, "CmPanel3")->height();
@@ -413,7 +423,7 @@ TEST_F(FilesTest, PlacementAndPaneSizesComeBackNextTime)
     TfrmAnexos *second = CreateForm<TfrmAnexos>(nullptr);
     second->Show();
     QCoreApplication::processEvents();
-    EXPECT_EQ(second->size(), QSize(1000, 650));
+    EXPECT_EQ(second->size(), stored);
     EXPECT_EQ(pane(second, "pnlPastas")->width(), folders);
     EXPECT_EQ(pane(second, "CmPanel3")->height(), uploads);
     FreeForm(second);
