@@ -6,6 +6,7 @@
 //   generation  the month's e-Protocol candidate load and generation
 //   scale       the worst per-client time at 5,000 clients over that at 500 (movement, resave,
 //               generation)
+//   dbf_rows_per_s  the client import from a dBASE table (bench/dbf_import_bench.cpp)
 // The register export and the data set figures come from the sibling benchmarks, run from
 // this program's folder when they are there. The last line lists every ratio:
 // "ratios movement=R resave0=R resave12=R generation=R export=R dbf_rows_per_s=N read=R
@@ -24,6 +25,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "bench/dbf_import_bench.h"
 #include "framework/config/orv_config.h"
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/orv_ib_database.h"
@@ -508,6 +510,8 @@ int main(int argc, char **argv)
     fflush(stdout);
     office.db()->Close();
     office.module->Free();
+    QDir(dir.path()).mkpath(QStringLiteral("dbf"));
+    const bench::TDbfImportFigure dbf = bench::DbfClientImportBench(dir.filePath(QStringLiteral("dbf")), 20000, count);
 
     const QString exportRatio = sibling(QStringLiteral("tarvix_portal_bench"), {},
                                         QRegularExpression(QStringLiteral("ratio export=([0-9.]+)")));
@@ -536,6 +540,6 @@ int main(int argc, char **argv)
     printf("ratios movement=%.2f resave0=%.2f resave12=%.2f generation=%.2f export=%s dbf_rows_per_s=%s read=%s "
            "read_cached=%s insert=%s scale=%.2f\n",
            movement.median(), resave0.median(), resave12.median(), generated.median(), qPrintable(exportRatio),
-           "NA", qPrintable(read), qPrintable(cached), qPrintable(insert), scale);
+           qPrintable(QString::number(dbf.programRowsPerS, 'f', 0)), qPrintable(read), qPrintable(cached), qPrintable(insert), scale);
     return 0;
 }

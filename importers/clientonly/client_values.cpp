@@ -10,8 +10,11 @@ void Coluna(TClienteOrigem &cliente, const QString &nome, const QString &valor)
         cliente.NOME = valor;
     else if (nome == QLatin1String("CODIGO"))
         cliente.CODIGO = valor;
-    else
+    else {
+        if (cliente.Colunas.isEmpty())
+            cliente.Colunas.reserve(ClienteColunasImportaveis().size()); // grown once, not column by column
         cliente.Colunas.append({nome, valor});
+    }
 }
 
 QString InteiroSemZeros(const QString &digitos)

@@ -44,6 +44,7 @@ TDataSet *TdmImportacaoMastermaq::AbrirConexao()
 {
     CLIENTES->SetFilePath(Opcoes.Mastermaq.MASTERMAQ_CLIENTES);
     CLIENTES->SetTableName(QStringLiteral("CLIENTES.DBF"));
+    CLIENTES->SetUniDirectional(true); // read once, forward: no row is kept after the next
     CLIENTES->Open();
     return CLIENTES.get();
 }
@@ -106,6 +107,7 @@ TDataSet *TdmImportacaoFolhaMatic::AbrirConexao()
 {
     FOLHA_EMPRESAS->SetFilePath(Opcoes.Folhamatic.FOLHAMATIC_CLIENTES);
     FOLHA_EMPRESAS->SetTableName(QStringLiteral("EMPRESAS.SQL"));
+    FOLHA_EMPRESAS->SetUniDirectional(true);
     FOLHA_EMPRESAS->Open();
     return FOLHA_EMPRESAS.get();
 }

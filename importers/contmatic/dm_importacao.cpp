@@ -1,5 +1,7 @@
 #include "importers/contmatic/dm_importacao.h"
 
+#include <algorithm>
+
 #include <QPlainTextEdit>
 
 #include "framework/data/cm_ibsql.h"
@@ -148,6 +150,7 @@ void TdmImportacao::ImportaMovimento(const TInfoImportMov &info, QPlainTextEdit 
         if (Transacao()->InTransaction())
             Transacao()->Rollback();
     }
+    EncerraLeiturasExecucao();
     Clientes.reset();
 }
 
@@ -180,19 +183,11 @@ void TdmImportacao::ImportaImpostosContmatic(const TClienteContmatic &cliente)
             cadgw.FindKey({cliente.CODIGO});
         }
 
-        TCmIBSQL sql;
-        sql.SetDatabase(Database());
-        sql.SetTransaction(Transacao());
-        // MES1..MES12: the column of the run's month (a number, never data)
-        sql.SetSQL(QStringLiteral("select CI.IMPOSTOID, I.MES%1 as DEVIDO from CLIENTE_IMPOSTO CI "
-                                  "join IMPOSTO I on I.ID = CI.IMPOSTOID where CI.CLIENTEID = :CLIENTEID order by CI.ID")
-                       .arg(std::clamp(Info.Mes, 1, 12)));
-        sql.ParamByName(QStringLiteral("CLIENTEID")).SetAsInteger(cliente.ID);
+        // the client's taxes due in the month (MES1..MES12 of the run's month), in CLIENTE_IMPOSTO's
+        // order, from the run's one read of that table
         std::vector<int> due;
-        for (sql.ExecQuery(); !sql.Eof(); sql.Next())
-            if (sql.FieldByName(QStringLiteral("DEVIDO")).AsString().trimmed() == QLatin1String("1"))
-                due.push_back(sql.FieldByName(QStringLiteral("IMPOSTOID")).AsInteger());
-        sql.Close();
+        for (const TImpostoCliente &imposto : ImpostosDoMesExecucao(cliente.ID, std::clamp(Info.Mes, 1, 12)))
+            due.push_back(imposto.IMPOSTOID);
         for (int impostoId : due) {
             if (Log)
                 Log->repaint();

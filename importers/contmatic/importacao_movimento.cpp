@@ -4,6 +4,7 @@
 #include "importers/core/family/importer_family.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -99,6 +100,9 @@ void TImportacaoMovimento::IniciaExecucao(const TInfoImportMov &info, QPlainText
     Log = log;
     Clientes = std::make_unique<TClientes>();
     Clientes->Transacao = Transacao();
+    EncerraLeiturasExecucao();
+    gruposCAE_ = {};
+    gruposISS_ = {};
 }
 
 void TImportacaoMovimento::Linha(const QString &text) const
@@ -122,51 +126,64 @@ TMovimentoImpostosClientes &TImportacaoMovimento::NovoCliente(qint32 clienteId, 
     return *item;
 }
 
-std::vector<TVencimentoGrupo> TImportacaoMovimento::CarregaVencimentos(const QString &grupo)
+std::vector<TVencimentoGrupo> TImportacaoMovimento::CarregaVencimentos(const QString &grupo, TGrupoExecucao &linhas)
 {
     // grupo is "CAE" or "ISS", never data
-    std::vector<TVencimentoGrupo> list;
     if (!Transacao()->InTransaction())
         Transacao()->StartTransaction();
-    TCmIBSQL sql;
-    sql.SetDatabase(Database());
-    sql.SetTransaction(Transacao());
-    sql.SetSQL(QStringLiteral("select VC.CODIGO_GRUPO_%1, VC.VENCIMENTO from VENCIMENTO_%1 VC, GRUPO_%1 GC "
-                              "where VC.ANOREFERENCIA = :ANO and VC.MESREFERENCIA = :MES "
-                              "and VC.CODIGO_GRUPO_%1 = GC.CODIGO_GRUPO_%1")
-                   .arg(grupo));
-    sql.ParamByName(QStringLiteral("ANO")).SetAsInteger(Info.Ano);
-    sql.ParamByName(QStringLiteral("MES")).SetAsInteger(Info.Mes);
-    for (sql.ExecQuery(); !sql.Eof(); sql.Next())
-        list.push_back({sql.FieldByName(QStringLiteral("CODIGO_GRUPO_") + grupo).AsInteger(),
-                        sql.FieldByName(QStringLiteral("VENCIMENTO")).AsDate()});
-    sql.Close();
+    if (!linhas.Lido) {
+        TCmIBSQL sql;
+        sql.SetDatabase(Database());
+        sql.SetTransaction(Transacao());
+        sql.SetSQL(QStringLiteral("select VC.CODIGO_GRUPO_%1, VC.VENCIMENTO from VENCIMENTO_%1 VC, GRUPO_%1 GC "
+                                  "where VC.ANOREFERENCIA = :ANO and VC.MESREFERENCIA = :MES "
+                                  "and VC.CODIGO_GRUPO_%1 = GC.CODIGO_GRUPO_%1")
+                       .arg(grupo));
+        sql.ParamByName(QStringLiteral("ANO")).SetAsInteger(Info.Ano);
+        sql.ParamByName(QStringLiteral("MES")).SetAsInteger(Info.Mes);
+        for (sql.ExecQuery(); !sql.Eof(); sql.Next())
+            linhas.DoMes.push_back({sql.FieldByName(QStringLiteral("CODIGO_GRUPO_") + grupo).AsInteger(),
+                                    sql.FieldByName(QStringLiteral("VENCIMENTO")).AsDate()});
+        sql.Close();
+        sql.SetSQL(QStringLiteral("select CODIGO_GRUPO_%1, DIA_VENCIMENTO, MES_VENCIMENTO, DIA_UTIL from GRUPO_%1").arg(grupo));
+        for (sql.ExecQuery(); !sql.Eof(); sql.Next())
+            linhas.Regras.push_back({sql.FieldByName(QStringLiteral("CODIGO_GRUPO_") + grupo).AsInteger(),
+                                     sql.FieldByName(QStringLiteral("DIA_VENCIMENTO")).AsInteger(),
+                                     sql.FieldByName(QStringLiteral("MES_VENCIMENTO")).AsInteger(),
+                                     sql.FieldByName(QStringLiteral("DIA_UTIL")).AsInteger()});
+        sql.Close();
+        linhas.Lido = true;
+    }
 
+    std::vector<TVencimentoGrupo> list = linhas.DoMes;
     const QDate first(Info.Ano, Info.Mes, 1);
-    sql.SetSQL(QStringLiteral("select CODIGO_GRUPO_%1, DIA_VENCIMENTO, MES_VENCIMENTO, DIA_UTIL from GRUPO_%1").arg(grupo));
-    for (sql.ExecQuery(); !sql.Eof(); sql.Next()) {
-        const qint32 code = sql.FieldByName(QStringLiteral("CODIGO_GRUPO_") + grupo).AsInteger();
+    for (const TRegraGrupo &regra : linhas.Regras) {
+        const qint32 code = regra.Codigo;
         if (std::any_of(list.begin(), list.end(), [code](const TVencimentoGrupo &g) { return g.Codigo == code; }))
             continue;
-        const int day = std::min(sql.FieldByName(QStringLiteral("DIA_VENCIMENTO")).AsInteger(), first.daysInMonth());
-        const int months = sql.FieldByName(QStringLiteral("MES_VENCIMENTO")).AsInteger();
+        const int day = std::min(regra.Dia, first.daysInMonth());
+        const int months = regra.Meses;
         if (day <= 0 || (months != 1 && months != 2))
             continue;
         const QDate target = first.addMonths(months);
         QDate date(target.year(), target.month(), std::min(day, target.daysInMonth()));
-        const int dayKind = sql.FieldByName(QStringLiteral("DIA_UTIL")).AsInteger();
-        if (dayKind == 1)
+        if (regra.DiaUtil == 1)
             date = DiaUtilPosterior(Info, date);
-        else if (dayKind == 2)
+        else if (regra.DiaUtil == 2)
             date = DiaUtilAnterior(Info, date);
         list.push_back({code, date});
     }
     return list;
 }
 
-void TImportacaoMovimento::CarregaVencimentosCAE() { VencimentosCAE = CarregaVencimentos(QStringLiteral("CAE")); }
-void TImportacaoMovimento::CarregaVencimentosISS() { VencimentosISS = CarregaVencimentos(QStringLiteral("ISS")); }
-
+void TImportacaoMovimento::CarregaVencimentosCAE()
+{
+    VencimentosCAE = CarregaVencimentos(QStringLiteral("CAE"), gruposCAE_);
+}
+void TImportacaoMovimento::CarregaVencimentosISS()
+{
+    VencimentosISS = CarregaVencimentos(QStringLiteral("ISS"), gruposISS_);
+}
 namespace {
 
 QDate GroupDate(const std::vector<TVencimentoGrupo> &list, qint32 code, const QString &kind, const QString &nome)
@@ -202,9 +219,7 @@ void TImportacaoMovimento::VerificaImpostoAutorizado(const TMovimentoImposto &it
     TMovimentoImpostosClientes *client = ClienteAtual();
     if (!client)
         RaiseOrvError(QStringLiteral("Nenhum cliente em importação."));
-    if (!Transacao()->InTransaction())
-        Transacao()->StartTransaction();
-    tarvix::VerificaImpostoAutorizado(Transacao(), client->ClienteID, Info.Mes, Info.Ano, item);
+    VerificaAutorizacaoExecucao(client->ClienteID, Info.Mes, Info.Ano, item);
 }
 
 void TImportacaoMovimento::GravaImportado(const TMovimentoImposto &item)
@@ -271,15 +286,16 @@ void TImportacaoMovimento::GravaHistoricoImportacao()
 
 std::vector<TClienteImportacao> TImportacaoMovimento::ClientesDaExecucao()
 {
+    // (the head office's UTILIZA_QUOTA, which no reader takes, is not read: as a column of its
+    // own it walked the whole of CLIENTE for every client)
     static const QString colunas = QStringLiteral(
-        "(select first 1 C2.UTILIZA_QUOTA from CLIENTE C2 where C2.TIPOPESSOA = 2 and "
-        "SUBSTRING(C2.CNPJ_CPF FROM 1 FOR 8) = SUBSTRING(C.CNPJ_CPF FROM 1 FOR 8) and C2.CNPJ_CPF <> C.CNPJ_CPF and "
-        "SUBSTRING(C2.CNPJ_CPF FROM 9 FOR 4) = '0001') as UTILIZA_QUOTA_MATRIZ, C.ID, C.CODIGO, C.NOME, C.CNPJ_CPF, "
-        "C.UF, C.CIDADE, C.CONSOLIDAR_MAT_FIL, C.UTILIZA_QUOTA, C.CODIGO_GRUPO_CAE, C.CODIGO_GRUPO_ISS");
+        "C.ID, C.CODIGO, C.NOME, C.CNPJ_CPF, C.UF, C.CIDADE, C.CONSOLIDAR_MAT_FIL, C.UTILIZA_QUOTA, "
+        "C.CODIGO_GRUPO_CAE, C.CODIGO_GRUPO_ISS");
     TCmIBSQL sql;
     sql.SetDatabase(Database());
     sql.SetTransaction(Transacao());
-    const auto ler = [&sql](std::vector<TClienteImportacao> &list) {
+    std::unordered_set<qint32> lidos; // each client once, where it first came
+    const auto ler = [&sql, &lidos](std::vector<TClienteImportacao> &list) {
         for (sql.ExecQuery(); !sql.Eof(); sql.Next()) {
             const auto text = [&](const char *n) { return sql.FieldByName(QLatin1String(n)).AsString().trimmed(); };
             TClienteImportacao c;
@@ -293,10 +309,7 @@ std::vector<TClienteImportacao> TImportacaoMovimento::ClientesDaExecucao()
             c.UTILIZA_QUOTA = text("UTILIZA_QUOTA");
             c.CODIGO_GRUPO_CAE = sql.FieldByName(QStringLiteral("CODIGO_GRUPO_CAE")).AsInteger();
             c.CODIGO_GRUPO_ISS = sql.FieldByName(QStringLiteral("CODIGO_GRUPO_ISS")).AsInteger();
-            bool repeated = false;
-            for (const TClienteImportacao &o : list)
-                repeated = repeated || o.ID == c.ID;
-            if (!repeated)
+            if (lidos.insert(c.ID).second)
                 list.push_back(c);
         }
         sql.Close();
@@ -327,7 +340,7 @@ std::vector<TClienteImportacao> TImportacaoMovimento::ClientesDaExecucao()
 QList<int> TImportacaoMovimento::ImpostosDoMes(qint32 clienteId)
 {
     QList<int> ids;
-    for (const TImpostoCliente &imposto : tarvix::ImpostosDoMes(Transacao(), clienteId, Info.Mes))
+    for (const TImpostoCliente &imposto : ImpostosDoMesExecucao(clienteId, Info.Mes))
         ids << imposto.IMPOSTOID;
     return ids;
 }

@@ -122,7 +122,19 @@ protected:
     void GravaHistoricoImportacao();
 
 private:
-    std::vector<TVencimentoGrupo> CarregaVencimentos(const QString &grupo);
+    // A group's rows of the run's month, read once per run (the dates then depend only on the
+    // client's UF and Cidade): the month's recorded dates and the standing rules.
+    struct TRegraGrupo {
+        qint32 Codigo = 0;
+        int Dia = 0, Meses = 0, DiaUtil = 0;
+    };
+    struct TGrupoExecucao {
+        bool Lido = false;
+        std::vector<TVencimentoGrupo> DoMes;
+        std::vector<TRegraGrupo> Regras;
+    };
+    TGrupoExecucao gruposCAE_, gruposISS_;
+    std::vector<TVencimentoGrupo> CarregaVencimentos(const QString &grupo, TGrupoExecucao &linhas);
 };
 
 } // namespace tarvix

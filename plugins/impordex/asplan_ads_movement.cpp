@@ -35,13 +35,11 @@ TPoliticaAsplan PoliticaBiblioteca()
     return p;
 }
 
-// The UTILIZA_QUOTA of the head office (type 2, same CNPJ root, "0001" in characters 9 to 12).
+// The clients released for import. (The head office's UTILIZA_QUOTA, which no reader takes, is
+// not read: as a column of its own it walked the whole of CLIENTE for every client.)
 const char *const kSelecaoClientes =
-    "select (select first 1 C2.UTILIZA_QUOTA from CLIENTE C2 where C2.TIPOPESSOA = 2 and "
-    "SUBSTRING(C2.CNPJ_CPF FROM 1 FOR 8) = SUBSTRING(C.CNPJ_CPF FROM 1 FOR 8) and C2.CNPJ_CPF <> C.CNPJ_CPF and "
-    "SUBSTRING(C2.CNPJ_CPF FROM 9 FOR 4) = '0001') as UTILIZA_QUOTA_MATRIZ, C.ID, C.CODIGO, C.NOME, C.CNPJ_CPF, "
-    "C.UF, C.CIDADE, C.IMPORTAR_DADOS, C.CONSOLIDAR_MAT_FIL, C.UTILIZA_QUOTA, C.CODIGO_GRUPO_CAE, "
-    "C.CODIGO_GRUPO_ISS from CLIENTE C where C.IMPORTAR_DADOS = '1'";
+    "select C.ID, C.CODIGO, C.NOME, C.CNPJ_CPF, C.UF, C.CIDADE, C.IMPORTAR_DADOS, C.CONSOLIDAR_MAT_FIL, "
+    "C.UTILIZA_QUOTA, C.CODIGO_GRUPO_CAE, C.CODIGO_GRUPO_ISS from CLIENTE C where C.IMPORTAR_DADOS = '1'";
 
 std::vector<TClienteAsplan> SelecionarClientesImportar(plugin::TPluginOffice &office, const TInfoImportMov &info)
 {
@@ -162,8 +160,14 @@ void TMovimentoAsplan::ImportarEmpresa(const TClienteAsplan &cliente, TClientes 
     info_.UF = cliente.UF;
     info_.Cidade = cliente.CIDADE;
     cliente_ = &cliente;
-    vencimentosCAE_ = VencimentosGrupos(office_.Transaction(), TGrupoVencimento::CAE, info_.Ano, info_.Mes, info_);
-    vencimentosISS_ = VencimentosGrupos(office_.Transaction(), TGrupoVencimento::ISS, info_.Ano, info_.Mes, info_);
+    if (!gruposCAE_)
+        gruposCAE_ = std::make_unique<TVencimentosGruposMes>(office_.Transaction(), TGrupoVencimento::CAE, info_.Ano,
+                                                             info_.Mes);
+    if (!gruposISS_)
+        gruposISS_ = std::make_unique<TVencimentosGruposMes>(office_.Transaction(), TGrupoVencimento::ISS, info_.Ano,
+                                                             info_.Mes);
+    vencimentosCAE_ = gruposCAE_->DoCliente(info_);
+    vencimentosISS_ = gruposISS_->DoCliente(info_);
 
     auto *item = new TMovimentoImpostosClientes;
     item->Ano = info_.Ano;
@@ -177,7 +181,10 @@ void TMovimentoAsplan::ImportarEmpresa(const TClienteAsplan &cliente, TClientes 
     item_ = item;
     try {
         call_.LogLine(QStringLiteral("Importando empresa ") + cliente.CODIGO + QStringLiteral("..."));
-        for (const TImpostoCliente &imposto : ImpostosDoMes(office_.Transaction(), cliente.ID, info_.Mes))
+        // (a month out of range raises here, for each client)
+        if (!impostos_)
+            impostos_ = std::make_unique<TImpostosDoMesRun>(office_.Transaction(), info_.Mes);
+        for (const TImpostoCliente &imposto : impostos_->DoCliente(cliente.ID))
             leitores_.LeImposto(imposto.IMPOSTOID);
     } catch (const Exception &error) {
         call_.LogLine(kTenBlanks + error.Message());
@@ -208,35 +215,9 @@ QDate TMovimentoAsplan::VencimentoGrupoISS() const
 
 void TMovimentoAsplan::VerificaImpostoAutorizado(const TMovimentoImposto &item)
 {
-    QString text = QStringLiteral(" select ID, PROTOCOLOID from IMPOSTO_DISPONIVEL where ORIGEM = 'I' and "
-                                  "CLIENTEID = :CLIENTEID and IMPOSTOID = :IMPOSTOID and MESREFERENCIA = :MES and "
-                                  "ANOREFERENCIA = :ANO and AUTORIZADO = '1' ");
-    if (!item.CODIGO_SERVICO.isEmpty())
-        text += QStringLiteral(" and CODIGO_SERVICO = :CODIGO_SERVICO and ALIQUOTA = :ALIQUOTA");
-    if (!item.QUOTA.isEmpty())
-        text += QStringLiteral(" and QUOTA = :QUOTA");
-    TCmIBSQL sql;
-    sql.SetDatabase(office_.Database());
-    sql.SetTransaction(office_.Transaction());
-    sql.SetSQL(text);
-    sql.ParamByName(QStringLiteral("CLIENTEID")).SetAsInteger(cliente_->ID);
-    sql.ParamByName(QStringLiteral("IMPOSTOID")).SetAsInteger(item.IMPOSTOID);
-    sql.ParamByName(QStringLiteral("MES")).SetAsInteger(info_.Mes);
-    sql.ParamByName(QStringLiteral("ANO")).SetAsInteger(info_.Ano);
-    if (!item.CODIGO_SERVICO.isEmpty()) {
-        sql.ParamByName(QStringLiteral("CODIGO_SERVICO")).SetAsString(item.CODIGO_SERVICO);
-        sql.ParamByName(QStringLiteral("ALIQUOTA")).SetAsString(MoedaParaTextoPonto(item.ALIQUOTA));
-    }
-    if (!item.QUOTA.isEmpty())
-        sql.ParamByName(QStringLiteral("QUOTA")).SetAsString(item.QUOTA);
-    sql.ExecQuery();
-    const int protocolo = sql.Eof() ? 0 : sql.FieldByName(QStringLiteral("PROTOCOLOID")).AsInteger();
-    const int id = sql.Eof() ? 0 : sql.FieldByName(QStringLiteral("ID")).AsInteger();
-    sql.Close();
-    if (protocolo > 0)
-        RaiseOrvError(QStringLiteral("Este imposto já pertence a um protocolo e está autorizado."));
-    if (id > 0)
-        RaiseOrvError(QStringLiteral("Este imposto já está autorizado."));
+    if (!verificador_)
+        verificador_ = std::make_unique<TVerificaAutorizacao>(office_.Transaction());
+    verificador_->Verifica(cliente_->ID, info_.Mes, info_.Ano, item);
 }
 
 void TMovimentoAsplan::AdicionaImposto(const TMovimentoImposto &item)

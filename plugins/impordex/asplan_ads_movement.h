@@ -12,9 +12,11 @@
 #include <QString>
 
 #include "importers/asplan/asplan_leitores.h"
+#include "importers/core/family/importer_family.h"
 #include "plugins/common/plugin_call.h"
 #include "plugins/common/plugin_office.h"
 #include "registry/core/movement_import.h"
+#include "taxes/calendar/group_due_dates.h"
 #include "taxes/items/tax_items.h"
 
 namespace tarvix::impordex {
@@ -68,6 +70,11 @@ private:
     TMovimentoImpostosClientes *item_ = nullptr;
     QMap<int, QDate> vencimentosCAE_;
     QMap<int, QDate> vencimentosISS_;
+    // What the run reads once and prepares once: the group rows of the month, the month's
+    // client taxes and the authorisation check of an item.
+    std::unique_ptr<TVencimentosGruposMes> gruposCAE_, gruposISS_;
+    std::unique_ptr<TImpostosDoMesRun> impostos_;
+    std::unique_ptr<TVerificaAutorizacao> verificador_;
 };
 
 } // namespace tarvix::impordex

@@ -25,10 +25,15 @@ QDate VencimentoRegraGrupo(int ano, int mes, int diaVencimento, int mesVenciment
 QMap<int, QDate> VencimentosGrupos(TOrvIBTransaction *transaction, TGrupoVencimento kind, int ano, int mes,
                                    const TInfoImportMov &cliente)
 {
+    return TVencimentosGruposMes(transaction, kind, ano, mes).DoCliente(cliente);
+}
+
+TVencimentosGruposMes::TVencimentosGruposMes(TOrvIBTransaction *transaction, TGrupoVencimento kind, int ano, int mes)
+    : ano_(ano), mes_(mes)
+{
     if (!transaction->InTransaction())
         transaction->StartTransaction();
     const bool cae = kind == TGrupoVencimento::CAE;
-    QMap<int, QDate> dates;
     FbStatement st(&transaction->Handle());
     st.Prepare(&transaction->Handle(),
                cae ? QStringLiteral("select CODIGO_GRUPO_CAE, VENCIMENTO from VENCIMENTO_CAE "
@@ -40,22 +45,27 @@ QMap<int, QDate> VencimentosGrupos(TOrvIBTransaction *transaction, TGrupoVencime
     st.Execute();
     while (st.Fetch())
         if (!st.IsNull(1))
-            dates.insert(int(st.AsInt64(0)), st.AsDate(1));
+            doMes_.insert(int(st.AsInt64(0)), st.AsDate(1));
     st.Close();
     st.Prepare(&transaction->Handle(),
                cae ? QStringLiteral("select CODIGO_GRUPO_CAE, DIA_VENCIMENTO, MES_VENCIMENTO, DIA_UTIL from GRUPO_CAE")
                    : QStringLiteral("select CODIGO_GRUPO_ISS, DIA_VENCIMENTO, MES_VENCIMENTO, DIA_UTIL from GRUPO_ISS"));
     st.Execute();
-    while (st.Fetch()) {
-        const int code = int(st.AsInt64(0));
-        if (dates.contains(code))
-            continue;
-        const QDate date = VencimentoRegraGrupo(ano, mes, int(st.AsInt64(1)), int(st.AsInt64(2)),
-                                                int(st.AsInt64(3)), cliente);
-        if (date.isValid())
-            dates.insert(code, date);
-    }
+    while (st.Fetch())
+        regras_.push_back({int(st.AsInt64(0)), int(st.AsInt64(1)), int(st.AsInt64(2)), int(st.AsInt64(3))});
     st.Close();
+}
+
+QMap<int, QDate> TVencimentosGruposMes::DoCliente(const TInfoImportMov &cliente) const
+{
+    QMap<int, QDate> dates = doMes_;
+    for (const Regra &regra : regras_) {
+        if (dates.contains(regra.Codigo))
+            continue;
+        const QDate date = VencimentoRegraGrupo(ano_, mes_, regra.Dia, regra.Meses, regra.DiaUtil, cliente);
+        if (date.isValid())
+            dates.insert(regra.Codigo, date);
+    }
     return dates;
 }
 

@@ -258,6 +258,72 @@ TEST_F(ClientOnlyImport, MastermaqAndFolhamaticFromTables)
     EXPECT_EQ(Client(QStringLiteral("F2"), QStringLiteral("TIPOPESSOA, CNPJ_CPF")), (QVariantList{1, S("00001234567")}));
 }
 
+// What a dBASE client import writes, run twice over the same table: the clients, their log rows
+// in order and the clients the dialog is told of (a deleted record is no client; a code that
+// comes twice is written and then changed; a client left as it was is logged, not reported).
+TEST_F(ClientOnlyImport, ADbaseImportWritesTheSameClientsLogRowsAndReports)
+{
+    struct Monitor : TImportacaoMonitor {
+        QStringList reported;
+        void Progresso(int, int, const QString &) override {}
+        bool Cancelado() override { return false; }
+        void ClienteImportado(const QString &codigo, const QString &nome) override { reported << codigo + "=" + nome; }
+    } monitor;
+    SetImportacaoMonitor(&monitor);
+    struct Unset {
+        ~Unset() { SetImportacaoMonitor(nullptr); }
+    } unset;
+    QTemporaryDir dir;
+    QList<test::DbfField> fields;
+    for (const char *name : {"APELIDO", "CLIENTE", "CGC_CEI", "CGC", "RESP_CPF", "INSCR_EST", "INSCR_MUN", "NOME",
+                             "FANTASIA", "TIPOLOGR", "LOGR", "NO_LOGR", "COMPLLOGR", "BAIRRO", "CIDADE", "ESTADO", "CEP",
+                             "TELEFONE", "FAX", "CNAE", "RESP_NOME", "RESP_CI", "RESP_EMAIL"})
+        fields.append({name, 'C', 20});
+    const auto row = [](const char *apelido, const char *codigo, const char *tipo, const char *nome, bool deleted = false) {
+        return test::DbfRow{{apelido, codigo, tipo, "11.222.333/0001-81", "", "", "", nome, "", "R", "Um", "1", "", "",
+                             "Santos", "SP", "01310100", "(11)3333-4444", "", "", "", "", ""},
+                            deleted};
+    };
+    ASSERT_TRUE(test::WriteBytes(dir.filePath(QStringLiteral("CLIENTES.DBF")),
+                                 test::BuildDbf(0x03, 0x03, fields,
+                                                {row("", "000001", "1", "Alfa"), row("", "000002", "1", "Apagado", true),
+                                                 row("", "000003", "2", "Beta"), row("", "000003", "2", "Beta Ltda"),
+                                                 row("gama", "000005", "2", "Gama")})));
+    Store(QStringLiteral("MASTERMAQ_CLIENTES"), dir.path());
+    const auto clients = [&] {
+        QStringList out;
+        for (const QVariantList &r : Rows(QStringLiteral(
+                 "select CODIGO, NOME, TIPOPESSOA, CNPJ_CPF, ENDERECO, CEP, TEL_DDD, TEL, FAX_DDD, FAX, COMPLEMENTO, "
+                 "IMPORTAR_DADOS from CLIENTE where CODIGO in ('000001', '000002', '000003', '000005', 'GAMA') "
+                 "order by ID"))) {
+            QStringList cells;
+            for (const QVariant &v : r)
+                cells << (v.isNull() ? QStringLiteral("-") : v.toString());
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out;
+    };
+
+    Run<TdmImportacaoMastermaq>();
+    const QStringList written = clients();
+    EXPECT_EQ(written, (QStringList{"000001|ALFA|2|11222333000181|R UM|01310-100|11|3333-4444||||-",
+                                    "000003|BETA LTDA|1||R UM|01310-100|11|3333-4444||||-",
+                                    "GAMA|GAMA|1||R UM|01310-100|11|3333-4444||||-"}));
+    EXPECT_EQ(LogTexts(QStringLiteral("frmLancamentoFatura")),
+              (QStringList{"Registro Inserido.(importação).", "Registro Inserido.(importação).",
+                           "Modificado:(importação)|NOME:BETA>>BETA LTDA.", "Registro Inserido.(importação)."}));
+    EXPECT_EQ(monitor.reported, (QStringList{"000001=ALFA", "000003=BETA", "000003=BETA LTDA", "GAMA=GAMA"}));
+
+    Exec(QStringLiteral("update CLIENTE set NOME = 'VELHO' where CODIGO = '000001'"));
+    monitor.reported.clear();
+    Run<TdmImportacaoMastermaq>();
+    EXPECT_EQ(clients(), written);
+    EXPECT_EQ(LogTexts(QStringLiteral("frmLancamentoFatura")).mid(4),
+              (QStringList{"Modificado:(importação)|NOME:VELHO>>ALFA.", "Modificado:(importação)|NOME:BETA LTDA>>BETA.",
+                           "Modificado:(importação)|NOME:BETA>>BETA LTDA.", "(Mensagem não especificada)"}));
+    EXPECT_EQ(monitor.reported, (QStringList{"000001=ALFA", "000003=BETA", "000003=BETA LTDA"}));
+}
+
 TEST_F(ClientOnlyImport, FortesAndCordilheiraThroughOdbc)
 {
     QTemporaryDir dir;

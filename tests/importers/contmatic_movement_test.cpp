@@ -2,6 +2,8 @@
 // with a branch, a month with every tax, a company without its files and a client that is not a
 // Contmatic company.
 
+#include <algorithm>
+
 #include <QDate>
 #include <QDir>
 #include <QPlainTextEdit>
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "contmatic_fixture.h"
+#include "query_plans.h"
 #include "importers/contmatic/dm_importacao.h"
 #include "importers/core/btrieve/btrieve_fixture_engine.h"
 #include "taxes/calendar/due_dates.h"
@@ -379,5 +382,22 @@ TEST_F(ContmaticMovement, TheSimplesMonthThatPassesTheLimitTakesItsFirstPartAtTh
     }
 }
 
+// Every statement the run repeats for each company or tax reaches its rows through an index:
+// the company's taxes and the groups' due dates are read once per run.
+TEST_F(ContmaticMovement, QueriesRepeatedPerCompanyOrTaxReachTheirRowsThroughAnIndex)
+{
+    QStringList repeated;
+    {
+        test::RepeatedQueries traced;
+        Run();
+        repeated = traced.Repeated();
+    }
+    ASSERT_FALSE(repeated.isEmpty());
+    const QStringList plans = test::ExpectIndexedPlans(module_->dbMain(), repeated);
+    EXPECT_TRUE(std::any_of(plans.begin(), plans.end(),
+                            [](const QString &plan) { return plan.contains(QStringLiteral("IDX_IPD_CLIENTE_REF")); }));
+}
+
 } // namespace
 } // namespace tarvix
+

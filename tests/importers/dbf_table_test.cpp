@@ -271,3 +271,34 @@ TEST(DbfTable, ReadsDBase7Tables)
     EXPECT_EQ(table.FieldByName(QStringLiteral("VALOR"))->AsCurrency(), Currency::FromRaw(-32500));
     EXPECT_EQ(table.FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 1000);
 }
+
+// A table of many read blocks: every row once, in the file's order, deleted ones skipped on
+// either side of a block's edge; opened again, read again from its start.
+TEST(DbfTable, ATableOfManyReadBlocksGivesEveryRowOnceInOrder)
+{
+    QTemporaryDir dir;
+    const QList<DbfField> fields{{"CODIGO", 'C', 6}, {"NOME", 'C', 200}, {"VALOR", 'N', 9}};
+    QList<DbfRow> rows;
+    QStringList expected;
+    for (int i = 0; i < 1500; ++i) {
+        const bool deleted = i % 7 == 3 || i == 302 || i == 303; // a block holds 303 records of 216 bytes
+        rows.append({{QByteArray::number(i).rightJustified(6, '0'), "Nome " + QByteArray::number(i),
+                      QByteArray::number(i).rightJustified(9, ' ')},
+                     deleted});
+        if (!deleted)
+            expected << QStringLiteral("%1:%2").arg(i, 6, 10, QLatin1Char('0')).arg(i);
+    }
+    ASSERT_TRUE(WriteBytes(dir.filePath(QStringLiteral("GRANDE.DBF")), BuildDbf(0x03, 0x03, fields, rows)));
+    TDbfTable table;
+    table.SetFilePath(dir.path());
+    table.SetTableName(QStringLiteral("GRANDE.DBF"));
+    for (int round = 0; round < 2; ++round) {
+        table.Open();
+        QStringList read;
+        for (table.First(); !table.Eof(); table.Next())
+            read << table.FieldByName(QStringLiteral("CODIGO"))->AsString() + QLatin1Char(':') +
+                        QString::number(table.FieldByName(QStringLiteral("VALOR"))->AsInteger());
+        EXPECT_EQ(read, expected) << round;
+        table.Close();
+    }
+}

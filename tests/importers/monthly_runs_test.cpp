@@ -3,6 +3,7 @@
 // repeats for each client or item must reach its rows through an index, and the rows the runs
 // write stay exactly what they were.
 
+#include <algorithm>
 #include <cstdio>
 
 #include <QHash>
@@ -16,6 +17,7 @@
 #include "importers/core/family/importer_family.h"
 #include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_trace.h"
+#include "query_plans.h"
 #include "support/office_fixture.h"
 #include "taxes/eprotocol/dm_protocolo.h"
 #include "taxes/eprotocol/protocol_candidates.h"
@@ -154,59 +156,30 @@ protected:
 // Each stage is traced; a text executed more than once in one stage runs per client or per item.
 TEST_F(MonthlyRuns, QueriesRepeatedPerClientOrItemReachTheirRowsThroughAnIndex)
 {
-    QHash<QString, int> executed;
-    SetFbTraceHook([&executed](const QString &sql, const QStringList &) { ++executed[sql]; });
     QStringList repeated;
-    const auto stage = [&](const char *name, const std::function<void()> &run) {
-        executed.clear();
-        run();
-        for (auto it = executed.cbegin(); it != executed.cend(); ++it)
-            if (it.value() > 1)
-                repeated << it.key();
-        EXPECT_FALSE(executed.isEmpty()) << name;
-    };
-    gMonthlyClients = {{QStringLiteral("C01"), QStringLiteral("UM LTDA"), {}},
-                       {QStringLiteral("C05"), QStringLiteral("CINCO"), {{QStringLiteral("UF"), QStringLiteral("SP")}}},
-                       {QStringLiteral("C03"), QStringLiteral("TRES"), {}}};
-    stage("clientes", [&] { ImportClients(); });
-    stage("movimento", [&] { ImportMovement(); });
-    gMonthlyRun = 1;
-    stage("regravação", [&] { ImportMovement(); });
-    Exec(QStringLiteral("update IMPOSTO_DISPONIVEL set AUTORIZADO = '1' where MESREFERENCIA = 6"));
-    stage("e-Protocolos", [&] { Generate(); });
-    SetFbTraceHook({});
+    {
+        test::RepeatedQueries traced;
+        const auto stage = [&](const char *name, const std::function<void()> &run) {
+            traced.Clear();
+            run();
+            repeated << traced.Repeated();
+            EXPECT_FALSE(traced.Empty()) << name;
+        };
+        gMonthlyClients = {{QStringLiteral("C01"), QStringLiteral("UM LTDA"), {}},
+                           {QStringLiteral("C05"), QStringLiteral("CINCO"), {{QStringLiteral("UF"), QStringLiteral("SP")}}},
+                           {QStringLiteral("C03"), QStringLiteral("TRES"), {}}};
+        stage("clientes", [&] { ImportClients(); });
+        stage("movimento", [&] { ImportMovement(); });
+        gMonthlyRun = 1;
+        stage("regravação", [&] { ImportMovement(); });
+        Exec(QStringLiteral("update IMPOSTO_DISPONIVEL set AUTORIZADO = '1' where MESREFERENCIA = 6"));
+        stage("e-Protocolos", [&] { Generate(); });
+    }
     repeated.removeDuplicates();
     ASSERT_FALSE(repeated.isEmpty());
-
-    TOrvIBTransaction tr;
-    tr.SetDefaultDatabase(module_->dbMain());
-    tr.SetParams(ReadCommittedParams());
-    tr.StartTransaction();
-    QStringList primaryKeys;
-    {
-        FbStatement pk(&tr.Handle());
-        pk.Prepare(QStringLiteral("select trim(RDB$INDEX_NAME) from RDB$RELATION_CONSTRAINTS "
-                                  "where RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'"));
-        pk.Execute();
-        while (pk.Fetch())
-            primaryKeys << pk.AsString(0);
-    }
-    ASSERT_TRUE(primaryKeys.contains(QStringLiteral("PK_IMPOSTO_DISPONIVEL")));
-    bool lookupSeen = false;
-    for (const QString &sql : repeated) {
-        FbStatement st(&tr.Handle());
-        st.Prepare(sql);
-        // (the one-row RDB$DATABASE of a generator or date read has nothing else to read by)
-        const QString plan = st.Plan().remove(QStringLiteral("RDB$DATABASE NATURAL"));
-        if (qEnvironmentVariableIsSet("TARVIX_SHOW_PLANS"))
-            printf("%s\n  %s\n", qPrintable(sql), qPrintable(plan));
-        lookupSeen = lookupSeen || plan.contains(QStringLiteral("IDX_IPD_CLIENTE_REF"));
-        EXPECT_FALSE(plan.contains(QStringLiteral("NATURAL"))) << sql.toStdString() << "\n" << plan.toStdString();
-        for (const QString &pk : primaryKeys)
-            EXPECT_FALSE(plan.contains(QStringLiteral("ORDER ") + pk)) << sql.toStdString() << "\n" << plan.toStdString();
-    }
-    EXPECT_TRUE(lookupSeen);
-    tr.Rollback();
+    const QStringList plans = test::ExpectIndexedPlans(module_->dbMain(), repeated);
+    EXPECT_TRUE(std::any_of(plans.begin(), plans.end(),
+                            [](const QString &plan) { return plan.contains(QStringLiteral("IDX_IPD_CLIENTE_REF")); }));
 }
 
 TEST_F(MonthlyRuns, SeededMonthWritesTheSameRows)

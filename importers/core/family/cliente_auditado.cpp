@@ -5,12 +5,14 @@
 #include <QtGlobal>
 
 #include "framework/data/cm_ibsql.h"
+#include "framework/data/orv_ib_transaction.h"
 #include "framework/data/sql_values.h"
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/util/orvexception.h"
 #include "importers/core/family/importer_family.h"
 #include "platform/data/fields.h"
 #include "platform/data/memorydata.h"
+#include "platform/fb/fb_statement.h"
 
 namespace tarvix {
 
@@ -54,6 +56,31 @@ QString CortaColunasCliente(const QHash<QString, int> &larguras, QList<QPair<QSt
                             : QStringLiteral("Cortado ao tamanho da coluna|") + cortes.join(QLatin1Char('|')) + QLatin1Char('.');
 }
 
+struct TClienteAuditado::Comando {
+    FbStatement st;
+    std::vector<int> indices; // the parameter of each column of the list (-1: not in the statement)
+    int id = -1;              // the parameter of ID
+};
+
+namespace {
+
+// The update or insert of every column of `colunas` but `omitida`.
+QString TextoEscritaCliente(const QStringList &colunas, const QString &omitida, bool atualiza)
+{
+    QStringList names, assignments, markers;
+    for (const QString &name : colunas)
+        if (name != omitida) {
+            names << name;
+            assignments << name + QStringLiteral(" = :") + name;
+            markers << QLatin1Char(':') + name;
+        }
+    return atualiza ? QStringLiteral("update CLIENTE set %1 where ID = :ID").arg(assignments.join(QStringLiteral(", ")))
+                    : QStringLiteral("insert into CLIENTE (ID, %1) values (:ID, %2)")
+                          .arg(names.join(QStringLiteral(", ")), markers.join(QStringLiteral(", ")));
+}
+
+} // namespace
+
 TClienteAuditado::TClienteAuditado(TOrvIBDatabase *database, TOrvIBTransaction *transaction, const QStringList &colunas,
                                    const QString &formulario)
     : database_(database), transaction_(transaction), colunas_(colunas), formulario_(formulario),
@@ -65,64 +92,99 @@ TClienteAuditado::TClienteAuditado(TOrvIBDatabase *database, TOrvIBTransaction *
     for (const QString &name : colunas_) {
         if (!nome.match(name).hasMatch())
             RaiseOrvError(QStringLiteral("Coluna de cliente inválida: %1.").arg(name));
+        indices_.insert(name, int(indices_.size()));
         row_->FieldDefs().Add(name, Tipo(name), Tipo(name) == ftString ? 255 : 0);
     }
     row_->Open();
+    for (const QString &name : colunas_)
+        campos_.push_back(row_->FieldByName(name));
     larguras_ = LargurasColunasCliente(database_, transaction_);
 }
 
 TClienteAuditado::~TClienteAuditado() = default;
 
+TClienteAuditado::Comando &TClienteAuditado::Prepara(int qual)
+{
+    if (!transaction_->InTransaction())
+        transaction_->StartTransaction();
+    std::unique_ptr<Comando> &slot = comandos_[size_t(qual)];
+    if (!slot) {
+        auto c = std::make_unique<Comando>();
+        switch (qual) {
+        case 0:
+            // by the unique index CLIENTE_01 (CODIGO): one row at most
+            c->st.Prepare(&transaction_->Handle(), QStringLiteral("select ID, %1 from CLIENTE where CODIGO = :CODIGO")
+                                                       .arg(colunas_.join(QStringLiteral(", "))));
+            c->id = c->st.ParamIndex(QStringLiteral("CODIGO"));
+            break;
+        case 1:
+            c->st.Prepare(&transaction_->Handle(), QStringLiteral("select gen_id(GEN_CLIENTE_ID, 1) from RDB$DATABASE"));
+            break;
+        default:
+            c->st.Prepare(&transaction_->Handle(), TextoEscritaCliente(colunas_, QString(), qual == 2));
+            c->id = c->st.ParamIndex(QStringLiteral("ID"));
+            for (const QString &name : colunas_)
+                c->indices.push_back(c->st.ParamIndex(name));
+            break;
+        }
+        slot = std::move(c);
+    }
+    slot->st.SetTransaction(&transaction_->Handle());
+    return *slot;
+}
+
 int TClienteAuditado::Grava(const QList<QPair<QString, QString>> &valores)
 {
     QString codigo;
-    QStringList vazias;
+    std::vector<bool> vazias(size_t(colunas_.size()), false); // given as empty text, kept as such
     for (const auto &[name, value] : valores) {
-        if (!colunas_.contains(name))
+        const auto at = indices_.constFind(name);
+        if (at == indices_.constEnd())
             RaiseOrvError(QStringLiteral("Coluna de cliente não importável: %1.").arg(name));
         if (name == QLatin1String("CODIGO"))
             codigo = value;
         if (value.isEmpty() && !VazioComoNulo && Tipo(name) == ftString)
-            vazias << name;
+            vazias[size_t(at.value())] = true;
     }
-    // By the unique index CLIENTE_01 (CODIGO): one row at most.
-    TCmIBSQL &sql = Comando(0, QStringLiteral("select ID, %1 from CLIENTE where CODIGO = :CODIGO")
-                                   .arg(colunas_.join(QStringLiteral(", "))));
-    sql.ParamByName(QStringLiteral("CODIGO")).SetAsString(codigo);
-    sql.ExecQuery();
-    const bool found = !sql.Eof();
+    Comando &busca = Prepara(0);
+    busca.st.SetString(busca.id, codigo);
+    busca.st.Execute();
+    const bool found = busca.st.Fetch();
     int id = 0;
     row_->EmptyTable();
     row_->Append();
     if (found) {
-        id = sql.FieldByName(QStringLiteral("ID")).AsInteger();
-        for (const QString &name : colunas_)
-            if (!sql.FieldByName(name).IsNull())
-                row_->FieldByName(name)->SetValue(sql.FieldByName(name).AsVariant());
+        id = int(busca.st.AsInt64(0));
+        for (int k = 0; k < colunas_.size(); ++k)
+            if (!busca.st.IsNull(k + 1))
+                campos_[size_t(k)]->SetValue(busca.st.Value(k + 1));
+        busca.st.Close();
         row_->Post();
         row_->Edit();
     } else {
-        sql.Close();
-        TCmIBSQL &novo = Comando(1, QStringLiteral("select gen_id(GEN_CLIENTE_ID, 1) from RDB$DATABASE"));
-        novo.ExecQuery();
-        id = novo.Fields(0).AsInteger();
-        novo.Close();
+        busca.st.Close();
+        Comando &novo = Prepara(1);
+        novo.st.Execute();
+        novo.st.Fetch();
+        id = int(novo.st.AsInt64(0));
+        novo.st.Close();
     }
-    sql.Close();
     // a text wider than its column is cut to the column, and the audit says what it was
     QList<QPair<QString, QString>> textos;
+    textos.reserve(valores.size());
     for (const auto &[name, value] : valores)
         if (Tipo(name) == ftString)
             textos.append({name, value});
     const QString cortes = CortaColunasCliente(larguras_, textos);
     qsizetype texto = 0;
     for (const auto &[name, value] : valores) {
+        TField *campo = campos_[size_t(indices_.value(name))];
         if (Numerica(name))
-            row_->FieldByName(name)->SetAsInteger(value.toInt());
+            campo->SetAsInteger(value.toInt());
         else if (Data(name))
-            row_->FieldByName(name)->SetAsDate(QDate::fromString(value, Qt::ISODate));
+            campo->SetAsDate(QDate::fromString(value, Qt::ISODate));
         else
-            row_->FieldByName(name)->SetAsString(textos[texto++].second);
+            campo->SetAsString(textos[texto++].second);
     }
 
     const QString audit = DataSetChangeText(row_.get(), QStringLiteral("(importação)"));
@@ -141,49 +203,45 @@ int TClienteAuditado::Grava(const QList<QPair<QString, QString>> &valores)
 
     // `omitida`: a column left out of the statement, to find the one the database refuses
     const auto escreve = [&](const QString &omitida) {
-        QStringList names, assignments, markers;
-        for (const QString &name : colunas_)
-            if (name != omitida) {
-                names << name;
-                assignments << name + QStringLiteral(" = :") + name;
-                markers << QLatin1Char(':') + name;
-            }
-        const QString texto = found ? QStringLiteral("update CLIENTE set %1 where ID = :ID").arg(assignments.join(QStringLiteral(", ")))
-                                    : QStringLiteral("insert into CLIENTE (ID, %1) values (:ID, %2)")
-                                          .arg(names.join(QStringLiteral(", ")), markers.join(QStringLiteral(", ")));
         // the whole write stays prepared from one client to the next; a probe leaving a column
         // out runs once on a statement of its own
-        TCmIBSQL sonda;
+        Comando sonda;
         if (!omitida.isEmpty()) {
-            sonda.SetDatabase(database_);
-            sonda.SetTransaction(transaction_);
-            sonda.SetSQL(texto);
+            if (!transaction_->InTransaction())
+                transaction_->StartTransaction();
+            sonda.st.Prepare(&transaction_->Handle(), TextoEscritaCliente(colunas_, omitida, found));
+            sonda.id = sonda.st.ParamIndex(QStringLiteral("ID"));
+            for (const QString &name : colunas_)
+                sonda.indices.push_back(name == omitida ? -1 : sonda.st.ParamIndex(name));
         }
-        TCmIBSQL &escrita = omitida.isEmpty() ? Comando(found ? 2 : 3, texto) : sonda;
-        escrita.ParamByName(QStringLiteral("ID")).SetAsInteger(id);
-        for (const QString &name : names) {
-            TField *f = row_->FieldByName(name);
-            TParam &p = escrita.ParamByName(name);
-            if (f->IsNull() && vazias.contains(name))
-                p.SetAsString(QString(QLatin1String("")));
+        Comando &escrita = omitida.isEmpty() ? Prepara(found ? 2 : 3) : sonda;
+        FbStatement &st = escrita.st;
+        st.SetInt64(escrita.id, id);
+        for (size_t k = 0; k < campos_.size(); ++k) {
+            const int at = escrita.indices[k];
+            if (at < 0)
+                continue;
+            const QString &name = colunas_[qsizetype(k)];
+            TField *f = campos_[k];
+            if (f->IsNull() && vazias[k])
+                st.SetString(at, QString(QLatin1String("")));
             else if (f->IsNull())
-                p.Clear();
+                st.SetNull(at);
             else if (Numerica(name))
-                p.SetAsInteger(f->AsInteger());
+                st.SetInt64(at, f->AsInteger());
             else if (Data(name))
-                p.SetAsDate(f->AsDate());
+                st.SetDate(at, f->AsDate());
             else
-                p.SetAsString(f->AsString());
+                st.SetString(at, f->AsString());
         }
-        escrita.ExecQuery();
-        escrita.Close();
+        st.Execute();
+        st.Close();
     };
     try {
         escreve(QString());
     } catch (const std::exception &e) {
         // the engine's own text names neither the client nor the column: find the column
         qWarning("Cliente %s não gravado: %s", qUtf8Printable(codigo), e.what());
-        sql.Close();
         const QString coluna = ColunaRecusada(escreve);
         if (coluna.isEmpty())
             RaiseOrvError(QStringLiteral("Não foi possível gravar o cliente %1.").arg(codigo));
@@ -220,20 +278,6 @@ QString TClienteAuditado::ColunaRecusada(const std::function<void(const QString 
             return name;
     }
     return QString();
-}
-
-TCmIBSQL &TClienteAuditado::Comando(int qual, const QString &texto)
-{
-    std::unique_ptr<TCmIBSQL> &sql = comandos_[size_t(qual)];
-    if (!sql) {
-        sql = std::make_unique<TCmIBSQL>();
-        sql->SetDatabase(database_);
-        sql->SetTransaction(transaction_);
-    }
-    // the same text stays prepared from one client to the next
-    if (sql->SQLText() != texto)
-        sql->SetSQL(texto);
-    return *sql;
 }
 
 } // namespace tarvix

@@ -13,6 +13,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <QHash>
 #include <QList>
@@ -22,7 +23,7 @@
 
 namespace tarvix {
 
-class TCmIBSQL;
+class TField;
 class TOrvIBDatabase;
 class TOrvIBTransaction;
 class TOrvMemoryData;
@@ -56,19 +57,22 @@ public:
     int Grava(const QList<QPair<QString, QString>> &valores);
 
 private:
+    struct Comando;
     // The column whose leaving out lets the write pass (empty when none does).
     QString ColunaRecusada(const std::function<void(const QString &)> &escreve);
-    // The run's statements (look-up, new ID, update, insert), each prepared once for as long as
-    // its text stays the same.
-    TCmIBSQL &Comando(int qual, const QString &texto);
+    // The run's statements, each prepared once on its first use: 0 look-up by CODIGO, 1 new ID,
+    // 2 update, 3 insert (every column of the list).
+    Comando &Prepara(int qual);
 
     TOrvIBDatabase *database_;
     TOrvIBTransaction *transaction_;
     QStringList colunas_;
+    QHash<QString, int> indices_; // position of each column in colunas_
     QString formulario_;
     std::unique_ptr<TOrvMemoryData> row_; // the row as it was and as it becomes
+    std::vector<TField *> campos_;        // row_'s field of each column, in colunas_'s order
     QHash<QString, int> larguras_;        // widths of CLIENTE's text columns
-    std::array<std::unique_ptr<TCmIBSQL>, 4> comandos_;
+    std::array<std::unique_ptr<Comando>, 4> comandos_;
 };
 
 } // namespace tarvix

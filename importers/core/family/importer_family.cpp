@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_set>
 
 #include <QCoreApplication>
 #include <QPlainTextEdit>
+#include <QSet>
 
 #include "framework/data/cm_ibsql.h"
 #include "framework/data/orv_ib_database.h"
@@ -149,10 +151,16 @@ void TImportador::GravaCliente(const TClienteOrigem &cliente)
     const QString codigo = cliente.CODIGO.trimmed();
     if (codigo.isEmpty() || codigo.size() > 8)
         RaiseOrvError(QStringLiteral("Código de cliente inválido na origem: \"%1\".").arg(cliente.CODIGO));
-    QStringList colunas{QStringLiteral("CODIGO"), QStringLiteral("NOME")};
-    QList<QPair<QString, QString>> valores{{QStringLiteral("CODIGO"), codigo}, {QStringLiteral("NOME"), cliente.NOME.left(50)}};
+    QStringList colunas;
+    QList<QPair<QString, QString>> valores;
+    colunas.reserve(cliente.Colunas.size() + 2);
+    valores.reserve(cliente.Colunas.size() + 2);
+    colunas << QStringLiteral("CODIGO") << QStringLiteral("NOME");
+    valores.append({QStringLiteral("CODIGO"), codigo});
+    valores.append({QStringLiteral("NOME"), cliente.NOME.left(50)});
+    static const QSet<QString> importaveis(ClienteColunasImportaveis().cbegin(), ClienteColunasImportaveis().cend());
     for (const auto &[name, value] : cliente.Colunas) {
-        if (!ClienteColunasImportaveis().contains(name) || colunas.contains(name))
+        if (!importaveis.contains(name) || colunas.contains(name))
             RaiseOrvError(QStringLiteral("Coluna de cliente não importável: %1.").arg(name));
         colunas << name;
         valores.append({name, value});
@@ -160,13 +168,11 @@ void TImportador::GravaCliente(const TClienteOrigem &cliente)
     if (!gravador_ || gravadorColunas_ != colunas) {
         gravador_ = std::make_unique<TClienteAuditado>(Database(), transaction_, colunas, FormularioCliente());
         gravadorColunas_ = colunas;
+        gravador_->VazioComoNulo = false;
+        gravador_->RegistraAcao = [this](const QString &tela, const QString &formulario, const QString &texto,
+                                         int registro) { RegistraAcao(tela, formulario, texto, registro); };
     }
-    TClienteAuditado &gravador = *gravador_;
-    gravador.VazioComoNulo = false;
-    gravador.RegistraAcao = [this](const QString &tela, const QString &formulario, const QString &texto, int registro) {
-        RegistraAcao(tela, formulario, texto, registro);
-    };
-    gravador.Grava(valores);
+    gravador_->Grava(valores);
     Importou = true;
 }
 
@@ -212,11 +218,12 @@ std::vector<TClienteMovimento> TImportador::ClientesDoMovimento(const TInfoImpor
         "select ID, CODIGO, NOME, CNPJ_CPF, UF, CIDADE, CI, UTILIZA_QUOTA, CODIGO_GRUPO_CAE, CODIGO_GRUPO_ISS, "
         "CONSOLIDAR_MAT_FIL, INSTITUICAO_FINANCEIRA from CLIENTE");
     std::vector<TClienteMovimento> clientes;
+    std::unordered_set<qint32> lidos; // each client once, where it first came
     const auto ler = [&] {
         for (sql.ExecQuery(); !sql.Eof(); sql.Next()) {
             TClienteMovimento c;
             c.ID = sql.FieldByName(QStringLiteral("ID")).AsInteger();
-            if (std::any_of(clientes.begin(), clientes.end(), [&](const TClienteMovimento &o) { return o.ID == c.ID; }))
+            if (!lidos.insert(c.ID).second)
                 continue;
             c.CODIGO = sql.FieldByName(QStringLiteral("CODIGO")).AsString().trimmed();
             c.NOME = sql.FieldByName(QStringLiteral("NOME")).AsString().trimmed();
@@ -278,11 +285,24 @@ std::vector<TImpostoCliente> ImpostosDoMes(TOrvIBTransaction *transaction, qint3
     return impostos;
 }
 
-std::vector<TImpostoCliente> TImportador::ImpostosDoCliente(const TClienteMovimento &cliente, int mes)
+const std::vector<TImpostoCliente> &TImportador::ImpostosDoMesExecucao(qint32 clienteId, int mes)
 {
-    if (impostosRun_ && impostosRun_->Mes() == mes)
-        return impostosRun_->DoCliente(cliente.ID);
-    return ImpostosDoMes(transaction_, cliente.ID, mes);
+    if (!impostosRun_ || impostosRun_->Mes() != mes)
+        impostosRun_ = std::make_unique<TImpostosDoMesRun>(transaction_, mes);
+    return impostosRun_->DoCliente(clienteId);
+}
+
+void TImportador::VerificaAutorizacaoExecucao(qint32 clienteId, int mes, int ano, const TMovimentoImposto &item)
+{
+    if (!verificador_)
+        verificador_ = std::make_unique<TVerificaAutorizacao>(transaction_);
+    verificador_->Verifica(clienteId, mes, ano, item);
+}
+
+void TImportador::EncerraLeiturasExecucao()
+{
+    impostosRun_.reset();
+    verificador_.reset();
 }
 
 void VerificaImpostoAutorizado(TOrvIBTransaction *transaction, qint32 clienteId, int mes, int ano,
@@ -295,7 +315,7 @@ void TImportador::ImportaImpostosCliente(const TInfoImportMov &info, const TClie
                                          TMovimentoImpostosClientes &item, QPlainTextEdit *log)
 {
     const QString blanks(8, QLatin1Char(' '));
-    for (const TImpostoCliente &imposto : ImpostosDoCliente(cliente, info.Mes)) {
+    for (const TImpostoCliente &imposto : ImpostosDoMesExecucao(cliente.ID, info.Mes)) {
         try {
             if (log)
                 log->repaint();
@@ -304,9 +324,7 @@ void TImportador::ImportaImpostosCliente(const TInfoImportMov &info, const TClie
             if (movimentos.empty())
                 continue;
             for (const TMovimentoImposto &movimento : movimentos) {
-                if (!verificador_)
-                    verificador_ = std::make_unique<TVerificaAutorizacao>(transaction_);
-                verificador_->Verifica(cliente.ID, info.Mes, info.Ano, movimento);
+                VerificaAutorizacaoExecucao(cliente.ID, info.Mes, info.Ano, movimento);
                 item.AdicionaMovimento(movimento);
             }
             Linha(log, blanks + (rotuloOk_.isEmpty() ? RotuloImposto(imposto) : rotuloOk_) + QStringLiteral("=>[OK]"));
@@ -330,10 +348,8 @@ void TImportador::ImportaMovimento(const TInfoImportMov &info, QPlainTextEdit *l
             transaction_->StartTransaction();
         AbreOrigemMovimento();
         const std::vector<TClienteMovimento> clientes = ClientesDoMovimento(info);
-        // (a month out of range stays each client's error, as ImpostosDoMes raises it)
-        if (info.Mes >= 1 && info.Mes <= 12)
-            impostosRun_ = std::make_unique<TImpostosDoMesRun>(transaction_, info.Mes);
-        verificador_ = std::make_unique<TVerificaAutorizacao>(transaction_);
+        // (a month out of range stays each client's error: the read of the month's taxes raises)
+        EncerraLeiturasExecucao();
         TClientes lista;
         lista.Transacao = transaction_;
         const int total = int(clientes.size());
@@ -365,8 +381,7 @@ void TImportador::ImportaMovimento(const TInfoImportMov &info, QPlainTextEdit *l
             }
         }
         VerificaCancelamento(total, total, QString());
-        impostosRun_.reset();
-        verificador_.reset();
+        EncerraLeiturasExecucao();
         FechaOrigemMovimento();
         RegistraAcao(QStringLiteral("Importar Movimento"), QStringLiteral("frmImportarMovimento"),
                      QStringLiteral("Importa Movimentos Empresa: %1 | Ref.: %2/%3").arg(info.Codigo).arg(info.Mes).arg(info.Ano),
@@ -375,8 +390,7 @@ void TImportador::ImportaMovimento(const TInfoImportMov &info, QPlainTextEdit *l
         if (!SalvaImpostosImportados(lista, [&falha](const QString &text) { falha = text; }))
             RaiseOrvError(falha.isEmpty() ? QStringLiteral("os impostos não foram gravados.") : falha);
     } catch (const std::exception &e) {
-        impostosRun_.reset();
-        verificador_.reset();
+        EncerraLeiturasExecucao();
         FechaOrigemMovimento();
         if (transaction_->InTransaction())
             transaction_->Rollback();

@@ -186,6 +186,14 @@ protected:
     // row is new or changed. A new client keeps IMPORTAR_DADOS at its default: release is the
     // client configuration's switch.
     virtual void GravaCliente(const TClienteOrigem &cliente);
+    // What a movement run reads once and prepares once, for the members that run their own
+    // frame as for the family's: the client's taxes due in `mes` (CLIENTE_IMPOSTO read for every
+    // client on the first call of a run; a month outside 1 to 12 raises) and the authorisation
+    // check of one item (one execution per item, on statements prepared once).
+    // EncerraLeiturasExecucao drops both: at the start and at the end of every run.
+    const std::vector<TImpostoCliente> &ImpostosDoMesExecucao(qint32 clienteId, int mes);
+    void VerificaAutorizacaoExecucao(qint32 clienteId, int mes, int ano, const TMovimentoImposto &item);
+    void EncerraLeiturasExecucao();
     // The form name of the client import's user-log rows.
     virtual QString FormularioCliente() const { return QStringLiteral("frmCadCliente"); }
     // The frame of a client run: `corpo` runs in the importer's transaction, committed at its
@@ -197,7 +205,6 @@ protected:
 
 private:
     std::vector<TClienteMovimento> ClientesDoMovimento(const TInfoImportMov &info);
-    std::vector<TImpostoCliente> ImpostosDoCliente(const TClienteMovimento &cliente, int mes);
 
     TOrvIBTransaction *transaction_ = nullptr;
     TOrvIBDatabase *database_ = nullptr;

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstring>
 
 #include "importers/core/sources/dbf_code_page.h"
@@ -161,6 +162,7 @@ void TDbfTable::InternalOpen()
         }
     }
     next_ = 0;
+    bufferFirst_ = bufferCount_ = 0;
 }
 
 void TDbfTable::ReadHeader()
@@ -272,6 +274,8 @@ void TDbfTable::OpenMemoFile()
 void TDbfTable::InternalClose()
 {
     file_.close();
+    buffer_.clear();
+    bufferFirst_ = bufferCount_ = 0;
     memo_.reset();
     decoder_.reset();
     columns_.clear();
@@ -281,20 +285,28 @@ void TDbfTable::InternalClose()
 bool TDbfTable::FetchRecord(RecordValues &out)
 {
     while (next_ < recordCount_) {
-        const qint64 at = qint64(headerLength_) + qint64(next_) * recordLength_;
+        if (next_ < bufferFirst_ || next_ - bufferFirst_ >= bufferCount_) {
+            // about 64 KiB of whole records at a time (at least the one asked for)
+            const quint32 wanted = std::min(recordCount_ - next_, std::max<quint32>(1, 65536 / recordLength_));
+            bufferFirst_ = next_;
+            bufferCount_ = 0;
+            if (!file_.seek(qint64(headerLength_) + qint64(next_) * recordLength_))
+                Damaged(QStringLiteral("registro %1 ilegível").arg(next_ + 1));
+            buffer_.resize(qsizetype(wanted) * recordLength_);
+            const qint64 got = file_.read(buffer_.data(), buffer_.size());
+            bufferCount_ = got > 0 ? quint32(got / recordLength_) : 0;
+            if (bufferCount_ == 0)
+                Damaged(QStringLiteral("registro %1 incompleto").arg(next_ + 1));
+        }
+        const char *record = buffer_.constData() + qsizetype(next_ - bufferFirst_) * recordLength_;
         ++next_;
-        if (!file_.seek(at))
-            Damaged(QStringLiteral("registro %1 ilegível").arg(next_));
-        const QByteArray record = file_.read(recordLength_);
-        if (quint32(record.size()) != recordLength_)
-            Damaged(QStringLiteral("registro %1 incompleto").arg(next_));
         if (record[0] == '*' && !showDeleted_)
             continue;
         size_t k = 0;
         for (const Column &column : columns_) {
             if (column.hidden)
                 continue;
-            out[k++] = ReadValue(column, record.constData() + column.offset);
+            out[k++] = ReadValue(column, record + column.offset);
         }
         return true;
     }

@@ -90,6 +90,11 @@ private:
     quint32 headerLength_ = 0;
     quint32 recordLength_ = 0;
     quint32 next_ = 0;
+    // The records read ahead: a block of whole records from the file, records
+    // [bufferFirst_, bufferFirst_ + bufferCount_), read again only when the walk leaves it.
+    QByteArray buffer_;
+    quint32 bufferFirst_ = 0;
+    quint32 bufferCount_ = 0;
     std::vector<Column> columns_;
     std::unique_ptr<TDbfMemoFile> memo_;
     std::unique_ptr<TDbfTextDecoder> decoder_;
