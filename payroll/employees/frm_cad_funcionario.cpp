@@ -150,15 +150,7 @@ TfrmCadFuncionario::TfrmCadFuncionario(QWidget *owner) : TClsAreaMasterDetailGri
     FUNCIONARIO->SetDeleteSQL(QStringLiteral("delete from FUNCIONARIO where ID = :OLD_ID"));
     if (dmCommon)
         FUNCIONARIO->SetDataSource(dmCommon->dsCLIENTE_LKP);
-    DeclareFields(FUNCIONARIO,
-                  {QStringLiteral("ID:i"), QStringLiteral("CLIENTEID:i"), QStringLiteral("MATRICULA:14"),
-                   QStringLiteral("NOME:70"), QStringLiteral("NASCIMENTO:d"), QStringLiteral("PIS_PASEP"),
-                   QStringLiteral("ADMISSAO:d"), QStringLiteral("RESCISAO:d"), QStringLiteral("NUMERO_CTPS:7"),
-                   QStringLiteral("SERIE_CTPS:5"), QStringLiteral("CATEGORIA_TRAB:2"), QStringLiteral("SALARIO:f"),
-                   QStringLiteral("ENDERECO_IMPORTADO:1"), QStringLiteral("ENDERECO_COMPLETO:50"),
-                   QStringLiteral("BAIRRO"), QStringLiteral("CIDADE"), QStringLiteral("ESTADO:2"),
-                   QStringLiteral("AFASTAMENTO:d"), QStringLiteral("MOTIVO:10"), QStringLiteral("ATUALIZACAO_COMP:d"),
-                   QStringLiteral("CEP:9"), QStringLiteral("ORIGEM:1"), QStringLiteral("calcCATEGORIATRAB:c")});
+    DeclareFields(FUNCIONARIO, TdmTarvix::EmployeeFieldList() << QStringLiteral("calcCATEGORIATRAB:c"));
     for (const auto &[field, label] : kEmployeeLabels)
         FUNCIONARIO->FieldByName(QLatin1String(field))->SetDisplayLabel(QString::fromUtf8(label));
     FUNCIONARIO->OnCalcFields = [](TDataSet *d) {
