@@ -12,10 +12,33 @@
 namespace tarvix {
 
 TCmTavinForm::TCmTavinForm(QWidget *edit)
-    : QWidget(edit, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    : QWidget(edit, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), edit_(edit)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
+}
+
+bool TCmTavinForm::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+        if (edit_) {
+            QCoreApplication::sendEvent(edit_, event);
+            return true;
+        }
+        break;
+    case QEvent::WindowActivate:
+        if (edit_ && edit_->window() != this) {
+            edit_->window()->activateWindow();
+            edit_->setFocus(Qt::PopupFocusReason);
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
 }
 
 TCmTavinList::TCmTavinList(TCmTavinCustom *edit) : edit_(edit)

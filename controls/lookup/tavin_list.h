@@ -17,11 +17,19 @@ class TCmTavinCustom;
 
 enum TOrvListDataType { stString, stInteger };
 
-// The pop-up window: on top, frameless, never taking the focus from the edit.
+// The pop-up window: on top, frameless, never taking the focus from the edit. A window manager
+// may still activate it when it shows: the activation goes back to the edit's window, and keys
+// that reach the pop-up meanwhile go to the edit (whose list hook handles arrows, Enter, Esc).
 class TCmTavinForm : public QWidget {
     Q_OBJECT
 public:
     explicit TCmTavinForm(QWidget *edit);
+
+protected:
+    bool event(QEvent *event) override;
+
+private:
+    QPointer<QWidget> edit_;
 };
 
 class TCmTavinList : public QObject {

@@ -206,6 +206,8 @@ void TClsTavinDBForm::BeforeDestruction()
     if (hookedDataSet_)
         UnhookDataSet(hookedDataSet_);
     hookedDataSet_ = nullptr;
+    if (!moved_.isEmpty())
+        GiveBackMoved();
     TClsTavinForm::BeforeDestruction();
 }
 
@@ -408,6 +410,8 @@ void TClsTavinDBForm::OpenOnActiveTransaction(TDataSet *dataSet, const QString &
                  QStringLiteral(" DataSet: ") + cm->Name() + QStringLiteral(" Erro: ") + ExceptionMessage(error));
         throw;
     }
+    if (!moved_.contains(dataSet))
+        moved_.append(dataSet);
 }
 
 void TClsTavinDBForm::DoShow()
@@ -522,6 +526,29 @@ void TClsTavinDBForm::RestoreDataSets()
     forced_.clear();
     for (const TDataSetTransaction &e : registered_)
         GiveBack(e);
+    moved_.clear();
+}
+
+void TClsTavinDBForm::GiveBackMoved()
+{
+    // A window freed without being closed (with its owner, or by its caller) still holds shared
+    // data sets on its own transaction, which goes with it: each goes back to the transaction it
+    // had, so that the next window finds it usable.
+    const QList<QPointer<TDataSet>> moved = std::exchange(moved_, {});
+    const auto giveBack = [this, &moved](const TDataSetTransaction &e) {
+        if (!e.DataSet || !moved.contains(e.DataSet))
+            return;
+        try {
+            GiveBack(e);
+        } catch (const std::exception &error) {
+            LogError(QStringLiteral("Origem: BeforeDestruction Tela: ") + Caption() + QStringLiteral(" DataSet: ") +
+                     e.DataSet->objectName() + QStringLiteral(" Erro: ") + ExceptionMessage(error));
+        }
+    };
+    for (const TDataSetTransaction &e : std::exchange(forced_, {}))
+        giveBack(e);
+    for (const TDataSetTransaction &e : registered_)
+        giveBack(e);
 }
 
 void TClsTavinDBForm::WaitForLoader()

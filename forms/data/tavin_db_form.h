@@ -185,6 +185,7 @@ private:
     void ScrollHandler(TDataSet *dataSet);
     void TimerTick();
     static void GiveBack(const TDataSetTransaction &entry);
+    void GiveBackMoved();
 
     QPointer<TDataSource> activeDataSource_;
     QPointer<TDataSet> hookedDataSet_;
@@ -200,6 +201,8 @@ private:
 
     QList<TDataSetTransaction> registered_;
     QList<TDataSetTransaction> forced_;
+    // The data sets this window opened on its transaction and has not given back yet.
+    QList<QPointer<TDataSet>> moved_;
     TCmTimer *recordTimer_ = nullptr;
     unsigned pendingInterval_ = 280;
     bool loaderBusy_ = false;

@@ -1,7 +1,7 @@
 #include "payroll/employees/frm_cad_funcionario.h"
 
-#include <QComboBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
@@ -10,6 +10,7 @@
 #include "controls/edits/tavin_custom.h"
 #include "controls/edits/tavin_date.h"
 #include "controls/grid/cm_dbgrid.h"
+#include "controls/lookup/tavin_list.h"
 #include "framework/data/cm_dataset.h"
 #include "framework/data/cm_datasource.h"
 #include "framework/data/cm_sql_globals.h"
@@ -150,15 +151,7 @@ TfrmCadFuncionario::TfrmCadFuncionario(QWidget *owner) : TClsAreaMasterDetailGri
     FUNCIONARIO->SetDeleteSQL(QStringLiteral("delete from FUNCIONARIO where ID = :OLD_ID"));
     if (dmCommon)
         FUNCIONARIO->SetDataSource(dmCommon->dsCLIENTE_LKP);
-    DeclareFields(FUNCIONARIO,
-                  {QStringLiteral("ID:i"), QStringLiteral("CLIENTEID:i"), QStringLiteral("MATRICULA:14"),
-                   QStringLiteral("NOME:70"), QStringLiteral("NASCIMENTO:d"), QStringLiteral("PIS_PASEP"),
-                   QStringLiteral("ADMISSAO:d"), QStringLiteral("RESCISAO:d"), QStringLiteral("NUMERO_CTPS:7"),
-                   QStringLiteral("SERIE_CTPS:5"), QStringLiteral("CATEGORIA_TRAB:2"), QStringLiteral("SALARIO:f"),
-                   QStringLiteral("ENDERECO_IMPORTADO:1"), QStringLiteral("ENDERECO_COMPLETO:50"),
-                   QStringLiteral("BAIRRO"), QStringLiteral("CIDADE"), QStringLiteral("ESTADO:2"),
-                   QStringLiteral("AFASTAMENTO:d"), QStringLiteral("MOTIVO:10"), QStringLiteral("ATUALIZACAO_COMP:d"),
-                   QStringLiteral("CEP:9"), QStringLiteral("ORIGEM:1"), QStringLiteral("calcCATEGORIATRAB:c")});
+    DeclareFields(FUNCIONARIO, TdmTarvix::EmployeeFieldList() << QStringLiteral("calcCATEGORIATRAB:c"));
     for (const auto &[field, label] : kEmployeeLabels)
         FUNCIONARIO->FieldByName(QLatin1String(field))->SetDisplayLabel(QString::fromUtf8(label));
     FUNCIONARIO->OnCalcFields = [](TDataSet *d) {
@@ -232,13 +225,30 @@ TfrmCadFuncionario::TfrmCadFuncionario(QWidget *owner) : TClsAreaMasterDetailGri
     lblMotivo = new QLabel(Area);
     lblMotivo->setObjectName(QStringLiteral("lblMotivo"));
     lblMotivo->setFrameShape(QFrame::Panel);
-    edtCategoriaTrab = new QComboBox(Area);
+    edtCategoriaTrab = new TCmTavinEdit(Area);
     edtCategoriaTrab->setObjectName(QStringLiteral("edtCategoriaTrab"));
-    edtCategoriaTrab->addItem(QString(), QString());
-    for (const char *item : {"1 - Funcionário", "2 - Sócio", "3 - Autônomo", "4 - Cooperado"})
-        edtCategoriaTrab->addItem(QString::fromUtf8(item), QString::fromUtf8(item).left(1));
+    edtCategoriaTrab->setMaxLength(1);
+    UsePickList(edtCategoriaTrab, {QStringLiteral("1 - Funcionário"), QStringLiteral("2 - Sócio"),
+                                   QStringLiteral("3 - Autônomo"), QStringLiteral("4 - Cooperado")});
+    pnlCategoriaTrab = new QLabel(Area);
+    pnlCategoriaTrab->setObjectName(QStringLiteral("pnlCategoriaTrab"));
+    pnlCategoriaTrab->setMinimumWidth(120);
+    edtCategoriaTrab->SetCmPanel(pnlCategoriaTrab);
+    auto *category = new QHBoxLayout;
+    category->setContentsMargins(0, 0, 0, 0);
+    edtCategoriaTrab->setMaximumWidth(40);
+    category->addWidget(edtCategoriaTrab);
+    category->addWidget(pnlCategoriaTrab, 1);
     place(lblMotivo, QStringLiteral("Motivo afastamento"), 0);
-    place(edtCategoriaTrab, QStringLiteral("Categoria Trabalhador"), 1);
+    grid->addWidget(new QLabel(QStringLiteral("Categoria Trabalhador"), Area), row, 3);
+    grid->addLayout(category, row, 4);
+    {
+        auto *picture = new QLabel(Area);
+        picture->setObjectName(QStringLiteral("imgSefip"));
+        picture->setPixmap(sefip);
+        picture->setToolTip(QStringLiteral("Importado da SEFIP"));
+        grid->addWidget(picture, row, 5);
+    }
     ++row;
     lblStatusOrigem = new QLabel(Area);
     lblStatusOrigem->setObjectName(QStringLiteral("lblStatusOrigem"));
@@ -307,7 +317,7 @@ bool TfrmCadFuncionario::GetCanPost()
         const QString categoriaAnterior =
             FUNCIONARIO->State() == dsInsert ? QString()
                                              : FUNCIONARIO->FieldByName(QStringLiteral("CATEGORIA_TRAB"))->OldValue().toString();
-        PrepararFuncionario(dados, ClienteAtual(), categoriaAnterior, edtCategoriaTrab->currentData().toString());
+        PrepararFuncionario(dados, ClienteAtual(), categoriaAnterior, edtCategoriaTrab->Text().trimmed());
         FUNCIONARIO->FieldByName(QStringLiteral("CLIENTEID"))->SetAsInteger(dados.CLIENTEID);
         FUNCIONARIO->FieldByName(QStringLiteral("CATEGORIA_TRAB"))->SetValue(dados.CATEGORIA_TRAB);
         FUNCIONARIO->FieldByName(QStringLiteral("MATRICULA"))->SetValue(dados.MATRICULA);
@@ -321,13 +331,13 @@ bool TfrmCadFuncionario::GetCanPost()
 void TfrmCadFuncionario::NewRecord()
 {
     TClsAreaMasterDetailGridForm::NewRecord();
-    edtCategoriaTrab->setCurrentIndex(0);
+    edtCategoriaTrab->SetText(QString());
 }
 
 void TfrmCadFuncionario::CancelRecord()
 {
     TClsAreaMasterDetailGridForm::CancelRecord();
-    edtCategoriaTrab->setCurrentIndex(0);
+    edtCategoriaTrab->SetText(QString());
 }
 
 void TfrmCadFuncionario::DeleteRecord()
@@ -339,7 +349,7 @@ void TfrmCadFuncionario::DeleteRecord()
                                            FUNCIONARIO->FieldByName(QStringLiteral("MATRICULA"))->AsString(),
                                        FUNCIONARIO->FieldByName(QStringLiteral("ID"))->AsInteger());
     TClsAreaMasterDetailGridForm::DeleteRecord();
-    edtCategoriaTrab->setCurrentIndex(0);
+    edtCategoriaTrab->SetText(QString());
 }
 
 void TfrmCadFuncionario::RecordChanged()
@@ -347,7 +357,7 @@ void TfrmCadFuncionario::RecordChanged()
     TClsAreaMasterDetailGridForm::RecordChanged();
     if (!FUNCIONARIO->Active() || FUNCIONARIO->IsEmpty()) {
         lblStatusOrigem->clear();
-        edtCategoriaTrab->setCurrentIndex(0);
+        edtCategoriaTrab->SetText(QString());
         return;
     }
     lblStatusOrigem->setText(RotuloOrigem(FUNCIONARIO->FieldByName(QStringLiteral("ORIGEM"))->AsString(),
@@ -355,14 +365,14 @@ void TfrmCadFuncionario::RecordChanged()
     lblMotivo->setText(TdmTarvix::SefipMovementText(FUNCIONARIO->FieldByName(QStringLiteral("MOTIVO"))->AsString()));
     const QString group =
         TdmTarvix::WorkerCategoryToGroup(FUNCIONARIO->FieldByName(QStringLiteral("CATEGORIA_TRAB"))->AsString());
-    edtCategoriaTrab->setCurrentIndex(qMax(0, edtCategoriaTrab->findData(group)));
+    edtCategoriaTrab->SetText(group);
 }
 
 void TfrmCadFuncionario::MasterChanged()
 {
     TClsAreaMasterDetailGridForm::MasterChanged();
     lblStatusOrigem->clear();
-    edtCategoriaTrab->setCurrentIndex(0);
+    edtCategoriaTrab->SetText(QString());
 }
 
 } // namespace tarvix

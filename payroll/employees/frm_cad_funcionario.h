@@ -7,7 +7,6 @@
 #include "forms/validation/cm_evaluate.h"
 #include "platform/data/datasource.h"
 
-class QComboBox;
 class QLabel;
 
 namespace tarvix {
@@ -43,7 +42,8 @@ public:
     TCmTavinDate *edtRescisao = nullptr;
     TCmTavinDate *edtAfastamento = nullptr;
     QLabel *lblMotivo = nullptr;
-    QComboBox *edtCategoriaTrab = nullptr;
+    TCmTavinEdit *edtCategoriaTrab = nullptr;  // list of category groups, not bound to a column
+    QLabel *pnlCategoriaTrab = nullptr;        // the chosen group's name
     QLabel *lblStatusOrigem = nullptr;
 
     bool GetCanPost() override;

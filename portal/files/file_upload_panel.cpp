@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "framework/ui/orvmessage.h"
+#include "portal/windows/upload_grid_header.h"
 #include "portal/windows/upload_row_view.h"
 #include "registry/core/dm_tarvix.h"
 #include "registry/core/upload_queue.h"
@@ -75,8 +76,15 @@ TFileUploadPanel::TFileUploadPanel(const QStringList &headers, QWidget *parent)
     storage->addWidget(new QLabel(QStringLiteral("utilizado"), this));
     storage->addStretch(1);
     layout->addLayout(storage);
-    auto *header = new QLabel(headers.join(QStringLiteral("  /  ")), this);
-    layout->addWidget(header);
+    // Code, file and progress keep their widths; the size column may be widened.
+    const int widths[] = {75, 240, 90, 300};
+    const bool fixed[] = {true, true, false, true};
+    QList<TUploadColumn> columns;
+    for (int i = 0; i < headers.size(); ++i)
+        columns << TUploadColumn{headers[i], i < 4 ? widths[i] : 100, i < 4 && fixed[i]};
+    hdrUpload = new TUploadGridHeader(columns, this);
+    hdrUpload->setObjectName(QStringLiteral("hdrUpload"));
+    layout->addWidget(hdrUpload);
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     auto *host = new QWidget(scroll);
@@ -152,6 +160,8 @@ bool TFileUploadPanel::Sending(int key) const
 void TFileUploadPanel::AddRow(int key, int index, const QStringList &texts)
 {
     auto *view = new TUploadRowView(UploadQueue(), index, texts, this);
+    view->setFixedHeight(kFileUploadRowHeight);
+    view->AlignTo(hdrUpload);
     rowsLayout_->insertWidget(rowsLayout_->count() - 1, view);
     rows_ << TRowEntry{key, view};
     TUpload *item = index >= 0 ? UploadQueue().UploadItem(index) : nullptr;

@@ -24,7 +24,11 @@ namespace tarvix {
 
 class IUploadQueue;
 class TUpload;
+class TUploadGridHeader;
 class TUploadRowView;
+
+// The height of one row of the upload panel.
+inline constexpr int kFileUploadRowHeight = 18;
 
 // Runs one server-information query at lower priority and hands the result to `done` on the
 // object's thread, unless the receiver is gone by then. Frees itself.
@@ -77,6 +81,8 @@ public:
     QLabel *lblTotal = nullptr;
     QLabel *lblPercentual = nullptr;
     QProgressBar *barUsado = nullptr;
+    // "Código" (75, fixed), "Arquivo" (240, fixed), "Tamanho" (90), "Progresso Upload" (300, fixed).
+    TUploadGridHeader *hdrUpload = nullptr;
 
 private:
     struct TRowEntry {

@@ -41,6 +41,13 @@ TfrmEnvioLoteFatura::TfrmEnvioLoteFatura(QWidget *owner) : TClsCustomDialog(owne
     const int widths[] = {26, 65, 175, 65, 70, 200, 150};
     for (int c = 0; c < 7; ++c)
         ListFatura->setColumnWidth(c, widths[c]);
+    // Report style with grid lines; a click anywhere in a row selects the whole row.
+    ListFatura->header()->setStretchLastSection(false);
+    ListFatura->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListFatura->setAllColumnsShowFocus(true);
+    ListFatura->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListFatura->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid palette(midlight); "
+                                             "border-bottom: 1px solid palette(midlight); }"));
     SortOnHeaderClicks(ListFatura);
     layout->addWidget(ListFatura, 1);
     lblContagem = new QLabel(pnArea);

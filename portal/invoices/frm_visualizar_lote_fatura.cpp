@@ -1,17 +1,21 @@
 #include "portal/invoices/frm_visualizar_lote_fatura.h"
 
-#include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QRegularExpressionValidator>
+#include <QTimer>
 #include <QRadioButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "controls/buttons/cm_button.h"
 #include "controls/edits/tavin_custom.h"
+#include "controls/simple/cm_radio_group.h"
 #include "framework/data/cm_query.h"
 #include "controls/labels/cm_panel.h"
 #include "framework/data/orv_ib_transaction.h"
@@ -46,6 +50,23 @@ const QList<TColumnOrder> kViewerOrders = {TColumnOrder::Number, TColumnOrder::T
                                            TColumnOrder::Text,   TColumnOrder::Date, TColumnOrder::Date};
 
 QDate typedDate(const QLineEdit *edit) { return QDate::fromString(edit->text().trimmed(), QStringLiteral("dd/MM/yyyy")); }
+
+// The list's pictures: viewed (green with a tick) and not viewed (grey).
+QPixmap ViewedPicture(bool viewed)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(viewed ? QColor(0, 140, 0) : QColor(160, 160, 160));
+    painter.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+    if (viewed) {
+        painter.setPen(QPen(Qt::white, 2));
+        painter.drawPolyline(QPolygonF{QPointF(4.5, 8), QPointF(7, 10.5), QPointF(11.5, 5.5)});
+    }
+    return pixmap;
+}
 
 } // namespace
 
@@ -112,32 +133,51 @@ TfrmVisualizarLoteFatura::TfrmVisualizarLoteFatura(QWidget *owner) : TClsCustomD
         }
     }
     auto *layout = new QVBoxLayout(pnArea);
-    grpPesquisa = new QWidget(pnArea);
-    auto *grid = new QGridLayout(grpPesquisa);
-    grid->addWidget(new QLabel(QStringLiteral(" Status "), grpPesquisa), 0, 0);
-    rdgStatus = new QComboBox(grpPesquisa);
-    rdgStatus->addItems({QStringLiteral("Visualizados"), QStringLiteral("Não Visualizados"), QStringLiteral("Todos")});
-    rdgStatus->setCurrentIndex(1);
-    grid->addWidget(rdgStatus, 0, 1);
-    rdbFatura = new QRadioButton(QStringLiteral("Intervalo de No. Fatura"), grpPesquisa);
-    rdbEmissao = new QRadioButton(QStringLiteral("Intervalo de Emissão Fatura"), grpPesquisa);
-    rdbVencto = new QRadioButton(QStringLiteral("Intervalo de Vencto Fatura"), grpPesquisa);
-    rdbPasta = new QRadioButton(QStringLiteral("Selecione uma pasta"), grpPesquisa);
-    edtNumIni = new QLineEdit(grpPesquisa);
-    edtNumFim = new QLineEdit(grpPesquisa);
-    edtEmissaoIni = new QLineEdit(grpPesquisa);
-    edtEmissaoFim = new QLineEdit(grpPesquisa);
-    edtVenctoIni = new QLineEdit(grpPesquisa);
-    edtVenctoFim = new QLineEdit(grpPesquisa);
-    for (QLineEdit *edit : {edtEmissaoIni, edtEmissaoFim, edtVenctoIni, edtVenctoFim})
-        edit->setPlaceholderText(QStringLiteral("dd/mm/aaaa"));
+    auto *search = new QGroupBox(QStringLiteral(" Parametros para pesquisa "), pnArea);
+    grpPesquisa = search;
+    grpPesquisa->setObjectName(QStringLiteral("grpPesquisa"));
+    auto *searchRow = new QHBoxLayout(grpPesquisa);
+    rdgStatus = new TCmRadioGroup(grpPesquisa);
+    rdgStatus->setObjectName(QStringLiteral("rdgStatus"));
+    rdgStatus->SetCaption(QStringLiteral(" Status "));
+    rdgStatus->SetItems({QStringLiteral("Visualizados"), QStringLiteral("Não Visualizados"), QStringLiteral("Todos")});
+    rdgStatus->SetItemIndex(1);
+    searchRow->addWidget(rdgStatus);
+    auto *filterBox = new QGroupBox(QStringLiteral("Escolha o filtro"), grpPesquisa);
+    grpFiltro = filterBox;
+    grpFiltro->setObjectName(QStringLiteral("grpFiltro"));
+    auto *grid = new QGridLayout(grpFiltro);
+    searchRow->addWidget(grpFiltro, 1);
+    rdbFatura = new QRadioButton(QStringLiteral("Intervalo de No. Fatura"), grpFiltro);
+    rdbEmissao = new QRadioButton(QStringLiteral("Intervalo de Emissão Fatura"), grpFiltro);
+    rdbVencto = new QRadioButton(QStringLiteral("Intervalo de Vencto Fatura"), grpFiltro);
+    rdbPasta = new QRadioButton(QStringLiteral("Selecione uma pasta"), grpFiltro);
+    const auto rangeEdit = [this](const char *name) {
+        auto *edit = new QLineEdit(grpFiltro);
+        edit->setObjectName(QString::fromLatin1(name));
+        return edit;
+    };
+    edtNumIni = rangeEdit("edtNumIni");
+    edtNumFim = rangeEdit("edtNumFim");
+    for (QLineEdit *edit : {edtNumIni, edtNumFim}) {  // whole numbers of up to 12 digits
+        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,12}")), edit));
+        edit->setMaxLength(12);
+    }
+    edtEmissaoIni = rangeEdit("edtEmissaoIni");
+    edtEmissaoFim = rangeEdit("edtEmissaoFim");
+    edtVenctoIni = rangeEdit("edtVenctoIni");
+    edtVenctoFim = rangeEdit("edtVenctoFim");
+    for (QLineEdit *edit : {edtEmissaoIni, edtEmissaoFim, edtVenctoIni, edtVenctoFim}) {
+        edit->setInputMask(QStringLiteral("99/99/9999"));  // digits; the slashes stand
+        edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 12);
+    }
     CATEGORIA = new TCmQuery(this);
     CATEGORIA->SetName(QStringLiteral("CATEGORIA"));
     CATEGORIA->SetSQL(QStringLiteral("select * from CATEGORIA order by TITULO"));
     if (ClsDBDataModule)
         CATEGORIA->SetDatabase(ClsDBDataModule->dbMain());
     CATEGORIA->SetTransaction(transaction_);
-    edtPasta = new TCmTavinEdit(grpPesquisa);
+    edtPasta = new TCmTavinEdit(grpFiltro);
     edtPasta->setObjectName(QStringLiteral("edtPasta"));
     edtPasta->SetReadOnly(true);
     edtPasta->SetLookUpDataSet(CATEGORIA);
@@ -145,7 +185,8 @@ TfrmVisualizarLoteFatura::TfrmVisualizarLoteFatura(QWidget *owner) : TClsCustomD
     edtPasta->SetLookUpShowFields(QStringLiteral("TITULO"));
     edtPasta->SetLookUpResultField(QStringLiteral("TITULO"));
     edtPasta->SetLookUpCaption(QStringLiteral("Pesquisa Pastas"));
-    btnPasta = new TCmButton(grpPesquisa);
+    btnPasta = new TCmButton(grpFiltro);
+    btnPasta->setObjectName(QStringLiteral("btnPasta"));
     btnPasta->setText(QStringLiteral("..."));
     btnPasta->setFixedWidth(28);
     connect(btnPasta, &QAbstractButton::clicked, edtPasta, [this] { edtPasta->CtrlEnter(); });
@@ -153,7 +194,7 @@ TfrmVisualizarLoteFatura::TfrmVisualizarLoteFatura(QWidget *owner) : TClsCustomD
                                                                  {rdbEmissao, {edtEmissaoIni, edtEmissaoFim}},
                                                                  {rdbVencto, {edtVenctoIni, edtVenctoFim}},
                                                                  {rdbPasta, {edtPasta, btnPasta}}};
-    int r = 1;
+    int r = 0;
     for (const auto &row : rows) {
         grid->addWidget(row.first, r, 0);
         int c = 1;
@@ -167,36 +208,87 @@ TfrmVisualizarLoteFatura::TfrmVisualizarLoteFatura(QWidget *owner) : TClsCustomD
             field->setEnabled(false);
         ++r;
     }
-    auto *search = new TCmButton(grpPesquisa);
-    search->setText(QStringLiteral("&Pesquisar >>"));
-    grid->addWidget(search, r, 2);
+    grid->setColumnStretch(3, 1);
+    btnPesquisar = new TCmButton(grpPesquisa);
+    btnPesquisar->setObjectName(QStringLiteral("btnPesquisar"));
+    btnPesquisar->setText(QStringLiteral("&Pesquisar >>"));
+    searchRow->addWidget(btnPesquisar, 0, Qt::AlignBottom);
     layout->addWidget(grpPesquisa);
+
     CmListView = new QTreeWidget(pnArea);
+    CmListView->setObjectName(QStringLiteral("CmListView"));
     CmListView->setRootIsDecorated(false);
     CmListView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    CmListView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    CmListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     CmListView->setHeaderLabels({QStringLiteral("Cód. Cliente"), QStringLiteral("Nome"), QStringLiteral("Descrição"),
                                  QStringLiteral("Data"), QStringLiteral("Data Expiração"), QStringLiteral("Tamanho"),
                                  QStringLiteral("Visualizado por"), QStringLiteral("Visualizado em"),
                                  QStringLiteral("Notificado em")});
+    const int widths[] = {100, 120, 200, 80, 80, 80, 100, 115, 240};
+    for (int c = 0; c < 9; ++c)
+        CmListView->setColumnWidth(c, widths[c]);
     CmListView->setContextMenuPolicy(Qt::ActionsContextMenu);
     SortOnHeaderClicks(CmListView);
     auto *remove = new QAction(QStringLiteral("Excluir fatura..."), CmListView);
     CmListView->addAction(remove);
     layout->addWidget(CmListView, 1);
-    btnOK->setText(QStringLiteral("Sincronizar web site"));
+
+    auto *bottom = new QHBoxLayout;
+    const auto legend = [&](QLabel *&picture, const QPixmap &pixmap, const QString &text) {
+        picture = new QLabel(pnArea);
+        picture->setPixmap(pixmap);
+        bottom->addWidget(picture);
+        bottom->addWidget(new QLabel(text, pnArea));
+    };
+    legend(imgVisualizados, ViewedPicture(true), QStringLiteral("Visualizados"));
+    legend(imgNaoVisualizados, ViewedPicture(false), QStringLiteral("Não Visualizados"));
+    bottom->addSpacing(24);
+    btnSincronizar = new TCmButton(pnArea);
+    btnSincronizar->setObjectName(QStringLiteral("btnSincronizar"));
+    btnSincronizar->setText(QStringLiteral("Sincronizar web site"));
+    bottom->addWidget(btnSincronizar);
+    lblSincronizando = new QLabel(QStringLiteral("Sincronizando..."), pnArea);
+    lblSincronizando->setObjectName(QStringLiteral("lblSincronizando"));
+    lblSincronizando->setVisible(false);
+    bottom->addWidget(lblSincronizando);
+    pnlTempo = new QLabel(QStringLiteral("00:00"), pnArea);
+    pnlTempo->setObjectName(QStringLiteral("pnlTempo"));
+    pnlTempo->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    pnlTempo->setVisible(false);
+    bottom->addWidget(pnlTempo);
+    lblUltimaSinc = new QLabel(QStringLiteral("Última sincronização realizada em 00/00/0000 - 00:00:00"), pnArea);
+    lblUltimaSinc->setObjectName(QStringLiteral("lblUltimaSinc"));
+    bottom->addWidget(lblUltimaSinc);
+    bottom->addStretch(1);
+    layout->addLayout(bottom);
+    CmTimerAnime = new QTimer(this);
+    CmTimerAnime->setInterval(75);
+    connect(CmTimerAnime, &QTimer::timeout, this, [this] {
+        const qint64 elapsed = std::max<qint64>(0, SyncTickCount() - InicioSincronizacaoArquivos());
+        pnlTempo->setText(QStringLiteral("%1:%2")
+                              .arg(elapsed / 60000, 2, 10, QLatin1Char('0'))
+                              .arg((elapsed / 1000) % 60, 2, 10, QLatin1Char('0')));
+    });
+
+    btnOK->setVisible(false);
+    btnOK->SetDefault(false);
+    btnPesquisar->SetDefault(true);
     btnCancel->setText(QStringLiteral("&Fechar"));
     SetButtonModalResult(btnCancel, mrCancel);
     connect(btnCancel, &QAbstractButton::clicked, this, [this] {
         if (!IsModal())
             Close();
     });
-    connect(search, &QAbstractButton::clicked, this, &TfrmVisualizarLoteFatura::Pesquisar);
+    connect(btnPesquisar, &QAbstractButton::clicked, this, &TfrmVisualizarLoteFatura::Pesquisar);
     connect(remove, &QAction::triggered, this, &TfrmVisualizarLoteFatura::ExcluirSelecionados);
-    connect(btnOK, &QAbstractButton::clicked, this, [this] {
-        if (dmTarvix && !SincronizandoArquivos())
+    connect(btnSincronizar, &QAbstractButton::clicked, this, [this] {
+        if (!SincronizandoArquivos() && dmTarvix)
             IniciarSincronizacaoArquivos(ReadSyncSettings(*dmTarvix), true);
+        if (SincronizandoArquivos())
+            MostrarSincronizando();
     });
-    resize(1000, 600);
+    resize(1140, 640);
 }
 
 TfrmVisualizarLoteFatura::~TfrmVisualizarLoteFatura() = default;
@@ -237,8 +329,11 @@ void TfrmVisualizarLoteFatura::DoShow()
     for (QRadioButton *radio : {rdbFatura, rdbEmissao, rdbVencto})
         radio->setEnabled(gates_.V106);
     RestoreFilters();
-    if (dmTarvix && !SincronizandoArquivos() && FileWindowsBackgroundWork())
+    AtualizarUltimaSincronizacao();
+    if (!SincronizandoArquivos() && dmTarvix && FileWindowsBackgroundWork())
         IniciarSincronizacaoArquivos(ReadSyncSettings(*dmTarvix), false);
+    if (SincronizandoArquivos())
+        MostrarSincronizando();
     Pesquisar();
 }
 
@@ -263,7 +358,7 @@ void TfrmVisualizarLoteFatura::RestoreFilters()
         rdbPasta->setChecked(true);
     bool ok = false;
     const int status = param("LT_FAT_STATUS").toInt(&ok);
-    rdgStatus->setCurrentIndex(ok && status >= 0 && status <= 2 ? status : 1);
+    rdgStatus->SetItemIndex(ok && status >= 0 && status <= 2 ? status : 1);
     if (CATEGORIA->Active() && CATEGORIA->Locate(QStringLiteral("ID"), param("LT_PASTA").toInt()))
         edtPasta->SetText(CATEGORIA->FieldByName(QStringLiteral("TITULO"))->AsString());
     else
@@ -282,7 +377,7 @@ void TfrmVisualizarLoteFatura::StoreFilters()
     if (!ClsDBDataModule || !grpPesquisa->isVisibleTo(this))
         return;
     const auto store = [](const char *name, const QString &value) { ClsDBDataModule->SetParam(QString::fromLatin1(name), value); };
-    store("LT_FAT_STATUS", QString::number(rdgStatus->currentIndex()));
+    store("LT_FAT_STATUS", QString::number(rdgStatus->ItemIndex()));
     store("LT_FAT_INI", edtNumIni->text());
     store("LT_FAT_FIM", edtNumFim->text());
     store("LT_FAT_DT_INI", edtEmissaoIni->text());
@@ -312,7 +407,7 @@ void TfrmVisualizarLoteFatura::Pesquisar()
     query.Filter = Filter();
     if (query.Filter != TViewerFilter::Pasta && !gates_.V106)
         query.Filter = TViewerFilter::Pasta;
-    query.Status = rdgStatus->currentIndex();
+    query.Status = rdgStatus->ItemIndex();
     query.Gate162 = gates_.V162;
     try {
         auto sql = FileStatement(transaction_, BuildViewerSql(query));
@@ -358,8 +453,7 @@ void TfrmVisualizarLoteFatura::Pesquisar()
             item->setToolTip(0, QStringLiteral("Endereço: ") + text("ENDERECO") + QStringLiteral(", ") + text("NUMERO")
                                     + QStringLiteral("\nResponsável: ") + text("RESP") + QStringLiteral("\nTelefone: ")
                                     + text("TEL_DDD") + QLatin1Char(' ') + text("TEL"));
-            if (qtd >= 1)
-                item->setForeground(0, QColor(0, 110, 0));
+            item->setIcon(0, ViewedPicture(qtd >= 1));
         }
         sql->Close();
     } catch (const std::exception &) {
@@ -425,9 +519,50 @@ bool TfrmVisualizarLoteFatura::WindowMessage(const TWindowMessageEvent &message)
 {
     if (message.Msg() != WindowMessage::SyncArquivos)
         return false;
-    if (isVisible() && message.LParam() == 0 && message.WParam() != 0)
-        Pesquisar();
+    if (!isVisible() || message.LParam() != 0)
+        return true;
+    if (message.WParam() != 0)
+        FimSincronizacao();
+    else
+        MostrarSincronizando();
     return true;
+}
+
+void TfrmVisualizarLoteFatura::MostrarSincronizando()
+{
+    btnSincronizar->setVisible(false);
+    lblSincronizando->setVisible(true);
+    pnlTempo->setText(QStringLiteral("00:00"));
+    pnlTempo->setVisible(true);
+    CmTimerAnime->start();
+}
+
+void TfrmVisualizarLoteFatura::FimSincronizacao()
+{
+    btnSincronizar->setVisible(true);
+    lblSincronizando->setVisible(false);
+    pnlTempo->setVisible(false);
+    CmTimerAnime->stop();
+    AtualizarUltimaSincronizacao();
+    Pesquisar();
+}
+
+void TfrmVisualizarLoteFatura::AtualizarUltimaSincronizacao()
+{
+    try {
+        auto sql = FileStatement(transaction_, QStringLiteral("select LAST_SINC_DATE, LAST_SINC_TIME from SINC where "
+                                                              "TYPE_SINC = 2"));
+        sql->ExecQuery();
+        if (!sql->Eof())
+            lblUltimaSinc->setText(
+                QStringLiteral("Última sincronização realizada em ")
+                + sql->FieldByName(QStringLiteral("LAST_SINC_DATE")).AsDate().toString(QStringLiteral("dd/MM/yyyy"))
+                + QStringLiteral(" - ")
+                + sql->FieldByName(QStringLiteral("LAST_SINC_TIME")).AsVariant().toTime().toString(QStringLiteral("HH:mm:ss")));
+        sql->Close();
+    } catch (const std::exception &) {
+        // The label keeps what it showed.
+    }
 }
 
 } // namespace tarvix

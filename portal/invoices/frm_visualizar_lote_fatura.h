@@ -10,8 +10,9 @@
 #include "portal/invoices/invoicing_schema.h"
 #include "registry/core/options.h"
 
-class QComboBox;
+class QLabel;
 class QLineEdit;
+class QTimer;
 class QRadioButton;
 class QTreeWidget;
 class QWidget;
@@ -20,6 +21,7 @@ namespace tarvix {
 
 class TCmButton;
 class TCmQuery;
+class TCmRadioGroup;
 class TCmTavinEdit;
 class TOrvIBTransaction;
 
@@ -40,8 +42,9 @@ public:
     explicit TfrmVisualizarLoteFatura(QWidget *owner = nullptr);
     ~TfrmVisualizarLoteFatura() override;
 
-    QWidget *grpPesquisa = nullptr;
-    QComboBox *rdgStatus = nullptr;
+    QWidget *grpPesquisa = nullptr;  // " Parametros para pesquisa "
+    TCmRadioGroup *rdgStatus = nullptr;  // "Visualizados", "Não Visualizados", "Todos"
+    QWidget *grpFiltro = nullptr;        // "Escolha o filtro"
     QRadioButton *rdbFatura = nullptr, *rdbEmissao = nullptr, *rdbVencto = nullptr, *rdbPasta = nullptr;
     QLineEdit *edtNumIni = nullptr, *edtNumFim = nullptr;
     QLineEdit *edtEmissaoIni = nullptr, *edtEmissaoFim = nullptr;
@@ -50,7 +53,15 @@ public:
     TCmTavinEdit *edtPasta = nullptr;
     TCmButton *btnPasta = nullptr;
     TCmQuery *CATEGORIA = nullptr;
+    TCmButton *btnPesquisar = nullptr;
     QTreeWidget *CmListView = nullptr;
+    QLabel *imgVisualizados = nullptr, *imgNaoVisualizados = nullptr;  // the legend's pictures
+    // The synchronisation display.
+    TCmButton *btnSincronizar = nullptr;
+    QLabel *lblSincronizando = nullptr;
+    QLabel *pnlTempo = nullptr;
+    QLabel *lblUltimaSinc = nullptr;
+    QTimer *CmTimerAnime = nullptr;
 
     void MostrarArquivosDoPai(int parentAnexoId);
     void Pesquisar();
@@ -70,6 +81,9 @@ private:
     bool Excluir(int arquivoId, int anexoId, const QString &codigo, const QString &descricao);
     void RestoreFilters();
     void StoreFilters();
+    void MostrarSincronizando();
+    void FimSincronizacao();
+    void AtualizarUltimaSincronizacao();
 
     TOrvIBTransaction *transaction_ = nullptr;
     TOption option_;

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFrame>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
@@ -9,10 +10,15 @@
 #include "controls/buttons/cm_button.h"
 #include "controls/labels/cm_panel.h"
 #include "framework/ui/orvmessage.h"
+#include "portal/windows/upload_grid_header.h"
 #include "portal/windows/upload_row_view.h"
 #include "registry/core/upload_queue.h"
 
 namespace tarvix {
+
+namespace {
+constexpr int kRegisterUploadRowHeight = 21;
+} // namespace
 
 TfrmExportarCadastroFila::TfrmExportarCadastroFila(QWidget *owner)
     : TClsCustomDialog(owner), alive_(std::make_shared<QPointer<TfrmExportarCadastroFila>>(this))
@@ -39,8 +45,23 @@ TfrmExportarCadastroFila::TfrmExportarCadastroFila(QWidget *owner)
     chbOtimizar = new QCheckBox(QStringLiteral("Otimizar exportação web cadastro"), pnArea);
     chbOtimizar->setChecked(true);
     layout->addWidget(chbOtimizar);
-    rows_ = new QVBoxLayout;
-    layout->addLayout(rows_);
+    // The progress grid: its header and room for two rows of 21 pixels.
+    hdrUpload = new TUploadGridHeader({{QStringLiteral("Código"), 70, false},
+                                       {QStringLiteral("Razão Social / Nome"), 260, false},
+                                       {QStringLiteral("Ref.:"), 56, false},
+                                       {QStringLiteral("Progresso Upload"), 265, false}},
+                                      pnArea);
+    hdrUpload->setObjectName(QStringLiteral("hdrUpload"));
+    layout->addWidget(hdrUpload);
+    grdUpload = new QFrame(pnArea);
+    grdUpload->setObjectName(QStringLiteral("grdUpload"));
+    grdUpload->setFrameShape(QFrame::StyledPanel);
+    grdUpload->setFixedHeight(2 * kRegisterUploadRowHeight + 2 * grdUpload->frameWidth());
+    rows_ = new QVBoxLayout(grdUpload);
+    rows_->setContentsMargins(0, 0, 0, 0);
+    rows_->setSpacing(0);
+    rows_->addStretch(1);
+    layout->addWidget(grdUpload);
     auto *cancel = new QAction(QStringLiteral("Cancelar envio"), this);
     pnArea->setContextMenuPolicy(Qt::ActionsContextMenu);
     pnArea->addAction(cancel);
@@ -50,7 +71,7 @@ TfrmExportarCadastroFila::TfrmExportarCadastroFila(QWidget *owner)
     btnCancel->setText(QStringLiteral("&Fechar"));
     connect(btnExportar, &QAbstractButton::clicked, this, &TfrmExportarCadastroFila::Exportar);
     connect(btnCancel, &QAbstractButton::clicked, this, [this] { close(); });
-    resize(720, 420);
+    resize(720, 460);
     UploadQueue().RecarregaOpcoes();
 }
 
@@ -75,7 +96,9 @@ void TfrmExportarCadastroFila::Exportar()
                                   {QStringLiteral("Exportação Cadastro(Clientes, Impostos Clientes, Impostos, Usuários, "
                                                   "Permissões)")},
                                   pnArea);
-        rows_->addWidget(row_);
+        row_->setFixedHeight(kRegisterUploadRowHeight);
+        row_->AlignTo(hdrUpload);
+        rows_->insertWidget(0, row_);
         if (TUpload *item = queue.UploadItem(index)) {
             std::weak_ptr<QPointer<TfrmExportarCadastroFila>> alive = alive_;
             item->OnAlteracao = [alive](TUpload *) {

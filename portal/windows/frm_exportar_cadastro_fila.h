@@ -9,11 +9,13 @@
 #include "forms/base/hint_forms.h"
 
 class QCheckBox;
+class QFrame;
 class QPlainTextEdit;
 class QVBoxLayout;
 
 namespace tarvix {
 
+class TUploadGridHeader;
 class TUploadRowView;
 
 class TfrmExportarCadastroFila : public TClsCustomDialog {
@@ -25,6 +27,8 @@ public:
     QCheckBox *chbOtimizar = nullptr;
     QPlainTextEdit *memAviso = nullptr;
     TCmButton *btnExportar = nullptr;
+    TUploadGridHeader *hdrUpload = nullptr;  // "Código", "Razão Social / Nome", "Ref.:", "Progresso Upload"
+    QFrame *grdUpload = nullptr;             // the rows under it
     TUploadRowView *Row() const { return row_; }
 
     // "&Exportar web".

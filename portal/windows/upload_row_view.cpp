@@ -5,6 +5,7 @@
 #include <QProgressBar>
 
 #include "portal/queue/upload_center_core.h"
+#include "portal/windows/upload_grid_header.h"
 #include "registry/core/upload_queue.h"
 
 namespace tarvix {
@@ -13,22 +14,61 @@ TUploadRowView::TUploadRowView(IUploadQueue &queue, int index, const QStringList
     : QWidget(parent), queue_(queue), index_(index)
 {
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(2, 1, 2, 1);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
     for (const QString &text : texts) {
         auto *label = new QLabel(text, this);
         label->setTextFormat(Qt::PlainText);
+        label->setIndent(3);
+        labels_ << label;
         layout->addWidget(label, text.size() > 20 ? 3 : 1);
     }
-    bar_ = new QProgressBar(this);
+    progress_ = new QWidget(this);
+    auto *cell = new QHBoxLayout(progress_);
+    cell->setContentsMargins(3, 1, 3, 1);
+    bar_ = new QProgressBar(progress_);
     bar_->setRange(0, 100);
     bar_->setTextVisible(false);
-    percent_ = new QLabel(this);
-    status_ = new QLabel(this);
+    percent_ = new QLabel(progress_);
+    status_ = new QLabel(progress_);
     status_->setTextFormat(Qt::PlainText);
-    layout->addWidget(bar_, 2);
-    layout->addWidget(percent_);
-    layout->addWidget(status_, 2);
+    cell->addWidget(bar_, 2);
+    cell->addWidget(percent_);
+    cell->addWidget(status_, 2);
+    layout->addWidget(progress_, 4);
     Refresh();
+}
+
+void TUploadRowView::AlignTo(TUploadGridHeader *header)
+{
+    if (!header || header->count() < 2)
+        return;
+    const auto align = [this, header] {
+        const QList<int> widths = header->Widths();
+        const int textColumns = int(widths.size()) - 1;
+        for (int i = 0; i < labels_.size(); ++i) {
+            int width = i < textColumns ? widths[i] : 0;
+            if (i == labels_.size() - 1) // the last text spans the text sections left over
+                for (int j = i + 1; j < textColumns; ++j)
+                    width += widths[j];
+            labels_[i]->setFixedWidth(width);
+        }
+        progress_->setFixedWidth(widths.last());
+        if (auto *row = qobject_cast<QHBoxLayout *>(layout()))
+            if (row->count() > 0 && row->itemAt(row->count() - 1)->spacerItem() == nullptr)
+                row->addStretch(1);
+    };
+    align();
+    connect(header, &QHeaderView::sectionResized, this, align);
+}
+
+QList<int> TUploadRowView::CellWidths() const
+{
+    QList<int> widths;
+    for (const QLabel *label : labels_)
+        widths << label->width();
+    widths << progress_->width();
+    return widths;
 }
 
 void TUploadRowView::Refresh()

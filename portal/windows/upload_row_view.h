@@ -4,6 +4,7 @@
 // repainted on the main thread only (Refresh), and a row whose item the queue refused (-1)
 // shows that the portal is not configured.
 
+#include <QList>
 #include <QWidget>
 
 class QLabel;
@@ -12,6 +13,7 @@ class QProgressBar;
 namespace tarvix {
 
 class IUploadQueue;
+class TUploadGridHeader;
 
 class TUploadRowView : public QWidget {
     Q_OBJECT
@@ -21,12 +23,19 @@ public:
     int Index() const { return index_; }
     // Caps the item's position at its maximum and repaints from the item.
     void Refresh();
+    // Lines the texts up under the header's sections (the last text spans the text sections
+    // left over) and the progress under the last one; follows the header's resizing.
+    void AlignTo(TUploadGridHeader *header);
+    // The shown widths of the texts and of the progress cell.
+    QList<int> CellWidths() const;
     int Percent() const;
     QString StatusText() const;
 
 private:
     IUploadQueue &queue_;
     int index_;
+    QList<QLabel *> labels_;
+    QWidget *progress_ = nullptr;
     QProgressBar *bar_ = nullptr;
     QLabel *percent_ = nullptr;
     QLabel *status_ = nullptr;

@@ -310,16 +310,8 @@ void TdmTarvix::BuildDataSets()
                     "MOTIVO ATUALIZACAO_COMP CEP ORIGEM"),
                QStringLiteral("GEN_FUNCIONARIO_ID")});
     perClient(FUNCIONARIO);
-    DeclareFields(FUNCIONARIO,
-                  {QStringLiteral("ID:i"), QStringLiteral("CLIENTEID:i"), QStringLiteral("MATRICULA:14"),
-                   QStringLiteral("NOME:70"), QStringLiteral("NASCIMENTO:d"), QStringLiteral("PIS_PASEP"),
-                   QStringLiteral("ADMISSAO:d"), QStringLiteral("RESCISAO:d"), QStringLiteral("NUMERO_CTPS:7"),
-                   QStringLiteral("SERIE_CTPS:5"), QStringLiteral("CATEGORIA_TRAB:2"), QStringLiteral("SALARIO:f"),
-                   QStringLiteral("ENDERECO_IMPORTADO:1"), QStringLiteral("ENDERECO_COMPLETO:50"),
-                   QStringLiteral("BAIRRO"), QStringLiteral("CIDADE"), QStringLiteral("ESTADO:2"),
-                   QStringLiteral("AFASTAMENTO:d"), QStringLiteral("MOTIVO:10"), QStringLiteral("ATUALIZACAO_COMP:d"),
-                   QStringLiteral("CEP:9"), QStringLiteral("ORIGEM:1"), QStringLiteral("calcMOTIVO:c256"),
-                   QStringLiteral("calcCATEGORIATRAB:c")});
+    DeclareFields(FUNCIONARIO, EmployeeFieldList()
+                                   << QStringLiteral("calcMOTIVO:c256") << QStringLiteral("calcCATEGORIATRAB:c"));
     EVENTO_FOLHA = BuildDataSet(this, {QStringLiteral("EVENTO_FOLHA"), QStringLiteral("EVENTO_FOLHA"),
                                        QStringLiteral("select * from EVENTO_FOLHA order by TIPO_LANCAMENTO desc, "
                                                       "DESCRICAO"),
@@ -589,6 +581,18 @@ QString TdmTarvix::SefipMovementText(const QString &code)
         if (code == QLatin1String(key))
             return QString::fromUtf8(text);
     return QString();
+}
+
+QStringList TdmTarvix::EmployeeFieldList()
+{
+    return {QStringLiteral("ID:i"),          QStringLiteral("CLIENTEID:i"),          QStringLiteral("MATRICULA:14"),
+            QStringLiteral("NOME:70"),       QStringLiteral("NASCIMENTO:d"),         QStringLiteral("PIS_PASEP"),
+            QStringLiteral("ADMISSAO:d"),    QStringLiteral("RESCISAO:d"),           QStringLiteral("NUMERO_CTPS:7"),
+            QStringLiteral("SERIE_CTPS:5"),  QStringLiteral("CATEGORIA_TRAB:2"),     QStringLiteral("SALARIO:f"),
+            QStringLiteral("ENDERECO_IMPORTADO:1"), QStringLiteral("ENDERECO_COMPLETO:50"), QStringLiteral("BAIRRO"),
+            QStringLiteral("CIDADE"),        QStringLiteral("ESTADO:2"),             QStringLiteral("AFASTAMENTO:d"),
+            QStringLiteral("MOTIVO:10"),     QStringLiteral("ATUALIZACAO_COMP:d"),   QStringLiteral("CEP:9"),
+            QStringLiteral("ORIGEM:1")};
 }
 
 QString TdmTarvix::WorkerGroupName(const QString &group)

@@ -9,6 +9,7 @@
 
 #include <QFlags>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -97,6 +98,9 @@ public:
     // The text of a SEFIP movement code (exact, upper case); empty for unknown codes.
     static QString SefipMovementText(const QString &code);
     static QString WorkerGroupName(const QString &group);
+    // The stored columns of an employee (FUNCIONARIO) in the field notation of DeclareFields;
+    // each data set over the table adds its own calculated fields.
+    static QStringList EmployeeFieldList();
 
     // Fills `option` from the stored options; a failed read raises (see ReadOptionsFrom).
     void ReadOptions(TOption &option);

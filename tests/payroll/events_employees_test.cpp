@@ -31,6 +31,8 @@
 #include "support/grid_titles.h"
 #include "controls/lookup/tavin_list.h"
 #include <QTest>
+#include <QApplication>
+#include <functional>
 #include <QListWidget>
 
 namespace tarvix::test {
@@ -261,7 +263,8 @@ TEST_F(ClientEventsTest, EmployeeWindowMarksSavedRowsTypedAndKeepsTheCategory)
     form->RecordChanged();
     EXPECT_EQ(form->lblStatusOrigem->text(),
               "Funcionário importado através do arquivo 'SEFIP.RE' com competência de: 03/2024.");
-    EXPECT_EQ(form->edtCategoriaTrab->currentData().toString(), "3");
+    EXPECT_EQ(form->edtCategoriaTrab->text(), "3");
+    EXPECT_EQ(form->pnlCategoriaTrab->text(), "Autônomo");
 
     form->bbtModify->click();
     ds->FieldByName("NOME")->SetValue("ANA SOUZA");
@@ -276,7 +279,9 @@ TEST_F(ClientEventsTest, EmployeeWindowMarksSavedRowsTypedAndKeepsTheCategory)
     set("NUMERO_CTPS", "9");
     set("SERIE_CTPS", "9");
     set("PIS_PASEP", "111");
-    form->edtCategoriaTrab->setCurrentIndex(1);
+    QApplication::setActiveWindow(form.get());
+    form->edtCategoriaTrab->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(form->edtCategoriaTrab, "1");
     set("CLIENTEID", 12);
     set("CATEGORIA_TRAB", "01");
     form->CMEVALUATE->Evaluate();
@@ -302,6 +307,60 @@ namespace {
 
 // The payroll registers' grids show their columns under display labels, never a raw column
 // name, and the client selector reads the client look-up's labels.
+// "Categoria Trabalhador" is a list of the category groups: chosen from the keyboard, its line's
+// value shows with the group's name beside it and the save stores the group's category.
+TEST_F(ClientEventsTest, EmployeeCategoryIsChosenFromItsListByKeyboard)
+{
+    struct Case {
+        const char *keys;
+        std::function<void(QWidget *)> choose;
+        const char *shown, *name, *stored;
+    } cases[] = {
+        {"Ctrl+Enter, Down, Down, Enter",
+         [](QWidget *edit) {
+             QTest::keyClick(edit, Qt::Key_Return, Qt::ControlModifier);
+             QTest::keyClick(edit, Qt::Key_Down);
+             QTest::keyClick(edit, Qt::Key_Down);
+             QTest::keyClick(edit, Qt::Key_Return);
+         },
+         "2", "Sócio", "11"},
+        {"typed 4", [](QWidget *edit) { QTest::keyClicks(edit, "4"); }, "4", "Cooperado", "17"},
+    };
+    TFormPtr<TfrmCadFuncionario> form(CreateForm<TfrmCadFuncionario>(nullptr));
+    form->Show();
+    form->WaitForLoader();
+    ASSERT_TRUE(form->MasterDataSet()->Locate("ID", 12));
+    QApplication::setActiveWindow(form.get());
+    int number = 40;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.keys);
+        const QString matricula = QString::number(++number);
+        QTest::mouseClick(form->bbtNew, Qt::LeftButton);
+        ASSERT_EQ(form->FUNCIONARIO->State(), dsInsert);
+        const auto type = [](QLineEdit *edit, const QString &text) {
+            edit->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(edit, text);
+        };
+        type(form->edtMatricula, matricula);
+        type(form->edtNome, "CARLA");
+        type(form->edtNumCTPS, "9");
+        type(form->edtSerieCTPS, "9");
+        type(form->edtPIS, "55" + matricula);
+        form->edtCategoriaTrab->setFocus(Qt::TabFocusReason);
+        c.choose(form->edtCategoriaTrab);
+        EXPECT_EQ(form->edtCategoriaTrab->text(), c.shown);
+        EXPECT_EQ(form->pnlCategoriaTrab->text(), QString::fromUtf8(c.name));
+        QTest::mouseClick(form->bbtOk, Qt::LeftButton);
+        ASSERT_EQ(form->FUNCIONARIO->State(), dsBrowse);
+        EXPECT_EQ(Scalar("select CATEGORIA_TRAB from FUNCIONARIO where CLIENTEID = 12 and MATRICULA = '" + matricula +
+                         "'")
+                      .toString(),
+                  c.stored);
+        EXPECT_EQ(form->edtCategoriaTrab->text(), c.shown) << "the saved row shows its group again";
+    }
+    form->Close();
+}
+
 TEST_F(ClientEventsTest, RegisterGridsShowTheirColumnsUnderLabels)
 {
     Exec("update EVENTO_FOLHA set CODIGO = '100' where ID = 1");

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -15,6 +18,7 @@
 
 #include "controls/buttons/cm_button.h"
 #include "controls/edits/tavin_custom.h"
+#include "controls/simple/cm_radio_group.h"
 #include "forms/data/find_seam.h"
 #include "forms/search/find_form.h"
 #include "framework/data/cm_query.h"
@@ -160,11 +164,22 @@ TEST_F(BatchesTest, DeletingTickedBatchFilesOnThePortal)
     dialog->Options = window->Options();
     dialog->Show();
     ASSERT_EQ(dialog->ListFatura->topLevelItemCount(), 2);
+    EXPECT_EQ(dialog->Caption(), QStringLiteral("Envio de Lote de Faturas Emitidas"));
+    QStringList titles;
+    QList<int> widths;
+    for (int c = 0; c < dialog->ListFatura->columnCount(); ++c) {
+        titles << dialog->ListFatura->headerItem()->text(c);
+        widths << dialog->ListFatura->columnWidth(c);
+    }
+    EXPECT_EQ(titles, (QStringList{"", "Código", "Cliente", "Fatura No.", "Vencimento", "Emitido por", "Data/Hora"}));
+    EXPECT_EQ(widths, (QList<int>{26, 65, 175, 65, 70, 200, 150}));
+    EXPECT_EQ(dialog->ListFatura->selectionBehavior(), QAbstractItemView::SelectRows);
     EXPECT_FALSE(dialog->btnOK->isEnabled());
-    dialog->SetChecked(0, true);
-    dialog->SetChecked(1, true);
-    dialog->UpdateState();
-    dialog->Excluir();
+    EXPECT_FALSE(dialog->bbtDelete->isEnabled());
+    QTest::mouseClick(dialog->chbMarcarDesmarcar, Qt::LeftButton, {}, QPoint(6, dialog->chbMarcarDesmarcar->height() / 2));  // ticks both
+    EXPECT_EQ(dialog->lblContagem->text(), QStringLiteral("Existe(m) 2 fatura(s) selecionada(s) do total de 2."));
+    ASSERT_TRUE(dialog->bbtDelete->isEnabled());
+    QTest::mouseClick(dialog->bbtDelete, Qt::LeftButton);
     EXPECT_EQ(dialog->ListFatura->topLevelItemCount(), 0);
     EXPECT_EQ(Count(QStringLiteral("LOTE_TARVIX"), QStringLiteral("ID in (301, 302)")), 0);
     // The viewed one keeps its file row; the other is gone.
@@ -195,27 +210,60 @@ TEST_F(BatchesTest, ViewerFiltersByInvoiceNumberAndStatus)
     Exec(QStringLiteral("update ANEXO set QTD = 2 where ID = 102"));
     TfrmVisualizarLoteFatura *viewer = CreateForm<TfrmVisualizarLoteFatura>(nullptr);
     viewer->Show();
-    viewer->rdbFatura->setChecked(true);
-    viewer->edtNumIni->setText(QStringLiteral("1"));
-    viewer->edtNumFim->setText(QStringLiteral("3"));
+    QApplication::setActiveWindow(viewer);
+    // The window as drawn: the search group with its status and filter groups, the list's
+    // columns, the legend and the synchronisation display.
+    EXPECT_EQ(qobject_cast<QGroupBox *>(viewer->grpPesquisa)->title(), QStringLiteral(" Parametros para pesquisa "));
+    EXPECT_EQ(qobject_cast<QGroupBox *>(viewer->grpFiltro)->title(), QStringLiteral("Escolha o filtro"));
+    EXPECT_EQ(viewer->rdgStatus->Caption(), QStringLiteral(" Status "));
+    EXPECT_EQ(viewer->rdgStatus->Items(), (QStringList{"Visualizados", "Não Visualizados", "Todos"}));
+    QStringList titles;
+    QList<int> widths;
+    for (int c = 0; c < viewer->CmListView->columnCount(); ++c) {
+        titles << viewer->CmListView->headerItem()->text(c);
+        widths << viewer->CmListView->columnWidth(c);
+    }
+    EXPECT_EQ(titles, (QStringList{"Cód. Cliente", "Nome", "Descrição", "Data", "Data Expiração", "Tamanho",
+                                   "Visualizado por", "Visualizado em", "Notificado em"}));
+    EXPECT_EQ(widths, (QList<int>{100, 120, 200, 80, 80, 80, 100, 115, 240}));
+    EXPECT_FALSE(viewer->imgVisualizados->pixmap().isNull());
+    EXPECT_FALSE(viewer->imgNaoVisualizados->pixmap().isNull());
+    EXPECT_EQ(viewer->btnSincronizar->text(), QStringLiteral("Sincronizar web site"));
+    EXPECT_TRUE(viewer->lblUltimaSinc->text().startsWith(QStringLiteral("Última sincronização realizada em ")));
+    EXPECT_TRUE(viewer->btnPesquisar->Default());
+
+    QTest::mouseClick(viewer->rdbFatura, Qt::LeftButton, {}, QPoint(6, viewer->rdbFatura->height() / 2));
+    ASSERT_TRUE(viewer->edtNumIni->isEnabled());
+    EXPECT_FALSE(viewer->edtPasta->isEnabled());
+    QTest::keyClicks(viewer->edtNumIni, QStringLiteral("1a"));  // whole numbers only
+    EXPECT_EQ(viewer->edtNumIni->text(), QStringLiteral("1"));
+    QTest::keyClicks(viewer->edtNumFim, QStringLiteral("3"));
     const auto codes = [&] {
         QStringList texts;
         for (int i = 0; i < viewer->CmListView->topLevelItemCount(); ++i)
             texts << viewer->CmListView->topLevelItem(i)->text(2);
         return texts;
     };
-    viewer->rdgStatus->setCurrentIndex(2);
-    viewer->Pesquisar();
+    const auto search = [&](int status) {
+        QRadioButton *button = viewer->rdgStatus->Button(status);
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+        QTest::mouseClick(viewer->btnPesquisar, Qt::LeftButton);
+    };
+    search(2);
     EXPECT_EQ(codes(), (QStringList{"Fatura 1", "Fatura 2", "Fatura 3"}));
-    viewer->rdgStatus->setCurrentIndex(0);
-    viewer->Pesquisar();
+    const auto picture = [&](int row) { return viewer->CmListView->topLevelItem(row)->icon(0).pixmap(16).toImage(); };
+    EXPECT_FALSE(picture(1).isNull());
+    EXPECT_NE(picture(1), picture(0)) << "viewed and not viewed files show different pictures";
+    EXPECT_EQ(picture(0), picture(2));
+    search(0);
     EXPECT_EQ(codes(), QStringList{"Fatura 2"});
-    viewer->rdgStatus->setCurrentIndex(1);
-    viewer->edtNumIni->setText(QStringLiteral("3"));
-    viewer->Pesquisar();
+    viewer->edtNumIni->selectAll();
+    QTest::keyClicks(viewer->edtNumIni, QStringLiteral("3"));
+    search(1);
     EXPECT_EQ(codes(), QStringList{"Fatura 3"});
     viewer->Close();
     EXPECT_EQ(module_->GetParam(QStringLiteral("LT_FAT_TIPO")), QStringLiteral("N"));
+    EXPECT_EQ(module_->GetParam(QStringLiteral("LT_FAT_INI")), QStringLiteral("3"));
 }
 
 TEST_F(BatchesTest, ViewerSortsByWhatColumnsShowAndLooksUpItsFolder)
@@ -250,7 +298,7 @@ TEST_F(BatchesTest, ViewerSortsByWhatColumnsShowAndLooksUpItsFolder)
     TfrmVisualizarLoteFatura *viewer = CreateForm<TfrmVisualizarLoteFatura>(nullptr);
     viewer->Show();
     ASSERT_TRUE(viewer->rdbPasta->isChecked());
-    viewer->rdgStatus->setCurrentIndex(2);
+    QTest::mouseClick(viewer->rdgStatus->Button(2), Qt::LeftButton, {}, QPoint(6, viewer->rdgStatus->Button(2)->height() / 2));
     viewer->btnPasta->click();
     EXPECT_EQ(caption, QStringLiteral("Pesquisa Pastas"));
     EXPECT_EQ(fields, QStringLiteral("TITULO"));

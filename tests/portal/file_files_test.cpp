@@ -35,6 +35,8 @@
 #include "portal/files/file_list.h"
 #include "portal/files/file_receipt.h"
 #include "portal/files/file_upload_panel.h"
+#include "portal/windows/upload_grid_header.h"
+#include "portal/windows/upload_row_view.h"
 #include "portal/files/frm_anexo_arquivo.h"
 #include "portal/files/frm_anexos.h"
 #include "portal/senders/upload_senders.h"
@@ -514,6 +516,17 @@ TEST_F(FilesTest, SendingWaitsForStorageAndQueuesAFileOnce)
     window_->EnviarSelecionados();
     ASSERT_EQ(queue_.items.size(), 1u);
     EXPECT_TRUE(window_->ArquivoEmEnvio(id));
+    // The panel's header, and the file's row lined up under it.
+    TFileUploadPanel *panel = window_->Uploads;
+    EXPECT_EQ(panel->hdrUpload->Titles(), (QStringList{"Código", "Arquivo", "Tamanho", "Progresso Upload"}));
+    EXPECT_EQ(panel->hdrUpload->Widths(), (QList<int>{75, 240, 90, 300}));
+    EXPECT_EQ(panel->hdrUpload->sectionResizeMode(0), QHeaderView::Fixed);
+    EXPECT_EQ(panel->hdrUpload->sectionResizeMode(2), QHeaderView::Interactive);
+    ASSERT_EQ(panel->RowCount(), 1);
+    EXPECT_EQ(panel->Row(0)->CellWidths(), panel->hdrUpload->Widths());
+    EXPECT_EQ(panel->Row(0)->height(), 18);
+    panel->hdrUpload->resizeSection(2, 120);  // the size column widened: the row follows
+    EXPECT_EQ(panel->Row(0)->CellWidths(), (QList<int>{75, 240, 120, 300}));
     TUpload &item = *queue_.items.front();
     EXPECT_EQ(item.Arquivo.ArquivoId, id);
     EXPECT_EQ(item.Arquivo.Empresa, QStringLiteral("C10"));

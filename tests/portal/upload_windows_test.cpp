@@ -7,12 +7,16 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QFrame>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "forms/core/form.h"
 #include "portal/queue/upload_center_core.h"
 #include "portal/windows/frm_exportar_cadastro_fila.h"
 #include "portal/windows/frm_exportar_movimento_fila.h"
+#include "controls/buttons/cm_button.h"
+#include "portal/windows/upload_grid_header.h"
 #include "portal/windows/upload_row_view.h"
 #include "support/message_script.h"
 #include "support/office_fixture.h"
@@ -58,9 +62,20 @@ TEST_F(UploadWindowsTest, RegisterWindowQueuesOneUploadAtATimeAndGuardsClosing)
 {
     TFormPtr<TfrmExportarCadastroFila> form(CreateForm<TfrmExportarCadastroFila>(nullptr));
     form->Show();
-    form->Exportar();
-    form->Exportar();
+    // The progress grid's header, with the row lined up under it.
+    EXPECT_EQ(form->hdrUpload->Titles(),
+              (QStringList{"Código", "Razão Social / Nome", "Ref.:", "Progresso Upload"}));
+    EXPECT_EQ(form->hdrUpload->Widths(), (QList<int>{70, 260, 56, 265}));
+    EXPECT_TRUE(form->hdrUpload->isVisible());
+    QTest::mouseClick(form->btnExportar, Qt::LeftButton);
+    QTest::mouseClick(form->btnExportar, Qt::LeftButton);
     EXPECT_EQ(queue_->Count(), 1);
+    ASSERT_NE(form->Row(), nullptr);
+    EXPECT_EQ(form->Row()->CellWidths(), (QList<int>{70 + 260 + 56, 265})) << "the text spans code, name and month";
+    EXPECT_EQ(form->Row()->height(), 21);
+    EXPECT_GE(form->grdUpload->contentsRect().height(), 2 * 21) << "room for two rows";
+    EXPECT_LE(std::abs(form->Row()->mapTo(form.get(), QPoint(0, 0)).x() - form->hdrUpload->mapTo(form.get(), QPoint(0, 0)).x()),
+              form->grdUpload->frameWidth());
     EXPECT_TRUE(queue_->UploadItem(0)->SomenteAlterados);
     EXPECT_EQ(form->Row()->StatusText(), QStringLiteral("Aguardando na fila..."));
 

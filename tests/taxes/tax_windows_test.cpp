@@ -1,7 +1,9 @@
 // The tax windows through the form framework on an office database with the registry's shared
 // modules: the catalogue, the due-date groups and their monthly dates, the client taxes, the
 // authorisation groups, and the three tax reports as PDF.
+#include <QApplication>
 #include <QLineEdit>
+#include <functional>
 #include <QProcess>
 #include <gtest/gtest.h>
 #include "forms/data/tavin_db_form.h"
@@ -136,6 +138,70 @@ TEST_F(TaxWindows, CatalogueClosedWithoutChangesQueuesNothing)
     auto form = open<TfrmCadImpostos>();
     form->Close();
     EXPECT_TRUE(queue_.cadastros.isEmpty());
+}
+
+// A new tax typed from the keyboard: the group and the guide chosen from their lists (or typed)
+// reach the record, and clicking "OK" with the focus still in the list edit stores them.
+TEST_F(TaxWindows, CatalogueNewTaxTakesItsListsFromTheKeyboard)
+{
+    struct Case {
+        const char *name;
+        std::function<void(QWidget *)> chooseGroup;  // the focus is in "Grupo"
+        int group;
+    } cases[] = {
+        {"Ctrl+Enter, Down, Down, Enter",
+         [](QWidget *edit) {
+             QTest::keyClick(edit, Qt::Key_Return, Qt::ControlModifier);
+             QTest::keyClick(edit, Qt::Key_Down);
+             QTest::keyClick(edit, Qt::Key_Down);
+             QTest::keyClick(edit, Qt::Key_Return);
+         },
+         2},
+        {"typed", [](QWidget *edit) { QTest::keyClicks(edit, QStringLiteral("3")); }, 3},
+        {"typed, Enter moves on",
+         [](QWidget *edit) {
+             QTest::keyClicks(edit, QStringLiteral("1"));
+             QTest::keyClick(edit, Qt::Key_Return);
+         },
+         1},
+    };
+    auto form = open<TfrmCadImpostos>();
+    QApplication::setActiveWindow(form.get());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString title = QStringLiteral("Taxa %1").arg(c.group);
+        QTest::mouseClick(form->bbtNew, Qt::LeftButton);
+        ASSERT_EQ(form->State(), dsInsert);
+        form->edtTitulo->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(form->edtTitulo, title);
+        QTest::keyClick(form->edtTitulo, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), form->edtGrupo) << "Tab from the title reaches the group";
+        c.chooseGroup(form->edtGrupo);
+        EXPECT_EQ(form->edtGrupo->text(), QString::number(c.group));
+        form->edtGuia->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(form->edtGuia, Qt::Key_Return, Qt::ControlModifier);
+        QTest::keyClick(form->edtGuia, Qt::Key_Down);
+        QTest::keyClick(form->edtGuia, Qt::Key_Return);  // "1 - DARF"
+        form->edtCodReceita->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(form->edtCodReceita, QStringLiteral("4321"));
+        // The group chosen again at the end: "OK" is clicked with the focus still in its edit.
+        form->edtGrupo->setFocus(Qt::TabFocusReason);
+        form->edtGrupo->selectAll();
+        QTest::keyClick(form->edtGrupo, Qt::Key_Backspace);
+        c.chooseGroup(form->edtGrupo);
+        QStringList errors;
+        ModalAnswers answers([&errors](TForm *w) {
+            if (auto *list = dynamic_cast<TClsErrorsForm *>(w))
+                errors = list->Lines();
+            w->SetModalResult(mrCancel);
+        });
+        QTest::mouseClick(form->bbtOk, Qt::LeftButton);
+        EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+        ASSERT_EQ(form->State(), dsBrowse);
+        EXPECT_EQ(Rows(QStringLiteral("select GRUPO, GUIA, CODIGO_RECEITA from IMPOSTO where TITULO = '%1'").arg(title)),
+                  (QList<QVariantList>{{c.group, 1, QStringLiteral("4321")}}));
+    }
+    form->Close();
 }
 
 TEST_F(TaxWindows, ASupervisorDeactivatesAndReactivatesASystemTax)

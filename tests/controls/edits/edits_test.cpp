@@ -293,6 +293,27 @@ TEST_F(EditsTest, ListKindSplitsValueAndDescriptionAndMapsValues)
     data->Cancel();
 }
 
+// Under a window manager the pop-up may become the active window when it shows: the keys it
+// receives then still choose in the list, and the value reaches the field.
+TEST_F(EditsTest, KeysThatReachTheListPopupStillChoose)
+{
+    auto *tipo = Bound<TCmTavinEdit>("TIPO");
+    UsePickList(tipo, {"1 - Física", "2 - Jurídica", "3 - Estrangeiro"});
+    ShowAndFocus(tipo);
+    data->Edit();
+    QTest::keyClick(tipo, Qt::Key_Return, Qt::ControlModifier);
+    TCmTavinList *list = tipo->TavinList();
+    ASSERT_TRUE(list->DroppedDown());
+    QWidget *popup = list->Popup();
+    QTest::keyClick(popup, Qt::Key_Down);
+    QTest::keyClick(popup, Qt::Key_Down);
+    EXPECT_EQ(tipo->Text(), "2");
+    QTest::keyClick(popup, Qt::Key_Return);
+    EXPECT_FALSE(list->DroppedDown());
+    data->Post();
+    EXPECT_EQ(data->FieldByName("TIPO")->AsString(), "2");
+}
+
 TEST(TavinList, IndexOfValueAndMapValue)
 {
     QWidget w;

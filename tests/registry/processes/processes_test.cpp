@@ -605,3 +605,56 @@ TEST_F(ProcessesTest, ProgressWindowGridShowsTheEntriesColumns)
 
 } // namespace
 } // namespace tarvix::test
+
+namespace tarvix::test {
+namespace {
+
+// The type window with its check-list item window, then the manager: the shared data sets the
+// type window moved onto its own transaction come back, so the manager opens and closes cleanly.
+TEST_F(ProcessesTest, ManagerOpensAndClosesAfterTheTypeWindowsCheckList)
+{
+    struct Case {
+        const char *name;
+        bool closeTypeWindow;  // closed by the user, or freed with its owner
+    } cases[] = {{"closed", true}, {"freed", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            TFormPtr<TfrmCadTipoProcesso> type(CreateForm<TfrmCadTipoProcesso>(nullptr));
+            type->Show();
+            type->WaitForLoader();
+            ASSERT_TRUE(tarvix_->PROC->LocateByID(901));
+            type->RecordChanged();
+            QTest::mouseClick(type->bbtModify, Qt::LeftButton);
+            ScriptedMessages boxes;
+            boxes.Expect(QStringLiteral("Deseja realmente cancelar"), BoxResult::Yes)   // the item
+                .Expect(QStringLiteral("Deseja realmente cancelar"), BoxResult::Yes);  // the type
+            {
+                ModalAnswers answers({[](TForm *w) {
+                    auto *item = qobject_cast<TfrmCadProcScript *>(w);
+                    ASSERT_NE(item, nullptr);
+                    item->WaitForLoader();
+                    item->StartEditing();
+                    QTest::mouseClick(item->chbAplicar, Qt::LeftButton);
+                    QTest::mouseClick(item->bbtCancel, Qt::LeftButton);
+                }});
+                QTest::mouseClick(type->CmButton1, Qt::LeftButton);
+            }
+            QTest::mouseClick(type->bbtCancel, Qt::LeftButton);
+            if (c.closeTypeWindow)
+                type->Close();
+            boxes.VerifyAllShown();
+        }
+        TFormPtr<TfrmProcessos> manager(CreateForm<TfrmProcessos>(nullptr));
+        manager->Show();
+        manager->rdgProcesso->SetItemIndex(0);
+        EXPECT_NO_THROW(manager->RefreshProcessList());
+        EXPECT_NO_THROW(manager->Close());
+        EXPECT_FALSE(manager->isVisible());
+        EXPECT_NE(tarvix_->PROC->Transaction(), nullptr);
+        EXPECT_NE(tarvix_->PROC_SCRIPT->Transaction(), nullptr);
+    }
+}
+
+} // namespace
+} // namespace tarvix::test

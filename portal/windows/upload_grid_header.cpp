@@ -1,0 +1,46 @@
+#include "portal/windows/upload_grid_header.h"
+
+#include <QStandardItemModel>
+
+namespace tarvix {
+
+TUploadGridHeader::TUploadGridHeader(const QList<TUploadColumn> &columns, QWidget *parent)
+    : QHeaderView(Qt::Horizontal, parent)
+{
+    model_ = new QStandardItemModel(0, int(columns.size()), this);
+    for (int i = 0; i < columns.size(); ++i)
+        model_->setHeaderData(i, Qt::Horizontal, columns[i].Title);
+    setModel(model_);
+    setSectionsClickable(false);
+    setStretchLastSection(false);
+    setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    for (int i = 0; i < columns.size(); ++i) {
+        resizeSection(i, columns[i].Width);
+        setSectionResizeMode(i, columns[i].Fixed ? QHeaderView::Fixed : QHeaderView::Interactive);
+    }
+}
+
+QStringList TUploadGridHeader::Titles() const
+{
+    QStringList titles;
+    for (int i = 0; i < count(); ++i)
+        titles << model_->headerData(i, Qt::Horizontal).toString();
+    return titles;
+}
+
+QList<int> TUploadGridHeader::Widths() const
+{
+    QList<int> widths;
+    for (int i = 0; i < count(); ++i)
+        widths << sectionSize(i);
+    return widths;
+}
+
+QSize TUploadGridHeader::sizeHint() const
+{
+    QSize size = QHeaderView::sizeHint();
+    size.setWidth(length());
+    return size;
+}
+
+} // namespace tarvix
