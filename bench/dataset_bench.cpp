@@ -1,16 +1,17 @@
 // Times the office data set against the bare client library on an embedded database:
-// (a) reading 200,000 rows of 10 columns, (b) inserting 100,000 rows in one transaction, each
-// best of three runs. The bare side is the client's object interface with a fixed message buffer.
-// Prints each pair with its ratio; the last line is "ratio read=X insert=Y".
+// (a) reading 200,000 rows of 10 columns one-way and cached, (b) inserting 100,000 rows with
+// Append/Post in one transaction, each in interleaved pairs (median). The bare side is the
+// client's object interface with a fixed message buffer. Prints each figure with its ratio (the
+// program's time over the bare time); the last line is "ratio read=X read_cached=Y insert=Z".
+// Arguments: "read" skips the insert figure (for profiling the read path); a number sets the
+// pairs per figure (5).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <vector>
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -25,13 +26,15 @@
 #include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_transaction.h"
 
+#include "pair_timing.h"
+
 using namespace tarvix;
+using namespace tarvix::bench;
 
 namespace {
 
 constexpr int kReadRows = 200000;
 constexpr int kInsertRows = 100000;
-constexpr int kRuns = 3;
 const char *kColumns = "(ID integer not null primary key, NOME varchar(60), CODIGO varchar(20), QTD integer, "
                        "GRANDE bigint, VALOR numeric(15,2), TAXA double precision, DIA date, MOMENTO timestamp, "
                        "SIGLA char(2))";
@@ -146,8 +149,7 @@ std::vector<Column> describe(ThrowStatusWrapper &status, IMessageMetadata *meta)
 qint64 bareRead(const QByteArray &path, double &checksum)
 {
     Bare b(path);
-    QElapsedTimer timer;
-    timer.start();
+    Stopwatch timer;
     b.start();
     b.run("read", [&] {
         IStatement *st = b.att->prepare(&b.status, b.tra, 0, "select * from LEITURA", 3,
@@ -209,8 +211,7 @@ qint64 bareRead(const QByteArray &path, double &checksum)
 qint64 bareInsert(const QByteArray &path, const QByteArray &table)
 {
     Bare b(path);
-    QElapsedTimer timer;
-    timer.start();
+    Stopwatch timer;
     b.start();
     b.run("insert", [&] {
         const QByteArray sql = "insert into " + table + " values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
@@ -280,8 +281,7 @@ qint64 dataSetRead(const QString &path, double &checksum, bool forwardOnly = fal
 {
     Office o(path);
     o.database.Open();
-    QElapsedTimer timer;
-    timer.start();
+    Stopwatch timer;
     TCmDataSet ds;
     ds.SetDatabase(&o.database);
     ds.SetTransaction(&o.tr);
@@ -317,8 +317,7 @@ qint64 dataSetInsert(const QString &path, const QString &table)
 {
     Office o(path);
     o.database.Open();
-    QElapsedTimer timer;
-    timer.start();
+    Stopwatch timer;
     TCmDataSet ds;
     ds.SetDatabase(&o.database);
     ds.SetTransaction(&o.tr);
@@ -384,17 +383,19 @@ void ddl(FbAttachment &att, const QString &sql)
     tr.Commit();
 }
 
-void report(const char *what, qint64 dataSet, qint64 bare)
-{
-    printf("%-11s data set %8.1f ms   bare %8.1f ms   ratio %.2f\n", what, dataSet / 1e6, bare / 1e6,
-           double(dataSet) / double(bare));
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    bool readOnly = false;
+    int count = 5;
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "read") == 0)
+            readOnly = true;
+        else
+            count = std::max(1, atoi(argv[i]));
+    }
     QTemporaryDir dir;
     if (!dir.isValid()) {
         fprintf(stderr, "no temporary folder\n");
@@ -405,7 +406,7 @@ int main(int argc, char **argv)
         FbAttachment att;
         att.CreateDatabase(path, "SYSDBA", "masterkey");
         ddl(att, QStringLiteral("create table LEITURA ") + QLatin1String(kColumns));
-        for (int run = 0; run < kRuns; ++run) {
+        for (int run = 0; !readOnly && run < count; ++run) {
             ddl(att, QStringLiteral("create table GRAVA_DATASET_%1 ").arg(run) + QLatin1String(kColumns));
             ddl(att, QStringLiteral("create table GRAVA_BARE_%1 ").arg(run) + QLatin1String(kColumns));
         }
@@ -413,32 +414,39 @@ int main(int argc, char **argv)
     }
     const QByteArray bytes = QFile::encodeName(path);
 
-    // Best of several runs each, alternating, so that caches warm up for both alike; every insert
-    // run writes into a fresh table of its own. The data set reads once one-way (the importers' and exports' forward pass, keeping only the current
-    // record) and once cached (every record kept for a window to scroll back).
+    // The data set reads once one-way (the importers' and exports' forward pass, keeping only the
+    // current record) and once cached (every record kept for a window to scroll back). Every
+    // insert pair writes into fresh tables of its own.
     double sumBare = 0, sumOneWay = 0, sumCached = 0;
-    qint64 readBare = std::numeric_limits<qint64>::max(), readOneWay = readBare, readCached = readBare;
-    for (int run = 0; run < kRuns; ++run) {
-        readBare = std::min(readBare, bareRead(bytes, sumBare));
-        readOneWay = std::min(readOneWay, dataSetRead(path, sumOneWay, true));
-        readCached = std::min(readCached, dataSetRead(path, sumCached, false));
-    }
-    if (qAbs(sumBare - sumOneWay) > 1e-6 * qAbs(sumBare) || qAbs(sumBare - sumCached) > 1e-6 * qAbs(sumBare)) {
-        fprintf(stderr, "the readers disagree: %f, %f, %f\n", sumBare, sumOneWay, sumCached);
+    bareRead(bytes, sumBare); // warms the page cache for both sides
+    sumBare = 0;
+    const PairTimes oneWay = TimePairs(
+        count, RatioKind::Time, [&](int) { return dataSetRead(path, sumOneWay, true); },
+        [&](int) { return bareRead(bytes, sumBare); });
+    ReportPairs("read", oneWay);
+    if (qAbs(sumBare - sumOneWay) > 1e-6 * qAbs(sumBare)) {
+        fprintf(stderr, "the readers disagree: %f, %f\n", sumBare, sumOneWay);
         return 1;
     }
-    // "read" alone skips the insert pair (for profiling the read path).
-    const bool readOnly = argc > 1 && qstrcmp(argv[1], "read") == 0;
-    qint64 insertSet = readOnly ? 1 : std::numeric_limits<qint64>::max(), insertBare = insertSet;
-    for (int run = 0; !readOnly && run < kRuns; ++run) {
-        insertBare = std::min(insertBare, bareInsert(bytes, "GRAVA_BARE_" + QByteArray::number(run)));
-        insertSet = std::min(insertSet, dataSetInsert(path, QStringLiteral("GRAVA_DATASET_%1").arg(run)));
+    sumBare = 0;
+    const PairTimes cached = TimePairs(
+        count, RatioKind::Time, [&](int) { return dataSetRead(path, sumCached, false); },
+        [&](int) { return bareRead(bytes, sumBare); });
+    ReportPairs("read-cached", cached);
+    if (qAbs(sumBare - sumCached) > 1e-6 * qAbs(sumBare)) {
+        fprintf(stderr, "the readers disagree: %f, %f\n", sumBare, sumCached);
+        return 1;
     }
-
-    report("read", readOneWay, readBare);
-    report("read-cached", readCached, readBare);
-    report("insert", insertSet, insertBare);
-    printf("ratio read=%.2f insert=%.2f\n", double(readOneWay) / double(readBare), double(insertSet) / double(insertBare));
+    double insert = 0;
+    if (!readOnly) {
+        const PairTimes inserted = TimePairs(
+            count, RatioKind::Time,
+            [&](int i) { return dataSetInsert(path, QStringLiteral("GRAVA_DATASET_%1").arg(i)); },
+            [&](int i) { return bareInsert(bytes, "GRAVA_BARE_" + QByteArray::number(i)); });
+        ReportPairs("insert", inserted);
+        insert = inserted.median();
+    }
+    printf("ratio read=%.2f read_cached=%.2f insert=%.2f\n", oneWay.median(), cached.median(), insert);
     {
         FbAttachment att;
         att.Connect(path, {"user_name=SYSDBA", "password=masterkey"});

@@ -41,7 +41,10 @@
 #include "taxes/eprotocol/dm_protocolo.h"
 #include "taxes/eprotocol/protocol_candidates.h"
 
+#include "pair_timing.h"
+
 using namespace tarvix;
+using namespace tarvix::bench;
 
 namespace {
 
@@ -339,52 +342,6 @@ void unprotocol(Office &office, int year)
     execCommitted(office, QStringLiteral("delete from PROTOCOLO where ANOREFERENCIA = %1").arg(year));
 }
 
-struct Pairs {
-    std::vector<double> ratios;
-    std::vector<qint64> subject;
-    double median() const
-    {
-        std::vector<double> r = ratios;
-        std::sort(r.begin(), r.end());
-        return r.empty() ? 0 : r[r.size() / 2];
-    }
-    double min() const { return ratios.empty() ? 0 : *std::min_element(ratios.begin(), ratios.end()); }
-    double max() const { return ratios.empty() ? 0 : *std::max_element(ratios.begin(), ratios.end()); }
-    qint64 medianSubject() const
-    {
-        std::vector<qint64> s = subject;
-        std::sort(s.begin(), s.end());
-        return s.empty() ? 0 : s[s.size() / 2];
-    }
-};
-
-void report(const char *name, const Pairs &p)
-{
-    printf("%-11s ratio median %.3f (min %.3f, max %.3f over %zu pairs), program %.1f ms median\n", name, p.median(),
-           p.min(), p.max(), p.ratios.size(), p.medianSubject() / 1e6);
-    fflush(stdout);
-}
-
-// One pair per step, the order alternating: `subject` and `bare` give their times; the ratio is
-// the bare time over the program's (a rate ratio).
-Pairs pairs(int count, const std::function<qint64(int)> &subject, const std::function<qint64(int)> &bare)
-{
-    Pairs p;
-    for (int i = 0; i < count; ++i) {
-        qint64 s = 0, b = 0;
-        if (i % 2 == 0) {
-            s = subject(i);
-            b = bare(i);
-        } else {
-            b = bare(i);
-            s = subject(i);
-        }
-        p.subject.push_back(s);
-        p.ratios.push_back(double(b) / double(s));
-    }
-    return p;
-}
-
 // The movement, re-save and generation runs at `clients`: their median times per client.
 struct Scaled {
     double movement = 0, resave = 0, generation = 0;
@@ -442,8 +399,8 @@ int main(int argc, char **argv)
     useClients(office, clients);
     printf("%d clients x %d taxes, %d pairs per figure\n", clients, kTaxes, count);
 
-    const Pairs movement = pairs(
-        count,
+    const PairTimes movement = TimePairs(
+        count, RatioKind::Rate,
         [&](int i) {
             const qint64 t = importRun(office, 2100 + i, 0);
             clearYear(office, 2100 + i);
@@ -454,11 +411,11 @@ int main(int argc, char **argv)
             clearYear(office, 2150 + i);
             return t;
         });
-    report("movement", movement);
+    ReportPairs("movement", movement);
 
     const auto resave = [&](int year) {
-        return pairs(
-            count,
+        return TimePairs(
+            count, RatioKind::Rate,
             [&](int i) {
                 importRun(office, year + i, 0);
                 const qint64 t = importRun(office, year + i, 1);
@@ -471,19 +428,19 @@ int main(int argc, char **argv)
                 return t;
             });
     };
-    const Pairs resave0 = resave(2100);
-    report("resave0", resave0);
+    const PairTimes resave0 = resave(2100);
+    ReportPairs("resave0", resave0);
     // Twelve months of history for every client.
     for (int month = 1; month <= 12; ++month)
         execCommitted(office, QStringLiteral("insert into IMPOSTO_DISPONIVEL (CLIENTEID, IMPOSTOID, MESREFERENCIA, "
                                              "ANOREFERENCIA, VALOR, ORIGEM, AUTORIZADO, PROTOCOLOID) select CLIENTEID, "
                                              "IMPOSTOID, %1, 2023, 10, 'I', '1', null from CLIENTE_IMPOSTO")
                                   .arg(month));
-    const Pairs resave12 = resave(2100);
-    report("resave12", resave12);
+    const PairTimes resave12 = resave(2100);
+    ReportPairs("resave12", resave12);
 
-    const Pairs generated = pairs(
-        count,
+    const PairTimes generated = TimePairs(
+        count, RatioKind::Rate,
         [&](int i) {
             importRun(office, 2100 + i, 0);
             authorise(office, 2100 + i);
@@ -498,7 +455,7 @@ int main(int argc, char **argv)
             clearYear(office, 2150 + i);
             return t;
         });
-    report("generation", generated);
+    ReportPairs("generation", generated);
 
     const int scaleRuns = std::max(3, count / 2);
     const Scaled small = perClient(office, 500, scaleRuns);
@@ -527,14 +484,14 @@ int main(int argc, char **argv)
             fputs(qPrintable(out), stdout);
             const auto grab = [&out](const char *line) {
                 const QRegularExpressionMatch m =
-                    QRegularExpression(QStringLiteral("^%1 .*ratio ([0-9.]+)$").arg(QLatin1String(line)),
+                    QRegularExpression(QStringLiteral("^%1 +ratio median ([0-9.]+)").arg(QLatin1String(line)),
                                        QRegularExpression::MultilineOption)
                         .match(out);
                 return m.hasMatch() ? m.captured(1) : QStringLiteral("NA");
             };
-            read = grab("read       ");
+            read = grab("read");
             cached = grab("read-cached");
-            insert = grab("insert     ");
+            insert = grab("insert");
         }
     }
     printf("ratios movement=%.2f resave0=%.2f resave12=%.2f generation=%.2f export=%s dbf_rows_per_s=%s read=%s "

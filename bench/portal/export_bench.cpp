@@ -1,13 +1,15 @@
 // Times the register export (read the nine tables, format, gzip) over an office database with
-// 20,000 clients and 200,000 client taxes, against gzip of the same bytes alone in the same
-// run, each best of three. Also times reading the nine queries alone (fetching every row and
-// touching nothing), so that the share of the database engine shows. Prints each with its
-// ratio to gzip; the last line is "ratio export=X read=Y".
+// 20,000 clients and 200,000 client taxes, against gzip of the same bytes alone, in interleaved
+// pairs (median). Also times reading the nine queries alone (fetching every row and touching
+// nothing) against the same gzip, so that the share of the database engine shows. Prints each
+// with its ratio to gzip; the last line is "ratio export=X read=Y".
+// Arguments: a database path, built once and reused by later runs (for profiling), and the
+// pairs per figure (5).
+#include <algorithm>
 #include <cstdio>
-#include <limits>
+#include <cstdlib>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -21,13 +23,15 @@
 #include "portal/export/export_file.h"
 #include "portal/export/register_export.h"
 
+#include "../pair_timing.h"
+
 using namespace tarvix;
+using namespace tarvix::bench;
 
 namespace {
 
 constexpr int kClients = 20000;
 constexpr int kClientTaxes = 200000;
-constexpr int kRuns = 3;
 
 void BuildOffice(const QString &path)
 {
@@ -78,8 +82,7 @@ void BuildOffice(const QString &path)
 // Fetches every row of the nine queries.
 qint64 ReadAlone(TOrvIBDatabase &database, TOrvIBTransaction &transaction)
 {
-    QElapsedTimer timer;
-    timer.start();
+    Stopwatch timer;
     for (const TRegisterTable &table : RegisterTables()) {
         TCmIBSQL sql;
         sql.SetDatabase(&database);
@@ -94,12 +97,6 @@ qint64 ReadAlone(TOrvIBDatabase &database, TOrvIBTransaction &transaction)
     }
     transaction.Commit();
     return timer.nsecsElapsed();
-}
-
-void report(const char *name, qint64 subject, qint64 base)
-{
-    printf("%-8s %10.1f ms   gzip alone %10.1f ms   ratio %.2f\n", name, subject / 1e6, base / 1e6,
-           double(subject) / double(base));
 }
 
 } // namespace
@@ -126,33 +123,39 @@ int main(int argc, char **argv)
     transaction.SetParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")});
     database.Open();
 
-    qint64 exportBest = std::numeric_limits<qint64>::max(), gzipBest = exportBest, readBest = exportBest;
-    QByteArray bytes;
-    qsizetype packedSize = 0;
-    for (int run = 0; run < kRuns; ++run) {
-        QElapsedTimer timer;
-        timer.start();
+    const int count = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
+    const auto exportRun = [&](QByteArray *bytes) {
+        Stopwatch timer;
         TRegisterExport exporter;
         exporter.Build(&transaction);
         const QByteArray packed = GzipBytes(exporter.Bytes(), QStringLiteral("tvx1.tmp"), QString(),
                                             TExportGzipStrategy::HuffmanOnly);
-        exportBest = std::min(exportBest, timer.nsecsElapsed());
+        const qint64 ns = timer.nsecsElapsed();
         transaction.Commit();
-        bytes = exporter.Bytes();
-        packedSize = packed.size();
-
-        timer.restart();
+        if (bytes)
+            *bytes = exporter.Bytes();
+        return ns;
+    };
+    QByteArray bytes;
+    exportRun(&bytes); // warms the page cache and gives the bytes gzip alone compresses
+    const QByteArray packed = GzipBytes(bytes, QStringLiteral("tvx1.tmp"), QString(), TExportGzipStrategy::HuffmanOnly);
+    const auto gzipAlone = [&](int) {
+        Stopwatch timer;
         const QByteArray alone = GzipBytes(bytes, QStringLiteral("tvx1.tmp"), QString(), TExportGzipStrategy::HuffmanOnly);
-        gzipBest = std::min(gzipBest, timer.nsecsElapsed());
-        readBest = std::min(readBest, ReadAlone(database, transaction));
-        if (alone.size() != packedSize) {
+        const qint64 ns = timer.nsecsElapsed();
+        if (alone.size() != packed.size()) {
             fprintf(stderr, "the two gzip runs differ\n");
-            return 1;
+            std::exit(1);
         }
-    }
-    printf("export file %lld bytes, gzip %lld bytes\n", qlonglong(bytes.size()), qlonglong(packedSize));
-    report("export", exportBest, gzipBest);
-    report("read", readBest, gzipBest);
-    printf("ratio export=%.2f read=%.2f\n", double(exportBest) / double(gzipBest), double(readBest) / double(gzipBest));
+        return ns;
+    };
+    printf("export file %lld bytes, gzip %lld bytes\n", qlonglong(bytes.size()), qlonglong(packed.size()));
+    const PairTimes exported =
+        TimePairs(count, RatioKind::Time, [&](int) { return exportRun(nullptr); }, gzipAlone);
+    ReportPairs("export", exported);
+    const PairTimes read =
+        TimePairs(count, RatioKind::Time, [&](int) { return ReadAlone(database, transaction); }, gzipAlone);
+    ReportPairs("read", read);
+    printf("ratio export=%.2f read=%.2f\n", exported.median(), read.median());
     return 0;
 }

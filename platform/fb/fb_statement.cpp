@@ -170,6 +170,20 @@ void releaseRef(T *&object)
     object = nullptr;
 }
 
+// The texts a short text column (flags, states, codes of a few bytes) has given, each kept once:
+// a row read into a record then shares the stored string instead of allocating its own.
+struct ShortTexts {
+    static constexpr unsigned kMaxBytes = 4;
+    static constexpr int kMaxEntries = 8;
+    struct Entry {
+        quint32 key = 0;
+        qsizetype size = 0;
+        QVariant value;
+    };
+    Entry entries[kMaxEntries];
+    int count = 0;
+};
+
 // A message buffer aligned for any value.
 class Message {
 public:
@@ -233,6 +247,7 @@ struct FbStatement::Impl {
     std::vector<Slot> out;
     Message row;
     std::vector<FbColumnInfo> columns;
+    std::vector<ShortTexts> shortTexts; // by column, for text columns of at most kMaxBytes bytes
 
     bool cursorOpen = false;
     bool eof = false;
@@ -491,6 +506,8 @@ void FbStatement::Impl::prepare(const QString &text)
     status.Check(text);
     row.Resize(rowLength);
     columns.assign(out.size(), FbColumnInfo());
+    shortTexts.clear();
+    shortTexts.resize(out.size());
     for (size_t i = 0; i < out.size(); ++i) {
         const Slot &c = out[i];
         *reinterpret_cast<short *>(row.Data() + c.nullOffset) = -1;
@@ -1490,12 +1507,46 @@ void FbStatement::ReadValue(int index, QVariant &value) const
         return;
     }
     if (!isTextType(v.type)) {
+        // Whole numbers and doubles go into a variant of their own type in place.
+        const int held = value.metaType().id();
+        if (v.scale == 0 && (v.type == SQL_LONG || v.type == SQL_SHORT) && held == QMetaType::Int) {
+            *static_cast<int *>(value.data()) = int(d_->rawInt(v));
+            return;
+        }
+        if (v.scale == 0 && v.type == SQL_INT64 && held == QMetaType::LongLong) {
+            *static_cast<qlonglong *>(value.data()) = d_->rawInt(v);
+            return;
+        }
+        if (v.type == SQL_DOUBLE && held == QMetaType::Double) {
+            *static_cast<double *>(value.data()) = *reinterpret_cast<const double *>(d_->at(v));
+            return;
+        }
         value = Value(index);
         return;
     }
+    const QByteArrayView t = d_->text(v);
+    if (v.length <= ShortTexts::kMaxBytes) {
+        ShortTexts &known = d_->shortTexts[size_t(index)];
+        quint32 key = 0;
+        std::memcpy(&key, t.data(), size_t(t.size()));
+        for (int i = 0; i < known.count; ++i) {
+            const ShortTexts::Entry &e = known.entries[i];
+            if (e.key == key && e.size == t.size()) {
+                value = e.value;
+                return;
+            }
+        }
+        if (known.count < ShortTexts::kMaxEntries) {
+            ShortTexts::Entry &e = known.entries[known.count++];
+            e.key = key;
+            e.size = t.size();
+            e.value = d_->att().DecodeText(t.data(), t.size());
+            value = e.value;
+            return;
+        }
+    }
     if (value.metaType().id() != QMetaType::QString)
         value = QVariant(QMetaType::fromType<QString>());
-    const QByteArrayView t = d_->text(v);
     d_->att().DecodeText(t.data(), t.size(), *static_cast<QString *>(value.data()));
 }
 

@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <cmath>
 
 #include <zlib.h>
@@ -49,12 +50,55 @@ QString DecipheredText(const QString &stored)
     return OptionValueFromStored(QStringLiteral("SENHA_EXP"), stored, QString());
 }
 
+// Writes a section's records into its byte array through a plain pointer: the array grows (by
+// doubling) only when a value would not fit, and takes its final size at Finish. Values go in
+// with one copy each, without the byte array's per-call bookkeeping.
+class RecordWriter {
+public:
+    explicit RecordWriter(QByteArray &out) : out_(out), used_(out.size())
+    {
+        out_.resize(std::max<qsizetype>(out_.capacity(), used_ + 256 * 1024));
+        base_ = out_.data();
+    }
+    // Room for `size` more bytes at Cursor().
+    char *Room(qsizetype size)
+    {
+        if (out_.size() - used_ < size) {
+            out_.resize(std::max<qsizetype>(out_.size() * 2, used_ + size + 256 * 1024));
+            base_ = out_.data();
+        }
+        return base_ + used_;
+    }
+    void Advance(qsizetype size) { used_ += size; }
+    void Put(const char *data, qsizetype size)
+    {
+        std::memcpy(Room(size), data, size_t(size));
+        used_ += size;
+    }
+    void Put(const QByteArray &bytes) { Put(bytes.constData(), bytes.size()); }
+    qsizetype Size() const { return used_; }
+    const char *At(qsizetype offset) const { return base_ + offset; }
+    void Truncate(qsizetype size) { used_ = size; }
+    void Finish()
+    {
+        out_.resize(used_);
+        if (out_.capacity() - used_ > 64 * 1024)
+            out_.squeeze();
+    }
+
+private:
+    QByteArray &out_;
+    char *base_ = nullptr;
+    qsizetype used_;
+};
+
 // Appends Windows-1252 text with CR and LF made blanks and each "<%" made one blank.
-void AppendClean(QByteArray &out, const char *data, qsizetype size)
+void AppendClean(RecordWriter &out, const char *data, qsizetype size)
 {
-    const qsizetype start = out.size();
-    out.append(data, size);
-    char *p = out.data() + start;
+    const qsizetype start = out.Size();
+    char *p = out.Room(size);
+    std::memcpy(p, data, size_t(size));
+    out.Advance(size);
     char *const end = p + size;
     bool tagOpen = false;
     for (; p < end; ++p) {
@@ -64,38 +108,38 @@ void AppendClean(QByteArray &out, const char *data, qsizetype size)
             tagOpen = true;
     }
     if (tagOpen) {
-        QByteArray value = out.mid(start);
+        QByteArray value(out.At(start), size);
         value.replace("<%", " ");
-        out.truncate(start);
-        out.append(value);
+        out.Truncate(start);
+        out.Put(value);
     }
 }
 
-void AppendBytes(QByteArray &out, const QByteArray &bytes) { out.append(bytes); }
-
-// Room for at least one more record, grown by doubling (appending then never moves the data).
-void EnsureRoom(QByteArray &out)
+void AppendInt(RecordWriter &out, qint64 value)
 {
-    if (out.capacity() - out.size() < 64 * 1024)
-        out.reserve(std::max<qsizetype>(out.capacity() * 2, 256 * 1024));
+    char *p = out.Room(24);
+    const auto result = std::to_chars(p, p + 24, value);
+    out.Advance(result.ptr - p);
 }
 
-void AppendInt(QByteArray &out, qint64 value)
+void AppendDate(RecordWriter &out, const QDate &date)
 {
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr - buffer);
-}
-
-void AppendDate(QByteArray &out, const QDate &date)
-{
-    char buffer[16];
-    const int n = std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", date.year(), date.month(), date.day());
-    out.append(buffer, n);
+    const int year = date.year(), month = date.month(), day = date.day();
+    char *p = out.Room(16);
+    if (year < 0 || year > 9999) {
+        out.Advance(std::snprintf(p, 16, "%04d-%02d-%02d", year, month, day));
+        return;
+    }
+    const char digits[10] = {
+        char('0' + year / 1000), char('0' + year / 100 % 10), char('0' + year / 10 % 10), char('0' + year % 10), '-',
+        char('0' + month / 10),  char('0' + month % 10),      '-',                        char('0' + day / 10),
+        char('0' + day % 10)};
+    std::memcpy(p, digits, sizeof digits);
+    out.Advance(sizeof digits);
 }
 
 // One value of the current row, as the export writes it.
-void AppendValue(QByteArray &out, const FbStatement &statement, int index, QChar decimal, bool rawText)
+void AppendValue(RecordWriter &out, const FbStatement &statement, int index, QChar decimal, bool rawText)
 {
     const FbColumnInfo &column = statement.Column(index);
     const bool null = statement.IsNull(index);
@@ -110,7 +154,7 @@ void AppendValue(QByteArray &out, const FbStatement &statement, int index, QChar
         return;
     case FbSqlType::Date:
         if (null)
-            out += "1899-12-30";
+            out.Put("1899-12-30", 10);
         else
             AppendDate(out, statement.AsDate(index));
         return;
@@ -127,7 +171,7 @@ void AppendValue(QByteArray &out, const FbStatement &statement, int index, QChar
     default:
         break;
     }
-    AppendBytes(out, ToWin1252(ExportValueText(statement, index, decimal)));
+    out.Put(ToWin1252(ExportValueText(statement, index, decimal)));
 }
 
 } // namespace
@@ -147,18 +191,34 @@ void TExportSection::AppendText(QByteArray &out, QByteArrayView lineEnd) const
 {
     if (Count == 0)
         return;
-    out.reserve(out.size() + Records.size() + qsizetype(Count) * lineEnd.size() + 1024);
-    out += Head(lineEnd);
+    const QByteArray head = Head(lineEnd);
     if (lineEnd == QByteArrayView("\r")) {
+        out.reserve(out.size() + head.size() + Records.size());
+        out += head;
         out += Records;
         return;
     }
-    qsizetype from = 0;
-    for (qsizetype cr = Records.indexOf('\r'); cr >= 0; cr = Records.indexOf('\r', from)) {
-        out.append(Records.constData() + from, cr - from);
-        out.append(lineEnd);
-        from = cr + 1;
+    // Each record ends with its one CR (values never hold one): the text is the records with
+    // every CR turned into `lineEnd`, copied a line at a time into the final room.
+    const qsizetype start = out.size();
+    out.resize(start + head.size() + Records.size() + qsizetype(Count) * (lineEnd.size() - 1));
+    char *w = out.data() + start;
+    std::memcpy(w, head.constData(), size_t(head.size()));
+    w += head.size();
+    const char *p = Records.constData();
+    const char *const end = p + Records.size();
+    while (p < end) {
+        const char *cr = static_cast<const char *>(std::memchr(p, '\r', size_t(end - p)));
+        const char *lineEndAt = cr ? cr : end;
+        std::memcpy(w, p, size_t(lineEndAt - p));
+        w += lineEndAt - p;
+        if (!cr)
+            break;
+        std::memcpy(w, lineEnd.data(), size_t(lineEnd.size()));
+        w += lineEnd.size();
+        p = cr + 1;
     }
+    out.resize(w - out.constData());
 }
 
 QByteArray TExportSection::Text(QByteArrayView lineEnd) const
@@ -259,11 +319,10 @@ int TExportFile::AddSection(const QString &tag, TCmIBSQL &query, const TExportCo
     QList<bool> ciphered;
     for (int i : indexes)
         ciphered << rules.CipheredColumns.contains(statement.ColumnAlias(i));
-    QByteArray &out = section.Records;
+    RecordWriter out(section.Records);
     const QByteArray close = "<%" + ToWin1252(tag) + "%>\r";
     while (!query.Eof()) {
-        EnsureRoom(out);
-        const qsizetype lineStart = out.size();
+        const qsizetype lineStart = out.Size();
         for (qsizetype c = 0; c < indexes.size(); ++c) {
             const int i = indexes.at(c);
             if (i == documentIndex && kindIndex >= 0) {
@@ -277,17 +336,19 @@ int TExportFile::AddSection(const QString &tag, TCmIBSQL &query, const TExportCo
             } else {
                 AppendValue(out, statement, i, rules.DecimalSeparator, rawText);
             }
-            AppendBytes(out, kSeparator);
+            out.Put(kSeparator);
         }
         if (rules.KeepRows) {
-            QStringList row = FromWin1252(out.mid(lineStart)).split(QString::fromLatin1(kSeparator));
+            QStringList row =
+                FromWin1252(out.At(lineStart), out.Size() - lineStart).split(QString::fromLatin1(kSeparator));
             row.removeLast();
             section.Rows << row;
         }
-        AppendBytes(out, close);
+        out.Put(close);
         ++section.Count;
         query.Next();
     }
+    out.Finish();
     const int count = section.Count;
     sections_ << std::move(section);
     return count;

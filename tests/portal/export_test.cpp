@@ -185,5 +185,60 @@ TEST_F(RegisterExportTest, DigestIsOverTheCarriageReturnSectionText)
     EXPECT_EQ(Build(false).Digests().at(8), QStringLiteral("d41d8cd98f00b204e9800998ecf8427e"));
 }
 
+// The file's bytes over a seeded office (every kind of value of the nine tables: texts with
+// line breaks and tags, fixed-width flags, nulls, negative numbers, dates, the documents by
+// kind, a ciphered password) stay exactly what they were: each table's digest and the digest
+// of the whole file after its dated first line.
+TEST_F(RegisterExportTest, SeededOfficeGivesTheSameBytes)
+{
+    Exec({QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, TIPOPESSOA, CNPJ_CPF, IE_RG, CAE, ENDERECO, NUMERO, "
+                         "COMPLEMENTO, BAIRRO, CIDADE, UF, CEP, TEL_DDD, TEL, IMPORTAR_DADOS, CCM, CI, UTILIZA_QUOTA, "
+                         "EMAIL, APONTAMENTO_UTILIZA, APONTAMENTO_INICIO, APONTAMENTO_DIA_LIMITE, "
+                         "APONTAMENTO_DIA_NOTIFICACAO) values (1, 'A1', 'Ana Ação Ltda', 1, '12345678901', "
+                         "'123.456.789', 'CAE-1', 'Rua São João', '10', 'apto 3', 'Sé', 'São Paulo', 'SP', "
+                         "'01000-000', '11', '5555-1234', '1', '9.876', 'CI-7', 'S', 'ana@empresa.com.br', 'S', "
+                         "'2024-02-29', 5, 3)"),
+          QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, TIPOPESSOA, CNPJ_CPF, ENDERECO, BAIRRO, "
+                         "APONTAMENTO_DIA_LIMITE) values (2, 'B2', 'Bar <%Tag%> e Cia', 2, '12345678000195', "
+                         "'Av. 1' || ascii_char(13) || ascii_char(10) || 'fundos', 'Centro  ', -1)"),
+          QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, TIPOPESSOA, CNPJ_CPF) values (3, 'C3', 'Exterior', "
+                         "3, 'AB-123')"),
+          QStringLiteral("insert into CLIENTE (ID, CODIGO) values (4, 'D4')"),
+          QStringLiteral("insert into CLIENTE_IMPOSTO (ID, CLIENTEID, IMPOSTOID, COD_REC_NOVO) values (1, 1, 1, '1234')"),
+          QStringLiteral("insert into CLIENTE_IMPOSTO (ID, CLIENTEID, IMPOSTOID) values (2, 2, 5)"),
+          QStringLiteral("insert into TARVIX_USUARIO (ID, CLIENTEID, USUARIO, SENHA, EMAIL, FORCAR_SENHA, TUDO, "
+                         "DESATIVADO, SMS_COD_PAIS_1, SMS_DDD_1, SMS_TEL_1) values (30, 1, 'joão', '%1', "
+                         "'joao@empresa.com.br', '1', 'S', 'F', '+55', '11', '999990000')")
+              .arg(QStringLiteral("RC5:") + EncryptText(QStringLiteral("s3nh@"))),
+          QStringLiteral("insert into TARVIX_USUARIO (ID, CLIENTEID, USUARIO) values (31, 2, 'maria')"),
+          QStringLiteral("insert into USUARIO (ID, USUARIO, SENHA, PRIMEIRO_NOME, ULTIMO_NOME, EMAIL) values (50, "
+                         "'OPERADOR', 'x', 'Zé', 'Operação', 'op@escritorio.com.br')"),
+          QStringLiteral("insert into TARVIX_USUARIO_ROTINA (ID, TARVIX_USUARIOID, TARVIX_ROTINAID, STATUS) values "
+                         "(60, 30, 1, 1)"),
+          QStringLiteral("insert into TARVIX_USUARIO_ROTINA (ID, TARVIX_USUARIOID, TARVIX_ROTINAID) values (61, 30, 2)"),
+          QStringLiteral("insert into EVENTO_FOLHA (ID, CODIGO, CODIGO_EXPORT, DESCRICAO, TIPO_LANCAMENTO, "
+                         "TIPO_PARAMETRO, PRIORIDADE) values (900, 'E9', 'E9', 'Hora extra 50%', 'P', 2, -4)"),
+          QStringLiteral("insert into FERIADO (ID, DATA, DESCRICAO, TIPO, UF, CIDADE) values (800, '2024-11-20', "
+                         "'Consciência Negra', 2, 'SP', 'São Paulo')"),
+          QStringLiteral("insert into FERIADO (ID, TIPO) values (801, 1)")});
+    const TRegisterExport exporter = Build(false);
+    const QStringList digests = {
+        QStringLiteral("9733d30db5e61941919f2dd3d30b403d"), QStringLiteral("97f59a7b5a83ea1769f97414778de60b"),
+        QStringLiteral("29358c82efd4fdac63119e192ab2ad47"), QStringLiteral("ae333ed43ea215444beef24d9d4c240d"),
+        QStringLiteral("d4d2b55c901dfca3e7253a8eceee2279"), QStringLiteral("414f53cdb7a471dc814fc2b6712a22d6"),
+        QStringLiteral("b40d5d338f59a0f3e92937666f530976"), QStringLiteral("7ef0e9b73c7e41b30322072fa5495386"),
+        QStringLiteral("3a42fc1037f6fd37f4f03f7e5a72c245"),
+    };
+    for (int i = 0; i < digests.size(); ++i)
+        EXPECT_EQ(exporter.Digests().at(i).toStdString(), digests.at(i).toStdString())
+            << RegisterTables().at(i).Tag.toStdString();
+    const QByteArray bytes = exporter.Bytes();
+    const qsizetype body = bytes.indexOf("\r\n") + 2;
+    ASSERT_GT(body, 2);
+    EXPECT_EQ(QCryptographicHash::hash(bytes.mid(body), QCryptographicHash::Md5).toHex().toStdString(),
+              "30d687d188a557b2a5a073376fc5367d");
+    EXPECT_EQ(exporter.ForcedPasswordUsers(), QList<int>{30});
+}
+
 } // namespace
 } // namespace tarvix::test

@@ -101,6 +101,52 @@ TEST_F(CmDataSetTest, OneWayReadingLeavesEarlierValuesIntact)
     EXPECT_FALSE(values[2].isValid()) << "a null after a value in the same buffer stays null";
 }
 
+// Short texts (flags, states) are kept once per distinct value, and numbers are written into
+// the record read before: every record still reads its own values, one-way and cached, beyond
+// the number of distinct texts kept, and changing one record leaves the others that held the
+// same text as they were.
+TEST_F(CmDataSetTest, ShortTextsAndNumbersReadIntoRecordsStayEachRecordsOwn)
+{
+    QStringList statements;
+    QStringList flags = {"S", "N", "S"};
+    QList<int> ids = {1, 2, 3};
+    for (int i = 0; i < 12; ++i) {
+        const QString flag(QChar('A' + i % 10));
+        statements << QStringLiteral("insert into CLIENTE (ID, CODIGO, ATIVO) values (%1, 'X%1', '%2')").arg(i + 4).arg(flag);
+        flags << flag;
+        ids << i + 4;
+    }
+    db.Execute(statements);
+    for (const bool oneWay : {true, false}) {
+        clientes.Close();
+        clientes.SetUniDirectional(oneWay);
+        clientes.Open();
+        QStringList read;
+        QList<int> readIds;
+        QList<QVariant> kept;
+        while (!clientes.Eof()) {
+            read << clientes.FieldByName("ATIVO")->AsString();
+            readIds << clientes.FieldByName("ID")->AsInteger();
+            kept << clientes.FieldByName("ID")->Value();
+            clientes.Next();
+        }
+        EXPECT_EQ(read, flags) << oneWay;
+        EXPECT_EQ(readIds, ids) << oneWay;
+        ASSERT_EQ(kept.size(), ids.size());
+        EXPECT_EQ(kept.first().toInt(), 1) << "a value taken out stays as it was read";
+    }
+    clientes.First();
+    clientes.Edit();
+    clientes.FieldByName("ATIVO")->SetAsString("Z");
+    clientes.Post();
+    clientes.Next();
+    clientes.Next();
+    EXPECT_EQ(clientes.FieldByName("ID")->AsInteger(), 3);
+    EXPECT_EQ(clientes.FieldByName("ATIVO")->AsString(), QStringLiteral("S"));
+    clientes.First();
+    EXPECT_EQ(clientes.FieldByName("ATIVO")->AsString(), QStringLiteral("Z"));
+}
+
 TEST_F(CmDataSetTest, PersistentFieldsKeepTheirOrder)
 {
     auto *nome = new TStringField(&clientes);

@@ -1,0 +1,89 @@
+#pragma once
+// Interleaved pairs: the one way every benchmark here times a path against its bare
+// counterpart. Each pair runs both, the order alternating from pair to pair so that warm caches
+// and a busy machine favour neither; the figure is the median of the pairs' ratios, reported
+// with their minimum and maximum.
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include <time.h>
+
+#include <QtGlobal>
+
+namespace tarvix::bench {
+
+// Wall-clock time; with TARVIX_BENCH_CLOCK=cpu in the environment, the process's processor time
+// instead (user and system, every thread): steadier on a machine busy with other work, where
+// waiting for a processor would otherwise count against whichever side happened to wait.
+class Stopwatch {
+public:
+    Stopwatch() : cpu_(qgetenv("TARVIX_BENCH_CLOCK") == "cpu") { restart(); }
+    void restart() { start_ = now(); }
+    qint64 nsecsElapsed() const { return now() - start_; }
+
+private:
+    qint64 now() const
+    {
+        timespec t{};
+        clock_gettime(cpu_ ? CLOCK_PROCESS_CPUTIME_ID : CLOCK_MONOTONIC, &t);
+        return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+    }
+    bool cpu_;
+    qint64 start_ = 0;
+};
+
+// Rate: the bare time over the program's (higher is better); Time: the program's time over the
+// bare time (lower is better).
+enum class RatioKind { Rate, Time };
+
+struct PairTimes {
+    std::vector<double> ratios;
+    std::vector<qint64> subject, bare; // nanoseconds
+
+    template <typename T>
+    static T medianOf(std::vector<T> v)
+    {
+        if (v.empty())
+            return T();
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    }
+    double median() const { return medianOf(ratios); }
+    double min() const { return ratios.empty() ? 0 : *std::min_element(ratios.begin(), ratios.end()); }
+    double max() const { return ratios.empty() ? 0 : *std::max_element(ratios.begin(), ratios.end()); }
+    qint64 medianSubject() const { return medianOf(subject); }
+    qint64 medianBare() const { return medianOf(bare); }
+};
+
+// `count` pairs; `subject` and `bare` run the pair's step (its index) and give its time in ns.
+inline PairTimes TimePairs(int count, RatioKind kind, const std::function<qint64(int)> &subject,
+                           const std::function<qint64(int)> &bare)
+{
+    PairTimes p;
+    for (int i = 0; i < count; ++i) {
+        qint64 s = 0, b = 0;
+        if (i % 2 == 0) {
+            s = subject(i);
+            b = bare(i);
+        } else {
+            b = bare(i);
+            s = subject(i);
+        }
+        p.subject.push_back(s);
+        p.bare.push_back(b);
+        p.ratios.push_back(kind == RatioKind::Rate ? double(b) / double(s) : double(s) / double(b));
+    }
+    return p;
+}
+
+// "name        ratio median R (min R, max R over N pairs), program T ms, bare T ms median"
+inline void ReportPairs(const char *name, const PairTimes &p)
+{
+    std::printf("%-11s ratio median %.3f (min %.3f, max %.3f over %zu pairs), program %.1f ms, bare %.1f ms median\n",
+                name, p.median(), p.min(), p.max(), p.ratios.size(), p.medianSubject() / 1e6, p.medianBare() / 1e6);
+    std::fflush(stdout);
+}
+
+} // namespace tarvix::bench
