@@ -8,6 +8,13 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QHash>
+#include <QHeaderView>
+#include <QLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTableView>
+#include <QTreeView>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -208,11 +215,51 @@ void TForm::DoClose(TCloseAction &action)
 
 void TForm::Show()
 {
-    if (!isVisible())
+    if (isVisible()) {
+        show();
+    } else {
         PlaceOnScreen();
-    show();
+        const QSize placed = size();
+        show();
+        // A stored placement restored while showing is the user's size: it stays.
+        defaultSize_ = size() == placed ? placed : QSize();
+        FitToGrids();
+    }
     raise();
     activateWindow();
+}
+
+void TForm::FitToGrids()
+{
+    if (!isWindow() || !isVisible() || defaultSize_.isEmpty())
+        return;
+    if (size() != defaultSize_) {
+        defaultSize_ = QSize();
+        return;
+    }
+    QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QMargins margins = FrameMarginsOf(this);
+    const int widest = area.width() - margins.left() - margins.right();
+    // Grids side by side share what the window grows: a few rounds settle them.
+    for (int round = 0; round < 3; ++round) {
+        if (QLayout *top = layout())
+            top->activate();
+        const int missing = GridsMissingWidth(this);
+        if (missing <= 0 || width() >= widest)
+            break;
+        resize(qMin(width() + missing, widest), height());
+    }
+    const int grown = width() - defaultSize_.width();
+    defaultSize_ = size();
+    if (grown == 0)
+        return;
+    // Still centred where it was, and the whole frame on the screen.
+    QRect frame = geometry().marginsAdded(margins).translated(-grown / 2, 0);
+    frame.moveLeft(qBound(area.left(), frame.left(), qMax(area.left(), area.right() - frame.width() + 1)));
+    setGeometry(frame.marginsRemoved(margins));
 }
 
 void TForm::PlaceOnScreen()
@@ -274,6 +321,60 @@ void KeepFrameInScreen(QWidget *window)
     const QRect client = frame.marginsRemoved(margins);
     if (client != window->geometry())
         window->setGeometry(client);
+}
+
+namespace {
+
+// The width a vertical scroll bar not shown yet takes once the rows fill the list.
+int verticalBarRoom(const QAbstractScrollArea *area)
+{
+    if (area->verticalScrollBar()->isVisible() || area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)
+        return 0;
+    return area->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area);
+}
+
+} // namespace
+
+int GridsMissingWidth(const QWidget *window)
+{
+    int missing = 0;
+    for (const QAbstractItemView *view : window->findChildren<QAbstractItemView *>()) {
+        if (!view->isVisible() || view->window() != window)
+            continue;
+        const QHeaderView *header = nullptr;
+        int beside = 0;
+        if (auto *tree = qobject_cast<const QTreeView *>(view)) {
+            header = tree->header();
+        } else if (auto *table = qobject_cast<const QTableView *>(view)) {
+            header = table->horizontalHeader();
+            if (table->verticalHeader()->isVisible())
+                beside = table->verticalHeader()->width();
+        }
+        if (!header || header->isHidden())
+            continue;
+        int columns = 0, last = -1;
+        for (int visual = 0; visual < header->count(); ++visual) {
+            const int logical = header->logicalIndex(visual);
+            if (header->isSectionHidden(logical))
+                continue;
+            columns += header->sectionSize(logical);
+            last = logical;
+        }
+        if (last < 0)
+            continue;
+        // A last column stretched over the rest of the list asks only for what its title needs.
+        if (header->stretchLastSection())
+            columns += qMin(0, header->sectionSizeHint(last) - header->sectionSize(last));
+        missing = qMax(missing, columns + beside + verticalBarRoom(view) - view->viewport()->width());
+    }
+    // A list of panels (one per row) in a scroll area that follows its width: each panel whole.
+    for (const QScrollArea *scroll : window->findChildren<QScrollArea *>()) {
+        const QWidget *content = scroll->widget();
+        if (!scroll->isVisible() || scroll->window() != window || !scroll->widgetResizable() || !content)
+            continue;
+        missing = qMax(missing, content->minimumSizeHint().width() + verticalBarRoom(scroll) - scroll->viewport()->width());
+    }
+    return missing;
 }
 
 void TForm::Hide()

@@ -82,6 +82,11 @@ public:
     // larger than the screen's free area.
     void Show();
     void Hide();
+    // While the window keeps the size it was first shown with (no stored placement, not
+    // resized since), widens it so that its visible grids show all their columns, no wider than
+    // the screen's free area. Show runs it; a window whose grids get their columns later (when
+    // its data sets open) runs it again then.
+    void FitToGrids();
     // Shows the form modally and returns its ModalResult. Raises EOrvException when the form
     // is already visible or modal.
     virtual int ShowModal();
@@ -169,6 +174,9 @@ private:
     // Shown, and the window manager's frame not known yet: once it is, the frame is kept on
     // the screen.
     bool framePending_ = false;
+    // The size the window was shown with or last widened to by FitToGrids; empty once the
+    // window took another size.
+    QSize defaultSize_;
 };
 
 // Builds a form with the construction steps in order. The constructor of T takes the owner
@@ -226,6 +234,10 @@ QMargins FrameMarginsOf(const QWidget *window);
 // Moves (and if need be shrinks) a window so that its whole frame, title bar included, lies in
 // the available area of its screen.
 void KeepFrameInScreen(QWidget *window);
+// How much wider the window must be for each of its visible grids and lists with a header to
+// show all its shown columns beside a vertical scroll bar, and for each list of panels in a
+// scroll area to show its panels whole; 0 when they all fit.
+int GridsMissingWidth(const QWidget *window);
 
 // Frees a form now: BeforeDestruction, the destruction event, the forms it owns, the object.
 // Null is ignored.

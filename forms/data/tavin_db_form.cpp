@@ -472,6 +472,8 @@ void TClsTavinDBForm::OpenDataSets()
 void TClsTavinDBForm::AfterOpenDataSets()
 {
     UpdateButtons();
+    // Grids over the data sets opened now know their columns.
+    FitToGrids();
 }
 
 void TClsTavinDBForm::ForceOpenDataSets(TDataSet *dataSet)

@@ -17,6 +17,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "controls/areas/flow_layout.h"
 #include "controls/buttons/cm_button.h"
 #include "controls/edits/tavin_custom.h"
 #include "controls/labels/cm_panel.h"
@@ -167,7 +168,7 @@ TfrmAnexos::TfrmAnexos(QWidget *owner) : TClsCustomDialog(owner)
     bbtSelector->setFixedWidth(28);
     top->addWidget(bbtSelector);
     lblSelectorDesc = new QLabel(pnArea);
-    lblSelectorDesc->setMinimumWidth(300);
+    lblSelectorDesc->setMinimumWidth(200);
     top->addWidget(lblSelectorDesc, 1);
     btnEnviarLote = toolButton(pnArea, QStringLiteral("Iniciar envio lote de [ 0 ] fatura(s)"));
     btnEnviarLote->setVisible(false);
@@ -181,7 +182,8 @@ TfrmAnexos::TfrmAnexos(QWidget *owner) : TClsCustomDialog(owner)
     left->setObjectName(QStringLiteral("pnlPastas"));
     auto *leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
-    auto *folderButtons = new QHBoxLayout;
+    // The button rows wrap when the pane is narrower than they are.
+    auto *folderButtons = new TFlowLayout;
     spdNovaPasta = toolButton(left, QStringLiteral("Adicionar pasta"));
     spdRenomearPasta = toolButton(left, QStringLiteral("Editar pasta"));
     spdDeletePasta = toolButton(left, QStringLiteral("Excluir pasta"));
@@ -189,7 +191,7 @@ TfrmAnexos::TfrmAnexos(QWidget *owner) : TClsCustomDialog(owner)
     for (TCmButton *button : {spdNovaPasta, spdRenomearPasta, spdDeletePasta, spdVoltar})
         folderButtons->addWidget(button);
     leftLayout->addLayout(folderButtons);
-    auto *protectButtons = new QHBoxLayout;
+    auto *protectButtons = new TFlowLayout;
     spdProtegerPasta = toolButton(left, QStringLiteral("Proteger Pasta"));
     spdDesprotegerPasta = toolButton(left, QStringLiteral("Desproteger Pasta"));
     protectButtons->addWidget(spdProtegerPasta);
@@ -218,14 +220,14 @@ TfrmAnexos::TfrmAnexos(QWidget *owner) : TClsCustomDialog(owner)
     pnlPastaProtegida->setStyleSheet(QStringLiteral("background: #c00000; color: white; font-weight: bold"));
     pnlPastaProtegida->setVisible(false);
     rightLayout->addWidget(pnlPastaProtegida);
-    auto *fileButtons = new QHBoxLayout;
+    auto *fileButtons = new TFlowLayout;
     spdNovoArquivo = toolButton(right, QStringLiteral("Adicionar arquivo"));
     spdEditarArquivo = toolButton(right, QStringLiteral("Editar informações arquivo"));
     spdApagarArquivo = toolButton(right, QStringLiteral("Excluir arquivo"));
     chbVisualizarExpirados = new QCheckBox(QStringLiteral("Visualizar arquivos expirados "), right);
     for (TCmButton *button : {spdNovoArquivo, spdEditarArquivo, spdApagarArquivo})
         fileButtons->addWidget(button);
-    fileButtons->addStretch(1);
+    fileButtons->addStretch();
     fileButtons->addWidget(chbVisualizarExpirados);
     rightLayout->addLayout(fileButtons);
     auto *list = new TFileDropList(right);

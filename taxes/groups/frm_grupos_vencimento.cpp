@@ -164,6 +164,8 @@ TfrmVencimentoGrupo::TfrmVencimentoGrupo(QWidget *owner, TGrupoVencimento kind)
         if (edtDate->Date().isValid() && Transaction->DefaultDatabase())
             Carrega();
     });
+    // Room for six groups; the width follows their descriptions when the window shows.
+    resize(480, 440);
 }
 
 QString TfrmVencimentoGrupo::table() const

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "controls/areas/flow_layout.h"
 #include "controls/edits/tavin_date.h"
 #include "controls/grid/cm_column.h"
 #include "controls/grid/cm_dbgrid.h"
@@ -213,9 +214,10 @@ TfrmSelImpostoRastreadorNovo::TfrmSelImpostoRastreadorNovo(QWidget *owner) : TTa
 {
     setObjectName(QStringLiteral("frmSelImpostoRastreadorNovo"));
     SetCaption(QStringLiteral("Conferência de Impostos"));
-    resize(1480, 640);  // every column of the check at once
+    resize(1480, 640);  // grows to every column of the check on a screen wide enough
     lblDataRef->setText(QStringLiteral("Competência"));
-    auto *boxes = new QHBoxLayout();
+    // The legend's boxes wrap on a narrow screen.
+    auto *boxes = new TFlowLayout();
     auto box = [&](const char *name, const QString &text, int status = 0) {
         if (status > 0) {
             auto *picture = new QLabel(this);
@@ -252,7 +254,7 @@ TfrmSelImpostoRastreadorNovo::TfrmSelImpostoRastreadorNovo(QWidget *owner) : TTa
     Grid = new TCmDBGrid(this);
     Grid->setObjectName(QStringLiteral("Grid"));
     SetGridColumns(Grid, {{QStringLiteral("CODIGO"), QStringLiteral("Cód. Cliente"), 70},
-                          {QStringLiteral("NOME"), QStringLiteral("Razão Social/Nome"), 210},
+                          {QStringLiteral("NOME"), QStringLiteral("Razão Social/Nome"), 300},
                           {QStringLiteral("IMPOSTOID"), QStringLiteral("Cód. Imposto"), 70},
                           {QStringLiteral("calcCODIGO_RECEITA"), QStringLiteral("Cód. Rec."), 60},
                           {QStringLiteral("TITULO"), QStringLiteral("Imposto"), 170},

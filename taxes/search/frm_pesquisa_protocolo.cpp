@@ -1,5 +1,6 @@
 #include "taxes/search/frm_pesquisa_protocolo.h"
 
+#include "controls/areas/flow_layout.h"
 #include "controls/edits/tavin_custom.h"
 #include "framework/data/cm_dataset.h"
 #include "registry/core/dataset_builder.h"
@@ -150,23 +151,27 @@ TfrmPesquisaProtocolo::TfrmPesquisaProtocolo(QWidget *owner) : TClsCustomDialog(
                            QStringLiteral("Telefone"), QStringLiteral("Qtd. Celular(es)"), QStringLiteral("Doc(s)"),
                            QStringLiteral("Vencimento"), QStringLiteral("Gerado por"), QStringLiteral("Última notificação")});
     Grid->header()->resizeSection(ColStatus, 32);
-    Grid->header()->resizeSection(ColEmpresa, 260);
+    Grid->header()->resizeSection(ColEmpresa, 300);
     Grid->header()->resizeSection(ColVencimento, 190);
     Grid->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(Grid, 1);
     // The legend: each picture of the grid with its meaning.
-    auto *legend = new QHBoxLayout();
+    // On a narrow screen its entries wrap onto more lines.
+    auto *legend = new TFlowLayout(nullptr, 8);
     legend->addWidget(new QLabel(QStringLiteral("Verde: Assinado   Amarelo: Não Assinado   Vermelho: Cancelado"), pnArea));
     for (TIconeProtocolo kind : {TIconeProtocolo::Assinado, TIconeProtocolo::NaoAssinado, TIconeProtocolo::Cancelado,
                                  TIconeProtocolo::Vencendo, TIconeProtocolo::Vencido, TIconeProtocolo::EmailEnviado,
                                  TIconeProtocolo::EmailNaoEnviado}) {
-        auto *picture = new QLabel(pnArea);
+        // The picture and its meaning stay together.
+        auto *entry = new QWidget(pnArea);
+        auto *entryLayout = new QHBoxLayout(entry);
+        entryLayout->setContentsMargins(0, 0, 0, 0);
+        auto *picture = new QLabel(entry);
         picture->setPixmap(IconeProtocolo(kind).pixmap(16, 16));
-        legend->addSpacing(8);
-        legend->addWidget(picture);
-        legend->addWidget(new QLabel(LegendaIcone(kind), pnArea));
+        entryLayout->addWidget(picture);
+        entryLayout->addWidget(new QLabel(LegendaIcone(kind), entry));
+        legend->addWidget(entry);
     }
-    legend->addStretch(1);
     layout->addLayout(legend);
 
     auto *sync = new QHBoxLayout();

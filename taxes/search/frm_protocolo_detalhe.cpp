@@ -16,6 +16,12 @@
 #include <QVBoxLayout>
 
 #include "controls/buttons/cm_button.h"
+#include "controls/grid/cm_column.h"
+#include "controls/grid/cm_dbgrid.h"
+#include "platform/data/datasource.h"
+#include "platform/data/fields.h"
+#include "platform/data/memorydata.h"
+#include "registry/core/dataset_builder.h"
 #include "controls/labels/cm_panel.h"
 #include "framework/data/orv_ib_database.h"
 #include "framework/data/orv_ib_transaction.h"
@@ -36,6 +42,9 @@ namespace tarvix {
 
 namespace {
 
+// The background of a cancelled tax's row.
+QColor CorCancelado() { return QColor(255, 64, 64); }
+
 QString detailDate(const QDate &d)
 {
     return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
@@ -49,6 +58,28 @@ QTreeWidget *makeGrid(QWidget *parent, const QString &name, const QStringList &h
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setHeaderLabels(headers);
     return grid;
+}
+
+// A read-only grid of whole rows over an in-memory table, two lines per row.
+TCmDBGrid *makeDataGrid(QWidget *parent, const QString &name, TDataSet *table, const QList<TGridColumnSpec> &columns)
+{
+    auto *source = new TDataSource(parent);
+    source->SetDataSet(table);
+    auto *grid = new TCmDBGrid(parent);
+    grid->setObjectName(name);
+    grid->SetReadOnly(true);
+    grid->SetOptions((grid->Options() & ~TDBGridOptions(dgEditing)) | dgRowSelect);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    SetGridColumns(grid, columns);
+    grid->SetDataSource(source);
+    return grid;
+}
+
+void openEmpty(TOrvMemoryData *table)
+{
+    table->Close();
+    table->Open();
+    table->EmptyTable();
 }
 
 // Draws a portal user's row as a panel: the permission icon, the login in bold with the e-mail,
@@ -144,19 +175,38 @@ TfrmProtocoloDetalhe::TfrmProtocoloDetalhe(QWidget *owner) : TClsCustomDialog(ow
     lblAssinatura = new QLabel(pnArea);
     layout->addWidget(lblDados);
     layout->addWidget(lblAssinatura);
-    GridImpostos = makeGrid(pnArea, QStringLiteral("GridImpostos"),
-                            {QString(), QStringLiteral("Imposto"), QStringLiteral("Criado ou autorizado por"),
-                             QStringLiteral("Perio. Apur."), QStringLiteral("Vencimento"), QStringLiteral("Valor"),
-                             QStringLiteral("Origem")});
-    GridImpostos->header()->resizeSection(0, 34);
-    GridImpostos->setIconSize(QSize(24, 24));
-    GridImpostos->header()->resizeSection(1, 220);
-    GridImpostos->setContextMenuPolicy(Qt::CustomContextMenu);
+    // The protocol's taxes: the warning icon, then each tax on two lines.
+    CONTEM = new TOrvMemoryData(this);
+    CONTEM->setObjectName(QStringLiteral("CONTEM"));
+    DeclareFields(CONTEM, {QStringLiteral("INDICE:i"), QStringLiteral("AVISO:i"), QStringLiteral("TITULO:60"),
+                           QStringLiteral("calcUsuario:60"), QStringLiteral("calcPERIODO_APURACAO:20"),
+                           QStringLiteral("VENCIMENTO:d"), QStringLiteral("calcValor:20"), QStringLiteral("calcORIGEM:20"),
+                           QStringLiteral("OBS:240")});
+    GridImpostos = makeDataGrid(
+        pnArea, QStringLiteral("GridImpostos"), CONTEM,
+        {{QStringLiteral("AVISO"), QStringLiteral(" "), 34},
+         {QStringLiteral("TITULO"), QStringLiteral("Imposto/Criado ou autorizado por"), 300, QStringLiteral("calcUsuario")},
+         {QStringLiteral("calcPERIODO_APURACAO"), QStringLiteral("Perio. Apur./Vencimento"), 140,
+          QStringLiteral("VENCIMENTO")},
+         {QStringLiteral("calcValor"), QStringLiteral("Valor/Origem"), 110, QStringLiteral("calcORIGEM")}});
+    GridImpostos->Columns()[3]->SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // The warning icon, 24 pixels, 4 pixels from the cell's top-left corner, on the row's colour.
+    GridImpostos->OnDrawColumnCell = [this](QPainter &painter, const QRect &rect, int row, TCmColumn *column,
+                                            TGridDrawState state) {
+        if (!column || column->FieldName() != u"AVISO")
+            return;
+        painter.fillRect(rect, (state & gdSelected) ? GridImpostos->palette().highlight() : GridImpostos->palette().base());
+        const auto aviso = TAvisoVencimento(GridImpostos->RowValue(row, QStringLiteral("AVISO")).toInt());
+        if (aviso == TAvisoVencimento::Nenhum)
+            return;
+        const QIcon icon =
+            IconeProtocolo(aviso == TAvisoVencimento::Vencido ? TIconeProtocolo::Vencido : TIconeProtocolo::Vencendo);
+        painter.drawPixmap(rect.left() + 4, rect.top() + 4, icon.pixmap(24, 24));
+    };
     auto *menu = new QMenu(this);
     menu->addAction(QStringLiteral("Ver guia na internet..."), this, [this] { VerGuiaClick(); });
-    connect(GridImpostos, &QWidget::customContextMenuRequested, this,
-            [this, menu](const QPoint &pos) { menu->exec(GridImpostos->viewport()->mapToGlobal(pos)); });
-    connect(GridImpostos, &QTreeWidget::itemDoubleClicked, this, [this] { VerGuiaClick(); });
+    GridImpostos->SetPopupMenu(menu);
+    GridImpostos->OnDblClick = [this](QObject *) { VerGuiaClick(); };
     layout->addWidget(GridImpostos, 2);
     layout->addWidget(new QLabel(QStringLiteral("Usuarios Permissões"), pnArea));
     ListUsuarios = makeGrid(pnArea, QStringLiteral("ListUsuarios"),
@@ -196,27 +246,26 @@ void TfrmProtocoloDetalhe::Carrega(const TProtocoloPesquisa &p, const QDate &dat
                                                                : QString(),
                                     p.AssinadoPor, p.AssinaturaIP, p.IDMD5));
     impostos_ = ImpostosDoProtocolo(transaction->Handle(), p.ID);
-    GridImpostos->clear();
-    for (const TImpostoProtocolo &t : impostos_) {
-        auto *line = new QTreeWidgetItem(GridImpostos);
+    openEmpty(CONTEM);
+    for (int i = 0; i < impostos_.size(); ++i) {
+        const TImpostoProtocolo &t = impostos_[i];
+        CONTEM->Append();
+        const auto set = [this](const char *field, const QVariant &value) {
+            CONTEM->FieldByName(QString::fromLatin1(field))->SetValue(value);
+        };
+        set("INDICE", i);
         // Due-date warnings only while the protocol waits for its signature.
-        const TAvisoVencimento aviso =
-            AvisoVencimento(!p.Cancelado() && !p.Assinado, t.Vencimento, dataServidor);
-        line->setData(0, Qt::UserRole, int(aviso));
-        if (aviso != TAvisoVencimento::Nenhum) {
-            const bool vencido = aviso == TAvisoVencimento::Vencido;
-            line->setIcon(0, IconeProtocolo(vencido ? TIconeProtocolo::Vencido : TIconeProtocolo::Vencendo));
-            line->setToolTip(0, vencido ? QStringLiteral("Vencido") : QStringLiteral("Vencendo"));
-        }
-        line->setText(1, t.Titulo);
-        line->setText(2, t.Usuario);
-        line->setText(3, t.Periodo);
-        line->setText(4, detailDate(t.Vencimento));
-        line->setText(5, FormatFloat(QStringLiteral("#,##0.00"), t.Valor.ToDouble()));
-        line->setTextAlignment(5, Qt::AlignRight | Qt::AlignVCenter);
-        line->setText(6, t.Origem);
-        line->setToolTip(1, t.Obs);
+        set("AVISO", int(AvisoVencimento(!p.Cancelado() && !p.Assinado, t.Vencimento, dataServidor)));
+        set("TITULO", t.Titulo);
+        set("calcUsuario", t.Usuario);
+        set("calcPERIODO_APURACAO", t.Periodo);
+        set("VENCIMENTO", t.Vencimento.isValid() ? QVariant(t.Vencimento) : QVariant());
+        set("calcValor", FormatFloat(QStringLiteral("#,##0.00"), t.Valor.ToDouble()));
+        set("calcORIGEM", t.Origem);
+        set("OBS", t.Obs);
+        CONTEM->Post();
     }
+    CONTEM->First();
     loadUsers();
 }
 
@@ -236,10 +285,18 @@ void TfrmProtocoloDetalhe::loadUsers()
     }
 }
 
+int TfrmProtocoloDetalhe::ImpostoAtual() const
+{
+    if (!CONTEM->Active() || CONTEM->IsEmpty())
+        return -1;
+    const int row = CONTEM->FieldByName(QStringLiteral("INDICE"))->AsInteger();
+    return row >= 0 && row < impostos_.size() ? row : -1;
+}
+
 QString TfrmProtocoloDetalhe::EnderecoGuia() const
 {
-    const int row = GridImpostos->indexOfTopLevelItem(GridImpostos->currentItem());
-    if (row < 0 || row >= impostos_.size())
+    const int row = ImpostoAtual();
+    if (row < 0)
         return QString();
     const TImpostoProtocolo &t = impostos_[row];
     return chaveExp_ + QLatin1Char('/') + PaginaGuia(t.Guia, t.AnexoID > 0) + QStringLiteral("?guia_id=") +
@@ -248,8 +305,8 @@ QString TfrmProtocoloDetalhe::EnderecoGuia() const
 
 void TfrmProtocoloDetalhe::VerGuiaClick()
 {
-    const int row = GridImpostos->indexOfTopLevelItem(GridImpostos->currentItem());
-    if (row < 0 || row >= impostos_.size())
+    const int row = ImpostoAtual();
+    if (row < 0)
         return;
     const TImpostoProtocolo &t = impostos_[row];
     // An attached guide is the file the portal shows: it opens in the guide viewer from the
@@ -348,10 +405,28 @@ TfrmHistoricoProtocoloCancelado::TfrmHistoricoProtocoloCancelado(QWidget *owner)
     lblDados = new QLabel(pnArea);
     lblDados->setWordWrap(true);
     layout->addWidget(lblDados);
-    GridCancelados = makeGrid(pnArea, QStringLiteral("GridCancelados"),
-                              {QStringLiteral("Imposto"), QStringLiteral("Cancelado Por"), QStringLiteral("Referência"),
-                               QStringLiteral("Vencimento"), QStringLiteral("Valor")});
-    GridCancelados->header()->resizeSection(0, 220);
+    // The cancelled taxes, two lines per row, in red on the error icon.
+    IMPOSTO_CANCELADO = new TOrvMemoryData(this);
+    IMPOSTO_CANCELADO->setObjectName(QStringLiteral("IMPOSTO_CANCELADO"));
+    DeclareFields(IMPOSTO_CANCELADO, {QStringLiteral("IMPOSTOID:i"), QStringLiteral("TITULO:60"),
+                                      QStringLiteral("NOME_COMPLETO:60"), QStringLiteral("REFERENCIA:7"),
+                                      QStringLiteral("VENCIMENTO:d"), QStringLiteral("VALOR:20")});
+    GridCancelados = makeDataGrid(
+        pnArea, QStringLiteral("GridCancelados"), IMPOSTO_CANCELADO,
+        {{QStringLiteral("IMPOSTOID"), QStringLiteral(" "), 26},
+         {QStringLiteral("TITULO"), QStringLiteral("Imposto/Cancelado Por"), 300, QStringLiteral("NOME_COMPLETO")},
+         {QStringLiteral("REFERENCIA"), QStringLiteral("Referência/Vencimento"), 130, QStringLiteral("VENCIMENTO")},
+         {QStringLiteral("VALOR"), QStringLiteral("Valor"), 110}});
+    GridCancelados->Columns()[3]->SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    GridCancelados->OnRowColor = [](int) { return CorCancelado(); };
+    GridCancelados->OnDrawColumnCell = [this](QPainter &painter, const QRect &rect, int, TCmColumn *column,
+                                              TGridDrawState state) {
+        if (!column || column->FieldName() != u"IMPOSTOID")
+            return;
+        painter.fillRect(rect, (state & gdSelected) ? GridCancelados->palette().highlight() : QBrush(CorCancelado()));
+        painter.drawPixmap(rect.left() + 4, rect.top() + 4,
+                           QApplication::style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(16, 16));
+    };
     layout->addWidget(GridCancelados, 1);
     btnOK->hide();
     btnCancel->setText(QStringLiteral("&Fechar"));
@@ -369,18 +444,21 @@ void TfrmHistoricoProtocoloCancelado::Carrega(const TProtocoloPesquisa &p, TOrvI
                  p.AssinaturaHora.isValid() ? p.AssinaturaHora.toString(QStringLiteral("hh:mm:ss")) : QString(),
                  p.AssinadoPor) +
         QStringLiteral("   IP: %1\nProtocolo: %2").arg(p.AssinaturaIP, p.IDMD5));
-    GridCancelados->clear();
-    const QColor red(255, 64, 64);
+    openEmpty(IMPOSTO_CANCELADO);
     for (const TImpostoCancelado &c : ImpostosCancelados(transaction->Handle(), p.ID)) {
-        auto *line = new QTreeWidgetItem(GridCancelados);
-        line->setText(0, c.Titulo);
-        line->setText(1, c.CanceladoPor);
-        line->setText(2, c.Referencia.isValid() ? c.Referencia.toString(QStringLiteral("MM/yyyy")) : QString());
-        line->setText(3, detailDate(c.Vencimento));
-        line->setText(4, FormatFloat(QStringLiteral("#,##0.00"), c.Valor.ToDouble()));
-        for (int col = 0; col < GridCancelados->columnCount(); ++col)
-            line->setForeground(col, red);
+        IMPOSTO_CANCELADO->Append();
+        const auto set = [this](const char *field, const QVariant &value) {
+            IMPOSTO_CANCELADO->FieldByName(QString::fromLatin1(field))->SetValue(value);
+        };
+        set("IMPOSTOID", c.ImpostoID);
+        set("TITULO", c.Titulo);
+        set("NOME_COMPLETO", c.CanceladoPor);
+        set("REFERENCIA", c.Referencia.isValid() ? c.Referencia.toString(QStringLiteral("MM/yyyy")) : QString());
+        set("VENCIMENTO", c.Vencimento.isValid() ? QVariant(c.Vencimento) : QVariant());
+        set("VALOR", FormatFloat(QStringLiteral("#,##0.00"), c.Valor.ToDouble()));
+        IMPOSTO_CANCELADO->Post();
     }
+    IMPOSTO_CANCELADO->First();
 }
 
 bool MostraDetalheProtocolo(const TProtocoloPesquisa &protocolo, const QDate &dataServidor, const QString &chaveExp,

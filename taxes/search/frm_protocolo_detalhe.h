@@ -18,6 +18,8 @@ namespace tarvix { class TOrvIBDatabase; }
 namespace tarvix {
 
 class TCmButton;
+class TCmDBGrid;
+class TOrvMemoryData;
 class TOrvIBTransaction;
 
 class TfrmProtocoloDetalhe : public TClsCustomDialog {
@@ -32,7 +34,9 @@ public:
 
     QLabel *lblDados = nullptr;
     QLabel *lblAssinatura = nullptr;
-    QTreeWidget *GridImpostos = nullptr;
+    // The protocol's taxes as the grid shows them (INDICE: the tax's place in the protocol).
+    TOrvMemoryData *CONTEM = nullptr;
+    TCmDBGrid *GridImpostos = nullptr;
     QTreeWidget *ListUsuarios = nullptr;
     TCmButton *btnImprimir = nullptr;
 
@@ -47,6 +51,8 @@ public:
 
 private:
     void loadUsers();
+    // The place in impostos_ of the grid's current tax, -1 when none.
+    int ImpostoAtual() const;
 
     TProtocoloPesquisa protocolo_;
     QList<TImpostoProtocolo> impostos_;
@@ -70,7 +76,8 @@ public:
     void Carrega(const TProtocoloPesquisa &protocolo, TOrvIBTransaction *transaction);
 
     QLabel *lblDados = nullptr;
-    QTreeWidget *GridCancelados = nullptr;
+    TOrvMemoryData *IMPOSTO_CANCELADO = nullptr;
+    TCmDBGrid *GridCancelados = nullptr;
 };
 
 // Both shown modally; the detail says whether it changed the protocol's users.

@@ -402,14 +402,10 @@ TEST_F(FilesTest, PlacementAndPaneSizesComeBackNextTime)
 
     TfrmAnexos *first = CreateForm<TfrmAnexos>(nullptr);
     first->Show();
-    // a stored placement is kept inside the available area, so the window must fit the screen
-    // with room for its panes to move
+    // A stored placement is kept inside the available area: the window fits the screen with
+    // room for its panes to move.
     const QRect area = first->screen()->availableGeometry();
-    if (const int least = first->minimumSizeHint().width(); least + 200 > area.width()) {
-        FreeForm(first);
-        GTEST_SKIP() << "the test screen (" << area.width() << " px) is narrower than the window's least width ("
-                     << least << " px) plus room to move its panes";
-    }
+    ASSERT_LE(first->minimumSizeHint().width() + 200, area.width());
     const QSize stored(qMin(1000, area.width() - 40), qMin(650, area.height() - 60));
     first->resize(stored);
     QCoreApplication::processEvents();

@@ -33,7 +33,10 @@
 #include "framework/data/transaction_params.h"
 #include "platform/report/quickrep.h"
 #include "support/recording_queue.h"
+#include "controls/grid/cm_dbgrid.h"
+#include "platform/data/memorydata.h"
 #include "taxes/search/frm_protocolo_detalhe.h"
+#include "taxes/search/protocol_detail.h"
 #include "taxes/search/frm_protocolo_detalhe_celular.h"
 #include "taxes/search/rpt_comprovante_assinatura.h"
 #include "tests/forms/core/modal_script.h"
@@ -291,11 +294,9 @@ TEST_F(EProtocolDetailWindow, AnAttachedGuideIsShownPrintedAndADamagedOneRefused
     test::ScriptedModals modals;
     TFormPtr<TfrmProtocoloDetalhe> form(CreateForm<TfrmProtocoloDetalhe>(nullptr));
     form->Carrega(protocolo_, QDate(2024, 4, 8), QStringLiteral("https://portal.test"), &tr_);
-    ASSERT_EQ(form->GridImpostos->topLevelItemCount(), 1);
-    // Due in two days on an unsigned protocol: the expiring icon.
-    EXPECT_FALSE(form->GridImpostos->topLevelItem(0)->icon(0).isNull());
-    EXPECT_EQ(form->GridImpostos->topLevelItem(0)->toolTip(0), QStringLiteral("Vencendo"));
-    form->GridImpostos->setCurrentItem(form->GridImpostos->topLevelItem(0));
+    ASSERT_EQ(form->CONTEM->RecordCount(), 1);
+    // Due in two days on an unsigned protocol: the expiring warning, on the current row.
+    EXPECT_EQ(form->GridImpostos->RowValue(0, QStringLiteral("AVISO")).toInt(), int(TAvisoVencimento::Vencendo));
     const QString printed = dir_.File(QStringLiteral("impresso.pdf"));
     const TPrintDialogHandler previous = SetPrintDialogHandler([&](QPrinter &printer, int minPage, int maxPage, QWidget *) {
         EXPECT_EQ(minPage, 1);

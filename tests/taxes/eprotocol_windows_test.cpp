@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "controls/buttons/cm_button.h"
+#include "controls/grid/cm_dbgrid.h"
+#include "support/grid_titles.h"
+#include "taxes/search/frm_protocolo_detalhe.h"
 #include "controls/simple/cm_check_box.h"
 #include "forms/validation/errors_form.h"
 #include "framework/data/cm_sql_globals.h"
@@ -427,6 +430,125 @@ TEST(EProtocolDetail, GuidePagesAndCellphones)
     };
     for (const Case &c : cases)
         EXPECT_EQ(ValidarCelulares(c.c), c.errors) << c.c.Tel1.toStdString() << "/" << c.c.Tel2.toStdString();
+}
+
+} // namespace
+} // namespace tarvix
+
+namespace tarvix {
+namespace {
+
+// Whether the grid's cell shows more than one colour inside the square of `size` pixels drawn
+// 4 pixels from its top-left corner (a picture drawn there).
+bool CellShowsPicture(TCmDBGrid *grid, int row, int column, int size)
+{
+    const QImage image = grid->viewport()->grab().toImage();
+    const QRect cell = grid->visualRect(grid->model()->index(row, column));
+    const QRect square(cell.left() + 4, cell.top() + 4, size, size);
+    const QRgb first = image.pixel(square.topLeft());
+    for (int y = square.top(); y <= square.bottom(); ++y)
+        for (int x = square.left(); x <= square.right(); ++x)
+            if (image.pixel(x, y) != first)
+                return true;
+    return false;
+}
+
+// The row of the grid whose `field` shows `text`, -1 when none.
+int GridRow(TCmDBGrid *grid, const QString &field, const QString &text)
+{
+    for (int row = 0; row < grid->model()->rowCount(); ++row)
+        if (grid->RowDisplayText(row, field) == text)
+            return row;
+    return -1;
+}
+
+// The detail of a standing protocol and the history of a cancelled one, opened from the search
+// by a double click: the taxes on two lines under display titles, the due-date warnings drawn in
+// the icon column, and the cancelled taxes on the red rows.
+TEST_F(EProtocolWindows, DetailAndCancelledHistoryGridsOpenedFromTheSearch)
+{
+    const QDate today = Scalar(QStringLiteral("select current_date from RDB$DATABASE")).toDate();
+    Exec({QStringLiteral("update USUARIO set PRIMEIRO_NOME = 'Carla', ULTIMO_NOME = 'Mendes' where ID = %1").arg(admin_),
+          QStringLiteral("insert into PROTOCOLO (ID, IDMD5, MESREFERENCIA, ANOREFERENCIA, TIPO, EMISSAO, USUARIOID, "
+                         "CLIENTEID, TUDO, ASSINADO) values (71, 'md5', 3, 2024, 1, '%1', %2, 501, 'N', '0')")
+              .arg(today.addDays(-2).toString(Qt::ISODate))
+              .arg(admin_),
+          QStringLiteral("insert into PROTOCOLO (ID, IDMD5, MESREFERENCIA, ANOREFERENCIA, TIPO, EMISSAO, USUARIOID, "
+                         "CLIENTEID, TUDO, ASSINADO, CANCELADOPOR, CANCELADOEM, CANCELADOMOTIVO) values (74, 'md5', 3, "
+                         "2024, 1, '%1', %2, 502, 'N', '0', %2, '%1', 'Valor errado no mês')")
+              .arg(today.addDays(-3).toString(Qt::ISODate))
+              .arg(admin_),
+          QStringLiteral("insert into IMPOSTO_CANCELADO (PROTOCOLOID, IMPOSTOID, REFERENCIA, VENCIMENTO, VALOR) values "
+                         "(74, 9, '2024-03-01', '2024-04-19', 10)"),
+          QStringLiteral("insert into IMPOSTO_CANCELADO (PROTOCOLOID, IMPOSTOID, REFERENCIA, VENCIMENTO, VALOR) values "
+                         "(74, 14, '2024-03-01', '2024-04-20', 1234.5)")});
+    Tax(501, 4, 100, 71, QStringLiteral("Multa de mora"), today.addDays(1).toString(Qt::ISODate));
+    Tax(501, 5, 50, 71, QString(), today.addDays(10).toString(Qt::ISODate));
+    Tax(502, 9, 10, 74, QString(), QStringLiteral("2024-04-19"), QStringLiteral("0"));
+    const QString titulo4 = Scalar(QStringLiteral("select TITULO from IMPOSTO where ID = 4")).toString().trimmed();
+    const QString titulo5 = Scalar(QStringLiteral("select TITULO from IMPOSTO where ID = 5")).toString().trimmed();
+    const QString titulo14 = Scalar(QStringLiteral("select TITULO from IMPOSTO where ID = 14")).toString().trimmed();
+
+    TFormPtr<TfrmPesquisaProtocolo> form(CreateForm<TfrmPesquisaProtocolo>(nullptr));
+    form->Show();
+    QTest::mouseClick(form->chkCancelado, Qt::LeftButton);
+    const auto doubleClick = [&](int id) {
+        for (int i = 0; i < form->Grid->topLevelItemCount(); ++i)
+            if (form->Grid->topLevelItem(i)->text(1) == QString::number(id)) {
+                const QPoint at(10, form->Grid->visualItemRect(form->Grid->topLevelItem(i)).center().y());
+                QTest::mouseClick(form->Grid->viewport(), Qt::LeftButton, {}, at);
+                QTest::mouseDClick(form->Grid->viewport(), Qt::LeftButton, {}, at);
+                return;
+            }
+        ADD_FAILURE() << "protocol " << id << " is not listed";
+    };
+
+    test::ScriptedModals modals;
+    modals.Expect<TfrmProtocoloDetalhe>([&](TfrmProtocoloDetalhe *w) {
+        TCmDBGrid *grid = w->GridImpostos;
+        EXPECT_EQ(test::GridTitles(grid), QStringList({QStringLiteral(" "), QStringLiteral("Imposto/Criado ou autorizado por"),
+                                                       QStringLiteral("Perio. Apur./Vencimento"),
+                                                       QStringLiteral("Valor/Origem")}));
+        EXPECT_EQ(test::RawGridTitles(w), QStringList());
+        EXPECT_EQ(test::NarrowViews(w), QStringList());
+        const int dueTomorrow = GridRow(grid, QStringLiteral("TITULO"), titulo4);
+        const int dueLater = GridRow(grid, QStringLiteral("TITULO"), titulo5);
+        ASSERT_GE(dueTomorrow, 0);
+        ASSERT_GE(dueLater, 0);
+        // The second lines: who created the tax, its due date, its origin.
+        EXPECT_EQ(grid->RowDisplayText(dueTomorrow, QStringLiteral("calcUsuario")), QStringLiteral("Carla Mendes"));
+        EXPECT_EQ(grid->RowDisplayText(dueTomorrow, QStringLiteral("VENCIMENTO")),
+                  today.addDays(1).toString(QStringLiteral("dd/MM/yyyy")));
+        EXPECT_EQ(grid->RowDisplayText(dueTomorrow, QStringLiteral("calcValor")), QStringLiteral("100,00"));
+        EXPECT_EQ(grid->RowDisplayText(dueTomorrow, QStringLiteral("calcORIGEM")), QStringLiteral("Digitado"));
+        // Two lines per row, and the expiring picture only on the tax due tomorrow.
+        EXPECT_GE(grid->rowHeight(dueTomorrow), 2 * grid->fontMetrics().height());
+        EXPECT_TRUE(CellShowsPicture(grid, dueTomorrow, 0, 24));
+        EXPECT_FALSE(CellShowsPicture(grid, dueLater, 0, 24));
+        w->btnCancel->click();
+    });
+    doubleClick(71);
+    modals.Expect<TfrmHistoricoProtocoloCancelado>([&](TfrmHistoricoProtocoloCancelado *w) {
+        TCmDBGrid *grid = w->GridCancelados;
+        EXPECT_EQ(test::GridTitles(grid), QStringList({QStringLiteral(" "), QStringLiteral("Imposto/Cancelado Por"),
+                                                       QStringLiteral("Referência/Vencimento"), QStringLiteral("Valor")}));
+        EXPECT_EQ(test::RawGridTitles(w), QStringList());
+        EXPECT_EQ(test::NarrowViews(w), QStringList());
+        const int row = GridRow(grid, QStringLiteral("TITULO"), titulo14);
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(grid->RowDisplayText(row, QStringLiteral("NOME_COMPLETO")), QStringLiteral("Carla Mendes"));
+        EXPECT_EQ(grid->RowDisplayText(row, QStringLiteral("REFERENCIA")), QStringLiteral("03/2024"));
+        EXPECT_EQ(grid->RowDisplayText(row, QStringLiteral("VENCIMENTO")), QStringLiteral("20/04/2024"));
+        EXPECT_EQ(grid->RowDisplayText(row, QStringLiteral("VALOR")), QStringLiteral("1.234,50"));
+        // Rows not selected are red, each with the error picture.
+        const int other = 1 - grid->currentIndex().row();
+        EXPECT_EQ(grid->CellColor(other, 1), QColor(255, 64, 64));
+        EXPECT_TRUE(CellShowsPicture(grid, other, 0, 16));
+        w->btnCancel->click();
+    });
+    doubleClick(74);
+    modals.VerifyAllShown();
+    form->Close();
 }
 
 } // namespace

@@ -8,11 +8,17 @@
 #include <QPushButton>
 #include <QStringList>
 #include <QTest>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QScreen>
+#include <QTreeWidget>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include "controls/buttons/cm_button.h"
 #include "controls/labels/cm_loadable.h"
 #include "forms/core/form.h"
+#include "support/grid_titles.h"
 #include "framework/ui/window_messages.h"
 #include "framework/util/orvexception.h"
 #include "tests/forms/core/modal_script.h"
@@ -240,6 +246,71 @@ TEST_F(FormCore, WindowMessagesReachTheFormFoundByName)
     QCoreApplication::sendPostedEvents(found);
     EXPECT_EQ(form->messages, QList<int>({WindowMessage::User + 100}));
     EXPECT_EQ(FindFormByName(QStringLiteral("frmNothing")), nullptr);
+}
+
+// A window with a list of three columns whose middle one is `middle` pixels wide; a stored
+// size, when given, is restored as the window shows (as a kept placement is).
+class TListForm : public TForm {
+public:
+    TListForm(QWidget *owner, int middle, QSize stored = {}) : TForm(owner), stored_(stored)
+    {
+        auto *layout = new QVBoxLayout(this);
+        list = new QTreeWidget(this);
+        list->setObjectName(QStringLiteral("list"));
+        list->header()->setStretchLastSection(false);
+        list->setHeaderLabels({QStringLiteral("Código"), QStringLiteral("Razão Social/Nome"), QStringLiteral("Cidade")});
+        list->setColumnWidth(0, 80);
+        list->setColumnWidth(1, middle);
+        list->setColumnWidth(2, 120);
+        layout->addWidget(list);
+        resize(300, 200);
+    }
+    QTreeWidget *list;
+
+protected:
+    void FormShow() override
+    {
+        if (stored_.isValid())
+            resize(stored_);
+    }
+
+private:
+    QSize stored_;
+};
+
+// The default size grows until every column shows, up to the screen's free width, and again
+// when the columns widen later; a stored size and a size the user gave stay as they are.
+TEST(FormGridFit, DefaultSizeGrowsToShowEveryColumnUpToTheScreen)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    {
+        TFormPtr<TListForm> form(CreateForm<TListForm>(nullptr, 300));
+        form->Show();
+        EXPECT_GT(form->width(), 300);
+        EXPECT_EQ(test::NarrowViews(form.get()), QStringList());
+        EXPECT_TRUE(area.contains(form->frameGeometry())) << form->frameGeometry().x() << " " << form->width();
+        // The data opened later brings wider columns.
+        form->list->setColumnWidth(1, 380);
+        form->FitToGrids();
+        EXPECT_EQ(test::NarrowViews(form.get()), QStringList());
+        // The user made it narrower: it stays so.
+        form->resize(350, 200);
+        form->list->setColumnWidth(1, 400);
+        form->FitToGrids();
+        EXPECT_EQ(form->width(), 350);
+    }
+    {
+        // Wider than the screen: as wide as the free area, the list scrolls.
+        TFormPtr<TListForm> form(CreateForm<TListForm>(nullptr, area.width() + 200));
+        form->Show();
+        EXPECT_EQ(form->frameGeometry().width(), area.width());
+        EXPECT_TRUE(area.contains(form->frameGeometry()));
+    }
+    {
+        TFormPtr<TListForm> form(CreateForm<TListForm>(nullptr, 300, QSize(320, 240)));
+        form->Show();
+        EXPECT_EQ(form->size(), QSize(320, 240));
+    }
 }
 
 } // namespace
