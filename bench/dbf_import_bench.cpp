@@ -1,4 +1,5 @@
 #include "bench/dbf_import_bench.h"
+#include "bench/pair_timing.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -306,8 +307,7 @@ qint64 DbfBenchBare(DbfBenchOffice &office, qint64 &cpu)
 
 double DbfBenchMedian(std::vector<double> v)
 {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
+    return PairTimes::medianOf(std::move(v));
 }
 
 } // namespace
@@ -324,21 +324,27 @@ TDbfImportFigure DbfClientImportBench(const QString &folder, int rows, int pairs
         }
     }
     DbfBenchBuild(office);
-    std::vector<double> program, bare, programCpu, bareCpu;
-    for (int i = 0; i < pairs; ++i) {
-        qint64 p = 0, b = 0, pc = 0, bc = 0;
-        if (i % 2 == 0) {
-            p = DbfBenchProgram(office, pc);
-            b = DbfBenchBare(office, bc);
-        } else {
-            b = DbfBenchBare(office, bc);
-            p = DbfBenchProgram(office, pc);
-        }
-        program.push_back(rows / (p / 1e9));
-        bare.push_back(rows / (b / 1e9));
-        programCpu.push_back(rows / (pc / 1e9));
-        bareCpu.push_back(rows / (bc / 1e9));
-    }
+    // The pairs are timed by the clock; each side's processor time is kept beside it.
+    std::vector<double> programCpu, bareCpu;
+    const PairTimes pairsTimed = TimePairs(
+        pairs, RatioKind::Rate,
+        [&](int) {
+            qint64 cpu = 0;
+            const qint64 ns = DbfBenchProgram(office, cpu);
+            programCpu.push_back(rows / (cpu / 1e9));
+            return ns;
+        },
+        [&](int) {
+            qint64 cpu = 0;
+            const qint64 ns = DbfBenchBare(office, cpu);
+            bareCpu.push_back(rows / (cpu / 1e9));
+            return ns;
+        });
+    std::vector<double> program, bare;
+    for (qint64 ns : pairsTimed.subject)
+        program.push_back(rows / (ns / 1e9));
+    for (qint64 ns : pairsTimed.bare)
+        bare.push_back(rows / (ns / 1e9));
     office.module->dbMain()->Close();
     office.tarvix->Free();
     office.common->Free();
@@ -346,15 +352,12 @@ TDbfImportFigure DbfClientImportBench(const QString &folder, int rows, int pairs
     TOrvConfigSingleton::Reset();
 
     TDbfImportFigure figure{DbfBenchMedian(program), DbfBenchMedian(bare)};
-    std::vector<double> ratios;
-    for (size_t i = 0; i < program.size(); ++i)
-        ratios.push_back(program[i] / bare[i]);
     printf("dbf-import  %d clients: program %.0f rows/s median (min %.0f, max %.0f), bare %.0f rows/s median "
            "(min %.0f, max %.0f), ratio median %.3f over %d pairs\n",
            rows, figure.programRowsPerS, *std::min_element(program.begin(), program.end()),
            *std::max_element(program.begin(), program.end()), figure.bareRowsPerS,
            *std::min_element(bare.begin(), bare.end()), *std::max_element(bare.begin(), bare.end()),
-           DbfBenchMedian(ratios), pairs);
+           pairsTimed.median(), pairs);
     // on a busy machine the time the process got from the processors says more than the clock
     printf("dbf-import  per CPU second: program %.0f rows/s median (min %.0f, max %.0f), bare %.0f rows/s median "
            "(min %.0f, max %.0f)\n",
