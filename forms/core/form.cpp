@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTextEdit>
@@ -226,8 +227,12 @@ void TForm::PlaceOnScreen()
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
+    // The layout's least size grows the window when it is shown: place the grown window.
+    if (layout())
+        layout()->activate();
     if (!testAttribute(Qt::WA_Resized))
         adjustSize();
+    resize(size().expandedTo(minimumSize()));
     // The frame, not the client area, is centred and kept in the area.
     const QMargins margins = FrameMarginsOf(this);
     const QSize room = area.size().shrunkBy(margins);
