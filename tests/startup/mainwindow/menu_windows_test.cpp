@@ -3,6 +3,7 @@
 // the window's whole frame lies on the screen.
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
@@ -51,12 +52,19 @@ QString MenuWalkRect(const QRect &r)
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
+// Inside a list or a scrolled area, whose widgets may lie beyond what is shown.
 bool MenuWalkInsideItemView(const QWidget *w)
 {
     for (const QWidget *p = w->parentWidget(); p; p = p->parentWidget())
-        if (qobject_cast<const QAbstractItemView *>(p))
+        if (qobject_cast<const QAbstractScrollArea *>(p))
             return true;
     return false;
+}
+
+// Whether the widget's parent hides part of it.
+bool MenuWalkClipped(const QWidget *w)
+{
+    return w->parentWidget() && !w->isWindow() && !w->parentWidget()->rect().contains(w->geometry());
 }
 
 // Titles of the window's grids and lists that are a column's raw name: an upper-case
@@ -121,7 +129,7 @@ QStringList MenuWalkCutTexts(const QWidget *window)
             QSize need = label->sizeHint();
             if (label->wordWrap())
                 need = QSize(0, label->heightForWidth(label->width()));
-            if (need.width() > label->width() || need.height() > label->height())
+            if (need.width() > label->width() || need.height() > label->height() || MenuWalkClipped(label))
                 note(label, label->text(), need);
         } else if (auto *button = qobject_cast<const QAbstractButton *>(w)) {
             if (button->text().trimmed().isEmpty())
@@ -132,7 +140,7 @@ QStringList MenuWalkCutTexts(const QWidget *window)
             const bool push = !qobject_cast<const QToolButton *>(button) && button->inherits("QPushButton");
             const int width = push ? textWidth + 4 : need.width();
             if (width > button->width() || button->fontMetrics().height() > button->height() ||
-                (!push && need.height() > button->height()))
+                (!push && need.height() > button->height()) || MenuWalkClipped(button))
                 note(button, button->text(), QSize(width, need.height()));
         } else if (auto *panel = qobject_cast<const TCmPanel *>(w)) {
             const QString caption = panel->Caption();
@@ -143,7 +151,8 @@ QStringList MenuWalkCutTexts(const QWidget *window)
             for (const QString &line : lines)
                 width = std::max(width, panel->fontMetrics().horizontalAdvance(line));
             const QSize need(width + 4, panel->fontMetrics().height() * int(lines.size()));
-            if (need.width() > panel->contentsRect().width() || need.height() > panel->contentsRect().height())
+            if (need.width() > panel->contentsRect().width() || need.height() > panel->contentsRect().height() ||
+                MenuWalkClipped(panel))
                 note(panel, caption, need);
         } else if (auto *box = qobject_cast<const QGroupBox *>(w)) {
             if (box->title().trimmed().isEmpty())
