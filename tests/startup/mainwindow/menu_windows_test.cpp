@@ -154,6 +154,10 @@ QStringList MenuWalkCutTexts(const QWidget *window)
             if (need.width() > panel->contentsRect().width() || need.height() > panel->contentsRect().height() ||
                 MenuWalkClipped(panel))
                 note(panel, caption, need);
+        } else if (auto *tabs = qobject_cast<const QTabBar *>(w)) {
+            // Every tab in view, none behind the bar's scroll arrows.
+            if (tabs->count() > 0 && tabs->tabRect(tabs->count() - 1).right() >= tabs->width())
+                note(tabs, tabs->tabText(tabs->count() - 1), tabs->sizeHint());
         } else if (auto *box = qobject_cast<const QGroupBox *>(w)) {
             if (box->title().trimmed().isEmpty())
                 continue;
