@@ -63,7 +63,8 @@ TClsHintForm::TClsHintForm(QWidget *owner) : TClsForm(owner)
     Info = new TCmStatusBar(this);
     Info->setObjectName(QStringLiteral("Info"));
     Info->AddPanel(92);
-    Info->AddPanel(50);
+    // The hint panel, the last one, reaches the window's right edge so a hint shows whole.
+    Info->Panel(Info->AddPanel(0))->setMinimumWidth(50);
     AddBottomWidget(Info);
     AddBottomWidget(bvlSepBottom);
 }

@@ -16,6 +16,7 @@
 #include <QTableView>
 #include <QTreeView>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTextEdit>
@@ -273,18 +274,41 @@ void TForm::PlaceOnScreen()
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
+    // The layout's least size grows the window when it is shown: place the grown window.
+    if (layout())
+        layout()->activate();
     if (!testAttribute(Qt::WA_Resized))
         adjustSize();
+    resize(size().expandedTo(minimumSize()));
     // The frame, not the client area, is centred and kept in the area.
     const QMargins margins = FrameMarginsOf(this);
     const QSize room = area.size().shrunkBy(margins);
     resize(size().boundedTo(room.expandedTo(QSize(1, 1))));
     QRect frame(QPoint(), size().grownBy(margins));
-    frame.moveCenter(owner ? owner->frameGeometry().center() : area.center());
+    // Over an owner that can hold it, else (the main window's strip across the top) on the screen.
+    const bool overOwner = owner && owner->frameGeometry().height() >= frame.height();
+    frame.moveCenter(overOwner ? owner->frameGeometry().center() : area.center());
     frame.moveLeft(qBound(area.left(), frame.left(), qMax(area.left(), area.right() - frame.width() + 1)));
     frame.moveTop(qBound(area.top(), frame.top(), qMax(area.top(), area.bottom() - frame.height() + 1)));
     setGeometry(frame.marginsRemoved(margins));
 }
+
+void MoveFrameTo(QWidget *window, const QPoint &topLeft)
+{
+    // The client area goes inside the frame's margins; until the window manager has framed a
+    // window, the margins of the last framed one stand in for its own.
+    const QMargins margins = FrameMarginsOf(window);
+    window->setGeometry(QRect(topLeft + QPoint(margins.left(), margins.top()), window->size()));
+}
+
+namespace {
+// The last frame margins the window manager gave a window of the program.
+QMargins &LastFrameMargins()
+{
+    static QMargins margins;
+    return margins;
+}
+} // namespace
 
 QMargins FrameMarginsOf(const QWidget *window)
 {
@@ -292,17 +316,22 @@ QMargins FrameMarginsOf(const QWidget *window)
         QWindow *handle = w ? w->windowHandle() : nullptr;
         return handle && w->isVisible() ? handle->frameMargins() : QMargins();
     };
+    if (window && (window->windowFlags() & Qt::FramelessWindowHint))
+        return {};
+    // The last margins seen: a window shown while no other is framed (the main window after the
+    // login) takes those of the windows framed before it.
+    QMargins &lastKnown = LastFrameMargins();
     QMargins margins = known(window);
     if (!margins.isNull())
-        return margins;
+        return lastKnown = margins;
     for (QWidget *top : QApplication::topLevelWidgets()) {
         if (top == window || !top->isWindow() || (top->windowFlags() & Qt::FramelessWindowHint))
             continue;
         margins = known(top);
         if (!margins.isNull())
-            return margins;
+            return lastKnown = margins;
     }
-    return {};
+    return lastKnown;
 }
 
 void KeepFrameInScreen(QWidget *window)
@@ -558,13 +587,23 @@ bool TForm::event(QEvent *e)
     case QEvent::WindowActivate:
         DoActivate();
         break;
+    default:
+        break;
+    }
+    switch (e->type()) {
     case QEvent::Move:
     case QEvent::Resize:
     case QEvent::Expose:
+    case QEvent::WindowActivate:
         // The window manager framed the window: its title bar must be on the screen.
-        if (framePending_ && isWindow() && windowHandle() && !windowHandle()->frameMargins().isNull()) {
-            framePending_ = false;
-            KeepFrameInScreen(this);
+        if (isWindow() && windowHandle() && isVisible()) {
+            const QMargins margins = windowHandle()->frameMargins();
+            if (!margins.isNull())
+                LastFrameMargins() = margins;
+            if (framePending_ && !margins.isNull()) {
+                framePending_ = false;
+                KeepFrameInScreen(this);
+            }
         }
         break;
     case QEvent::WindowDeactivate:

@@ -229,8 +229,12 @@ public:
 TDataSet *ActiveDataSetOfForm(const TForm *form);
 
 // Window frames. The margins the window manager's frame adds around a window: its own once
-// known, else those of another window on screen (none without a window manager).
+// known, else those of another window on screen or the last ones seen (none without a window
+// manager).
 QMargins FrameMarginsOf(const QWidget *window);
+// Places the window's frame (not its client area) with its top-left corner at `topLeft`; the
+// window manager keeps that corner even when it frames the window later.
+void MoveFrameTo(QWidget *window, const QPoint &topLeft);
 // Moves (and if need be shrinks) a window so that its whole frame, title bar included, lies in
 // the available area of its screen.
 void KeepFrameInScreen(QWidget *window);

@@ -193,14 +193,22 @@ void TClsMenuForm::DoShow()
         // Across the top of the screen, its frame's title bar included.
         const QRect area = screen->availableGeometry();
         const QMargins frame = FrameMarginsOf(this);
-        setGeometry(area.left() + frame.left(), area.top() + frame.top(), area.width() - frame.left() - frame.right(),
-                    windowHeight_);
+        resize(area.width() - frame.left() - frame.right(), windowHeight_);
+        MoveFrameTo(this, area.topLeft());
     }
     if (TCmSQLGlobals *context = UserContext()) {
         CmStatusBar1->SetPanelText(0, QStringLiteral("Usuário: ") + context->Usuario() + QStringLiteral(" (") +
                                           context->FirstName() + QLatin1Char(' ') + context->LastName() +
                                           QLatin1Char(')'));
         CmStatusBar1->SetPanelText(1, QStringLiteral("Módulo: ") + context->Modulo());
+        // The panels' widths are minimums: the user's whole name and the module show.
+        for (int i : {0, 1})
+            if (QLabel *panel = CmStatusBar1->Panel(i)) {
+                const int needed = panel->fontMetrics().horizontalAdvance(panel->text()) + 2 * panel->frameWidth() +
+                                   2 * panel->margin() + 8;
+                if (panel->width() < needed)
+                    panel->setFixedWidth(needed);
+            }
     }
     if (IDBModuleHooks *hooks = DBModuleHooks(); hooks && hooks->MainDatabase())
         CmStatusBar1->SetPanelText(2, hooks->MainDatabase()->DatabaseName());

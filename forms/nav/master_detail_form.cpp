@@ -40,6 +40,8 @@ TCmButton *SelectorButton(QWidget *parent, const QString &name, QStyle::Standard
     b->SetCaption(QStringLiteral(" "));
     b->SetFlat(true);
     b->SetGlyph(b->style()->standardIcon(glyph));
+    // A glyph-only speed button, not a captioned one.
+    b->setFixedSize(25, 24);
     return b;
 }
 
@@ -81,6 +83,9 @@ TClsNavMasterDetailForm::TClsNavMasterDetailForm(QWidget *owner) : TClsNavDBForm
     row->addWidget(bbtSelector);
     row->addWidget(edtKeySelector);
     row->addWidget(lblSelectorDesc);
+    // Room for the key and a client's name at the window's first size.
+    edtKeySelector->setMinimumWidth(100);
+    pnlSelector->setMinimumWidth(240);
     row->addWidget(pnlSelector, 1);
     for (TCmButton *b : {bbtFirstSelector, bbtPriorSelector, bbtNextSelector, bbtLastSelector})
         row->addWidget(b);

@@ -317,6 +317,9 @@ TfrmOpcoes::TfrmOpcoes(QWidget *owner) : TClsCustomDialog(owner)
     auto *layout = new QVBoxLayout(pnArea);
     CmPageArea1 = new QTabWidget(pnArea);
     CmPageArea1->setObjectName(QStringLiteral("CmPageArea1"));
+    // Every page's tab in view: the window is as wide as its tabs.
+    CmPageArea1->setUsesScrollButtons(false);
+    CmPageArea1->setElideMode(Qt::ElideNone);
     layout->addWidget(CmPageArea1);
     BuildSystemsPage();
     BuildWebPage();

@@ -644,8 +644,8 @@ void TfrmMainMenu::FormShow()
         // Across the top of the screen, its frame's title bar included.
         const QRect area = s->availableGeometry();
         const QMargins frame = FrameMarginsOf(this);
-        setGeometry(area.left() + frame.left(), area.top() + frame.top(), area.width() - frame.left() - frame.right(),
-                    height);
+        resize(area.width() - frame.left() - frame.right(), height);
+        MoveFrameTo(this, area.topLeft());
     }
 
     auto guarded = [](const char *name, const std::function<void()> &rule) {

@@ -1,0 +1,364 @@
+// Every window the main menu and the toolbar open, opened through their items on an office
+// database with a client and its taxes: no grid shows a raw column name, no text is cut and
+// the window's whole frame lies on the screen.
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include "controls/grid/cm_column.h"
+#include "controls/grid/cm_dbgrid.h"
+#include "controls/labels/cm_modal.h"
+#include "controls/labels/cm_panel.h"
+#include "forms/core/form.h"
+#include "framework/data/cm_sql_globals.h"
+#include "framework/data/orv_ib_database.h"
+#include "framework/dbmodule/cm_db_data_module.h"
+#include "importers/importers_windows.h"
+#include "payroll/payroll_windows.h"
+#include "platform/data/fields.h"
+#include "portal/portal_windows.h"
+#include "registry/registry_windows.h"
+#include "startup/app/orv_globals.h"
+#include "startup/app/tarvix_core.h"
+#include "startup/core/startup_db_fixture.h"
+#include "startup/mainwindow/main_menu.h"
+#include "support/grid_titles.h"
+#include "support/message_script.h"
+#include "taxes/taxes_windows.h"
+
+namespace tarvix::test {
+namespace {
+
+QString MenuWalkRect(const QRect &r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// Inside a list or a scrolled area, whose widgets may lie beyond what is shown.
+bool MenuWalkInsideItemView(const QWidget *w)
+{
+    for (const QWidget *p = w->parentWidget(); p; p = p->parentWidget())
+        if (qobject_cast<const QAbstractScrollArea *>(p))
+            return true;
+    return false;
+}
+
+// Whether the widget's parent hides part of it.
+bool MenuWalkClipped(const QWidget *w)
+{
+    return w->parentWidget() && !w->isWindow() && !w->parentWidget()->rect().contains(w->geometry());
+}
+
+// Titles of the window's grids and lists that are a column's raw name: an upper-case
+// identifier (ID, CLIENTEID, CODIGO_EXPORT), a calculated field's name, or a field's name
+// shown in place of the display label its data set gives it.
+QStringList MenuWalkRawTitles(const QWidget *window)
+{
+    QStringList found = RawGridTitles(window);
+    for (const TCmDBGrid *grid : window->findChildren<TCmDBGrid *>()) {
+        if (!grid->isVisible())
+            continue;
+        for (int i = 0; i < grid->Columns().Count(); ++i) {
+            const TCmColumn *column = grid->Columns()[i];
+            if (!column->Visible())
+                continue;
+            const QString title = column->TitleCaption();
+            const TField *field = column->Field();
+            const bool calcName = title.startsWith(QLatin1String("calc"));
+            const bool labelled = field && field->DisplayLabel() != field->FieldName();
+            if (calcName || (labelled && title == field->FieldName()))
+                found << grid->objectName() + QStringLiteral(": ") + title;
+        }
+    }
+    static const QRegularExpression raw(QStringLiteral("^[A-Z][A-Z0-9]*_[A-Z0-9_]+$|^(ID|[A-Z]+ID)$"));
+    for (const QAbstractItemView *view : window->findChildren<QAbstractItemView *>()) {
+        if (!view->isVisible() || qobject_cast<const TCmDBGrid *>(view))
+            continue;
+        const QHeaderView *header = nullptr;
+        if (auto *tree = qobject_cast<const QTreeView *>(view))
+            header = tree->header();
+        else if (auto *table = qobject_cast<const QTableView *>(view))
+            header = table->horizontalHeader();
+        if (!header || header->isHidden() || !view->model())
+            continue;
+        for (int i = 0; i < header->count(); ++i) {
+            const QString title = view->model()->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+            if (!header->isSectionHidden(i) && raw.match(title.trimmed()).hasMatch())
+                found << view->objectName() + QStringLiteral(": ") + title;
+        }
+    }
+    return found;
+}
+
+// Visible texts that do not fit the widget that shows them.
+QStringList MenuWalkCutTexts(const QWidget *window)
+{
+    QStringList cut;
+    const auto note = [&cut](const QWidget *w, const QString &text, const QSize &need) {
+        cut << QStringLiteral("%1 \"%2\": %3x%4 in %5x%6")
+                   .arg(QString::fromLatin1(w->metaObject()->className()), text.simplified())
+                   .arg(need.width())
+                   .arg(need.height())
+                   .arg(w->width())
+                   .arg(w->height());
+    };
+    for (const QWidget *w : window->findChildren<QWidget *>()) {
+        if (!w->isVisible() || MenuWalkInsideItemView(w))
+            continue;
+        if (auto *label = qobject_cast<const QLabel *>(w)) {
+            if (label->text().trimmed().isEmpty() || !label->pixmap().isNull())
+                continue;
+            QSize need = label->sizeHint();
+            if (label->wordWrap())
+                need = QSize(0, label->heightForWidth(label->width()));
+            if (need.width() > label->width() || need.height() > label->height() || MenuWalkClipped(label))
+                note(label, label->text(), need);
+        } else if (auto *button = qobject_cast<const QAbstractButton *>(w)) {
+            if (button->text().trimmed().isEmpty())
+                continue;
+            const QSize need = button->sizeHint();
+            // A push button's hint adds a style margin around its text; the text itself must fit.
+            const int textWidth = button->fontMetrics().horizontalAdvance(button->text().remove(QLatin1Char('&')));
+            const bool push = !qobject_cast<const QToolButton *>(button) && button->inherits("QPushButton");
+            const int width = push ? textWidth + 4 : need.width();
+            if (width > button->width() || button->fontMetrics().height() > button->height() ||
+                (!push && need.height() > button->height()) || MenuWalkClipped(button))
+                note(button, button->text(), QSize(width, need.height()));
+        } else if (auto *panel = qobject_cast<const TCmPanel *>(w)) {
+            const QString caption = panel->Caption();
+            if (caption.trimmed().isEmpty())
+                continue;
+            const QStringList lines = caption.split(QLatin1Char('\n'));
+            int width = 0;
+            for (const QString &line : lines)
+                width = std::max(width, panel->fontMetrics().horizontalAdvance(line));
+            const QSize need(width + 4, panel->fontMetrics().height() * int(lines.size()));
+            if (need.width() > panel->contentsRect().width() || need.height() > panel->contentsRect().height() ||
+                MenuWalkClipped(panel))
+                note(panel, caption, need);
+        } else if (auto *tabs = qobject_cast<const QTabBar *>(w)) {
+            // Every tab in view, none behind the bar's scroll arrows.
+            if (tabs->count() > 0 && tabs->tabRect(tabs->count() - 1).right() >= tabs->width())
+                note(tabs, tabs->tabText(tabs->count() - 1), tabs->sizeHint());
+        } else if (auto *box = qobject_cast<const QGroupBox *>(w)) {
+            if (box->title().trimmed().isEmpty())
+                continue;
+            const int need = box->fontMetrics().horizontalAdvance(box->title()) + 16;
+            if (need > box->width())
+                note(box, box->title(), QSize(need, box->fontMetrics().height()));
+        }
+    }
+    return cut;
+}
+
+struct MenuWalkFindings {
+    QString window;
+    QStringList raw;
+    QStringList cut;
+    QString placement;
+};
+
+MenuWalkFindings MenuWalkInspect(QWidget *window)
+{
+    MenuWalkFindings f;
+    f.window = QString::fromLatin1(window->metaObject()->className()).section(QStringLiteral("::"), -1);
+    f.raw = MenuWalkRawTitles(window);
+    f.cut = MenuWalkCutTexts(window);
+    const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen->availableGeometry();
+    // A window larger than the screen keeps at least its title bar on it.
+    const QRect frame = window->frameGeometry();
+    const bool fits = frame.width() <= area.width() && frame.height() <= area.height();
+    if (fits ? !area.contains(frame) : !area.contains(frame.topLeft()))
+        f.placement = MenuWalkRect(window->frameGeometry()) + QStringLiteral(" outside ") + MenuWalkRect(area);
+    return f;
+}
+
+// The window's findings on every page of its page controls, each page chosen by clicking its tab.
+MenuWalkFindings MenuWalkInspectPages(QWidget *window)
+{
+    MenuWalkFindings all = MenuWalkInspect(window);
+    for (QTabWidget *pages : window->findChildren<QTabWidget *>()) {
+        if (!pages->isVisible())
+            continue;
+        const int first = pages->currentIndex();
+        for (int i = 0; i < pages->count(); ++i) {
+            if (i == first || !pages->isTabEnabled(i) || !pages->isTabVisible(i))
+                continue;
+            QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(i).center());
+            if (pages->currentIndex() != i)
+                continue;
+            const MenuWalkFindings page = MenuWalkInspect(window);
+            const QString where = QStringLiteral(" (") + pages->tabText(i).remove(QLatin1Char('&')) + QLatin1Char(')');
+            for (const QString &r : page.raw)
+                if (!all.raw.contains(r))
+                    all.raw << r + where;
+            for (const QString &c : page.cut)
+                if (!all.cut.contains(c))
+                    all.cut << c + where;
+        }
+        if (pages->isTabEnabled(first))
+            QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(first).center());
+    }
+    return all;
+}
+
+class MenuWindowsTest : public StartupDbTest {
+protected:
+    void SetUp() override
+    {
+        StartupDbTest::SetUp();
+        ClsDBDataModule->dbMain()->SetDatabaseName(dbPath_);
+        ClsDBDataModule->dbMain()->Open();
+        TCmSQLGlobals *ctx = ClsDBDataModule->CmSQLGlobals();
+        ctx->SetUsuarioID(1);
+        ctx->SetUsuario(QStringLiteral("ADMIN"));
+        ctx->SetModuloID(8);
+        ctx->SetIsSupervisor(true);
+        RegisterRegistryWindows();
+        RegisterTaxesWindows();
+        RegisterPortalWindows();
+        RegisterImportersWindows();
+        RegisterPayrollWindows();
+        modules_ = new QObject;
+        for (const TStartupStep &step : StartupModuleSteps())
+            step(modules_);
+        Exec({QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, CNPJ_CPF, IMPORTAR_DADOS, UF, CIDADE) values "
+                             "(801, 'BETA', 'Beta Comércio Ltda', '11222333000181', '1', 'SP', 'Santos')"),
+              QStringLiteral("insert into CLIENTE_IMPOSTO (CLIENTEID, IMPOSTOID) values (801, 4)"),
+              QStringLiteral("insert into IMPOSTO_DISPONIVEL (CLIENTEID, IMPOSTOID, MESREFERENCIA, ANOREFERENCIA, VALOR, "
+                             "VENCIMENTO, ORIGEM, AUTORIZADO) values (801, 4, 10, 2024, 321.5, '2024-11-25', 'I', '1')")});
+        window_ = CreateForm<TfrmMainMenu>(nullptr);
+        MainWindowReference() = window_;
+        window_->Show();
+    }
+    void TearDown() override
+    {
+        FreeForm(window_);
+        window_ = nullptr;
+        delete modules_;
+        StartupDbTest::TearDown();
+    }
+
+    // Opens the item as the user does (the toolbar's buttons are clicked) and inspects the
+    // window it opens and every modal window shown on the way, which is then cancelled.
+    QList<MenuWalkFindings> Open(const QString &path)
+    {
+        QList<MenuWalkFindings> found;
+        const auto inspect = [&found](QWidget *w) { found << MenuWalkInspectPages(w); };
+        const TModalShownHook previousForm = SetModalShownHook([&](TForm *form) {
+            inspect(form);
+            form->SetModalResult(mrCancel);
+        });
+        const TCmModalHook previousControl = CmModalShownHook();
+        CmModalShownHook() = [&](QWidget *w) {
+            inspect(w);
+            SetCmModalResult(w, mrCancel);
+        };
+        if (path.startsWith(QLatin1String("ToolBar1/"))) {
+            auto *button = window_->findChild<QToolButton *>(QStringLiteral("tb") + path.mid(9).remove(QLatin1Char(' ')));
+            EXPECT_NE(button, nullptr) << path.toStdString();
+            if (button)
+                button->click();
+        } else {
+            QAction *item = window_->Item(path);
+            EXPECT_NE(item, nullptr) << path.toStdString();
+            if (item) {
+                for (QObject *menu = item->parent(); qobject_cast<QMenu *>(menu); menu = menu->parent())
+                    Q_EMIT static_cast<QMenu *>(menu)->aboutToShow();
+                EXPECT_TRUE(item->isEnabled()) << path.toStdString();
+                item->trigger();
+            }
+        }
+        QCoreApplication::processEvents();
+        if (TForm *child = window_->CurrentChild(); child && child->isVisible())
+            inspect(child);
+        SetModalShownHook(previousForm);
+        CmModalShownHook() = previousControl;
+        return found;
+    }
+
+    QObject *modules_ = nullptr;
+    TfrmMainMenu *window_ = nullptr;
+};
+
+TEST_F(MenuWindowsTest, EveryWindowShowsLabelledGridsWholeTextsAndItsFrameOnTheScreen)
+{
+    struct Case {
+        const char *path;
+        const char *window;                 // the class of the window the item opens
+        QStringList boxes = {};             // message boxes shown on the way, answered with Ok/closed
+    };
+    // Left out while their owners finish them: the client taxes, the CAE/ISS due dates, the
+    // manual entry, the authorisation, the tax conference, the file manager, the register and
+    // employee upload queues, the employee register, the tax catalogue and the process manager.
+    const Case cases[] = {
+        {"Cadastros/Clientes...", "TfrmCadCliente"},
+        {"Cadastros/Configuração Clientes/Importação...", "TfrmCadConfiguracaoCliente"},
+        {"Cadastros/Configuração Clientes/Eventos...", "TfrmCadEventoCliente"},
+        {"Cadastros/Configuração Clientes/Usuários...", "TfrmCadUsuarioCliente"},
+        {"Cadastros/Feriado...", "TfrmCadFeriado"},
+        {"Cadastros/Grupo CAE...", "TfrmCadGrupoCAE"},
+        {"Cadastros/Grupo ISS...", "TfrmCadGrupoISS"},
+        {"Cadastros/Eventos Folha...", "TfrmCadEventoFolha"},
+        {"Cadastros/Dados da Empresa...", "TfrmDadosEmpresa"},
+        {"Impostos/Geração Protocolo Eletrônico...", "TfrmManutencaoProtocoloNovo"},
+        {"ZO Zerure/Apontamento Folha...", "TfrmExportarApontamento"},
+        {"Processos/Tipo Processo...", "TfrmCadTipoProcesso"},
+        {"Relatórios/Relação Clientes/Etiquetas...", "TfrmSelCliente"},
+        {"Relatórios/Relação de Eventos Folha...", "TfrmSelRelacaoEventos"},
+        {"Relatórios/Processos...", "TfrmSelProcessos"},
+        {"Ferramentas/Exportar Arquivos e Impostos (anexos)...", "TfrmExportarAnexos"},
+        {"Ferramentas/Enviar Dados para Servidor Web/Movimento...", "TfrmExportarMovimentoFila"},
+        {"Ferramentas/Importar Dados/Cadastro Clientes...", "TfrmImportarCliente"},
+        {"Ferramentas/Importar Dados/Funcionário (SEFIP/DIMEP/ALTERDATA)...", "TfrmImportaSEFIP"},
+        {"Ferramentas/Log Usuário...", "TClsReportUserLog"},
+        {"Ferramentas/Opções...", "TfrmOpcoes"},
+        {"Ajuda/Informações sobre atualizações...", "TfrmInfoUpdate"},
+        {"ToolBar1/Pesquisar", "TfrmPesquisaProtocolo"},
+        {"ToolBar1/Importar", "TfrmImportarCliente"},
+        {"ToolBar1/Gerar e-Protocolo", "TfrmManutencaoProtocoloNovo"},
+        {"ToolBar1/Exportar Web", "TfrmExportarMovimentoFila"},
+    };
+    // The main window itself.
+    const MenuWalkFindings main = MenuWalkInspect(window_);
+    EXPECT_EQ(main.cut.join(QLatin1Char('\n')).toStdString(), "");
+    EXPECT_EQ(main.placement.toStdString(), "");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        ScriptedMessages boxes;
+        for (const QString &box : c.boxes)
+            boxes.Expect(box, BoxResult::Ok);
+        const QList<MenuWalkFindings> windows = Open(QString::fromUtf8(c.path));
+        QStringList classes;
+        for (const MenuWalkFindings &f : windows) {
+            SCOPED_TRACE(f.window.toStdString());
+            classes << f.window;
+            EXPECT_EQ(f.raw.join(QLatin1Char('\n')).toStdString(), "");
+            EXPECT_EQ(f.cut.join(QLatin1Char('\n')).toStdString(), "");
+            EXPECT_EQ(f.placement.toStdString(), "");
+        }
+        EXPECT_TRUE(classes.contains(QString::fromLatin1(c.window))) << classes.join(QLatin1Char(' ')).toStdString();
+    }
+}
+
+} // namespace
+} // namespace tarvix::test
