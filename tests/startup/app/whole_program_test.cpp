@@ -95,7 +95,12 @@ public:
         program.setProcessEnvironment(env);
         program.setProcessChannelMode(QProcess::MergedChannels);
         program.setWorkingDirectory(dir_.Path());
-        program.start(dir_.File(QStringLiteral("TarvixCore")), {});
+        // TARVIX_WHOLE_PROGRAM_WRAPPER runs the program under a checker given as a command line,
+        // by hand only (far too slow for the suite): "valgrind --error-exitcode=9
+        // --suppressions=<tests/support/valgrind.supp>" with QT_ENABLE_REGEXP_JIT=0.
+        QStringList wrapper = qEnvironmentVariable("TARVIX_WHOLE_PROGRAM_WRAPPER").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        wrapper.append(dir_.File(QStringLiteral("TarvixCore")));
+        program.start(wrapper.takeFirst(), wrapper);
         QString out;
         QElapsedTimer clock;
         clock.start();
@@ -127,7 +132,7 @@ public:
     }
 
 private:
-    static constexpr qint64 kLimitMs = 300000;
+    static constexpr qint64 kLimitMs = 600000;
     const TempDir &dir_;
 };
 
