@@ -85,9 +85,10 @@ protected:
     }
 };
 
-// The answer of a box asked while the program ends on a signal: it is never shown (nobody would
-// answer it); the button that changes nothing is taken and the text is logged.
-int AnswerWhileEnding(const MessageBoxRequest &request)
+} // namespace
+
+// Nobody would answer a box while the program ends on a signal.
+int AnswerBoxWhileEnding(const MessageBoxRequest &request)
 {
     Trace(kLogWarning, QStringLiteral("Mensagem não mostrada ao encerrar: ") + request.Text);
     switch (request.Buttons) {
@@ -98,13 +99,15 @@ int AnswerWhileEnding(const MessageBoxRequest &request)
     }
 }
 
+namespace {
+
 void StopUserInterface()
 {
     static bool stopped = false;
     if (stopped)
         return;
     stopped = true;
-    SetMessageBoxResponder(AnswerWhileEnding);
+    SetMessageBoxResponder(AnswerBoxWhileEnding);
     if (QCoreApplication *app = QCoreApplication::instance())
         app->installEventFilter(new TEndingOnSignalFilter(app));
 }

@@ -7,11 +7,17 @@
 
 namespace tarvix {
 
+struct MessageBoxRequest;
+
 // Installs the handling once per process; a later call replaces the handler. Needs the
 // application object.
 void InstallTerminationHandling(std::function<void(int signal)> onSignal);
 // True once SIGTERM or SIGINT arrived: nothing new (windows, event loops) should start.
 bool TerminationRequested();
+// The answer of a box asked once a signal arrived, even before the main thread handled it (a run
+// that stops because of the signal and reports so): the box is never shown, the button that
+// changes nothing is taken and the text is logged.
+int AnswerBoxWhileEnding(const MessageBoxRequest &request);
 
 // The program's answer to such a signal: from then on no box is shown and no key, click or focus
 // change reaches a control; pending edits of the data sets are cancelled (their windows not told), what the

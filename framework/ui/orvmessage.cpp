@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QThread>
 
+#include "framework/app/termination.h"
 #include "framework/util/orvexception.h"
 
 namespace tarvix {
@@ -124,6 +125,9 @@ MessageBoxResponder SetMessageBoxResponder(MessageBoxResponder newResponder)
 
 int ShowMessageBox(const MessageBoxRequest &request)
 {
+    // A signal arrived: the program is ending, whether or not its handler has run yet.
+    if (TerminationRequested())
+        return AnswerBoxWhileEnding(request);
     MessageBoxResponder current;
     {
         QMutexLocker lock(&responderMutex());

@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QEventLoop>
 #include <QAbstractButton>
 #include <QFile>
 #include <QKeyEvent>
@@ -19,6 +20,8 @@
 #include <QToolButton>
 
 #include "controls/buttons/cm_button.h"
+#include "framework/app/hold_point.h"
+#include "framework/app/termination.h"
 #include "forms/core/form.h"
 #include "framework/ui/orvmessage.h"
 #include "startup/login/cls_login.h"
@@ -39,6 +42,7 @@ struct TScriptState {
     QString user, password;
     bool waitAtLogin = false;
     bool cancelAtLogin = false;
+    QStringList holds; // points of a run to hold at, once each ("segurar")
 };
 
 TScriptState &ScriptState()
@@ -102,6 +106,27 @@ void AnswerModal(TForm *form)
     form->SetModalResult(mrCancel);
 }
 
+// A run reached a point the script holds at: "pronto" is written and the run waits there until a
+// signal arrives. The wait lets no socket notifier through, as a run's own progress steps do not,
+// so the signal's handler runs only once the run has seen the signal and ended by itself.
+void HoldUntilSignal(const QString &point)
+{
+    if (!ScriptState().holds.removeOne(point))
+        return;
+    Say(QStringLiteral("segurando em ") + point);
+    Say(QStringLiteral("pronto"));
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&loop] {
+        if (TerminationRequested())
+            loop.quit();
+    });
+    poll.start();
+    if (!TerminationRequested())
+        loop.exec(QEventLoop::ExcludeSocketNotifiers | QEventLoop::ExcludeUserInputEvents);
+}
+
 // The visible windows other than the main one.
 std::set<QWidget *> OpenWindows(QWidget *main)
 {
@@ -142,6 +167,12 @@ private:
                 if (QAction *sair = main_->findChild<QAction *>(QStringLiteral("Sair1")))
                     sair->trigger();
             });
+        } else if (word == u"segurar") {
+            ScriptState().holds.append(argument);
+            Next();
+        } else if (word == u"clicar") {
+            Click(argument);
+            Next();
         } else if (word == u"incluir") {
             Include();
             Next();
@@ -152,6 +183,7 @@ private:
             Say(QStringLiteral("fechar"));
             CloseMain([this] { main_->close(); });
         } else if (word == u"abrir") {
+            lastOpened_ = argument;
             for (QAction *action : MenuActions())
                 if (const auto *entry = main_->Entry(action); entry && entry->Window == argument) {
                     action->trigger();
@@ -194,6 +226,23 @@ private:
         }
         include->click();
         Say(QStringLiteral("incluindo"));
+    }
+
+    // The button of that name on the window "abrir" opened last (else the current window) is
+    // clicked; whatever the click runs (a whole import) runs before the next step.
+    void Click(const QString &name)
+    {
+        QWidget *window = lastOpened_.isEmpty() ? nullptr : main_->FeatureWindow(lastOpened_);
+        if (!window)
+            window = main_->CurrentChild();
+        auto *button = window ? window->findChild<QAbstractButton *>(name) : nullptr;
+        if (!button || !button->isEnabled() || !button->isVisible()) {
+            Say(QStringLiteral("sem botão ") + name);
+            return;
+        }
+        Say(QStringLiteral("clicando em ") + name);
+        button->click();
+        Say(QStringLiteral("clicado em ") + name);
     }
 
     // The control of that name on the window opened last takes the focus as a click gives it,
@@ -301,6 +350,7 @@ private:
     }
 
     TfrmMainMenu *main_;
+    QString lastOpened_; // the class "abrir" opened last
     QList<QPair<QString, TClick>> queue_;
     int opened_ = 0;
 };
@@ -330,6 +380,7 @@ bool InstallScriptedRun()
     state.waitAtLogin = state.user.isEmpty() && !state.steps.isEmpty() && state.steps.first() == u"pronto";
     state.cancelAtLogin = state.user.isEmpty() && !state.steps.isEmpty() && state.steps.first() == u"cancelar";
     SetModalShownHook(AnswerModal);
+    SetHoldPointHolder(HoldUntilSignal);
     SetMessageBoxResponder([](const MessageBoxRequest &request) {
         const int answer = DefaultAnswer(request);
         Say(QStringLiteral("caixa %1: %2 -> %3")

@@ -12,6 +12,11 @@
 //   janelas              clicks every tool-bar button and triggers every menu item that opens a
 //                        window, closing each window it opened before the next
 //   abrir CLASSE         triggers the menu item of that window class and leaves the window open
+//   clicar BOTÃO         clicks the button of that object name on the window opened last; what
+//                        the click runs (an import, queueing an upload) runs before the next step
+//   segurar PONTO        the next time a run reaches that hold point ("importação": an import
+//                        half-way, framework/app/hold_point.h) it writes "roteiro: pronto" and
+//                        waits there until a signal arrives
 //   incluir              clicks "Incluir" on the window opened last
 //   digitar NOME TEXTO   the control NOME of that window takes the focus and gets TEXT typed
 //   sair                 Cadastros › Sair

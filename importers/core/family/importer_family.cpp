@@ -1,4 +1,5 @@
 #include "importers/core/family/importer_family.h"
+#include "framework/app/hold_point.h"
 #include "framework/app/termination.h"
 
 #include <algorithm>
@@ -141,6 +142,9 @@ void TImportador::VerificaCancelamento(int posicao, int maximo, const QString &t
     if (!gMonitor)
         return;
     gMonitor->Progresso(posicao, maximo, texto);
+    // Half-way: rows written in the run's transaction, more to come.
+    if (posicao > 0 && posicao < maximo)
+        HoldPoint(QStringLiteral("importação"));
     // The program ending on a signal stops the run as the user's cancel does: rolled back whole.
     if (gMonitor->Cancelado() || TerminationRequested())
         throw EImportacaoCancelada();

@@ -2,11 +2,16 @@
 // folder (the first start creates the database and asks ADMIN's first password), driven by a
 // script (TARVIX_ROTEIRO, startup/app/scripted_run.h), and left in each way a user leaves it.
 // Every way ends with status 0, no sanitizer report, and the database closed: the next start in
-// the same folder opens it and logs in with the password the first one stored.
+// the same folder opens it and logs in with the password the first one stored. A signal that
+// lands while a run is half-way (a client import holding at its hold point, a register upload
+// held by the fake portal after its first bytes) leaves nothing of the run in the database.
 
 #include <csignal>
+#include <functional>
+#include <memory>
 #include <unistd.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -17,7 +22,9 @@
 #include "platform/fb/fb_attachment.h"
 #include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_transaction.h"
+#include "support/fake_portal.h"
 #include "support/temp_dir.h"
+#include "tests/importers/dbf_writer.h"
 
 namespace tarvix::test {
 namespace {
@@ -28,6 +35,45 @@ struct TWayOut {
     int signal; // sent once the run says "pronto"; 0: the script itself ends the program
     QStringList said; // lines the run must have written
     int abandonQuestions = 0; // "Deseja realmente abandonar as alterações?" asked (answered "Não")
+    std::function<void()> prepare = {}; // before the start (the database closed)
+    std::function<bool()> signalWhen = {}; // with "pronto", what must hold before the signal
+    std::function<void()> check = {}; // after the end (the database closed)
+};
+
+// The office database of the program folder, attached while the program is not running.
+class TOfficeFile {
+public:
+    explicit TOfficeFile(const QString &path)
+    {
+        att_.Connect(path, {QStringLiteral("user_name=SYSDBA")});
+        tr_ = std::make_unique<FbTransaction>(&att_);
+        tr_->Start();
+    }
+    ~TOfficeFile()
+    {
+        if (tr_->Active())
+            tr_->Commit();
+    }
+    // A stored office option (module "8", no user), as the options window stores it.
+    void StoreOption(const QString &name, const QString &value)
+    {
+        FbStatement st(tr_.get());
+        st.Prepare(QStringLiteral("execute procedure SETPARAMS(null, '', '8', :NOME, 0, 0, :VALOR)"));
+        st.SetString(QStringLiteral("NOME"), name);
+        st.SetString(QStringLiteral("VALOR"), value);
+        st.Execute();
+    }
+    int Count(const QString &sql)
+    {
+        FbStatement st(tr_.get());
+        st.Prepare(sql);
+        st.Execute();
+        return st.Fetch() ? st.AsString(0).toInt() : -1;
+    }
+
+private:
+    FbAttachment att_;
+    std::unique_ptr<FbTransaction> tr_;
 };
 
 class TWholeProgramRun {
@@ -49,7 +95,12 @@ public:
         program.setProcessEnvironment(env);
         program.setProcessChannelMode(QProcess::MergedChannels);
         program.setWorkingDirectory(dir_.Path());
-        program.start(dir_.File(QStringLiteral("TarvixCore")), {});
+        // TARVIX_WHOLE_PROGRAM_WRAPPER runs the program under a checker given as a command line,
+        // by hand only (far too slow for the suite): "valgrind --error-exitcode=9
+        // --suppressions=<tests/support/valgrind.supp>" with QT_ENABLE_REGEXP_JIT=0.
+        QStringList wrapper = qEnvironmentVariable("TARVIX_WHOLE_PROGRAM_WRAPPER").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        wrapper.append(dir_.File(QStringLiteral("TarvixCore")));
+        program.start(wrapper.takeFirst(), wrapper);
         QString out;
         QElapsedTimer clock;
         clock.start();
@@ -60,7 +111,10 @@ public:
             }
         };
         if (way.signal) {
-            readUntil([&] { return out.contains(QStringLiteral("roteiro: pronto")) || program.state() == QProcess::NotRunning; });
+            readUntil([&] {
+                return (out.contains(QStringLiteral("roteiro: pronto")) && (!way.signalWhen || way.signalWhen())) ||
+                       program.state() == QProcess::NotRunning;
+            });
             EXPECT_TRUE(out.contains(QStringLiteral("roteiro: pronto"))) << qPrintable(out);
             if (program.state() != QProcess::NotRunning)
                 ::kill(pid_t(program.processId()), way.signal);
@@ -78,7 +132,7 @@ public:
     }
 
 private:
-    static constexpr qint64 kLimitMs = 300000;
+    static constexpr qint64 kLimitMs = 600000;
     const TempDir &dir_;
 };
 
@@ -89,6 +143,36 @@ TEST(WholeProgram, EveryWayOutEndsTheProgramWithStatusZeroAndTheDatabaseClosed)
     if (::link(TARVIX_CORE_PROGRAM, QFile::encodeName(dir.File(QStringLiteral("TarvixCore"))).constData()) != 0)
         ASSERT_TRUE(QFile::copy(QStringLiteral(TARVIX_CORE_PROGRAM), dir.File(QStringLiteral("TarvixCore"))));
     const QString login = QStringLiteral("login ADMIN Tarvix#1");
+    const QString database = dir.File(QStringLiteral("Dados/TARVIX.FDB"));
+    // A client register of the office's source system (Mastermaq's CLIENTES.DBF) with three
+    // clients, for an import the signal stops after the first is written.
+    const auto writeClientSource = [&] {
+        using test::DbfField;
+        const QList<DbfField> fields{
+            {"APELIDO", 'C', 10},  {"CLIENTE", 'C', 8},  {"CGC_CEI", 'C', 2},   {"CGC", 'C', 18},
+            {"RESP_CPF", 'C', 14}, {"INSCR_EST", 'C', 15}, {"INSCR_MUN", 'C', 15}, {"NOME", 'C', 40},
+            {"FANTASIA", 'C', 40}, {"TIPOLOGR", 'C', 5},  {"LOGR", 'C', 30},     {"NO_LOGR", 'C', 6},
+            {"COMPLLOGR", 'C', 10}, {"BAIRRO", 'C', 20},  {"CIDADE", 'C', 20},   {"ESTADO", 'C', 2},
+            {"CEP", 'C', 8},       {"TELEFONE", 'C', 16}, {"FAX", 'C', 16},     {"CNAE", 'C', 10},
+            {"RESP_NOME", 'C', 30}, {"RESP_CI", 'C', 10}, {"RESP_EMAIL", 'C', 40}};
+        QList<test::DbfRow> rows;
+        for (const char *code : {"IMP1", "IMP2", "IMP3"})
+            rows.append({{code, "", "2", "", "123.456.789-09", "", "", QByteArray("Cliente ") + code, "", "", "", "", "",
+                          "", "", "SP", "", "", "", "", "", "", ""}});
+        QDir(dir.Path()).mkpath(QStringLiteral("origem"));
+        ASSERT_TRUE(test::WriteBytes(dir.File(QStringLiteral("origem/CLIENTES.DBF")), test::BuildDbf(0x03, 0x03, fields, rows)));
+        TOfficeFile office(database);
+        office.StoreOption(QStringLiteral("DIR_SISTEMA"), QStringLiteral("6"));
+        office.StoreOption(QStringLiteral("MASTERMAQ_CLIENTES"), dir.File(QStringLiteral("origem")));
+    };
+    // A portal on loopback that takes the first bytes of each upload and then holds it.
+    FakePortal portal;
+    const auto holdingPortal = [&] {
+        portal.Server().HoldBodies(16);
+        TOfficeFile office(database);
+        office.StoreOption(QStringLiteral("CHAVE_EXP"), portal.BaseUrl());
+        office.StoreOption(QStringLiteral("SENHA_EXP"), portal.Password);
+    };
     const TWayOut ways[] = {
         {"first start: every window of the menu and tool bar, then Cadastros/Sair",
          {login, QStringLiteral("janelas"), QStringLiteral("sair")},
@@ -112,13 +196,50 @@ TEST(WholeProgram, EveryWayOutEndsTheProgramWithStatusZeroAndTheDatabaseClosed)
          {QStringLiteral("roteiro: digitado em edNOME")},
          1},
         {"SIGINT on the main window", {login, QStringLiteral("pronto")}, SIGINT, {}},
+        {"SIGTERM while a client import runs: the run is rolled back whole, no box",
+         {login, QStringLiteral("abrir TfrmImportarCliente"), QStringLiteral("segurar importação"),
+          QStringLiteral("clicar btnOK")},
+         SIGTERM,
+         {QStringLiteral("roteiro: aberta TfrmImportarCliente"), QStringLiteral("roteiro: segurando em importação")},
+         0,
+         writeClientSource,
+         {},
+         [&] {
+             TOfficeFile office(database);
+             EXPECT_EQ(office.Count(QStringLiteral("select count(*) from CLIENTE")), 0);
+             EXPECT_EQ(office.Count(QStringLiteral("select count(*) from USUARIO_LOG where FORMNAME in "
+                                                   "('frmCadCliente', 'frmImportarCliente')")),
+                       0);
+         }},
+        {"SIGTERM while the register upload is half-way: nothing marked as sent",
+         {login, QStringLiteral("abrir TfrmExportarCadastroFila"), QStringLiteral("clicar btnOK"),
+          QStringLiteral("pronto")},
+         SIGTERM,
+         {QStringLiteral("roteiro: clicado em btnOK")},
+         0,
+         holdingPortal,
+         [&] { return portal.Server().HeldCount() > 0; },
+         [&] {
+             portal.Server().ReleaseBodies();
+             TOfficeFile office(database);
+             // the digests of what the portal took are stored only after it answered
+             EXPECT_EQ(office.Count(QStringLiteral("select count(*) from PARAMETROS where PARAMETRO starting with "
+                                                   "'TVX_HASH_TAB'")),
+                       0);
+         }},
+        {"after the signals the next start works: login, Cadastros/Sair", {login, QStringLiteral("sair")}, 0,
+         {QStringLiteral("roteiro: sair")}},
         {"SIGTERM at the login", {QStringLiteral("pronto")}, SIGTERM, {}},
         {"the login cancelled", {QStringLiteral("cancelar")}, 0, {QStringLiteral("roteiro: login cancelado")}},
     };
     TWholeProgramRun run(dir);
     for (const TWayOut &way : ways) {
         SCOPED_TRACE(way.name);
+        if (way.prepare)
+            way.prepare();
         const QString out = run.Run(way);
+        if (way.check)
+            way.check();
         for (const QString &line : way.said)
             EXPECT_TRUE(out.contains(line)) << qPrintable(line) << "\n" << qPrintable(out);
         for (const char *fault : {"não fechou", "não aberta", "AddressSanitizer", "runtime error:", "LeakSanitizer"})
@@ -131,7 +252,7 @@ TEST(WholeProgram, EveryWayOutEndsTheProgramWithStatusZeroAndTheDatabaseClosed)
     // Closed by every run: attached here alone, with the first start's password stored and
     // nothing of the clients typed.
     FbAttachment att;
-    att.Connect(dir.File(QStringLiteral("Dados/TARVIX.FDB")), {QStringLiteral("user_name=SYSDBA")});
+    att.Connect(database, {QStringLiteral("user_name=SYSDBA")});
     FbTransaction tr(&att);
     tr.Start();
     FbStatement st(&tr);
