@@ -139,6 +139,19 @@ void TForm::RunDestruction()
     const QList<TForm *> owned = findChildren<TForm *>(Qt::FindDirectChildrenOnly);
     for (TForm *child : owned)
         child->RunDestruction();
+    // The window is taken apart next, its own class first and its controls last: from here on
+    // nothing a control does (a text cleared, a focus lost, a key) may reach the form's
+    // handlers, which would run on a half-destroyed object.
+    DetachControlHandlers();
+}
+
+void TForm::DetachControlHandlers()
+{
+    const QList<QObject *> controls = findChildren<QObject *>();
+    for (QObject *control : controls) {
+        QObject::disconnect(control, nullptr, this, nullptr);
+        control->removeEventFilter(this);
+    }
 }
 
 void FreeForm(TForm *form)
@@ -586,6 +599,10 @@ bool TForm::event(QEvent *e)
     switch (e->type()) {
     case QEvent::WindowActivate:
         DoActivate();
+        break;
+    case QEvent::DeferredDelete:
+        // deleteLater: the destruction steps run on the whole window, as FreeForm runs them.
+        RunDestruction();
         break;
     default:
         break;

@@ -162,6 +162,8 @@ private:
     // The key pipeline for a key pressed in `target` (a widget of this form); true when consumed.
     bool RouteKey(QWidget *target, QKeyEvent *event);
     void EndModal();
+    // Cuts the signal connections and event filters by which the window's controls reach it.
+    void DetachControlHandlers();
 
     bool keyPreview_ = true;
     bool created_ = false;

@@ -77,14 +77,22 @@ TClsDateAreaDBForm::TClsDateAreaDBForm(QWidget *owner) : TClsCustomDBForm(owner)
     QObject::connect(edtDate, &QLineEdit::textChanged, this, [this] { edtDateChange(); });
 }
 
-TClsDateAreaDBForm::~TClsDateAreaDBForm()
+namespace {
+void endDateAreaTransaction(TOrvIBTransaction *transaction)
 {
     try {
-        if (Transaction && Transaction->InTransaction())
-            Transaction->SetActive(false);
+        if (transaction && transaction->InTransaction())
+            transaction->SetActive(false);
     } catch (...) {
         // The engine ends it with the attachment.
     }
+}
+} // namespace
+
+TClsDateAreaDBForm::~TClsDateAreaDBForm()
+{
+    // Freed through FreeForm the transaction has ended already (BeforeDestruction).
+    endDateAreaTransaction(Transaction);
 }
 
 void TClsDateAreaDBForm::BeforeDestruction()
@@ -93,6 +101,9 @@ void TClsDateAreaDBForm::BeforeDestruction()
         DATA->Cancel();
     DATA->Close();
     TClsCustomDBForm::BeforeDestruction();
+    // While the window is whole: the rollback closes the data sets and their bound controls
+    // run their handlers.
+    endDateAreaTransaction(Transaction);
 }
 
 void TClsDateAreaDBForm::FormShow()

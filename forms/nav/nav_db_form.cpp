@@ -225,14 +225,28 @@ TClsNavDBForm::TClsNavDBForm(QWidget *owner) : TClsCustomDBForm(owner)
     ConnectTrigger(GravarNovo1, this, [this] { GravarNovo1Click(); });
 }
 
-TClsNavDBForm::~TClsNavDBForm()
+namespace {
+void endNavFormTransaction(TOrvIBTransaction *transaction)
 {
     try {
-        if (Transaction && Transaction->InTransaction())
-            Transaction->SetActive(false);
+        if (transaction && transaction->InTransaction())
+            transaction->SetActive(false);
     } catch (...) {
         // The engine ends it with the attachment.
     }
+}
+} // namespace
+
+TClsNavDBForm::~TClsNavDBForm()
+{
+    // Freed through FreeForm the transaction has ended already (BeforeDestruction).
+    endNavFormTransaction(Transaction);
+}
+
+void TClsNavDBForm::BeforeDestruction()
+{
+    TClsCustomDBForm::BeforeDestruction();
+    endNavFormTransaction(Transaction);
 }
 
 void TClsNavDBForm::TriggerIfEnabled(QAction *action)

@@ -89,6 +89,9 @@ public:
     void OrderByClick(QAction *item);
 
 protected:
+    // Ends the window's transaction while the window is still whole: the rollback closes the
+    // data sets, and the controls bound to them run their handlers.
+    void BeforeDestruction() override;
     void FormClose(TCloseAction &action) override;
     // Builds the "Ordenar por" items from OrderFields and the stored choice.
     void BuildOrderMenu();

@@ -120,6 +120,13 @@ void TfrmCadProcScript::AfterOpenDataSets()
 
 void TfrmCadProcScript::StartEditing()
 {
+    // Once only: the start after the data sets open may come when the item is already being
+    // edited (a slow load, a caller that started it), and a second start would post it half-filled.
+    const TDataSetState st = State();
+    if (st == dsInsert || st == dsEdit) {
+        SetAreaActive(true);
+        return;
+    }
     if (edit_) {
         if (dmTarvix->PROC_SCRIPT->LocateByID(itemId_))
             EditRecord();

@@ -129,6 +129,31 @@ TEST_F(FormCore, FreeFormRunsTheDestructionStepsOwnerFirst)
                                       "FormDestroy owned", "deleted owner", "deleted owned"}));
 }
 
+// Once the destruction steps ran, the window's class is taken apart before its controls: what a
+// control emits or filters while it goes must not reach the form's handlers.
+TEST_F(FormCore, ControlsBeingTakenApartNoLongerReachTheForm)
+{
+    TProbeForm *form = CreateForm<TProbeForm>(nullptr);
+    form->SetName(QStringLiteral("janela"));
+    QObject::connect(form->edit, &QObject::destroyed, form, [] { Journal() << QStringLiteral("edit handler"); });
+    QObject::connect(form->memo, &QObject::destroyed, form->memo,
+                     [] { Journal() << QStringLiteral("memo's own handler"); });
+    Journal().clear();
+    FreeForm(form);
+    EXPECT_EQ(Journal(), QStringList({"BeforeDestruction janela", "FormDestroy janela", "deleted janela",
+                                      "memo's own handler"}));
+}
+
+TEST_F(FormCore, DeleteLaterRunsTheDestructionStepsFirst)
+{
+    TProbeForm *form = CreateForm<TProbeForm>(nullptr);
+    form->SetName(QStringLiteral("adiada"));
+    Journal().clear();
+    form->deleteLater();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Journal(), QStringList({"BeforeDestruction adiada", "FormDestroy adiada", "deleted adiada"}));
+}
+
 TEST_F(FormCore, ShowModalReturnsTheResultSetByTheHookWithoutALoop)
 {
     TFormPtr<TProbeForm> form(CreateForm<TProbeForm>(nullptr));
