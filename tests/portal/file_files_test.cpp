@@ -411,7 +411,8 @@ TEST_F(FilesTest, PlacementAndPaneSizesComeBackNextTime)
     QCoreApplication::processEvents();
     splitterOf(first, "pnlPastas")->setSizes({stored.width() / 2 - 20, stored.width() / 2});
     const QList<int> heights = splitterOf(first, "CmPanel3")->sizes();
-    splitterOf(first, "CmPanel3")->setSizes({heights.value(0) + heights.value(1) - 150, 150});
+    // The uploads pane grows by 60 px (its rows and header keep it from being much shorter).
+    splitterOf(first, "CmPanel3")->setSizes({heights.value(0) - 60, heights.value(1) + 60});
     const int folders = pane(first, "pnlPastas")->width(), uploads = pane(first, "CmPanel3")->height();
     // Not what a window without a stored placement shows.
     ASSERT_NE(folders, pane(window_, "pnlPastas")->width());
