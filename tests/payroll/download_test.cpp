@@ -209,8 +209,15 @@ TEST_F(DownloadTest, RepliesPastTheirBoundFailTheRunWhileRead)
         TOrvLogSingleton::GetInstance()->SetEventSink({});
         EXPECT_TRUE((failure + logged.join(QLatin1Char('\n'))).contains(QString::fromUtf8(c.reason)))
             << qPrintable(failure) << qPrintable(logged.join(QLatin1Char('\n')));
-        // The bound, and the growth of the buffer that reaches it.
-        EXPECT_LT(growth, 2 * TdmSincronizarApontamento::kMaxXml + 32 * 1024 * 1024);
+        // The bound, and the growth of the buffer that reaches it. Under AddressSanitizer every
+        // buffer the growing reply left behind stays in its quarantine, so the halves add up to
+        // about twice the bound more; an unbounded read of the 300 MB body still passes it.
+#if defined(__SANITIZE_ADDRESS__)
+        constexpr qint64 kSanitizerQuarantine = 2 * TdmSincronizarApontamento::kMaxXml;
+#else
+        constexpr qint64 kSanitizerQuarantine = 0;
+#endif
+        EXPECT_LT(growth, 2 * TdmSincronizarApontamento::kMaxXml + kSanitizerQuarantine + 32 * 1024 * 1024);
         EXPECT_EQ(Values(), before);
         EXPECT_EQ(Rows("select LAST_SINC_DATE, LAST_SINC_TIME from SINC where TYPE_SINC = 3202403"),
                   (QList<QVariantList>{{QDate(2024, 3, 1), QTime(8, 0)}}));
