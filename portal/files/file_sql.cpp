@@ -30,4 +30,23 @@ int FileScalar(TOrvIBTransaction *transaction, const QString &sql, const QString
     return result;
 }
 
+QString LastFileSyncCaption(TOrvIBTransaction *transaction)
+{
+    try {
+        auto sql = FileStatement(transaction, QStringLiteral("select LAST_SINC_DATE, LAST_SINC_TIME from SINC where "
+                                                             "TYPE_SINC = 2"));
+        sql->ExecQuery();
+        QString caption;
+        if (!sql->Eof())
+            caption = QStringLiteral("Última sincronização realizada em ")
+                      + sql->FieldByName(QStringLiteral("LAST_SINC_DATE")).AsDate().toString(QStringLiteral("dd/MM/yyyy"))
+                      + QStringLiteral(" - ")
+                      + sql->FieldByName(QStringLiteral("LAST_SINC_TIME")).AsVariant().toTime().toString(QStringLiteral("HH:mm:ss"));
+        sql->Close();
+        return caption;
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
 } // namespace tarvix

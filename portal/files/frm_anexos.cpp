@@ -1287,19 +1287,10 @@ void TfrmAnexos::SyncMessage(qintptr wParam)
 
 void TfrmAnexos::AtualizarUltimaSincronizacao()
 {
-    try {
-        auto sql = FileStatement(transaction_, QStringLiteral("select LAST_SINC_DATE, LAST_SINC_TIME from SINC where "
-                                                              "TYPE_SINC = 2"));
-        sql->ExecQuery();
-        if (!sql->Eof())
-            lblUltimaSinc->setText(
-                QStringLiteral("Última sincronização realizada em ")
-                + sql->FieldByName(QStringLiteral("LAST_SINC_DATE")).AsDate().toString(QStringLiteral("dd/MM/yyyy"))
-                + QStringLiteral(" - ")
-                + sql->FieldByName(QStringLiteral("LAST_SINC_TIME")).AsVariant().toTime().toString(QStringLiteral("HH:mm:ss")));
-        sql->Close();
-    } catch (const std::exception &) {
-    }
+    // The label keeps what it showed when nothing can be read.
+    const QString caption = LastFileSyncCaption(transaction_);
+    if (!caption.isEmpty())
+        lblUltimaSinc->setText(caption);
 }
 
 // ---------------------------------------------------------------- invoice batches
