@@ -1,5 +1,6 @@
 #include "bench/dbf_import_bench.h"
 #include "bench/pair_timing.h"
+#include "bench/office_database.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -132,14 +133,7 @@ void DbfBenchBuild(DbfBenchOffice &office)
 {
     office.model = QDir(office.folder).filePath(QStringLiteral("modelo.fdb"));
     office.copy = QDir(office.folder).filePath(QStringLiteral("escritorio.fdb"));
-    {
-        FbAttachment attachment;
-        attachment.CreateDatabase(office.model, QStringLiteral("SYSDBA"), QStringLiteral("masterkey"), 8192);
-    }
-    auto *version = TClsDataModule::CreateModule<TOrvDBVersionTarvix>(nullptr, true);
-    version->SetCredentials(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
-    version->RunAllScripts(office.model);
-    version->Free();
+    CreateOfficeDatabase(office.model);
     QFile::copy(office.model, office.copy);
 
     TOrvSystem::SetProgramFilePathForTesting(QDir(office.folder).filePath(QStringLiteral("TarvixCore")));

@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 
 #include "bench/dbf_import_bench.h"
+#include "bench/office_database.h"
 #include "framework/config/orv_config.h"
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/orv_ib_database.h"
@@ -101,14 +102,7 @@ void execCommitted(Office &office, const QString &sql)
 void build(Office &office, const QString &folder)
 {
     office.path = QDir(folder).filePath(QStringLiteral("office.fdb"));
-    {
-        FbAttachment attachment;
-        attachment.CreateDatabase(office.path, QStringLiteral("SYSDBA"), QStringLiteral("masterkey"), 8192);
-    }
-    auto *version = TClsDataModule::CreateModule<TOrvDBVersionTarvix>(nullptr, true);
-    version->SetCredentials(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
-    version->RunAllScripts(office.path);
-    version->Free();
+    CreateOfficeDatabase(office.path);
 
     TOrvSystem::SetProgramFilePathForTesting(QDir(folder).filePath(QStringLiteral("TarvixCore")));
     TOrvConfigSingleton::Reset();

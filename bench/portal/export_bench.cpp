@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "bench/office_database.h"
 #include "framework/data/cm_ibsql.h"
 #include "framework/data/orv_ib_database.h"
 #include "framework/data/orv_ib_transaction.h"
@@ -35,14 +36,7 @@ constexpr int kClientTaxes = 200000;
 
 void BuildOffice(const QString &path)
 {
-    {
-        FbAttachment attachment;
-        attachment.CreateDatabase(path, QStringLiteral("SYSDBA"), QStringLiteral("masterkey"), 4096);
-    }
-    auto *version = TClsDataModule::CreateModule<TOrvDBVersionTarvix>(nullptr, true);
-    version->SetCredentials(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
-    version->RunAllScripts(path);
-    version->Free();
+    CreateOfficeDatabase(path, 4096);
 
     FbAttachment attachment;
     attachment.Connect(path, {QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=masterkey")});
