@@ -208,8 +208,23 @@ void TCmDBGrid::applyColumnsToView()
         TCmColumn *c = columns_[i];
         setColumnHidden(i, !c->Visible());
         if (c->Visible())
-            title_->resizeSection(i, c->Width());
+            title_->resizeSection(i, shownWidth(i));
     }
+    fitTitleHeight();
+}
+
+int TCmDBGrid::shownWidth(int column) const
+{
+    return std::max(columns_[column]->Width(), title_->TitleMinimumWidth(column));
+}
+
+void TCmDBGrid::fitTitleHeight()
+{
+    const int height = title_->TitlesHeight();
+    if (title_->minimumHeight() == height)
+        return;
+    title_->setMinimumHeight(height);
+    updateGeometries();
 }
 
 void TCmDBGrid::LayoutChanged()
@@ -240,11 +255,12 @@ void TCmDBGrid::ColumnChanged(TCmColumn *column)
     const int i = columns_.IndexOf(column);
     if (i < 0 || inLayout_)
         return;
-    if (column->Visible() && title_->sectionSize(i) != column->Width()) {
+    if (column->Visible() && title_->sectionSize(i) != shownWidth(i)) {
         ++syncing_;
-        title_->resizeSection(i, column->Width());
+        title_->resizeSection(i, shownWidth(i));
         --syncing_;
     }
+    fitTitleHeight();
     title_->viewport()->update();
     viewport()->update();
 }
@@ -253,7 +269,16 @@ void TCmDBGrid::sectionResizedAt(int logicalIndex, int, int newSize)
 {
     if (syncing_ || inLayout_ || logicalIndex >= columns_.Count() || newSize <= 0)
         return;
+    // Narrowed by the mouse: never past the title's longest word.
+    const int least = title_->TitleMinimumWidth(logicalIndex);
+    if (newSize < least) {
+        ++syncing_;
+        title_->resizeSection(logicalIndex, least);
+        --syncing_;
+        newSize = least;
+    }
     columns_[logicalIndex]->width_ = newSize;
+    fitTitleHeight();
 }
 
 void TCmDBGrid::sectionMovedAt(int logicalIndex, int oldVisual, int newVisual)
@@ -545,6 +570,7 @@ void TCmDBGrid::TitleClick(int index)
     }
     if (!(field->Calculated() && field->Origin().isEmpty()))
         sortDataSet(column, previousField, previousAsc);
+    fitTitleHeight();  // the sort mark may take a line of its own
     title_->viewport()->update();
     viewport()->update();
     if (OnTitleClick)

@@ -181,6 +181,10 @@ private:
 
     void buildDefaultColumns();
     void applyColumnsToView();
+    // The section width of a column: its own width, widened to its title's longest word.
+    int shownWidth(int column) const;
+    // The title row as high as the titles' lines.
+    void fitTitleHeight();
     void measureRowHeight();
     void syncToDataSet();
     void dataSetChanged();

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegularExpression>
 
 #include "controls/common/control_errors.h"
 #include "controls/grid/cm_dbgrid_p.h"
@@ -373,27 +374,17 @@ void TCmGridTitle::paintSection(QPainter *painter, const QRect &rect, int logica
     opt.text.clear();
     style()->drawControl(QStyle::CE_HeaderSection, &opt, painter, this);
 
-    QString caption = column->TitleCaption();
-    const bool sortColumn = grid_->ActiveOrderBy() && field
-        && field->FieldName().compare(grid_->CurrentSortField(), Qt::CaseInsensitive) == 0;
+    const bool sortColumn = this->sortColumn(logicalIndex);
     painter->save();
     painter->setFont(column->EffectiveFont());
     painter->setPen(column->TitleFontColor().isValid() ? column->TitleFontColor() : palette().color(QPalette::ButtonText));
+    int markLine = -1;
+    const QStringList lines = titleLines(logicalIndex, rect.width(), &markLine);
+    const QRect textRect = rect.adjusted(kGridTitleMargin, kGridTitleMargin, -kGridTitleMargin, 0);
+    painter->drawText(textRect, int(column->TitleAlignment() | Qt::AlignTop), lines.join(QLatin1Char('\n')));
     if (sortColumn) {
-        // Shortened from the end to leave room for the mark.
-        const QFontMetrics fm = painter->fontMetrics();
-        const int room = rect.width() - fm.horizontalAdvance(QStringLiteral("...")) - 14;
-        if (fm.horizontalAdvance(caption) > rect.width() - 14) {
-            while (!caption.isEmpty() && fm.horizontalAdvance(caption) > room)
-                caption.chop(1);
-            caption += QStringLiteral("...");
-        }
-    }
-    const QRect textRect = rect.adjusted(2, 2, -2, 0);
-    painter->drawText(textRect, int(column->TitleAlignment() | Qt::AlignTop) | Qt::TextSingleLine, caption);
-    if (grid_->ActiveOrderBy() && field && sortColumn) {
         const int right = rect.right();
-        const int top = rect.top();
+        const int top = rect.top() + std::max(0, markLine) * painter->fontMetrics().lineSpacing();
         const bool sortable = grid_->fieldSortable(field);
         auto drawMark = [&](int dx, int dy, const QColor &c) {
             painter->setPen(c);
@@ -412,6 +403,83 @@ void TCmGridTitle::paintSection(QPainter *painter, const QRect &rect, int logica
         drawMark(2, 1, palette().color(QPalette::Base));
     }
     painter->restore();
+}
+
+namespace {
+
+// The title's words in lines no wider than `width` (a longer word has a line of its own).
+QStringList WrapGridTitleWords(const QString &caption, const QFontMetrics &fm, int width)
+{
+    QStringList lines;
+    for (const QString &paragraph : caption.split(QLatin1Char('\n'))) {
+        QString line;
+        for (const QString &word : paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+            if (!line.isEmpty() && fm.horizontalAdvance(longer) > width) {
+                lines << line;
+                line = word;
+            } else {
+                line = longer;
+            }
+        }
+        lines << line;
+    }
+    return lines;
+}
+
+} // namespace
+
+bool TCmGridTitle::sortColumn(int logicalIndex) const
+{
+    const TField *field = grid_->Columns()[logicalIndex]->Field();
+    return grid_->ActiveOrderBy() && field
+        && field->FieldName().compare(grid_->CurrentSortField(), Qt::CaseInsensitive) == 0;
+}
+
+QStringList TCmGridTitle::titleLines(int logicalIndex, int width, int *markLine) const
+{
+    const TCmColumn *column = grid_->Columns()[logicalIndex];
+    const QFontMetrics fm(column->EffectiveFont());
+    const int room = width - 2 * kGridTitleMargin;
+    const QStringList lines = WrapGridTitleWords(column->TitleCaption(), fm, room);
+    if (markLine) {
+        *markLine = -1;
+        if (sortColumn(logicalIndex)) {
+            *markLine = int(lines.size());
+            for (int i = 0; i < lines.size(); ++i) {
+                if (fm.horizontalAdvance(lines[i]) + kGridSortMarkWidth <= room) {
+                    *markLine = i;
+                    break;
+                }
+            }
+        }
+    }
+    return lines;
+}
+
+int TCmGridTitle::TitleMinimumWidth(int logicalIndex) const
+{
+    const TCmColumn *column = grid_->Columns()[logicalIndex];
+    const QFontMetrics fm(column->EffectiveFont());
+    int widest = 0;
+    for (const QString &word : column->TitleCaption().split(QRegularExpression(QStringLiteral("[ \n]")), Qt::SkipEmptyParts))
+        widest = std::max(widest, fm.horizontalAdvance(word));
+    return widest + 2 * kGridTitleMargin;
+}
+
+int TCmGridTitle::TitlesHeight() const
+{
+    int height = 0;
+    for (int i = 0; i < std::min(count(), int(grid_->Columns().Count())); ++i) {
+        if (isSectionHidden(i))
+            continue;
+        int markLine = -1;
+        const int lines = int(titleLines(i, sectionSize(i), &markLine).size());
+        const QFontMetrics fm(grid_->Columns()[i]->EffectiveFont());
+        const int shown = std::max(lines, markLine + 1);
+        height = std::max(height, 2 * kGridTitleMargin + shown * fm.lineSpacing());
+    }
+    return height;
 }
 
 void TCmGridTitle::mouseMoveEvent(QMouseEvent *event)

@@ -88,16 +88,34 @@ private:
     mutable bool committed_ = false;
 };
 
+// The title's text keeps this margin inside its section; the sort mark takes this width at
+// the section's right.
+inline constexpr int kGridTitleMargin = 2;
+inline constexpr int kGridSortMarkWidth = 14;
+
+// A title longer than its column wraps at its spaces onto further lines, and the title row
+// grows to show them; a single word never breaks, so a column is at least as wide as its
+// title's longest word.
 class TCmGridTitle : public QHeaderView {
     Q_OBJECT
 public:
     explicit TCmGridTitle(TCmDBGrid *grid);
+
+    // The width that shows the column's title whole: its longest word and the margins.
+    int TitleMinimumWidth(int logicalIndex) const;
+    // The height the visible columns' titles take at their widths.
+    int TitlesHeight() const;
 
 protected:
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
     void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
+    // The lines of the column's title at `width`, and the line the sort mark takes (a line
+    // past the last one when no line leaves room for it; -1 without a mark).
+    QStringList titleLines(int logicalIndex, int width, int *markLine = nullptr) const;
+    bool sortColumn(int logicalIndex) const;
+
     TCmDBGrid *grid_;
 };
 

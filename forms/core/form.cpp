@@ -25,6 +25,7 @@
 
 #include "controls/buttons/cm_button.h"
 #include "controls/edits/tavin_custom.h"
+#include "controls/grid/header_titles.h"
 #include "controls/labels/cm_loadable.h"
 #include "framework/ui/window_messages.h"
 #include "framework/util/orvexception.h"
@@ -232,6 +233,7 @@ void TForm::Show()
     if (isVisible()) {
         show();
     } else {
+        KeepListTitlesWhole(this);
         PlaceOnScreen();
         const QSize placed = size();
         show();

@@ -1,13 +1,16 @@
 #include <QApplication>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QTest>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include "controls/grid/cm_dbgrid.h"
 #include "controls/grid/cm_test_table.h"
 #include "controls/grid/grid_dialogs.h"
 #include "controls/grid/grid_layout.h"
+#include "controls/grid/header_titles.h"
 #include "controls/labels/cm_speed_button.h"
 #include "support/message_script.h"
 #include "support/temp_dir.h"
@@ -430,6 +433,89 @@ TEST_F(GridFixture, CtrlEnterClicksTheEditButtonOfItsColumn)
     EXPECT_LE(editor->geometry().right(), grid->EditButton()->geometry().left());
     QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(clicks, 2);
+}
+
+// A title longer than its column wraps at its spaces and the title row grows for it; a column
+// keeps its width unless a single word of its title would be cut, and the mouse cannot narrow
+// it past that word. Titles that fit leave both the widths and the one-line row as they were.
+TEST_F(GridFixture, TitlesWrapAtSpacesAndWidenOnlyForAWordThatWouldBeCut)
+{
+    const QFontMetrics fm(grid->font());
+    const int roomy = fm.horizontalAdvance(QStringLiteral("Código")) + 30;
+    const int wordWide = fm.horizontalAdvance(QStringLiteral("contribuinte")) + 10;
+    SetGridColumns(grid, {{QStringLiteral("ID"), QStringLiteral("Código"), roomy},
+                          {QStringLiteral("NOME"), QStringLiteral("Nome do contribuinte principal"), wordWide},
+                          {QStringLiteral("VALOR"), QStringLiteral("Valor"), 60},
+                          {QStringLiteral("FLAGS"), QStringLiteral("Expiração"), 12}});
+    TCmDBGrid fitting(&form);
+    fitting.SetDataSource(people.source.get());
+    const int valor = fm.horizontalAdvance(QStringLiteral("Valor")) + 6;
+    SetGridColumns(&fitting, {{QStringLiteral("ID"), QStringLiteral("Código"), roomy},
+                              {QStringLiteral("VALOR"), QStringLiteral("Valor"), valor}});
+    form.resize(520, 560);
+    fitting.setGeometry(0, 320, 500, 200);
+    Show();
+    QHeaderView *title = grid->horizontalHeader();
+    EXPECT_EQ(title->sectionSize(0), roomy);
+    EXPECT_EQ(title->sectionSize(1), wordWide);
+    EXPECT_EQ(title->sectionSize(2), 60);
+    const int expiracao = fm.horizontalAdvance(QStringLiteral("Expiração"));
+    EXPECT_GE(title->sectionSize(3), expiracao);
+    EXPECT_LE(title->sectionSize(3), expiracao + 8);
+    // "Nome do" / "contribuinte" / "principal"
+    EXPECT_GE(title->height(), 3 * fm.height());
+    EXPECT_LT(fitting.horizontalHeader()->height(), 2 * fm.height());
+
+    // Dragging the border of "Código" far to the left stops at the word.
+    QWidget *handles = title->viewport();
+    const int border = title->sectionViewportPosition(0) + title->sectionSize(0) - 1;
+    const int y = title->height() / 2;
+    QTest::mousePress(handles, Qt::LeftButton, {}, QPoint(border, y));
+    QTest::mouseMove(handles, QPoint(border - roomy + 5, y));
+    QTest::mouseRelease(handles, Qt::LeftButton, {}, QPoint(border - roomy + 5, y));
+    EXPECT_GE(title->sectionSize(0), fm.horizontalAdvance(QStringLiteral("Código")));
+    EXPECT_LT(title->sectionSize(0), roomy);
+    EXPECT_EQ(grid->Columns()[0]->Width(), title->sectionSize(0));
+
+    // A column whose title fills it: once sorted by it, the sort mark takes a line of its own.
+    fitting.SetActiveOrderBy(true);
+    QHeaderView *fittingTitle = fitting.horizontalHeader();
+    QTest::mouseClick(fittingTitle->viewport(), Qt::LeftButton, {},
+                      QPoint(fittingTitle->sectionViewportPosition(1) + 4, fittingTitle->height() / 2));
+    EXPECT_EQ(fitting.CurrentSortField(), QStringLiteral("VALOR"));
+    EXPECT_EQ(fittingTitle->sectionSize(1), valor);
+    EXPECT_GE(fittingTitle->height(), 2 * fm.height());
+}
+
+// The windows' plain lists: a title wider than its column widens the column, when the list is
+// laid out, when a window sets a narrower width later or renames the title, and when the mouse
+// narrows it; a column that holds its title keeps its width.
+TEST(ListHeaderTitles, AColumnNarrowerThanItsTitleWidensToIt)
+{
+    QTreeWidget list;
+    list.setHeaderLabels({QStringLiteral("Código"), QStringLiteral("Data Expiração"), QStringLiteral("Nome")});
+    list.setColumnWidth(0, 100);
+    list.setColumnWidth(1, 40);
+    list.resize(400, 200);
+    KeepHeaderTitlesWhole(list.header());
+    list.show();
+    QHeaderView *header = list.header();
+    const QFontMetrics fm(header->font());
+    EXPECT_EQ(header->sectionSize(0), 100);
+    EXPECT_GT(header->sectionSize(1), fm.horizontalAdvance(QStringLiteral("Data Expiração")));
+
+    list.setColumnWidth(1, 30);
+    EXPECT_GT(header->sectionSize(1), fm.horizontalAdvance(QStringLiteral("Data Expiração")));
+    list.headerItem()->setText(0, QStringLiteral("Código do cliente no escritório"));
+    EXPECT_GT(header->sectionSize(0), fm.horizontalAdvance(QStringLiteral("Código do cliente no escritório")));
+
+    const int least = header->sectionSize(1);
+    const int border = header->sectionViewportPosition(1) + least - 1;
+    const int y = header->height() / 2;
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(border, y));
+    QTest::mouseMove(header->viewport(), QPoint(border - 50, y));
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(border - 50, y));
+    EXPECT_EQ(header->sectionSize(1), least);
 }
 
 } // namespace

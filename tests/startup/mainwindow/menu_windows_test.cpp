@@ -12,7 +12,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScreen>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -169,11 +171,83 @@ QStringList MenuWalkCutTexts(const QWidget *window)
     return cut;
 }
 
+// The titles of the window's grids and lists that their header sections do not show whole:
+// a data grid's title wraps at its spaces, so every word must fit the section's width and all
+// its lines the title row's height; a list's title is one line as wide as its section.
+QStringList MenuWalkCutTitles(const QWidget *window)
+{
+    QStringList cut;
+    for (const QAbstractItemView *view : window->findChildren<QAbstractItemView *>()) {
+        if (!view->isVisible())
+            continue;
+        const QHeaderView *header = nullptr;
+        if (auto *tree = qobject_cast<const QTreeView *>(view))
+            header = tree->header();
+        else if (auto *table = qobject_cast<const QTableView *>(view))
+            header = table->horizontalHeader();
+        if (!header || header->isHidden() || !view->model())
+            continue;
+        const auto *grid = qobject_cast<const TCmDBGrid *>(view);
+        for (int i = 0; i < header->count(); ++i) {
+            if (header->isSectionHidden(i))
+                continue;
+            const int width = header->sectionSize(i);
+            QString title;
+            QStringList lines;
+            QFontMetrics fm = header->fontMetrics();
+            int room = width;
+            if (grid && i < grid->Columns().Count()) {
+                const TCmColumn *column = grid->Columns()[i];
+                title = column->TitleCaption();
+                fm = QFontMetrics(column->EffectiveFont());
+                room = width - 4;
+                QString line;
+                for (const QString &word : title.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+                    if (fm.horizontalAdvance(word) > room) {
+                        lines = {word};  // a word wider than its column never shows whole
+                        break;
+                    }
+                    const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+                    if (!line.isEmpty() && fm.horizontalAdvance(longer) > room) {
+                        lines << line;
+                        line = word;
+                    } else {
+                        line = longer;
+                    }
+                }
+                if (!line.isEmpty())
+                    lines << line;
+            } else {
+                title = view->model()->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+                lines = title.split(QLatin1Char('\n'));
+                room = width - 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+                if (header->isSortIndicatorShown() && header->sortIndicatorSection() == i)
+                    room -= header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header);
+            }
+            if (title.trimmed().isEmpty())
+                continue;
+            int widest = 0;
+            for (const QString &line : lines)
+                widest = std::max(widest, fm.horizontalAdvance(line));
+            const int high = int(lines.size()) * fm.height();
+            if (widest > room || high > header->height())
+                cut << QStringLiteral("%1: \"%2\" %3x%4 in %5x%6")
+                           .arg(view->objectName(), title.simplified())
+                           .arg(widest)
+                           .arg(high)
+                           .arg(room)
+                           .arg(header->height());
+        }
+    }
+    return cut;
+}
+
 struct MenuWalkFindings {
     QString window;
     QStringList raw;
     QStringList cut;
     QString placement;
+    QStringList narrow;
 };
 
 MenuWalkFindings MenuWalkInspect(QWidget *window)
@@ -181,12 +255,15 @@ MenuWalkFindings MenuWalkInspect(QWidget *window)
     MenuWalkFindings f;
     f.window = QString::fromLatin1(window->metaObject()->className()).section(QStringLiteral("::"), -1);
     f.raw = MenuWalkRawTitles(window);
-    f.cut = MenuWalkCutTexts(window);
+    f.cut = MenuWalkCutTexts(window) + MenuWalkCutTitles(window);
     const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     const QRect area = screen->availableGeometry();
     // A window larger than the screen keeps at least its title bar on it.
     const QRect frame = window->frameGeometry();
     const bool fits = frame.width() <= area.width() && frame.height() <= area.height();
+    // Every column shows in the window's own size, unless the columns are wider than the screen.
+    if (frame.width() < area.width())
+        f.narrow = NarrowViews(window);
     if (fits ? !area.contains(frame) : !area.contains(frame.topLeft()))
         f.placement = MenuWalkRect(window->frameGeometry()) + QStringLiteral(" outside ") + MenuWalkRect(area);
     return f;
@@ -279,7 +356,7 @@ protected:
             if (button)
                 button->click();
         } else {
-            QAction *item = window_->Item(path);
+            QAction *item = path == QLatin1String("Ajuda/Sobre...") ? window_->About1 : window_->Item(path);
             EXPECT_NE(item, nullptr) << path.toStdString();
             if (item) {
                 for (QObject *menu = item->parent(); qobject_cast<QMenu *>(menu); menu = menu->parent())
@@ -307,36 +384,56 @@ TEST_F(MenuWindowsTest, EveryWindowShowsLabelledGridsWholeTextsAndItsFrameOnTheS
         const char *window;                 // the class of the window the item opens
         QStringList boxes = {};             // message boxes shown on the way, answered with Ok/closed
     };
-    // Left out while their owners finish them: the client taxes, the CAE/ISS due dates, the
-    // manual entry, the authorisation, the tax conference, the file manager, the register and
-    // employee upload queues, the employee register, the tax catalogue and the process manager.
     const Case cases[] = {
         {"Cadastros/Clientes...", "TfrmCadCliente"},
         {"Cadastros/Configuração Clientes/Importação...", "TfrmCadConfiguracaoCliente"},
+        {"Cadastros/Configuração Clientes/Impostos...", "TfrmCadImpostoCliente"},
         {"Cadastros/Configuração Clientes/Eventos...", "TfrmCadEventoCliente"},
         {"Cadastros/Configuração Clientes/Usuários...", "TfrmCadUsuarioCliente"},
+        {"Cadastros/Impostos...", "TfrmCadImpostos"},
         {"Cadastros/Feriado...", "TfrmCadFeriado"},
         {"Cadastros/Grupo CAE...", "TfrmCadGrupoCAE"},
+        {"Cadastros/Vencimento CAE...", "TfrmVencimentoCAE"},
         {"Cadastros/Grupo ISS...", "TfrmCadGrupoISS"},
+        {"Cadastros/Vencimento ISS...", "TfrmVencimentoISS"},
         {"Cadastros/Eventos Folha...", "TfrmCadEventoFolha"},
         {"Cadastros/Dados da Empresa...", "TfrmDadosEmpresa"},
+        {"Impostos/Impostos Importados ( Autorizar Publicação Web )...", "TfrmAutorizarImpostosImportados"},
+        {"Impostos/Lançar Impostos para Publicação Web ( Manualmente )...", "TfrmLancarImpostos"},
         {"Impostos/Geração Protocolo Eletrônico...", "TfrmManutencaoProtocoloNovo"},
+        {"ZO Zerure/Cadastro Funcionários...", "TfrmCadFuncionario"},
         {"ZO Zerure/Apontamento Folha...", "TfrmExportarApontamento"},
+        {"Arquivos/Gerenciador Arquivos...", "TfrmAnexos"},
+        {"Arquivos/Enviar um arquivo para várias empresas...", "TfrmArquivoEmpresas"},
         {"Processos/Tipo Processo...", "TfrmCadTipoProcesso"},
+        {"Processos/Gerenciador Processos...", "TfrmProcessos"},
         {"Relatórios/Relação Clientes/Etiquetas...", "TfrmSelCliente"},
+        {"Relatórios/Conferência de Impostos...", "TfrmSelImpostoRastreadorNovo"},
         {"Relatórios/Relação de Eventos Folha...", "TfrmSelRelacaoEventos"},
         {"Relatórios/Processos...", "TfrmSelProcessos"},
         {"Ferramentas/Exportar Arquivos e Impostos (anexos)...", "TfrmExportarAnexos"},
+        {"Ferramentas/Enviar Dados para Servidor Web/Cadastro...", "TfrmExportarCadastroFila"},
         {"Ferramentas/Enviar Dados para Servidor Web/Movimento...", "TfrmExportarMovimentoFila"},
+        {"Ferramentas/Enviar Dados para Servidor Web/Funcionário...", "TfrmExportarFuncionarioFila"},
         {"Ferramentas/Importar Dados/Cadastro Clientes...", "TfrmImportarCliente"},
         {"Ferramentas/Importar Dados/Funcionário (SEFIP/DIMEP/ALTERDATA)...", "TfrmImportaSEFIP"},
         {"Ferramentas/Log Usuário...", "TClsReportUserLog"},
         {"Ferramentas/Opções...", "TfrmOpcoes"},
         {"Ajuda/Informações sobre atualizações...", "TfrmInfoUpdate"},
-        {"ToolBar1/Pesquisar", "TfrmPesquisaProtocolo"},
+        {"Ajuda/Sobre...", "TfrmAboutFormTarvix"},
         {"ToolBar1/Importar", "TfrmImportarCliente"},
+        {"CmPopupMenu1/Cadastro...", "TfrmImportarCliente"},
+        {"CmPopupMenu1/Funcionário (SEFIP/DIMEP/ALTERDATA)...", "TfrmImportaSEFIP"},
+        {"ToolBar1/Autorizar Impostos", "TfrmAutorizarImpostosImportados"},
+        {"ToolBar1/Lançar Impostos", "TfrmLancarImpostos"},
         {"ToolBar1/Gerar e-Protocolo", "TfrmManutencaoProtocoloNovo"},
+        {"ToolBar1/Pesquisar", "TfrmPesquisaProtocolo"},
         {"ToolBar1/Exportar Web", "TfrmExportarMovimentoFila"},
+        {"CmPopupMenu2/Movimento...", "TfrmExportarMovimentoFila"},
+        {"CmPopupMenu2/Cadastro...", "TfrmExportarCadastroFila"},
+        {"CmPopupMenu2/Funcionário...", "TfrmExportarFuncionarioFila"},
+        {"ToolBar1/Arquivos", "TfrmAnexos"},
+        {"ToolBar1/Processos", "TfrmProcessos"},
     };
     // The main window itself.
     const MenuWalkFindings main = MenuWalkInspect(window_);
@@ -355,6 +452,7 @@ TEST_F(MenuWindowsTest, EveryWindowShowsLabelledGridsWholeTextsAndItsFrameOnTheS
             EXPECT_EQ(f.raw.join(QLatin1Char('\n')).toStdString(), "");
             EXPECT_EQ(f.cut.join(QLatin1Char('\n')).toStdString(), "");
             EXPECT_EQ(f.placement.toStdString(), "");
+            EXPECT_EQ(f.narrow.join(QLatin1Char('\n')).toStdString(), "");
         }
         EXPECT_TRUE(classes.contains(QString::fromLatin1(c.window))) << classes.join(QLatin1Char(' ')).toStdString();
     }
