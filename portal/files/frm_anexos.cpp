@@ -248,6 +248,8 @@ TfrmAnexos::TfrmAnexos(QWidget *owner) : TClsCustomDialog(owner)
     split->addWidget(left);
     split->addWidget(right);
     split->setStretchFactor(1, 3);
+    // The folders take what their buttons need when wrapped; the files list shows every column.
+    split->setSizes({180, 920});
 
     auto *vertical = new QSplitter(Qt::Vertical, pnArea);
     vertical->addWidget(split);

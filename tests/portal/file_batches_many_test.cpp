@@ -153,6 +153,21 @@ TEST_F(BatchesTest, PendingBatchesAreCountedAndSentFromTheFileManager)
     FreeForm(window);
 }
 
+// The columns keep the widths the window gives them, save those too narrow for their titles,
+// which widen to show them whole.
+void ExpectWidthsShowingTitles(const QHeaderView *header, const QList<int> &widths, const QList<int> &given)
+{
+    ASSERT_EQ(widths.size(), given.size());
+    for (int c = 0; c < given.size(); ++c) {
+        SCOPED_TRACE(c);
+        if (header->sectionSizeHint(c) <= given[c]) {
+            EXPECT_EQ(widths[c], given[c]);
+        } else {
+            EXPECT_EQ(widths[c], header->sectionSizeHint(c));
+        }
+    }
+}
+
 TEST_F(BatchesTest, DeletingTickedBatchFilesOnThePortal)
 {
     Exec(QStringLiteral("update ANEXO set LAST_TARVIX_USUARIOID = 30, QTD = 1 where ID = 102"));  // viewed
@@ -172,7 +187,7 @@ TEST_F(BatchesTest, DeletingTickedBatchFilesOnThePortal)
         widths << dialog->ListFatura->columnWidth(c);
     }
     EXPECT_EQ(titles, (QStringList{"", "Código", "Cliente", "Fatura No.", "Vencimento", "Emitido por", "Data/Hora"}));
-    EXPECT_EQ(widths, (QList<int>{26, 65, 175, 65, 70, 200, 150}));
+    ExpectWidthsShowingTitles(dialog->ListFatura->header(), widths, {26, 65, 175, 65, 70, 200, 150});
     EXPECT_EQ(dialog->ListFatura->selectionBehavior(), QAbstractItemView::SelectRows);
     EXPECT_FALSE(dialog->btnOK->isEnabled());
     EXPECT_FALSE(dialog->bbtDelete->isEnabled());
@@ -225,7 +240,7 @@ TEST_F(BatchesTest, ViewerFiltersByInvoiceNumberAndStatus)
     }
     EXPECT_EQ(titles, (QStringList{"Cód. Cliente", "Nome", "Descrição", "Data", "Data Expiração", "Tamanho",
                                    "Visualizado por", "Visualizado em", "Notificado em"}));
-    EXPECT_EQ(widths, (QList<int>{100, 120, 200, 80, 80, 80, 100, 115, 240}));
+    ExpectWidthsShowingTitles(viewer->CmListView->header(), widths, {100, 120, 200, 80, 80, 80, 100, 115, 240});
     EXPECT_FALSE(viewer->imgVisualizados->pixmap().isNull());
     EXPECT_FALSE(viewer->imgNaoVisualizados->pixmap().isNull());
     EXPECT_EQ(viewer->btnSincronizar->text(), QStringLiteral("Sincronizar web site"));
