@@ -417,6 +417,7 @@ TEST_F(MenuWindowsTest, EveryWindowShowsLabelledGridsWholeTextsAndItsFrameOnTheS
         {"Ferramentas/Enviar Dados para Servidor Web/Funcionário...", "TfrmExportarFuncionarioFila"},
         {"Ferramentas/Importar Dados/Cadastro Clientes...", "TfrmImportarCliente"},
         {"Ferramentas/Importar Dados/Funcionário (SEFIP/DIMEP/ALTERDATA)...", "TfrmImportaSEFIP"},
+        {"Ferramentas/Configuração Pelorin...", "TfrmConfPDFCreator"},
         {"Ferramentas/Log Usuário...", "TClsReportUserLog"},
         {"Ferramentas/Opções...", "TfrmOpcoes"},
         {"Ajuda/Informações sobre atualizações...", "TfrmInfoUpdate"},
