@@ -298,6 +298,20 @@ MenuWalkFindings MenuWalkInspectPages(QWidget *window)
     return all;
 }
 
+// "Menu/Submenu/Item" of every visible item of the menu and its submenus.
+void MenuWalkItems(const QMenu *menu, const QString &prefix, QStringList &paths)
+{
+    for (QAction *action : menu->actions()) {
+        if (action->isSeparator() || !action->isVisible())
+            continue;
+        const QString path = prefix + action->text().remove(QLatin1Char('&'));
+        if (action->menu())
+            MenuWalkItems(action->menu(), path + QLatin1Char('/'), paths);
+        else
+            paths << path;
+    }
+}
+
 class MenuWindowsTest : public StartupDbTest {
 protected:
     void SetUp() override
@@ -436,6 +450,38 @@ TEST_F(MenuWindowsTest, EveryWindowShowsLabelledGridsWholeTextsAndItsFrameOnTheS
         {"ToolBar1/Arquivos", "TfrmAnexos"},
         {"ToolBar1/Processos", "TfrmProcessos"},
     };
+    // Every visible item of the main menu, the toolbar and its drop-down menus is walked, save
+    // those that open a web page or end the program.
+    QStringList walked;
+    for (const Case &c : cases)
+        walked << QString::fromUtf8(c.path);
+    QStringList items;
+    for (QAction *top : window_->mnuMain->actions())
+        if (top->isVisible() && top->menu())
+            MenuWalkItems(top->menu(), top->text().remove(QLatin1Char('&')) + QLatin1Char('/'), items);
+    for (const QToolButton *button : window_->findChildren<QToolButton *>()) {
+        if (!button->objectName().startsWith(QLatin1String("tb")))
+            continue;
+        items << QStringLiteral("ToolBar1/") + button->text();
+        if (button->menu())
+            MenuWalkItems(button->menu(), button->menu()->objectName() + QLatin1Char('/'), items);
+    }
+    static const QStringList pagesAndExit{
+        QStringLiteral("Cadastros/Sair"),
+        QStringLiteral("Ferramentas/Relatórios Nuvem/Abrir lista de emails bloquedos na Nuvem..."),
+        QStringLiteral("Ferramentas/Relatórios Nuvem/Abrir lista de mensagens enviadas para Celular..."),
+        QStringLiteral("Ajuda/Suporte on-line..."),
+        QStringLiteral("Ajuda/Envie uma sugestão..."),
+        QStringLiteral("Ajuda/Contratar serviços adicionais..."),
+        QStringLiteral("Ajuda/Home Page Dravemont..."),
+    };
+    QStringList missing;
+    for (const QString &item : items)
+        if (!walked.contains(item) && !pagesAndExit.contains(item) &&
+            !item.startsWith(QLatin1String("Ajuda/Videos de Treinamento/")))
+            missing << item;
+    EXPECT_EQ(missing.join(QLatin1Char('\n')).toStdString(), "");
+
     // The main window itself.
     const MenuWalkFindings main = MenuWalkInspect(window_);
     EXPECT_EQ(main.cut.join(QLatin1Char('\n')).toStdString(), "");
