@@ -168,6 +168,16 @@ TEST_F(UploadWindowsTest, HandOverWithNoticeNeedsTheAcknowledgement)
     EXPECT_FALSE(form->pnlSelecao->isVisible());
     EXPECT_TRUE(form->chbCiente->isVisible());
     EXPECT_EQ(queue_->UploadItem(0)->Referencia, QStringLiteral("1/3/2024"));
+    // While sending, the protocol's row says which try it is, repainted on the item's notice.
+    ASSERT_EQ(form->Rows().size(), 1);
+    TUpload *item = queue_->UploadItem(0);
+    item->Status.Enviando = true;
+    item->Status.Tentativas = 3;
+    ASSERT_TRUE(item->OnAlteracao);
+    item->OnAlteracao(item);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->Rows().first()->StatusText(), QStringLiteral("Enviando...    ...tente 3"));
+    item->Status.Enviando = false;
     Finish(0, true);
     {
         ScriptedMessages boxes;
