@@ -23,6 +23,8 @@
 #include "forms/search/find_form.h"
 #include "forms/locate/lookup_picker.h"
 #include "taxes/common/client_picker.h"
+#include "framework/ui/window_messages.h"
+#include "portal/sync/sync_state.h"
 #include "forms/validation/errors_form.h"
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/orv_ib_database.h"
@@ -247,6 +249,9 @@ TEST_F(EProtocolWindows, SearchChoosesClientAndTaxThroughTheirFindWindows)
     }
     EXPECT_EQ(clientTitles.mid(0, 2), QStringList({QStringLiteral("Código"), QStringLiteral("Razão Social/Nome")}));
     EXPECT_EQ(form->edtApelido->text(), QStringLiteral("ALFA"));
+    EXPECT_EQ(listed(), QList<int>({71, 73}));
+    // The end of a signature synchronisation reads again on a new snapshot; the look-ups still open.
+    SendWindowMessage(form.get(), WindowMessage::SyncProtocolos, 1);
     EXPECT_EQ(listed(), QList<int>({71, 73}));
     {
         test::ScriptedModals modals;
