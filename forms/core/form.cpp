@@ -234,6 +234,7 @@ void TForm::Show()
         show();
     } else {
         KeepListTitlesWhole(this);
+        KeepAboveOwner();
         PlaceOnScreen();
         const QSize placed = size();
         show();
@@ -243,6 +244,17 @@ void TForm::Show()
     }
     raise();
     activateWindow();
+}
+
+void TForm::KeepAboveOwner()
+{
+    // An owned window stays above its owner. Window managers learn the owner from the
+    // transient-for hint, which the X11 platform gives to dialog-type windows only; the
+    // title bar keeps its minimise, maximise and close buttons.
+    if (!isWindow() || !parentWidget() || windowType() != Qt::Window)
+        return;
+    setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
 }
 
 void TForm::FitToGrids()

@@ -111,6 +111,8 @@ public:
 
 protected:
     void PlaceOnScreen();
+    // A window with an owner is shown as the owner's transient window (kept above it).
+    void KeepAboveOwner();
 
     // ---- life cycle steps, overridden with a call of the inherited step
     // Controls that finish their set-up after the window was built (ICmLoadable), then the form.

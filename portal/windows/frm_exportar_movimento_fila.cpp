@@ -20,12 +20,18 @@
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/ui/orvmessage.h"
 #include "platform/core/formats.h"
+#include "portal/windows/upload_grid_header.h"
 #include "portal/windows/upload_row_view.h"
 #include "registry/core/upload_queue.h"
 
 namespace tarvix {
 
 namespace {
+
+// The company list's columns: the tick, the protocol, the client's code and name, the client's ID.
+enum { kMovMarca, kMovProtocolo, kMovCodigo, kMovNome, kMovClienteId };
+constexpr int kMovUploadRows = 8;
+constexpr int kMovUploadRowHeight = 18;
 
 const char *const kMonths[] = {"Janeiro", "Fevereiro", "Março",    "Abril",   "Maio",     "Junho",
                                "Julho",   "Agosto",    "Setembro", "Outubro", "Novembro", "Dezembro"};
@@ -53,11 +59,17 @@ TfrmExportarMovimentoFila::TfrmExportarMovimentoFila(QWidget *owner)
     dateRow->addWidget(chbMarcarDesmarcar);
     selection->addLayout(dateRow);
     ListEmpresas = new QTreeWidget(pnlSelecao);
+    ListEmpresas->setObjectName(QStringLiteral("ListEmpresas"));
     ListEmpresas->setRootIsDecorated(false);
-    ListEmpresas->setHeaderLabels({QStringLiteral("Protocolo Nº"), QStringLiteral("Código"),
-                                   QStringLiteral("Razão Social / Nome")});
-    ListEmpresas->setColumnWidth(0, 100);
-    ListEmpresas->setColumnWidth(1, 100);
+    ListEmpresas->setAllColumnsShowFocus(true);
+    ListEmpresas->setHeaderLabels({QString(), QStringLiteral("Protocolo Nº"), QStringLiteral("Código"),
+                                   QStringLiteral("Razão Social / Nome"), QString()});
+    ListEmpresas->headerItem()->setTextAlignment(kMovProtocolo, Qt::AlignRight | Qt::AlignVCenter);
+    ListEmpresas->setColumnWidth(kMovMarca, 27);
+    ListEmpresas->setColumnWidth(kMovProtocolo, 75);
+    ListEmpresas->setColumnWidth(kMovCodigo, 100);
+    ListEmpresas->setColumnWidth(kMovNome, 420);
+    ListEmpresas->setColumnHidden(kMovClienteId, true);
     selection->addWidget(ListEmpresas, 1);
     layout->addWidget(pnlSelecao, 2);
     memAviso = new QPlainTextEdit(pnArea);
@@ -69,15 +81,26 @@ TfrmExportarMovimentoFila::TfrmExportarMovimentoFila(QWidget *owner)
         QStringLiteral("Li o aviso acima e estou ciente que devo entrar em contato com o cliente para notificá-lo."), pnArea);
     chbCiente->setVisible(false);
     layout->addWidget(chbCiente);
-    auto *header = new QLabel(QStringLiteral("Protocolo Nº / Código / Razão Social / Nome / Progresso Upload"), pnArea);
-    layout->addWidget(header);
-    auto *scroll = new QScrollArea(pnArea);
+    // The progress grid: its header and room for eight rows.
+    hdrUpload = new TUploadGridHeader({{QStringLiteral("Protocolo Nº"), 75, false},
+                                       {QStringLiteral("Código"), 60, false},
+                                       {QStringLiteral("Razão Social / Nome"), 240, false},
+                                       {QStringLiteral("Progresso Upload"), 300, false}},
+                                      pnArea);
+    hdrUpload->setObjectName(QStringLiteral("hdrUpload"));
+    layout->addWidget(hdrUpload);
+    scroll = new QScrollArea(pnArea);
+    scroll->setObjectName(QStringLiteral("grdUpload"));
     scroll->setWidgetResizable(true);
+    scroll->setFixedHeight(kMovUploadRows * kMovUploadRowHeight + 2 * scroll->frameWidth());
     auto *rowsHost = new QWidget(scroll);
     rowsLayout_ = new QVBoxLayout(rowsHost);
+    rowsLayout_->setContentsMargins(0, 0, 0, 0);
+    rowsLayout_->setSpacing(0);
     rowsLayout_->addStretch(1);
     scroll->setWidget(rowsHost);
-    layout->addWidget(scroll, 1);
+    layout->addWidget(scroll);
+    ShowProgress();
     scroll->setContextMenuPolicy(Qt::ActionsContextMenu);
     const auto addAction = [&](const QString &text, void (TfrmExportarMovimentoFila::*slot)()) {
         auto *action = new QAction(text, scroll);
@@ -96,7 +119,7 @@ TfrmExportarMovimentoFila::TfrmExportarMovimentoFila(QWidget *owner)
     connect(edtDataRef, &QDateEdit::dateChanged, this, &TfrmExportarMovimentoFila::SetReferenceDate);
     connect(chbMarcarDesmarcar, &QCheckBox::toggled, this, [this](bool on) {
         for (int i = 0; i < ListEmpresas->topLevelItemCount(); ++i)
-            ListEmpresas->topLevelItem(i)->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
+            ListEmpresas->topLevelItem(i)->setCheckState(kMovMarca, on ? Qt::Checked : Qt::Unchecked);
     });
     resize(780, 560);
     UploadQueue().RecarregaOpcoes();
@@ -116,6 +139,8 @@ void TfrmExportarMovimentoFila::DoShow()
                                                         "com o cliente para notificar a alteração do e-Protocolo.")
                                        : QStringLiteral("Atenção!\nAguarde até completar 100% do envio, se caso ocorrer "
                                                         "o erro de conexão, teste se sua máquina está com acesso a internte."));
+        // Without the selection area the window is only as high as the notice and the progress grid.
+        resize(width(), sizeHint().height());
         return;
     }
     QDate date = QDate::currentDate();
@@ -162,17 +187,16 @@ void TfrmExportarMovimentoFila::LoadList()
     int top = 0;
     while (!sql.Eof()) {
         const int clientId = sql.FieldByName(QStringLiteral("ID")).AsInteger();
-        auto *item = new QTreeWidgetItem({sql.FieldByName(QStringLiteral("PROTOCOLOID")).AsString(),
+        auto *item = new QTreeWidgetItem({QString(), sql.FieldByName(QStringLiteral("PROTOCOLOID")).AsString(),
                                           sql.FieldByName(QStringLiteral("CODIGO")).AsString(),
-                                          sql.FieldByName(QStringLiteral("NOME")).AsString()});
-        item->setData(0, Qt::UserRole, clientId);
-        item->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
+                                          sql.FieldByName(QStringLiteral("NOME")).AsString(), QString::number(clientId)});
+        item->setTextAlignment(kMovProtocolo, Qt::AlignRight | Qt::AlignVCenter);
         const bool remembered = rememberedClient_ > 0 && clientId == rememberedClient_;
-        item->setCheckState(0, remembered ? Qt::Checked : Qt::Unchecked);
+        item->setCheckState(kMovMarca, remembered ? Qt::Checked : Qt::Unchecked);
         if (remembered) {
             QFont bold = item->font(0);
             bold.setBold(true);
-            for (int c = 0; c < 3; ++c)
+            for (int c = 0; c < ListEmpresas->columnCount(); ++c)
                 item->setFont(c, bold);
             ListEmpresas->insertTopLevelItem(top++, item);
         } else {
@@ -189,13 +213,13 @@ void TfrmExportarMovimentoFila::AddUpload(int year, int month, int protocolId, c
 {
     IUploadQueue &queue = UploadQueue();
     const int index = queue.AdicionaProtocolo(referencia, codigo, protocolId, clienteId, nome);
-    auto *row = new TUploadRowView(queue, index,
-                                   {QString::number(protocolId), codigo, nome,
-                                    QStringLiteral("%1/%2").arg(month, 2, 10, QLatin1Char('0')).arg(year, 4, 10, QLatin1Char('0'))},
-                                   this);
+    auto *row = new TUploadRowView(queue, index, {QString::number(protocolId), codigo, nome}, this);
+    row->setFixedHeight(kMovUploadRowHeight);
+    row->AlignTo(hdrUpload);
     rowsLayout_->insertWidget(rowsLayout_->count() - 1, row);
     rows_ << row;
     keys_ << TRowKey{year, month, protocolId};
+    ShowProgress();
     if (TUpload *item = queue.UploadItem(index)) {
         std::weak_ptr<QPointer<TfrmExportarMovimentoFila>> alive = alive_;
         item->OnAlteracao = [alive](TUpload *) {
@@ -221,15 +245,15 @@ void TfrmExportarMovimentoFila::Exportar()
     const QDate date = edtDataRef->date();
     for (int i = 0; i < ListEmpresas->topLevelItemCount(); ++i) {
         const QTreeWidgetItem *item = ListEmpresas->topLevelItem(i);
-        if (item->checkState(0) != Qt::Checked)
+        if (item->checkState(kMovMarca) != Qt::Checked)
             continue;
-        const int protocolId = item->text(0).toInt();
+        const int protocolId = item->text(kMovProtocolo).toInt();
         bool queued = false;
         for (const TRowKey &key : keys_)
             queued = queued || (key.year == date.year() && key.month == date.month() && key.protocol == protocolId);
         if (!queued)
-            AddUpload(date.year(), date.month(), protocolId, item->text(1), item->text(2),
-                      item->data(0, Qt::UserRole).toInt(), date.toString(QStringLiteral("dd/MM/yyyy")));
+            AddUpload(date.year(), date.month(), protocolId, item->text(kMovCodigo), item->text(kMovNome),
+                      item->text(kMovClienteId).toInt(), date.toString(QStringLiteral("dd/MM/yyyy")));
     }
     btnExportar->setEnabled(true);
 }
@@ -255,6 +279,14 @@ void TfrmExportarMovimentoFila::LimparCompletados()
             keys_.removeAt(i);
         }
     }
+    ShowProgress();
+}
+
+void TfrmExportarMovimentoFila::ShowProgress()
+{
+    // The progress grid shows once a protocol is queued and hides when its rows are cleared.
+    hdrUpload->setVisible(!rows_.isEmpty());
+    scroll->setVisible(!rows_.isEmpty());
 }
 
 void TfrmExportarMovimentoFila::ExportarFalhas()

@@ -14,11 +14,13 @@ class QCheckBox;
 class QDateEdit;
 class QLabel;
 class QPlainTextEdit;
+class QScrollArea;
 class QTreeWidget;
 class QVBoxLayout;
 
 namespace tarvix {
 
+class TUploadGridHeader;
 class TUploadRowView;
 
 class TfrmExportarMovimentoFila : public TClsCustomDialog {
@@ -35,6 +37,8 @@ public:
     QCheckBox *chbCiente = nullptr;
     TCmButton *btnExportar = nullptr;
     QWidget *pnlSelecao = nullptr;
+    TUploadGridHeader *hdrUpload = nullptr;  // the progress grid's header
+    QScrollArea *scroll = nullptr;           // its rows
 
     // Hand-over mode: one protocol queued at once.
     void EnqueueMovementUpload(int year, int month, bool notify, const QString &nome, const QString &codigo,
@@ -59,6 +63,7 @@ private:
     void AddUpload(int year, int month, int protocolId, const QString &codigo, const QString &nome, int clienteId,
                    const QString &referencia);
     void ItemChanged();
+    void ShowProgress();
 
     bool handOver_ = false;
     bool notify_ = false;

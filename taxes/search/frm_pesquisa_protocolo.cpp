@@ -458,8 +458,7 @@ void TfrmPesquisaProtocolo::CancelarClick()
     if (!ExecutaCancelamento(id, this))
         return;
     // The cancellation committed on another transaction: read again with a fresh snapshot.
-    transaction_->Commit();
-    transaction_->StartTransaction();
+    novaLeitura();
     Pesquisar();
     for (int i = 0; i < Grid->topLevelItemCount(); ++i)
         if (Grid->topLevelItem(i)->data(ColNumero, Qt::UserRole).toInt() == id)
@@ -471,6 +470,18 @@ void TfrmPesquisaProtocolo::HistoricoClick()
     if (emptyList(QStringLiteral("Desculpe, não existe nenhum e-Protocolo para ver histórico.")))
         return;
     ShowRecordHistory(QStringLiteral("frmManutencaoProtocolo"), Atual()->ID);
+}
+
+void TfrmPesquisaProtocolo::novaLeitura()
+{
+    transaction_->Commit();
+    transaction_->StartTransaction();
+    // The commit closed the client and tax look-ups of the filter: they read again, their
+    // choices kept.
+    pkCliente->Carrega(transaction_);
+    impostos_->Close();
+    impostos_->SetTransaction(transaction_);
+    impostos_->Open();
 }
 
 void TfrmPesquisaProtocolo::SincronizarAssinaturas(bool forcar)
@@ -504,10 +515,8 @@ bool TfrmPesquisaProtocolo::WindowMessage(const TWindowMessageEvent &message)
         pnlTempo->hide();
         updateLastSync();
         // The synchronisation committed signatures on its own connection.
-        if (transaction_->InTransaction()) {
-            transaction_->Commit();
-            transaction_->StartTransaction();
-        }
+        if (transaction_->InTransaction())
+            novaLeitura();
         Pesquisar();
     }
     return true;

@@ -82,6 +82,8 @@ protected:
 private:
     void fillGrid();
     void updateLastSync();
+    // Commits and starts the window's transaction again (a fresh snapshot), reopening the look-ups.
+    void novaLeitura();
     bool emptyList(const QString &message);
 
     TOrvIBTransaction *transaction_ = nullptr;

@@ -423,6 +423,21 @@ TEST_F(ClientEventsTest, EventPickListsAndEmployeeSefipPictures)
             shown << edit->TavinList()->ListBox()->item(i)->text();
         EXPECT_EQ(shown, lines);
         QTest::keyClick(edit, Qt::Key_Return, Qt::ControlModifier);  // closes it again
+        // Typed, then the next line chosen with Down and Enter: both reach the record.
+        TField *field = form->ActiveDataSet()->FieldByName(edit->DataField());
+        const QString first = lines.value(0).left(1), second = lines.value(1).left(1);
+        QApplication::setActiveWindow(form.get());
+        edit->setFocus(Qt::TabFocusReason);
+        edit->selectAll();
+        QTest::keyClicks(edit, first);
+        QTest::keyClick(edit, Qt::Key_Tab);
+        EXPECT_EQ(field->AsString().trimmed(), first);
+        edit->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(edit, Qt::Key_Return, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Down);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTest::keyClick(edit, Qt::Key_Tab);
+        EXPECT_EQ(field->AsString().trimmed(), second);
     }
     {
         ScriptedMessages boxes;

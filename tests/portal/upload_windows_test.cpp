@@ -136,16 +136,32 @@ TEST_F(UploadWindowsTest, MovementWindowQueuesEachProtocolOncePerMonth)
     form->Show();
     QTreeWidget *list = form->ListEmpresas;
     ASSERT_EQ(list->topLevelItemCount(), 3);
+    EXPECT_EQ(list->headerItem()->text(1), QStringLiteral("Protocolo Nº"));
+    EXPECT_EQ(list->headerItem()->text(3), QStringLiteral("Razão Social / Nome"));
+    EXPECT_TRUE(list->isColumnHidden(4)) << "the client's ID";
     // The remembered client's protocols first, checked and in bold.
-    EXPECT_EQ(list->topLevelItem(0)->text(2), QStringLiteral("Padaria"));
-    EXPECT_EQ(list->topLevelItem(1)->text(2), QStringLiteral("Padaria"));
+    EXPECT_EQ(list->topLevelItem(0)->text(3), QStringLiteral("Padaria"));
+    EXPECT_EQ(list->topLevelItem(1)->text(3), QStringLiteral("Padaria"));
     EXPECT_EQ(list->topLevelItem(0)->checkState(0), Qt::Checked);
     EXPECT_TRUE(list->topLevelItem(1)->font(0).bold());
     EXPECT_EQ(list->topLevelItem(2)->checkState(0), Qt::Unchecked);
+    EXPECT_FALSE(form->hdrUpload->isVisible()) << "no progress grid before the first upload";
 
-    form->Exportar();
-    form->Exportar();
-    EXPECT_EQ(queue_->Count(), 2);
+    // The third protocol ticked by a click in its box; "Exportar web" twice queues each once.
+    QTreeWidgetItem *third = list->topLevelItem(2);
+    const QRect box = list->visualItemRect(third);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(box.left() + 10, box.center().y()));
+    ASSERT_EQ(third->checkState(0), Qt::Checked);
+    QTest::mouseClick(form->btnExportar, Qt::LeftButton);
+    QTest::mouseClick(form->btnExportar, Qt::LeftButton);
+    EXPECT_EQ(queue_->Count(), 3);
+    // The progress grid: its titled header, the rows' cells under its sections.
+    ASSERT_TRUE(form->hdrUpload->isVisible());
+    EXPECT_EQ(form->hdrUpload->Titles(),
+              (QStringList{"Protocolo Nº", "Código", "Razão Social / Nome", "Progresso Upload"}));
+    ASSERT_EQ(form->Rows().size(), 3);
+    EXPECT_EQ(form->Rows().first()->CellWidths(), form->hdrUpload->Widths());
+    EXPECT_EQ(form->Rows().last()->StatusText().trimmed(), QStringLiteral("Aguardando na fila..."));
     EXPECT_EQ(queue_->UploadItem(0)->DataReferencia(), QDate(2024, 3, 15));
     form->edtDataRef->setDate(QDate(2024, 4, 1));
     EXPECT_EQ(list->topLevelItemCount(), 0);
@@ -168,6 +184,16 @@ TEST_F(UploadWindowsTest, HandOverWithNoticeNeedsTheAcknowledgement)
     EXPECT_FALSE(form->pnlSelecao->isVisible());
     EXPECT_TRUE(form->chbCiente->isVisible());
     EXPECT_EQ(queue_->UploadItem(0)->Referencia, QStringLiteral("1/3/2024"));
+    // While sending, the protocol's row says which try it is, repainted on the item's notice.
+    ASSERT_EQ(form->Rows().size(), 1);
+    TUpload *item = queue_->UploadItem(0);
+    item->Status.Enviando = true;
+    item->Status.Tentativas = 3;
+    ASSERT_TRUE(item->OnAlteracao);
+    item->OnAlteracao(item);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->Rows().first()->StatusText(), QStringLiteral("Enviando...    ...tente 3"));
+    item->Status.Enviando = false;
     Finish(0, true);
     {
         ScriptedMessages boxes;

@@ -1,12 +1,17 @@
 // The e-Protocol windows end to end over a real database: generating from the tree and queueing
 // the uploads, cancelling with a reason, and searching by period, state, client, tax and remark.
 #include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QToolButton>
 #include <QMenu>
 #include <QTest>
 #include <QTreeWidget>
 #include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "controls/buttons/cm_button.h"
@@ -14,6 +19,12 @@
 #include "support/grid_titles.h"
 #include "taxes/search/frm_protocolo_detalhe.h"
 #include "controls/simple/cm_check_box.h"
+#include "forms/locate/locate_form.h"
+#include "forms/search/find_form.h"
+#include "forms/locate/lookup_picker.h"
+#include "taxes/common/client_picker.h"
+#include "framework/ui/window_messages.h"
+#include "portal/sync/sync_state.h"
 #include "forms/validation/errors_form.h"
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/orv_ib_database.h"
@@ -187,6 +198,81 @@ TEST_F(EProtocolWindows, SearchSendsTheMovementAgainWithoutTheNotice)
     SetReenvioMovimento({});
     EXPECT_EQ(protocols, QList<int>{71});
     EXPECT_EQ(notices, QList<bool>{false});
+    form->Close();
+}
+
+// "Individual": the client and the tax are chosen through their find windows (under display
+// titles) or by the typed code and Enter; each choice searches again.
+TEST_F(EProtocolWindows, SearchChoosesClientAndTaxThroughTheirFindWindows)
+{
+    const QDate today = Scalar(QStringLiteral("select current_date from RDB$DATABASE")).toDate();
+    for (const auto &[id, cliente] : {std::pair{71, 501}, std::pair{72, 502}, std::pair{73, 501}})
+        Exec(QStringLiteral("insert into PROTOCOLO (ID, IDMD5, MESREFERENCIA, ANOREFERENCIA, TIPO, EMISSAO, USUARIOID, "
+                            "CLIENTEID, TUDO, ASSINADO) values (%1, 'md5', 3, 2024, 1, '%2', %3, %4, 'N', '0')")
+                 .arg(id)
+                 .arg(today.addDays(-id + 70).toString(Qt::ISODate))
+                 .arg(admin_)
+                 .arg(cliente));
+    Tax(501, 4, 100, 71);
+    Tax(502, 14, 300, 72);
+    Tax(501, 8, 70, 73);
+    TClsFindForm::RegisterWithDataForms();
+    TFormPtr<TfrmPesquisaProtocolo> form(CreateForm<TfrmPesquisaProtocolo>(nullptr));
+    form->Show();
+    QApplication::setActiveWindow(form.get());
+    const auto listed = [&] {
+        QList<int> ids;
+        for (int i = 0; i < form->Grid->topLevelItemCount(); ++i)
+            ids << form->Grid->topLevelItem(i)->text(1).toInt();
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    ASSERT_EQ(listed(), QList<int>({71, 72, 73}));
+    QTest::mouseClick(form->rgClientes->button(1), Qt::LeftButton);  // "Individual"
+    ASSERT_TRUE(form->gbIndividual->isVisible());
+
+    QStringList clientTitles, taxTitles;
+    const auto choose = [](QStringList &titles, const QVariant &id) {
+        return [&titles, id](TForm *w) {
+            auto *find = qobject_cast<TClsLocateForm *>(w);
+            ASSERT_NE(find, nullptr);
+            titles = test::GridTitles(find->grdBrowse);
+            ASSERT_TRUE(find->grdBrowse->DataSet()->Locate(QStringLiteral("ID"), id));
+            QTest::mouseClick(find->btOk, Qt::LeftButton);
+        };
+    };
+    {
+        test::ScriptedModals modals;
+        modals.Expect<TClsLocateForm>(choose(clientTitles, 501));
+        QTest::mouseClick(form->pkCliente->Button, Qt::LeftButton);
+        modals.VerifyAllShown();
+    }
+    EXPECT_EQ(clientTitles.mid(0, 2), QStringList({QStringLiteral("Código"), QStringLiteral("Razão Social/Nome")}));
+    EXPECT_EQ(form->edtApelido->text(), QStringLiteral("ALFA"));
+    EXPECT_EQ(listed(), QList<int>({71, 73}));
+    // The end of a signature synchronisation reads again on a new snapshot; the look-ups still open.
+    SendWindowMessage(form.get(), WindowMessage::SyncProtocolos, 1);
+    EXPECT_EQ(listed(), QList<int>({71, 73}));
+    {
+        test::ScriptedModals modals;
+        modals.Expect<TClsLocateForm>(choose(taxTitles, 8));
+        form->edtImposto->setFocus();
+        QTest::keyClick(form->edtImposto, Qt::Key_Return, Qt::ControlModifier);
+        modals.VerifyAllShown();
+    }
+    EXPECT_EQ(taxTitles, QStringList({QStringLiteral("Código"), QStringLiteral("Imposto"), QStringLiteral("Cód. Receita")}));
+    EXPECT_EQ(form->edtImposto->text(), QStringLiteral("8"));
+    EXPECT_EQ(listed(), QList<int>({73}));
+
+    // The other client by its typed code; the tax cleared from the keyboard.
+    form->edtImposto->selectAll();
+    QTest::keyClick(form->edtImposto, Qt::Key_Backspace);
+    QTest::keyClick(form->edtImposto, Qt::Key_Return);
+    form->edtApelido->setFocus();
+    form->edtApelido->selectAll();
+    QTest::keyClicks(form->edtApelido, QStringLiteral("BETA"));
+    QTest::keyClick(form->edtApelido, Qt::Key_Return);
+    EXPECT_EQ(listed(), QList<int>({72}));
     form->Close();
 }
 

@@ -17,9 +17,13 @@
 #include "controls/grid/cm_dbgrid.h"
 #include "support/grid_titles.h"
 #include "taxes/common/client_picker.h"
+#include "forms/locate/locate_form.h"
+#include "forms/search/find_form.h"
+#include "forms/locate/lookup_picker.h"
 #include "taxes/imported/frm_autorizar_impostos_importados.h"
 #include "taxes/manual/frm_lancar_impostos.h"
 #include <QTest>
+#include <QToolButton>
 #include "controls/edits/tavin_date.h"
 #include "controls/simple/cm_check_box.h"
 #include "controls/simple/cm_list_view.h"
@@ -405,6 +409,34 @@ TEST_F(TaxReports, ImportedTaxesListing)
     EXPECT_TRUE(all.contains(QStringLiteral("Simples")));
 }
 
+// "Individual" of a report dialog: the client is chosen through the find window, under the
+// client register's titles, and the report is printed for that client.
+TEST_F(TaxReports, ReportDialogChoosesTheClientThroughTheFindWindow)
+{
+    TClsFindForm::RegisterWithDataForms();
+    const QString pdf = printPdf<TfrmSelImpostos>([](TfrmSelImpostos *d) {
+        d->rgListagem->SetItemIndex(1);
+        QTest::mouseClick(d->rgOpcao->Button(1), Qt::LeftButton);
+        ASSERT_TRUE(d->pnlIndividual->isVisible());
+        QStringList titles;
+        {
+            ModalAnswers answer([&titles](TForm *w) {
+                auto *find = qobject_cast<TClsLocateForm *>(w);
+                ASSERT_NE(find, nullptr);
+                titles = test::GridTitles(find->grdBrowse);
+                ASSERT_TRUE(find->grdBrowse->DataSet()->Locate(QStringLiteral("ID"), 801));
+                QTest::mouseClick(find->btOk, Qt::LeftButton);
+            });
+            QTest::mouseClick(d->pkCliente->Button, Qt::LeftButton);
+        }
+        EXPECT_EQ(titles.mid(0, 2), QStringList({QStringLiteral("Código"), QStringLiteral("Razão Social/Nome")}));
+        EXPECT_EQ(d->edtApelido->text(), QStringLiteral("BETA"));
+        EXPECT_EQ(d->ClienteID(), 801);
+    });
+    EXPECT_TRUE(pdf.contains(QStringLiteral("Beta Comércio Ltda")));
+    EXPECT_TRUE(pdf.contains(QStringLiteral("Simples")));
+}
+
 TEST_F(TaxReports, TrackingOfTaxesWithoutProtocolOrNotEntered)
 {
     {
@@ -571,8 +603,9 @@ TEST_F(TaxWindows, GridsShowLabelsNotColumnNames)
     }
 }
 
-// The catalogue's and the groups' coded fields are pick lists: Ctrl+Enter drops the Part's
-// lines under the edit and a second Ctrl+Enter closes them again.
+// The catalogue's and the groups' coded fields are pick lists: Ctrl+Enter drops their lines
+// under the edit and a second Ctrl+Enter closes them again; a typed value or a line chosen
+// with Down and Enter is stored.
 TEST_F(TaxWindows, CodedFieldsArePickLists)
 {
     struct Pick {
@@ -591,6 +624,24 @@ TEST_F(TaxWindows, CodedFieldsArePickLists)
         EXPECT_EQ(shown, p.lines) << p.edit;
         QTest::keyClick(edit, Qt::Key_Return, Qt::ControlModifier);  // closes it again
         EXPECT_FALSE(list->DroppedDown());
+        // From the keyboard: the first line's value typed, then the next line chosen; each is
+        // written to the record on leaving the edit.
+        const QString first = p.lines.value(0).section(QStringLiteral(" - "), 0, 0);
+        const QString second = p.lines.value(1).section(QStringLiteral(" - "), 0, 0);
+        TField *field = edit->DataSource()->DataSet()->FieldByName(edit->DataField());
+        QApplication::setActiveWindow(form);
+        edit->setFocus(Qt::TabFocusReason);
+        edit->selectAll();
+        QTest::keyClicks(edit, first);
+        QTest::keyClick(edit, Qt::Key_Tab);
+        EXPECT_EQ(field->AsString().trimmed(), first) << p.edit;
+        edit->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(edit, Qt::Key_Return, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Down);
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(edit->text(), second) << p.edit;
+        QTest::keyClick(edit, Qt::Key_Tab);
+        EXPECT_EQ(field->AsString().trimmed(), second) << p.edit;
     };
     {
         auto form = open<TfrmCadImpostos>();

@@ -323,6 +323,29 @@ TEST_F(CadClienteTest, PersonTypeSwitchesTheCompanyFields)
     Ds()->Cancel();
 }
 
+// A change typed into the register is logged under the fields' display labels.
+TEST_F(CadClienteTest, ChangeLogNamesTheFieldsByTheirLabels)
+{
+    ScriptedModals modals;
+    auto form = Open();
+    ASSERT_TRUE(Ds()->Locate("ID", 1));
+    QApplication::setActiveWindow(form.get());
+    QTest::mouseClick(form->bbtModify, Qt::LeftButton);
+    ASSERT_EQ(Ds()->State(), dsEdit);
+    form->edNOME->setFocus();
+    form->edNOME->selectAll();
+    QTest::keyClicks(form->edNOME, QStringLiteral("PADARIA PAO QUENTE"));
+    QTest::keyClick(form->edNOME, Qt::Key_Tab);
+    QTest::mouseClick(form->bbtOk, Qt::LeftButton);
+    ASSERT_EQ(Ds()->State(), dsBrowse);
+    const QStringList logs = LogTexts("frmCadCliente");
+    ASSERT_FALSE(logs.isEmpty());
+    EXPECT_TRUE(logs.last().contains(QStringLiteral("\"Razão Social/Nome\": \"PADARIA BOM PAO\" >> \"PADARIA PAO QUENTE\"")))
+        << logs.last().toStdString();
+    EXPECT_FALSE(logs.last().contains(QStringLiteral("\"NOME\""))) << logs.last().toStdString();
+    modals.VerifyAllShown();
+}
+
 // Esc in a changed edit first puts its value back, before the window's own Esc (cancel or close).
 TEST_F(CadClienteTest, EscRestoresTheChangedFieldBeforeCancellingTheRecord)
 {

@@ -355,6 +355,9 @@ TEST_F(MainMenuTest, MenuWindowsStayAboveTheMainWindowIgnoreEscAndF10OpensTheMen
         ASSERT_TRUE(child->isVisible());
         ASSERT_NE(child->windowHandle(), nullptr);
         EXPECT_EQ(child->windowHandle()->transientParent(), w->windowHandle());
+        // The X11 platform gives the transient-for hint to dialog-type windows only.
+        EXPECT_EQ(child->windowHandle()->type(), Qt::Dialog);
+        EXPECT_TRUE(child->windowFlags() & Qt::WindowMinimizeButtonHint);
         EXPECT_TRUE(area.contains(child->frameGeometry())) << text(child->frameGeometry()) << " outside " << text(area);
         QApplication::setActiveWindow(child);
         QTest::keyClick(child, Qt::Key_Escape);
