@@ -573,7 +573,7 @@ TEST_F(FilesTest, UploadPanelShowsTheRowsItsHeightHoldsAndScrollsTheRest)
     EXPECT_EQ(few, holds());
     ASSERT_LT(few, 8);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(rows->verticalScrollBar()->isVisible()) << rows->verticalScrollBar()->isVisibleTo(rows) << " " << rows->verticalScrollBar()->maximum();
+    EXPECT_TRUE(rows->verticalScrollBar()->isVisible());
     EXPECT_EQ(rows->verticalScrollBar()->singleStep(), kFileUploadRowHeight);
 
     // A taller window gives the room to the file list: the pane keeps its rows.
