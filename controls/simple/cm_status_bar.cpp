@@ -1,11 +1,49 @@
 #include "controls/simple/cm_status_bar.h"
 
+#include <QBoxLayout>
+#include <QEvent>
+#include <QSpacerItem>
+
 namespace tarvix {
 
 TCmStatusBar::TCmStatusBar(QWidget *parent) : QStatusBar(parent), commonProperties_(new TCommonProperties(this))
 {
     setSizeGripEnabled(false);
     TCmFocusController::Instance().RegisterStatusBar(this);
+}
+
+bool TCmStatusBar::event(QEvent *event)
+{
+    const bool handled = QStatusBar::event(event);
+    // The toolkit lays the bar out again on these (a new panel, a font or style change).
+    switch (event->type()) {
+    case QEvent::LayoutRequest:
+    case QEvent::Polish:
+    case QEvent::Show:
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+        SitOnBottomEdge();
+        break;
+    default:
+        break;
+    }
+    return handled;
+}
+
+void TCmStatusBar::SitOnBottomEdge()
+{
+    // The bar's outer box holds (with a size grip, inside a row) a column of: a spacing, the
+    // row of panels and a spacing under it.
+    auto *box = qobject_cast<QBoxLayout *>(layout());
+    if (box && box->direction() != QBoxLayout::TopToBottom && box->count() > 0)
+        box = qobject_cast<QBoxLayout *>(box->itemAt(0)->layout());
+    if (!box || box->count() == 0)
+        return;
+    QSpacerItem *below = box->itemAt(box->count() - 1)->spacerItem();
+    if (!below || below->sizeHint().height() == 0)
+        return;
+    below->changeSize(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    box->invalidate();
 }
 
 TCmStatusBar::~TCmStatusBar()
@@ -26,6 +64,7 @@ int TCmStatusBar::AddPanel(int width, const QString &text)
     }
     panel->setVisible(!simplePanel_);
     panels_ << panel;
+    SitOnBottomEdge();
     return int(panels_.size()) - 1;
 }
 

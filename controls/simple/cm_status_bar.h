@@ -37,7 +37,14 @@ public:
     QWidget *HintBarWidget() override { return this; }
     void ShowActiveHint(QWidget *activeControl) override;
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
+    // The panels reach the bar's bottom edge, which is the window's: the gap the toolkit leaves
+    // under them goes.
+    void SitOnBottomEdge();
+
     TCommonProperties *commonProperties_;
     QList<QLabel *> panels_;
     bool simplePanel_ = false;

@@ -32,6 +32,15 @@ TCmPanel *MakePanel(QWidget *parent, const QString &name, bool bold)
     return panel;
 }
 
+// A panel that only holds a row of buttons draws no bevel: its lines would show in the gaps
+// between the buttons.
+TCmPanel *MakeButtonHolder(QWidget *parent, const QString &name)
+{
+    TCmPanel *panel = MakePanel(parent, name, true);
+    panel->SetBevelOuter(bvNone);
+    return panel;
+}
+
 TCmButton *MakeButton(QWidget *parent, const QString &name, const QString &caption)
 {
     auto *button = new TCmButton(parent);
@@ -92,7 +101,7 @@ TClsCustomDialog::TClsCustomDialog(QWidget *owner) : TClsHintForm(owner)
     pnArea = MakePanel(this, QStringLiteral("pnArea"), false);
     pnlBottom = MakePanel(this, QStringLiteral("pnlBottom"), true);
     SetWindowTag(pnlBottom, 1);
-    pnlButtons = MakePanel(pnlBottom, QStringLiteral("pnlButtons"), true);
+    pnlButtons = MakeButtonHolder(pnlBottom, QStringLiteral("pnlButtons"));
     auto *bottomRow = new QHBoxLayout(pnlBottom);
     bottomRow->setContentsMargins(0, 0, 0, 0);
     bottomRow->addStretch(1);
@@ -116,7 +125,7 @@ TClsTavinForm::TClsTavinForm(QWidget *owner) : TClsHintForm(owner)
     toolRow->setObjectName(QStringLiteral("ToolLayout"));
     toolRow->setContentsMargins(2, 2, 2, 2);
     toolRow->addStretch(1);
-    pnlButtons = MakePanel(Tool, QStringLiteral("pnlButtons"), true);
+    pnlButtons = MakeButtonHolder(Tool, QStringLiteral("pnlButtons"));
     toolRow->addWidget(pnlButtons);
     QHBoxLayout *row = RightRow(pnlButtons);
     bbtOptions = MakeButton(pnlButtons, QStringLiteral("bbtOptions"), QStringLiteral("&Opções"));

@@ -36,6 +36,7 @@ TClsLocateForm::TClsLocateForm(QWidget *owner) : TClsFindForm(owner)
 
     pnlButtons = new TCmPanel(pnlClient);
     pnlButtons->setObjectName(QStringLiteral("pnlButtons"));
+    pnlButtons->SetBevelOuter(bvNone);  // its lines would show between the buttons
     QFont bold = pnlButtons->font();
     bold.setBold(true);
     pnlButtons->setFont(bold);

@@ -78,6 +78,7 @@ TClsNavChildDBForm::TClsNavChildDBForm(QWidget *owner)
     bvlVertButtons->setFixedWidth(2);
     pnlButtonsColumn = new TCmPanel(Tool);
     pnlButtonsColumn->setObjectName(QStringLiteral("pnlButtonsColumn"));
+    pnlButtonsColumn->SetBevelOuter(bvNone);  // its lines would show between the buttons
     toolRow->addWidget(bvlVertButtons);
     toolRow->addWidget(pnlButtonsColumn);
     auto *column = new QVBoxLayout(pnlButtonsColumn);
@@ -98,6 +99,7 @@ TClsNavChildDBForm::TClsNavChildDBForm(QWidget *owner)
     column->addStretch(1);
     pnlDelete = new TCmPanel(pnlButtonsColumn);
     pnlDelete->setObjectName(QStringLiteral("pnlDelete"));
+    pnlDelete->SetBevelOuter(bvNone);
     auto *deleteRow = new QVBoxLayout(pnlDelete);
     deleteRow->setContentsMargins(0, 0, 0, 0);
     bbtDelete = new TCmButton(pnlDelete);

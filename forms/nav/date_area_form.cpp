@@ -49,6 +49,7 @@ TClsDateAreaDBForm::TClsDateAreaDBForm(QWidget *owner) : TClsCustomDBForm(owner)
     row->addWidget(CmLabel1);
     row->addWidget(edtDate);
     row->addWidget(pnlDateExtension, 1);
+    FitDateExtension();
     CmPanel3 = new TCmPanel(this);
     CmPanel3->setObjectName(QStringLiteral("CmPanel3"));
     AddTopWidget(CmPanel1);
@@ -112,6 +113,24 @@ void TClsDateAreaDBForm::FormShow()
     const TCmSQLGlobals *g = Globals();
     const QDate date = g ? g->DataAtual().Data().date() : QDate::currentDate();
     edtDate->SetText(QStringLiteral("%1/%2").arg(date.month(), 2, 10, QLatin1Char('0')).arg(date.year()));
+}
+
+void TClsDateAreaDBForm::FitDateExtension()
+{
+    // Room for the longest month name with any year, in the panel's own (bold) font.
+    const QFontMetrics metrics(pnlDateExtension->font());
+    int widest = 0;
+    for (const QString &month : FormatSettings().LongMonthNames)
+        widest = qMax(widest, metrics.horizontalAdvance(month + QStringLiteral(" / 0000")));
+    const int frame = 2 * (pnlDateExtension->BorderWidth() + 2 * pnlDateExtension->BevelWidth()) + 12;
+    pnlDateExtension->setMinimumSize(widest + frame, metrics.height() + frame);
+}
+
+void TClsDateAreaDBForm::changeEvent(QEvent *event)
+{
+    TClsCustomDBForm::changeEvent(event);
+    if (event->type() == QEvent::FontChange && pnlDateExtension)
+        FitDateExtension();
 }
 
 void TClsDateAreaDBForm::edtDateChange()

@@ -28,9 +28,14 @@ public:
     void edtDateChange();
 
 protected:
+    void changeEvent(QEvent *event) override;
     void FormShow() override;
     void FormClose(TCloseAction &action) override;
     void BeforeDestruction() override;
+
+private:
+    // The month's caption shows whole whatever the month.
+    void FitDateExtension();
 };
 
 } // namespace tarvix

@@ -54,6 +54,8 @@ TClsCustomDBForm::TClsCustomDBForm(QWidget *owner) : TClsTavinDBForm(owner)
     row->addStretch(1);
     pnlOkCancel = new TCmPanel(Command);
     pnlOkCancel->setObjectName(QStringLiteral("pnlOkCancel"));
+    // Only a holder of the buttons: a bevel of its own would show in the gap between them.
+    pnlOkCancel->SetBevelOuter(bvNone);
     row->addWidget(pnlOkCancel);
     auto *buttons = new QHBoxLayout(pnlOkCancel);
     buttons->setContentsMargins(0, 0, 0, 0);

@@ -104,6 +104,7 @@ TClsErrorsForm::TClsErrorsForm(QWidget *owner) : TClsHintForm(owner)
     row->addStretch(1);
     Buttons = new TCmPanel(Command);
     Buttons->setObjectName(QStringLiteral("Buttons"));
+    Buttons->SetBevelOuter(bvNone);  // its lines would show between the buttons
     row->addWidget(Buttons);
     auto *buttonRow = new QHBoxLayout(Buttons);
     buttonRow->setContentsMargins(0, 0, 0, 0);

@@ -2,6 +2,7 @@
 
 #include "framework/data/orv_ib_transaction.h"
 #include "platform/core/exceptions.h"
+#include "registry/core/portal_sync_seam.h"
 
 namespace tarvix {
 
@@ -36,14 +37,18 @@ QString LastFileSyncCaption(TOrvIBTransaction *transaction)
         auto sql = FileStatement(transaction, QStringLiteral("select LAST_SINC_DATE, LAST_SINC_TIME from SINC where "
                                                              "TYPE_SINC = 2"));
         sql->ExecQuery();
-        QString caption;
-        if (!sql->Eof())
-            caption = QStringLiteral("Última sincronização realizada em ")
-                      + sql->FieldByName(QStringLiteral("LAST_SINC_DATE")).AsDate().toString(QStringLiteral("dd/MM/yyyy"))
-                      + QStringLiteral(" - ")
-                      + sql->FieldByName(QStringLiteral("LAST_SINC_TIME")).AsVariant().toTime().toString(QStringLiteral("HH:mm:ss"));
+        QDate date;
+        QTime time;
+        if (!sql->Eof()) {
+            const TCmIBSQLField day = sql->FieldByName(QStringLiteral("LAST_SINC_DATE"));
+            const TCmIBSQLField at = sql->FieldByName(QStringLiteral("LAST_SINC_TIME"));
+            if (!day.IsNull())
+                date = day.AsDate();
+            if (!at.IsNull())
+                time = at.AsVariant().toTime();
+        }
         sql->Close();
-        return caption;
+        return LastSyncCaption(date, time);
     } catch (const std::exception &) {
         return {};
     }

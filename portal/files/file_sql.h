@@ -16,7 +16,8 @@ std::unique_ptr<TCmIBSQL> FileStatement(TOrvIBTransaction *transaction, const QS
 // The first column of the first row of `sql` with one integer parameter bound; 0 without rows.
 int FileScalar(TOrvIBTransaction *transaction, const QString &sql, const QString &param = {}, int value = 0);
 // "Última sincronização realizada em dd/mm/yyyy - hh:mm:ss" of the attachment views'
-// synchronisation; empty when none is recorded or the database cannot be read.
+// synchronisation, "Nenhuma sincronização realizada" while none is recorded; empty when the
+// database cannot be read.
 QString LastFileSyncCaption(TOrvIBTransaction *transaction);
 
 } // namespace tarvix

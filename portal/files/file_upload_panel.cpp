@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QSaveFile>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "framework/ui/orvmessage.h"
@@ -86,10 +87,18 @@ TFileUploadPanel::TFileUploadPanel(const QStringList &headers, QWidget *parent)
     hdrUpload->setObjectName(QStringLiteral("hdrUpload"));
     layout->addWidget(hdrUpload);
     auto *scroll = new QScrollArea(this);
+    scroll_ = scroll;
+    scroll->setObjectName(QStringLiteral("DBCtrlGrid"));
     scroll->setWidgetResizable(true);
+    // Rows follow each other every kFileUploadRowHeight pixels and scroll a row at a time.
+    scroll->verticalScrollBar()->setSingleStep(kFileUploadRowHeight);
+    scroll->viewport()->installEventFilter(this);
     auto *host = new QWidget(scroll);
     rowsLayout_ = new QVBoxLayout(host);
     rowsLayout_->setContentsMargins(0, 0, 0, 0);
+    rowsLayout_->setSpacing(0);
+    // The rows keep their height: what the pane cannot hold scrolls.
+    rowsLayout_->setSizeConstraint(QLayout::SetMinimumSize);
     rowsLayout_->addStretch(1);
     scroll->setWidget(host);
     layout->addWidget(scroll, 1);
@@ -106,6 +115,18 @@ TFileUploadPanel::TFileUploadPanel(const QStringList &headers, QWidget *parent)
 }
 
 TFileUploadPanel::~TFileUploadPanel() { *alive_ = nullptr; }
+
+void TFileUploadPanel::FitVisibleRows()
+{
+    visibleRows_ = qMax(0, scroll_->viewport()->height()) / kFileUploadRowHeight;
+}
+
+bool TFileUploadPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == scroll_->viewport() && event->type() == QEvent::Resize)
+        FitVisibleRows();
+    return QWidget::eventFilter(watched, event);
+}
 
 void TFileUploadPanel::SetServerInfo(const TServerInfo &info)
 {

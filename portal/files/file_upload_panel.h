@@ -18,6 +18,7 @@
 
 class QLabel;
 class QProgressBar;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace tarvix {
@@ -71,6 +72,13 @@ public:
     int RowCount() const { return int(rows_.size()); }
     TUploadRowView *Row(int i) const { return rows_.at(i).view; }
 
+    // How many rows show before the list scrolls: the rows area's height divided by the row
+    // height, truncated. Recomputed whenever that area changes size (the splitter above the
+    // panel moved, the window's placement was restored, the window was resized).
+    int VisibleRows() const { return visibleRows_; }
+    void FitVisibleRows();
+    QScrollArea *RowsArea() const { return scroll_; }
+
     void Repaint();
     void CancelarEnvios();
     void LimparCompletados();
@@ -92,7 +100,11 @@ private:
     TUpload *Item(const TRowEntry &row) const;
     void ItemFinished();
 
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    QScrollArea *scroll_ = nullptr;
     QVBoxLayout *rowsLayout_ = nullptr;
+    int visibleRows_ = 0;
     QList<TRowEntry> rows_;
     TServerInfo info_;
     std::shared_ptr<QPointer<TFileUploadPanel>> alive_;

@@ -33,6 +33,7 @@
 #include "platform/core/exceptions.h"
 #include "platform/data/fields.h"
 #include "portal/files/file_sql.h"
+#include "registry/core/portal_sync_seam.h"
 #include "portal/files/file_dialogs.h"
 #include "portal/files/file_receipt.h"
 #include "portal/files/file_store.h"
@@ -265,14 +266,19 @@ TfrmAnexos::TfrmAnexos(QWidget *owner) : TClsCustomDialog(owner)
     btnSincronizar = toolButton(bottom, QStringLiteral("Sincronizar web site"));
     lblSincronizando = new QLabel(QStringLiteral("Sincronizando..."), bottom);
     lblSincronizando->setVisible(false);
-    lblUltimaSinc = new QLabel(QStringLiteral("Última sincronização realizada em 00/00/0000 - 00:00:00"), bottom);
+    lblUltimaSinc = new QLabel(kNoSyncCaption, bottom);
     syncRow->addWidget(btnSincronizar);
     syncRow->addWidget(lblSincronizando);
     syncRow->addStretch(1);
     syncRow->addWidget(lblUltimaSinc);
     bottomLayout->addLayout(syncRow);
     vertical->addWidget(bottom);
-    vertical->setStretchFactor(0, 3);
+    // The file list takes what the window grows or shrinks; the uploads pane keeps its height
+    // until the splitter moves, and shows as many whole rows as that height holds.
+    vertical->setStretchFactor(0, 1);
+    vertical->setStretchFactor(1, 0);
+    vertical->setCollapsible(1, false);
+    connect(vertical, &QSplitter::splitterMoved, Uploads, &TFileUploadPanel::FitVisibleRows);
     layout->addWidget(vertical, 1);
     animation_ = new QTimer(this);
     animation_->setInterval(75);

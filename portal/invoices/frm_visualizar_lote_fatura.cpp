@@ -30,6 +30,7 @@
 #include "portal/files/list_sort.h"
 #include "portal/files/window_placement.h"
 #include "portal/files/file_sql.h"
+#include "registry/core/portal_sync_seam.h"
 #include "portal/sync/portal_sync_hooks.h"
 #include "portal/sync/sync_state.h"
 #include "portal/sync/sync_threads.h"
@@ -257,7 +258,7 @@ TfrmVisualizarLoteFatura::TfrmVisualizarLoteFatura(QWidget *owner) : TClsCustomD
     pnlTempo->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     pnlTempo->setVisible(false);
     bottom->addWidget(pnlTempo);
-    lblUltimaSinc = new QLabel(QStringLiteral("Última sincronização realizada em 00/00/0000 - 00:00:00"), pnArea);
+    lblUltimaSinc = new QLabel(kNoSyncCaption, pnArea);
     lblUltimaSinc->setObjectName(QStringLiteral("lblUltimaSinc"));
     bottom->addWidget(lblUltimaSinc);
     bottom->addStretch(1);

@@ -8,4 +8,12 @@ TPortalSyncSeam &PortalSyncSeam()
     return seam;
 }
 
+QString LastSyncCaption(const QDate &date, const QTime &time)
+{
+    if (!date.isValid() || date <= QDate(1899, 12, 30))
+        return kNoSyncCaption;
+    return QStringLiteral("Última sincronização realizada em ") + date.toString(QStringLiteral("dd/MM/yyyy")) +
+           QStringLiteral(" - ") + (time.isValid() ? time : QTime(0, 0)).toString(QStringLiteral("HH:mm:ss"));
+}
+
 } // namespace tarvix

@@ -5,6 +5,9 @@
 
 #include <functional>
 
+#include <QDate>
+#include <QString>
+#include <QTime>
 #include <QtGlobal>
 
 namespace tarvix {
@@ -22,5 +25,11 @@ struct TPortalSyncSeam {
 
 // The program's one seam (user-interface thread).
 TPortalSyncSeam &PortalSyncSeam();
+
+// The caption of a window's last-synchronisation label for a SINC row's date and time:
+// "Última sincronização realizada em dd/mm/yyyy - hh:mm:ss", or kNoSyncCaption while no run has
+// been recorded (no row, an empty date or the zero date 30/12/1899).
+inline const QString kNoSyncCaption = QStringLiteral("Nenhuma sincronização realizada");
+QString LastSyncCaption(const QDate &date, const QTime &time);
 
 } // namespace tarvix

@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QSplitter>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -144,7 +145,8 @@ TfrmLancarImpostos::TfrmLancarImpostos(QWidget *owner) : TClsCustomDialog(owner)
     setObjectName(QStringLiteral("frmLancarImpostos"));
     SetKeptByMenu(this, true);
     SetCaption(QStringLiteral("Impostos Manuais"));
-    resize(1150, 680);
+    // Room for every column of the grid beside the edits, on a screen 1280 pixels wide.
+    resize(1200, 680);
     auto *layout = new QVBoxLayout(pnArea);
     auto *top = new QHBoxLayout();
     top->addWidget(new QLabel(QStringLiteral("Data Competência"), pnArea));
@@ -173,10 +175,21 @@ TfrmLancarImpostos::TfrmLancarImpostos(QWidget *owner) : TClsCustomDialog(owner)
     Grid->setHeaderLabels({QStringLiteral("Cód."), QStringLiteral("Imposto"), QStringLiteral("Vencimento"),
                            QStringLiteral("Valor"), QStringLiteral("Cód. Receita"), QStringLiteral("e-Protocolo"),
                            QStringLiteral("Origem")});
-    Grid->header()->resizeSection(1, 220);
+    // Each column as wide as its title or the widest value it shows; the title, 220.
+    const QFontMetrics metrics(Grid->font());
+    const QStringList widest{QStringLiteral("00000"), QString(), QStringLiteral("00/00/0000"),
+                             QStringLiteral("00.000.000,00"), QStringLiteral("0000-00"), QStringLiteral("000000"),
+                             QStringLiteral("Capturado")};
+    for (int c = 0; c < widest.size(); ++c)
+        Grid->header()->resizeSection(c, c == 1 ? 220
+                                                : qMax(Grid->header()->sectionSizeHint(c),
+                                                       metrics.horizontalAdvance(widest[c]) + 16));
     Grid->setColumnHidden(ColOrigem, true);
 
     auto *editor = new QWidget(split);
+    splGrid = split;
+    pnlEdicao = editor;
+    editor->setObjectName(QStringLiteral("pnlEdicao"));
     auto *form = new QFormLayout(editor);
     // The catalogue with the client's configuration of each tax (CONFIGURADO set when the
     // client has it); the lookup's window offers only the taxes the user may choose.
@@ -263,12 +276,17 @@ TfrmLancarImpostos::TfrmLancarImpostos(QWidget *owner) : TClsCustomDialog(owner)
     anexoInfo->addWidget(lblTamanho);
     anexoInfo->addWidget(new QLabel(QStringLiteral("Exprira em:"), editor));
     anexoInfo->addWidget(lblExpira, 1);
-    anexoInfo->addWidget(btnSalvarAnexo);
-    anexoInfo->addWidget(btnVisualizar);
     form->addRow(QString(), anexoInfo);
+    // The buttons of an attached file on a line of their own keep the edits' pane narrow.
+    auto *anexoButtons = new QHBoxLayout();
+    anexoButtons->addWidget(btnSalvarAnexo);
+    anexoButtons->addWidget(btnVisualizar);
+    anexoButtons->addStretch(1);
+    form->addRow(QString(), anexoButtons);
     form->addRow(new QLabel(QStringLiteral("Campo azul é de preenchimento obrigatório."), editor));
-    split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 2);
+    split->setChildrenCollapsible(false);
+    split->installEventFilter(this);
+    connect(split, &QSplitter::splitterMoved, this, [this] { paneMovedByUser_ = true; });
     layout->addWidget(split, 1);
 
     auto *nav = new QHBoxLayout();
@@ -360,6 +378,7 @@ TfrmLancarImpostos::TfrmLancarImpostos(QWidget *owner) : TClsCustomDialog(owner)
     connect(chbListaImpostos, &QAbstractButton::clicked, this, [this] { loadTaxes(); });
     connect(chbVisualizarImpostos, &QAbstractButton::clicked, this, [this] {
         Grid->setColumnHidden(ColOrigem, !chbVisualizarImpostos->isChecked());
+        FitGridPane();
         Carrega();
     });
     AplicaCamposImposto();
@@ -419,6 +438,28 @@ bool TfrmLancarImpostos::ImpostoOferecido(TDataSet *imposto) const
     if (chbListaImpostos->isChecked() && imposto->FieldByName(QStringLiteral("CONFIGURADO"))->IsNull())
         return false;
     return inGroups(id);
+}
+
+bool TfrmLancarImpostos::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == splGrid && event->type() == QEvent::Resize)
+        FitGridPane();
+    return TClsCustomDialog::eventFilter(watched, event);
+}
+
+void TfrmLancarImpostos::FitGridPane()
+{
+    const int total = splGrid->width() - splGrid->handleWidth();
+    if (paneMovedByUser_ || total <= 0)
+        return;
+    int columns = 0;
+    for (int c = 0; c < Grid->columnCount(); ++c)
+        if (!Grid->isColumnHidden(c))
+            columns += Grid->columnWidth(c);
+    const int needed =
+        columns + 2 * Grid->frameWidth() + Grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, Grid);
+    const int edits = qMax(pnlEdicao->minimumSizeHint().width(), total - needed);
+    splGrid->setSizes({total - edits, edits});
 }
 
 void TfrmLancarImpostos::FormShow()

@@ -13,6 +13,7 @@
 
 class QCheckBox;
 class QFormLayout;
+class QSplitter;
 class QComboBox;
 class QDateEdit;
 class QGroupBox;
@@ -42,6 +43,10 @@ public:
     QCheckBox *chbListaImpostos = nullptr;
     QCheckBox *chbVisualizarImpostos = nullptr;
     QTreeWidget *Grid = nullptr;
+    // The grid's pane and the edits' pane side by side: the grid takes the room its columns
+    // need, the edits the rest but never less than they need (until the user moves it).
+    QSplitter *splGrid = nullptr;
+    QWidget *pnlEdicao = nullptr;
     // The tax by its ID, or with the locate window "Pesquisa de Impostos".
     TLookUpPicker *edtImposto = nullptr;
     TCmDataSet *IMPOSTO = nullptr;
@@ -89,6 +94,8 @@ protected:
     void FormClose(TCloseAction &action) override;
 
 private:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void FitGridPane();
     void loadTaxes();
     void fillEdits(const TImpostoManual &row);
     void setEditing(bool editing);
@@ -108,6 +115,7 @@ private:
     bool bloqueioApuracao_ = false;
     bool gpsCont_ = false;
     bool filling_ = false;
+    bool paneMovedByUser_ = false;
     QList<int> grupos_;
     QHash<int, QString> titulos_, receitas_;
     QFormLayout *formEdicao_ = nullptr;

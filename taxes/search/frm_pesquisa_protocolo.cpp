@@ -524,8 +524,8 @@ bool TfrmPesquisaProtocolo::WindowMessage(const TWindowMessageEvent &message)
 
 void TfrmPesquisaProtocolo::updateLastSync()
 {
-    QDate date(1899, 12, 30);
-    QTime time(0, 0);
+    QDate date;
+    QTime time;
     if (transaction_->InTransaction()) {
         FbStatement st(&transaction_->Handle());
         st.Prepare(QStringLiteral("select LAST_SINC_DATE, LAST_SINC_TIME from SINC where TYPE_SINC = 1"));
@@ -538,9 +538,7 @@ void TfrmPesquisaProtocolo::updateLastSync()
         }
         st.Close();
     }
-    lblUltimaSincronizacao->setText(QStringLiteral("Última sincronização realizada em ") +
-                                    date.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" - ") +
-                                    time.toString(QStringLiteral("hh:mm:ss")));
+    lblUltimaSincronizacao->setText(LastSyncCaption(date, time));
 }
 
 bool IsProtocolSearchOpen()

@@ -24,6 +24,8 @@
 #include "framework/data/cm_query.h"
 #include "platform/data/fields.h"
 #include "file_manager_fixture.h"
+#include "framework/ui/window_messages.h"
+#include "portal/sync/sync_state.h"
 #include "portal/files/file_dialogs.h"
 #include "portal/files/frm_anexos.h"
 #include "portal/files/list_sort.h"
@@ -244,7 +246,12 @@ TEST_F(BatchesTest, ViewerFiltersByInvoiceNumberAndStatus)
     EXPECT_FALSE(viewer->imgVisualizados->pixmap().isNull());
     EXPECT_FALSE(viewer->imgNaoVisualizados->pixmap().isNull());
     EXPECT_EQ(viewer->btnSincronizar->text(), QStringLiteral("Sincronizar web site"));
-    EXPECT_TRUE(viewer->lblUltimaSinc->text().startsWith(QStringLiteral("Última sincronização realizada em ")));
+    // No view synchronisation has run yet; the end of a run shows the time it recorded.
+    EXPECT_EQ(viewer->lblUltimaSinc->text(), QStringLiteral("Nenhuma sincronização realizada"));
+    Exec(QStringLiteral("insert into SINC (TYPE_SINC, LAST_SINC_DATE, LAST_SINC_TIME) values (2, '2026-12-01', "
+                        "'08:30:00')"));
+    SendWindowMessage(viewer, WindowMessage::SyncArquivos, 1);
+    EXPECT_EQ(viewer->lblUltimaSinc->text(), QStringLiteral("Última sincronização realizada em 01/12/2026 - 08:30:00"));
     EXPECT_TRUE(viewer->btnPesquisar->Default());
 
     QTest::mouseClick(viewer->rdbFatura, Qt::LeftButton, {}, QPoint(6, viewer->rdbFatura->height() / 2));

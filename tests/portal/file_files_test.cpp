@@ -3,6 +3,8 @@
 // locally and on the portal, and the size limit.
 
 #include <QLabel>
+#include <QScrollBar>
+#include <QScrollArea>
 #include <QScreen>
 #include <gtest/gtest.h>
 #include <QLabel>
@@ -30,6 +32,8 @@
 #include "forms/base/cls_form.h"
 #include "file_manager_fixture.h"
 #include "support/fake_portal_sync.h"
+#include "framework/ui/window_messages.h"
+#include "portal/sync/sync_state.h"
 #include "portal/files/file_choice.h"
 #include "portal/files/file_dialogs.h"
 #include "portal/files/file_list.h"
@@ -542,6 +546,54 @@ TEST_F(FilesTest, SendingWaitsForStorageAndQueuesAFileOnce)
     EXPECT_FALSE(window_->ArquivoEmEnvio(id));
 }
 
+// The uploads pane shows as many whole rows as its height holds (18 pixels a row) and scrolls the
+// rest; dragging the splitter above it changes that count, growing the window does not.
+TEST_F(FilesTest, UploadPanelShowsTheRowsItsHeightHoldsAndScrollsTheRest)
+{
+    TFileUploadPanel *panel = window_->Uploads;
+    for (int i = 0; i < 8; ++i)
+        panel->AddRow(1000 + i, -1, {QStringLiteral("C10"), QStringLiteral("arquivo%1.pdf").arg(i), QStringLiteral("1,0 KB")});
+    QWidget *pane = window_->findChild<QWidget *>(QStringLiteral("CmPanel3"));
+    auto *splitter = qobject_cast<QSplitter *>(pane->parentWidget());
+    ASSERT_TRUE(splitter);
+    QScrollArea *rows = panel->RowsArea();
+    const auto drag = [&](int dy) {
+        QSplitterHandle *handle = splitter->handle(1);
+        const QPoint start = handle->rect().center();
+        QTest::mousePress(handle, Qt::LeftButton, {}, start);
+        QTest::mouseMove(handle, start + QPoint(0, dy));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, start + QPoint(0, dy));
+        QCoreApplication::processEvents();
+    };
+    const auto holds = [&] { return rows->viewport()->height() / kFileUploadRowHeight; };
+
+    // Down to the least the pane takes: fewer rows than there are, so the list scrolls by rows.
+    drag(window_->height());
+    const int few = panel->VisibleRows();
+    EXPECT_EQ(few, holds());
+    ASSERT_LT(few, 8);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(rows->verticalScrollBar()->isVisible());
+    EXPECT_EQ(rows->verticalScrollBar()->singleStep(), kFileUploadRowHeight);
+
+    // A taller window gives the room to the file list: the pane keeps its rows.
+    const int paneHeight = pane->height();
+    window_->resize(window_->width(), window_->height() + 90);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pane->height(), paneHeight);
+    EXPECT_EQ(panel->VisibleRows(), few);
+
+    // Up by three rows and a half: three more whole rows show.
+    drag(-(3 * kFileUploadRowHeight + kFileUploadRowHeight / 2));
+    EXPECT_EQ(panel->VisibleRows(), holds());
+    EXPECT_GE(panel->VisibleRows(), few + 3);
+    // Up until every row shows: nothing left to scroll.
+    drag(-(8 - panel->VisibleRows()) * kFileUploadRowHeight - kFileUploadRowHeight);
+    EXPECT_GE(panel->VisibleRows(), 8);
+    EXPECT_EQ(panel->VisibleRows(), holds());
+    EXPECT_FALSE(rows->verticalScrollBar()->isVisible());
+}
+
 TEST_F(FilesTest, DeletionOnThePortalAndLocally)
 {
     const int unseen = AddFile(WriteFile(QStringLiteral("a.pdf"), "a"), QStringLiteral("Nunca visto"));
@@ -635,6 +687,18 @@ TEST_F(FilesTest, DroppedPdfsAreMergedIntoOneFile)
     FreeForm(window_);
     window_ = nullptr;
     EXPECT_FALSE(QFileInfo::exists(merged));
+}
+
+// Before the first view synchronisation the label says that none ran; a run's end shows the
+// date and time it recorded.
+TEST_F(FilesTest, LastSynchronisationSaysNoneRanUntilOneIsRecorded)
+{
+    EXPECT_EQ(window_->lblUltimaSinc->text(), QStringLiteral("Nenhuma sincronização realizada"));
+    Exec(QStringLiteral("insert into SINC (TYPE_SINC, LAST_SINC_DATE, LAST_SINC_TIME) values (2, '2026-12-14', "
+                        "'17:45:03')"));
+    SendWindowMessage(window_, WindowMessage::SyncArquivos, 1);
+    EXPECT_EQ(window_->lblUltimaSinc->text(), QStringLiteral("Última sincronização realizada em 14/12/2026 - 17:45:03"));
+    EXPECT_TRUE(window_->btnSincronizar->isVisibleTo(window_));
 }
 
 TEST_F(FilesTest, ViewReceiptTakesTheViewFromThePortalsSynchronisation)

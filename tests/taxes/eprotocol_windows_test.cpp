@@ -30,6 +30,7 @@
 #include "framework/data/orv_ib_database.h"
 #include "framework/data/orv_ib_transaction.h"
 #include "framework/data/transaction_params.h"
+#include "framework/ui/window_messages.h"
 #include "support/recording_queue.h"
 #include "taxes/eprotocol/frm_cancelar_protocolo.h"
 #include "taxes/eprotocol/frm_manutencao_protocolo_novo.h"
@@ -273,6 +274,25 @@ TEST_F(EProtocolWindows, SearchChoosesClientAndTaxThroughTheirFindWindows)
     QTest::keyClicks(form->edtApelido, QStringLiteral("BETA"));
     QTest::keyClick(form->edtApelido, Qt::Key_Return);
     EXPECT_EQ(listed(), QList<int>({72}));
+    form->Close();
+}
+
+// Before the first signature synchronisation the label says so rather than showing a zero date;
+// the end of a run shows the date and time it recorded.
+TEST_F(EProtocolWindows, SearchShowsTheLastSynchronisationOrThatNoneRan)
+{
+    TFormPtr<TfrmPesquisaProtocolo> form(CreateForm<TfrmPesquisaProtocolo>(nullptr));
+    form->Show();
+    EXPECT_EQ(form->lblUltimaSincronizacao->text(), QStringLiteral("Nenhuma sincronização realizada"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(test::ShowsWhole(form.get(), form->lblUltimaSincronizacao->text()));
+    Exec(QStringLiteral("insert into SINC (TYPE_SINC, LAST_SINC_DATE, LAST_SINC_TIME) values (1, '2026-11-30', "
+                        "'14:05:09')"));
+    SendWindowMessage(form.get(), WindowMessage::User + 2000, 1);
+    EXPECT_EQ(form->lblUltimaSincronizacao->text(),
+              QStringLiteral("Última sincronização realizada em 30/11/2026 - 14:05:09"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(test::ShowsWhole(form.get(), form->lblUltimaSincronizacao->text()));
     form->Close();
 }
 

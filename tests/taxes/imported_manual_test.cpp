@@ -37,6 +37,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include "tests/registry/support/registry_modules_fixture.h"
@@ -595,6 +596,54 @@ TEST(ManualTaxes, RequiredEditsAndCaptionsFollowTheGuideKind)
         EXPECT_EQ(campos.Mostra13, c.decimo) << c.guia;
         EXPECT_EQ(campos.MostraAliquota, c.aliquota) << c.guia;
     }
+}
+
+// At its default size (on a screen that holds it: 1200 pixels of a 1280-wide screen) the grid's
+// pane shows every column, also "Origem" once imported taxes are shown, and the edits' pane keeps
+// what its edits need.
+TEST_F(ImportedTaxes, ManualWindowsGridShowsEveryColumnAtTheDefaultSize)
+{
+    const QString module = QString::number(module_->CmSQLGlobals()->ModuloID());
+    module_->SetParamFor(QStringLiteral("APELIDO"), QStringLiteral("501"), QStringLiteral("ADMIN"), module);
+    module_->SetParamFor(QStringLiteral("VIEW_ALL_TAX"), QStringLiteral("F"), QStringLiteral("ADMIN"), module);
+    TFormPtr<TfrmLancarImpostos> form(CreateForm<TfrmLancarImpostos>(nullptr));
+    const QSize defaultSize = form->size();
+    ASSERT_LE(defaultSize.width(), 1280 - 20);
+    form->Show();
+    QApplication::setActiveWindow(form.get());
+    // The test platform's screen is narrower than an office's: the window gets the default size
+    // a 1280-pixel screen leaves it.
+    form->resize(defaultSize.expandedTo(form->minimumSizeHint()));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(form->width(), defaultSize.width());
+    const auto columnsWidth = [&] {
+        int width = 0;
+        for (int c = 0; c < form->Grid->columnCount(); ++c)
+            if (!form->Grid->isColumnHidden(c))
+                width += form->Grid->columnWidth(c);
+        return width;
+    };
+    const auto checkFits = [&] {
+        EXPECT_LE(columnsWidth(), form->Grid->viewport()->width())
+            << "edits' pane " << form->pnlEdicao->width() << ", its least " << form->pnlEdicao->minimumSizeHint().width();
+        EXPECT_FALSE(form->Grid->horizontalScrollBar()->isVisible());
+        EXPECT_GE(form->pnlEdicao->width(), form->pnlEdicao->minimumSizeHint().width());
+        for (int c = 0; c < form->Grid->columnCount(); ++c) {
+            const QString title = form->Grid->headerItem()->text(c);
+            if (!form->Grid->isColumnHidden(c)) {
+                EXPECT_GE(form->Grid->columnWidth(c), form->Grid->fontMetrics().horizontalAdvance(title)) << title.toStdString();
+            }
+        }
+    };
+    ASSERT_TRUE(form->Grid->isColumnHidden(6));
+    checkFits();
+    const int withoutOrigin = form->Grid->width();
+    QTest::mouseClick(form->chbVisualizarImpostos, Qt::LeftButton, {}, QPoint(6, form->chbVisualizarImpostos->height() / 2));
+    ASSERT_TRUE(form->chbVisualizarImpostos->isChecked());
+    EXPECT_FALSE(form->Grid->isColumnHidden(6));
+    checkFits();
+    EXPECT_GT(form->Grid->width(), withoutOrigin);
+    form->Close();
 }
 
 TEST_F(ImportedTaxes, ManualWindowPaintsTheRequiredEditsAndOffersTheTaxesInTheLocateWindow)

@@ -287,6 +287,30 @@ TEST_F(TaxWindows, GroupRegisterRefusesATakenCodeAndTheMonthSavesItsDates)
     month->Close();
 }
 
+// The month typed in the due-date windows shows as its whole name and year, whatever the month.
+TEST_F(TaxWindows, MonthWindowsShowEveryMonthsCaptionWhole)
+{
+    const QStringList months{"Janeiro", "Fevereiro", "Março",    "Abril",   "Maio",     "Junho",
+                             "Julho",   "Agosto",    "Setembro", "Outubro", "Novembro", "Dezembro"};
+    auto cae = open<TfrmVencimentoCAE>();
+    auto iss = open<TfrmVencimentoISS>();
+    for (TClsDateAreaDBForm *form : {static_cast<TClsDateAreaDBForm *>(cae.get()), static_cast<TClsDateAreaDBForm *>(iss.get())}) {
+        SCOPED_TRACE(form->windowTitle().toStdString());
+        QApplication::setActiveWindow(form);
+        form->edtDate->setFocus();
+        for (int m = 1; m <= 12; ++m) {
+            QTest::keyClick(form->edtDate, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(form->edtDate, QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0')) + QStringLiteral("2026"));
+            const QString caption = months[m - 1] + QStringLiteral(" / 2026");
+            ASSERT_EQ(form->pnlDateExtension->Caption(), caption);
+            EXPECT_TRUE(test::ShowsWhole(form, caption)) << caption.toStdString();
+            EXPECT_GE(form->pnlDateExtension->contentsRect().height(), form->pnlDateExtension->fontMetrics().height())
+                << caption.toStdString();
+        }
+        form->Close();
+    }
+}
+
 TEST_F(TaxWindows, ClientTaxesSaveTheTicksWithTheClientsOwnCode)
 {
     Exec(QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, IMPORTAR_DADOS) values (701, 'ALFA', 'Alfa Ltda', '1')"));

@@ -3,7 +3,9 @@
 // validation with the consistency window, post, cancel and delete with their questions, the
 // change log in the window's transaction, record history, orderings, the master selector and
 // the locate window.
+#include <QImage>
 #include <QLabel>
+#include <QStatusBar>
 #include <QListWidget>
 #include <QTest>
 #include <QVBoxLayout>
@@ -15,6 +17,7 @@
 #include "controls/edits/tavin_date.h"
 #include "controls/grid/cm_dbgrid.h"
 #include "controls/labels/cm_panel.h"
+#include "forms/base/hint_forms.h"
 #include "forms/locate/locate_form.h"
 #include "forms/nav/area_forms.h"
 #include "forms/nav/child_form.h"
@@ -107,6 +110,72 @@ TEvalCadFeriadoTeste::TEvalCadFeriadoTeste()
                          QStringLiteral("DESCRICAO"), QStringLiteral("edDESCRICAO"),
                          &TfrmFeriadoTeste::staticMetaObject);
     });
+}
+
+// What the user sees between the buttons of a panel that holds them: "panel: x,y" for the first
+// pixel of each gap between neighbouring buttons, over the buttons' height, that is not the
+// panel's background (a bevel line showing as an underscore).
+QStringList MarksBetweenButtons(QWidget *window)
+{
+    QStringList marks;
+    for (TCmPanel *panel : window->findChildren<TCmPanel *>()) {
+        if (!panel->isVisible())
+            continue;
+        QList<QWidget *> buttons;
+        for (QWidget *child : panel->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            if (child->isVisible() && child->inherits("QAbstractButton"))
+                buttons << child;
+        if (buttons.size() < 2)
+            continue;
+        const QImage image = panel->grab().toImage();
+        const QColor background = panel->palette().color(QPalette::Window);
+        const auto check = [&](const QRect &gap) {
+            for (int x = gap.left(); x <= gap.right(); ++x)
+                for (int y = gap.top(); y <= gap.bottom(); ++y)
+                    if (image.pixelColor(x, y) != background) {
+                        marks << QStringLiteral("%1: %2,%3").arg(panel->objectName()).arg(x).arg(y);
+                        return;
+                    }
+        };
+        for (QWidget *a : buttons) {
+            // The nearest button to the right of `a` and the nearest one below it.
+            const QRect ra = a->geometry();
+            QRect right, below;
+            for (QWidget *b : buttons) {
+                const QRect rb = b->geometry();
+                if (ra.right() < rb.left() && ra.top() < rb.bottom() && rb.top() < ra.bottom() &&
+                    (right.isNull() || rb.left() < right.left()))
+                    right = rb;
+                if (ra.bottom() < rb.top() && ra.left() < rb.right() && rb.left() < ra.right() &&
+                    (below.isNull() || rb.top() < below.top()))
+                    below = rb;
+            }
+            if (!right.isNull())
+                check(QRect(QPoint(ra.right() + 1, qMax(ra.top(), right.top())),
+                            QPoint(right.left() - 1, qMin(ra.bottom(), right.bottom()))));
+            if (!below.isNull())
+                check(QRect(QPoint(qMax(ra.left(), below.left()), ra.bottom() + 1),
+                            QPoint(qMin(ra.right(), below.right()), below.top() - 1)));
+        }
+    }
+    return marks;
+}
+
+// The status bars whose panels do not reach the window's bottom edge.
+QStringList BarsAboveTheBottomEdge(QWidget *window)
+{
+    QStringList bars;
+    for (QStatusBar *bar : window->findChildren<QStatusBar *>()) {
+        if (!bar->isVisible())
+            continue;
+        if (bar->mapTo(window, QPoint(0, bar->height())).y() != window->height())
+            bars << bar->objectName() + QStringLiteral(" (bar)");
+        for (QLabel *panel : bar->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly))
+            if (panel->isVisible() && panel->mapTo(window, QPoint(0, panel->height())).y() != window->height())
+                bars << bar->objectName() + QStringLiteral(": %1 px above").arg(window->height() -
+                                                                                panel->mapTo(window, QPoint(0, panel->height())).y());
+    }
+    return bars;
 }
 
 class RegisterFlowTest : public test::OfficeFormTest {
@@ -641,6 +710,32 @@ TEST_F(RegisterFlowTest, DateAreaWindowWritesItsMonthBackOnClosing)
     EXPECT_EQ(form->pnlDateExtension->Caption(), QStringLiteral("Novembro / 2024"));
     form->Close(); // nothing being edited: no question
     EXPECT_EQ(module_->CmSQLGlobals()->DataAtual().Data().date(), QDate(2024, 11, 1));
+}
+
+// The base windows' button rows show nothing between their buttons and their status bars sit on
+// the window's bottom edge.
+TEST_F(RegisterFlowTest, BaseWindowsShowNoMarkBetweenButtonsAndNoStripUnderTheStatusBar)
+{
+    std::vector<TForm *> windows;
+    windows.push_back(OpenFeriados());
+    auto *month = CreateForm<TClsDateAreaDBForm>(nullptr);
+    month->Show();
+    month->WaitForLoader();
+    windows.push_back(month);
+    for (TForm *form : std::initializer_list<TForm *>{CreateForm<TClsCustomDialog>(nullptr),
+                                                       CreateForm<TClsTavinForm>(nullptr),
+                                                       CreateForm<TClsErrorsForm>(nullptr)}) {
+        form->Show();
+        windows.push_back(form);
+    }
+    for (TForm *form : windows) {
+        SCOPED_TRACE(form->metaObject()->className());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(MarksBetweenButtons(form).join(QStringLiteral("; ")).toStdString(), "");
+        EXPECT_EQ(BarsAboveTheBottomEdge(form).join(QStringLiteral("; ")).toStdString(), "");
+        form->Close();
+        FreeForm(form);
+    }
 }
 
 } // namespace
