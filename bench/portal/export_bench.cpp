@@ -1,13 +1,18 @@
 // Times the register export (read the nine tables, format, gzip) over an office database with
-// 20,000 clients and 200,000 client taxes, against gzip of the same bytes alone, in interleaved
-// pairs (median). Also times reading the nine queries alone (fetching every row and touching
-// nothing) against the same gzip, so that the share of the database engine shows. Prints each
-// with its ratio to gzip; the last line is "ratio export=X read=Y".
-// Arguments: a database path, built once and reused by later runs (for profiling), and the
-// pairs per figure (5).
+// 2,000 clients and ten taxes each, against gzip of the same bytes alone, in interleaved pairs
+// (median). Also times reading the nine queries through the program's statements alone
+// (fetching every row and touching nothing), and the engine's floor: the same nine queries
+// through the client's object interface, one statement per table in one transaction, each row
+// fetched into the message buffer and nothing converted. Prints each with its ratio to gzip;
+// the last line is "ratio export=X read=Y floor=Z".
+// Arguments: a database path, built once and reused by later runs (for profiling), the pairs
+// per figure (5) and the clients of a new database (2000; ten client taxes each).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
+
+#include <firebird/Interface.h>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -31,11 +36,9 @@ using namespace tarvix::bench;
 
 namespace {
 
-constexpr int kClients = 20000;
-constexpr int kClientTaxes = 200000;
-
-void BuildOffice(const QString &path)
+void BuildOffice(const QString &path, int clientCount)
 {
+    const int clientTaxes = clientCount * 10;
     CreateOfficeDatabase(path, 4096);
 
     FbAttachment attachment;
@@ -47,7 +50,7 @@ void BuildOffice(const QString &path)
     clients.Prepare(QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, TIPOPESSOA, CNPJ_CPF, ENDERECO, NUMERO, "
                                    "BAIRRO, CIDADE, UF, CEP, EMAIL) values (:ID, :CODIGO, :NOME, :TIPO, :DOC, :END, "
                                    ":NUM, :BAIRRO, :CIDADE, 'SP', '01000-000', :EMAIL)"));
-    for (int i = 1; i <= kClients; ++i) {
+    for (int i = 1; i <= clientCount; ++i) {
         clients.SetInt64(QStringLiteral("ID"), i);
         clients.SetString(QStringLiteral("CODIGO"), QStringLiteral("C%1").arg(i));
         clients.SetString(QStringLiteral("NOME"), QStringLiteral("Empresa Número %1 Comércio e Serviços Ltda").arg(i));
@@ -63,9 +66,9 @@ void BuildOffice(const QString &path)
     FbStatement taxes(&transaction);
     taxes.Prepare(QStringLiteral("insert into CLIENTE_IMPOSTO (ID, CLIENTEID, IMPOSTOID, COD_REC_NOVO) values (:ID, "
                                  ":C, :I, :R)"));
-    for (int i = 1; i <= kClientTaxes; ++i) {
+    for (int i = 1; i <= clientTaxes; ++i) {
         taxes.SetInt64(QStringLiteral("ID"), i);
-        taxes.SetInt64(QStringLiteral("C"), (i - 1) % kClients + 1);
+        taxes.SetInt64(QStringLiteral("C"), (i - 1) % clientCount + 1);
         taxes.SetInt64(QStringLiteral("I"), i % 40 + 1);
         taxes.SetString(QStringLiteral("R"), QString::number(1000 + i % 9000));
         taxes.Execute();
@@ -93,6 +96,62 @@ qint64 ReadAlone(TOrvIBDatabase &database, TOrvIBTransaction &transaction)
     return timer.nsecsElapsed();
 }
 
+// The engine alone: its own attachment, one read-only snapshot, each query prepared and its rows
+// fetched into one message buffer, no value looked at.
+class EngineFloor {
+public:
+    explicit EngineFloor(const QString &path)
+    {
+        Firebird::IUtil *util = master_->getUtilInterface();
+        Firebird::IXpbBuilder *dpb = util->getXpbBuilder(&status_, Firebird::IXpbBuilder::DPB, nullptr, 0);
+        dpb->insertString(&status_, isc_dpb_user_name, "SYSDBA");
+        dpb->insertString(&status_, isc_dpb_password, "masterkey");
+        dpb->insertString(&status_, isc_dpb_lc_ctype, "WIN1252");
+        const QByteArray file = QFile::encodeName(path);
+        attachment_ = master_->getDispatcher()->attachDatabase(&status_, file.constData(), dpb->getBufferLength(&status_),
+                                                               dpb->getBuffer(&status_));
+        dpb->dispose();
+        for (const TRegisterTable &table : RegisterTables())
+            sql_ << table.Sql.toUtf8();
+    }
+    ~EngineFloor()
+    {
+        if (attachment_)
+            attachment_->detach(&status_);
+        status_.dispose();
+    }
+
+    qint64 Read()
+    {
+        Stopwatch timer;
+        const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_concurrency, isc_tpb_nowait};
+        Firebird::ITransaction *transaction = attachment_->startTransaction(&status_, sizeof tpb, tpb);
+        std::vector<qint64> buffer;
+        for (const QByteArray &sql : sql_) {
+            Firebird::IStatement *statement =
+                attachment_->prepare(&status_, transaction, 0, sql.constData(), 3, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+            Firebird::IMessageMetadata *meta = statement->getOutputMetadata(&status_);
+            buffer.assign(meta->getMessageLength(&status_) / 8 + 1, 0);
+            Firebird::IResultSet *cursor = statement->openCursor(&status_, transaction, nullptr, nullptr, meta, 0);
+            while (cursor->fetchNext(&status_, buffer.data()) == Firebird::IStatus::RESULT_OK)
+                ++rows_;
+            cursor->close(&status_);
+            meta->release();
+            statement->free(&status_);
+        }
+        transaction->commit(&status_);
+        return timer.nsecsElapsed();
+    }
+    qint64 Rows() const { return rows_; }
+
+private:
+    Firebird::IMaster *master_ = Firebird::fb_get_master_interface();
+    Firebird::ThrowStatusWrapper status_{master_->getStatus()};
+    Firebird::IAttachment *attachment_ = nullptr;
+    QList<QByteArray> sql_;
+    qint64 rows_ = 0;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -105,8 +164,9 @@ int main(int argc, char **argv)
     }
     // A database path as argument is built once and reused by later runs (for profiling).
     const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : dir.filePath(QStringLiteral("office.fdb"));
+    const int clients = argc > 3 ? std::max(1, atoi(argv[3])) : 2000;
     if (!QFile::exists(path))
-        BuildOffice(path);
+        BuildOffice(path, clients);
 
     TOrvIBDatabase database;
     database.SetDatabaseName(path);
@@ -121,10 +181,13 @@ int main(int argc, char **argv)
     const auto exportRun = [&](QByteArray *bytes) {
         Stopwatch timer;
         TRegisterExport exporter;
-        exporter.Build(&transaction);
-        const QByteArray packed = GzipBytes(exporter.Bytes(), QStringLiteral("tvx1.tmp"), QString(),
-                                            TExportGzipStrategy::HuffmanOnly);
+        exporter.GzipName = QStringLiteral("tvx1.tmp");
+        exporter.Build(&transaction); // compresses while it reads
         const qint64 ns = timer.nsecsElapsed();
+        if (exporter.Packed().isEmpty()) {
+            fprintf(stderr, "no gzip copy\n");
+            std::exit(1);
+        }
         transaction.Commit();
         if (bytes)
             *bytes = exporter.Bytes();
@@ -150,6 +213,9 @@ int main(int argc, char **argv)
     const PairTimes read =
         TimePairs(count, RatioKind::Time, [&](int) { return ReadAlone(database, transaction); }, gzipAlone);
     ReportPairs("read", read);
-    printf("ratio export=%.2f read=%.2f\n", exported.median(), read.median());
+    EngineFloor floor(path);
+    const PairTimes engine = TimePairs(count, RatioKind::Time, [&](int) { return floor.Read(); }, gzipAlone);
+    ReportPairs("floor", engine);
+    printf("ratio export=%.2f read=%.2f floor=%.2f\n", exported.median(), read.median(), engine.median());
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cmath>
+#include <limits>
 
 #include <zlib.h>
 
@@ -55,9 +56,10 @@ QString DecipheredText(const QString &stored)
 // with one copy each, without the byte array's per-call bookkeeping.
 class RecordWriter {
 public:
-    explicit RecordWriter(QByteArray &out) : out_(out), used_(out.size())
+    // `room`: the bytes made ready up front (more as values need them).
+    explicit RecordWriter(QByteArray &out, qsizetype room = 256 * 1024) : out_(out), used_(out.size())
     {
-        out_.resize(std::max<qsizetype>(out_.capacity(), used_ + 256 * 1024));
+        out_.resize(std::max<qsizetype>(out_.capacity(), used_ + room));
         base_ = out_.data();
     }
     // Room for `size` more bytes at Cursor().
@@ -205,20 +207,26 @@ void TExportSection::AppendText(QByteArray &out, QByteArrayView lineEnd) const
     char *w = out.data() + start;
     std::memcpy(w, head.constData(), size_t(head.size()));
     w += head.size();
-    const char *p = Records.constData();
-    const char *const end = p + Records.size();
+    w = CopyWithLineEnds(w, Records, lineEnd);
+    out.resize(w - out.constData());
+}
+
+char *CopyWithLineEnds(char *out, QByteArrayView text, QByteArrayView lineEnd)
+{
+    const char *p = text.data();
+    const char *const end = p + text.size();
     while (p < end) {
         const char *cr = static_cast<const char *>(std::memchr(p, '\r', size_t(end - p)));
         const char *lineEndAt = cr ? cr : end;
-        std::memcpy(w, p, size_t(lineEndAt - p));
-        w += lineEndAt - p;
+        std::memcpy(out, p, size_t(lineEndAt - p));
+        out += lineEndAt - p;
         if (!cr)
             break;
-        std::memcpy(w, lineEnd.data(), size_t(lineEnd.size()));
-        w += lineEnd.size();
+        std::memcpy(out, lineEnd.data(), size_t(lineEnd.size()));
+        out += lineEnd.size();
         p = cr + 1;
     }
-    out.resize(w - out.constData());
+    return out;
 }
 
 QByteArray TExportSection::Text(QByteArrayView lineEnd) const
@@ -281,74 +289,117 @@ TExportFile::TExportFile()
 {
 }
 
-int TExportFile::AddSection(const QString &tag, TCmIBSQL &query, const TExportColumnRules &rules,
-                            const QStringList &columns)
-{
-    FbStatement &statement = query.Statement();
-    TExportSection section;
-    section.Tag = tag;
+struct TExportRecords::Impl {
+    TCmIBSQL &query;
+    FbStatement &statement;
+    QStringList names;
     QList<int> indexes;
+    QList<bool> ciphered;
     int kindIndex = -1, documentIndex = -1;
+    bool rawText = false;
+    QChar decimal;
+    QByteArray close;
+
+    Impl(TCmIBSQL &q) : query(q), statement(q.Statement()) {}
+};
+
+TExportRecords::TExportRecords(const QString &tag, TCmIBSQL &query, const TExportColumnRules &rules,
+                               const QStringList &columns)
+    : d_(std::make_unique<Impl>(query))
+{
+    FbStatement &statement = d_->statement;
     if (columns.isEmpty()) {
         for (int i = 0; i < statement.ColumnCount(); ++i) {
             const QString name = statement.ColumnAlias(i);
             if (rules.ClientDocument && name == QLatin1String("TIPOPESSOA")) {
-                kindIndex = i;
+                d_->kindIndex = i;
                 continue;
             }
-            indexes << i;
-            section.Names << name;
+            d_->indexes << i;
+            d_->names << name;
         }
     } else {
         for (const QString &name : columns) {
             const int i = statement.ColumnIndex(name);
             if (i < 0)
                 RaiseOrvError(QStringLiteral("A coluna %1 não existe na consulta de %2.").arg(name, tag));
-            indexes << i;
-            section.Names << name;
+            d_->indexes << i;
+            d_->names << name;
         }
     }
     if (rules.ClientDocument) {
-        if (kindIndex < 0)
-            kindIndex = statement.ColumnIndex(QStringLiteral("TIPOPESSOA"));
-        documentIndex = statement.ColumnIndex(QStringLiteral("CNPJ"));
+        if (d_->kindIndex < 0)
+            d_->kindIndex = statement.ColumnIndex(QStringLiteral("TIPOPESSOA"));
+        d_->documentIndex = statement.ColumnIndex(QStringLiteral("CNPJ"));
     }
     // Text columns are copied as the engine's bytes when these are Windows-1252 already.
     const FbAttachment *attachment = statement.Transaction() ? statement.Transaction()->Attachment() : nullptr;
-    const bool rawText = attachment && attachment->Charset().compare(QLatin1String("WIN1252"), Qt::CaseInsensitive) == 0;
-    QList<bool> ciphered;
-    for (int i : indexes)
-        ciphered << rules.CipheredColumns.contains(statement.ColumnAlias(i));
-    RecordWriter out(section.Records);
-    const QByteArray close = "<%" + ToWin1252(tag) + "%>\r";
-    while (!query.Eof()) {
+    d_->rawText =
+        attachment && attachment->Charset().compare(QLatin1String("WIN1252"), Qt::CaseInsensitive) == 0;
+    for (int i : d_->indexes)
+        d_->ciphered << rules.CipheredColumns.contains(statement.ColumnAlias(i));
+    d_->decimal = rules.DecimalSeparator;
+    d_->close = "<%" + ToWin1252(tag) + "%>\r";
+}
+
+TExportRecords::~TExportRecords() = default;
+
+const QStringList &TExportRecords::Names() const
+{
+    return d_->names;
+}
+
+bool TExportRecords::AtEnd() const
+{
+    return d_->query.Eof();
+}
+
+int TExportRecords::Read(QByteArray &records, qsizetype limit, QList<QStringList> *rows)
+{
+    const Impl &d = *d_;
+    const FbStatement &statement = d.statement;
+    RecordWriter out(records, limit < 256 * 1024 ? limit + 16 * 1024 : 256 * 1024);
+    int count = 0;
+    while (!d.query.Eof() && out.Size() < limit) {
         const qsizetype lineStart = out.Size();
-        for (qsizetype c = 0; c < indexes.size(); ++c) {
-            const int i = indexes.at(c);
-            if (i == documentIndex && kindIndex >= 0) {
-                const int kind = statement.IsNull(kindIndex) ? 0 : int(statement.AsInt64(kindIndex));
+        for (qsizetype c = 0; c < d.indexes.size(); ++c) {
+            const int i = d.indexes.at(c);
+            if (i == d.documentIndex && d.kindIndex >= 0) {
+                const int kind = statement.IsNull(d.kindIndex) ? 0 : int(statement.AsInt64(d.kindIndex));
                 const QByteArray text =
                     ToWin1252(ClientDocumentText(kind, statement.IsNull(i) ? QString() : statement.AsString(i)));
                 AppendClean(out, text.constData(), text.size());
-            } else if (ciphered.at(c) && !statement.IsNull(i)) {
+            } else if (d.ciphered.at(c) && !statement.IsNull(i)) {
                 const QByteArray text = ToWin1252(DecipheredText(statement.AsString(i)));
                 AppendClean(out, text.constData(), text.size());
             } else {
-                AppendValue(out, statement, i, rules.DecimalSeparator, rawText);
+                AppendValue(out, statement, i, d.decimal, d.rawText);
             }
             out.Put(kSeparator);
         }
-        if (rules.KeepRows) {
+        if (rows) {
             QStringList row =
                 FromWin1252(out.At(lineStart), out.Size() - lineStart).split(QString::fromLatin1(kSeparator));
             row.removeLast();
-            section.Rows << row;
+            *rows << row;
         }
-        out.Put(close);
-        ++section.Count;
-        query.Next();
+        out.Put(d.close);
+        ++count;
+        d.query.Next();
     }
     out.Finish();
+    return count;
+}
+
+int TExportFile::AddSection(const QString &tag, TCmIBSQL &query, const TExportColumnRules &rules,
+                            const QStringList &columns)
+{
+    TExportRecords records(tag, query, rules, columns);
+    TExportSection section;
+    section.Tag = tag;
+    section.Names = records.Names();
+    section.Count = records.Read(section.Records, std::numeric_limits<qsizetype>::max(),
+                                 rules.KeepRows ? &section.Rows : nullptr);
     const int count = section.Count;
     sections_ << std::move(section);
     return count;
@@ -424,7 +475,11 @@ QByteArray GzipBytes(const QByteArray &data, const QString &fileName, const QStr
 void WriteGzipFile(const QString &destination, const QByteArray &data, const QString &fileName,
                    const QString &comment, TExportGzipStrategy strategy)
 {
-    const QByteArray packed = GzipBytes(data, fileName, comment, strategy);
+    WritePackedFile(destination, GzipBytes(data, fileName, comment, strategy));
+}
+
+void WritePackedFile(const QString &destination, const QByteArray &packed)
+{
     QFile::remove(destination);
     QSaveFile file(destination);
     if (!file.open(QIODevice::WriteOnly) || file.write(packed) != packed.size() || !file.commit())

@@ -21,6 +21,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 namespace tarvix {
 
 class FbStatement;
@@ -53,6 +55,10 @@ struct TExportSection {
     QByteArray Head(QByteArrayView lineEnd) const;
 };
 
+// Copies CR-ended text to `out` (room made by the caller) with each CR made `lineEnd`;
+// returns the end of what it wrote.
+char *CopyWithLineEnds(char *out, QByteArrayView text, QByteArrayView lineEnd);
+
 // A value as the export writes it: CR, LF and "<%" each turned into one blank.
 QString CleanExportValue(const QString &value);
 // The text of column `index` of the current row, by its type (dates "yyyy-mm-dd", null dates
@@ -60,6 +66,28 @@ QString CleanExportValue(const QString &value);
 QString ExportValueText(const FbStatement &statement, int index, QChar decimal);
 // 2 decimals, half away from zero, no thousands separator.
 QString ExportDecimalText(double value, QChar decimal);
+
+// The rows of an executed query as export records (CR-ended, Windows-1252), written a batch
+// at a time: what a section holds, for builders that hand the records on while reading.
+class TExportRecords {
+public:
+    // `columns`, when given, are the result's columns to write, in that order.
+    TExportRecords(const QString &tag, TCmIBSQL &query, const TExportColumnRules &rules,
+                   const QStringList &columns = {});
+    ~TExportRecords();
+    TExportRecords(const TExportRecords &) = delete;
+    TExportRecords &operator=(const TExportRecords &) = delete;
+
+    const QStringList &Names() const;
+    // Appends records to `out` until it holds at least `limit` bytes or the rows end; with
+    // `rows`, each record's values are kept there as text too. Returns the records written.
+    int Read(QByteArray &out, qsizetype limit, QList<QStringList> *rows = nullptr);
+    bool AtEnd() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+};
 
 class TExportFile {
 public:
@@ -97,5 +125,7 @@ void WriteGzipFile(const QString &destination, const QByteArray &data, const QSt
                    const QString &comment, TExportGzipStrategy strategy);
 QByteArray GzipBytes(const QByteArray &data, const QString &fileName, const QString &comment,
                      TExportGzipStrategy strategy);
+// Writes bytes already compressed into `destination` (written whole or not at all).
+void WritePackedFile(const QString &destination, const QByteArray &packed);
 
 } // namespace tarvix

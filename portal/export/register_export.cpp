@@ -1,6 +1,6 @@
 #include "portal/export/register_export.h"
 
-#include <QCryptographicHash>
+#include "portal/export/export_stream.h"
 
 #include <memory>
 
@@ -22,13 +22,16 @@ std::unique_ptr<TCmIBSQL> StatementOn(TOrvIBTransaction *transaction)
     return sql;
 }
 
-void CollectForced(const TExportSection &section, QList<int> &ids)
+// Records are handed to the stream in batches of about this size.
+constexpr qsizetype kBatchBytes = 64 * 1024;
+
+void CollectForced(const QStringList &names, const QList<QStringList> &rows, QList<int> &ids)
 {
-    const qsizetype id = section.Names.indexOf(QStringLiteral("ID"));
-    const qsizetype forced = section.Names.indexOf(QStringLiteral("FORCAR_SENHA"));
+    const qsizetype id = names.indexOf(QStringLiteral("ID"));
+    const qsizetype forced = names.indexOf(QStringLiteral("FORCAR_SENHA"));
     if (id < 0 || forced < 0)
         return;
-    for (const QStringList &row : section.Rows) {
+    for (const QStringList &row : rows) {
         const QString flag = row.at(forced).trimmed();
         if (!flag.isEmpty() && flag != QLatin1String("0"))
             ids << row.at(id).toInt();
@@ -96,47 +99,75 @@ void TRegisterExport::Build(TOrvIBTransaction *transaction)
     digests_.clear();
     stored_.clear();
     forced_.clear();
+    packed_.clear();
     const QList<TRegisterTable> &tables = RegisterTables();
     for (int i = 0; i < tables.size(); ++i)
         stored_ << ReadOfficeParam(transaction, DigestParam(i)).trimmed().toLower();
 
+    // The nine tables are read in one snapshot of their own, so that the file is consistent
+    // whatever other workstations commit meanwhile; the rows are formatted here while the
+    // stream writes, digests and compresses the batches already read on its own thread.
+    TOrvIBTransaction snapshot;
+    snapshot.SetDefaultDatabase(transaction->DefaultDatabase());
+    snapshot.SetParams({QStringLiteral("read"), QStringLiteral("concurrency"), QStringLiteral("nowait")});
+    snapshot.StartTransaction();
+    TExportStream stream(TExportFile().FirstLine(), GzipName, TExportGzipStrategy::HuffmanOnly);
     TExportColumnRules rules;
     rules.DecimalSeparator = QLatin1Char(',');
     rules.ClientDocument = true;
-    TExportFile file;
+    QList<int> counts;
+    QList<QStringList> users;
+    QStringList userNames;
+    int usersTable = -1;
     for (int i = 0; i < tables.size(); ++i) {
         TExportColumnRules tableRules = rules;
-        if (tables.at(i).Tag == QLatin1String("TARVIX_USUARIO")) {
+        const bool portalUsers = tables.at(i).Tag == QLatin1String("TARVIX_USUARIO");
+        if (portalUsers) {
             tableRules.CipheredColumns = {QStringLiteral("SENHA")};
-            tableRules.KeepRows = true;
+            usersTable = i;
         }
-        auto sql = StatementOn(transaction);
+        auto sql = StatementOn(&snapshot);
         sql->SetSQL(tables.at(i).Sql);
         sql->ExecQuery();
-        const int count = file.AddSection(tables.at(i).Tag, *sql, tableRules);
-        sql->Close();
+        TExportRecords records(tables.at(i).Tag, *sql, tableRules);
+        if (portalUsers)
+            userNames = records.Names();
+        TExportSection head;
+        head.Tag = tables.at(i).Tag;
+        head.Names = records.Names();
+        head.Count = 1;
         // The digest is over the section's text with CR line ends (the records as kept).
-        const TExportSection &section = file.Sections().last();
-        QCryptographicHash md5(QCryptographicHash::Md5);
-        md5.addData(section.Head("\r"));
-        md5.addData(section.Records);
-        const QString digest = QString::fromLatin1(md5.result().toHex());
-        digests_ << digest;
-        if (SomenteAlterados && stored_.at(i) == digest) {
-            file.SetOmitted(tables.at(i).Tag, true);
-            counts_ << 0;
-            continue;
+        stream.BeginSection(head.Head("\r"), SomenteAlterados ? stored_.at(i) : QString());
+        int count = 0;
+        while (!records.AtEnd()) {
+            QByteArray batch;
+            count += records.Read(batch, kBatchBytes, portalUsers ? &users : nullptr);
+            stream.Records(std::move(batch));
         }
-        counts_ << count;
-        if (tables.at(i).Tag == QLatin1String("TARVIX_USUARIO"))
-            CollectForced(section, forced_);
+        stream.EndSection();
+        sql->Close();
+        counts << count;
     }
-    bytes_ = file.Bytes();
+    snapshot.Commit();
+    TExportStream::Result file = stream.Finish();
+    for (int i = 0; i < tables.size(); ++i) {
+        counts_ << (file.LeftOut.at(i) ? 0 : counts.at(i));
+        if (i == usersTable && !file.LeftOut.at(i))
+            CollectForced(userNames, users, forced_);
+    }
+    digests_ = file.Digests;
+    bytes_ = std::move(file.Bytes);
+    packed_ = std::move(file.Packed);
+    packedName_ = GzipName;
 }
 
 void TRegisterExport::SaveGzip(const QString &path, const QString &fileName) const
 {
-    WriteGzipFile(path, bytes_, fileName, QString(), TExportGzipStrategy::HuffmanOnly);
+    // The copy compressed while reading serves when it carries the same name.
+    if (!packed_.isEmpty() && packedName_ == fileName)
+        WritePackedFile(path, packed_);
+    else
+        WriteGzipFile(path, bytes_, fileName, QString(), TExportGzipStrategy::HuffmanOnly);
 }
 
 void TRegisterExport::StoreAccepted(TOrvIBTransaction *transaction) const

@@ -29,8 +29,12 @@ const QList<TRegisterTable> &RegisterTables();
 class TRegisterExport {
 public:
     bool SomenteAlterados = false;
+    // The file name the gzip copy's header carries: Build compresses while it reads, and
+    // SaveGzip with this name writes that copy.
+    QString GzipName;
 
-    // Reads the stored digests and the nine tables on `transaction` and builds the file.
+    // Reads the stored digests on `transaction` and the nine tables in one read-only snapshot
+    // on its connection, and builds the file and its gzip copy.
     void Build(TOrvIBTransaction *transaction);
 
     // Counts as written (0 for a table left out as unchanged or empty), by table order.
@@ -41,6 +45,8 @@ public:
     // Portal users sent with a forced password change (FORCAR_SENHA other than "0").
     QList<int> ForcedPasswordUsers() const { return forced_; }
     const QByteArray &Bytes() const { return bytes_; }
+    // The gzip copy made while reading, its header naming GzipName.
+    const QByteArray &Packed() const { return packed_; }
     // Writes the gzip copy (Huffman-only, the header naming `fileName`).
     void SaveGzip(const QString &path, const QString &fileName) const;
 
@@ -55,6 +61,8 @@ private:
     QStringList digests_;
     QStringList stored_;
     QByteArray bytes_;
+    QByteArray packed_;
+    QString packedName_;
     QList<int> forced_;
 };
 

@@ -250,8 +250,9 @@ TSendOutcome SendCadastro(TUpload &item, const TPortalSettings &settings, const 
     exporter.SomenteAlterados = item.SomenteAlterados;
     try {
         TPortalConnection connection;
-        exporter.Build(connection.Transaction());
         TTempExport temp;
+        exporter.GzipName = temp.PlainName();
+        exporter.Build(connection.Transaction());
         exporter.SaveGzip(temp.Packed(), temp.PlainName());
         const QByteArray packed = temp.ReadPacked();
         TMultipartBody body;

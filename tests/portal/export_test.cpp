@@ -7,8 +7,12 @@
 
 #include <QCryptographicHash>
 #include <QDate>
+#include <QFile>
+
+#include <utility>
 
 #include "framework/crypto/orvcrypt.h"
+#include "framework/data/cm_ibsql.h"
 #include "platform/core/win1252.h"
 #include "portal/export/export_file.h"
 #include "portal/export/portal_connection.h"
@@ -238,6 +242,71 @@ TEST_F(RegisterExportTest, SeededOfficeGivesTheSameBytes)
     EXPECT_EQ(QCryptographicHash::hash(bytes.mid(body), QCryptographicHash::Md5).toHex().toStdString(),
               "30d687d188a557b2a5a073376fc5367d");
     EXPECT_EQ(exporter.ForcedPasswordUsers(), QList<int>{30});
+}
+
+// An office whose clients fill many batches: the gzip copy made while reading holds exactly the
+// file, each digest is over the whole section, and with only-changed on the unchanged tables
+// (the large one among them) leave both the file and its gzip copy.
+TEST_F(RegisterExportTest, LargeTablesStreamIntoTheGzipCopyAndLeaveItWhenUnchanged)
+{
+    constexpr int kClients = 1500;
+    {
+        TPortalConnection connection;
+        TCmIBSQL sql;
+        sql.SetDatabase(connection.Database());
+        sql.SetTransaction(connection.Transaction());
+        sql.SetSQL(QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, TIPOPESSOA, CNPJ_CPF, ENDERECO) values (:ID, "
+                                  ":CODIGO, :NOME, 2, :DOC, 'Rua da Consolação')"));
+        for (int i = 1; i <= kClients; ++i) {
+            sql.ParamByName(QStringLiteral("ID")).SetAsInteger(i);
+            sql.ParamByName(QStringLiteral("CODIGO")).SetAsString(QStringLiteral("C%1").arg(i));
+            sql.ParamByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("Empresa %1 Comércio de Peças Ltda").arg(i));
+            sql.ParamByName(QStringLiteral("DOC")).SetAsString(QStringLiteral("%1").arg(i * 7919, 14, 10, QLatin1Char('0')));
+            sql.ExecQuery();
+        }
+        connection.Commit();
+    }
+    const auto buildAndSave = [this](bool onlyChanged) {
+        TRegisterExport exporter;
+        exporter.SomenteAlterados = onlyChanged;
+        exporter.GzipName = QStringLiteral("tvx7.tmp");
+        TPortalConnection connection;
+        exporter.Build(connection.Transaction());
+        exporter.SaveGzip(dir_.File(QStringLiteral("tvx7.gz")), QStringLiteral("tvx7.tmp"));
+        QFile file(dir_.File(QStringLiteral("tvx7.gz")));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return std::make_pair(std::move(exporter), ReadFakeExport(file.readAll()));
+    };
+
+    auto [all, packed] = buildAndSave(false);
+    ASSERT_TRUE(packed.Gzip);
+    EXPECT_EQ(packed.GzipName, "tvx7.tmp");
+    EXPECT_EQ(packed.Bytes, all.Bytes());
+    EXPECT_TRUE(packed.Grammar);
+    EXPECT_EQ(packed.Count(QStringLiteral("CLIENTE")), kClients);
+    EXPECT_EQ(all.Count(0), kClients);
+    const QByteArray bytes = all.Bytes();
+    const qsizetype from = bytes.indexOf("<%CLIENTE%>\r\n");
+    const qsizetype to = bytes.indexOf("<%IMPOSTO%>\r\n");
+    ASSERT_GT(from, 0);
+    ASSERT_GT(to - from, 3 * 64 * 1024); // several batches
+    const QByteArray clients = bytes.mid(from, to - from).replace("\r\n", "\r");
+    EXPECT_EQ(all.Digests().at(0), QString::fromLatin1(QCryptographicHash::hash(clients, QCryptographicHash::Md5).toHex()));
+
+    {
+        TPortalConnection connection;
+        all.StoreAccepted(connection.Transaction());
+        connection.Commit();
+    }
+    Exec(QStringLiteral("insert into FERIADO (ID, DATA, TIPO) values (990, '2024-07-09', 2)"));
+    auto [changed, changedPacked] = buildAndSave(true);
+    ASSERT_TRUE(changedPacked.Gzip);
+    EXPECT_EQ(changedPacked.Bytes, changed.Bytes());
+    EXPECT_EQ(changedPacked.Tags, QStringList{QStringLiteral("FERIADO")});
+    EXPECT_EQ(changed.Count(0), 0);
+    EXPECT_EQ(changed.Digests().at(0), all.Digests().at(0));
+    EXPECT_NE(changed.Digests().at(8), all.Digests().at(8));
+    EXPECT_TRUE(changed.Bytes().contains("990<%%>2024-07-09<%%>2<%%>"));
 }
 
 } // namespace

@@ -1,0 +1,252 @@
+#include "portal/export/export_stream.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+#include <zlib.h>
+
+#include "framework/util/orvexception.h"
+#include "platform/core/win1252.h"
+
+namespace tarvix {
+
+namespace {
+
+struct StreamMessage {
+    enum Kind { Begin, Records, End, Finish } kind;
+    QByteArray data;
+    QString digest;
+};
+
+} // namespace
+
+struct TExportStream::Impl {
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::deque<StreamMessage> queue;
+    bool stopping = false;
+    std::thread worker;
+    std::exception_ptr failure;
+    Result result;
+
+    // Two compressor states: the one in use and, while a section may still be left out, the
+    // copy taken at its start.
+    z_stream streams[2]{};
+    int current = 0;
+    bool streamOpen = false;
+    bool checkpoint = false;
+    gz_header header{};
+    QByteArray name;
+    qsizetype packedUsed = 0;
+
+    // The section being written.
+    QCryptographicHash md5{QCryptographicHash::Md5};
+    QByteArray head;
+    QString leaveOut;
+    bool headWritten = false;
+    qsizetype bytesAtStart = 0, packedAtStart = 0;
+
+    ~Impl()
+    {
+        if (streamOpen)
+            deflateEnd(&streams[current]);
+        if (checkpoint)
+            deflateEnd(&streams[1 - current]);
+    }
+
+    void Push(StreamMessage message)
+    {
+        {
+            std::lock_guard lock(mutex);
+            queue.push_back(std::move(message));
+        }
+        ready.notify_one();
+    }
+
+    void Run()
+    {
+        try {
+            std::deque<StreamMessage> batch;
+            for (;;) {
+                {
+                    std::unique_lock lock(mutex);
+                    ready.wait(lock, [this] { return stopping || !queue.empty(); });
+                    if (stopping)
+                        return;
+                    batch.swap(queue);
+                }
+                for (StreamMessage &message : batch)
+                    if (Handle(message))
+                        return;
+                batch.clear();
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+
+    // True once the file is finished.
+    bool Handle(StreamMessage &message)
+    {
+        switch (message.kind) {
+        case StreamMessage::Begin:
+            md5.reset();
+            head = std::move(message.data);
+            leaveOut = message.digest;
+            headWritten = false;
+            bytesAtStart = result.Bytes.size();
+            packedAtStart = packedUsed;
+            if (!leaveOut.isEmpty()) {
+                if (deflateCopy(&streams[1 - current], &streams[current]) != Z_OK)
+                    Fail();
+                checkpoint = true;
+            }
+            return false;
+        case StreamMessage::Records:
+            if (!headWritten) {
+                headWritten = true;
+                md5.addData(head);
+                AppendLines(head);
+            }
+            md5.addData(message.data);
+            AppendLines(message.data);
+            return false;
+        case StreamMessage::End: {
+            const QString digest = QString::fromLatin1(md5.result().toHex());
+            const bool drop = !leaveOut.isEmpty() && digest == leaveOut;
+            if (checkpoint) {
+                // Either back to the state of the section's start, or that copy is not needed.
+                const int other = 1 - current;
+                deflateEnd(&streams[drop ? current : other]);
+                if (drop)
+                    current = other;
+                checkpoint = false;
+            }
+            if (drop) {
+                result.Bytes.resize(bytesAtStart);
+                packedUsed = packedAtStart;
+            }
+            result.Digests << digest;
+            result.LeftOut << drop;
+            return false;
+        }
+        case StreamMessage::Finish:
+            Deflate(nullptr, 0, Z_FINISH);
+            deflateEnd(&streams[current]);
+            streamOpen = false;
+            result.Packed.resize(packedUsed);
+            return true;
+        }
+        return false;
+    }
+
+    [[noreturn]] static void Fail()
+    {
+        RaiseOrvError(QStringLiteral("Não foi possível comprimir o arquivo de exportação."));
+    }
+
+    void Open(TExportGzipStrategy strategy)
+    {
+        z_stream &s = streams[current];
+        const int zStrategy = strategy == TExportGzipStrategy::HuffmanOnly ? Z_HUFFMAN_ONLY : Z_DEFAULT_STRATEGY;
+        if (deflateInit2(&s, 6, Z_DEFLATED, 15 + 16, 8, zStrategy) != Z_OK)
+            RaiseOrvError(QStringLiteral("Não foi possível iniciar a compressão do arquivo de exportação."));
+        streamOpen = true;
+        header.os = 3;
+        header.time = uLong(QDateTime::currentSecsSinceEpoch());
+        if (!name.isEmpty())
+            header.name = reinterpret_cast<Bytef *>(name.data());
+        deflateSetHeader(&s, &header);
+    }
+
+    void Deflate(const char *data, qsizetype size, int flush)
+    {
+        z_stream &s = streams[current];
+        s.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data));
+        s.avail_in = uInt(size);
+        QByteArray &packed = result.Packed;
+        for (;;) {
+            if (packed.size() - packedUsed < 16 * 1024)
+                packed.resize(std::max<qsizetype>(packed.size() * 2, packedUsed + 256 * 1024));
+            s.next_out = reinterpret_cast<Bytef *>(packed.data() + packedUsed);
+            s.avail_out = uInt(packed.size() - packedUsed);
+            const int rc = deflate(&s, flush);
+            packedUsed = packed.size() - qsizetype(s.avail_out);
+            if (rc == Z_STREAM_ERROR)
+                Fail();
+            if (flush == Z_FINISH ? rc == Z_STREAM_END : s.avail_in == 0)
+                return;
+        }
+    }
+
+    // Appends CR-ended text to the file with CR LF ends and compresses what it added.
+    void AppendLines(const QByteArray &text)
+    {
+        QByteArray &bytes = result.Bytes;
+        const qsizetype start = bytes.size();
+        const qsizetype most = start + 2 * text.size();
+        if (bytes.capacity() < most)
+            bytes.reserve(std::max<qsizetype>(bytes.capacity() * 2, most));
+        bytes.resize(most);
+        const char *w = CopyWithLineEnds(bytes.data() + start, text, "\r\n");
+        bytes.resize(w - bytes.constData());
+        Deflate(bytes.constData() + start, bytes.size() - start, Z_NO_FLUSH);
+    }
+};
+
+TExportStream::TExportStream(const QString &firstLine, const QString &fileName, TExportGzipStrategy strategy)
+    : d_(std::make_unique<Impl>())
+{
+    d_->name = ToWin1252(fileName);
+    d_->Open(strategy);
+    d_->result.Bytes = ToWin1252(firstLine) + "\r\n";
+    d_->Deflate(d_->result.Bytes.constData(), d_->result.Bytes.size(), Z_NO_FLUSH);
+    d_->worker = std::thread([this] { d_->Run(); });
+}
+
+TExportStream::~TExportStream()
+{
+    if (d_->worker.joinable()) {
+        {
+            std::lock_guard lock(d_->mutex);
+            d_->stopping = true;
+        }
+        d_->ready.notify_one();
+        d_->worker.join();
+    }
+}
+
+void TExportStream::BeginSection(const QByteArray &head, const QString &leaveOutIfDigest)
+{
+    d_->Push({StreamMessage::Begin, head, leaveOutIfDigest});
+}
+
+void TExportStream::Records(QByteArray records)
+{
+    if (!records.isEmpty())
+        d_->Push({StreamMessage::Records, std::move(records), QString()});
+}
+
+void TExportStream::EndSection()
+{
+    d_->Push({StreamMessage::End, QByteArray(), QString()});
+}
+
+TExportStream::Result TExportStream::Finish()
+{
+    d_->Push({StreamMessage::Finish, QByteArray(), QString()});
+    d_->worker.join();
+    if (d_->failure)
+        std::rethrow_exception(d_->failure);
+    return std::move(d_->result);
+}
+
+} // namespace tarvix

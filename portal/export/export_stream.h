@@ -1,0 +1,51 @@
+#pragma once
+// An export file put together and compressed on a thread of its own while the caller reads the
+// next rows. The caller hands over the first line, then each section's head and its records
+// in batches (CR-ended, as TExportSection keeps them); the stream takes each section's MD5
+// over that CR text, writes the file with CR LF line ends and feeds it to one gzip stream.
+//
+// A section may be left out once its digest is known (the register export's unchanged
+// tables): the stream keeps the compressor's state from the section's start and goes back to
+// it, so the file and its gzip copy carry only what was kept.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+#include "portal/export/export_file.h"
+
+namespace tarvix {
+
+class TExportStream {
+public:
+    // `firstLine` without its line end; the gzip header names `fileName` (base name).
+    TExportStream(const QString &firstLine, const QString &fileName, TExportGzipStrategy strategy);
+    ~TExportStream(); // stops the thread; what was handed over is dropped
+    TExportStream(const TExportStream &) = delete;
+    TExportStream &operator=(const TExportStream &) = delete;
+
+    // Starts a section: `head` is its tag line and header with CR ends, written before its
+    // first record (a section without records writes nothing). The section is left out when
+    // its digest equals `leaveOutIfDigest`.
+    void BeginSection(const QByteArray &head, const QString &leaveOutIfDigest = QString());
+    void Records(QByteArray records);
+    void EndSection();
+
+    struct Result {
+        QByteArray Bytes;          // the file, CR LF line ends
+        QByteArray Packed;         // its gzip copy
+        QStringList Digests;       // per section, lower-case hex
+        QList<bool> LeftOut;       // per section
+    };
+    // Waits for the thread and gives the file; a failure of the thread is raised here.
+    Result Finish();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+};
+
+} // namespace tarvix
