@@ -4,7 +4,7 @@
 // client's object interface with a fixed message buffer. Prints each figure with its ratio (the
 // program's time over the bare time); the last line is "ratio read=X read_cached=Y insert=Z".
 // Arguments: "read" skips the insert figure (for profiling the read path); a number sets the
-// pairs per figure (5).
+// pairs per figure (5); "rows=N" reads N rows and inserts N/2 (smaller runs for a profiler).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,8 +33,8 @@ using namespace tarvix::bench;
 
 namespace {
 
-constexpr int kReadRows = 200000;
-constexpr int kInsertRows = 100000;
+int gReadRows = 200000;
+int gInsertRows = 100000;
 const char *kColumns = "(ID integer not null primary key, NOME varchar(60), CODIGO varchar(20), QTD integer, "
                        "GRANDE bigint, VALOR numeric(15,2), TAXA double precision, DIA date, MOMENTO timestamp, "
                        "SIGLA char(2))";
@@ -238,7 +238,7 @@ qint64 bareInsert(const QByteArray &path, const QByteArray &table)
         auto set = [&](int col, const auto &value) {
             std::memcpy(buf + cols[size_t(col)].offset, &value, sizeof value);
         };
-        for (int i = 1; i <= kInsertRows; ++i) {
+        for (int i = 1; i <= gInsertRows; ++i) {
             const RowValues r = rowValues(i);
             ISC_TIMESTAMP momento;
             momento.timestamp_date = ISC_DATE(r.momento.date().toJulianDay() - 2400001);
@@ -313,6 +313,17 @@ qint64 dataSetRead(const QString &path, double &checksum, bool forwardOnly = fal
     return timer.nsecsElapsed();
 }
 
+// Named apart so that a profile tells the two reads apart.
+Q_NEVER_INLINE qint64 dataSetReadOneWay(const QString &path, double &checksum)
+{
+    return dataSetRead(path, checksum, true);
+}
+
+Q_NEVER_INLINE qint64 dataSetReadCached(const QString &path, double &checksum)
+{
+    return dataSetRead(path, checksum, false);
+}
+
 qint64 dataSetInsert(const QString &path, const QString &table)
 {
     Office o(path);
@@ -328,7 +339,7 @@ qint64 dataSetInsert(const QString &path, const QString &table)
     TField *f[10];
     for (int i = 0; i < 10; ++i)
         f[i] = ds.Fields()[i];
-    for (int i = 1; i <= kInsertRows; ++i) {
+    for (int i = 1; i <= gInsertRows; ++i) {
         const RowValues r = rowValues(i);
         ds.Append();
         f[0]->SetAsInteger(r.id);
@@ -353,7 +364,7 @@ void fill(FbAttachment &att)
     tr.Start();
     FbStatement st(&tr);
     st.Prepare("insert into LEITURA values (:ID, :NOME, :CODIGO, :QTD, :GRANDE, :VALOR, :TAXA, :DIA, :MOMENTO, :SIGLA)");
-    for (int i = 1; i <= kReadRows; ++i) {
+    for (int i = 1; i <= gReadRows; ++i) {
         const RowValues r = rowValues(i);
         st.SetInt64(0, r.id);
         st.SetString(1, r.nome);
@@ -393,6 +404,8 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i) {
         if (qstrcmp(argv[i], "read") == 0)
             readOnly = true;
+        else if (qstrncmp(argv[i], "rows=", 5) == 0)
+            gInsertRows = (gReadRows = std::max(2, atoi(argv[i] + 5))) / 2;
         else
             count = std::max(1, atoi(argv[i]));
     }
@@ -421,7 +434,7 @@ int main(int argc, char **argv)
     bareRead(bytes, sumBare); // warms the page cache for both sides
     sumBare = 0;
     const PairTimes oneWay = TimePairs(
-        count, RatioKind::Time, [&](int) { return dataSetRead(path, sumOneWay, true); },
+        count, RatioKind::Time, [&](int) { return dataSetReadOneWay(path, sumOneWay); },
         [&](int) { return bareRead(bytes, sumBare); });
     ReportPairs("read", oneWay);
     if (qAbs(sumBare - sumOneWay) > 1e-6 * qAbs(sumBare)) {
@@ -430,7 +443,7 @@ int main(int argc, char **argv)
     }
     sumBare = 0;
     const PairTimes cached = TimePairs(
-        count, RatioKind::Time, [&](int) { return dataSetRead(path, sumCached, false); },
+        count, RatioKind::Time, [&](int) { return dataSetReadCached(path, sumCached); },
         [&](int) { return bareRead(bytes, sumBare); });
     ReportPairs("read-cached", cached);
     if (qAbs(sumBare - sumCached) > 1e-6 * qAbs(sumBare)) {

@@ -46,6 +46,15 @@ bool startsWithPrefix(const QString &name, const char *prefix, QString &rest)
 
 const RecordValues kNoValues;
 
+// Whether a text is empty or only blanks (text.trimmed().isEmpty() without a copy).
+bool cmStatementIsBlank(const QString &text)
+{
+    for (const QChar c : text)
+        if (!c.isSpace())
+            return false;
+    return true;
+}
+
 bool isNullValue(const QVariant &v)
 {
     return !v.isValid() || v.isNull();
@@ -367,8 +376,7 @@ bool TCmDataSet::FetchRecord(RecordValues &out)
     FbStatement &st = *select_;
     if (!st.CursorOpen() || !st.Fetch())
         return false;
-    for (int i = 0; i < columnCount_; ++i)
-        st.ReadValue(i, out[size_t(i)]);
+    st.ReadRow(out.data(), std::min(columnCount_, int(out.size())));
     return true;
 }
 
@@ -465,7 +473,10 @@ FbStatement &TCmDataSet::PrepareAction(Action &action, const QString &text)
     if (!action.statement)
         action.statement = std::make_unique<FbStatement>();
     FbStatement &st = *action.statement;
-    if (!st.Prepared() || action.preparedText != text || st.Transaction() != &transaction_->Handle()) {
+    // The statement's own text is usually the same string as the one prepared: no comparison.
+    const bool sameText = action.preparedText.size() == text.size() &&
+                          (action.preparedText.constData() == text.constData() || action.preparedText == text);
+    if (!st.Prepared() || !sameText || st.Transaction() != &transaction_->Handle()) {
         st.Prepare(&transaction_->Handle(), text);
         action.preparedText = text;
         action.bindings.clear();
@@ -530,7 +541,7 @@ void TCmDataSet::ExecuteAction(Action &action, const QString &text, const Record
 void TCmDataSet::InternalPost(bool inserting, RecordValues &values, const RecordValues &oldValues)
 {
     const QString &text = inserting ? insertSQL_ : modifySQL_;
-    if (text.trimmed().isEmpty())
+    if (cmStatementIsBlank(text))
         DatabaseError(inserting ? QStringLiteral("Não é possível incluir: o conjunto de dados não tem instrução de inclusão.")
                                 : QStringLiteral("Não é possível alterar: o conjunto de dados não tem instrução de alteração."));
     RunReconnecting([&] {

@@ -134,7 +134,7 @@ void TDataSet::SetState(TDataSetState state)
 
 // ---------------------------------------------------------------- notifications
 
-void TDataSet::DataEvent(TDataEvent event, qintptr info)
+void TDataSet::SendDataEvent(TDataEvent event, qintptr info)
 {
     const bool disabled = disableCount_ > 0;
     if (disabled) {
@@ -300,24 +300,9 @@ int TDataSet::SlotOf(const TField *field) const
     return field->slot_;
 }
 
-const RecordValues *TDataSet::ActiveBuffer() const
+const QVariant &TDataSet::NullValue()
 {
-    if (tempBuffer_)
-        return tempBuffer_;
-    if (isEditing(state_))
-        return &editBuffer_;
-    if (state_ == dsInactive || cur_ < 0 || cur_ >= RowCount())
-        return nullptr;
-    return &rows_[size_t(RowIndex(cur_))].values;
-}
-
-const QVariant &TDataSet::FieldValueRef(const TField *field) const
-{
-    const RecordValues *buf = ActiveBuffer();
-    const int slot = field->slot_;
-    if (!buf || slot < 0 || slot >= int(buf->size()))
-        return kNull;
-    return (*buf)[size_t(slot)];
+    return kNull;
 }
 
 QVariant TDataSet::OldFieldValue(const TField *field) const
@@ -886,7 +871,8 @@ void TDataSet::BeginInsertAppend(bool append)
     beforeInsert_ = GetBookmark();
     appending_ = append || RowCount() == 0;
     insertPos_ = appending_ ? RowCount() : std::max(cur_, 0);
-    editBuffer_.assign(size_t(recordSize_), QVariant());
+    editBuffer_.clear();
+    editBuffer_.resize(size_t(recordSize_));
     InternalInitRecord(editBuffer_);
     SetState(dsInsert);
     try {

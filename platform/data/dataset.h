@@ -193,8 +193,13 @@ public:
     TFilterRecordEvent OnFilterRecord;
     TDataSetErrorEvent OnPostError, OnDeleteError, OnEditError;
 
-    // Sends an event to the bound data sources (and through them to their links).
-    void DataEvent(TDataEvent event, qintptr info = 0);
+    // Sends an event to the bound data sources (and through them to their links). Nothing to
+    // do, and no call, for a data set with no source bound and controls enabled.
+    void DataEvent(TDataEvent event, qintptr info = 0)
+    {
+        if (disableCount_ > 0 || !sources_.isEmpty())
+            SendDataEvent(event, info);
+    }
 
 protected:
     // ---- back-end hooks
@@ -270,15 +275,35 @@ private:
     };
     class BufferScope;
 
+    void SendDataEvent(TDataEvent event, qintptr info);
+
     // Field plumbing.
     void AddField(TField *field);
     void RemoveField(TField *field);
     void MoveField(TField *field, int index);
     void BindFields();
-    const QVariant &FieldValueRef(const TField *field) const;
+    // Inline: every read of a field's value goes through these two.
+    const QVariant &FieldValueRef(const TField *field) const
+    {
+        const RecordValues *buf = ActiveBuffer();
+        const int slot = field->slot_;
+        if (!buf || slot < 0 || slot >= int(buf->size()))
+            return NullValue();
+        return (*buf)[size_t(slot)];
+    }
+    const RecordValues *ActiveBuffer() const
+    {
+        if (tempBuffer_)
+            return tempBuffer_;
+        if (state_ == dsEdit || state_ == dsInsert)
+            return &editBuffer_;
+        if (state_ == dsInactive || cur_ < 0 || cur_ >= RowCount())
+            return nullptr;
+        return &rows_[size_t(RowIndex(cur_))].values;
+    }
+    static const QVariant &NullValue();
     void SetFieldValue(TField *field, const QVariant &value);
     QVariant OldFieldValue(const TField *field) const;
-    const RecordValues *ActiveBuffer() const;
 
     // Records.
     int RowCount() const { return filterActive() ? int(view_.size()) : int(rows_.size()); }
@@ -351,5 +376,10 @@ private:
     TDataEvent enableEvent_ = deDataSetChange;
     TDataSetState disableState_ = dsInactive;
 };
+
+inline const QVariant &TField::ValueRef() const
+{
+    return dataSet_ ? dataSet_->FieldValueRef(this) : TDataSet::NullValue();
+}
 
 } // namespace tarvix

@@ -175,12 +175,6 @@ bool TField::CanModify() const
     return dataSet_->CanModify();
 }
 
-const QVariant &TField::ValueRef() const
-{
-    static const QVariant null;
-    return dataSet_ ? dataSet_->FieldValueRef(this) : null;
-}
-
 QVariant TField::Value() const
 {
     return ValueRef();
@@ -385,6 +379,14 @@ QVariant TStringField::Coerce(const QVariant &value) const
 {
     if (values::IsNull(value))
         return {};
+    if (value.metaType().id() == QMetaType::QString) {
+        // A text of the column's size as it is: the same variant, no copy of its characters.
+        const auto &text = *static_cast<const QString *>(value.constData());
+        if (text.isEmpty() && emptyAsNull_)
+            return {};
+        if (Size() <= 0 || text.size() <= Size())
+            return value;
+    }
     QString s = values::ToText(value);
     if (s.isEmpty() && emptyAsNull_)
         return {};
@@ -421,11 +423,19 @@ QVariant TIntegerField::Coerce(const QVariant &value) const
 {
     if (values::IsNull(value))
         return {};
-    if (value.metaType().id() == QMetaType::QString && value.toString().trimmed().isEmpty())
-        return {};
     qint64 v = 0;
-    if (!values::ToInt64(value, v))
-        ConvertError(values::ToText(value));
+    switch (value.metaType().id()) {
+    case QMetaType::Int: v = *static_cast<const int *>(value.constData()); break;
+    case QMetaType::LongLong: v = *static_cast<const qlonglong *>(value.constData()); break;
+    case QMetaType::QString:
+        if (value.toString().trimmed().isEmpty())
+            return {};
+        [[fallthrough]];
+    default:
+        if (!values::ToInt64(value, v))
+            ConvertError(values::ToText(value));
+        break;
+    }
     if (DataType() == ftLargeint)
         return QVariant(qlonglong(v));
     const qint64 lo = DataType() == ftSmallint ? -32768 : std::numeric_limits<int>::min();
@@ -465,6 +475,8 @@ QVariant TFloatField::Coerce(const QVariant &value) const
 {
     if (values::IsNull(value))
         return {};
+    if (value.metaType().id() == QMetaType::Double)
+        return value;
     if (value.metaType().id() == QMetaType::QString && value.toString().trimmed().isEmpty())
         return {};
     double v = 0;
@@ -503,8 +515,14 @@ QVariant TBCDField::Coerce(const QVariant &value) const
     if (!values::ToCurrency(value, v))
         ConvertError(values::ToText(value));
     const int scale = Size();
-    if (scale >= 0 && scale < 4)
-        v = Currency::FromScaled(v.ToScaled(scale), scale);
+    if (scale >= 0 && scale < 4) {
+        const Currency rounded = Currency::FromScaled(v.ToScaled(scale), scale);
+        if (rounded == v && values::IsCurrency(value))
+            return value; // already the stored form: the same variant
+        v = rounded;
+    } else if (values::IsCurrency(value)) {
+        return value;
+    }
     return values::FromCurrency(v);
 }
 
@@ -538,8 +556,12 @@ QVariant TDateTimeField::Coerce(const QVariant &value) const
 {
     if (values::IsNull(value))
         return {};
+    // Already the storage type: no local date-time round trip.
     if (DataType() == ftDate && value.metaType().id() == QMetaType::QDate)
-        return value; // already the storage type, no local date-time round trip
+        return value;
+    if (DataType() == ftDateTime && value.metaType().id() == QMetaType::QDateTime &&
+        static_cast<const QDateTime *>(value.constData())->isValid())
+        return value;
     QDateTime v;
     if (value.metaType().id() == QMetaType::QString) {
         const QString text = value.toString().trimmed();

@@ -188,8 +188,9 @@ protected:
 
 private:
     friend class TDataSet;
-    // The active record's value in place (a null variant without a record).
-    const QVariant &ValueRef() const;
+    // The active record's value in place (a null variant without a record); defined inline
+    // with the data set.
+    inline const QVariant &ValueRef() const;
     TDataSet *dataSet_ = nullptr;
     int slot_ = -1;               // position of the value in a record
     bool defaultField_ = false;   // created by the data set from its FieldDefs

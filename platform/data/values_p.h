@@ -11,7 +11,17 @@
 
 namespace tarvix::values {
 
-inline bool IsNull(const QVariant &v) { return !v.isValid() || v.isNull(); }
+// !v.isValid() || v.isNull(), read from the variant's header without a call per value.
+inline bool IsNull(const QVariant &v)
+{
+    const QVariant::Private &d = v.data_ptr();
+    const QtPrivate::QMetaTypeInterface *type = d.typeInterface();
+    if (d.is_null || !type)
+        return true;
+    if (type->flags & QMetaType::IsPointer)
+        return d.get<void *>() == nullptr;
+    return false;
+}
 bool IsCurrency(const QVariant &v);
 inline QVariant FromCurrency(Currency c) { return QVariant::fromValue(c); }
 

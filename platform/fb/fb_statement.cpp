@@ -188,6 +188,13 @@ struct ShortTexts {
 class Message {
 public:
     void Resize(unsigned bytes) { data_.assign(bytes / 8 + 1, 0); }
+    // Sized for `bytes`, cleared only when the size changes (every value of a parameter message
+    // is written before each execution).
+    void Fit(unsigned bytes)
+    {
+        if (data_.size() != bytes / 8 + 1)
+            Resize(bytes);
+    }
     char *Data() { return reinterpret_cast<char *>(data_.data()); }
     const char *Data() const { return reinterpret_cast<const char *>(data_.data()); }
 
@@ -247,7 +254,7 @@ struct FbStatement::Impl {
     std::vector<Slot> out;
     Message row;
     std::vector<FbColumnInfo> columns;
-    std::vector<ShortTexts> shortTexts; // by column, for text columns of at most kMaxBytes bytes
+    mutable std::vector<ShortTexts> shortTexts; // by column, for text columns of at most kMaxBytes bytes
 
     bool cursorOpen = false;
     bool eof = false;
@@ -350,6 +357,8 @@ struct FbStatement::Impl {
     }
 
     Shape shapeFor(int m);
+    // The current row's column `index` into `value` (ReadValue's work, without the range check).
+    void readInto(int index, QVariant &value) const;
     void writeMarker(int m, const Slot &slot, char *buffer);
     Firebird::IMessageMetadata *bindAll();
     QString paramText(int index) const;
@@ -547,7 +556,10 @@ Shape FbStatement::Impl::shapeFor(int m)
         // Windows-1252 text is encoded straight into the message later, one byte a character.
         const bool direct = p.kind == ParamValue::Text && !att().utf8;
         if (direct)
-            bytes.clear();
+            {
+                if (!bytes.isNull())
+                    bytes.clear();
+            }
         else
             bytes = p.kind == ParamValue::Text ? att().EncodeText(p.text) : p.bytes;
         const qsizetype size = direct ? p.text.size() : bytes.size();
@@ -736,7 +748,7 @@ Firebird::IMessageMetadata *FbStatement::Impl::bindAll()
     }
     const unsigned length = meta->getMessageLength(status.Get());
     status.Check(sql);
-    in.Resize(length);
+    in.Fit(length);
     for (int m = 0; m < count; ++m)
         writeMarker(m, (*layout)[size_t(m)], in.Data());
     return meta;
@@ -1076,7 +1088,13 @@ ParamValue &slot(Impl &d, int index)
     if (index < 0 || index >= int(d.values.size()))
         throw EDatabaseError(QStringLiteral("Parâmetro %1 fora do intervalo.").arg(index));
     ParamValue &p = d.values[size_t(index)];
-    p = ParamValue();
+    // Cleared in place: the text and bytes of the last value are let go only when there are some.
+    p.kind = ParamValue::Null;
+    p.i = 0;
+    if (!p.text.isNull())
+        p.text = QString();
+    if (!p.bytes.isNull())
+        p.bytes = QByteArray();
     return p;
 }
 } // namespace
@@ -1156,22 +1174,40 @@ void FbStatement::SetBlob(int index, const QByteArray &value)
     p.bytes = value;
 }
 
+namespace {
+// value.isNull() || !value.isValid(), read from the variant's header.
+bool fbParamValueIsNull(const QVariant &value)
+{
+    const QVariant::Private &d = value.data_ptr();
+    const QtPrivate::QMetaTypeInterface *type = d.typeInterface();
+    if (d.is_null || !type)
+        return true;
+    return (type->flags & QMetaType::IsPointer) && d.get<void *>() == nullptr;
+}
+} // namespace
+
 void FbStatement::SetVariant(int index, const QVariant &value)
 {
-    if (value.isNull() || !value.isValid()) {
+    if (fbParamValueIsNull(value)) {
         SetNull(index);
         return;
     }
-    if (value.userType() == qMetaTypeId<Currency>()) {
-        SetCurrency(index, value.value<Currency>());
+    // The stored forms of a record's values are read in place, without a converted copy.
+    const void *data = value.constData();
+    if (value.metaType() == QMetaType::fromType<Currency>()) {
+        SetCurrency(index, *static_cast<const Currency *>(data));
         return;
     }
     switch (value.typeId()) {
+    case QMetaType::QString: SetString(index, *static_cast<const QString *>(data)); break;
+    case QMetaType::Int: SetInt64(index, *static_cast<const int *>(data)); break;
+    case QMetaType::LongLong: SetInt64(index, *static_cast<const qlonglong *>(data)); break;
+    case QMetaType::Double: SetDouble(index, *static_cast<const double *>(data)); break;
+    case QMetaType::QDate: SetDate(index, *static_cast<const QDate *>(data)); break;
+    case QMetaType::QDateTime: SetDateTime(index, *static_cast<const QDateTime *>(data)); break;
     case QMetaType::Bool: SetBool(index, value.toBool()); break;
-    case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::Long:
-    case QMetaType::LongLong:
     case QMetaType::Short:
     case QMetaType::UShort:
     case QMetaType::Char:
@@ -1179,11 +1215,8 @@ void FbStatement::SetVariant(int index, const QVariant &value)
     case QMetaType::UChar: SetInt64(index, value.toLongLong()); break;
     case QMetaType::ULong:
     case QMetaType::ULongLong: SetInt64(index, qint64(value.toULongLong())); break;
-    case QMetaType::Double:
     case QMetaType::Float: SetDouble(index, value.toDouble()); break;
-    case QMetaType::QDate: SetDate(index, value.toDate()); break;
     case QMetaType::QTime: SetTime(index, value.toTime()); break;
-    case QMetaType::QDateTime: SetDateTime(index, value.toDateTime()); break;
     case QMetaType::QByteArray: SetBlob(index, value.toByteArray()); break;
     default: SetString(index, value.toString()); break;
     }
@@ -1500,33 +1533,90 @@ QVariant FbStatement::Value(int index) const
 
 void FbStatement::ReadValue(int index, QVariant &value) const
 {
-    const Slot &v = d_->column(index);
-    if (d_->isNull(v)) {
+    d_->readInto(int(&d_->column(index) - d_->out.data()), value);
+}
+
+void FbStatement::ReadRow(QVariant *values, int count) const
+{
+    if (!d_->prepared)
+        throw EDatabaseError(QStringLiteral("O comando não foi preparado."));
+    const int n = std::min(count, int(d_->out.size()));
+    for (int i = 0; i < n; ++i)
+        d_->readInto(i, values[i]);
+}
+
+void FbStatement::Impl::readInto(int index, QVariant &value) const
+{
+    const Slot &v = out[size_t(index)];
+    if (isNull(v)) {
         if (value.isValid())
             value = QVariant();
         return;
     }
     if (!isTextType(v.type)) {
-        // Whole numbers and doubles go into a variant of their own type in place.
-        const int held = value.metaType().id();
-        if (v.scale == 0 && (v.type == SQL_LONG || v.type == SQL_SHORT) && held == QMetaType::Int) {
-            *static_cast<int *>(value.data()) = int(d_->rawInt(v));
+        // A variant that already holds the column's type (the record a one-way cursor reuses)
+        // takes the new value in place.
+        const QMetaType held = value.metaType();
+        const int id = held.id();
+        switch (v.type) {
+        case SQL_SHORT:
+        case SQL_LONG:
+        case SQL_INT64:
+            if (v.scale == 0) {
+                if (v.type != SQL_INT64) {
+                    if (id == QMetaType::Int)
+                        *static_cast<int *>(value.data()) = int(rawInt(v));
+                    else
+                        value = QVariant(int(rawInt(v)));
+                } else if (id == QMetaType::LongLong) {
+                    *static_cast<qlonglong *>(value.data()) = rawInt(v);
+                } else {
+                    value = QVariant(qlonglong(rawInt(v)));
+                }
+                return;
+            }
+            if (v.scale >= -4) {
+                const Currency c = Currency::FromScaled(rawInt(v), -v.scale);
+                if (held == QMetaType::fromType<Currency>())
+                    *static_cast<Currency *>(value.data()) = c;
+                else
+                    value = QVariant::fromValue(c);
+                return;
+            }
+            break;
+        case SQL_DOUBLE:
+            if (id == QMetaType::Double)
+                *static_cast<double *>(value.data()) = *reinterpret_cast<const double *>(at(v));
+            else
+                value = QVariant(*reinterpret_cast<const double *>(at(v)));
+            return;
+        case SQL_TYPE_DATE: {
+            const QDate date = QDate::fromJulianDay(*reinterpret_cast<const ISC_DATE *>(at(v)) + kMjdToJulian);
+            if (id == QMetaType::QDate)
+                *static_cast<QDate *>(value.data()) = date;
+            else
+                value = QVariant(date);
             return;
         }
-        if (v.scale == 0 && v.type == SQL_INT64 && held == QMetaType::LongLong) {
-            *static_cast<qlonglong *>(value.data()) = d_->rawInt(v);
+        case SQL_TIMESTAMP: {
+            const auto *ts = reinterpret_cast<const ISC_TIMESTAMP *>(at(v));
+            QDateTime dt(QDate::fromJulianDay(ts->timestamp_date + kMjdToJulian),
+                         QTime::fromMSecsSinceStartOfDay(int(ts->timestamp_time / 10)), Qt::UTC);
+            if (id == QMetaType::QDateTime)
+                *static_cast<QDateTime *>(value.data()) = std::move(dt);
+            else
+                value = QVariant(dt);
             return;
         }
-        if (v.type == SQL_DOUBLE && held == QMetaType::Double) {
-            *static_cast<double *>(value.data()) = *reinterpret_cast<const double *>(d_->at(v));
-            return;
+        default:
+            break;
         }
-        value = Value(index);
+        value = self->Value(index);
         return;
     }
-    const QByteArrayView t = d_->text(v);
+    const QByteArrayView t = text(v);
     if (v.length <= ShortTexts::kMaxBytes) {
-        ShortTexts &known = d_->shortTexts[size_t(index)];
+        ShortTexts &known = shortTexts[size_t(index)];
         quint32 key = 0;
         std::memcpy(&key, t.data(), size_t(t.size()));
         for (int i = 0; i < known.count; ++i) {
@@ -1540,14 +1630,14 @@ void FbStatement::ReadValue(int index, QVariant &value) const
             ShortTexts::Entry &e = known.entries[known.count++];
             e.key = key;
             e.size = t.size();
-            e.value = d_->att().DecodeText(t.data(), t.size());
+            e.value = att().DecodeText(t.data(), t.size());
             value = e.value;
             return;
         }
     }
     if (value.metaType().id() != QMetaType::QString)
         value = QVariant(QMetaType::fromType<QString>());
-    d_->att().DecodeText(t.data(), t.size(), *static_cast<QString *>(value.data()));
+    att().DecodeText(t.data(), t.size(), *static_cast<QString *>(value.data()));
 }
 
 } // namespace tarvix

@@ -161,6 +161,8 @@ public:
     // Value(index) written into `value`, reusing the text buffer it already holds where it can:
     // reading many rows this way makes no new string per row.
     void ReadValue(int index, QVariant &value) const;
+    // ReadValue of the first `count` columns into values[0..count).
+    void ReadRow(QVariant *values, int count) const;
 
 private:
     friend class FbAttachment;

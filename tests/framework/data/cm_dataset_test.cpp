@@ -147,6 +147,120 @@ TEST_F(CmDataSetTest, ShortTextsAndNumbersReadIntoRecordsStayEachRecordsOwn)
     EXPECT_EQ(clientes.FieldByName("ATIVO")->AsString(), QStringLiteral("Z"));
 }
 
+// Every column type read into the records, with nulls between values in the same column: a
+// one-way cursor writes each row into the record before it, a cached one keeps every row. The
+// values a caller took out of an earlier row stay as they were read.
+TEST_F(CmDataSetTest, EveryColumnTypeReadsItsOwnValuePerRowOneWayAndCached)
+{
+    db.Execute(QStringList{"create table TIPOS (ID integer not null primary key, QTD smallint, GRANDE bigint, "
+                "VALOR numeric(15,2), MIUDO numeric(18,6), TAXA double precision, DIA date, MOMENTO timestamp, "
+                "NOME varchar(30), SIGLA char(3))"});
+    db.Execute({"insert into TIPOS values (1, 7, 9000000000, 12.34, 1.000001, 0.5, '2024-02-29', "
+                "'2024-02-29 23:59:59.123', 'Ação', 'SP')",
+                "insert into TIPOS (ID) values (2)",
+                "insert into TIPOS values (3, -3, -1, -0.01, 2.5, -1e10, '1899-12-30', '2000-01-01 00:00:00', '', 'RJ')",
+                "insert into TIPOS values (4, 0, 0, 0, 0, 0, '2100-12-31', '1970-01-01 12:00:00.5', 'x', 'MG')"});
+    const QStringList names = {"QTD", "GRANDE", "VALOR", "MIUDO", "TAXA", "DIA", "MOMENTO", "NOME", "SIGLA"};
+    const QList<QVariantList> expected = {
+        {7, qlonglong(9000000000), QVariant::fromValue(Currency::FromDouble(12.34)), 1.000001, 0.5,
+         QDate(2024, 2, 29), QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59, 123), Qt::UTC), "Ação", "SP "},
+        {QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()},
+        {-3, qlonglong(-1), QVariant::fromValue(Currency::FromDouble(-0.01)), 2.5, -1e10, QDate(1899, 12, 30),
+         QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC), "", "RJ "},
+        {0, qlonglong(0), QVariant::fromValue(Currency()), 0.0, 0.0, QDate(2100, 12, 31),
+         QDateTime(QDate(1970, 1, 1), QTime(12, 0, 0, 500), Qt::UTC), "x", "MG "},
+    };
+    TCmDataSet tipos;
+    tipos.SetTransaction(&tr);
+    tipos.SetSelectSQL("select * from TIPOS order by ID");
+    for (const bool oneWay : {true, false}) {
+        tipos.Close();
+        tipos.SetUniDirectional(oneWay);
+        tipos.Open();
+        QList<QVariantList> read, taken;
+        while (!tipos.Eof()) {
+            QVariantList row;
+            for (const QString &name : names)
+                row << tipos.FieldByName(name)->Value();
+            read << row;
+            taken << row; // copies out of the record, compared again after the last row
+            tipos.Next();
+        }
+        ASSERT_EQ(read.size(), expected.size()) << oneWay;
+        for (int r = 0; r < expected.size(); ++r)
+            for (int c = 0; c < names.size(); ++c) {
+                const QVariant &want = expected[r][c];
+                const QVariant &got = taken[r][c];
+                EXPECT_EQ(got.isValid(), want.isValid()) << oneWay << " row " << r << " " << names[c].toStdString();
+                if (!want.isValid())
+                    continue;
+                EXPECT_EQ(got.metaType(), want.metaType()) << oneWay << " row " << r << " " << names[c].toStdString();
+                EXPECT_EQ(got, want) << oneWay << " row " << r << " " << names[c].toStdString();
+            }
+        EXPECT_EQ(tipos.FieldByName("MIUDO")->DataType(), ftFloat);
+    }
+    // The cached records are each their own after the read.
+    tipos.First();
+    EXPECT_EQ(tipos.FieldByName("DIA")->AsDate(), QDate(2024, 2, 29));
+    EXPECT_EQ(tipos.FieldByName("VALOR")->AsCurrency(), Currency::FromDouble(12.34));
+    tipos.Next();
+    EXPECT_TRUE(tipos.FieldByName("MOMENTO")->IsNull());
+}
+
+// Append/Post of every type through the insert statement, texts long and short in turn in the
+// same parameter: each row reads back as it was written.
+TEST_F(CmDataSetTest, AppendedRowsOfEveryTypeReadBackAsWritten)
+{
+    db.Execute(QStringList{"create table GRAVA (ID integer not null primary key, GRANDE bigint, VALOR numeric(15,2), "
+                "TAXA double precision, DIA date, MOMENTO timestamp, NOME varchar(30), SIGLA char(3))"});
+    TCmDataSet grava;
+    grava.SetTransaction(&tr);
+    grava.SetSelectSQL("select * from GRAVA where 1 = 0");
+    grava.SetInsertSQL("insert into GRAVA values (:ID, :GRANDE, :VALOR, :TAXA, :DIA, :MOMENTO, :NOME, :SIGLA)");
+    grava.Open();
+    struct Row {
+        int id;
+        QVariant grande, valor, taxa, dia, momento, nome, sigla;
+    };
+    const QList<Row> rows = {
+        {1, qlonglong(1) << 40, QVariant::fromValue(Currency::FromDouble(1.25)), 0.1, QDate(2024, 1, 2),
+         QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5, 600), Qt::UTC), "um nome bem mais longo", "ABC"},
+        {2, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), "b", "X"},
+        {3, qlonglong(-5), QVariant::fromValue(Currency::FromDouble(-9.99)), 2.0, QDate(1999, 12, 31),
+         QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59), Qt::UTC), "Ação", QVariant()},
+    };
+    for (const Row &r : rows) {
+        grava.Append();
+        grava.FieldByName("ID")->SetAsInteger(r.id);
+        const QList<std::pair<const char *, QVariant>> values = {{"GRANDE", r.grande}, {"VALOR", r.valor},
+                                                                  {"TAXA", r.taxa},     {"DIA", r.dia},
+                                                                  {"MOMENTO", r.momento}, {"NOME", r.nome},
+                                                                  {"SIGLA", r.sigla}};
+        for (const auto &[name, value] : values)
+            grava.FieldByName(name)->SetValue(value);
+        grava.Post();
+    }
+    EXPECT_EQ(grava.RecordCount(), 3);
+    TCmDataSet lidos;
+    lidos.SetTransaction(&tr);
+    lidos.SetSelectSQL("select * from GRAVA order by ID");
+    lidos.Open();
+    for (const Row &r : rows) {
+        ASSERT_FALSE(lidos.Eof());
+        EXPECT_EQ(lidos.FieldByName("ID")->AsInteger(), r.id);
+        EXPECT_EQ(lidos.FieldByName("GRANDE")->Value(), r.grande) << r.id;
+        EXPECT_EQ(lidos.FieldByName("VALOR")->Value(), r.valor) << r.id;
+        EXPECT_EQ(lidos.FieldByName("TAXA")->Value(), r.taxa) << r.id;
+        EXPECT_EQ(lidos.FieldByName("DIA")->Value(), r.dia) << r.id;
+        EXPECT_EQ(lidos.FieldByName("MOMENTO")->Value(), r.momento) << r.id;
+        EXPECT_EQ(lidos.FieldByName("NOME")->Value(), r.nome) << r.id;
+        const QString sigla = r.sigla.isValid() ? r.sigla.toString().leftJustified(3) : QString();
+        EXPECT_EQ(lidos.FieldByName("SIGLA")->AsString(), sigla) << r.id;
+        lidos.Next();
+    }
+    EXPECT_TRUE(lidos.Eof());
+}
+
 TEST_F(CmDataSetTest, PersistentFieldsKeepTheirOrder)
 {
     auto *nome = new TStringField(&clientes);
@@ -184,7 +298,7 @@ TEST_F(CmDataSetTest, EditPostWritesThroughModifySqlWithOldValues)
 // a tenth of a millisecond, a memo, a padded text), refused once someone else did.
 TEST_F(CmDataSetTest, ASaveChecksEachKindOfChangedColumnAgainstTheValueItRead)
 {
-    db.Execute({"create table TIPOS (ID integer not null primary key, T varchar(20), F char(3), N numeric(15,2), "
+    db.Execute(QStringList{"create table TIPOS (ID integer not null primary key, T varchar(20), F char(3), N numeric(15,2), "
                 "D double precision, DT date, TS timestamp, M blob sub_type 1)",
                 "insert into TIPOS values (1, 'a', 'ab', 10.25, 0.1, '2020-01-31', '2020-01-31 10:20:30.1234', "
                 "'memo')"});

@@ -261,3 +261,37 @@ TEST(Fields, GetTextAndSetTextEvents)
     id->SetText("#77");
     EXPECT_EQ(id->AsInteger(), 77);
 }
+
+// Values that come in already in a field's storage type are stored as they are, still rounded,
+// cut, range-checked and typed as the field stores them.
+TEST_F(AllKinds, TypedValuesAreStoredInTheFieldsOwnForm)
+{
+    const QDateTime moment(QDate(2024, 3, 5), QTime(14, 7, 9, 250), Qt::UTC);
+    struct Case {
+        const char *field;
+        QVariant input, stored;
+    } cases[] = {
+        {"N", QVariant::fromValue(Currency::FromRaw(12345)), QVariant::fromValue(Currency::FromRaw(12300))},
+        {"N", QVariant::fromValue(Currency::FromRaw(-12350)), QVariant::fromValue(Currency::FromRaw(-12400))},
+        {"N", QVariant::fromValue(Currency::FromDouble(1.5)), QVariant::fromValue(Currency::FromDouble(1.5))},
+        {"S", QStringLiteral("abc"), QStringLiteral("abc")},
+        {"S", QStringLiteral("abcdefg"), QStringLiteral("abcde")},
+        {"S", QString(""), QVariant()},
+        {"I", QVariant(qlonglong(7)), QVariant(7)},
+        {"SI", QVariant(-32768), QVariant(-32768)},
+        {"L", QVariant(7), QVariant(qlonglong(7))},
+        {"F", QVariant(0.25), QVariant(0.25)},
+        {"D", QVariant(QDate(2024, 2, 29)), QVariant(QDate(2024, 2, 29))},
+        {"DT", QVariant(moment), QVariant(moment)},
+    };
+    for (const Case &c : cases) {
+        f(c.field)->SetValue(c.input);
+        const QVariant got = f(c.field)->Value();
+        EXPECT_EQ(got.metaType(), c.stored.metaType()) << c.field << " " << c.input.toString().toStdString();
+        EXPECT_EQ(got, c.stored) << c.field << " " << c.input.toString().toStdString();
+    }
+    EXPECT_THROW(f("SI")->SetValue(QVariant(32768)), EDatabaseError);
+    EXPECT_THROW(f("I")->SetValue(QVariant(qlonglong(1) << 40)), EDatabaseError);
+    EXPECT_THROW(f("DT")->SetValue(QVariant(QDateTime())), EConvertError);
+    EXPECT_EQ(f("DT")->AsDateTime(), moment) << "a refused value leaves the one before";
+}
