@@ -14,6 +14,9 @@ TUploadGridHeader::TUploadGridHeader(const QList<TUploadColumn> &columns, QWidge
     setSectionsClickable(false);
     setStretchLastSection(false);
     setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // One row of titles: a scroll area's minimum (room for its scroll bars) and its expanding
+    // policy would make a layout draw it several rows tall.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     for (int i = 0; i < columns.size(); ++i) {
         resizeSection(i, columns[i].Width);
         setSectionResizeMode(i, columns[i].Fixed ? QHeaderView::Fixed : QHeaderView::Interactive);
@@ -41,6 +44,11 @@ QSize TUploadGridHeader::sizeHint() const
     QSize size = QHeaderView::sizeHint();
     size.setWidth(length());
     return size;
+}
+
+QSize TUploadGridHeader::minimumSizeHint() const
+{
+    return QSize(0, sizeHint().height());
 }
 
 } // namespace tarvix

@@ -24,6 +24,7 @@ public:
     QStringList Titles() const;
     QList<int> Widths() const;
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 private:
     QStandardItemModel *model_ = nullptr;

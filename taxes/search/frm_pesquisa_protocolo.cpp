@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDateTime>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -21,6 +22,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <utility>
 
 #include "controls/buttons/cm_button.h"
 #include "controls/labels/cm_panel.h"
@@ -150,9 +153,26 @@ TfrmPesquisaProtocolo::TfrmPesquisaProtocolo(QWidget *owner) : TClsCustomDialog(
     Grid->setHeaderLabels({QString(), QStringLiteral("Nº"), QStringLiteral("Emissão"), QStringLiteral("Empresa"),
                            QStringLiteral("Telefone"), QStringLiteral("Qtd. Celular(es)"), QStringLiteral("Doc(s)"),
                            QStringLiteral("Vencimento"), QStringLiteral("Gerado por"), QStringLiteral("Última notificação")});
+    // Each column takes the wider of its title and the longest text it shows; the company gets
+    // room for a long name. Together they fit a 1280-pixel screen, and the window opens that wide.
+    const QFontMetrics cells(Grid->font());
+    const QFontMetrics titles(Grid->header()->font());
+    const std::pair<GridColumn, QString> samples[] = {
+        {ColNumero, QStringLiteral("000000")},
+        {ColEmissao, QStringLiteral("00/00/0000")},
+        {ColTelefone, QStringLiteral("(00)00000-0000")},
+        {ColCelulares, QStringLiteral("00")},
+        {ColDocs, QStringLiteral("000")},
+        {ColVencimento, QStringLiteral("00/00/0000 [restam 00 dias]")},
+        {ColGeradoPor, QStringLiteral("Administrador Sistema")},
+        {ColNotificacao, QStringLiteral("Desnecessário email")},
+    };
     Grid->header()->resizeSection(ColStatus, 32);
     Grid->header()->resizeSection(ColEmpresa, 300);
-    Grid->header()->resizeSection(ColVencimento, 190);
+    for (const auto &[column, sample] : samples)
+        Grid->header()->resizeSection(
+            column, std::max(titles.horizontalAdvance(Grid->headerItem()->text(column)), cells.horizontalAdvance(sample)) + 10);
+    resize(std::max(width(), Grid->header()->length() + 48), height());
     Grid->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(Grid, 1);
     // The legend: each picture of the grid with its meaning.

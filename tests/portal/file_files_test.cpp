@@ -523,6 +523,8 @@ TEST_F(FilesTest, SendingWaitsForStorageAndQueuesAFileOnce)
     EXPECT_EQ(panel->hdrUpload->Widths(), (QList<int>{75, 240, 90, 300}));
     EXPECT_EQ(panel->hdrUpload->sectionResizeMode(0), QHeaderView::Fixed);
     EXPECT_EQ(panel->hdrUpload->sectionResizeMode(2), QHeaderView::Interactive);
+    EXPECT_TRUE(panel->hdrUpload->isVisible());
+    EXPECT_LE(panel->hdrUpload->height(), panel->hdrUpload->sizeHint().height());  // one row of titles
     ASSERT_EQ(panel->RowCount(), 1);
     EXPECT_EQ(panel->Row(0)->CellWidths(), panel->hdrUpload->Widths());
     EXPECT_EQ(panel->Row(0)->height(), 18);

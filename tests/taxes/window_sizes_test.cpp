@@ -124,5 +124,32 @@ TEST_F(TaxWindowSizes, DefaultSizesShowEveryColumnAndTheClientName)
     }
 }
 
+TEST_F(TaxWindowSizes, ProtocolSearchShowsEveryColumnOnA1280PixelScreen)
+{
+    QWidget mainWindow;
+    mainWindow.show();
+    const TFormClass cls = FeatureWindowClass(QStringLiteral("TfrmPesquisaProtocolo"));
+    ASSERT_TRUE(cls);
+    QPointer<TForm> form = cls.Create(&mainWindow);
+    // The width it opens with where the screen allows; the test's screen is narrower.
+    const QSize wanted = form->size();
+    EXPECT_LE(wanted.width(), 1280 - 16);  // room for the window's frame
+    form->setWindowFlag(Qt::Window, true);
+    form->Show();
+    QCoreApplication::processEvents();
+    // What the window spends beside the grid's columns (margins, frame, scroll bar) at the size
+    // it got here; at the width it asks for, the columns fit with that beside them.
+    auto *grid = form->findChild<QTreeView *>(QStringLiteral("Grid"));
+    ASSERT_TRUE(grid);
+    const int beside = form->width() - grid->viewport()->width();
+    int columns = 0;
+    for (int i = 0; i < grid->header()->count() - 1; ++i)
+        columns += grid->header()->sectionSize(i);
+    EXPECT_LE(columns + grid->header()->minimumSectionSize() + beside, wanted.width());
+    form->Close();
+    if (form)
+        FreeForm(form.data());
+}
+
 } // namespace
 } // namespace tarvix

@@ -48,11 +48,12 @@ void SetFilterEnabled(QWidget *control, bool enabled)
     control->setPalette(palette);
 }
 
-void AddGridColumn(TCmDBGrid *grid, const QString &field, const QString &title)
+TCmColumn *AddGridColumn(TCmDBGrid *grid, const QString &field, const QString &title)
 {
     TCmColumn *column = grid->Columns().Add();
     column->SetFieldName(field);
     column->SetTitleCaption(title);
+    return column;
 }
 
 const QString kNameSql = QStringLiteral("coalesce(U.PRIMEIRO_NOME, '') || ' ' || coalesce(U.ULTIMO_NOME, '')");
@@ -97,7 +98,9 @@ TClsReportUserLog::TClsReportUserLog(QWidget *owner) : TClsReportSelect(owner)
     CmDBGrid1 = new TCmDBGrid(filters);
     CmDBGrid1->setObjectName(QStringLiteral("CmDBGrid1"));
     AddGridColumn(CmDBGrid1, QStringLiteral("USUARIO"), QStringLiteral("Usuário"));
-    AddGridColumn(CmDBGrid1, QStringLiteral("CALCUSUARIO"), QStringLiteral("Nome"));
+    // The name column shows a first and a last name whole (about 30 characters).
+    AddGridColumn(CmDBGrid1, QStringLiteral("CALCUSUARIO"), QStringLiteral("Nome"))
+        ->SetWidth(CmDBGrid1->fontMetrics().averageCharWidth() * 30 + 8);
     CmDBGrid1->SetDataSource(dsUSUARIO);
     chTela = new TCmCheckBox(filters);
     chTela->setObjectName(QStringLiteral("chTela"));

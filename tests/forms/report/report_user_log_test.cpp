@@ -14,6 +14,7 @@
 #include "forms/reports/userlog/cm_report_user_log.h"
 #include "framework/data/cm_dataset.h"
 #include "platform/data/fields.h"
+#include "support/grid_titles.h"
 #include "support/office_fixture.h"
 
 namespace tarvix::test {
@@ -137,6 +138,26 @@ TEST_F(ReportUserLogTest, FiltersSelectTheRows)
         dialog->edtDescricaoLog->setText(word);
         EXPECT_EQ(ReportIds(dialog.get()), (QList<int>{802}));
     }
+}
+
+TEST_F(ReportUserLogTest, UserGridShowsTheFullName)
+{
+    auto dialog = ShowDialog();  // the seeded ADMIN, "Administrador Sistema", is a user of the module
+    TCmDBGrid *grid = dialog->CmDBGrid1;
+    int nome = -1;
+    for (int i = 0; i < grid->model()->columnCount(); ++i)
+        if (grid->model()->headerData(i, Qt::Horizontal).toString() == QStringLiteral("Nome"))
+            nome = i;
+    ASSERT_GE(nome, 0);
+    QString shown;
+    for (int row = 0; row < grid->model()->rowCount(); ++row) {
+        const QString text = grid->model()->index(row, nome).data().toString().trimmed();
+        if (text.startsWith(QStringLiteral("Administrador")))
+            shown = text;
+    }
+    EXPECT_EQ(shown, QStringLiteral("Administrador Sistema"));
+    EXPECT_GE(grid->columnWidth(nome), grid->fontMetrics().horizontalAdvance(shown) + 8);
+    EXPECT_EQ(NarrowViews(dialog.get()), QStringList());
 }
 
 TEST_F(ReportUserLogTest, GraphicReportAsPdfGroupsByUser)
