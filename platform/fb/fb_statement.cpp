@@ -7,6 +7,7 @@
 
 #include "platform/core/formats.h"
 #include "platform/core/win1252.h"
+#include "platform/data/values_p.h"
 #include "platform/fb/fb_internal_p.h"
 #include "platform/fb/fb_sql_params_p.h"
 #include "platform/fb/fb_trace.h"
@@ -1174,21 +1175,9 @@ void FbStatement::SetBlob(int index, const QByteArray &value)
     p.bytes = value;
 }
 
-namespace {
-// value.isNull() || !value.isValid(), read from the variant's header.
-bool fbParamValueIsNull(const QVariant &value)
-{
-    const QVariant::Private &d = value.data_ptr();
-    const QtPrivate::QMetaTypeInterface *type = d.typeInterface();
-    if (d.is_null || !type)
-        return true;
-    return (type->flags & QMetaType::IsPointer) && d.get<void *>() == nullptr;
-}
-} // namespace
-
 void FbStatement::SetVariant(int index, const QVariant &value)
 {
-    if (fbParamValueIsNull(value)) {
+    if (values::IsNull(value)) {
         SetNull(index);
         return;
     }
