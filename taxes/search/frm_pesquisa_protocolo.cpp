@@ -106,7 +106,7 @@ TfrmPesquisaProtocolo::TfrmPesquisaProtocolo(QWidget *owner) : TClsCustomDialog(
     pkCliente = new TClientePicker(gbIndividual);
     edtApelido = pkCliente->Edit;
     edtApelido->setObjectName(QStringLiteral("edtApelido"));
-    edtApelido->setPlaceholderText(QStringLiteral("Código do cliente"));
+    edtApelido->setPlaceholderText(QStringLiteral("Código"));
     impostos_ = BuildDataSet(this, {QStringLiteral("IMPOSTO"), QStringLiteral("IMPOSTO"),
                                     QStringLiteral("select ID, TITULO, CODIGO_RECEITA from IMPOSTO order by ID"), {}, {}});
     pkImposto = new TLookUpPicker(gbIndividual);
@@ -118,7 +118,7 @@ TfrmPesquisaProtocolo::TfrmPesquisaProtocolo(QWidget *owner) : TClsCustomDialog(
                           {QStringLiteral("CODIGO_RECEITA"), QStringLiteral("Cód. Receita")}});
     edtImposto = pkImposto->Edit;
     edtImposto->setObjectName(QStringLiteral("edtImposto"));
-    edtImposto->setPlaceholderText(QStringLiteral("Código do imposto"));
+    edtImposto->setPlaceholderText(QStringLiteral("Código"));
     edtObs = new QLineEdit(gbIndividual);
     edtObs->setObjectName(QStringLiteral("edtObs"));
     indLayout->addWidget(new QLabel(QStringLiteral("Cliente"), gbIndividual));
