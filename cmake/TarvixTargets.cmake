@@ -40,13 +40,15 @@ endfunction()
 # Test objects: less debug information (line tables are enough for a failing test's trace).
 set(TARVIX_TEST_COMPILE_OPTIONS -Wall -Wno-unused-parameter $<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
 
-# One test program per tests/ folder, each case its own ctest entry. They all reuse the
-# precompiled headers of tarvix_test_support (GoogleTest, Qt Test and Widgets).
+# One test program per tests/ folder, each suite of it one ctest entry (one process per suite,
+# see cmake/TarvixSuiteTests.cmake). They all reuse the precompiled headers of
+# tarvix_test_support (GoogleTest, Qt Test and Widgets).
 # FIREBIRD_SERVER: the suites named FirebirdServer* share one Firebird server started by the
 # program (tests/support/firebird_server.h), so they run together as one entry,
-# <name>.FirebirdServer, instead of one process (and one server) per case.
+# <name>.FirebirdServer, instead of one process (and one server) per suite.
+# PROCESS_PER_CASE: suites whose cases each run in a process of their own.
 function(tarvix_test_program name dir)
-  cmake_parse_arguments(ARG "FIREBIRD_SERVER" "" "LINK" ${ARGN})
+  cmake_parse_arguments(ARG "FIREBIRD_SERVER" "" "LINK;PROCESS_PER_CASE" ${ARGN})
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
   add_executable(${name} ${_srcs})
   target_link_libraries(${name} PRIVATE tarvix_test_support ${ARG_LINK})
@@ -54,21 +56,20 @@ function(tarvix_test_program name dir)
   target_precompile_headers(${name} REUSE_FROM tarvix_test_support)
   tarvix_speed_settings(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+  set(_grouped "")
   if(ARG_FIREBIRD_SERVER)
-    gtest_discover_tests(${name}
-      DISCOVERY_MODE PRE_TEST
-      DISCOVERY_TIMEOUT 120
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-      TEST_PREFIX "${name}."
-      TEST_FILTER "-FirebirdServer*")
-    add_test(NAME ${name}.FirebirdServer COMMAND ${name} --gtest_filter=FirebirdServer*)
-    # The longest entry: started first, so the rest runs beside it.
-    set_tests_properties(${name}.FirebirdServer PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" COST 1000)
-  else()
-    gtest_discover_tests(${name}
-      DISCOVERY_MODE PRE_TEST
-      DISCOVERY_TIMEOUT 120
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-      TEST_PREFIX "${name}.")
+    set(_grouped FirebirdServer)
   endif()
+  # Listed when ctest starts (and again whenever the program is newer than its list).
+  set(_include "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites_include.cmake")
+  file(GENERATE OUTPUT "${_include}" CONTENT
+"set(TARVIX_EXE [==[$<TARGET_FILE:${name}>]==])
+set(TARVIX_PREFIX [==[${name}.]==])
+set(TARVIX_WORKDIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+set(TARVIX_CTEST_FILE [==[${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake]==])
+set(TARVIX_GROUPED [==[${_grouped}]==])
+set(TARVIX_PER_CASE [==[${ARG_PROCESS_PER_CASE}]==])
+include([==[${CMAKE_SOURCE_DIR}/cmake/TarvixSuiteTests.cmake]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_include}")
 endfunction()
