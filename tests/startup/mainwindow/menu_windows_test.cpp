@@ -44,6 +44,7 @@
 #include "startup/mainwindow/main_menu.h"
 #include "support/grid_titles.h"
 #include "support/message_script.h"
+#include "support/window_title.h"
 #include "taxes/taxes_windows.h"
 
 namespace tarvix::test {
@@ -232,6 +233,7 @@ struct MenuWalkFindings {
     QStringList cut;
     QString placement;
     QStringList narrow;
+    QString title;
 };
 
 MenuWalkFindings MenuWalkInspect(QWidget *window)
@@ -240,6 +242,7 @@ MenuWalkFindings MenuWalkInspect(QWidget *window)
     f.window = QString::fromLatin1(window->metaObject()->className()).section(QStringLiteral("::"), -1);
     f.raw = MenuWalkRawTitles(window);
     f.cut = MenuWalkCutTexts(window) + MenuWalkCutTitles(window);
+    f.title = CutWindowTitle(window);
     const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     const QRect area = screen->availableGeometry();
     // A window larger than the screen keeps at least its title bar on it.
@@ -467,6 +470,7 @@ TEST_F(MenuWindowsTest, EveryWindowShowsLabelledGridsWholeTextsAndItsFrameOnTheS
     EXPECT_EQ(missing.join(QLatin1Char('\n')).toStdString(), "");
 
     // The main window itself.
+    const ProgramNameInTitles program(ApplicationTitle());
     const MenuWalkFindings main = MenuWalkInspect(window_);
     EXPECT_EQ(main.cut.join(QLatin1Char('\n')).toStdString(), "");
     EXPECT_EQ(main.placement.toStdString(), "");
@@ -484,6 +488,7 @@ TEST_F(MenuWindowsTest, EveryWindowShowsLabelledGridsWholeTextsAndItsFrameOnTheS
             EXPECT_EQ(f.cut.join(QLatin1Char('\n')).toStdString(), "");
             EXPECT_EQ(f.placement.toStdString(), "");
             EXPECT_EQ(f.narrow.join(QLatin1Char('\n')).toStdString(), "");
+            EXPECT_EQ(f.title.toStdString(), "");
         }
         EXPECT_TRUE(classes.contains(QString::fromLatin1(c.window))) << classes.join(QLatin1Char(' ')).toStdString();
     }
