@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QEventLoop>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHash>
 #include <QHeaderView>
@@ -307,6 +308,11 @@ void TForm::PlaceOnScreen()
     if (!testAttribute(Qt::WA_Resized))
         adjustSize();
     resize(size().expandedTo(minimumSize()));
+    // A window narrower than its title would have the window manager cut the title.
+    if (const int titled = TitleBarWidth(this); width() < titled) {
+        setMaximumWidth(qMax(maximumWidth(), titled));
+        resize(titled, height());
+    }
     // The frame, not the client area, is centred and kept in the area.
     const QMargins margins = FrameMarginsOf(this);
     const QSize room = area.size().shrunkBy(margins);
@@ -359,6 +365,26 @@ QMargins FrameMarginsOf(const QWidget *window)
             return lastKnown = margins;
     }
     return lastKnown;
+}
+
+int TitleBarWidth(const QWidget *window)
+{
+    if (!window || (window->windowFlags() & Qt::FramelessWindowHint))
+        return 0;
+    // The platform appends the program's name unless the title already ends with it.
+    QString title = window->windowTitle().remove(QStringLiteral("[*]"));
+    const QString program = QGuiApplication::applicationDisplayName();
+    if (!program.isEmpty() && !title.endsWith(program))
+        title += (title.isEmpty() ? QString() : QStringLiteral(" \u2014 ")) + program;
+    if (title.isEmpty())
+        return 0;
+    QFont font = window->font();
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    // Picture, minimise, maximise and close, each as wide as the title bar is high, and the
+    // bar's padding the width of one more.
+    const int button = qMax(metrics.height() + 6, FrameMarginsOf(window).top());
+    return metrics.horizontalAdvance(title) + 5 * button;
 }
 
 void KeepFrameInScreen(QWidget *window)

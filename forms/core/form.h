@@ -239,6 +239,10 @@ QMargins FrameMarginsOf(const QWidget *window);
 // Places the window's frame (not its client area) with its top-left corner at `topLeft`; the
 // window manager keeps that corner even when it frames the window later.
 void MoveFrameTo(QWidget *window, const QPoint &topLeft);
+// The width a window needs for the window manager to show its title whole: the title as the
+// platform sends it (with the program's name after it), in bold, beside the frame's picture
+// and its minimise, maximise and close buttons.
+int TitleBarWidth(const QWidget *window);
 // Moves (and if need be shrinks) a window so that its whole frame, title bar included, lies in
 // the available area of its screen.
 void KeepFrameInScreen(QWidget *window);

@@ -2,6 +2,8 @@
 
 #include <QStandardItemModel>
 
+#include "controls/grid/header_titles.h"
+
 namespace tarvix {
 
 TUploadGridHeader::TUploadGridHeader(const QList<TUploadColumn> &columns, QWidget *parent)
@@ -21,6 +23,8 @@ TUploadGridHeader::TUploadGridHeader(const QList<TUploadColumn> &columns, QWidge
         resizeSection(i, columns[i].Width);
         setSectionResizeMode(i, columns[i].Fixed ? QHeaderView::Fixed : QHeaderView::Interactive);
     }
+    // A title wider than its section under the user's font widens the section; the rows follow.
+    KeepHeaderTitlesWhole(this);
 }
 
 QStringList TUploadGridHeader::Titles() const

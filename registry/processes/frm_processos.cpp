@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSplitter>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "controls/buttons/cm_button.h"
@@ -185,6 +186,13 @@ TfrmProcessos::TfrmProcessos(QWidget *owner) : TClsCustomDialog(owner)
     CmDBGrid2->SetDataSource(dsPROCESSO_EVE);
     rightLayout->addWidget(CmDBGrid2, 1);
     split->setStretchFactor(1, 1);
+    // The process list opens wide enough for its columns beside a scroll bar; the rest goes to
+    // the check list and the progress entries.
+    int processColumns = 2 * CmDBGrid1->frameWidth() + CmDBGrid1->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    for (int i = 0; i < CmDBGrid1->Columns().Count(); ++i)
+        if (CmDBGrid1->Columns()[i]->Visible())
+            processColumns += CmDBGrid1->Columns()[i]->Width();
+    split->setSizes({processColumns, 2 * processColumns});
     layout->addWidget(split, 1);
 
     btnOK->setVisible(false);

@@ -83,9 +83,11 @@ TEST(FolderTree, EachAccessHasItsOwnPictureOpenedWhenSelected)
     for (TFolderAccess a : kinds) {
         EXPECT_FALSE(image(a, QIcon::Normal).isNull());
         EXPECT_NE(image(a, QIcon::Normal), image(a, QIcon::Selected)) << int(a);
-        for (TFolderAccess b : kinds)
-            if (a != b)
+        for (TFolderAccess b : kinds) {
+            if (a != b) {
                 EXPECT_NE(image(a, QIcon::Normal), image(b, QIcon::Normal)) << int(a) << " " << int(b);
+            }
+        }
     }
 }
 

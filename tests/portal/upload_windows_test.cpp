@@ -18,6 +18,7 @@
 #include "controls/buttons/cm_button.h"
 #include "portal/windows/upload_grid_header.h"
 #include "portal/windows/upload_row_view.h"
+#include "support/grid_titles.h"
 #include "support/message_script.h"
 #include "support/office_fixture.h"
 
@@ -138,6 +139,7 @@ TEST_F(UploadWindowsTest, MovementWindowQueuesEachProtocolOncePerMonth)
     ASSERT_EQ(list->topLevelItemCount(), 3);
     EXPECT_EQ(list->headerItem()->text(1), QStringLiteral("Protocolo Nº"));
     EXPECT_EQ(list->headerItem()->text(3), QStringLiteral("Razão Social / Nome"));
+    EXPECT_EQ(CutHeaderTitles(list->header(), QStringLiteral("ListEmpresas")).join('\n').toStdString(), "");
     EXPECT_TRUE(list->isColumnHidden(4)) << "the client's ID";
     // The remembered client's protocols first, checked and in bold.
     EXPECT_EQ(list->topLevelItem(0)->text(3), QStringLiteral("Padaria"));
@@ -159,6 +161,7 @@ TEST_F(UploadWindowsTest, MovementWindowQueuesEachProtocolOncePerMonth)
     ASSERT_TRUE(form->hdrUpload->isVisible());
     EXPECT_EQ(form->hdrUpload->Titles(),
               (QStringList{"Protocolo Nº", "Código", "Razão Social / Nome", "Progresso Upload"}));
+    EXPECT_EQ(CutHeaderTitles(form->hdrUpload, QStringLiteral("hdrUpload")).join('\n').toStdString(), "");
     ASSERT_EQ(form->Rows().size(), 3);
     EXPECT_EQ(form->Rows().first()->CellWidths(), form->hdrUpload->Widths());
     EXPECT_EQ(form->Rows().last()->StatusText().trimmed(), QStringLiteral("Aguardando na fila..."));

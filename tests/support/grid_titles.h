@@ -4,15 +4,20 @@
 // ID, CLIENTEID or CODIGO_EXPORT) rather than a display label.
 
 #include <QAbstractItemModel>
+#include <QFontMetrics>
 #include <QAbstractItemView>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QList>
 #include <QTableView>
 #include <QTreeView>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QStyle>
 #include <QWidget>
+
+#include <algorithm>
 
 #include "controls/grid/cm_column.h"
 #include "controls/grid/cm_dbgrid.h"
@@ -43,11 +48,16 @@ inline QStringList RawGridTitles(const QWidget *window)
     return found;
 }
 
-// The visible lists and grids of a window whose shown columns are wider than the list: the
-// user would have to widen the window to read them.
-inline QStringList NarrowViews(const QWidget *window)
+// A visible list or grid of a window with the header that titles its columns.
+struct ViewWithHeader {
+    const QAbstractItemView *view;
+    const QHeaderView *header;
+};
+
+// Every visible tree or table of the window whose column header is shown.
+inline QList<ViewWithHeader> VisibleViewsWithHeaders(const QWidget *window)
 {
-    QStringList narrow;
+    QList<ViewWithHeader> views;
     for (const QAbstractItemView *view : window->findChildren<QAbstractItemView *>()) {
         if (!view->isVisible())
             continue;
@@ -56,8 +66,18 @@ inline QStringList NarrowViews(const QWidget *window)
             header = tree->header();
         else if (auto *table = qobject_cast<const QTableView *>(view))
             header = table->horizontalHeader();
-        if (!header || header->isHidden())
-            continue;
+        if (header && !header->isHidden())
+            views << ViewWithHeader{view, header};
+    }
+    return views;
+}
+
+// The visible lists and grids of a window whose shown columns are wider than the list: the
+// user would have to widen the window to read them.
+inline QStringList NarrowViews(const QWidget *window)
+{
+    QStringList narrow;
+    for (const auto &[view, header] : VisibleViewsWithHeaders(window)) {
         int width = 0;
         for (int i = 0; i < header->count(); ++i)
             if (!header->isSectionHidden(i))
@@ -68,6 +88,42 @@ inline QStringList NarrowViews(const QWidget *window)
             narrow << QStringLiteral("%1: %2 > %3").arg(view->objectName()).arg(width).arg(view->viewport()->width());
     }
     return narrow;
+}
+
+// The titles a list's header does not show whole, as "header: "title" width x height in
+// room x height": a plain header draws each title on one line per line break, inside its
+// section less the style's margins and, on the sorted section, the sort arrow.
+inline QStringList CutHeaderTitles(const QHeaderView *header, const QString &name)
+{
+    QStringList cut;
+    if (!header->model())
+        return cut;
+    const QFontMetrics fm = header->fontMetrics();
+    const int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    const int arrow = header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header);
+    for (int i = 0; i < header->count(); ++i) {
+        if (header->isSectionHidden(i))
+            continue;
+        const QString title = header->model()->headerData(i, header->orientation(), Qt::DisplayRole).toString();
+        if (title.trimmed().isEmpty())
+            continue;
+        int room = header->sectionSize(i) - margin;
+        if (header->isSortIndicatorShown() && header->sortIndicatorSection() == i)
+            room -= arrow;
+        const QStringList lines = title.split(QLatin1Char('\n'));
+        int widest = 0;
+        for (const QString &line : lines)
+            widest = std::max(widest, fm.horizontalAdvance(line));
+        const int high = int(lines.size()) * fm.height();
+        if (widest > room || high > header->height())
+            cut << QStringLiteral("%1: \"%2\" %3x%4 in %5x%6")
+                       .arg(name, title.simplified())
+                       .arg(widest)
+                       .arg(high)
+                       .arg(room)
+                       .arg(header->height());
+    }
+    return cut;
 }
 
 // Whether the window shows `text` whole in a visible label, panel or edit that holds it.

@@ -3,6 +3,8 @@
 // authorisation groups, and the three tax reports as PDF.
 #include <QApplication>
 #include <QLineEdit>
+#include <QFontMetrics>
+#include <cstdlib>
 #include <functional>
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -548,17 +550,46 @@ TEST_F(TaxReports, CheckOfTheMonthColoursTheSituationAndFitsTheA4Page)
     ASSERT_EQ(picture, situation - 1) << "the picture column stands before the situation";
     EXPECT_EQ(grid->RowDisplayText(0, "CNPJ_CPF"), "11.222.333/0001-81");
     const QImage shot = grid->viewport()->grab().toImage();
-    int checked = 0;
+    // The width of the text painted in a cell: from its first to its last column of pixels
+    // that differ from the cell's colour.
+    const auto inkWidth = [&shot](const QRect &cell, const QColor &background) {
+        int left = -1, right = -1;
+        for (int x = cell.left() + 1; x < cell.right() - 1; ++x)
+            for (int y = cell.top() + 1; y < cell.bottom(); ++y)
+                if (QColor(shot.pixel(x, y)) != background) {
+                    if (left < 0)
+                        left = x;
+                    right = x;
+                    break;
+                }
+        return left < 0 ? 0 : right - left + 1;
+    };
+    const QFont cellFont = grid->Columns()[situation]->EffectiveFont();
+    QFont boldFont = cellFont;
+    boldFont.setBold(true);
+    int checked = 0, pending = 0;
     for (int row = 0; row < grid->model()->rowCount(); ++row) {
         if (grid->selectionModel()->isRowSelected(row, {}) || grid->DataSet()->CurrentRow() == row)
             continue;
         const int status = grid->RowValue(row, "calcPROTOCOLOSTATUS").toInt();
+        const QString text = grid->RowDisplayText(row, "calcPROTOCOLO");
         const QRect cell = grid->visualRect(grid->model()->index(row, situation));
         EXPECT_EQ(QColor(shot.pixel(cell.right() - 2, cell.center().y())), ConferenciaStatusColor(status))
-            << grid->RowDisplayText(row, "calcPROTOCOLO").toStdString();
+            << text.toStdString();
+        // A pending tax is written in bold, every other situation in the column's font: the
+        // painted text is as wide as in the one and not as in the other.
+        const bool bold = text == QLatin1String("Pendente");
+        const int ink = inkWidth(cell, ConferenciaStatusColor(status));
+        const int wanted = QFontMetrics(bold ? boldFont : cellFont).tightBoundingRect(text).width();
+        const int other = QFontMetrics(bold ? cellFont : boldFont).tightBoundingRect(text).width();
+        ASSERT_NE(wanted, other);
+        EXPECT_LT(std::abs(ink - wanted), std::abs(ink - other))
+            << text.toStdString() << ": " << ink << " px painted, " << wanted << " px in its font";
+        pending += bold;
         ++checked;
     }
-    EXPECT_GE(checked, 1);
+    EXPECT_GE(checked, 2);
+    EXPECT_GE(pending, 1);
     EXPECT_EQ(ConferenciaStatusColor(3), QColor(255, 64, 64));
     EXPECT_EQ(ConferenciaStatusColor(1), QColor(196, 255, 196));
 

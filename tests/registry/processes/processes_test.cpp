@@ -510,6 +510,9 @@ TEST_F(ProcessesTest, ManagerGridsLegendAndFilterFindWindows)
     EXPECT_EQ(GridTitles(manager->CmDBGrid2), (QStringList{"Web", "Data", "Descrição", "Tipo Andamento", "Usuário"}));
     EXPECT_EQ(RawGridTitles(manager.get()), QStringList());
     EXPECT_TRUE(manager->CmDBGrid1->MultiLine()) << "dates and client over type take two lines";
+    // The process list opens wide enough for its columns.
+    for (const QString &narrow : NarrowViews(manager.get()))
+        EXPECT_FALSE(narrow.startsWith(QLatin1String("CmDBGrid1:"))) << narrow.toStdString();
     for (int row = 0; row < 2; ++row) {
         const bool closed = manager->CmDBGrid1->RowValue(row, "ENCERRADO").toString() == "T";
         EXPECT_EQ(manager->CmDBGrid1->CellColor(row, 1), closed ? QColor(196, 255, 196) : QColor(255, 255, 225));

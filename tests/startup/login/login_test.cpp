@@ -18,7 +18,9 @@
 #include "framework/util/orvutils.h"
 #include "controls/buttons/cm_button.h"
 #include "startup/login/cls_login.h"
+#include "startup/app/orv_globals.h"
 #include "support/message_script.h"
+#include "support/window_title.h"
 
 namespace tarvix::test {
 namespace {
@@ -110,12 +112,15 @@ TEST_F(LoginTest, FirstPasswordIsRegisteredAndLogsTheAdministratorIn)
     EXPECT_EQ(ReadRememberedUser().User, QStringLiteral("ADMIN"));
 }
 
-// The first-password dialog opens with the focus in "Senha": the user types the password, Tab,
-// the confirmation and Enter, and is logged in with that password.
+// The first-password dialog opens with the focus in "Senha", wide enough for the window
+// manager to show its title whole: the user types the password, Tab, the confirmation and
+// Enter, and is logged in with that password.
 TEST_F(LoginTest, FirstPasswordIsTypedStraightIntoSenha)
 {
+    const ProgramNameInTitles program(ApplicationTitle());
     QString focusAtOpen = QStringLiteral("(nenhum)");
     const bool ok = RunDialog([&](TForm *form) {
+        EXPECT_EQ(CutWindowTitle(form).toStdString(), "");
         if (auto *login = qobject_cast<TClsLogin *>(form)) {
             login->edtUser->setText(QStringLiteral("ADMIN"));
             login->btnLoginClick();

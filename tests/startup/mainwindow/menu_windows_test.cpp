@@ -44,6 +44,7 @@
 #include "startup/mainwindow/main_menu.h"
 #include "support/grid_titles.h"
 #include "support/message_script.h"
+#include "support/window_title.h"
 #include "taxes/taxes_windows.h"
 
 namespace tarvix::test {
@@ -91,15 +92,8 @@ QStringList MenuWalkRawTitles(const QWidget *window)
         }
     }
     static const QRegularExpression raw(QStringLiteral("^[A-Z][A-Z0-9]*_[A-Z0-9_]+$|^(ID|[A-Z]+ID)$"));
-    for (const QAbstractItemView *view : window->findChildren<QAbstractItemView *>()) {
-        if (!view->isVisible() || qobject_cast<const TCmDBGrid *>(view))
-            continue;
-        const QHeaderView *header = nullptr;
-        if (auto *tree = qobject_cast<const QTreeView *>(view))
-            header = tree->header();
-        else if (auto *table = qobject_cast<const QTableView *>(view))
-            header = table->horizontalHeader();
-        if (!header || header->isHidden() || !view->model())
+    for (const auto &[view, header] : VisibleViewsWithHeaders(window)) {
+        if (qobject_cast<const TCmDBGrid *>(view) || !view->model())
             continue;
         for (int i = 0; i < header->count(); ++i) {
             const QString title = view->model()->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
@@ -173,62 +167,49 @@ QStringList MenuWalkCutTexts(const QWidget *window)
 
 // The titles of the window's grids and lists that their header sections do not show whole:
 // a data grid's title wraps at its spaces, so every word must fit the section's width and all
-// its lines the title row's height; a list's title is one line as wide as its section.
+// its lines the title row's height; a list's title is one line as wide as its section, and so
+// is that of a header standing over rows of its own (the upload windows' progress grids).
 QStringList MenuWalkCutTitles(const QWidget *window)
 {
     QStringList cut;
-    for (const QAbstractItemView *view : window->findChildren<QAbstractItemView *>()) {
-        if (!view->isVisible())
-            continue;
-        const QHeaderView *header = nullptr;
-        if (auto *tree = qobject_cast<const QTreeView *>(view))
-            header = tree->header();
-        else if (auto *table = qobject_cast<const QTableView *>(view))
-            header = table->horizontalHeader();
-        if (!header || header->isHidden() || !view->model())
+    for (const auto &[view, header] : VisibleViewsWithHeaders(window)) {
+        if (!view->model())
             continue;
         const auto *grid = qobject_cast<const TCmDBGrid *>(view);
-        for (int i = 0; i < header->count(); ++i) {
+        if (!grid) {
+            cut << CutHeaderTitles(header, view->objectName());
+            continue;
+        }
+        for (int i = 0; i < header->count() && i < grid->Columns().Count(); ++i) {
             if (header->isSectionHidden(i))
                 continue;
-            const int width = header->sectionSize(i);
-            QString title;
-            QStringList lines;
-            QFontMetrics fm = header->fontMetrics();
-            int room = width;
-            if (grid && i < grid->Columns().Count()) {
-                const TCmColumn *column = grid->Columns()[i];
-                title = column->TitleCaption();
-                fm = QFontMetrics(column->EffectiveFont());
-                room = width - 4;
-                QString line;
-                for (const QString &word : title.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
-                    if (fm.horizontalAdvance(word) > room) {
-                        lines = {word};  // a word wider than its column never shows whole
-                        break;
-                    }
-                    const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
-                    if (!line.isEmpty() && fm.horizontalAdvance(longer) > room) {
-                        lines << line;
-                        line = word;
-                    } else {
-                        line = longer;
-                    }
-                }
-                if (!line.isEmpty())
-                    lines << line;
-            } else {
-                title = view->model()->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
-                lines = title.split(QLatin1Char('\n'));
-                room = width - 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
-                if (header->isSortIndicatorShown() && header->sortIndicatorSection() == i)
-                    room -= header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header);
-            }
+            const TCmColumn *column = grid->Columns()[i];
+            const QString title = column->TitleCaption();
             if (title.trimmed().isEmpty())
                 continue;
+            const QFontMetrics fm(column->EffectiveFont());
+            const int room = header->sectionSize(i) - 4;
+            QStringList lines;
+            QString line;
+            for (const QString &word : title.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+                if (fm.horizontalAdvance(word) > room) {
+                    lines = {word};  // a word wider than its column never shows whole
+                    line.clear();
+                    break;
+                }
+                const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+                if (!line.isEmpty() && fm.horizontalAdvance(longer) > room) {
+                    lines << line;
+                    line = word;
+                } else {
+                    line = longer;
+                }
+            }
+            if (!line.isEmpty())
+                lines << line;
             int widest = 0;
-            for (const QString &line : lines)
-                widest = std::max(widest, fm.horizontalAdvance(line));
+            for (const QString &l : lines)
+                widest = std::max(widest, fm.horizontalAdvance(l));
             const int high = int(lines.size()) * fm.height();
             if (widest > room || high > header->height())
                 cut << QStringLiteral("%1: \"%2\" %3x%4 in %5x%6")
@@ -239,6 +220,10 @@ QStringList MenuWalkCutTitles(const QWidget *window)
                            .arg(header->height());
         }
     }
+    for (const QHeaderView *header : window->findChildren<QHeaderView *>())
+        if (header->isVisible() && header->orientation() == Qt::Horizontal &&
+            !qobject_cast<const QAbstractItemView *>(header->parentWidget()))
+            cut << CutHeaderTitles(header, header->objectName());
     return cut;
 }
 
@@ -248,6 +233,7 @@ struct MenuWalkFindings {
     QStringList cut;
     QString placement;
     QStringList narrow;
+    QString title;
 };
 
 MenuWalkFindings MenuWalkInspect(QWidget *window)
@@ -256,6 +242,7 @@ MenuWalkFindings MenuWalkInspect(QWidget *window)
     f.window = QString::fromLatin1(window->metaObject()->className()).section(QStringLiteral("::"), -1);
     f.raw = MenuWalkRawTitles(window);
     f.cut = MenuWalkCutTexts(window) + MenuWalkCutTitles(window);
+    f.title = CutWindowTitle(window);
     const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     const QRect area = screen->availableGeometry();
     // A window larger than the screen keeps at least its title bar on it.
@@ -483,6 +470,7 @@ TEST_F(MenuWindowsTest, EveryWindowShowsLabelledGridsWholeTextsAndItsFrameOnTheS
     EXPECT_EQ(missing.join(QLatin1Char('\n')).toStdString(), "");
 
     // The main window itself.
+    const ProgramNameInTitles program(ApplicationTitle());
     const MenuWalkFindings main = MenuWalkInspect(window_);
     EXPECT_EQ(main.cut.join(QLatin1Char('\n')).toStdString(), "");
     EXPECT_EQ(main.placement.toStdString(), "");
@@ -500,6 +488,7 @@ TEST_F(MenuWindowsTest, EveryWindowShowsLabelledGridsWholeTextsAndItsFrameOnTheS
             EXPECT_EQ(f.cut.join(QLatin1Char('\n')).toStdString(), "");
             EXPECT_EQ(f.placement.toStdString(), "");
             EXPECT_EQ(f.narrow.join(QLatin1Char('\n')).toStdString(), "");
+            EXPECT_EQ(f.title.toStdString(), "");
         }
         EXPECT_TRUE(classes.contains(QString::fromLatin1(c.window))) << classes.join(QLatin1Char(' ')).toStdString();
     }

@@ -1,0 +1,44 @@
+#pragma once
+// Whether a window manager can show a window's title whole: the title bar holds the title as
+// the platform sends it (the program's name appended after an em dash) in a bold font, beside
+// the frame's picture and its minimise, maximise and close buttons of at least 16 pixels each.
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QString>
+#include <QWidget>
+
+namespace tarvix::test {
+
+// "title: need N px, window W px" when the window is too narrow for its title, else empty.
+inline QString CutWindowTitle(const QWidget *window)
+{
+    QString title = window->windowTitle();
+    const QString program = QGuiApplication::applicationDisplayName();
+    if (!program.isEmpty() && !title.endsWith(program))
+        title += QString::fromUtf8(" \xE2\x80\x94 ") + program;
+    QFont bold = window->font();
+    bold.setBold(true);
+    const int need = QFontMetrics(bold).horizontalAdvance(title) + 4 * 16;
+    if (window->width() >= need)
+        return QString();
+    return QStringLiteral("%1: need %2 px, window %3 px").arg(title).arg(need).arg(window->width());
+}
+
+// Sets the program's name the platform appends to every title for as long as it lives.
+class ProgramNameInTitles {
+public:
+    explicit ProgramNameInTitles(const QString &name) : previous_(QGuiApplication::applicationDisplayName())
+    {
+        QGuiApplication::setApplicationDisplayName(name);
+    }
+    ~ProgramNameInTitles() { QGuiApplication::setApplicationDisplayName(previous_); }
+    ProgramNameInTitles(const ProgramNameInTitles &) = delete;
+    ProgramNameInTitles &operator=(const ProgramNameInTitles &) = delete;
+
+private:
+    QString previous_;
+};
+
+} // namespace tarvix::test
