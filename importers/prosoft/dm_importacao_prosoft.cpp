@@ -96,13 +96,21 @@ TdmImportacaoProsoft::TdmImportacaoProsoft(QObject *owner) : TImportacaoMoviment
     try {
         global.canal = FabricaCanal() ? FabricaCanal()() : std::make_unique<TRecbridgeChannel>();
         global.erro.clear();
+        canal_ = global.canal;
     } catch (const std::exception &e) {
         // the client import and the SQL readers go on without it
         global.erro = ExceptionMessage(e);
     }
 }
 
-TdmImportacaoProsoft::~TdmImportacaoProsoft() = default;
+TdmImportacaoProsoft::~TdmImportacaoProsoft()
+{
+    // Closing the channel closes its open files through the requester; at the program's end
+    // the requester may already be gone, so the channel goes with the module that made it.
+    TCanalGlobal &global = CanalGlobal();
+    if (global.canal && global.canal == canal_.lock())
+        global.canal.reset();
+}
 
 void TdmImportacaoProsoft::LerOpcoes()
 {

@@ -86,6 +86,9 @@ private:
     QString pastaUnidade_;
     TClienteImportacao cliente_;
     std::unique_ptr<TSqlSourceConnection> fonteEmpresa_; // the current client's, connected on first use
+    // The channel this module made: released with the module (unless a later module replaced
+    // it), so it never outlives the Btrieve requester it calls into.
+    std::weak_ptr<TRecbridgeChannel> canal_;
 };
 
 void RegisterProsoftImporter();
