@@ -132,14 +132,39 @@ void build(Office &office, const QString &folder)
     while (st.Fetch())
         gTaxIds << int(st.AsInt64(0));
 
-    // Clients (the runs take those released for the imports), their taxes and one portal user each.
+    tr.Commit();
+}
+
+// The office holds clients 1..gClients (the movement run takes every client of the office), each
+// with the ten taxes, one portal user and, once the history is on, 12 months of it in 2023.
+int gClients = 0;
+bool gHistory = false;
+
+void addHistory(Office &office, int first, int last)
+{
+    for (int month = 1; month <= 12; ++month)
+        execCommitted(office, QStringLiteral("insert into IMPOSTO_DISPONIVEL (CLIENTEID, IMPOSTOID, MESREFERENCIA, "
+                                             "ANOREFERENCIA, VALOR, ORIGEM, AUTORIZADO, PROTOCOLOID) select CLIENTEID, "
+                                             "IMPOSTOID, %1, 2023, 10, 'I', '1', null from CLIENTE_IMPOSTO "
+                                             "where CLIENTEID between %2 and %3")
+                                  .arg(month)
+                                  .arg(first)
+                                  .arg(last));
+}
+
+void addClients(Office &office, int first, int last)
+{
+    TOrvIBTransaction tr;
+    tr.SetDefaultDatabase(office.db());
+    tr.SetParams(ReadCommittedParams());
+    tr.StartTransaction();
     FbStatement client(&tr.Handle()), tax(&tr.Handle()), user(&tr.Handle());
     client.Prepare(QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, CNPJ_CPF, UF, CIDADE, IMPORTAR_DADOS) values "
-                                  "(:ID, :CODIGO, :NOME, :DOC, 'SP', 'São Paulo', '0')"));
+                                  "(:ID, :CODIGO, :NOME, :DOC, 'SP', 'São Paulo', '1')"));
     tax.Prepare(QStringLiteral("insert into CLIENTE_IMPOSTO (CLIENTEID, IMPOSTOID) values (:C, :I)"));
     user.Prepare(QStringLiteral("insert into TARVIX_USUARIO (ID, CLIENTEID, USUARIO, EMAIL, TUDO, DESATIVADO) values "
                                 "(:ID, :C, :U, :E, 'S', 'F')"));
-    for (int c = 1; c <= kMaxClients; ++c) {
+    for (int c = first; c <= last; ++c) {
         client.SetInt64(0, c);
         client.SetString(1, QStringLiteral("%1").arg(c, 6, 10, QLatin1Char('0')));
         client.SetString(2, QStringLiteral("Empresa %1 Ltda").arg(c));
@@ -157,11 +182,23 @@ void build(Office &office, const QString &folder)
         user.Execute();
     }
     tr.Commit();
+    if (gHistory)
+        addHistory(office, first, last);
 }
 
 void useClients(Office &office, int clients)
 {
-    execCommitted(office, QStringLiteral("update CLIENTE set IMPORTAR_DADOS = iif(ID <= %1, '1', '0')").arg(clients));
+    if (clients > gClients) {
+        addClients(office, gClients + 1, clients);
+    } else if (clients < gClients) {
+        for (const char *table : {"PROTOCOLO_USUARIO", "IMPOSTO_DISPONIVEL", "PROTOCOLO", "TARVIX_USUARIO",
+                                  "CLIENTE_IMPOSTO"})
+            execCommitted(office, QStringLiteral("delete from %1 where CLIENTEID > %2")
+                                      .arg(QLatin1String(table))
+                                      .arg(clients));
+        execCommitted(office, QStringLiteral("delete from CLIENTE where ID > %1").arg(clients));
+    }
+    gClients = clients;
 }
 
 void clearYear(Office &office, int year)
@@ -424,12 +461,9 @@ int main(int argc, char **argv)
     };
     const PairTimes resave0 = resave(2100);
     ReportPairs("resave0", resave0);
-    // Twelve months of history for every client.
-    for (int month = 1; month <= 12; ++month)
-        execCommitted(office, QStringLiteral("insert into IMPOSTO_DISPONIVEL (CLIENTEID, IMPOSTOID, MESREFERENCIA, "
-                                             "ANOREFERENCIA, VALOR, ORIGEM, AUTORIZADO, PROTOCOLOID) select CLIENTEID, "
-                                             "IMPOSTOID, %1, 2023, 10, 'I', '1', null from CLIENTE_IMPOSTO")
-                                  .arg(month));
+    // Twelve months of history for every client (and for those the scale runs add).
+    gHistory = true;
+    addHistory(office, 1, gClients);
     const PairTimes resave12 = resave(2100);
     ReportPairs("resave12", resave12);
 
