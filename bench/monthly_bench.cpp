@@ -373,28 +373,46 @@ void unprotocol(Office &office, int year)
     execCommitted(office, QStringLiteral("delete from PROTOCOLO where ANOREFERENCIA = %1").arg(year));
 }
 
-// The movement, re-save and generation runs at `clients`: their median times per client.
+// The movement, re-save and generation runs of the scale figure: one office file of 500 clients
+// and one of 5,000, both with 12 months of history, their runs taken in turn (so that the state
+// of the machine weighs on both alike); the median time per client of each run.
 struct Scaled {
-    double movement = 0, resave = 0, generation = 0;
-};
-
-Scaled perClient(Office &office, int clients, int runs)
-{
-    useClients(office, clients);
-    std::vector<qint64> m, r, g;
-    for (int i = 0; i < runs; ++i) {
-        const int year = 2200 + i;
-        m.push_back(importRun(office, year, 0));
-        r.push_back(importRun(office, year, 1));
-        authorise(office, year);
-        g.push_back(generation(office, year));
-        clearYear(office, year);
-    }
-    const auto med = [clients](std::vector<qint64> v) {
+    std::vector<qint64> movement, resave, generation;
+    int clients = 0;
+    QString path;
+    double med(std::vector<qint64> v) const
+    {
         std::sort(v.begin(), v.end());
         return double(v[v.size() / 2]) / clients;
-    };
-    return {med(m), med(r), med(g)};
+    }
+};
+
+void openOffice(Office &office, const QString &path)
+{
+    office.db()->Close();
+    office.db()->SetDatabaseName(path);
+    office.db()->Open();
+}
+
+void scaleOffice(Office &office, Scaled &scaled, const QString &folder, int clients)
+{
+    scaled.clients = clients;
+    scaled.path = QDir(folder).filePath(QStringLiteral("scale%1.fdb").arg(clients));
+    CreateOfficeDatabase(scaled.path);
+    openOffice(office, scaled.path);
+    gClients = 0;
+    useClients(office, clients);
+}
+
+void scaleRun(Office &office, Scaled &scaled, int year)
+{
+    openOffice(office, scaled.path);
+    gClients = scaled.clients;
+    scaled.movement.push_back(importRun(office, year, 0));
+    scaled.resave.push_back(importRun(office, year, 1));
+    authorise(office, year);
+    scaled.generation.push_back(generation(office, year));
+    clearYear(office, year);
 }
 
 // A "ratio ..." figure of a sibling benchmark's output.
@@ -461,7 +479,7 @@ int main(int argc, char **argv)
     };
     const PairTimes resave0 = resave(2100);
     ReportPairs("resave0", resave0);
-    // Twelve months of history for every client (and for those the scale runs add).
+    // Twelve months of history for every client (and for the clients added later).
     gHistory = true;
     addHistory(office, 1, gClients);
     const PairTimes resave12 = resave(2100);
@@ -485,13 +503,29 @@ int main(int argc, char **argv)
         });
     ReportPairs("generation", generated);
 
-    const int scaleRuns = std::max(3, count / 2);
-    const Scaled small = perClient(office, 500, scaleRuns);
-    const Scaled large = perClient(office, kMaxClients, scaleRuns);
-    const double scale = std::max({large.movement / small.movement, large.resave / small.resave,
-                                   large.generation / small.generation});
-    printf("scale (per-client time at %d over at 500): movement %.2f resave %.2f generation %.2f\n", kMaxClients,
-           large.movement / small.movement, large.resave / small.resave, large.generation / small.generation);
+    // Each scale office stays attached while the other runs, so that neither starts cold.
+    const int scaleRuns = std::max(3, count);
+    Scaled small, large;
+    const QString main = office.path;
+    scaleOffice(office, small, dir.path(), 500);
+    scaleOffice(office, large, dir.path(), kMaxClients);
+    FbAttachment keepSmall, keepLarge;
+    keepSmall.Connect(small.path, {QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=masterkey")});
+    keepLarge.Connect(large.path, {QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=masterkey")});
+    for (int i = 0; i < scaleRuns; ++i) {
+        scaleRun(office, small, 2200 + i);
+        scaleRun(office, large, 2200 + i);
+    }
+    const double scaleMovement = large.med(large.movement) / small.med(small.movement);
+    const double scaleResave = large.med(large.resave) / small.med(small.resave);
+    const double scaleGeneration = large.med(large.generation) / small.med(small.generation);
+    const double scale = std::max({scaleMovement, scaleResave, scaleGeneration});
+    printf("scale (per-client time at %d over at 500, median of %d runs each): movement %.2f resave %.2f "
+           "generation %.2f\n",
+           kMaxClients, scaleRuns, scaleMovement, scaleResave, scaleGeneration);
+    keepSmall.Disconnect();
+    keepLarge.Disconnect();
+    openOffice(office, main);
     fflush(stdout);
     office.db()->Close();
     office.module->Free();
