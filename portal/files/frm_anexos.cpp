@@ -34,6 +34,7 @@
 #include "platform/data/fields.h"
 #include "portal/files/file_sql.h"
 #include "registry/core/portal_sync_seam.h"
+#include "portal/files/file_choice.h"
 #include "portal/files/file_dialogs.h"
 #include "portal/files/file_receipt.h"
 #include "portal/files/file_store.h"
@@ -310,7 +311,8 @@ TfrmAnexos::TfrmAnexos(QWidget *owner) : TClsCustomDialog(owner)
         const TStoredFile file = [&] {
             for (const TFileItem &item : files_)
                 if (item.ID == ids.first())
-                    return TStoredFile{item.ID, item.ANEXOID, item.FILENAME + QLatin1Char('.') + item.EXTENSION};
+                    return TStoredFile{item.ID, item.ANEXOID, item.FILENAME + QLatin1Char('.') + item.EXTENSION, 0, 0,
+                                       QString()};
             return TStoredFile();
         }();
         const QString target = QFileDialog::getSaveFileName(this, QStringLiteral("Salvar"), file.FileName);
