@@ -1,4 +1,5 @@
 #include "platform/core/win1252.h"
+#include "platform/core/win1252_p.h"
 
 #include <array>
 
@@ -53,13 +54,17 @@ QString FromWin1252(const char *data, qsizetype size)
 void FromWin1252(const char *data, qsizetype size, QString &out)
 {
     out.resize(size);
-    QChar *p = out.data();
+    FromWin1252(data, size, reinterpret_cast<char16_t *>(out.data()));
+}
+
+void FromWin1252(const char *data, qsizetype size, char16_t *out)
+{
     for (qsizetype i = 0; i < size; ++i) {
         auto b = static_cast<unsigned char>(data[i]);
         if (b >= 0x80 && b <= 0x9F && kHighTable[b - 0x80] != 0)
-            p[i] = QChar(kHighTable[b - 0x80]);
+            out[i] = kHighTable[b - 0x80];
         else
-            p[i] = QChar(b);
+            out[i] = char16_t(b);
     }
 }
 

@@ -2,6 +2,9 @@
 // Conversions between the variant forms a record holds, shared by fields, parameters,
 // Locate and the filters.
 
+#include <new>
+#include <type_traits>
+
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
@@ -22,6 +25,32 @@ inline bool IsNull(const QVariant &v)
         return d.get<void *>() == nullptr;
     return false;
 }
+// The id of the type `v` holds, read from its header without a call; 0 for none (and for a
+// type not registered yet, which no built-in id equals).
+inline int TypeId(const QVariant &v)
+{
+    const QtPrivate::QMetaTypeInterface *type = v.data_ptr().typeInterface();
+    return type ? type->typeId.loadRelaxed() : 0;
+}
+
+// Puts `value` into `v`. A variant that holds nothing (the slot of a record just made) takes it
+// in place, without the temporary variant and the destructor call an assignment costs; the
+// variant's header is written as its own constructors write it. Only for types a variant keeps
+// inside itself (no allocation of their own).
+template <typename T>
+inline void Assign(QVariant &v, T &&value)
+{
+    using Stored = std::decay_t<T>;
+    static_assert(QVariant::Private::CanUseInternalSpace<Stored>, "only for types kept inside the variant");
+    QVariant::Private &d = v.data_ptr();
+    if (d.is_shared || d.typeInterface()) {
+        v = QVariant::fromValue(static_cast<const Stored &>(value));
+        return;
+    }
+    d = QVariant::Private(QMetaType::fromType<Stored>());
+    new (&d.data.data) Stored(std::forward<T>(value));
+}
+
 bool IsCurrency(const QVariant &v);
 inline QVariant FromCurrency(Currency c) { return QVariant::fromValue(c); }
 

@@ -5,8 +5,11 @@
 #include <cstring>
 #include <limits>
 
+#include <QScopeGuard>
+
 #include "platform/core/formats.h"
 #include "platform/core/win1252.h"
+#include "platform/core/win1252_p.h"
 #include "platform/data/values_p.h"
 #include "platform/fb/fb_internal_p.h"
 #include "platform/fb/fb_sql_params_p.h"
@@ -256,6 +259,9 @@ struct FbStatement::Impl {
     Message row;
     std::vector<FbColumnInfo> columns;
     mutable std::vector<ShortTexts> shortTexts; // by column, for text columns of at most kMaxBytes bytes
+    std::vector<int> longTexts;                 // the other text columns, in order
+    mutable std::vector<unsigned char> readTogether; // by column: this row's text already read
+    mutable std::vector<std::pair<int, QByteArrayView>> newTexts; // this row's, while it is read
 
     bool cursorOpen = false;
     bool eof = false;
@@ -360,6 +366,7 @@ struct FbStatement::Impl {
     Shape shapeFor(int m);
     // The current row's column `index` into `value` (ReadValue's work, without the range check).
     void readInto(int index, QVariant &value) const;
+    bool readNewTextsTogether(QVariant *values, int count) const;
     void writeMarker(int m, const Slot &slot, char *buffer);
     Firebird::IMessageMetadata *bindAll();
     QString paramText(int index) const;
@@ -518,6 +525,11 @@ void FbStatement::Impl::prepare(const QString &text)
     columns.assign(out.size(), FbColumnInfo());
     shortTexts.clear();
     shortTexts.resize(out.size());
+    longTexts.clear();
+    for (size_t i = 0; i < out.size(); ++i)
+        if (isTextType(out[i].type) && out[i].length > ShortTexts::kMaxBytes)
+            longTexts.push_back(int(i));
+    readTogether.assign(out.size(), 0);
     for (size_t i = 0; i < out.size(); ++i) {
         const Slot &c = out[i];
         *reinterpret_cast<short *>(row.Data() + c.nullOffset) = -1;
@@ -1530,8 +1542,69 @@ void FbStatement::ReadRow(QVariant *values, int count) const
     if (!d_->prepared)
         throw EDatabaseError(QStringLiteral("O comando não foi preparado."));
     const int n = std::min(count, int(d_->out.size()));
+    // (Quickly past for a record whose first text column holds a text already: a one-way
+    // cursor's, decoded in place.)
+    const std::vector<int> &longTexts = d_->longTexts;
+    if (longTexts.size() >= 2 && longTexts[0] < n && values::TypeId(values[longTexts[0]]) != QMetaType::QString &&
+        d_->readNewTextsTogether(values, n)) {
+        const Impl *d = d_.get();
+        const auto unmark = qScopeGuard([d] {
+            for (const auto &[i, t] : d->newTexts)
+                d->readTogether[size_t(i)] = 0;
+        });
+        for (int i = 0; i < n; ++i)
+            if (!d->readTogether[size_t(i)])
+                d->readInto(i, values[i]);
+        return;
+    }
     for (int i = 0; i < n; ++i)
         d_->readInto(i, values[i]);
+}
+
+// A record read into new variants (a cached data set's next record) with several texts: the
+// texts are laid out one after the other in one block, each ending in its '\0' as every
+// string's data does, and each string shares the block (its own pointer and length into it,
+// one reference each), so the record's texts cost one allocation. The block goes when the
+// last of them does; a string changed while the others live is copied out first, as any
+// shared string is. A variant that holds a text already (a one-way cursor's record) keeps
+// decoding into its own buffer instead.
+bool FbStatement::Impl::readNewTextsTogether(QVariant *values, int count) const
+{
+    if (longTexts.size() < 2 || att().utf8)
+        return false;
+    qsizetype total = 0;
+    newTexts.clear();
+    for (int i : longTexts) {
+        if (i >= count)
+            break;
+        const Slot &v = out[size_t(i)];
+        if (isNull(v) || values::TypeId(values[i]) == QMetaType::QString)
+            continue;
+        const QByteArrayView t = text(v);
+        total += t.size() + 1;
+        newTexts.emplace_back(i, t);
+    }
+    if (newTexts.size() < 2)
+        return false;
+    auto [header, data] = QTypedArrayData<char16_t>::allocate(total);
+    Q_CHECK_PTR(data);
+    const QString block(QString::DataPointer(header, data, 0)); // holds the first reference
+    char16_t *at = data;
+    try {
+        for (const auto &[i, t] : newTexts) {
+            FromWin1252(t.data(), t.size(), at);
+            at[t.size()] = u'\0';
+            header->ref();
+            values::Assign(values[i], QString(QString::DataPointer(header, at, t.size())));
+            readTogether[size_t(i)] = 1;
+            at += t.size() + 1;
+        }
+    } catch (...) {
+        for (const auto &[i, t] : newTexts)
+            readTogether[size_t(i)] = 0;
+        throw;
+    }
+    return true;
 }
 
 void FbStatement::Impl::readInto(int index, QVariant &value) const
@@ -1545,8 +1618,7 @@ void FbStatement::Impl::readInto(int index, QVariant &value) const
     if (!isTextType(v.type)) {
         // A variant that already holds the column's type (the record a one-way cursor reuses)
         // takes the new value in place.
-        const QMetaType held = value.metaType();
-        const int id = held.id();
+        const int id = values::TypeId(value);
         switch (v.type) {
         case SQL_SHORT:
         case SQL_LONG:
@@ -1556,20 +1628,20 @@ void FbStatement::Impl::readInto(int index, QVariant &value) const
                     if (id == QMetaType::Int)
                         *static_cast<int *>(value.data()) = int(rawInt(v));
                     else
-                        value = QVariant(int(rawInt(v)));
+                        values::Assign(value, int(rawInt(v)));
                 } else if (id == QMetaType::LongLong) {
                     *static_cast<qlonglong *>(value.data()) = rawInt(v);
                 } else {
-                    value = QVariant(qlonglong(rawInt(v)));
+                    values::Assign(value, qlonglong(rawInt(v)));
                 }
                 return;
             }
             if (v.scale >= -4) {
                 const Currency c = Currency::FromScaled(rawInt(v), -v.scale);
-                if (held == QMetaType::fromType<Currency>())
+                if (id != 0 && id == QMetaType::fromType<Currency>().id())
                     *static_cast<Currency *>(value.data()) = c;
                 else
-                    value = QVariant::fromValue(c);
+                    values::Assign(value, c);
                 return;
             }
             break;
@@ -1577,14 +1649,14 @@ void FbStatement::Impl::readInto(int index, QVariant &value) const
             if (id == QMetaType::Double)
                 *static_cast<double *>(value.data()) = *reinterpret_cast<const double *>(at(v));
             else
-                value = QVariant(*reinterpret_cast<const double *>(at(v)));
+                values::Assign(value, *reinterpret_cast<const double *>(at(v)));
             return;
         case SQL_TYPE_DATE: {
             const QDate date = QDate::fromJulianDay(*reinterpret_cast<const ISC_DATE *>(at(v)) + kMjdToJulian);
             if (id == QMetaType::QDate)
                 *static_cast<QDate *>(value.data()) = date;
             else
-                value = QVariant(date);
+                values::Assign(value, date);
             return;
         }
         case SQL_TIMESTAMP: {
@@ -1594,7 +1666,7 @@ void FbStatement::Impl::readInto(int index, QVariant &value) const
             if (id == QMetaType::QDateTime)
                 *static_cast<QDateTime *>(value.data()) = std::move(dt);
             else
-                value = QVariant(dt);
+                values::Assign(value, std::move(dt));
             return;
         }
         default:
@@ -1624,8 +1696,13 @@ void FbStatement::Impl::readInto(int index, QVariant &value) const
             return;
         }
     }
-    if (value.metaType().id() != QMetaType::QString)
-        value = QVariant(QMetaType::fromType<QString>());
+    if (values::TypeId(value) != QMetaType::QString) {
+        // A new text: its buffer made at its exact size, then moved into the variant.
+        QString fresh(t.size(), Qt::Uninitialized);
+        att().DecodeText(t.data(), t.size(), fresh);
+        values::Assign(value, std::move(fresh));
+        return;
+    }
     att().DecodeText(t.data(), t.size(), *static_cast<QString *>(value.data()));
 }
 

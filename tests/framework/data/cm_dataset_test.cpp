@@ -207,6 +207,79 @@ TEST_F(CmDataSetTest, EveryColumnTypeReadsItsOwnValuePerRowOneWayAndCached)
     EXPECT_TRUE(tipos.FieldByName("MOMENTO")->IsNull());
 }
 
+// A cached record's texts are read into one shared block: each must still read as its own
+// column (nulls, empty texts, the padding of fixed texts, the code page's own characters), and
+// copies taken out must stay right when changed beside the others and after the data set
+// has closed.
+TEST_F(CmDataSetTest, CachedTextsOfARecordStayEachTheirOwn)
+{
+    db.Execute(QStringList{"create table TEXTOS (ID integer not null primary key, NOME varchar(40), "
+                           "CIDADE varchar(30), OBS char(6))"});
+    db.Execute({"insert into TEXTOS values (1, 'Ação € Cia', 'São Paulo', 'ab')",
+                "insert into TEXTOS values (2, null, 'Rio', '')",
+                "insert into TEXTOS values (3, '', null, null)",
+                "insert into TEXTOS values (4, 'Único', '', 'xyz123')"});
+    struct Want {
+        QVariant nome, cidade, obs;
+    };
+    const Want want[] = {
+        {"Ação € Cia", "São Paulo", "ab    "},
+        {QVariant(), "Rio", "      "},
+        {"", QVariant(), QVariant()},
+        {"Único", "", "xyz123"},
+    };
+    TCmDataSet textos;
+    textos.SetTransaction(&tr);
+    textos.SetSelectSQL("select * from TEXTOS order by ID");
+    textos.Open();
+    QString nome1, cidade1;
+    for (int r = 0; r < 4; ++r, textos.Next()) {
+        ASSERT_FALSE(textos.Eof());
+        const QVariant got[] = {textos.FieldByName("NOME")->Value(), textos.FieldByName("CIDADE")->Value(),
+                                textos.FieldByName("OBS")->Value()};
+        const QVariant expected[] = {want[r].nome, want[r].cidade, want[r].obs};
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_EQ(got[c].isValid(), expected[c].isValid()) << r << " " << c;
+            if (expected[c].isValid()) {
+                EXPECT_EQ(got[c].toString(), expected[c].toString()) << r << " " << c;
+                EXPECT_FALSE(got[c].toString().isNull()) << r << " " << c;
+            }
+        }
+    }
+    textos.First();
+    nome1 = textos.FieldByName("NOME")->AsString();
+    cidade1 = textos.FieldByName("CIDADE")->AsString();
+    // Changed beside the record's other texts: the record keeps its own.
+    QString changed = textos.FieldByName("NOME")->AsString();
+    changed += QStringLiteral(" Ltda e mais um texto longo");
+    changed[0] = QLatin1Char('X');
+    EXPECT_EQ(changed, "Xção € Cia Ltda e mais um texto longo");
+    EXPECT_EQ(textos.FieldByName("NOME")->AsString(), "Ação € Cia");
+    EXPECT_EQ(textos.FieldByName("CIDADE")->AsString(), "São Paulo");
+    EXPECT_EQ(QStringView(textos.FieldByName("CIDADE")->AsString().utf16()), u"São Paulo");
+    // After closing, the copies are all that hold the block: one grows in place or not, the
+    // other keeps its text.
+    textos.Close();
+    nome1.append(QStringLiteral(" e Filhos"));
+    EXPECT_EQ(nome1, "Ação € Cia e Filhos");
+    EXPECT_EQ(cidade1, "São Paulo");
+    cidade1.append(QStringLiteral(" - SP, Brasil"));
+    EXPECT_EQ(cidade1, "São Paulo - SP, Brasil");
+    EXPECT_EQ(nome1, "Ação € Cia e Filhos");
+
+    // One-way, the first record's texts arrive in a block and the later ones are decoded into
+    // the strings the cursor hands back: every row still reads its own.
+    textos.SetUniDirectional(true);
+    textos.Open();
+    for (int r = 0; r < 4; ++r, textos.Next()) {
+        ASSERT_FALSE(textos.Eof());
+        EXPECT_EQ(textos.FieldByName("NOME")->Value(), want[r].nome) << r;
+        EXPECT_EQ(textos.FieldByName("CIDADE")->Value(), want[r].cidade) << r;
+        EXPECT_EQ(textos.FieldByName("OBS")->Value(), want[r].obs) << r;
+    }
+    EXPECT_TRUE(textos.Eof());
+}
+
 // Append/Post of every type through the insert statement, texts long and short in turn in the
 // same parameter: each row reads back as it was written.
 TEST_F(CmDataSetTest, AppendedRowsOfEveryTypeReadBackAsWritten)
