@@ -186,19 +186,12 @@ void addClients(Office &office, int first, int last)
         addHistory(office, first, last);
 }
 
+// Adds the clients up to `clients`.
 void useClients(Office &office, int clients)
 {
-    if (clients > gClients) {
+    if (clients > gClients)
         addClients(office, gClients + 1, clients);
-    } else if (clients < gClients) {
-        for (const char *table : {"PROTOCOLO_USUARIO", "IMPOSTO_DISPONIVEL", "PROTOCOLO", "TARVIX_USUARIO",
-                                  "CLIENTE_IMPOSTO"})
-            execCommitted(office, QStringLiteral("delete from %1 where CLIENTEID > %2")
-                                      .arg(QLatin1String(table))
-                                      .arg(clients));
-        execCommitted(office, QStringLiteral("delete from CLIENTE where ID > %1").arg(clients));
-    }
-    gClients = clients;
+    gClients = std::max(gClients, clients);
 }
 
 void clearYear(Office &office, int year)
