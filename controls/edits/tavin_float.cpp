@@ -134,7 +134,7 @@ void TCmTavinFloat::DataChange()
         if (DataSource()) {
             if (!EditMask().isEmpty())
                 ApplyMask(QString());
-            if (TField *f = Field()) {
+            if (Field()) {
                 const bool editable = Focused() && DataLink()->CanModify();
                 SetWindowText(editable ? WithoutThousands(GetFieldText()) : GetFieldText());
                 if (!editable && DataLink()->IsEditing() && DataLink()->IsModified())

@@ -64,8 +64,8 @@ public:
 private:
     const plugin::TPluginCall &call_;
     plugin::TPluginOffice &office_;
+    TInfoImportMov info_; // before the readers, which get this movement at their construction
     TLeitoresAsplan leitores_;
-    TInfoImportMov info_;
     const TClienteAsplan *cliente_ = nullptr;
     TMovimentoImpostosClientes *item_ = nullptr;
     QMap<int, QDate> vencimentosCAE_;

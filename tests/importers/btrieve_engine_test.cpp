@@ -245,8 +245,9 @@ TEST(BtrieveStatusTexts, EveryCodeOfTheTableAndTheFallback)
             listed = listed || (code >= low && code <= high);
         EXPECT_EQ(HasStatusText(code), listed) << code;
         rows += HasStatusText(code) ? 1 : 0;
-        if (code > 0 && HasStatusText(code))
+        if (code > 0 && HasStatusText(code)) {
             EXPECT_STRNE(StatusText(code), "") << code;
+        }
     }
     EXPECT_EQ(rows, 132);
 }

@@ -65,8 +65,9 @@ TEST(DbfTable, ReadsEachVersionWithItsMemoFile)
         ASSERT_TRUE(WriteBytes(dir.filePath(QStringLiteral("CadCli.DBF")),
                                BuildDbf(c.version, 0x03, ClientFields(withMemo, c.memoLength), ClientRows(withMemo),
                                         c.memo, &memo)));
-        if (withMemo)
+        if (withMemo) {
             ASSERT_TRUE(WriteBytes(dir.filePath(QString::fromLatin1(c.memoFile)), memo));
+        }
 
         TDbfTable table;
         table.SetFilePath(dir.path());
@@ -84,9 +85,10 @@ TEST(DbfTable, ReadsEachVersionWithItsMemoFile)
         EXPECT_EQ(table.FieldByName(QStringLiteral("QTDE"))->AsInteger(), 42);
         EXPECT_EQ(table.FieldByName(QStringLiteral("INICIO"))->AsDateTime().date(), QDate(2024, 1, 31));
         EXPECT_TRUE(table.FieldByName(QStringLiteral("ATIVO"))->AsBoolean());
-        if (withMemo)
+        if (withMemo) {
             EXPECT_EQ(table.FieldByName(QStringLiteral("OBS"))->AsString(),
                       QStringLiteral("linha 1\r\nlinha 2 com acentuação"));
+        }
 
         table.Next();
         EXPECT_EQ(table.FieldByName(QStringLiteral("CL_REDUZ"))->AsString(), QStringLiteral("77"));
@@ -94,8 +96,9 @@ TEST(DbfTable, ReadsEachVersionWithItsMemoFile)
         EXPECT_TRUE(table.FieldByName(QStringLiteral("ALIQ"))->IsNull());
         EXPECT_TRUE(table.FieldByName(QStringLiteral("INICIO"))->IsNull());
         EXPECT_TRUE(table.FieldByName(QStringLiteral("ATIVO"))->IsNull());
-        if (withMemo)
+        if (withMemo) {
             EXPECT_TRUE(table.FieldByName(QStringLiteral("OBS"))->AsString().isEmpty());
+        }
         table.Next();
         EXPECT_TRUE(table.Eof());
 
@@ -143,8 +146,9 @@ TEST(DbfTable, MissingDamagedOrTruncatedFilesGiveOneLineNamingThem)
     QTemporaryDir dir;
     const QByteArray good = BuildDbf(0x03, 0x03, ClientFields(false), ClientRows(false));
     auto openMessage = [&](const QByteArray *bytes, const char *name = "CADCLI.DBF") -> QString {
-        if (bytes)
+        if (bytes) {
             EXPECT_TRUE(WriteBytes(dir.filePath(QString::fromLatin1(name)), *bytes));
+        }
         TDbfTable table;
         table.SetFilePath(dir.path());
         table.SetTableName(QString::fromLatin1(name));
@@ -177,8 +181,9 @@ TEST(DbfTable, MissingDamagedOrTruncatedFilesGiveOneLineNamingThem)
     for (int size = 0; size < good.size(); size += 3) {
         const QByteArray cut = good.left(size);
         const QString message = openMessage(&cut);
-        if (size < good.size() - 1)
+        if (size < good.size() - 1) {
             EXPECT_FALSE(message.isEmpty()) << size;
+        }
     }
     std::mt19937 random(1412);
     for (int round = 0; round < 300; ++round) {

@@ -291,8 +291,9 @@ TEST_F(WritersTest, AFebruaryEndsOnItsOwnLastDay)
         const QList<QByteArray> lines = Read(written[0]).split('\n');
         EXPECT_GE(lines.size(), 6);
         for (const QByteArray &line : lines)
-            if (!line.trimmed().isEmpty())
+            if (!line.trimmed().isEmpty()) {
                 EXPECT_TRUE(line.contains(c.period)) << line.toStdString();
+            }
     }
 }
 

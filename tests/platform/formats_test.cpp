@@ -167,8 +167,9 @@ TEST(Formats, ParsesNumbers)
     for (const Case &c : floats) {
         double v = -99;
         EXPECT_EQ(TryStrToFloat(QString::fromUtf8(c.text), v), c.ok) << c.text;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+        }
     }
     Currency cur;
     EXPECT_TRUE(TryStrToCurr(QStringLiteral("1.234,5678"), cur));

@@ -49,8 +49,9 @@ TEST(EditMask, AcceptAndRefuseByPosition)
         const TEditMask m(c.mask);
         QChar ch = c.in;
         EXPECT_EQ(m.AcceptChar(c.pos, ch), c.ok) << c.mask.toStdString() << " @" << c.pos;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(ch, c.out) << c.mask.toStdString();
+        }
     }
 }
 

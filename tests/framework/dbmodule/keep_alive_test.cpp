@@ -58,8 +58,9 @@ TEST_F(DbModuleKeepAliveTest, IntervalComesFromTheMinutesOrTheHostedServer)
         SetConfiguredName(QString::fromLatin1(c.configured));
         CreateModule(false);
         EXPECT_EQ(module_->TimeKeepAlive()->Enabled(), c.enabled) << c.minutes << c.configured;
-        if (c.enabled)
+        if (c.enabled) {
             EXPECT_EQ(module_->TimeKeepAlive()->Interval(), c.interval);
+        }
         EXPECT_EQ(module_->IsHostedDatabase(), QByteArray(c.configured).startsWith("fb1"));
         DestroyModule();
     }

@@ -79,8 +79,9 @@ TEST_F(DbModuleUserLogTest, RowTakesContextCutsTextsAndStampsDate)
         EXPECT_EQ(rows[i][0].toInt(), 1);
         EXPECT_EQ(rows[i][1].toInt(), 8);
         EXPECT_EQ(rows[i][2].isNull(), cases[i].tableId.isNull());
-        if (!cases[i].tableId.isNull())
+        if (!cases[i].tableId.isNull()) {
             EXPECT_EQ(rows[i][2].toInt(), cases[i].tableId.toInt());
+        }
         EXPECT_EQ(rows[i][3].toString(), QStringLiteral("frmCadCliente"));
         EXPECT_EQ(rows[i][4].toString(), cases[i].tela);
         EXPECT_EQ(rows[i][5].toString(), cases[i].log);

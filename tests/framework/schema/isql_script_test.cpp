@@ -99,10 +99,12 @@ TEST(IsqlClassify, CommandsOfTheTool)
         const TIsqlCommand cmd = ClassifyIsqlCommand(QString::fromUtf8(c.statement));
         EXPECT_EQ(cmd.Kind, c.kind) << c.statement;
         if (c.kind == TIsqlCommandKind::Input || c.kind == TIsqlCommandKind::SetNames ||
-            c.kind == TIsqlCommandKind::SetDialect)
+            c.kind == TIsqlCommandKind::SetDialect) {
             EXPECT_EQ(cmd.Argument, QString::fromUtf8(c.argument)) << c.statement;
-        if (c.kind == TIsqlCommandKind::SetAutoDDL)
+        }
+        if (c.kind == TIsqlCommandKind::SetAutoDDL) {
             EXPECT_EQ(cmd.On, c.on) << c.statement;
+        }
     }
 }
 

@@ -224,8 +224,9 @@ TEST(SchemaVersion, NumbersHostsAndRegistration)
     EXPECT_EQ(module->Scripts->Versions().Items(45).DisplayName(), QStringLiteral("TARVIX.SQL - 1.45"));
     EXPECT_EQ(module->TransactionIndexByName(QStringLiteral("Nenhuma")), -1);
     for (QObject *child : module->children())
-        if (auto *c = qobject_cast<TComponent *>(child))
+        if (auto *c = qobject_cast<TComponent *>(child)) {
             EXPECT_EQ(c->Tag() & 32, 32) << qPrintable(c->Name());
+        }
     TOrvDBVersionCommonSingleton::Reset();
 }
 

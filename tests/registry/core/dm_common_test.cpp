@@ -53,8 +53,9 @@ TEST(ClientDocument, ShownAndStoredByPersonKind)
     for (const Typed &t : typed) {
         QString stored;
         EXPECT_EQ(ClientDocumentToStore(t.kind, QLatin1String(t.typed), stored), t.stores) << t.typed;
-        if (t.stores)
+        if (t.stores) {
             EXPECT_EQ(stored, QLatin1String(t.stored));
+        }
     }
     EXPECT_EQ(AlignDDD(QStringLiteral(" 11")), QStringLiteral(" 11"));
     EXPECT_EQ(AlignDDD(QStringLiteral("011 ")), QStringLiteral("011"));

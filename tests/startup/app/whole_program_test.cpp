@@ -140,8 +140,9 @@ TEST(WholeProgram, EveryWayOutEndsTheProgramWithStatusZeroAndTheDatabaseClosed)
 {
     TempDir dir;
     // The program folder is where the executable lies: a link of the built program.
-    if (::link(TARVIX_CORE_PROGRAM, QFile::encodeName(dir.File(QStringLiteral("TarvixCore"))).constData()) != 0)
+    if (::link(TARVIX_CORE_PROGRAM, QFile::encodeName(dir.File(QStringLiteral("TarvixCore"))).constData()) != 0) {
         ASSERT_TRUE(QFile::copy(QStringLiteral(TARVIX_CORE_PROGRAM), dir.File(QStringLiteral("TarvixCore"))));
+    }
     const QString login = QStringLiteral("login ADMIN Tarvix#1");
     const QString database = dir.File(QStringLiteral("Dados/TARVIX.FDB"));
     // A client register of the office's source system (Mastermaq's CLIENTES.DBF) with three
@@ -245,9 +246,10 @@ TEST(WholeProgram, EveryWayOutEndsTheProgramWithStatusZeroAndTheDatabaseClosed)
         for (const char *fault : {"não fechou", "não aberta", "AddressSanitizer", "runtime error:", "LeakSanitizer"})
             EXPECT_FALSE(out.contains(QString::fromUtf8(fault))) << fault << "\n" << qPrintable(out);
         EXPECT_EQ(out.count(QStringLiteral("abandonar as alterações")), way.abandonQuestions) << qPrintable(out);
-        if (way.signal)
+        if (way.signal) {
             EXPECT_FALSE(out.section(QStringLiteral("roteiro: pronto"), 1).contains(QStringLiteral("roteiro: caixa")))
                 << "a box after the signal\n" << qPrintable(out);
+        }
     }
     // Closed by every run: attached here alone, with the first start's password stored and
     // nothing of the clients typed.
