@@ -78,7 +78,9 @@ int Build(const QStringList &args)
     }
     QString message;
     if (!TOrvDBVersionCommonSingleton::GetInstance()->CheckDatabaseVersion(name, message)) {
-        std::printf("erro: %s\n", qPrintable(message));
+        // A connection that failed leaves its text in LastError; the upgrade's own in message.
+        std::printf("erro: %s\n",
+                    qPrintable(message.isEmpty() ? TOrvDBVersionCommonSingleton::GetInstance()->LastError() : message));
         return 3;
     }
     Say(ProbeDatabase(name).Condition == TDatabaseCondition::Complete ? "completo" : "incompleto");
