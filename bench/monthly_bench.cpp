@@ -359,13 +359,6 @@ void authorise(Office &office, int year)
     execCommitted(office, QStringLiteral("update IMPOSTO_DISPONIVEL set AUTORIZADO = '1' where ANOREFERENCIA = %1").arg(year));
 }
 
-void unprotocol(Office &office, int year)
-{
-    execCommitted(office, QStringLiteral("delete from PROTOCOLO_USUARIO where ANOREFERENCIA = %1").arg(year));
-    execCommitted(office, QStringLiteral("update IMPOSTO_DISPONIVEL set PROTOCOLOID = null where ANOREFERENCIA = %1").arg(year));
-    execCommitted(office, QStringLiteral("delete from PROTOCOLO where ANOREFERENCIA = %1").arg(year));
-}
-
 // The movement, re-save and generation runs of the scale figure: one office file of 500 clients
 // and one of 5,000, both with 12 months of history, their runs taken in turn (so that the state
 // of the machine weighs on both alike); the median time per client of each run.

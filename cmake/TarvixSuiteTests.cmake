@@ -64,28 +64,23 @@ if(NOT EXISTS "${TARVIX_CTEST_FILE}" OR
       list(APPEND _cases "${_suite}.${CMAKE_MATCH_1}")
     endif()
   endforeach()
-  foreach(_case IN LISTS _cases)
+  # One entry: its name after the program's prefix, the filter, further properties.
+  macro(_tarvix_entry _name _filter _more)
     string(APPEND _content
-      "add_test([==[${TARVIX_PREFIX}${_case}]==] [==[${TARVIX_EXE}]==] "
-      "[==[--gtest_filter=${_case}]==])\n"
-      "set_tests_properties([==[${TARVIX_PREFIX}${_case}]==] PROPERTIES "
-      "WORKING_DIRECTORY [==[${TARVIX_WORKDIR}]==] ENVIRONMENT QT_QPA_PLATFORM=offscreen)\n")
+      "add_test([==[${TARVIX_PREFIX}${_name}]==] [==[${TARVIX_EXE}]==] [==[--gtest_filter=${_filter}]==])\n"
+      "set_tests_properties([==[${TARVIX_PREFIX}${_name}]==] PROPERTIES "
+      "WORKING_DIRECTORY [==[${TARVIX_WORKDIR}]==] ENVIRONMENT QT_QPA_PLATFORM=offscreen ${_more})\n")
+  endmacro()
+  foreach(_case IN LISTS _cases)
+    _tarvix_entry("${_case}" "${_case}" "")
   endforeach()
   list(REMOVE_DUPLICATES _suites)
   foreach(_suite IN LISTS _suites)
-    string(APPEND _content
-      "add_test([==[${TARVIX_PREFIX}${_suite}]==] [==[${TARVIX_EXE}]==] "
-      "[==[--gtest_filter=${_suite}.*]==])\n"
-      "set_tests_properties([==[${TARVIX_PREFIX}${_suite}]==] PROPERTIES "
-      "WORKING_DIRECTORY [==[${TARVIX_WORKDIR}]==] ENVIRONMENT QT_QPA_PLATFORM=offscreen)\n")
+    _tarvix_entry("${_suite}" "${_suite}.*" "")
   endforeach()
   if(_grouped)
     # The longest entry: started first, so the rest runs beside it.
-    string(APPEND _content
-      "add_test([==[${TARVIX_PREFIX}${TARVIX_GROUPED}]==] [==[${TARVIX_EXE}]==] "
-      "[==[--gtest_filter=${TARVIX_GROUPED}*]==])\n"
-      "set_tests_properties([==[${TARVIX_PREFIX}${TARVIX_GROUPED}]==] PROPERTIES "
-      "WORKING_DIRECTORY [==[${TARVIX_WORKDIR}]==] ENVIRONMENT QT_QPA_PLATFORM=offscreen COST 1000)\n")
+    _tarvix_entry("${TARVIX_GROUPED}" "${TARVIX_GROUPED}*" "COST 1000")
   endif()
   file(WRITE "${TARVIX_CTEST_FILE}" "${_content}")
 endif()
