@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include <zlib.h>
@@ -19,6 +20,7 @@
 #include "platform/core/formats.h"
 #include "platform/core/win1252.h"
 #include "platform/fb/fb_attachment.h"
+#include "platform/fb/fb_grouped_rows.h"
 #include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_transaction.h"
 #include "registry/core/dm_common.h"
@@ -299,47 +301,88 @@ struct TExportRecords::Impl {
     bool rawText = false;
     QChar decimal;
     QByteArray close;
+    // Grouped rows: the fetched row carries `rowsHere` of the select's rows, `width` columns
+    // each after the count; `row` is the one being written. Plain rows: width 0, one per fetch.
+    int width = 0;
+    int row = 0;
+    int rowsHere = 1;
 
     Impl(TCmIBSQL &q) : query(q), statement(q.Statement()) {}
+
+    // Column `i` of the select in the row being written.
+    int At(int i) const { return width ? 1 + row * width + i : i; }
+    // `find` gives a column of the select by its alias or name (-1 when absent).
+    void Init(const QString &tag, const TExportColumnRules &rules, const QStringList &aliases,
+              const QStringList &columns, const std::function<int(const QString &)> &find);
+    void NextRow();
 };
+
+void TExportRecords::Impl::Init(const QString &tag, const TExportColumnRules &rules, const QStringList &aliases,
+                                const QStringList &columns, const std::function<int(const QString &)> &find)
+{
+    if (columns.isEmpty()) {
+        for (int i = 0; i < aliases.size(); ++i) {
+            const QString &name = aliases.at(i);
+            if (rules.ClientDocument && name == QLatin1String("TIPOPESSOA")) {
+                kindIndex = i;
+                continue;
+            }
+            indexes << i;
+            names << name;
+        }
+    } else {
+        for (const QString &name : columns) {
+            const int i = find(name);
+            if (i < 0)
+                RaiseOrvError(QStringLiteral("A coluna %1 não existe na consulta de %2.").arg(name, tag));
+            indexes << i;
+            names << name;
+        }
+    }
+    if (rules.ClientDocument) {
+        if (kindIndex < 0)
+            kindIndex = find(QStringLiteral("TIPOPESSOA"));
+        documentIndex = find(QStringLiteral("CNPJ"));
+    }
+    // Text columns are copied as the engine's bytes when these are Windows-1252 already.
+    const FbAttachment *attachment = statement.Transaction() ? statement.Transaction()->Attachment() : nullptr;
+    rawText = attachment && attachment->Charset().compare(QLatin1String("WIN1252"), Qt::CaseInsensitive) == 0;
+    for (int i : indexes)
+        ciphered << rules.CipheredColumns.contains(aliases.at(i));
+    decimal = rules.DecimalSeparator;
+    close = "<%" + ToWin1252(tag) + "%>\r";
+    if (width && !query.Eof())
+        rowsHere = int(statement.AsInt64(0));
+}
+
+void TExportRecords::Impl::NextRow()
+{
+    if (width && ++row < rowsHere)
+        return;
+    row = 0;
+    query.Next();
+    if (width && !query.Eof())
+        rowsHere = int(statement.AsInt64(0));
+}
 
 TExportRecords::TExportRecords(const QString &tag, TCmIBSQL &query, const TExportColumnRules &rules,
                                const QStringList &columns)
     : d_(std::make_unique<Impl>(query))
 {
-    FbStatement &statement = d_->statement;
-    if (columns.isEmpty()) {
-        for (int i = 0; i < statement.ColumnCount(); ++i) {
-            const QString name = statement.ColumnAlias(i);
-            if (rules.ClientDocument && name == QLatin1String("TIPOPESSOA")) {
-                d_->kindIndex = i;
-                continue;
-            }
-            d_->indexes << i;
-            d_->names << name;
-        }
-    } else {
-        for (const QString &name : columns) {
-            const int i = statement.ColumnIndex(name);
-            if (i < 0)
-                RaiseOrvError(QStringLiteral("A coluna %1 não existe na consulta de %2.").arg(name, tag));
-            d_->indexes << i;
-            d_->names << name;
-        }
-    }
-    if (rules.ClientDocument) {
-        if (d_->kindIndex < 0)
-            d_->kindIndex = statement.ColumnIndex(QStringLiteral("TIPOPESSOA"));
-        d_->documentIndex = statement.ColumnIndex(QStringLiteral("CNPJ"));
-    }
-    // Text columns are copied as the engine's bytes when these are Windows-1252 already.
-    const FbAttachment *attachment = statement.Transaction() ? statement.Transaction()->Attachment() : nullptr;
-    d_->rawText =
-        attachment && attachment->Charset().compare(QLatin1String("WIN1252"), Qt::CaseInsensitive) == 0;
-    for (int i : d_->indexes)
-        d_->ciphered << rules.CipheredColumns.contains(statement.ColumnAlias(i));
-    d_->decimal = rules.DecimalSeparator;
-    d_->close = "<%" + ToWin1252(tag) + "%>\r";
+    const FbStatement &statement = d_->statement;
+    QStringList aliases;
+    for (int i = 0; i < statement.ColumnCount(); ++i)
+        aliases << statement.ColumnAlias(i);
+    d_->Init(tag, rules, aliases, columns, [&statement](const QString &name) { return statement.ColumnIndex(name); });
+}
+
+TExportRecords::TExportRecords(const QString &tag, TCmIBSQL &query, const TExportColumnRules &rules,
+                               const FbGroupedRows &grouped)
+    : d_(std::make_unique<Impl>(query))
+{
+    d_->width = grouped.Width();
+    d_->Init(tag, rules, grouped.Aliases, {},
+             [&grouped](const QString &name) { return int(grouped.Aliases.indexOf(name)); });
 }
 
 TExportRecords::~TExportRecords() = default;
@@ -363,9 +406,11 @@ int TExportRecords::Read(QByteArray &records, qsizetype limit, QList<QStringList
     while (!d.query.Eof() && out.Size() < limit) {
         const qsizetype lineStart = out.Size();
         for (qsizetype c = 0; c < d.indexes.size(); ++c) {
-            const int i = d.indexes.at(c);
-            if (i == d.documentIndex && d.kindIndex >= 0) {
-                const int kind = statement.IsNull(d.kindIndex) ? 0 : int(statement.AsInt64(d.kindIndex));
+            const int select = d.indexes.at(c);
+            const int i = d.At(select);
+            if (select == d.documentIndex && d.kindIndex >= 0) {
+                const int kindAt = d.At(d.kindIndex);
+                const int kind = statement.IsNull(kindAt) ? 0 : int(statement.AsInt64(kindAt));
                 const QByteArray text =
                     ToWin1252(ClientDocumentText(kind, statement.IsNull(i) ? QString() : statement.AsString(i)));
                 AppendClean(out, text.constData(), text.size());
@@ -385,7 +430,7 @@ int TExportRecords::Read(QByteArray &records, qsizetype limit, QList<QStringList
         }
         out.Put(d.close);
         ++count;
-        d.query.Next();
+        d_->NextRow();
     }
     out.Finish();
     return count;

@@ -27,6 +27,7 @@ namespace tarvix {
 
 class FbStatement;
 class TCmIBSQL;
+struct FbGroupedRows;
 
 // Which CNPJ/CPF text the register export writes: the client's kind decides the mask.
 struct TExportColumnRules {
@@ -74,6 +75,10 @@ public:
     // `columns`, when given, are the result's columns to write, in that order.
     TExportRecords(const QString &tag, TCmIBSQL &query, const TExportColumnRules &rules,
                    const QStringList &columns = {});
+    // The query executes `grouped.Sql`: its fetched rows carry several of the select's rows
+    // each, written one record per row, every column of the select in its order.
+    TExportRecords(const QString &tag, TCmIBSQL &query, const TExportColumnRules &rules,
+                   const FbGroupedRows &grouped);
     ~TExportRecords();
     TExportRecords(const TExportRecords &) = delete;
     TExportRecords &operator=(const TExportRecords &) = delete;

@@ -7,6 +7,7 @@
 #include "framework/data/cm_ibsql.h"
 #include "framework/data/orv_ib_transaction.h"
 #include "platform/core/win1252.h"
+#include "platform/fb/fb_grouped_rows.h"
 
 namespace tarvix {
 
@@ -59,7 +60,7 @@ const QList<TRegisterTable> &RegisterTables()
         {QStringLiteral("CLIENTE_IMPOSTO"),
          QStringLiteral("select  ID as CLIENTE_IMPOSTO_ID,  CLIENTEID as CLIENTE_ID,  IMPOSTOID as IMPOSTO_ID, "
                         "COD_REC_NOVO from CLIENTE_IMPOSTO order by ID"),
-         QStringLiteral("+ Cadastro de Impostos de Clientes")},
+         QStringLiteral("+ Cadastro de Impostos de Clientes"), 8},
         {QStringLiteral("TARVIX_USUARIO"), QStringLiteral("select * from TARVIX_USUARIO order by ID"),
          QStringLiteral("+ Cadastro de Usuários [")},
         {QStringLiteral("USUARIO"),
@@ -80,10 +81,20 @@ const QList<TRegisterTable> &RegisterTables()
 
 QString ReadOfficeParam(TOrvIBTransaction *transaction, const QString &name)
 {
+    return ReadOfficeParams(transaction, {name}).value(0);
+}
+
+QStringList ReadOfficeParams(TOrvIBTransaction *transaction, const QStringList &names)
+{
+    // One statement for them all: the procedure call's text is the same for every name.
     auto sql = StatementOn(transaction);
-    sql->ExecuteProcedure(QStringLiteral("GETPARAMS"),
-                          QVariantList{QString(), QString(), QStringLiteral("8"), name.toUpper(), 0, 0});
-    return sql->FieldByName(QStringLiteral("VALOR")).AsString();
+    QStringList values;
+    for (const QString &name : names) {
+        sql->ExecuteProcedure(QStringLiteral("GETPARAMS"),
+                              QVariantList{QString(), QString(), QStringLiteral("8"), name.toUpper(), 0, 0});
+        values << sql->FieldByName(QStringLiteral("VALOR")).AsString();
+    }
+    return values;
 }
 
 void WriteOfficeParam(TOrvIBTransaction *transaction, const QString &name, const QString &value)
@@ -101,8 +112,11 @@ void TRegisterExport::Build(TOrvIBTransaction *transaction)
     forced_.clear();
     packed_.clear();
     const QList<TRegisterTable> &tables = RegisterTables();
+    QStringList params;
     for (int i = 0; i < tables.size(); ++i)
-        stored_ << ReadOfficeParam(transaction, DigestParam(i)).trimmed().toLower();
+        params << DigestParam(i);
+    for (const QString &digest : ReadOfficeParams(transaction, params))
+        stored_ << digest.trimmed().toLower();
 
     // The nine tables are read in one snapshot of their own, so that the file is consistent
     // whatever other workstations commit meanwhile; the rows are formatted here while the
@@ -128,8 +142,19 @@ void TRegisterExport::Build(TOrvIBTransaction *transaction)
         }
         auto sql = StatementOn(&snapshot);
         sql->SetSQL(tables.at(i).Sql);
+        FbGroupedRows grouped;
+        if (tables.at(i).RowsPerFetch > 1) {
+            sql->Prepare();
+            grouped = GroupedRows(sql->Statement(), tables.at(i).RowsPerFetch);
+            if (!grouped.Sql.isEmpty()) {
+                sql->SetParamCheck(false); // the block's own ":variables"
+                sql->SetSQL(grouped.Sql);
+            }
+        }
         sql->ExecQuery();
-        TExportRecords records(tables.at(i).Tag, *sql, tableRules);
+        const auto made = grouped.Sql.isEmpty() ? std::make_unique<TExportRecords>(tables.at(i).Tag, *sql, tableRules)
+                                                : std::make_unique<TExportRecords>(tables.at(i).Tag, *sql, tableRules, grouped);
+        TExportRecords &records = *made;
         if (portalUsers)
             userNames = records.Names();
         TExportSection head;

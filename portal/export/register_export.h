@@ -22,6 +22,8 @@ struct TRegisterTable {
     QString Tag;
     QString Sql;
     QString ReplySection;  // the reply's section that reports this table's count
+    // Rows fetched at a time: more than one for a long table of a few narrow columns.
+    int RowsPerFetch = 1;
 };
 // The nine tables in file order.
 const QList<TRegisterTable> &RegisterTables();
@@ -69,6 +71,8 @@ private:
 // An office parameter (module "8", no user) read and written on the given transaction, for
 // work on a connection of its own.
 QString ReadOfficeParam(TOrvIBTransaction *transaction, const QString &name);
+// Several of them, in the order of `names`, on one prepared call.
+QStringList ReadOfficeParams(TOrvIBTransaction *transaction, const QStringList &names);
 void WriteOfficeParam(TOrvIBTransaction *transaction, const QString &name, const QString &value);
 
 } // namespace tarvix

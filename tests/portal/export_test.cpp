@@ -13,6 +13,7 @@
 
 #include "framework/crypto/orvcrypt.h"
 #include "framework/data/cm_ibsql.h"
+#include "platform/fb/fb_grouped_rows.h"
 #include "platform/core/win1252.h"
 #include "portal/export/export_file.h"
 #include "portal/export/portal_connection.h"
@@ -307,6 +308,53 @@ TEST_F(RegisterExportTest, LargeTablesStreamIntoTheGzipCopyAndLeaveItWhenUnchang
     EXPECT_EQ(changed.Digests().at(0), all.Digests().at(0));
     EXPECT_NE(changed.Digests().at(8), all.Digests().at(8));
     EXPECT_TRUE(changed.Bytes().contains("990<%%>2024-07-09<%%>2<%%>"));
+}
+
+// The client taxes are fetched several rows at a time: the section is the same as read one row
+// per fetch, in ID order, for counts around the group's size, with nulls and texts to clean.
+TEST_F(RegisterExportTest, ClientTaxesReadInGroupsGiveTheSameSection)
+{
+    Exec(QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, TIPOPESSOA, CNPJ_CPF) values (1, 'A', 'Ana', 1, "
+                        "'12345678901')"));
+    for (const int count : {0, 1, 8, 9, 17}) {
+        SCOPED_TRACE(count);
+        QStringList statements{QStringLiteral("delete from CLIENTE_IMPOSTO")};
+        for (int n = count; n >= 1; --n)
+            statements << QStringLiteral("insert into CLIENTE_IMPOSTO (ID, CLIENTEID, IMPOSTOID, COD_REC_NOVO) values "
+                                         "(%1, 1, %2, %3)")
+                              .arg(n * 3 - 10)
+                              .arg(n % 5 + 1)
+                              .arg(n % 4 == 0   ? QStringLiteral("null")
+                                   : n % 4 == 1 ? QStringLiteral("'%1'").arg(1000 + n)
+                                   : n % 4 == 2 ? QStringLiteral("'a<%b' || ascii_char(13) || 'ç'")
+                                                : QStringLiteral("''"));
+        Exec(statements);
+
+        const TRegisterExport exporter = Build(false);
+        EXPECT_EQ(exporter.Count(2), count);
+        TExportFile plain;
+        {
+            TPortalConnection connection;
+            TCmIBSQL sql;
+            sql.SetDatabase(connection.Database());
+            sql.SetTransaction(connection.Transaction());
+            sql.SetSQL(RegisterTables().at(2).Sql);
+            sql.Prepare();
+            const FbGroupedRows grouped = GroupedRows(sql.Statement(), RegisterTables().at(2).RowsPerFetch);
+            ASSERT_FALSE(grouped.Sql.isEmpty()) << "the export reads these in groups";
+            ASSERT_GT(grouped.Rows, 1);
+            sql.ExecQuery();
+            TExportColumnRules rules;
+            rules.DecimalSeparator = QLatin1Char(',');
+            rules.ClientDocument = true;
+            ASSERT_EQ(plain.AddSection(RegisterTables().at(2).Tag, sql, rules), count);
+        }
+        const QByteArray section = plain.Sections().first().Text("\r\n");
+        if (count == 0)
+            EXPECT_FALSE(exporter.Bytes().contains("<%CLIENTE_IMPOSTO%>"));
+        else
+            EXPECT_TRUE(exporter.Bytes().contains(section)) << section.left(300).toStdString();
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "platform/core/win1252.h"
 #include "platform/fb/fb_error.h"
+#include "platform/fb/fb_grouped_rows.h"
 #include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_transaction.h"
 #include "support/fb_temp_database.h"
@@ -303,6 +304,109 @@ TEST_F(FbTypesTest, OneStatementTakesValuesOfChangingFormsInTurn)
         EXPECT_EQ(sel.Value(0), ints[i]) << i;
         EXPECT_EQ(sel.AsString(1), texts[i]) << i;
     }
+}
+
+// A select read several rows per fetch gives the same rows, values and column types as read
+// one per fetch, whatever the row count against the group's size (none, fewer, exactly,
+// one over, two groups and a part); rows keep the select's order.
+TEST_F(FbTypesTest, GroupedRowsReadAsThePlainSelect)
+{
+    const QString columns = QStringLiteral("ID, C_SMALL, C_INT, C_BIG, C_N41, C_N92, C_N184, C_D186, C_FLOAT, "
+                                           "C_DOUBLE, C_DATE, C_TIME, C_TS, C_CHAR, C_VARCHAR, C_NONE, C_BOOL");
+    const QString select = QStringLiteral("select %1 from TIPOS order by ID").arg(columns);
+    FbStatement ins(&tr);
+    ins.Prepare(QStringLiteral("insert into TIPOS (%1) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                    .arg(columns));
+    FbStatement del(&tr);
+    del.Prepare("delete from TIPOS");
+    const int width = ins.ParamCount();
+    for (const int count : {0, 1, 3, 4, 5, 11}) {
+        SCOPED_TRACE(count);
+        del.Execute();
+        for (int n = count; n >= 1; --n) { // inserted against the select's order
+            ins.SetInt64(0, n * 7 - 20);
+            for (int c = 1; c < width; ++c)
+                ins.SetVariant(c, QVariant());
+            if (n % 3 != 0) { // every third row all nulls
+                ins.SetInt64(1, -n);
+                ins.SetInt64(2, n * 1000003);
+                ins.SetInt64(3, Q_INT64_C(-9223372036854775807) + n);
+                ins.SetCurrency(4, Currency::FromDouble(n / 10.0));
+                ins.SetCurrency(5, Currency::FromDouble(-n * 1.25));
+                ins.SetCurrency(6, Currency::FromRaw(n * Q_INT64_C(12345678)));
+                ins.SetDouble(7, n / 3.0);
+                ins.SetDouble(8, 0.5 * n);
+                ins.SetDouble(9, n / 7.0);
+                ins.SetDate(10, QDate(2024, 2, 29).addDays(n));
+                ins.SetTime(11, QTime(23, 59, 58, 999).addSecs(-n));
+                ins.SetDateTime(12, QDateTime(QDate(2018, 11, 4), QTime(0, 30, 15, 250)).addSecs(n));
+                ins.SetString(13, n % 2 ? QStringLiteral("ção") : QString());
+                ins.SetString(14, QStringLiteral("Rua %1\r\nfundos <%%> €").arg(n));
+                ins.SetString(15, QStringLiteral("São Paulo"));
+                ins.SetBool(16, n % 2);
+            }
+            ins.Execute();
+        }
+
+        FbStatement plain(&tr);
+        plain.Prepare(select);
+        QList<QVariantList> expected;
+        plain.Execute();
+        while (plain.Fetch()) {
+            QVariantList row;
+            for (int c = 0; c < plain.ColumnCount(); ++c)
+                row << plain.Value(c);
+            expected << row;
+        }
+        ASSERT_EQ(expected.size(), count);
+
+        const FbGroupedRows grouped = GroupedRows(plain, 4);
+        ASSERT_FALSE(grouped.Sql.isEmpty());
+        ASSERT_EQ(grouped.Width(), width);
+        EXPECT_EQ(grouped.Aliases.first(), QStringLiteral("ID"));
+        FbStatement block(&tr);
+        block.SetParamCheck(false);
+        block.Prepare(grouped.Sql);
+        ASSERT_EQ(block.ColumnCount(), 1 + 4 * width);
+        for (int c = 0; c < width; ++c) {
+            const FbColumnInfo &want = plain.Column(c);
+            const FbColumnInfo &got = block.Column(grouped.Column(3, c));
+            EXPECT_EQ(got.sqlType, want.sqlType) << want.alias.toStdString();
+            EXPECT_EQ(got.scale, want.scale) << want.alias.toStdString();
+            EXPECT_EQ(got.length, want.length) << want.alias.toStdString();
+        }
+        QList<QVariantList> read;
+        int fetches = 0;
+        block.Execute();
+        while (block.Fetch()) {
+            ++fetches;
+            const int rows = int(block.AsInt64(0));
+            ASSERT_GE(rows, 1);
+            ASSERT_LE(rows, 4);
+            for (int r = 0; r < rows; ++r) {
+                QVariantList row;
+                for (int c = 0; c < width; ++c)
+                    row << block.Value(grouped.Column(r, c));
+                read << row;
+            }
+        }
+        EXPECT_EQ(read, expected);
+        EXPECT_EQ(fetches, (count + 3) / 4);
+    }
+}
+
+TEST_F(FbTypesTest, GroupedRowsOnlyForSelectsItCanDeclare)
+{
+    const auto groupedSql = [this](const QString &sql, int rows = 8) {
+        FbStatement st(&tr);
+        st.Prepare(sql);
+        return GroupedRows(st, rows).Sql;
+    };
+    EXPECT_FALSE(groupedSql(QStringLiteral("select ID, C_CHAR from TIPOS")).isEmpty());
+    EXPECT_TRUE(groupedSql(QStringLiteral("select ID, C_MEMO from TIPOS")).isEmpty()) << "a blob";
+    EXPECT_TRUE(groupedSql(QStringLiteral("select ID from TIPOS where ID > :ID")).isEmpty()) << "a parameter";
+    EXPECT_TRUE(groupedSql(QStringLiteral("select ID from TIPOS"), 1).isEmpty()) << "one row per fetch";
+    EXPECT_TRUE(groupedSql(QStringLiteral("update TIPOS set C_INT = 1")).isEmpty());
 }
 
 } // namespace
