@@ -532,4 +532,36 @@ void WritePackedFile(const QString &destination, const QByteArray &packed)
                           .arg(QFileInfo(destination).fileName()));
 }
 
+QByteArray GunzipBytes(const QByteArray &packed)
+{
+    z_stream stream{};
+    if (inflateInit2(&stream, 15 + 16) != Z_OK)
+        RaiseOrvError(QStringLiteral("Não foi possível iniciar a descompressão do arquivo de exportação."));
+    QByteArray out(std::max<qsizetype>(packed.size() * 2, 4096), Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(packed.constData()));
+    stream.avail_in = uInt(packed.size());
+    int rc = Z_OK;
+    for (;;) {
+        if (qsizetype(stream.total_out) == out.size())
+            out.resize(out.size() * 2);
+        stream.next_out = reinterpret_cast<Bytef *>(out.data() + stream.total_out);
+        stream.avail_out = uInt(out.size() - qsizetype(stream.total_out));
+        rc = inflate(&stream, Z_NO_FLUSH);
+        // Room ran out: more of it. Anything else but going on ends here (the file's end, a
+        // damaged stream, or input that stops before the file does).
+        if (rc == Z_OK && stream.avail_out == 0)
+            continue;
+        if (rc != Z_OK)
+            break;
+        if (stream.avail_in == 0)
+            break;
+    }
+    const qsizetype written = qsizetype(stream.total_out);
+    inflateEnd(&stream);
+    if (rc != Z_STREAM_END)
+        RaiseOrvError(QStringLiteral("O arquivo de exportação compactado está danificado."));
+    out.resize(written);
+    return out;
+}
+
 } // namespace tarvix

@@ -132,5 +132,7 @@ QByteArray GzipBytes(const QByteArray &data, const QString &fileName, const QStr
                      TExportGzipStrategy strategy);
 // Writes bytes already compressed into `destination` (written whole or not at all).
 void WritePackedFile(const QString &destination, const QByteArray &packed);
+// The bytes a gzip file holds (its first member); a damaged one raises an error.
+QByteArray GunzipBytes(const QByteArray &packed);
 
 } // namespace tarvix

@@ -10,6 +10,7 @@
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include <zlib.h>
 
@@ -19,6 +20,10 @@
 namespace tarvix {
 
 namespace {
+
+// Written batches kept for reuse: fresh memory costs a page fault per page on first use, on
+// the reading thread.
+constexpr size_t kSpares = 4;
 
 struct StreamMessage {
     enum Kind { Begin, Records, End, Finish } kind;
@@ -32,6 +37,8 @@ struct TExportStream::Impl {
     std::mutex mutex;
     std::condition_variable ready;
     std::deque<StreamMessage> queue;
+    // Batches already written, their memory kept for the caller's next ones.
+    std::vector<QByteArray> spares;
     bool stopping = false;
     std::thread worker;
     std::exception_ptr failure;
@@ -46,13 +53,15 @@ struct TExportStream::Impl {
     gz_header header{};
     QByteArray name;
     qsizetype packedUsed = 0;
+    // A batch with CR LF line ends, on its way to the compressor.
+    QByteArray lines;
 
     // The section being written.
     QCryptographicHash md5{QCryptographicHash::Md5};
     QByteArray head;
     QString leaveOut;
     bool headWritten = false;
-    qsizetype bytesAtStart = 0, packedAtStart = 0;
+    qsizetype packedAtStart = 0;
 
     ~Impl()
     {
@@ -102,7 +111,6 @@ struct TExportStream::Impl {
             head = std::move(message.data);
             leaveOut = message.digest;
             headWritten = false;
-            bytesAtStart = result.Bytes.size();
             packedAtStart = packedUsed;
             if (!leaveOut.isEmpty()) {
                 if (deflateCopy(&streams[1 - current], &streams[current]) != Z_OK)
@@ -118,6 +126,12 @@ struct TExportStream::Impl {
             }
             md5.addData(message.data);
             AppendLines(message.data);
+            message.data.resize(0); // keeps its memory
+            {
+                std::lock_guard lock(mutex);
+                if (spares.size() < kSpares)
+                    spares.push_back(std::move(message.data));
+            }
             return false;
         case StreamMessage::End: {
             const QString digest = QString::fromLatin1(md5.result().toHex());
@@ -130,10 +144,8 @@ struct TExportStream::Impl {
                     current = other;
                 checkpoint = false;
             }
-            if (drop) {
-                result.Bytes.resize(bytesAtStart);
+            if (drop)
                 packedUsed = packedAtStart;
-            }
             result.Digests << digest;
             result.LeftOut << drop;
             return false;
@@ -187,18 +199,13 @@ struct TExportStream::Impl {
         }
     }
 
-    // Appends CR-ended text to the file with CR LF ends and compresses what it added.
+    // Compresses CR-ended text with CR LF line ends.
     void AppendLines(const QByteArray &text)
     {
-        QByteArray &bytes = result.Bytes;
-        const qsizetype start = bytes.size();
-        const qsizetype most = start + 2 * text.size();
-        if (bytes.capacity() < most)
-            bytes.reserve(std::max<qsizetype>(bytes.capacity() * 2, most));
-        bytes.resize(most);
-        const char *w = CopyWithLineEnds(bytes.data() + start, text, "\r\n");
-        bytes.resize(w - bytes.constData());
-        Deflate(bytes.constData() + start, bytes.size() - start, Z_NO_FLUSH);
+        if (lines.size() < 2 * text.size())
+            lines.resize(2 * text.size());
+        const char *end = CopyWithLineEnds(lines.data(), text, "\r\n");
+        Deflate(lines.constData(), end - lines.constData(), Z_NO_FLUSH);
     }
 };
 
@@ -207,8 +214,11 @@ TExportStream::TExportStream(const QString &firstLine, const QString &fileName, 
 {
     d_->name = ToWin1252(fileName);
     d_->Open(strategy);
-    d_->result.Bytes = ToWin1252(firstLine) + "\r\n";
-    d_->Deflate(d_->result.Bytes.constData(), d_->result.Bytes.size(), Z_NO_FLUSH);
+    // Room for the compressed file up front: pages untouched cost nothing, and growing it
+    // later would copy what is already written.
+    d_->result.Packed.resize(1024 * 1024);
+    const QByteArray first = ToWin1252(firstLine) + "\r\n";
+    d_->Deflate(first.constData(), first.size(), Z_NO_FLUSH);
     d_->worker = std::thread([this] { d_->Run(); });
 }
 
@@ -233,6 +243,16 @@ void TExportStream::Records(QByteArray records)
 {
     if (!records.isEmpty())
         d_->Push({StreamMessage::Records, std::move(records), QString()});
+}
+
+QByteArray TExportStream::SpareBatch()
+{
+    std::lock_guard lock(d_->mutex);
+    if (d_->spares.empty())
+        return QByteArray();
+    QByteArray spare = std::move(d_->spares.back());
+    d_->spares.pop_back();
+    return spare;
 }
 
 void TExportStream::EndSection()

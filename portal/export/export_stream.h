@@ -1,8 +1,9 @@
 #pragma once
-// An export file put together and compressed on a thread of its own while the caller reads the
-// next rows. The caller hands over the first line, then each section's head and its records
-// in batches (CR-ended, as TExportSection keeps them); the stream takes each section's MD5
-// over that CR text, writes the file with CR LF line ends and feeds it to one gzip stream.
+// An export file compressed on a thread of its own while the caller reads the next rows. The
+// caller hands over the first line, then each section's head and its records in batches
+// (CR-ended, as TExportSection keeps them); the stream takes each section's MD5 over that CR
+// text and feeds the text with CR LF line ends to one gzip stream. The file is kept only
+// compressed (GunzipBytes gives it back).
 //
 // A section may be left out once its digest is known (the register export's unchanged
 // tables): the stream keeps the compressor's state from the section's start and goes back to
@@ -32,15 +33,17 @@ public:
     // its digest equals `leaveOutIfDigest`.
     void BeginSection(const QByteArray &head, const QString &leaveOutIfDigest = QString());
     void Records(QByteArray records);
+    // An empty array holding the memory of a batch already written (or none yet), for the
+    // caller's next batch.
+    QByteArray SpareBatch();
     void EndSection();
 
     struct Result {
-        QByteArray Bytes;          // the file, CR LF line ends
-        QByteArray Packed;         // its gzip copy
+        QByteArray Packed;         // the file (CR LF line ends) compressed
         QStringList Digests;       // per section, lower-case hex
         QList<bool> LeftOut;       // per section
     };
-    // Waits for the thread and gives the file; a failure of the thread is raised here.
+    // Waits for the thread and gives the compressed file; a failure of the thread is raised here.
     Result Finish();
 
 private:

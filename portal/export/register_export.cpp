@@ -165,7 +165,7 @@ void TRegisterExport::Build(TOrvIBTransaction *transaction)
         stream.BeginSection(head.Head("\r"), SomenteAlterados ? stored_.at(i) : QString());
         int count = 0;
         while (!records.AtEnd()) {
-            QByteArray batch;
+            QByteArray batch = stream.SpareBatch();
             count += records.Read(batch, kBatchBytes, portalUsers ? &users : nullptr);
             stream.Records(std::move(batch));
         }
@@ -181,9 +181,16 @@ void TRegisterExport::Build(TOrvIBTransaction *transaction)
             CollectForced(userNames, users, forced_);
     }
     digests_ = file.Digests;
-    bytes_ = std::move(file.Bytes);
+    bytes_.clear();
     packed_ = std::move(file.Packed);
     packedName_ = GzipName;
+}
+
+const QByteArray &TRegisterExport::Bytes() const
+{
+    if (bytes_.isEmpty() && !packed_.isEmpty())
+        bytes_ = GunzipBytes(packed_);
+    return bytes_;
 }
 
 void TRegisterExport::SaveGzip(const QString &path, const QString &fileName) const
@@ -192,7 +199,7 @@ void TRegisterExport::SaveGzip(const QString &path, const QString &fileName) con
     if (!packed_.isEmpty() && packedName_ == fileName)
         WritePackedFile(path, packed_);
     else
-        WriteGzipFile(path, bytes_, fileName, QString(), TExportGzipStrategy::HuffmanOnly);
+        WriteGzipFile(path, Bytes(), fileName, QString(), TExportGzipStrategy::HuffmanOnly);
 }
 
 void TRegisterExport::StoreAccepted(TOrvIBTransaction *transaction) const

@@ -46,7 +46,8 @@ public:
     QStringList StoredDigests() const { return stored_; }
     // Portal users sent with a forced password change (FORCAR_SENHA other than "0").
     QList<int> ForcedPasswordUsers() const { return forced_; }
-    const QByteArray &Bytes() const { return bytes_; }
+    // The file as built (CR LF line ends): read back from the gzip copy when first asked for.
+    const QByteArray &Bytes() const;
     // The gzip copy made while reading, its header naming GzipName.
     const QByteArray &Packed() const { return packed_; }
     // Writes the gzip copy (Huffman-only, the header naming `fileName`).
@@ -62,7 +63,7 @@ private:
     QList<int> counts_;
     QStringList digests_;
     QStringList stored_;
-    QByteArray bytes_;
+    mutable QByteArray bytes_;
     QByteArray packed_;
     QString packedName_;
     QList<int> forced_;
