@@ -269,6 +269,23 @@ struct FbStatement::Impl {
     bool singletonDone = false;
     qint64 fetched = 0;
 
+    unsigned rowLength = 0;
+    bool rowReader = false;  // reads rows copied from another statement (no attachment)
+    bool readerUtf8 = false; // a row reader's text form
+
+    bool utf8() const { return owner ? owner->d_->utf8 : readerUtf8; }
+    QString decodeText(const char *data, qsizetype size) const
+    {
+        return utf8() ? QString::fromUtf8(data, size) : FromWin1252(data, size);
+    }
+    void decodeText(const char *data, qsizetype size, QString &out) const
+    {
+        if (utf8())
+            out = QString::fromUtf8(data, size);
+        else
+            FromWin1252(data, size, out);
+    }
+
     isc_db_handle *db() const { return &owner->d_->handle; }
     isc_tr_handle *tr() const { return &transaction->d_->handle; }
     const FbAttachment::Impl &att() const { return *owner->d_; }
@@ -519,7 +536,7 @@ void FbStatement::Impl::prepare(const QString &text)
     encoded.assign(size_t(inCount), QByteArray());
 
     out = describeSlots(status, outMeta, text);
-    const unsigned rowLength = outMeta->getMessageLength(st);
+    rowLength = outMeta->getMessageLength(st);
     status.Check(text);
     row.Resize(rowLength);
     columns.assign(out.size(), FbColumnInfo());
@@ -1377,11 +1394,11 @@ QString FbStatement::AsString(int index) const
     case SQL_TEXT:
     case SQL_VARYING: {
         const QByteArrayView t = d_->text(v);
-        return d_->att().DecodeText(t.data(), t.size());
+        return d_->decodeText(t.data(), t.size());
     }
     case SQL_BLOB: {
         const QByteArray bytes = AsBytes(index);
-        return d_->att().DecodeText(bytes.constData(), bytes.size());
+        return d_->decodeText(bytes.constData(), bytes.size());
     }
     case SQL_SHORT:
     case SQL_LONG:
@@ -1486,7 +1503,7 @@ QByteArray FbStatement::AsBytes(int index) const
     case SQL_TEXT:
     case SQL_VARYING: return d_->text(v).toByteArray();
     case SQL_BLOB: return d_->readBlob(*reinterpret_cast<const ISC_QUAD *>(d_->at(v)));
-    default: return d_->att().EncodeText(AsString(index));
+    default: return d_->utf8() ? AsString(index).toUtf8() : ToWin1252(AsString(index));
     }
 }
 
@@ -1496,6 +1513,42 @@ QByteArrayView FbStatement::RawText(int index) const
     if (d_->isNull(v) || !isTextType(v.type))
         return {};
     return d_->text(v);
+}
+
+QByteArrayView FbStatement::RowBytes() const
+{
+    if (!d_->prepared || d_->rowReader)
+        return {};
+    return QByteArrayView(d_->row.Data(), d_->rowLength);
+}
+
+std::unique_ptr<FbStatement> FbStatement::RowReader() const
+{
+    if (!d_->prepared)
+        throw EDatabaseError(QStringLiteral("O comando não está preparado."));
+    auto reader = std::make_unique<FbStatement>();
+    Impl &r = *reader->d_;
+    const Impl &d = *d_;
+    r.rowReader = true;
+    r.readerUtf8 = d.utf8();
+    r.prepared = true;
+    r.sql = d.sql;
+    r.type = d.type;
+    r.out = d.out;
+    r.columns = d.columns;
+    r.shortTexts.resize(d.out.size());
+    r.longTexts = d.longTexts;
+    r.readTogether.assign(d.out.size(), 0);
+    r.rowLength = d.rowLength;
+    r.row.Resize(d.rowLength);
+    return reader;
+}
+
+void FbStatement::SetRowBytes(const char *bytes)
+{
+    if (!d_->rowReader)
+        throw EDatabaseError(QStringLiteral("Só um leitor de linhas recebe linhas copiadas."));
+    std::memcpy(d_->row.Data(), bytes, d_->rowLength);
 }
 
 QVariant FbStatement::Value(int index) const
@@ -1570,7 +1623,7 @@ void FbStatement::ReadRow(QVariant *values, int count) const
 // decoding into its own buffer instead.
 bool FbStatement::Impl::readNewTextsTogether(QVariant *values, int count) const
 {
-    if (longTexts.size() < 2 || att().utf8)
+    if (longTexts.size() < 2 || utf8())
         return false;
     qsizetype total = 0;
     newTexts.clear();
@@ -1691,7 +1744,7 @@ void FbStatement::Impl::readInto(int index, QVariant &value) const
             ShortTexts::Entry &e = known.entries[known.count++];
             e.key = key;
             e.size = t.size();
-            e.value = att().DecodeText(t.data(), t.size());
+            e.value = decodeText(t.data(), t.size());
             value = e.value;
             return;
         }
@@ -1699,11 +1752,11 @@ void FbStatement::Impl::readInto(int index, QVariant &value) const
     if (values::TypeId(value) != QMetaType::QString) {
         // A new text: its buffer made at its exact size, then moved into the variant.
         QString fresh(t.size(), Qt::Uninitialized);
-        att().DecodeText(t.data(), t.size(), fresh);
+        decodeText(t.data(), t.size(), fresh);
         values::Assign(value, std::move(fresh));
         return;
     }
-    att().DecodeText(t.data(), t.size(), *static_cast<QString *>(value.data()));
+    decodeText(t.data(), t.size(), *static_cast<QString *>(value.data()));
 }
 
 } // namespace tarvix

@@ -164,6 +164,15 @@ public:
     // ReadValue of the first `count` columns into values[0..count).
     void ReadRow(QVariant *values, int count) const;
 
+    // Rows read on another thread: RowBytes is the current row as the engine wrote it (valid
+    // until the next Fetch; empty when not prepared); a row reader, laid out as this
+    // statement's result, takes such a copy with SetRowBytes (RowBytes().size() bytes) and
+    // answers the column accessors from it. A reader belongs to no connection: it reads no
+    // blob, and it may live on another thread than its statement.
+    QByteArrayView RowBytes() const;
+    std::unique_ptr<FbStatement> RowReader() const;
+    void SetRowBytes(const char *bytes);
+
 private:
     friend class FbAttachment;
     friend class FbTransaction;

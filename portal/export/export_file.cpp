@@ -291,9 +291,12 @@ TExportFile::TExportFile()
 {
 }
 
-struct TExportRecords::Impl {
-    TCmIBSQL &query;
-    FbStatement &statement;
+namespace {
+
+// How a section's records are made from its query's fetched rows: which columns in which
+// order, the client document and ciphered columns, and, for grouped rows, how many columns
+// each of the select's rows takes after the count.
+struct TExportRecordLayout {
     QStringList names;
     QList<int> indexes;
     QList<bool> ciphered;
@@ -301,24 +304,21 @@ struct TExportRecords::Impl {
     bool rawText = false;
     QChar decimal;
     QByteArray close;
-    // Grouped rows: the fetched row carries `rowsHere` of the select's rows, `width` columns
-    // each after the count; `row` is the one being written. Plain rows: width 0, one per fetch.
-    int width = 0;
-    int row = 0;
-    int rowsHere = 1;
+    int width = 0; // grouped rows: columns per row; 0: one row per fetch
 
-    Impl(TCmIBSQL &q) : query(q), statement(q.Statement()) {}
+    // `aliases`: the select's columns; `find` gives one by alias or name (-1 when absent).
+    TExportRecordLayout(const FbStatement &statement, const QString &tag, const TExportColumnRules &rules,
+                        const QStringList &aliases, const QStringList &columns,
+                        const std::function<int(const QString &)> &find);
 
-    // Column `i` of the select in the row being written.
-    int At(int i) const { return width ? 1 + row * width + i : i; }
-    // `find` gives a column of the select by its alias or name (-1 when absent).
-    void Init(const QString &tag, const TExportColumnRules &rules, const QStringList &aliases,
-              const QStringList &columns, const std::function<int(const QString &)> &find);
-    void NextRow();
+    // Writes the records of the select's rows `statement`'s current row carries (one, or the
+    // group's count); returns how many.
+    int Write(const FbStatement &statement, RecordWriter &out, QList<QStringList> *rows) const;
 };
 
-void TExportRecords::Impl::Init(const QString &tag, const TExportColumnRules &rules, const QStringList &aliases,
-                                const QStringList &columns, const std::function<int(const QString &)> &find)
+TExportRecordLayout::TExportRecordLayout(const FbStatement &statement, const QString &tag,
+                                         const TExportColumnRules &rules, const QStringList &aliases,
+                                         const QStringList &columns, const std::function<int(const QString &)> &find)
 {
     if (columns.isEmpty()) {
         for (int i = 0; i < aliases.size(); ++i) {
@@ -351,74 +351,28 @@ void TExportRecords::Impl::Init(const QString &tag, const TExportColumnRules &ru
         ciphered << rules.CipheredColumns.contains(aliases.at(i));
     decimal = rules.DecimalSeparator;
     close = "<%" + ToWin1252(tag) + "%>\r";
-    if (width && !query.Eof())
-        rowsHere = int(statement.AsInt64(0));
 }
 
-void TExportRecords::Impl::NextRow()
+int TExportRecordLayout::Write(const FbStatement &statement, RecordWriter &out, QList<QStringList> *rows) const
 {
-    if (width && ++row < rowsHere)
-        return;
-    row = 0;
-    query.Next();
-    if (width && !query.Eof())
-        rowsHere = int(statement.AsInt64(0));
-}
-
-TExportRecords::TExportRecords(const QString &tag, TCmIBSQL &query, const TExportColumnRules &rules,
-                               const QStringList &columns)
-    : d_(std::make_unique<Impl>(query))
-{
-    const FbStatement &statement = d_->statement;
-    QStringList aliases;
-    for (int i = 0; i < statement.ColumnCount(); ++i)
-        aliases << statement.ColumnAlias(i);
-    d_->Init(tag, rules, aliases, columns, [&statement](const QString &name) { return statement.ColumnIndex(name); });
-}
-
-TExportRecords::TExportRecords(const QString &tag, TCmIBSQL &query, const TExportColumnRules &rules,
-                               const FbGroupedRows &grouped)
-    : d_(std::make_unique<Impl>(query))
-{
-    d_->width = grouped.Width();
-    d_->Init(tag, rules, grouped.Aliases, {},
-             [&grouped](const QString &name) { return int(grouped.Aliases.indexOf(name)); });
-}
-
-TExportRecords::~TExportRecords() = default;
-
-const QStringList &TExportRecords::Names() const
-{
-    return d_->names;
-}
-
-bool TExportRecords::AtEnd() const
-{
-    return d_->query.Eof();
-}
-
-int TExportRecords::Read(QByteArray &records, qsizetype limit, QList<QStringList> *rows)
-{
-    const Impl &d = *d_;
-    const FbStatement &statement = d.statement;
-    RecordWriter out(records, limit < 256 * 1024 ? limit + 16 * 1024 : 256 * 1024);
-    int count = 0;
-    while (!d.query.Eof() && out.Size() < limit) {
+    const int count = width ? int(statement.AsInt64(0)) : 1;
+    for (int r = 0; r < count; ++r) {
+        const int base = width ? 1 + r * width : 0;
         const qsizetype lineStart = out.Size();
-        for (qsizetype c = 0; c < d.indexes.size(); ++c) {
-            const int select = d.indexes.at(c);
-            const int i = d.At(select);
-            if (select == d.documentIndex && d.kindIndex >= 0) {
-                const int kindAt = d.At(d.kindIndex);
+        for (qsizetype c = 0; c < indexes.size(); ++c) {
+            const int select = indexes.at(c);
+            const int i = base + select;
+            if (select == documentIndex && kindIndex >= 0) {
+                const int kindAt = base + kindIndex;
                 const int kind = statement.IsNull(kindAt) ? 0 : int(statement.AsInt64(kindAt));
                 const QByteArray text =
                     ToWin1252(ClientDocumentText(kind, statement.IsNull(i) ? QString() : statement.AsString(i)));
                 AppendClean(out, text.constData(), text.size());
-            } else if (d.ciphered.at(c) && !statement.IsNull(i)) {
+            } else if (ciphered.at(c) && !statement.IsNull(i)) {
                 const QByteArray text = ToWin1252(DecipheredText(statement.AsString(i)));
                 AppendClean(out, text.constData(), text.size());
             } else {
-                AppendValue(out, statement, i, d.decimal, d.rawText);
+                AppendValue(out, statement, i, decimal, rawText);
             }
             out.Put(kSeparator);
         }
@@ -428,9 +382,124 @@ int TExportRecords::Read(QByteArray &records, qsizetype limit, QList<QStringList
             row.removeLast();
             *rows << row;
         }
-        out.Put(d.close);
-        ++count;
-        d_->NextRow();
+        out.Put(close);
+    }
+    return count;
+}
+
+QStringList Aliases(const FbStatement &statement)
+{
+    QStringList aliases;
+    for (int i = 0; i < statement.ColumnCount(); ++i)
+        aliases << statement.ColumnAlias(i);
+    return aliases;
+}
+
+std::unique_ptr<TExportRecordLayout> PlainLayout(const FbStatement &statement, const QString &tag,
+                                                 const TExportColumnRules &rules, const QStringList &columns)
+{
+    return std::make_unique<TExportRecordLayout>(statement, tag, rules, Aliases(statement), columns,
+                                                 [&statement](const QString &name) { return statement.ColumnIndex(name); });
+}
+
+std::unique_ptr<TExportRecordLayout> GroupedLayout(const FbStatement &statement, const QString &tag,
+                                                   const TExportColumnRules &rules, const FbGroupedRows &grouped)
+{
+    auto layout = std::make_unique<TExportRecordLayout>(
+        statement, tag, rules, grouped.Aliases, QStringList(),
+        [&grouped](const QString &name) { return int(grouped.Aliases.indexOf(name)); });
+    layout->width = grouped.Width();
+    return layout;
+}
+
+} // namespace
+
+struct TExportRecords::Impl {
+    TCmIBSQL &query;
+    std::unique_ptr<TExportRecordLayout> layout;
+};
+
+TExportRecords::TExportRecords(const QString &tag, TCmIBSQL &query, const TExportColumnRules &rules,
+                               const QStringList &columns)
+    : d_(std::make_unique<Impl>(Impl{query, PlainLayout(query.Statement(), tag, rules, columns)}))
+{
+}
+
+TExportRecords::TExportRecords(const QString &tag, TCmIBSQL &query, const TExportColumnRules &rules,
+                               const FbGroupedRows &grouped)
+    : d_(std::make_unique<Impl>(Impl{query, GroupedLayout(query.Statement(), tag, rules, grouped)}))
+{
+}
+
+TExportRecords::~TExportRecords() = default;
+
+const QStringList &TExportRecords::Names() const
+{
+    return d_->layout->names;
+}
+
+bool TExportRecords::AtEnd() const
+{
+    return d_->query.Eof();
+}
+
+int TExportRecords::Read(QByteArray &records, qsizetype limit, QList<QStringList> *rows)
+{
+    const FbStatement &statement = d_->query.Statement();
+    RecordWriter out(records, limit < 256 * 1024 ? limit + 16 * 1024 : 256 * 1024);
+    int count = 0;
+    while (!d_->query.Eof() && out.Size() < limit) {
+        count += d_->layout->Write(statement, out, rows);
+        d_->query.Next();
+    }
+    out.Finish();
+    return count;
+}
+
+struct TExportRowFormatter::Impl {
+    std::unique_ptr<FbStatement> reader;
+    std::unique_ptr<TExportRecordLayout> layout;
+    qsizetype rowBytes = 0;
+};
+
+TExportRowFormatter::TExportRowFormatter(const QString &tag, TCmIBSQL &query, const TExportColumnRules &rules)
+    : d_(std::make_unique<Impl>())
+{
+    FbStatement &statement = query.Statement();
+    d_->layout = PlainLayout(statement, tag, rules, {});
+    d_->reader = statement.RowReader();
+    d_->rowBytes = statement.RowBytes().size();
+}
+
+TExportRowFormatter::TExportRowFormatter(const QString &tag, TCmIBSQL &query, const TExportColumnRules &rules,
+                                         const FbGroupedRows &grouped)
+    : d_(std::make_unique<Impl>())
+{
+    FbStatement &statement = query.Statement();
+    d_->layout = GroupedLayout(statement, tag, rules, grouped);
+    d_->reader = statement.RowReader();
+    d_->rowBytes = statement.RowBytes().size();
+}
+
+TExportRowFormatter::~TExportRowFormatter() = default;
+
+const QStringList &TExportRowFormatter::Names() const
+{
+    return d_->layout->names;
+}
+
+qsizetype TExportRowFormatter::RowBytes() const
+{
+    return d_->rowBytes;
+}
+
+int TExportRowFormatter::Format(QByteArrayView rows, QByteArray &records, QList<QStringList> *kept)
+{
+    RecordWriter out(records, std::max<qsizetype>(rows.size() * 2, 16 * 1024));
+    int count = 0;
+    for (qsizetype at = 0; at + d_->rowBytes <= rows.size(); at += d_->rowBytes) {
+        d_->reader->SetRowBytes(rows.data() + at);
+        count += d_->layout->Write(*d_->reader, out, kept);
     }
     out.Finish();
     return count;

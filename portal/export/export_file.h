@@ -94,6 +94,30 @@ private:
     std::unique_ptr<Impl> d_;
 };
 
+// The same records made from rows copied out of an executed query (FbStatement::RowBytes, one
+// after another), on another thread than the one fetching them: the thread that fetches does
+// nothing but fetch and copy. Made on the fetching thread once the query is executed.
+class TExportRowFormatter {
+public:
+    TExportRowFormatter(const QString &tag, TCmIBSQL &query, const TExportColumnRules &rules);
+    TExportRowFormatter(const QString &tag, TCmIBSQL &query, const TExportColumnRules &rules,
+                        const FbGroupedRows &grouped);
+    ~TExportRowFormatter();
+    TExportRowFormatter(const TExportRowFormatter &) = delete;
+    TExportRowFormatter &operator=(const TExportRowFormatter &) = delete;
+
+    const QStringList &Names() const;
+    // The bytes of one copied row.
+    qsizetype RowBytes() const;
+    // Appends the records of the copied `rows` to `records` (with `kept`, each record's values
+    // as text too); returns the records written.
+    int Format(QByteArrayView rows, QByteArray &records, QList<QStringList> *kept = nullptr);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+};
+
 class TExportFile {
 public:
     // The first line carries today's date.

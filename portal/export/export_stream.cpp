@@ -21,14 +21,16 @@ namespace tarvix {
 
 namespace {
 
-// Written batches kept for reuse: fresh memory costs a page fault per page on first use, on
-// the reading thread.
+// Row batches already formatted, kept for the reader's next ones: fresh memory costs a page
+// fault per page on first use, on the reading thread.
 constexpr size_t kSpares = 4;
 
 struct StreamMessage {
-    enum Kind { Begin, Records, End, Finish } kind;
+    enum Kind { Begin, Rows, End, Finish } kind;
     QByteArray data;
     QString digest;
+    std::unique_ptr<TExportRowFormatter> formatter;
+    QList<QStringList> *kept = nullptr;
 };
 
 } // namespace
@@ -37,7 +39,7 @@ struct TExportStream::Impl {
     std::mutex mutex;
     std::condition_variable ready;
     std::deque<StreamMessage> queue;
-    // Batches already written, their memory kept for the caller's next ones.
+    // Row batches already formatted, their memory kept for the caller's next ones.
     std::vector<QByteArray> spares;
     bool stopping = false;
     std::thread worker;
@@ -53,13 +55,17 @@ struct TExportStream::Impl {
     gz_header header{};
     QByteArray name;
     qsizetype packedUsed = 0;
-    // A batch with CR LF line ends, on its way to the compressor.
+    // A batch's records (CR ends), and the same with CR LF ends on their way to the compressor.
+    QByteArray records;
     QByteArray lines;
 
     // The section being written.
     QCryptographicHash md5{QCryptographicHash::Md5};
     QByteArray head;
     QString leaveOut;
+    std::unique_ptr<TExportRowFormatter> formatter;
+    QList<QStringList> *kept = nullptr;
+    int count = 0;
     bool headWritten = false;
     qsizetype packedAtStart = 0;
 
@@ -110,6 +116,9 @@ struct TExportStream::Impl {
             md5.reset();
             head = std::move(message.data);
             leaveOut = message.digest;
+            formatter = std::move(message.formatter);
+            kept = message.kept;
+            count = 0;
             headWritten = false;
             packedAtStart = packedUsed;
             if (!leaveOut.isEmpty()) {
@@ -118,20 +127,24 @@ struct TExportStream::Impl {
                 checkpoint = true;
             }
             return false;
-        case StreamMessage::Records:
-            if (!headWritten) {
-                headWritten = true;
-                md5.addData(head);
-                AppendLines(head);
-            }
-            md5.addData(message.data);
-            AppendLines(message.data);
+        case StreamMessage::Rows:
+            records.resize(0);
+            count += formatter->Format(message.data, records, kept);
             message.data.resize(0); // keeps its memory
             {
                 std::lock_guard lock(mutex);
                 if (spares.size() < kSpares)
                     spares.push_back(std::move(message.data));
             }
+            if (records.isEmpty())
+                return false;
+            if (!headWritten) {
+                headWritten = true;
+                md5.addData(head);
+                AppendLines(head);
+            }
+            md5.addData(records);
+            AppendLines(records);
             return false;
         case StreamMessage::End: {
             const QString digest = QString::fromLatin1(md5.result().toHex());
@@ -148,6 +161,8 @@ struct TExportStream::Impl {
                 packedUsed = packedAtStart;
             result.Digests << digest;
             result.LeftOut << drop;
+            result.Counts << count;
+            formatter.reset();
             return false;
         }
         case StreamMessage::Finish:
@@ -234,18 +249,19 @@ TExportStream::~TExportStream()
     }
 }
 
-void TExportStream::BeginSection(const QByteArray &head, const QString &leaveOutIfDigest)
+void TExportStream::BeginSection(const QByteArray &head, const QString &leaveOutIfDigest,
+                                 std::unique_ptr<TExportRowFormatter> formatter, QList<QStringList> *kept)
 {
-    d_->Push({StreamMessage::Begin, head, leaveOutIfDigest});
+    d_->Push({StreamMessage::Begin, head, leaveOutIfDigest, std::move(formatter), kept});
 }
 
-void TExportStream::Records(QByteArray records)
+void TExportStream::Rows(QByteArray rows)
 {
-    if (!records.isEmpty())
-        d_->Push({StreamMessage::Records, std::move(records), QString()});
+    if (!rows.isEmpty())
+        d_->Push({StreamMessage::Rows, std::move(rows), QString(), nullptr, nullptr});
 }
 
-QByteArray TExportStream::SpareBatch()
+QByteArray TExportStream::SpareRows()
 {
     std::lock_guard lock(d_->mutex);
     if (d_->spares.empty())
@@ -257,12 +273,12 @@ QByteArray TExportStream::SpareBatch()
 
 void TExportStream::EndSection()
 {
-    d_->Push({StreamMessage::End, QByteArray(), QString()});
+    d_->Push({StreamMessage::End, QByteArray(), QString(), nullptr, nullptr});
 }
 
 TExportStream::Result TExportStream::Finish()
 {
-    d_->Push({StreamMessage::Finish, QByteArray(), QString()});
+    d_->Push({StreamMessage::Finish, QByteArray(), QString(), nullptr, nullptr});
     d_->worker.join();
     if (d_->failure)
         std::rethrow_exception(d_->failure);

@@ -1,9 +1,10 @@
 #pragma once
-// An export file compressed on a thread of its own while the caller reads the next rows. The
-// caller hands over the first line, then each section's head and its records in batches
-// (CR-ended, as TExportSection keeps them); the stream takes each section's MD5 over that CR
-// text and feeds the text with CR LF line ends to one gzip stream. The file is kept only
-// compressed (GunzipBytes gives it back).
+// An export file made and compressed on a thread of its own while the caller fetches the next
+// rows. The caller hands over the first line, then each section's head and the rows of its
+// query as copied from the fetch buffer, in batches; the stream formats them into records
+// (CR-ended, as TExportSection keeps them), takes each section's MD5 over that CR text and
+// feeds the text with CR LF line ends to one gzip stream. The file is kept only compressed
+// (GunzipBytes gives it back).
 //
 // A section may be left out once its digest is known (the register export's unchanged
 // tables): the stream keeps the compressor's state from the section's start and goes back to
@@ -30,17 +31,21 @@ public:
 
     // Starts a section: `head` is its tag line and header with CR ends, written before its
     // first record (a section without records writes nothing). The section is left out when
-    // its digest equals `leaveOutIfDigest`.
-    void BeginSection(const QByteArray &head, const QString &leaveOutIfDigest = QString());
-    void Records(QByteArray records);
-    // An empty array holding the memory of a batch already written (or none yet), for the
-    // caller's next batch.
-    QByteArray SpareBatch();
+    // its digest equals `leaveOutIfDigest`. `formatter` makes its records on the stream's
+    // thread (with `kept`, their values as text too: read it after Finish).
+    void BeginSection(const QByteArray &head, const QString &leaveOutIfDigest,
+                      std::unique_ptr<TExportRowFormatter> formatter, QList<QStringList> *kept = nullptr);
+    // Rows copied one after another from the section's fetch buffer.
+    void Rows(QByteArray rows);
+    // An empty array holding the memory of a batch of rows already formatted (or none yet),
+    // for the caller's next batch.
+    QByteArray SpareRows();
     void EndSection();
 
     struct Result {
         QByteArray Packed;         // the file (CR LF line ends) compressed
         QStringList Digests;       // per section, lower-case hex
+        QList<int> Counts;         // records per section
         QList<bool> LeftOut;       // per section
     };
     // Waits for the thread and gives the compressed file; a failure of the thread is raised here.

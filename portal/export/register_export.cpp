@@ -3,11 +3,13 @@
 #include "portal/export/export_stream.h"
 
 #include <memory>
+#include <utility>
 
 #include "framework/data/cm_ibsql.h"
 #include "framework/data/orv_ib_transaction.h"
 #include "platform/core/win1252.h"
 #include "platform/fb/fb_grouped_rows.h"
+#include "platform/fb/fb_statement.h"
 
 namespace tarvix {
 
@@ -23,8 +25,8 @@ std::unique_ptr<TCmIBSQL> StatementOn(TOrvIBTransaction *transaction)
     return sql;
 }
 
-// Records are handed to the stream in batches of about this size.
-constexpr qsizetype kBatchBytes = 64 * 1024;
+// Rows are handed to the stream in batches of about this size.
+constexpr qsizetype kRowBatchBytes = 32 * 1024;
 
 void CollectForced(const QStringList &names, const QList<QStringList> &rows, QList<int> &ids)
 {
@@ -86,14 +88,26 @@ QString ReadOfficeParam(TOrvIBTransaction *transaction, const QString &name)
 
 QStringList ReadOfficeParams(TOrvIBTransaction *transaction, const QStringList &names)
 {
-    // One statement for them all: the procedure call's text is the same for every name.
-    auto sql = StatementOn(transaction);
-    QStringList values;
-    for (const QString &name : names) {
-        sql->ExecuteProcedure(QStringLiteral("GETPARAMS"),
-                              QVariantList{QString(), QString(), QStringLiteral("8"), name.toUpper(), 0, 0});
-        values << sql->FieldByName(QStringLiteral("VALOR")).AsString();
+    // One call of the engine for them all: a block that runs the procedure once per name, the
+    // names bound as values.
+    if (names.isEmpty())
+        return {};
+    QStringList inputs, outputs, calls;
+    for (int i = 1; i <= names.size(); ++i) {
+        inputs << QStringLiteral("N%1 varchar(20) = :N%1").arg(i);
+        outputs << QStringLiteral("V%1 varchar(100)").arg(i);
+        calls << QStringLiteral("execute procedure GETPARAMS('', '', '8', :N%1, 0, 0) returning_values :V%1;").arg(i);
     }
+    auto sql = StatementOn(transaction);
+    sql->SetSQL(QStringLiteral("execute block (") + inputs.join(QStringLiteral(", ")) + QStringLiteral(")\nreturns (") +
+                outputs.join(QStringLiteral(", ")) + QStringLiteral(")\nas\nbegin\n") + calls.join(QLatin1Char('\n')) +
+                QStringLiteral("\nsuspend;\nend"));
+    for (int i = 0; i < names.size(); ++i)
+        sql->ParamByName(QStringLiteral("N%1").arg(i + 1)).SetAsString(names.at(i).toUpper());
+    sql->ExecQuery();
+    QStringList values;
+    for (int i = 0; i < names.size(); ++i)
+        values << sql->Fields(i).AsString();
     return values;
 }
 
@@ -119,8 +133,8 @@ void TRegisterExport::Build(TOrvIBTransaction *transaction)
         stored_ << digest.trimmed().toLower();
 
     // The nine tables are read in one snapshot of their own, so that the file is consistent
-    // whatever other workstations commit meanwhile; the rows are formatted here while the
-    // stream writes, digests and compresses the batches already read on its own thread.
+    // whatever other workstations commit meanwhile; this thread fetches the rows while the
+    // stream formats, digests and compresses the batches already fetched on its own thread.
     TOrvIBTransaction snapshot;
     snapshot.SetDefaultDatabase(transaction->DefaultDatabase());
     snapshot.SetParams({QStringLiteral("read"), QStringLiteral("concurrency"), QStringLiteral("nowait")});
@@ -129,7 +143,6 @@ void TRegisterExport::Build(TOrvIBTransaction *transaction)
     TExportColumnRules rules;
     rules.DecimalSeparator = QLatin1Char(',');
     rules.ClientDocument = true;
-    QList<int> counts;
     QList<QStringList> users;
     QStringList userNames;
     int usersTable = -1;
@@ -152,31 +165,40 @@ void TRegisterExport::Build(TOrvIBTransaction *transaction)
             }
         }
         sql->ExecQuery();
-        const auto made = grouped.Sql.isEmpty() ? std::make_unique<TExportRecords>(tables.at(i).Tag, *sql, tableRules)
-                                                : std::make_unique<TExportRecords>(tables.at(i).Tag, *sql, tableRules, grouped);
-        TExportRecords &records = *made;
+        auto formatter = grouped.Sql.isEmpty()
+                             ? std::make_unique<TExportRowFormatter>(tables.at(i).Tag, *sql, tableRules)
+                             : std::make_unique<TExportRowFormatter>(tables.at(i).Tag, *sql, tableRules, grouped);
         if (portalUsers)
-            userNames = records.Names();
+            userNames = formatter->Names();
         TExportSection head;
         head.Tag = tables.at(i).Tag;
-        head.Names = records.Names();
+        head.Names = formatter->Names();
         head.Count = 1;
+        const qsizetype rowBytes = formatter->RowBytes();
         // The digest is over the section's text with CR line ends (the records as kept).
-        stream.BeginSection(head.Head("\r"), SomenteAlterados ? stored_.at(i) : QString());
-        int count = 0;
-        while (!records.AtEnd()) {
-            QByteArray batch = stream.SpareBatch();
-            count += records.Read(batch, kBatchBytes, portalUsers ? &users : nullptr);
-            stream.Records(std::move(batch));
+        stream.BeginSection(head.Head("\r"), SomenteAlterados ? stored_.at(i) : QString(), std::move(formatter),
+                            portalUsers ? &users : nullptr);
+        // This thread only fetches and copies; the stream formats.
+        const FbStatement &statement = sql->Statement();
+        QByteArray rows;
+        while (!sql->Eof()) {
+            if (rows.isEmpty()) {
+                rows = stream.SpareRows();
+                rows.reserve(kRowBatchBytes + rowBytes);
+            }
+            rows.append(statement.RowBytes());
+            if (rows.size() >= kRowBatchBytes)
+                stream.Rows(std::exchange(rows, QByteArray()));
+            sql->Next();
         }
+        stream.Rows(std::move(rows));
         stream.EndSection();
         sql->Close();
-        counts << count;
     }
     snapshot.Commit();
     TExportStream::Result file = stream.Finish();
     for (int i = 0; i < tables.size(); ++i) {
-        counts_ << (file.LeftOut.at(i) ? 0 : counts.at(i));
+        counts_ << (file.LeftOut.at(i) ? 0 : file.Counts.at(i));
         if (i == usersTable && !file.LeftOut.at(i))
             CollectForced(userNames, users, forced_);
     }

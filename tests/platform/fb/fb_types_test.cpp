@@ -1,5 +1,7 @@
 // Every column type the schema uses goes in through the setters and comes back unchanged.
 #include <functional>
+#include <memory>
+#include <thread>
 
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
@@ -407,6 +409,62 @@ TEST_F(FbTypesTest, GroupedRowsOnlyForSelectsItCanDeclare)
     EXPECT_TRUE(groupedSql(QStringLiteral("select ID from TIPOS where ID > :ID")).isEmpty()) << "a parameter";
     EXPECT_TRUE(groupedSql(QStringLiteral("select ID from TIPOS"), 1).isEmpty()) << "one row per fetch";
     EXPECT_TRUE(groupedSql(QStringLiteral("update TIPOS set C_INT = 1")).isEmpty());
+}
+
+// Rows copied out of the fetch buffer are read by a row reader on another thread, with the same
+// values as the statement gave while they were current; a blob cannot be read there.
+TEST_F(FbTypesTest, CopiedRowsAreReadOnAnotherThread)
+{
+    FbStatement ins(&tr);
+    ins.Prepare("insert into TIPOS (ID, C_INT, C_N92, C_DATE, C_TS, C_CHAR, C_VARCHAR, C_MEMO) values "
+                "(:ID, :I, :N, :D, :TS, :C, :V, 'memo')");
+    for (int id = 1; id <= 5; ++id) {
+        ins.SetInt64("ID", id);
+        ins.SetVariant("I", id == 3 ? QVariant() : QVariant(id * -1000));
+        ins.SetCurrency("N", Currency::FromDouble(id * 1.25));
+        ins.SetDate("D", QDate(2024, 2, 28).addDays(id));
+        ins.SetDateTime("TS", QDateTime(QDate(2018, 11, 4), QTime(0, 30)).addSecs(id));
+        ins.SetString("C", QStringLiteral("ç%1").arg(id));
+        ins.SetString("V", QStringLiteral("Ação €").repeated(id));
+        ins.Execute();
+    }
+    FbStatement sel(&tr);
+    sel.Prepare("select ID, C_INT, C_N92, C_DATE, C_TS, C_CHAR, C_VARCHAR, C_MEMO from TIPOS order by ID");
+    EXPECT_TRUE(sel.RowBytes().size() > 0);
+    const std::unique_ptr<FbStatement> reader = sel.RowReader();
+    EXPECT_TRUE(reader->RowBytes().isEmpty());
+    QByteArray rows;
+    QList<QVariantList> expected;
+    sel.Execute();
+    while (sel.Fetch()) {
+        rows.append(sel.RowBytes());
+        QVariantList row;
+        for (int c = 0; c < 7; ++c)
+            row << sel.Value(c);
+        expected << row;
+    }
+    ASSERT_EQ(expected.size(), 5);
+
+    QList<QVariantList> read;
+    bool blobRefused = false;
+    std::thread([&] {
+        const qsizetype size = rows.size() / 5;
+        for (qsizetype at = 0; at < rows.size(); at += size) {
+            reader->SetRowBytes(rows.constData() + at);
+            QVariantList row;
+            for (int c = 0; c < 7; ++c)
+                row << reader->Value(c);
+            read << row;
+        }
+        try {
+            reader->AsString(7);
+        } catch (const EDatabaseError &) {
+            blobRefused = true;
+        }
+    }).join();
+    EXPECT_EQ(read, expected);
+    EXPECT_TRUE(blobRefused);
+    EXPECT_THROW(sel.SetRowBytes(rows.constData()), EDatabaseError);
 }
 
 } // namespace
