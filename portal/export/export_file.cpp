@@ -313,7 +313,8 @@ struct TExportRecordLayout {
 
     // Writes the records of the select's rows `statement`'s current row carries (one, or the
     // group's count); returns how many.
-    int Write(const FbStatement &statement, RecordWriter &out, QList<QStringList> *rows) const;
+    int Write(const FbStatement &statement, RecordWriter &out, QList<QStringList> *rows,
+              std::vector<TExportRecordKey> *keys = nullptr) const;
 };
 
 TExportRecordLayout::TExportRecordLayout(const FbStatement &statement, const QString &tag,
@@ -353,7 +354,8 @@ TExportRecordLayout::TExportRecordLayout(const FbStatement &statement, const QSt
     close = "<%" + ToWin1252(tag) + "%>\r";
 }
 
-int TExportRecordLayout::Write(const FbStatement &statement, RecordWriter &out, QList<QStringList> *rows) const
+int TExportRecordLayout::Write(const FbStatement &statement, RecordWriter &out, QList<QStringList> *rows,
+                               std::vector<TExportRecordKey> *keys) const
 {
     const int count = width ? int(statement.AsInt64(0)) : 1;
     for (int r = 0; r < count; ++r) {
@@ -383,6 +385,8 @@ int TExportRecordLayout::Write(const FbStatement &statement, RecordWriter &out, 
             *rows << row;
         }
         out.Put(close);
+        if (keys)
+            keys->push_back({statement.AsInt64(base), lineStart, out.Size() - lineStart});
     }
     return count;
 }
@@ -493,13 +497,14 @@ qsizetype TExportRowFormatter::RowBytes() const
     return d_->rowBytes;
 }
 
-int TExportRowFormatter::Format(QByteArrayView rows, QByteArray &records, QList<QStringList> *kept)
+int TExportRowFormatter::Format(QByteArrayView rows, QByteArray &records, QList<QStringList> *kept,
+                                std::vector<TExportRecordKey> *keys)
 {
     RecordWriter out(records, std::max<qsizetype>(rows.size() * 2, 16 * 1024));
     int count = 0;
     for (qsizetype at = 0; at + d_->rowBytes <= rows.size(); at += d_->rowBytes) {
         d_->reader->SetRowBytes(rows.data() + at);
-        count += d_->layout->Write(*d_->reader, out, kept);
+        count += d_->layout->Write(*d_->reader, out, kept, keys);
     }
     out.Finish();
     return count;

@@ -22,6 +22,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 namespace tarvix {
 
@@ -94,6 +95,13 @@ private:
     std::unique_ptr<Impl> d_;
 };
 
+// A record's place in a batch and the value of its select's first column.
+struct TExportRecordKey {
+    qint64 Key = 0;
+    qsizetype Start = 0;
+    qsizetype Size = 0;
+};
+
 // The same records made from rows copied out of an executed query (FbStatement::RowBytes, one
 // after another), on another thread than the one fetching them: the thread that fetches does
 // nothing but fetch and copy. Made on the fetching thread once the query is executed.
@@ -110,8 +118,10 @@ public:
     // The bytes of one copied row.
     qsizetype RowBytes() const;
     // Appends the records of the copied `rows` to `records` (with `kept`, each record's values
-    // as text too); returns the records written.
-    int Format(QByteArrayView rows, QByteArray &records, QList<QStringList> *kept = nullptr);
+    // as text too; with `keys`, each record's place and the value of the select's first
+    // column, a number); returns the records written.
+    int Format(QByteArrayView rows, QByteArray &records, QList<QStringList> *kept = nullptr,
+               std::vector<TExportRecordKey> *keys = nullptr);
 
 private:
     struct Impl;

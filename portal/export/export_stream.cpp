@@ -26,11 +26,12 @@ namespace {
 constexpr size_t kSpares = 4;
 
 struct StreamMessage {
-    enum Kind { Begin, Rows, End, Finish } kind;
+    enum Kind { Begin, Restart, Rows, End, Finish } kind;
     QByteArray data;
     QString digest;
     std::unique_ptr<TExportRowFormatter> formatter;
     QList<QStringList> *kept = nullptr;
+    bool inKeyOrder = false;
 };
 
 } // namespace
@@ -67,6 +68,15 @@ struct TExportStream::Impl {
     QList<QStringList> *kept = nullptr;
     int count = 0;
     bool headWritten = false;
+    // A section whose rows come in any order and are written in the order of their first
+    // column: its records are kept while they come in that order, and written as they come;
+    // once one comes out of order, what was written goes back and the records are sorted at
+    // the section's end.
+    bool inKeyOrder = false;
+    bool sortAtEnd = false;
+    QByteArray sectionRecords;
+    std::vector<TExportRecordKey> keys;
+    std::vector<TExportRecordKey> batchKeys;
     qsizetype packedAtStart = 0;
 
     ~Impl()
@@ -118,35 +128,48 @@ struct TExportStream::Impl {
             leaveOut = message.digest;
             formatter = std::move(message.formatter);
             kept = message.kept;
+            inKeyOrder = message.inKeyOrder;
+            sortAtEnd = false;
+            sectionRecords.resize(0);
+            keys.clear();
             count = 0;
             headWritten = false;
             packedAtStart = packedUsed;
-            if (!leaveOut.isEmpty()) {
+            if (!leaveOut.isEmpty() || inKeyOrder) {
                 if (deflateCopy(&streams[1 - current], &streams[current]) != Z_OK)
                     Fail();
                 checkpoint = true;
             }
             return false;
+        case StreamMessage::Restart:
+            // The section is read again: back to its start, with the new query's formatter.
+            if (!sortAtEnd)
+                Rewind();
+            formatter = std::move(message.formatter);
+            inKeyOrder = message.inKeyOrder;
+            sortAtEnd = false;
+            sectionRecords.resize(0);
+            keys.clear();
+            count = 0;
+            return false;
         case StreamMessage::Rows:
             records.resize(0);
-            count += formatter->Format(message.data, records, kept);
+            batchKeys.clear();
+            count += formatter->Format(message.data, records, kept, inKeyOrder ? &batchKeys : nullptr);
             message.data.resize(0); // keeps its memory
             {
                 std::lock_guard lock(mutex);
                 if (spares.size() < kSpares)
                     spares.push_back(std::move(message.data));
             }
-            if (records.isEmpty())
-                return false;
-            if (!headWritten) {
-                headWritten = true;
-                md5.addData(head);
-                AppendLines(head);
-            }
-            md5.addData(records);
-            AppendLines(records);
+            if (inKeyOrder)
+                KeepInKeyOrder();
+            if (!sortAtEnd)
+                WriteRecords(records);
             return false;
         case StreamMessage::End: {
+            if (sortAtEnd)
+                WriteSorted();
             const QString digest = QString::fromLatin1(md5.result().toHex());
             const bool drop = !leaveOut.isEmpty() && digest == leaveOut;
             if (checkpoint) {
@@ -163,6 +186,8 @@ struct TExportStream::Impl {
             result.LeftOut << drop;
             result.Counts << count;
             formatter.reset();
+            sectionRecords.clear();
+            keys = {};
             return false;
         }
         case StreamMessage::Finish:
@@ -173,6 +198,73 @@ struct TExportStream::Impl {
             return true;
         }
         return false;
+    }
+
+    // The section's head before its first record, then the records: into the digest and,
+    // with CR LF line ends, the compressor.
+    void WriteRecords(const QByteArray &text)
+    {
+        if (text.isEmpty())
+            return;
+        if (!headWritten) {
+            headWritten = true;
+            md5.addData(head);
+            AppendLines(head);
+        }
+        md5.addData(text);
+        AppendLines(text);
+    }
+
+    // Keeps the batch's records and their keys; the first one out of order sends the section
+    // back to its start, to be written sorted at its end.
+    void KeepInKeyOrder()
+    {
+        const qsizetype base = sectionRecords.size();
+        if (!sortAtEnd) {
+            const qint64 *last = keys.empty() ? nullptr : &keys.back().Key;
+            for (const TExportRecordKey &k : batchKeys) {
+                if (last && k.Key < *last) {
+                    Rewind();
+                    break;
+                }
+                last = &k.Key;
+            }
+        }
+        for (TExportRecordKey &k : batchKeys) {
+            k.Start += base;
+            keys.push_back(k);
+        }
+        sectionRecords.append(records);
+    }
+
+    // Back to the section's start: nothing of it digested, the compressor as it was (and its
+    // copy kept again, for a section still to be left out), the compressed bytes cut back.
+    void Rewind()
+    {
+        sortAtEnd = true;
+        md5.reset();
+        headWritten = false;
+        deflateEnd(&streams[current]);
+        current = 1 - current;
+        if (deflateCopy(&streams[1 - current], &streams[current]) != Z_OK)
+            Fail();
+        packedUsed = packedAtStart;
+    }
+
+    void WriteSorted()
+    {
+        std::stable_sort(keys.begin(), keys.end(),
+                         [](const TExportRecordKey &a, const TExportRecordKey &b) { return a.Key < b.Key; });
+        QByteArray sorted;
+        sorted.reserve(64 * 1024 + 4096);
+        for (const TExportRecordKey &k : keys) {
+            sorted.append(sectionRecords.constData() + k.Start, k.Size);
+            if (sorted.size() >= 64 * 1024) {
+                WriteRecords(sorted);
+                sorted.resize(0);
+            }
+        }
+        WriteRecords(sorted);
     }
 
     [[noreturn]] static void Fail()
@@ -250,15 +342,21 @@ TExportStream::~TExportStream()
 }
 
 void TExportStream::BeginSection(const QByteArray &head, const QString &leaveOutIfDigest,
-                                 std::unique_ptr<TExportRowFormatter> formatter, QList<QStringList> *kept)
+                                 std::unique_ptr<TExportRowFormatter> formatter, QList<QStringList> *kept,
+                                 bool inKeyOrder)
 {
-    d_->Push({StreamMessage::Begin, head, leaveOutIfDigest, std::move(formatter), kept});
+    d_->Push({StreamMessage::Begin, head, leaveOutIfDigest, std::move(formatter), kept, inKeyOrder});
+}
+
+void TExportStream::RestartSection(std::unique_ptr<TExportRowFormatter> formatter, bool inKeyOrder)
+{
+    d_->Push({StreamMessage::Restart, QByteArray(), QString(), std::move(formatter), nullptr, inKeyOrder});
 }
 
 void TExportStream::Rows(QByteArray rows)
 {
     if (!rows.isEmpty())
-        d_->Push({StreamMessage::Rows, std::move(rows), QString(), nullptr, nullptr});
+        d_->Push({StreamMessage::Rows, std::move(rows), QString(), nullptr, nullptr, false});
 }
 
 QByteArray TExportStream::SpareRows()
@@ -273,12 +371,12 @@ QByteArray TExportStream::SpareRows()
 
 void TExportStream::EndSection()
 {
-    d_->Push({StreamMessage::End, QByteArray(), QString(), nullptr, nullptr});
+    d_->Push({StreamMessage::End, QByteArray(), QString(), nullptr, nullptr, false});
 }
 
 TExportStream::Result TExportStream::Finish()
 {
-    d_->Push({StreamMessage::Finish, QByteArray(), QString(), nullptr, nullptr});
+    d_->Push({StreamMessage::Finish, QByteArray(), QString(), nullptr, nullptr, false});
     d_->worker.join();
     if (d_->failure)
         std::rethrow_exception(d_->failure);

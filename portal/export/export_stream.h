@@ -32,9 +32,15 @@ public:
     // Starts a section: `head` is its tag line and header with CR ends, written before its
     // first record (a section without records writes nothing). The section is left out when
     // its digest equals `leaveOutIfDigest`. `formatter` makes its records on the stream's
-    // thread (with `kept`, their values as text too: read it after Finish).
+    // thread (with `kept`, their values as text too: read it after Finish). With
+    // `inKeyOrder`, the rows may come in any order and the records are written in the order
+    // of the select's first column, a number (without `kept`).
     void BeginSection(const QByteArray &head, const QString &leaveOutIfDigest,
-                      std::unique_ptr<TExportRowFormatter> formatter, QList<QStringList> *kept = nullptr);
+                      std::unique_ptr<TExportRowFormatter> formatter, QList<QStringList> *kept = nullptr,
+                      bool inKeyOrder = false);
+    // The section's rows are read again from the start by another query (a section begun
+    // with `inKeyOrder` only): what was written of it is taken back.
+    void RestartSection(std::unique_ptr<TExportRowFormatter> formatter, bool inKeyOrder = false);
     // Rows copied one after another from the section's fetch buffer.
     void Rows(QByteArray rows);
     // An empty array holding the memory of a batch of rows already formatted (or none yet),

@@ -41,6 +41,60 @@ void CollectForced(const QStringList &names, const QList<QStringList> &rows, QLi
     }
 }
 
+// A register table's query on the export's snapshot, read several rows per fetch when the
+// table asks for it and its columns allow, and the formatter of its rows.
+struct TableQuery {
+    std::unique_ptr<TCmIBSQL> sql;
+    std::unique_ptr<TExportRowFormatter> formatter;
+    int width = 0; // grouped rows: the select's columns; 0 for one row per fetch
+};
+
+TableQuery OpenTable(TOrvIBTransaction *snapshot, const TRegisterTable &table, const QString &text,
+                     const TExportColumnRules &rules)
+{
+    TableQuery query;
+    query.sql = StatementOn(snapshot);
+    query.sql->SetSQL(text);
+    FbGroupedRows grouped;
+    if (table.RowsPerFetch > 1) {
+        query.sql->Prepare();
+        grouped = GroupedRows(query.sql->Statement(), table.RowsPerFetch);
+        if (!grouped.Sql.isEmpty()) {
+            query.sql->SetParamCheck(false); // the block's own ":variables"
+            query.sql->SetSQL(grouped.Sql);
+            query.width = grouped.Width();
+        }
+    }
+    query.sql->ExecQuery();
+    query.formatter = grouped.Sql.isEmpty() ? std::make_unique<TExportRowFormatter>(table.Tag, *query.sql, rules)
+                                            : std::make_unique<TExportRowFormatter>(table.Tag, *query.sql, rules, grouped);
+    return query;
+}
+
+// The IDs (the select's first column) of the rows fetched so far, watched for ID order.
+class TRowIds {
+public:
+    // Takes the IDs of the rows the current fetched row carries; false at the first one below
+    // an earlier one.
+    bool InOrder(const FbStatement &statement, int width)
+    {
+        const int rows = width ? int(statement.AsInt64(0)) : 1;
+        for (int r = 0; r < rows; ++r) {
+            const qint64 id = statement.AsInt64(width ? 1 + r * width : 0);
+            if (seen_ > 0 && id < last_)
+                return false;
+            last_ = id;
+            ++seen_;
+        }
+        return true;
+    }
+    qint64 Seen() const { return seen_; }
+
+private:
+    qint64 last_ = 0;
+    qint64 seen_ = 0;
+};
+
 } // namespace
 
 const QList<TRegisterTable> &RegisterTables()
@@ -61,8 +115,8 @@ const QList<TRegisterTable> &RegisterTables()
          QStringLiteral("+ Cadastro Impostos")},
         {QStringLiteral("CLIENTE_IMPOSTO"),
          QStringLiteral("select  ID as CLIENTE_IMPOSTO_ID,  CLIENTEID as CLIENTE_ID,  IMPOSTOID as IMPOSTO_ID, "
-                        "COD_REC_NOVO from CLIENTE_IMPOSTO order by ID"),
-         QStringLiteral("+ Cadastro de Impostos de Clientes"), 8},
+                        "COD_REC_NOVO from CLIENTE_IMPOSTO"),
+         QStringLiteral("+ Cadastro de Impostos de Clientes"), 8, true},
         {QStringLiteral("TARVIX_USUARIO"), QStringLiteral("select * from TARVIX_USUARIO order by ID"),
          QStringLiteral("+ Cadastro de Usuários [")},
         {QStringLiteral("USUARIO"),
@@ -147,53 +201,53 @@ void TRegisterExport::Build(TOrvIBTransaction *transaction)
     QStringList userNames;
     int usersTable = -1;
     for (int i = 0; i < tables.size(); ++i) {
+        const TRegisterTable &table = tables.at(i);
         TExportColumnRules tableRules = rules;
-        const bool portalUsers = tables.at(i).Tag == QLatin1String("TARVIX_USUARIO");
+        const bool portalUsers = table.Tag == QLatin1String("TARVIX_USUARIO");
         if (portalUsers) {
             tableRules.CipheredColumns = {QStringLiteral("SENHA")};
             usersTable = i;
         }
-        auto sql = StatementOn(&snapshot);
-        sql->SetSQL(tables.at(i).Sql);
-        FbGroupedRows grouped;
-        if (tables.at(i).RowsPerFetch > 1) {
-            sql->Prepare();
-            grouped = GroupedRows(sql->Statement(), tables.at(i).RowsPerFetch);
-            if (!grouped.Sql.isEmpty()) {
-                sql->SetParamCheck(false); // the block's own ":variables"
-                sql->SetSQL(grouped.Sql);
-            }
-        }
-        sql->ExecQuery();
-        auto formatter = grouped.Sql.isEmpty()
-                             ? std::make_unique<TExportRowFormatter>(tables.at(i).Tag, *sql, tableRules)
-                             : std::make_unique<TExportRowFormatter>(tables.at(i).Tag, *sql, tableRules, grouped);
+        TableQuery query = OpenTable(&snapshot, table, table.Sql, tableRules);
         if (portalUsers)
-            userNames = formatter->Names();
+            userNames = query.formatter->Names();
         TExportSection head;
-        head.Tag = tables.at(i).Tag;
-        head.Names = formatter->Names();
+        head.Tag = table.Tag;
+        head.Names = query.formatter->Names();
         head.Count = 1;
-        const qsizetype rowBytes = formatter->RowBytes();
         // The digest is over the section's text with CR line ends (the records as kept).
-        stream.BeginSection(head.Head("\r"), SomenteAlterados ? stored_.at(i) : QString(), std::move(formatter),
-                            portalUsers ? &users : nullptr);
-        // This thread only fetches and copies; the stream formats.
-        const FbStatement &statement = sql->Statement();
+        stream.BeginSection(head.Head("\r"), SomenteAlterados ? stored_.at(i) : QString(), std::move(query.formatter),
+                            portalUsers ? &users : nullptr, table.IdOrderHere);
+        // This thread only fetches and copies; the stream formats. A table read in its own
+        // order is watched: out of ID order early on, it is read again in ID order; later, the
+        // stream sorts what it was given.
+        bool watchOrder = table.IdOrderHere;
+        TRowIds ids;
         QByteArray rows;
-        while (!sql->Eof()) {
+        while (!query.sql->Eof()) {
+            const FbStatement &statement = query.sql->Statement();
+            if (watchOrder && !ids.InOrder(statement, query.width)) {
+                watchOrder = false;
+                if (ids.Seen() <= RereadOutOfOrderBelow) {
+                    query.sql->Close();
+                    query = OpenTable(&snapshot, table, table.Sql + QStringLiteral(" order by ID"), tableRules);
+                    stream.RestartSection(std::move(query.formatter));
+                    rows.resize(0);
+                    continue;
+                }
+            }
             if (rows.isEmpty()) {
                 rows = stream.SpareRows();
-                rows.reserve(kRowBatchBytes + rowBytes);
+                rows.reserve(kRowBatchBytes + statement.RowBytes().size());
             }
             rows.append(statement.RowBytes());
             if (rows.size() >= kRowBatchBytes)
                 stream.Rows(std::exchange(rows, QByteArray()));
-            sql->Next();
+            query.sql->Next();
         }
         stream.Rows(std::move(rows));
         stream.EndSection();
-        sql->Close();
+        query.sql->Close();
     }
     snapshot.Commit();
     TExportStream::Result file = stream.Finish();

@@ -24,6 +24,9 @@ struct TRegisterTable {
     QString ReplySection;  // the reply's section that reports this table's count
     // Rows fetched at a time: more than one for a long table of a few narrow columns.
     int RowsPerFetch = 1;
+    // The query reads the table in its own order (the engine's cheapest walk), and the
+    // records are put in ID order (the select's first column) in memory.
+    bool IdOrderHere = false;
 };
 // The nine tables in file order.
 const QList<TRegisterTable> &RegisterTables();
@@ -31,6 +34,9 @@ const QList<TRegisterTable> &RegisterTables();
 class TRegisterExport {
 public:
     bool SomenteAlterados = false;
+    // A table read in its own order (TRegisterTable::IdOrderHere) found out of ID order within
+    // this many rows is read again in ID order; found later, its records are sorted in memory.
+    qint64 RereadOutOfOrderBelow = 8000;
     // The file name the gzip copy's header carries: Build compresses while it reads, and
     // SaveGzip with this name writes that copy.
     QString GzipName;

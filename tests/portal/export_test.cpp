@@ -329,28 +329,57 @@ TEST_F(RegisterExportTest, LargeTablesStreamIntoTheGzipCopyAndLeaveItWhenUnchang
     EXPECT_TRUE(changed.Bytes().contains("990<%%>2024-07-09<%%>2<%%>"));
 }
 
-// The client taxes are fetched several rows at a time: the section is the same as read one row
-// per fetch, in ID order, for counts around the group's size, with nulls and texts to clean.
-TEST_F(RegisterExportTest, ClientTaxesReadInGroupsGiveTheSameSection)
+// The client taxes are fetched several rows at a time, in the table's own order, and written in
+// ID order: the section is the same as read one row per fetch ordered by ID, for counts around
+// the group's size, rows stored in ID order or against it, one stored last with the lowest ID
+// after many batches were written, with nulls and texts to clean; out of order, whether the
+// table is read again in ID order or sorted in memory. Unchanged, the section is still left
+// out after an accepted upload.
+TEST_F(RegisterExportTest, ClientTaxesReadInGroupsAndTheirOwnOrderGiveTheSameSection)
 {
     Exec(QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, TIPOPESSOA, CNPJ_CPF) values (1, 'A', 'Ana', 1, "
                         "'12345678901')"));
-    for (const int count : {0, 1, 8, 9, 17}) {
-        SCOPED_TRACE(count);
-        QStringList statements{QStringLiteral("delete from CLIENTE_IMPOSTO")};
-        for (int n = count; n >= 1; --n)
-            statements << QStringLiteral("insert into CLIENTE_IMPOSTO (ID, CLIENTEID, IMPOSTOID, COD_REC_NOVO) values "
-                                         "(%1, 1, %2, %3)")
-                              .arg(n * 3 - 10)
-                              .arg(n % 5 + 1)
-                              .arg(n % 4 == 0   ? QStringLiteral("null")
-                                   : n % 4 == 1 ? QStringLiteral("'%1'").arg(1000 + n)
-                                   : n % 4 == 2 ? QStringLiteral("'a<%b' || ascii_char(13) || 'ç'")
-                                                : QStringLiteral("''"));
-        Exec(statements);
+    const auto code = [](int n) {
+        return n % 4 == 0   ? QStringLiteral("null")
+               : n % 4 == 1 ? QStringLiteral("'%1'").arg(1000 + n)
+               : n % 4 == 2 ? QStringLiteral("'a<%b' || ascii_char(13) || 'ç'")
+                            : QStringLiteral("''");
+    };
+    struct Case {
+        int count;
+        bool againstIdOrder;
+        bool lowestLast;
+    };
+    const Case cases[] = {{0, false, false}, {1, false, false}, {8, false, false},  {9, true, false},
+                          {17, false, false}, {17, true, false}, {3000, false, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(c.count).arg(c.againstIdOrder).arg(c.lowestLast).toStdString());
+        Exec(QStringLiteral("delete from CLIENTE_IMPOSTO"));
+        {
+            TPortalConnection connection;
+            TCmIBSQL sql;
+            sql.SetDatabase(connection.Database());
+            sql.SetTransaction(connection.Transaction());
+            for (int k = 0; k < c.count; ++k) {
+                const int n = c.againstIdOrder ? c.count - k : c.lowestLast ? (k + 1) % c.count + 1 : k + 1;
+                sql.SetSQL(QStringLiteral("insert into CLIENTE_IMPOSTO (ID, CLIENTEID, IMPOSTOID, COD_REC_NOVO) "
+                                          "values (%1, 1, %2, %3)")
+                               .arg(n * 3 - 10)
+                               .arg(n % 5 + 1)
+                               .arg(code(n)));
+                sql.ExecQuery();
+            }
+            connection.Commit();
+        }
 
-        const TRegisterExport exporter = Build(false);
-        EXPECT_EQ(exporter.Count(2), count);
+        const auto build = [](bool onlyChanged, qint64 rereadBelow) {
+            TRegisterExport exporter;
+            exporter.SomenteAlterados = onlyChanged;
+            exporter.RereadOutOfOrderBelow = rereadBelow;
+            TPortalConnection connection;
+            exporter.Build(connection.Transaction());
+            return exporter;
+        };
         TExportFile plain;
         {
             TPortalConnection connection;
@@ -362,17 +391,38 @@ TEST_F(RegisterExportTest, ClientTaxesReadInGroupsGiveTheSameSection)
             const FbGroupedRows grouped = GroupedRows(sql.Statement(), RegisterTables().at(2).RowsPerFetch);
             ASSERT_FALSE(grouped.Sql.isEmpty()) << "the export reads these in groups";
             ASSERT_GT(grouped.Rows, 1);
+            sql.SetSQL(RegisterTables().at(2).Sql + QStringLiteral(" order by ID"));
             sql.ExecQuery();
             TExportColumnRules rules;
             rules.DecimalSeparator = QLatin1Char(',');
             rules.ClientDocument = true;
-            ASSERT_EQ(plain.AddSection(RegisterTables().at(2).Tag, sql, rules), count);
+            ASSERT_EQ(plain.AddSection(RegisterTables().at(2).Tag, sql, rules), c.count);
         }
         const QByteArray section = plain.Sections().first().Text("\r\n");
-        if (count == 0)
-            EXPECT_FALSE(exporter.Bytes().contains("<%CLIENTE_IMPOSTO%>"));
-        else
+        const QString digest = QString::fromLatin1(
+            QCryptographicHash::hash(plain.Sections().first().Text("\r"), QCryptographicHash::Md5).toHex());
+        for (const qint64 rereadBelow : {qint64(8000), qint64(0)}) {
+            SCOPED_TRACE(rereadBelow);
+            const TRegisterExport exporter = build(false, rereadBelow);
+            EXPECT_EQ(exporter.Count(2), c.count);
+            if (c.count == 0) {
+                EXPECT_FALSE(exporter.Bytes().contains("<%CLIENTE_IMPOSTO%>"));
+                continue;
+            }
             EXPECT_TRUE(exporter.Bytes().contains(section)) << section.left(300).toStdString();
+            EXPECT_EQ(exporter.Digests().at(2), digest);
+            if (!c.lowestLast)
+                continue;
+            {
+                TPortalConnection connection;
+                exporter.StoreAccepted(connection.Transaction());
+                connection.Commit();
+            }
+            const TRegisterExport unchanged = build(true, rereadBelow);
+            EXPECT_EQ(unchanged.Count(2), 0);
+            EXPECT_FALSE(unchanged.Bytes().contains("<%CLIENTE_IMPOSTO%>"));
+            EXPECT_EQ(unchanged.Digests().at(2), digest);
+        }
     }
 }
 
