@@ -193,11 +193,12 @@ void TRegisterExport::Build(TOrvIBTransaction *transaction)
     snapshot.SetDefaultDatabase(transaction->DefaultDatabase());
     snapshot.SetParams({QStringLiteral("read"), QStringLiteral("concurrency"), QStringLiteral("nowait")});
     snapshot.StartTransaction();
+    // The portal users' values are kept by the stream's thread: the list outlives the stream.
+    QList<QStringList> users;
     TExportStream stream(TExportFile().FirstLine(), GzipName, TExportGzipStrategy::HuffmanOnly);
     TExportColumnRules rules;
     rules.DecimalSeparator = QLatin1Char(',');
     rules.ClientDocument = true;
-    QList<QStringList> users;
     QStringList userNames;
     int usersTable = -1;
     for (int i = 0; i < tables.size(); ++i) {

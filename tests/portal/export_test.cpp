@@ -127,6 +127,18 @@ TEST_F(RegisterExportTest, PortalPasswordsLeaveDeciphered)
     ASSERT_EQ(file.Count(QStringLiteral("TARVIX_USUARIO")), 1);
     EXPECT_EQ(file.Records.value(QStringLiteral("TARVIX_USUARIO")).at(0).at(header.indexOf(QStringLiteral("SENHA"))),
               QStringLiteral("s3nh@"));
+
+    // A stored password that cannot be deciphered stops the export (its records are made on
+    // the stream's thread) with the reason, and the next export goes on once it is mended.
+    Exec(QStringLiteral("update TARVIX_USUARIO set SENHA = 'RC5:@@@@' where ID = 30"));
+    try {
+        Build(false);
+        ADD_FAILURE() << "the export went on";
+    } catch (const EOrvException &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("não pôde ser decifrada"))) << e.Message().toStdString();
+    }
+    Exec(QStringLiteral("update TARVIX_USUARIO set SENHA = 'aberta' where ID = 30"));
+    EXPECT_EQ(ReadBack(Build(false)).Count(QStringLiteral("TARVIX_USUARIO")), 1);
 }
 
 // Second and third uploads with only-changed on: the first accepted one stores the nine
