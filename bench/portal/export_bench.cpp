@@ -3,8 +3,10 @@
 // (median). Also times reading the nine queries through the program's statements alone
 // (fetching every row and touching nothing), and the engine's floor: the same nine queries
 // through the client's object interface, one statement per table in one transaction, each row
-// fetched into the message buffer and nothing converted. Prints each with its ratio to gzip;
-// the last line is "ratio export=X read=Y floor=Z".
+// fetched into the message buffer and nothing converted (one row per fetch, in ID order: the
+// export itself reads its long table in groups and in the table's own order, so it can go
+// below this figure). Prints each with its ratio to gzip; the last line is
+// "ratio export=X read=Y floor=Z".
 // Arguments: a database path, built once and reused by later runs (for profiling), the pairs
 // per figure (5) and the clients of a new database (2000; ten client taxes each).
 #include <algorithm>
