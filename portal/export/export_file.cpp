@@ -429,12 +429,6 @@ TExportRecords::TExportRecords(const QString &tag, TCmIBSQL &query, const TExpor
 {
 }
 
-TExportRecords::TExportRecords(const QString &tag, TCmIBSQL &query, const TExportColumnRules &rules,
-                               const FbGroupedRows &grouped)
-    : d_(std::make_unique<Impl>(Impl{query, GroupedLayout(query.Statement(), tag, rules, grouped)}))
-{
-}
-
 TExportRecords::~TExportRecords() = default;
 
 const QStringList &TExportRecords::Names() const

@@ -76,10 +76,6 @@ public:
     // `columns`, when given, are the result's columns to write, in that order.
     TExportRecords(const QString &tag, TCmIBSQL &query, const TExportColumnRules &rules,
                    const QStringList &columns = {});
-    // The query executes `grouped.Sql`: its fetched rows carry several of the select's rows
-    // each, written one record per row, every column of the select in its order.
-    TExportRecords(const QString &tag, TCmIBSQL &query, const TExportColumnRules &rules,
-                   const FbGroupedRows &grouped);
     ~TExportRecords();
     TExportRecords(const TExportRecords &) = delete;
     TExportRecords &operator=(const TExportRecords &) = delete;
