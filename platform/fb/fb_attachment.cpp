@@ -38,17 +38,17 @@ QString escapeLiteral(const QString &text)
 
 } // namespace
 
-QByteArray FbAttachment::Impl::EncodeText(const QString &text) const
+QByteArray FbAttachment::Impl::EncodeText(bool utf8, const QString &text)
 {
     return utf8 ? text.toUtf8() : ToWin1252(text);
 }
 
-QString FbAttachment::Impl::DecodeText(const char *data, qsizetype size) const
+QString FbAttachment::Impl::DecodeText(bool utf8, const char *data, qsizetype size)
 {
     return utf8 ? QString::fromUtf8(data, size) : FromWin1252(data, size);
 }
 
-void FbAttachment::Impl::DecodeText(const char *data, qsizetype size, QString &out) const
+void FbAttachment::Impl::DecodeText(bool utf8, const char *data, qsizetype size, QString &out)
 {
     if (utf8)
         out = QString::fromUtf8(data, size);

@@ -58,9 +58,13 @@ struct FbAttachment::Impl {
     std::vector<FbTransaction *> transactions;
     std::vector<FbStatement *> statements;
 
-    QByteArray EncodeText(const QString &text) const;
-    QString DecodeText(const char *data, qsizetype size) const;
-    void DecodeText(const char *data, qsizetype size, QString &out) const;
+    QByteArray EncodeText(const QString &text) const { return EncodeText(utf8, text); }
+    QString DecodeText(const char *data, qsizetype size) const { return DecodeText(utf8, data, size); }
+    void DecodeText(const char *data, qsizetype size, QString &out) const { DecodeText(utf8, data, size, out); }
+    // The same in a given form (UTF-8 or Windows-1252), for readers that outlive no attachment.
+    static QByteArray EncodeText(bool utf8, const QString &text);
+    static QString DecodeText(bool utf8, const char *data, qsizetype size);
+    static void DecodeText(bool utf8, const char *data, qsizetype size, QString &out);
     QByteArray DatabaseInfo(char item) const;
 };
 

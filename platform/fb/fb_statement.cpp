@@ -276,14 +276,11 @@ struct FbStatement::Impl {
     bool utf8() const { return owner ? owner->d_->utf8 : readerUtf8; }
     QString decodeText(const char *data, qsizetype size) const
     {
-        return utf8() ? QString::fromUtf8(data, size) : FromWin1252(data, size);
+        return FbAttachment::Impl::DecodeText(utf8(), data, size);
     }
     void decodeText(const char *data, qsizetype size, QString &out) const
     {
-        if (utf8())
-            out = QString::fromUtf8(data, size);
-        else
-            FromWin1252(data, size, out);
+        FbAttachment::Impl::DecodeText(utf8(), data, size, out);
     }
 
     isc_db_handle *db() const { return &owner->d_->handle; }
@@ -1503,7 +1500,7 @@ QByteArray FbStatement::AsBytes(int index) const
     case SQL_TEXT:
     case SQL_VARYING: return d_->text(v).toByteArray();
     case SQL_BLOB: return d_->readBlob(*reinterpret_cast<const ISC_QUAD *>(d_->at(v)));
-    default: return d_->utf8() ? AsString(index).toUtf8() : ToWin1252(AsString(index));
+    default: return FbAttachment::Impl::EncodeText(d_->utf8(), AsString(index));
     }
 }
 

@@ -11,7 +11,6 @@
 #include <cstring>
 #include <cmath>
 #include <functional>
-#include <limits>
 
 #include <zlib.h>
 
@@ -418,63 +417,18 @@ std::unique_ptr<TExportRecordLayout> GroupedLayout(const FbStatement &statement,
 
 } // namespace
 
-struct TExportRecords::Impl {
-    TCmIBSQL &query;
-    std::unique_ptr<TExportRecordLayout> layout;
-};
-
-TExportRecords::TExportRecords(const QString &tag, TCmIBSQL &query, const TExportColumnRules &rules,
-                               const QStringList &columns)
-    : d_(std::make_unique<Impl>(Impl{query, PlainLayout(query.Statement(), tag, rules, columns)}))
-{
-}
-
-TExportRecords::~TExportRecords() = default;
-
-const QStringList &TExportRecords::Names() const
-{
-    return d_->layout->names;
-}
-
-bool TExportRecords::AtEnd() const
-{
-    return d_->query.Eof();
-}
-
-int TExportRecords::Read(QByteArray &records, qsizetype limit, QList<QStringList> *rows)
-{
-    const FbStatement &statement = d_->query.Statement();
-    RecordWriter out(records, limit < 256 * 1024 ? limit + 16 * 1024 : 256 * 1024);
-    int count = 0;
-    while (!d_->query.Eof() && out.Size() < limit) {
-        count += d_->layout->Write(statement, out, rows);
-        d_->query.Next();
-    }
-    out.Finish();
-    return count;
-}
-
 struct TExportRowFormatter::Impl {
     std::unique_ptr<FbStatement> reader;
     std::unique_ptr<TExportRecordLayout> layout;
     qsizetype rowBytes = 0;
 };
 
-TExportRowFormatter::TExportRowFormatter(const QString &tag, TCmIBSQL &query, const TExportColumnRules &rules)
-    : d_(std::make_unique<Impl>())
-{
-    FbStatement &statement = query.Statement();
-    d_->layout = PlainLayout(statement, tag, rules, {});
-    d_->reader = statement.RowReader();
-    d_->rowBytes = statement.RowBytes().size();
-}
-
 TExportRowFormatter::TExportRowFormatter(const QString &tag, TCmIBSQL &query, const TExportColumnRules &rules,
-                                         const FbGroupedRows &grouped)
+                                         const FbGroupedRows *grouped)
     : d_(std::make_unique<Impl>())
 {
     FbStatement &statement = query.Statement();
-    d_->layout = GroupedLayout(statement, tag, rules, grouped);
+    d_->layout = grouped ? GroupedLayout(statement, tag, rules, *grouped) : PlainLayout(statement, tag, rules, {});
     d_->reader = statement.RowReader();
     d_->rowBytes = statement.RowBytes().size();
 }
@@ -507,12 +461,19 @@ int TExportRowFormatter::Format(QByteArrayView rows, QByteArray &records, QList<
 int TExportFile::AddSection(const QString &tag, TCmIBSQL &query, const TExportColumnRules &rules,
                             const QStringList &columns)
 {
-    TExportRecords records(tag, query, rules, columns);
+    const FbStatement &statement = query.Statement();
+    const std::unique_ptr<TExportRecordLayout> layout = PlainLayout(statement, tag, rules, columns);
     TExportSection section;
     section.Tag = tag;
-    section.Names = records.Names();
-    section.Count = records.Read(section.Records, std::numeric_limits<qsizetype>::max(),
-                                 rules.KeepRows ? &section.Rows : nullptr);
+    section.Names = layout->names;
+    {
+        RecordWriter out(section.Records);
+        while (!query.Eof()) {
+            section.Count += layout->Write(statement, out, rules.KeepRows ? &section.Rows : nullptr);
+            query.Next();
+        }
+        out.Finish();
+    }
     const int count = section.Count;
     sections_ << std::move(section);
     return count;
@@ -598,38 +559,6 @@ void WritePackedFile(const QString &destination, const QByteArray &packed)
     if (!file.open(QIODevice::WriteOnly) || file.write(packed) != packed.size() || !file.commit())
         RaiseOrvError(QStringLiteral("Não foi possível gravar o arquivo de exportação \"%1\".")
                           .arg(QFileInfo(destination).fileName()));
-}
-
-QByteArray GunzipBytes(const QByteArray &packed)
-{
-    z_stream stream{};
-    if (inflateInit2(&stream, 15 + 16) != Z_OK)
-        RaiseOrvError(QStringLiteral("Não foi possível iniciar a descompressão do arquivo de exportação."));
-    QByteArray out(std::max<qsizetype>(packed.size() * 2, 4096), Qt::Uninitialized);
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(packed.constData()));
-    stream.avail_in = uInt(packed.size());
-    int rc = Z_OK;
-    for (;;) {
-        if (qsizetype(stream.total_out) == out.size())
-            out.resize(out.size() * 2);
-        stream.next_out = reinterpret_cast<Bytef *>(out.data() + stream.total_out);
-        stream.avail_out = uInt(out.size() - qsizetype(stream.total_out));
-        rc = inflate(&stream, Z_NO_FLUSH);
-        // Room ran out: more of it. Anything else but going on ends here (the file's end, a
-        // damaged stream, or input that stops before the file does).
-        if (rc == Z_OK && stream.avail_out == 0)
-            continue;
-        if (rc != Z_OK)
-            break;
-        if (stream.avail_in == 0)
-            break;
-    }
-    const qsizetype written = qsizetype(stream.total_out);
-    inflateEnd(&stream);
-    if (rc != Z_STREAM_END)
-        RaiseOrvError(QStringLiteral("O arquivo de exportação compactado está danificado."));
-    out.resize(written);
-    return out;
 }
 
 } // namespace tarvix

@@ -69,28 +69,6 @@ QString ExportValueText(const FbStatement &statement, int index, QChar decimal);
 // 2 decimals, half away from zero, no thousands separator.
 QString ExportDecimalText(double value, QChar decimal);
 
-// The rows of an executed query as export records (CR-ended, Windows-1252), written a batch
-// at a time: what a section holds, for builders that hand the records on while reading.
-class TExportRecords {
-public:
-    // `columns`, when given, are the result's columns to write, in that order.
-    TExportRecords(const QString &tag, TCmIBSQL &query, const TExportColumnRules &rules,
-                   const QStringList &columns = {});
-    ~TExportRecords();
-    TExportRecords(const TExportRecords &) = delete;
-    TExportRecords &operator=(const TExportRecords &) = delete;
-
-    const QStringList &Names() const;
-    // Appends records to `out` until it holds at least `limit` bytes or the rows end; with
-    // `rows`, each record's values are kept there as text too. Returns the records written.
-    int Read(QByteArray &out, qsizetype limit, QList<QStringList> *rows = nullptr);
-    bool AtEnd() const;
-
-private:
-    struct Impl;
-    std::unique_ptr<Impl> d_;
-};
-
 // A record's place in a batch and the value of its select's first column.
 struct TExportRecordKey {
     qint64 Key = 0;
@@ -98,14 +76,15 @@ struct TExportRecordKey {
     qsizetype Size = 0;
 };
 
-// The same records made from rows copied out of an executed query (FbStatement::RowBytes, one
-// after another), on another thread than the one fetching them: the thread that fetches does
-// nothing but fetch and copy. Made on the fetching thread once the query is executed.
+// A section's records (CR-ended, Windows-1252) made from rows copied out of an executed query
+// (FbStatement::RowBytes, one after another), on another thread than the one fetching them:
+// the thread that fetches does nothing but fetch and copy. Made on the fetching thread once
+// the query is executed; with `grouped`, the query runs `grouped->Sql` and each of its rows
+// carries several of the select's rows.
 class TExportRowFormatter {
 public:
-    TExportRowFormatter(const QString &tag, TCmIBSQL &query, const TExportColumnRules &rules);
     TExportRowFormatter(const QString &tag, TCmIBSQL &query, const TExportColumnRules &rules,
-                        const FbGroupedRows &grouped);
+                        const FbGroupedRows *grouped = nullptr);
     ~TExportRowFormatter();
     TExportRowFormatter(const TExportRowFormatter &) = delete;
     TExportRowFormatter &operator=(const TExportRowFormatter &) = delete;
@@ -162,7 +141,5 @@ QByteArray GzipBytes(const QByteArray &data, const QString &fileName, const QStr
                      TExportGzipStrategy strategy);
 // Writes bytes already compressed into `destination` (written whole or not at all).
 void WritePackedFile(const QString &destination, const QByteArray &packed);
-// The bytes a gzip file holds (its first member); a damaged one raises an error.
-QByteArray GunzipBytes(const QByteArray &packed);
 
 } // namespace tarvix

@@ -4,7 +4,7 @@
 // query as copied from the fetch buffer, in batches; the stream formats them into records
 // (CR-ended, as TExportSection keeps them), takes each section's MD5 over that CR text and
 // feeds the text with CR LF line ends to one gzip stream. The file is kept only compressed
-// (GunzipBytes gives it back).
+// (TGzipCompressor::Decompress gives it back).
 //
 // A section may be left out once its digest is known (the register export's unchanged
 // tables): the stream keeps the compressor's state from the section's start and goes back to

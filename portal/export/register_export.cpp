@@ -10,6 +10,7 @@
 #include "platform/core/win1252.h"
 #include "platform/fb/fb_grouped_rows.h"
 #include "platform/fb/fb_statement.h"
+#include "registry/attachments/gzip_compressor.h"
 
 namespace tarvix {
 
@@ -66,8 +67,8 @@ TableQuery OpenTable(TOrvIBTransaction *snapshot, const TRegisterTable &table, c
         }
     }
     query.sql->ExecQuery();
-    query.formatter = grouped.Sql.isEmpty() ? std::make_unique<TExportRowFormatter>(table.Tag, *query.sql, rules)
-                                            : std::make_unique<TExportRowFormatter>(table.Tag, *query.sql, rules, grouped);
+    query.formatter = std::make_unique<TExportRowFormatter>(table.Tag, *query.sql, rules,
+                                                            grouped.Sql.isEmpty() ? nullptr : &grouped);
     return query;
 }
 
@@ -133,11 +134,6 @@ const QList<TRegisterTable> &RegisterTables()
          QStringLiteral("+ Cadastro Feriados")},
     };
     return tables;
-}
-
-QString ReadOfficeParam(TOrvIBTransaction *transaction, const QString &name)
-{
-    return ReadOfficeParams(transaction, {name}).value(0);
 }
 
 QStringList ReadOfficeParams(TOrvIBTransaction *transaction, const QStringList &names)
@@ -266,7 +262,7 @@ void TRegisterExport::Build(TOrvIBTransaction *transaction)
 const QByteArray &TRegisterExport::Bytes() const
 {
     if (bytes_.isEmpty() && !packed_.isEmpty())
-        bytes_ = GunzipBytes(packed_);
+        bytes_ = TGzipCompressor::Decompress(packed_);
     return bytes_;
 }
 

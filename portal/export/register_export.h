@@ -75,10 +75,8 @@ private:
     QList<int> forced_;
 };
 
-// An office parameter (module "8", no user) read and written on the given transaction, for
-// work on a connection of its own.
-QString ReadOfficeParam(TOrvIBTransaction *transaction, const QString &name);
-// Several of them, in the order of `names`, on one prepared call.
+// Office parameters (module "8", no user) read, in the order of `names` and by one call of the
+// engine, and one written, on the given transaction, for work on a connection of its own.
 QStringList ReadOfficeParams(TOrvIBTransaction *transaction, const QStringList &names);
 void WriteOfficeParam(TOrvIBTransaction *transaction, const QString &name, const QString &value);
 

@@ -44,24 +44,6 @@ TEST(ExportValues, DecimalsAndCleanTexts)
     EXPECT_EQ(CleanExportValue(QStringLiteral("Ação 100%")), QStringLiteral("Ação 100%"));
 }
 
-TEST(ExportValues, GunzipGivesTheBytesBackAndRefusesDamagedFiles)
-{
-    QByteArray text;
-    for (int i = 0; i < 50000; ++i)
-        text += QByteArray::number(i) + "<%%>Ação\r\n";
-    const QByteArray packed = GzipBytes(ToWin1252(QString::fromUtf8(text)), QStringLiteral("tvx1.tmp"), QString(),
-                                        TExportGzipStrategy::HuffmanOnly);
-    EXPECT_EQ(GunzipBytes(packed), ToWin1252(QString::fromUtf8(text)));
-    EXPECT_EQ(GunzipBytes(GzipBytes(QByteArray(), QString(), QString(), TExportGzipStrategy::HuffmanOnly)),
-              QByteArray());
-
-    QByteArray flipped = packed;
-    flipped[flipped.size() - 6] = char(flipped.at(flipped.size() - 6) ^ 0x55); // the check sum
-    for (const QByteArray &damaged : {packed.left(packed.size() / 2), packed.left(packed.size() - 1), flipped,
-                                      QByteArray("not gzip at all"), QByteArray()})
-        EXPECT_THROW(GunzipBytes(damaged), EOrvException) << damaged.size();
-}
-
 class RegisterExportTest : public PortalTest {
 protected:
     TRegisterExport Build(bool onlyChanged)
