@@ -57,6 +57,7 @@ TfrmAguardaConsultaCNPJ::TfrmAguardaConsultaCNPJ(QWidget *owner) : TClsCustomDia
     QVBoxLayout *layout = AreaLayout(pnArea);
     lblAguarde = new QLabel(QStringLiteral("Consultando o CNPJ..."), pnArea);
     lblAguarde->setObjectName(QStringLiteral("lblAguarde"));
+    lblAguarde->setWordWrap(true);
     layout->addWidget(lblAguarde);
     prbAguarde = new QProgressBar(pnArea);
     prbAguarde->setObjectName(QStringLiteral("prbAguarde"));
@@ -65,7 +66,7 @@ TfrmAguardaConsultaCNPJ::TfrmAguardaConsultaCNPJ(QWidget *owner) : TClsCustomDia
     layout->addWidget(prbAguarde);
     btnOK->setVisible(false);
     connect(btnCancel, &QAbstractButton::clicked, this, [this] { emit Cancelado(); });
-    resize(380, 130);
+    resize(440, 140);
 }
 
 void TfrmAguardaConsultaCNPJ::SetCNPJ(const QString &cnpj)
