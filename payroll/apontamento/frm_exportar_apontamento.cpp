@@ -99,6 +99,8 @@ TfrmExportarApontamento::TfrmExportarApontamento(QWidget *owner) : TClsCustomDia
         dmTarvix->ReadOptions(option_);
     TAvisosApontamento &avisos = TAvisosApontamento::Instance();
     connect(&avisos, &TAvisosApontamento::Iniciada, this, [this](QDate month) {
+        if (month == falhaMes_)
+            falha_.clear();
         if (isVisible() && month == Competencia()) {
             btnSincronizar->setVisible(false);
             MostrarSincronizando();
@@ -110,9 +112,15 @@ TfrmExportarApontamento::TfrmExportarApontamento(QWidget *owner) : TClsCustomDia
             SincronizacaoConcluida();
         }
     });
+    // The failure comes before the run's end, which shows it in the sync status.
     connect(&avisos, &TAvisosApontamento::Falhou, this, [this](QDate month, QString message) {
-        if (month == Competencia())
+        falhaMes_ = month;
+        falha_ = message.simplified();
+        if (month == Competencia()) {
+            if (isVisible())
+                MostrarUltimaSincronizacao();
             emit FalhaSincronizacao(message);
+        }
     });
 }
 
@@ -501,6 +509,16 @@ void TfrmExportarApontamento::SincronizacaoConcluida()
 
 void TfrmExportarApontamento::MostrarUltimaSincronizacao()
 {
+    if (!falha_.isEmpty() && falhaMes_ == Competencia()) {
+        lblUltimaSinc->setStyleSheet(QStringLiteral("color: #c00000;"));
+        // A long reason would widen the window: the label shows its start, the hint all of it.
+        lblUltimaSinc->setText(QStringLiteral("Falha na sincronização: ") +
+                               (falha_.size() > 160 ? falha_.left(157) + QStringLiteral("...") : falha_));
+        lblUltimaSinc->setToolTip(falha_);
+        return;
+    }
+    lblUltimaSinc->setStyleSheet(QString());
+    lblUltimaSinc->setToolTip(QString());
     TCmIBSQL st;
     st.SetDatabase(ClsDBDataModule->dbMain());
     st.SetTransaction(Transacao());

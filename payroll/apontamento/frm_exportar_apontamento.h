@@ -1,8 +1,9 @@
 #pragma once
 // "Apontamento Folha": the ZO Zerure clients of a reference month with their employee counts,
 // deadline, status and closing data; keeps the month in step with the portal (the download
-// worker, heard through TAvisosApontamento), reopens a client's closed month on the portal and
-// writes the ticked clients' values out for the chosen payroll system.
+// worker, heard through TAvisosApontamento; a failed run shows its reason), reopens a client's
+// closed month on the portal and writes the ticked clients' values out for the chosen payroll
+// system.
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -109,6 +110,9 @@ private:
     TOrvIBTransaction *transacao_ = nullptr;
     QTimer *animacao_ = nullptr;
     qint64 inicioSinc_ = 0;
+    // The reason the last run of `falhaMes_` failed; cleared when that month runs again.
+    QDate falhaMes_;
+    QString falha_;
 };
 
 } // namespace tarvix

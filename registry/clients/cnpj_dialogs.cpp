@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QVBoxLayout>
 
 #include "controls/buttons/cm_button.h"
@@ -47,6 +48,44 @@ void TfrmConsultaCNPJ::FormCloseQuery(bool &canClose)
                        BoxIcon::Warning);
         canClose = false;
     }
+}
+
+TfrmAguardaConsultaCNPJ::TfrmAguardaConsultaCNPJ(QWidget *owner) : TClsCustomDialog(owner)
+{
+    setObjectName(QStringLiteral("frmAguardaConsultaCNPJ"));
+    SetCaption(QStringLiteral("Consulta CNPJ"));
+    QVBoxLayout *layout = AreaLayout(pnArea);
+    lblAguarde = new QLabel(QStringLiteral("Consultando o CNPJ..."), pnArea);
+    lblAguarde->setObjectName(QStringLiteral("lblAguarde"));
+    lblAguarde->setWordWrap(true);
+    layout->addWidget(lblAguarde);
+    prbAguarde = new QProgressBar(pnArea);
+    prbAguarde->setObjectName(QStringLiteral("prbAguarde"));
+    prbAguarde->setRange(0, 0); // no measure of the rest: it only shows that the wait goes on
+    prbAguarde->setTextVisible(false);
+    layout->addWidget(prbAguarde);
+    btnOK->setVisible(false);
+    connect(btnCancel, &QAbstractButton::clicked, this, [this] { emit Cancelado(); });
+    resize(440, 140);
+}
+
+void TfrmAguardaConsultaCNPJ::SetCNPJ(const QString &cnpj)
+{
+    lblAguarde->setText(QStringLiteral("Consultando o CNPJ %1. Aguarde a resposta do serviço...").arg(FormatCNPJ(cnpj)));
+}
+
+void TfrmAguardaConsultaCNPJ::setVisible(bool visible)
+{
+    // Modal to the asking window only, which must be set before the window is shown.
+    if (visible && !isVisible())
+        setWindowModality(Qt::WindowModal);
+    TClsCustomDialog::setVisible(visible);
+}
+
+void TfrmAguardaConsultaCNPJ::FormClose(TCloseAction &action)
+{
+    TClsCustomDialog::FormClose(action);
+    emit Cancelado();
 }
 
 TfrmEscolheSocio::TfrmEscolheSocio(QWidget *owner) : TClsCustomDialog(owner)

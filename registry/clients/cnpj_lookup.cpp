@@ -1,17 +1,24 @@
 #include "registry/clients/cnpj_lookup.h"
 
 #include <QApplication>
-#include <QGuiApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QPointer>
+#include <QThread>
 #include <QWidget>
+
+#include <atomic>
+#include <memory>
 
 #include "controls/labels/cm_modal.h"
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/log/orv_log.h"
 #include "framework/log/orv_unit_log.h"
+#include "framework/system/worker_threads.h"
 #include "framework/ui/orvmessage.h"
 #include "framework/util/orvutils.h"
 #include "platform/core/exception_message.h"
@@ -51,11 +58,11 @@ QString ServiceUrl(const QString &cnpj)
     return base.contains(QStringLiteral("%s")) ? QString(base).replace(QStringLiteral("%s"), cnpj) : base + cnpj;
 }
 
-THttpRequestOptions RequestOptions()
+THttpRequestOptions RequestOptions(int timeLimitMs)
 {
     THttpRequestOptions options;
-    options.ConnectTimeoutMs = 20000;
-    options.TimeoutMs = 60000;
+    options.TimeoutMs = timeLimitMs > 0 ? timeLimitMs : kCnpjLookupTimeLimitMs;
+    options.ConnectTimeoutMs = qMin(20000, options.TimeoutMs);
     if (dmTarvix) {
         try {
             TOption option;
@@ -74,6 +81,113 @@ int Fail(TOrvConsultaCPNJStruct &rec, const QString &message)
     rec.Sucesso = false;
     rec.MensagemConsulta = message;
     return 0;
+}
+
+// The request and what it brought, shared by the waiting window and the request's thread (which
+// may outlive the wait when the user cancels).
+struct TPedidoCNPJ {
+    std::atomic<bool> parar{false};
+    std::atomic<bool> concluido{false};
+    THttpResult resposta;
+    qint64 duracaoMs = 0;
+};
+
+// While a lookup waits, the window that asked must not close: its click handler is still
+// running beneath the wait. Closing it is refused with the reason.
+class TRecusaFechar {
+public:
+    explicit TRecusaFechar(QWidget *window) : form_(window ? ParentForm(window) : nullptr)
+    {
+        if (!form_)
+            return;
+        anterior_ = form_->OnCloseQuery;
+        form_->OnCloseQuery = [anterior = anterior_](TForm *form, bool &canClose) {
+            if (anterior)
+                anterior(form, canClose);
+            if (!canClose)
+                return;
+            canClose = false;
+            ShowMessageBox(QStringLiteral("Atenção!"),
+                           QStringLiteral("Aguarde o fim da consulta do CNPJ ou clique em Cancelar."), BoxIcon::Warning);
+        };
+    }
+    ~TRecusaFechar()
+    {
+        if (form_)
+            form_->OnCloseQuery = anterior_;
+    }
+    TRecusaFechar(const TRecusaFechar &) = delete;
+    TRecusaFechar &operator=(const TRecusaFechar &) = delete;
+
+private:
+    QPointer<TForm> form_;
+    TFormCloseQueryEvent anterior_;
+};
+
+// Asks the service on a thread of its own while the window thread goes on with the program's
+// events, behind a dialog that offers to cancel. True with the reply; false when the user
+// cancelled or the program is ending (the request stops behind it, within about a second).
+bool AguardarResposta(QWidget *window, const QString &cnpj, const QString &url, THttpRequestOptions options,
+                      THttpResult &reply, qint64 &durationMs)
+{
+    auto pedido = std::make_shared<TPedidoCNPJ>();
+    options.Stop = [pedido] { return pedido->parar.load(); };
+    QThread *thread = QThread::create([pedido, url, options] {
+        QElapsedTimer clock;
+        clock.start();
+        pedido->resposta = HttpGet(url, options);
+        pedido->duracaoMs = clock.elapsed();
+        pedido->concluido.store(true, std::memory_order_release);
+    });
+    thread->setObjectName(QStringLiteral("ConsultaCNPJ"));
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    TrackWorkerThread(thread);
+
+    TRecusaFechar recusa(window);
+    TFormPtr<TfrmAguardaConsultaCNPJ> aguarde(CreateForm<TfrmAguardaConsultaCNPJ>(window));
+    aguarde->SetCNPJ(cnpj);
+    QEventLoop loop;
+    bool cancelado = false;
+    QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
+    QObject::connect(aguarde.get(), &TfrmAguardaConsultaCNPJ::Cancelado, &loop, [&] {
+        cancelado = true;
+        loop.quit();
+    });
+    thread->start();
+    aguarde->Show();
+    // Ends with the reply, Cancelar, or the program's end (which stops every loop).
+    loop.exec();
+    QObject::disconnect(aguarde.get(), nullptr, &loop, nullptr);
+    aguarde->Hide();
+    if (cancelado || !pedido->concluido.load(std::memory_order_acquire)) {
+        pedido->parar = true;
+        return false;
+    }
+    reply = pedido->resposta;
+    durationMs = pedido->duracaoMs;
+    return true;
+}
+
+QString Segundos(qint64 ms)
+{
+    const qint64 seconds = qMax<qint64>(1, (ms + 500) / 1000);
+    return seconds == 1 ? QStringLiteral("1 segundo") : QStringLiteral("%1 segundos").arg(seconds);
+}
+
+// The reason of a request that brought no reply to read.
+QString MotivoFalha(const THttpResult &reply, qint64 durationMs, qint64 maxBytes)
+{
+    const QString service = QStringLiteral("O serviço de consulta de CNPJ");
+    if (reply.TimedOut)
+        return service + QStringLiteral(" ficou sem resposta em %1.").arg(Segundos(durationMs));
+    if (reply.TooLarge)
+        return service + QStringLiteral(" enviou uma resposta grande demais (mais de %1), que foi descartada.")
+                             .arg(HttpSizeText(maxBytes));
+    if (reply.Status >= 400)
+        return service + QStringLiteral(" respondeu com o erro HTTP %1.").arg(reply.Status);
+    if (reply.Status > 0)
+        return service + QStringLiteral(" interrompeu a resposta antes do fim.");
+    return QStringLiteral("Não foi possível conectar ao serviço de consulta de CNPJ.");
 }
 
 } // namespace
@@ -154,7 +268,7 @@ void TOrvConsultaCPNJData::CopyReceitaWS()
     r.qsa = w.qsa;
 }
 
-int ConsultaCNPJWebService(QWidget *window, TOrvConsultaCPNJData &data)
+int ConsultaCNPJWebService(QWidget *window, TOrvConsultaCPNJData &data, int timeLimitMs)
 {
     TOrvConsultaCPNJStruct &rec = data.Record();
     rec.Sucesso = false;
@@ -175,17 +289,18 @@ int ConsultaCNPJWebService(QWidget *window, TOrvConsultaCPNJData &data)
         return -1;
     }
 
+    const THttpRequestOptions options = RequestOptions(timeLimitMs);
     THttpResult reply;
-    {
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        reply = HttpGet(ServiceUrl(cnpj), RequestOptions());
-        QGuiApplication::restoreOverrideCursor();
+    qint64 durationMs = 0;
+    if (!AguardarResposta(window, cnpj, ServiceUrl(cnpj), options, reply, durationMs)) {
+        cnpjLog.Write(kLogMessage, QStringLiteral("ConsultaCNPJWebService"), QStringLiteral("Consulta cancelada."));
+        rec.StatusConsulta = QStringLiteral("ABORT");
+        return 0;
     }
-    if (!reply.Ok && reply.Body.isEmpty()) {
-        cnpjLog.Write(kLogError, QStringLiteral("ConsultaCNPJWebService"), reply.Error);
-        return Fail(rec, reply.Status > 0 ? QStringLiteral("O serviço de consulta de CNPJ respondeu com o erro HTTP %1.")
-                                                .arg(reply.Status)
-                                          : QStringLiteral("Não foi possível conectar ao serviço de consulta de CNPJ."));
+    if (!reply.Ok) {
+        cnpjLog.Write(kLogError, QStringLiteral("ConsultaCNPJWebService"),
+                      QStringLiteral("HTTP %1 em %2 ms: %3").arg(reply.Status).arg(durationMs).arg(reply.Error));
+        return Fail(rec, MotivoFalha(reply, durationMs, options.MaxReplyBytes));
     }
     if (!data.ReceitaWS().ReadJSON(reply.Body)) {
         cnpjLog.Write(kLogError, QStringLiteral("ConsultaCNPJWebService"),
@@ -195,9 +310,7 @@ int ConsultaCNPJWebService(QWidget *window, TOrvConsultaCPNJData &data)
     data.CopyReceitaWS();
     if (rec.StatusConsulta.compare(QStringLiteral("OK"), Qt::CaseInsensitive) != 0) {
         if (rec.MensagemConsulta.isEmpty())
-            rec.MensagemConsulta = reply.Ok ? QStringLiteral("O serviço de consulta de CNPJ não retornou os dados.")
-                                            : QStringLiteral("O serviço de consulta de CNPJ respondeu com o erro HTTP %1.")
-                                                  .arg(reply.Status);
+            rec.MensagemConsulta = QStringLiteral("O serviço de consulta de CNPJ não retornou os dados.");
         return 0;
     }
     if (rec.nome.trimmed().isEmpty())
@@ -217,7 +330,7 @@ int ConsultaCNPJWebService(QWidget *window, TOrvConsultaCPNJData &data)
 
 void TOrvConsultaCPNJLib::Lookup(QWidget *window)
 {
-    const int result = ConsultaCNPJWebService(window, data_);
+    const int result = ConsultaCNPJWebService(window, data_, timeLimitMs_);
     if (QWidget *top = window ? window->window() : QApplication::activeWindow()) {
         top->raise();
         top->activateWindow();

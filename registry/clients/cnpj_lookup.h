@@ -20,6 +20,8 @@ namespace tarvix {
 // The office option with the service's address; the CNPJ is appended, or put in place of "%s".
 extern const QString kCnpjServiceOption;
 extern const QString kCnpjServiceDefault;
+// The longest a lookup waits for the whole reply; the user may cancel sooner.
+inline constexpr int kCnpjLookupTimeLimitMs = 60000;
 
 struct TReceitaWSPartner {
     QString qual;  // the partner's role
@@ -71,8 +73,11 @@ private:
 };
 
 // The query itself: asks the user for the CNPJ when the record has none, calls the service,
-// and lets the user choose a partner when EscolherSocio is set and the company has any.
-int ConsultaCNPJWebService(QWidget *window, TOrvConsultaCPNJData &data);
+// and lets the user choose a partner when EscolherSocio is set and the company has any. The
+// request runs on a worker thread while `window` (only) waits behind a dialog with "Cancelar"
+// (a cancelled query is "ABORT"); it ends after `timeLimitMs` at most. A failure names its
+// reason: no reply within the limit, a reply too large, the HTTP error, no connection.
+int ConsultaCNPJWebService(QWidget *window, TOrvConsultaCPNJData &data, int timeLimitMs = kCnpjLookupTimeLimitMs);
 
 class TOrvConsultaCPNJLib {
 public:
@@ -80,9 +85,11 @@ public:
     // Runs the query: a negative result raises its message; an unsuccessful query that the
     // user did not abandon shows "Não foi possível realizar a consulta." with the message.
     void Lookup(QWidget *window = nullptr);
+    void SetTimeLimitMs(int ms) { timeLimitMs_ = ms; }
 
 private:
     TOrvConsultaCPNJData data_;
+    int timeLimitMs_ = kCnpjLookupTimeLimitMs;
 };
 
 // "12345-678" from the first five characters of a CEP and the next three; a CEP without

@@ -88,11 +88,44 @@ void Configure(CURL *curl, const QByteArray &url, const THttpRequestOptions &opt
     }
 }
 
-THttpResult Perform(EasyHandle &h, char *errorBuffer, BodySink &body)
+// What the transfer's progress callback asks: the caller's stop request, then an upload's own
+// progress report.
+struct TransferChecks {
+    const std::function<bool()> *stop = nullptr;
+    const THttpUploadProgress *upload = nullptr;
+    bool stopped = false;
+};
+
+int TransferProgress(void *target, curl_off_t, curl_off_t, curl_off_t total, curl_off_t sent)
+{
+    auto *checks = static_cast<TransferChecks *>(target);
+    if (checks->stop && (*checks->stop)()) {
+        checks->stopped = true;
+        return 1;
+    }
+    if (checks->upload && !(*checks->upload)(qint64(sent), qint64(total)))
+        return 1;
+    return 0;
+}
+
+THttpResult Perform(EasyHandle &h, char *errorBuffer, BodySink &body, const THttpRequestOptions &options,
+                    const THttpUploadProgress *upload = nullptr)
 {
     THttpResult result;
+    TransferChecks checks;
+    if (options.Stop)
+        checks.stop = &options.Stop;
+    if (upload && *upload)
+        checks.upload = upload;
+    if (checks.stop || checks.upload) {
+        curl_easy_setopt(h.curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(h.curl, CURLOPT_XFERINFOFUNCTION, &TransferProgress);
+        curl_easy_setopt(h.curl, CURLOPT_XFERINFODATA, &checks);
+    }
     const CURLcode code = curl_easy_perform(h.curl);
     curl_easy_getinfo(h.curl, CURLINFO_RESPONSE_CODE, &result.Status);
+    result.TimedOut = code == CURLE_OPERATION_TIMEDOUT;
+    result.Cancelled = code == CURLE_ABORTED_BY_CALLBACK && checks.stopped;
     if (body.over || code == CURLE_FILESIZE_EXCEEDED) {
         body.body = QByteArray();
         result.TooLarge = true;
@@ -104,12 +137,6 @@ THttpResult Perform(EasyHandle &h, char *errorBuffer, BodySink &body)
         result.Error = QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code));
     }
     return result;
-}
-
-int UploadProgress(void *target, curl_off_t, curl_off_t, curl_off_t total, curl_off_t sent)
-{
-    const auto *progress = static_cast<const THttpUploadProgress *>(target);
-    return (*progress)(qint64(sent), qint64(total)) ? 0 : 1;
 }
 
 } // namespace
@@ -140,7 +167,7 @@ THttpResult HttpGet(const QString &url, const THttpRequestOptions &options)
     const QByteArray u = url.toUtf8();
     Configure(h.curl, u, options, &body, errorBuffer, keep);
     curl_easy_setopt(h.curl, CURLOPT_HTTPGET, 1L);
-    return Perform(h, errorBuffer, body);
+    return Perform(h, errorBuffer, body, options);
 }
 
 THttpResult HttpPostForm(const QString &url, const QList<QPair<QString, QString>> &fields,
@@ -163,7 +190,7 @@ THttpResult HttpPostForm(const QString &url, const QList<QPair<QString, QString>
         curl_mime_data(part, value.constData(), size_t(value.size()));
     }
     curl_easy_setopt(h.curl, CURLOPT_MIMEPOST, h.mime);
-    return Perform(h, errorBuffer, body);
+    return Perform(h, errorBuffer, body, options);
 }
 
 THttpResult HttpPostBody(const QString &url, const QByteArray &contentType, const QByteArray &body,
@@ -186,12 +213,7 @@ THttpResult HttpPostBody(const QString &url, const QByteArray &contentType, cons
     headers = curl_slist_append(headers, QByteArray("Content-Type: " + contentType).constData());
     headers = curl_slist_append(headers, "Expect:");
     curl_easy_setopt(h.curl, CURLOPT_HTTPHEADER, headers);
-    if (progress) {
-        curl_easy_setopt(h.curl, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(h.curl, CURLOPT_XFERINFOFUNCTION, &UploadProgress);
-        curl_easy_setopt(h.curl, CURLOPT_XFERINFODATA, &progress);
-    }
-    THttpResult result = Perform(h, errorBuffer, reply);
+    THttpResult result = Perform(h, errorBuffer, reply, options, &progress);
     curl_slist_free_all(headers);
     if (result.Ok && result.Status >= 400)
         result.Ok = false;

@@ -38,6 +38,9 @@ struct THttpRequestOptions {
     int TimeoutMs = 60000;    // the whole request
     QString UserAgent = QStringLiteral("Mozilla/3.0 (compatible; Tarvix)");
     qint64 MaxReplyBytes = kHttpMaxReplyBytes; // the most of a reply body kept
+    // Asked from the request's thread while it waits or transfers (at least about once a
+    // second); true ends the request as Cancelled.
+    std::function<bool()> Stop;
 };
 
 struct THttpResult {
@@ -46,6 +49,8 @@ struct THttpResult {
     QByteArray Body;
     QString Error;    // for the log
     bool TooLarge = false; // the body passed MaxReplyBytes: nothing of it is kept
+    bool TimedOut = false; // TimeoutMs (or ConnectTimeoutMs) passed before the reply was whole
+    bool Cancelled = false; // ended by the options' Stop
 };
 
 // "A resposta do servidor excede o limite de N MB.", the Error of a reply past its bound.

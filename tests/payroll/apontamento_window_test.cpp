@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QScopeGuard>
+#include <functional>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -56,6 +58,13 @@ protected:
     TFormPtr<TfrmExportarApontamento> Open()
     {
         TFormPtr<TfrmExportarApontamento> form(CreateForm<TfrmExportarApontamento>(nullptr));
+        WaitForRun([&] { form->Show(); });
+        return form;
+    }
+
+    // Runs `start` and waits for the end of the month's run it starts.
+    void WaitForRun(const std::function<void()> &start)
+    {
         QEventLoop loop;
         bool ended = false;
         const QMetaObject::Connection waiter = QObject::connect(
@@ -65,14 +74,13 @@ protected:
                 loop.quit();
             },
             Qt::QueuedConnection);
-        form->Show();
+        start();
         if (!ended) {
             QTimer::singleShot(20000, &loop, &QEventLoop::quit);
             loop.exec();
         }
         QObject::disconnect(waiter);
         EXPECT_TRUE(ended);
-        return form;
     }
 
     QDate month_;
@@ -157,6 +165,25 @@ TEST_F(ApontamentoWindowTest, FollowsTheMonthFromDownloadToReopening)
         form->ReabrirApontamento();
     }
     EXPECT_EQ(portal_.RequestCount(), requests);
+    form->Close();
+}
+
+TEST_F(ApontamentoWindowTest, AFailedDownloadShowsItsReasonUntilTheMonthSyncsAgain)
+{
+    portal_.SetReply(500, "fora do ar");
+    auto form = Open();
+    ASSERT_EQ(portal_.RequestCount(), 1);
+    const QString shown = form->lblUltimaSinc->text();
+    EXPECT_TRUE(shown.startsWith(QString::fromUtf8("Falha na sincronização: "))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("HTTP 500")) << shown.toStdString();
+    EXPECT_TRUE(form->btnSincronizar->isVisible());
+
+    // The portal is back: the user's click syncs and the failure gives way to the stamp.
+    portal_.SetReply(200, TGzipCompressor().Compress("<r></r>"));
+    WaitForRun([&] { QTest::mouseClick(form->btnSincronizar, Qt::LeftButton); });
+    EXPECT_EQ(portal_.RequestCount(), 2);
+    EXPECT_TRUE(form->lblUltimaSinc->text().startsWith(QString::fromUtf8("Última sincronização realizada em ")))
+        << form->lblUltimaSinc->text().toStdString();
     form->Close();
 }
 

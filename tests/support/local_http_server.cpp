@@ -210,7 +210,19 @@ void LocalHttpServer::ServeConnection(int fd)
                            : "\r\nContent-Length: " + QByteArray::number(reply.Body.size() + reply.Padding);
         const QByteArray answer = "HTTP/1.1 " + QByteArray::number(reply.Status) + " X\r\nContent-Type: " +
                                   reply.ContentType + length + "\r\nConnection: close\r\n\r\n" + reply.Body;
-        bool sent = ::send(fd, answer.constData(), size_t(answer.size()), MSG_NOSIGNAL) == ssize_t(answer.size());
+        bool sent = true;
+        if (reply.DripMs > 0) {
+            // A slow service: byte after byte until the answer ends, the client hangs up or the
+            // server stops.
+            for (qsizetype i = 0; sent && i < answer.size(); ++i) {
+                sent = ::send(fd, answer.constData() + i, 1, MSG_NOSIGNAL) == 1;
+                std::unique_lock lock(mutex_);
+                if (released_.wait_for(lock, std::chrono::milliseconds(reply.DripMs), [this] { return stop_.load(); }))
+                    sent = false;
+            }
+        } else {
+            sent = ::send(fd, answer.constData(), size_t(answer.size()), MSG_NOSIGNAL) == ssize_t(answer.size());
+        }
         const QByteArray piece(64 * 1024, 'x');
         for (qint64 left = reply.Padding; sent && left > 0 && !stop_;) {
             const qint64 n = qMin<qint64>(left, piece.size());

@@ -36,6 +36,7 @@ struct HttpReply {
     qint64 Padding = 0;    // bytes of 'x' after Body, sent in pieces (a long body that the
                            // server never holds whole)
     bool NoLength = false; // no Content-Length: the body ends when the connection closes
+    int DripMs = 0;        // above 0: the answer goes out one byte every DripMs milliseconds
 };
 
 class LocalHttpServer {

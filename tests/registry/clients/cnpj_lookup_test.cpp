@@ -1,11 +1,20 @@
 // The CNPJ lookup against a fake CNPJ service on loopback (success with a partner chosen, the
 // service's failure message, an abandoned choice, a malformed answer, a CNPJ that cannot be
-// looked up) and the IBGE city codes with and without the CIDADE_IBGE table.
+// looked up; a service that drips, hangs or over-answers, while the program's events go on and
+// the user cancels) and the IBGE city codes with and without the CIDADE_IBGE table.
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include "controls/buttons/cm_button.h"
+#include "framework/system/worker_threads.h"
 #include "platform/core/exceptions.h"
 #include "registry/clients/cidade_ibge.h"
 #include "registry/clients/cnpj_dialogs.h"
@@ -97,6 +106,131 @@ TEST_F(CnpjLookupTest, FailuresShowTheMessageAndAnAbandonedQueryShowsNothing)
             EXPECT_TRUE(boxes.Shown().isEmpty());
         }
     }
+}
+
+// The waiting dialog on screen, if any.
+TfrmAguardaConsultaCNPJ *WaitingDialog()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *dialog = qobject_cast<TfrmAguardaConsultaCNPJ *>(w); dialog && dialog->isVisible())
+            return dialog;
+    return nullptr;
+}
+
+TEST_F(CnpjLookupTest, AServiceThatDripsHangsOrOverAnswersIsToldByItsReasonWhileTheProgramGoesOn)
+{
+    const qint64 big = 5 * 1024 * 1024; // past the 4 MB bound of a reply
+    struct Case {
+        const char *name;
+        HttpReply reply;
+        const char *message;
+        bool slow; // waits out the time limit
+    } cases[] = {
+        {"drips", {.Body = kAnswer, .DripMs = 100}, "ficou sem resposta em 1 segundo.", true},
+        {"hangs", {.Body = kAnswer, .Hang = true}, "ficou sem resposta em 1 segundo.", true},
+        {"over-answers with its length", {.Body = "{", .Padding = big}, "resposta grande demais (mais de 4 MB)", false},
+        {"over-answers without a length", {.Body = "{", .Padding = big, .NoLength = true},
+         "resposta grande demais (mais de 4 MB)", false},
+        {"fails", {.Status = 503}, "respondeu com o erro HTTP 503.", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server_.SetHandler([&c](const HttpRequest &) { return c.reply; });
+        // The window thread keeps running the program's events meanwhile.
+        int ticks = 0;
+        QTimer timer;
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+        timer.start();
+        ScriptedMessages boxes;
+        boxes.Expect(QStringLiteral("Não foi possível realizar a consulta.\r\n"), BoxResult::Ok);
+        TOrvConsultaCPNJLib lookup;
+        lookup.SetTimeLimitMs(1000);
+        TOrvConsultaCPNJStruct &rec = lookup.GetData().Record();
+        rec.CNPJConsulta = QStringLiteral("11222333000181");
+        QElapsedTimer clock;
+        clock.start();
+        lookup.Lookup();
+        EXPECT_LT(clock.elapsed(), 10000);
+        timer.stop();
+        EXPECT_FALSE(rec.Sucesso);
+        EXPECT_TRUE(rec.MensagemConsulta.contains(QString::fromUtf8(c.message))) << rec.MensagemConsulta.toStdString();
+        ASSERT_EQ(boxes.Shown().size(), 1);
+        EXPECT_TRUE(boxes.Shown().at(0).Text.contains(QString::fromUtf8(c.message)));
+        if (c.slow) {
+            EXPECT_GE(ticks, 5) << "the window thread waited on the request";
+        }
+        EXPECT_EQ(WaitingDialog(), nullptr);
+    }
+}
+
+// A click as the window system delivers it, so that a window held by a modal one does not get it.
+void ClickThroughWindow(QWidget *widget)
+{
+    QTest::mouseClick(widget->window()->windowHandle(), Qt::LeftButton, {},
+                      widget->mapTo(widget->window(), widget->rect().center()));
+}
+
+TEST_F(CnpjLookupTest, CancelarEndsTheWaitWhileOnlyTheAskingWindowIsHeld)
+{
+    server_.SetHandler([](const HttpRequest &) { return HttpReply{.Hang = true}; });
+    // The asking window and another one, each with a button.
+    TFormPtr<TForm> owner(CreateForm<TForm>(nullptr));
+    auto *ownerButton = new QPushButton(QStringLiteral("Consultar"), owner.get());
+    (new QVBoxLayout(owner.get()))->addWidget(ownerButton);
+    owner->Show();
+    TFormPtr<TForm> other(CreateForm<TForm>(nullptr));
+    auto *otherButton = new QPushButton(QStringLiteral("Outra"), other.get());
+    (new QVBoxLayout(other.get()))->addWidget(otherButton);
+    other->Show();
+    int ownerClicks = 0, otherClicks = 0;
+    QObject::connect(ownerButton, &QPushButton::clicked, [&] { ++ownerClicks; });
+    QObject::connect(otherButton, &QPushButton::clicked, [&] { ++otherClicks; });
+
+    // What the user does while the lookup waits.
+    bool done = false;
+    QTimer user;
+    user.setInterval(20);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        TfrmAguardaConsultaCNPJ *dialog = WaitingDialog();
+        if (done || !dialog || server_.HungCount() == 0)
+            return;
+        done = true;
+        EXPECT_TRUE(dialog->lblAguarde->text().contains(QStringLiteral("11.222.333/0001-81")));
+        ClickThroughWindow(otherButton);
+        ClickThroughWindow(ownerButton);
+        {
+            ScriptedMessages boxes;
+            boxes.Expect(QStringLiteral("Aguarde o fim da consulta do CNPJ ou clique em Cancelar."), BoxResult::Ok);
+            owner->Close();
+        }
+        EXPECT_TRUE(owner->isVisible()) << "closed under its running click handler";
+        ClickThroughWindow(dialog->btnCancel);
+    });
+    user.start();
+
+    ScriptedMessages boxes;
+    TOrvConsultaCPNJLib lookup;
+    lookup.SetTimeLimitMs(20000);
+    TOrvConsultaCPNJStruct &rec = lookup.GetData().Record();
+    rec.CNPJConsulta = QStringLiteral("11222333000181");
+    QElapsedTimer clock;
+    clock.start();
+    lookup.Lookup(owner.get());
+    user.stop();
+    EXPECT_TRUE(done);
+    EXPECT_LT(clock.elapsed(), 10000) << "the wait ended by the time limit, not by Cancelar";
+    EXPECT_FALSE(rec.Sucesso);
+    EXPECT_EQ(rec.StatusConsulta, QStringLiteral("ABORT"));
+    EXPECT_TRUE(boxes.Shown().isEmpty()) << "a cancelled lookup says nothing";
+    EXPECT_EQ(otherClicks, 1) << "the other windows stay usable";
+    EXPECT_EQ(ownerClicks, 0) << "the asking window waits";
+    EXPECT_EQ(WaitingDialog(), nullptr);
+    // The request stops behind the cancelled wait, and the window may close again.
+    EXPECT_TRUE(WaitForWorkerThreads(5000));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    owner->Close();
+    EXPECT_FALSE(owner->isVisible());
 }
 
 TEST_F(CnpjLookupTest, ACnpjThatCannotBeLookedUpIsRefusedBeforeAnyRequest)
