@@ -107,11 +107,14 @@ void FitColumnsToTexts(QAbstractItemView *view)
     for (int i = 0; i < header->count(); ++i) {
         if (header->isSectionHidden(i) || header->sectionResizeMode(i) != QHeaderView::Interactive)
             continue;
-        if (header->stretchLastSection() && header->visualIndex(i) == header->count() - 1)
-            continue;
         const int need = std::min(std::max(header->sectionSizeHint(i), view->sizeHintForColumn(i)), widest);
-        if (header->sectionSize(i) < need)
-            header->resizeSection(i, need);
+        if (header->sectionSize(i) >= need)
+            continue;
+        // A last column stretched over what is left of the list shows its texts whole only
+        // when it is as wide as they are: it stops stretching and takes their width.
+        if (header->stretchLastSection() && header->visualIndex(i) == header->count() - 1)
+            header->setStretchLastSection(false);
+        header->resizeSection(i, need);
     }
 }
 
