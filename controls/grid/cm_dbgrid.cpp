@@ -1,4 +1,5 @@
 #include "controls/grid/cm_dbgrid.h"
+#include "controls/grid/column_fit.h"
 
 #include <algorithm>
 
@@ -204,6 +205,7 @@ void TCmDBGrid::measureRowHeight()
 
 void TCmDBGrid::applyColumnsToView()
 {
+    measureTexts();
     for (int i = 0; i < columns_.Count(); ++i) {
         TCmColumn *c = columns_[i];
         setColumnHidden(i, !c->Visible());
@@ -215,7 +217,32 @@ void TCmDBGrid::applyColumnsToView()
 
 int TCmDBGrid::shownWidth(int column) const
 {
-    return std::max(columns_[column]->Width(), title_->TitleMinimumWidth(column));
+    const int texts = column < int(textWidths_.size()) ? textWidths_[size_t(column)] : 0;
+    return std::max({columns_[column]->Width(), title_->TitleMinimumWidth(column), texts});
+}
+
+void TCmDBGrid::measureTexts()
+{
+    textWidths_.assign(size_t(columns_.Count()), 0);
+    TDataSet *ds = DataSet();
+    if (!ds || !ds->Active())
+        return;
+    // The rows read so far (a first batch of a large table): enough to size by what is shown.
+    const int rows = std::min(model_->rowCount(), 500);
+    const int widest = WidestColumn(this);
+    for (int i = 0; i < columns_.Count(); ++i) {
+        TCmColumn *column = columns_[i];
+        if (!column->Visible() || !column->Field())
+            continue;
+        const QFontMetrics fm(column->EffectiveFont());
+        int need = 0;
+        for (int row = 0; row < rows; ++row) {
+            need = std::max(need, CellTextWidth(fm, model_->CellText(row, i)));
+            if (multiLine_ && column->SecondLineField())
+                need = std::max(need, CellTextWidth(fm, ds->DisplayTextAt(row, column->SecondLineField()->Index())) + 2);
+        }
+        textWidths_[size_t(i)] = std::min(need, widest);
+    }
 }
 
 void TCmDBGrid::fitTitleHeight()

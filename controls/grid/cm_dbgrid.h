@@ -181,8 +181,11 @@ private:
 
     void buildDefaultColumns();
     void applyColumnsToView();
-    // The section width of a column: its own width, widened to its title's longest word.
+    // The section width of a column: its own width, widened to its title's longest word and to
+    // the texts its rows show (no wider than the screen allows).
     int shownWidth(int column) const;
+    // The width each column's texts need over the rows the grid has read.
+    void measureTexts();
     // The title row as high as the titles' lines.
     void fitTitleHeight();
     void measureRowHeight();
@@ -236,6 +239,7 @@ private:
     int syncing_ = 0;
     bool inLayout_ = false;
     bool resetPending_ = false;
+    std::vector<int> textWidths_;
 };
 
 // One column of a grid as a window lays it out: the field, its title and its width (0: the

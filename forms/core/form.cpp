@@ -26,6 +26,7 @@
 
 #include "controls/buttons/cm_button.h"
 #include "controls/edits/tavin_custom.h"
+#include "controls/grid/column_fit.h"
 #include "controls/grid/header_titles.h"
 #include "controls/labels/cm_loadable.h"
 #include "framework/ui/window_messages.h"
@@ -235,6 +236,12 @@ void TForm::Show()
         show();
     } else {
         KeepListTitlesWhole(this);
+        KeepListColumnsFitted(this);
+        if (!ColumnsWidenedHook())
+            ColumnsWidenedHook() = [](QWidget *window) {
+                if (auto *form = qobject_cast<TForm *>(window))
+                    form->FitToGrids();
+            };
         KeepAboveOwner();
         PlaceOnScreen();
         const QSize placed = size();

@@ -1,5 +1,7 @@
 #include "forms/validation/errors_form.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -228,6 +230,20 @@ void TClsErrorsForm::DoShow()
         auto *item = new QListWidgetItem(KindIcon(ErrorOfRow(i)->Kind), lines[i], Errors);
         item->setData(kErrorRole, i);
         item->setSizeHint(QSize(0, 18));
+        item->setToolTip(lines[i]); // a line longer than the screen allows is read whole here
+    }
+    // The window widens to its longest line, up to the screen's free width.
+    int widest = 0;
+    for (const QString &line : lines)
+        widest = std::max(widest, Errors->fontMetrics().horizontalAdvance(line));
+    if (layout())
+        layout()->activate();
+    const int need = widest + Errors->iconSize().width() + 16 + 2 * Errors->frameWidth() +
+                     style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, Errors);
+    if (need > Errors->width()) {
+        const QScreen *screen = this->screen() ? this->screen() : QApplication::primaryScreen();
+        const int room = screen ? screen->availableGeometry().width() - 16 : width();
+        resize(std::min(width() + need - Errors->width(), std::max(room, width())), height());
     }
     if (Errors->count() > 0) {
         Errors->setFocus();

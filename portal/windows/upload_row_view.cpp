@@ -57,9 +57,21 @@ void TUploadRowView::AlignTo(TUploadGridHeader *header)
         if (auto *row = qobject_cast<QHBoxLayout *>(layout()))
             if (row->count() > 0 && row->itemAt(row->count() - 1)->spacerItem() == nullptr)
                 row->addStretch(1);
+        // A text a section cannot hold widens the section (every row lines up under it again);
+        // the last text, spanning what is left, shows the whole of a cut text as its tooltip.
+        for (int i = 0; i < labels_.size(); ++i) {
+            QLabel *label = labels_[i];
+            const int need = label->fontMetrics().horizontalAdvance(label->text()) + label->indent() + 4;
+            const bool spans = i == labels_.size() - 1 && i + 1 < textColumns;
+            if (!spans && i < textColumns && need > header->sectionSize(i)) {
+                header->resizeSection(i, need);
+                return;
+            }
+            label->setToolTip(need > label->width() ? label->text() : QString());
+        }
     };
-    align();
     connect(header, &QHeaderView::sectionResized, this, align);
+    align();
 }
 
 QList<int> TUploadRowView::CellWidths() const
@@ -88,6 +100,8 @@ void TUploadRowView::Refresh()
     const bool failed = item->Status.Concluido && !item->Status.Enviado && !item->Status.Enviando;
     status_->setStyleSheet(failed ? QStringLiteral("color: red") : QString());
     status_->setText(TUploadCenterCore::StatusText(*item).trimmed()); // with the try while sending
+    // A failure's reason is longer than the cell: the whole of it shows as the tooltip.
+    status_->setToolTip(status_->text());
 }
 
 int TUploadRowView::Percent() const { return bar_->value(); }

@@ -167,9 +167,9 @@ TfrmRptProcessos::TfrmRptProcessos(QWidget *owner) : TClsReportForm(owner)
     label(DetailBand, QStringLiteral("Processo:"), 0, 1, 22, bold);
     dbText(DetailBand, PROCESSO, QStringLiteral("PROCESSO"), 24, 1, 20);
     label(DetailBand, QStringLiteral("Cliente:"), 46, 1, 16, bold);
-    dbText(DetailBand, PROCESSO, QStringLiteral("NOME"), 62, 1, 80);
-    label(DetailBand, QStringLiteral("Documento:"), 144, 1, 20, bold);
-    dbText(DetailBand, PROCESSO, QStringLiteral("CNPJ_CPF"), 164, 1, 36)->OnPrint = [this](TQRCustomLabel *,
+    dbText(DetailBand, PROCESSO, QStringLiteral("NOME"), 62, 1, 72);
+    label(DetailBand, QStringLiteral("Documento:"), 136, 1, 20, bold);
+    dbText(DetailBand, PROCESSO, QStringLiteral("CNPJ_CPF"), 156, 1, 34)->OnPrint = [this](TQRCustomLabel *,
                                                                                             QString &value) {
         value = ClientDocumentText(PROCESSO->FieldByName(QStringLiteral("TIPOPESSOA"))->AsInteger(), value);
     };
@@ -214,10 +214,10 @@ TfrmRptProcessos::TfrmRptProcessos(QWidget *owner) : TClsReportForm(owner)
     mark->OnPrint = [](TQRCustomLabel *, QString &value) {
         value = value.trimmed().isEmpty() ? QStringLiteral("[  ]") : QStringLiteral("[X]");
     };
-    dbText(CheckListBand, CHECK_LIST, QStringLiteral("TITULO"), 10, 0, 100);
-    dbText(CheckListBand, CHECK_LIST, QStringLiteral("CHECK_DATA"), 112, 0, 22);
-    dbText(CheckListBand, CHECK_LIST, QStringLiteral("CHECK_HORA"), 136, 0, 18);
-    dbText(CheckListBand, CHECK_LIST, QStringLiteral("NOME_COMPLETO"), 156, 0, 44);
+    dbText(CheckListBand, CHECK_LIST, QStringLiteral("TITULO"), 10, 0, 90);
+    dbText(CheckListBand, CHECK_LIST, QStringLiteral("CHECK_DATA"), 102, 0, 22);
+    dbText(CheckListBand, CHECK_LIST, QStringLiteral("CHECK_HORA"), 126, 0, 18);
+    dbText(CheckListBand, CHECK_LIST, QStringLiteral("NOME_COMPLETO"), 146, 0, 44);
 
     // The progress entries, or only the latest one.
     ProgressBand = new TReportSubDetail(QuickRep);
@@ -230,21 +230,21 @@ TfrmRptProcessos::TfrmRptProcessos(QWidget *owner) : TClsReportForm(owner)
     qlblDescricao = label(ProgressHeader, QStringLiteral("Ocorrências Publicadas:"), 0, 0, 60, bold);
     ProgressBand->SetHeaderBand(ProgressHeader);
     dbText(ProgressBand, PROC_EVE, QStringLiteral("DATA"), 0, 0, 22);
-    auto *memoDESC = dbText(ProgressBand, PROC_EVE, QStringLiteral("DESCRICAO"), 24, 0, 130);
+    auto *memoDESC = dbText(ProgressBand, PROC_EVE, QStringLiteral("DESCRICAO"), 24, 0, 122);
     memoDESC->setObjectName(QStringLiteral("memoDESC"));
     memoDESC->SetWordWrap(true);
     memoDESC->SetAutoStretch(true);
-    label(ProgressBand, QStringLiteral("Visível Área Restrita:"), 156, 0, 34);
-    dbText(ProgressBand, PROC_EVE, QStringLiteral("ENVIAR_WEBA"), 192, 0, 8)->OnPrint =
+    label(ProgressBand, QStringLiteral("Visível Área Restrita:"), 148, 0, 34);
+    dbText(ProgressBand, PROC_EVE, QStringLiteral("ENVIAR_WEBA"), 182, 0, 8)->OnPrint =
         [](TQRCustomLabel *, QString &value) { value = ReportYesNo(value); };
     LatestBand = new TReportBand(QuickRep, TBandType::rbGroupFooter);
     LatestBand->SetHeight(6);
     qlblDATA_UA = label(LatestBand, QString(), 0, 0, 22);
     memoDESC_UA = new TQRMemo(LatestBand);
-    memoDESC_UA->SetBounds(24, 0, 130, 5);
+    memoDESC_UA->SetBounds(24, 0, 122, 5);
     memoDESC_UA->SetWordWrap(true);
     memoDESC_UA->SetAutoStretch(true);
-    qlblWEB_UA = label(LatestBand, QString(), 192, 0, 8);
+    qlblWEB_UA = label(LatestBand, QString(), 182, 0, 8);
     ProgressBand->SetFooterBand(LatestBand);
     LatestBand->BeforePrint = [this](TReportBand *, bool &print) {
         TfrmSelProcessos *dialog = Dialog();

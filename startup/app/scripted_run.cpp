@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMutex>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -21,9 +22,11 @@
 
 #include "controls/buttons/cm_button.h"
 #include "framework/app/hold_point.h"
+#include "framework/app/orv_application.h"
 #include "framework/app/termination.h"
 #include "forms/core/form.h"
 #include "framework/ui/orvmessage.h"
+#include "platform/core/exception_message.h"
 #include "startup/login/cls_login.h"
 #include "startup/mainwindow/main_menu.h"
 
@@ -56,6 +59,46 @@ void Say(const QString &line)
     const QByteArray bytes = (QStringLiteral("roteiro: ") + line + QLatin1Char('\n')).toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
     std::fflush(stdout);
+}
+
+// The item "janelas" is walking ("menu TfrmCadCliente"), empty outside the walk. Boxes come
+// from worker threads too, so it is read under a lock.
+QMutex &WalkMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+QString &WalkItemRef()
+{
+    static QString item;
+    return item;
+}
+QString WalkItem()
+{
+    QMutexLocker lock(&WalkMutex());
+    return WalkItemRef();
+}
+void SetWalkItem(const QString &item)
+{
+    QMutexLocker lock(&WalkMutex());
+    WalkItemRef() = item;
+}
+
+// Above zero while this thread tells the user of an exception that reached the application: the
+// boxes and windows shown meanwhile are error reports, whatever their caption.
+thread_local int reportingException = 0;
+
+bool IsErrorCaption(const QString &caption)
+{
+    return caption.contains(QStringLiteral("erro"), Qt::CaseInsensitive);
+}
+
+// A walk that meets an error is a failed walk: the box is answered as ever, and the fault said.
+void NoteErrorInWalk(const QString &what)
+{
+    const QString item = WalkItem();
+    if (!item.isEmpty())
+        Say(QStringLiteral("falha: %1 em %2").arg(what, item));
 }
 
 int DefaultAnswer(const MessageBoxRequest &request)
@@ -103,6 +146,8 @@ void AnswerModal(TForm *form)
         return;
     }
     Say(QStringLiteral("modal ") + form->objectName());
+    if (reportingException > 0 || IsErrorCaption(form->Caption()))
+        NoteErrorInWalk(QStringLiteral("janela de erro %1 (%2)").arg(form->objectName(), form->Caption()));
     form->SetModalResult(mrCancel);
 }
 
@@ -318,11 +363,13 @@ private:
     void OpenQueued()
     {
         if (queue_.isEmpty()) {
+            SetWalkItem(QString());
             Say(QStringLiteral("janelas: %1 abertas").arg(opened_));
             Next();
             return;
         }
         const auto [name, click] = queue_.takeFirst();
+        SetWalkItem(name);
         const std::set<QWidget *> before = OpenWindows(main_);
         click();
         std::set<QWidget *> now = OpenWindows(main_);
@@ -331,7 +378,9 @@ private:
             if (!before.count(w))
                 fresh.append(w);
         if (fresh.isEmpty()) {
-            Say(QStringLiteral("nenhuma janela: ") + name);
+            // Every queued item names the window it opens (menu entries by class, tool-bar
+            // buttons through the menu item they act as): opening nothing is a fault.
+            Say(QStringLiteral("falha: nenhuma janela: ") + name);
             QTimer::singleShot(0, this, [this] { OpenQueued(); });
             return;
         }
@@ -383,9 +432,10 @@ bool InstallScriptedRun()
     SetHoldPointHolder(HoldUntilSignal);
     SetMessageBoxResponder([](const MessageBoxRequest &request) {
         const int answer = DefaultAnswer(request);
-        Say(QStringLiteral("caixa %1: %2 -> %3")
-                .arg(request.Caption, request.Text.section(QLatin1Char('\n'), 0, 0))
-                .arg(answer));
+        const QString firstLine = request.Text.section(QLatin1Char('\n'), 0, 0);
+        Say(QStringLiteral("caixa %1: %2 -> %3").arg(request.Caption, firstLine).arg(answer));
+        if (reportingException > 0 || request.Icon == BoxIcon::Error || IsErrorCaption(request.Caption))
+            NoteErrorInWalk(QStringLiteral("caixa de erro \"%1: %2\"").arg(request.Caption, firstLine));
         return answer;
     });
     Say(QStringLiteral("início"));
@@ -396,6 +446,19 @@ void StartScriptedRun(TfrmMainMenu *main)
 {
     if (qEnvironmentVariableIsEmpty("TARVIX_ROTEIRO") || !main)
         return;
+    // An exception that escapes to the application is told in a box captioned with the program's
+    // name: the walk learns that it is an error from the handler it passes through.
+    TApplicationExceptionHandler handler = TOrvApplication::SetExceptionHandler(nullptr);
+    TOrvApplication::SetExceptionHandler([handler](QObject *sender, const std::exception &error) {
+        struct Reporting {
+            Reporting() { ++reportingException; }
+            ~Reporting() { --reportingException; }
+        } reporting;
+        if (handler)
+            handler(sender, error);
+        else
+            ShowMessage(ExceptionMessage(error));
+    });
     (new TScriptRunner(main))->Next();
 }
 

@@ -25,7 +25,9 @@
 // window with unsaved work refuses is not.
 // While a script runs, message boxes are answered with their default button and modal windows
 // other than the login's are closed at once as if cancelled; each is written to standard output
-// ("roteiro: caixa ...", "roteiro: modal ..."), as every step is.
+// ("roteiro: caixa ...", "roteiro: modal ..."), as every step is. During "janelas" an item that
+// opens no window, and a box or window that reports an error (an error caption or icon, or an
+// exception that reached the application), are written as "roteiro: falha: ...".
 
 namespace tarvix {
 

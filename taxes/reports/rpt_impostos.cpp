@@ -1,5 +1,9 @@
 #include "taxes/reports/rpt_impostos.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include <QFontMetricsF>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -73,23 +77,31 @@ TfrmrptImpostos::TfrmrptImpostos(QWidget *owner) : TClsReportForm(owner)
     ReportLabel(group, QStringLiteral("CNPJ/CPF:"), 143, 16, true);
     ReportField(group, DADOS, QStringLiteral("CNPJ_CPF"), 160, 30, true);
     DetailBand->SetHeight(16);
-    struct Item { const char *label, *field; double left, y; };
+    // Four columns across the printable width (190 mm); a value starts after its label's text
+    // and ends before the next column.
+    struct Item { const char *label, *field; double left, y, width; };
     const Item items[] = {
-        {"IMPOSTO:", "TITULO", 0, 0},           {"PERIODO APURACAO:", "PERIODO", 95, 0},
-        {"VENCIMENTO:", "VENCIMENTO", 145, 0},  {"BASE CALCULO:", "BASE_CALCULO", 0, 5},
-        {"VALOR:", "VALOR", 48, 5},             {"ALIQUOTA:", "ALIQUOTA", 95, 5},
-        {"BASE DE CALCULO ACUMULADO:", "BASE_ACUMULADA", 145, 5}, {"RESIDUO_ANTERIOR:", "RESIDUO", 0, 10},
-        {"VALOR MULTA:", "MULTA", 48, 10},      {"VALOR_JUROS:", "JUROS", 95, 10},
-        {"VALOR TOTAL:", "TOTAL", 145, 10},     {"PAGAR ATE:", "PAGAR_ATE", 0, 15},
-        {"COD RECEITA:", "COD_RECEITA", 48, 15}};
+        {"IMPOSTO:", "TITULO", 0, 0, 68},                 {"PERIODO APURACAO:", "PERIODO", 95, 0, 22},
+        {"VENCIMENTO:", "VENCIMENTO", 145, 0, 22},        {"BASE CALCULO:", "BASE_CALCULO", 0, 5, 22},
+        {"VALOR:", "VALOR", 48, 5, 22},                   {"ALIQUOTA:", "ALIQUOTA", 95, 5, 22},
+        {"VALOR TOTAL:", "TOTAL", 145, 5, 22},            {"RESIDUO_ANTERIOR:", "RESIDUO", 0, 10, 22},
+        {"VALOR MULTA:", "MULTA", 48, 10, 22},            {"VALOR_JUROS:", "JUROS", 95, 10, 22},
+        {"PAGAR ATE:", "PAGAR_ATE", 145, 10, 22},         {"BASE DE CALCULO ACUMULADO:", "BASE_ACUMULADA", 0, 15, 46},
+        {"COD RECEITA:", "COD_RECEITA", 95, 15, 22}};
+    const auto nextColumn = [](double left) { return left < 48 ? 48.0 : left < 95 ? 95.0 : left < 145 ? 145.0 : 190.0; };
     DetailBand->SetHeight(21);
     for (const Item &i : items) {
         TQRLabel *l = ReportLabel(DetailBand, QString::fromLatin1(i.label), i.left, 30);
         l->SetBounds(i.left, i.y, 30, 5);
+        const QFontMetricsF fm(l->Font());
+        const double labelMm = fm.horizontalAdvance(l->Caption()) / fm.fontDpi() * 25.4;
+        const double valueLeft = i.left + std::max(25.0, std::ceil(labelMm) + 1);
+        // A value in the first column may run over the second when the row has none there.
+        const double end = i.y == 0 || i.y == 15 ? nextColumn(nextColumn(i.left)) : nextColumn(i.left);
         auto *t = new TQRDBText(DetailBand);
         t->SetDataSet(DADOS);
         t->SetDataField(QString::fromLatin1(i.field));
-        t->SetBounds(i.left + 25, i.y, i.left == 0 ? 68 : 22, 5);
+        t->SetBounds(valueLeft, i.y, std::min(i.width, end - valueLeft - 1), 5);
         t->SetAutoSize(false);
     }
 }

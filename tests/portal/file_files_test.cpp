@@ -32,6 +32,7 @@
 #include "forms/base/cls_form.h"
 #include "file_manager_fixture.h"
 #include "support/fake_portal_sync.h"
+#include "support/grid_titles.h"
 #include "framework/ui/window_messages.h"
 #include "portal/sync/sync_state.h"
 #include "portal/files/file_choice.h"
@@ -319,6 +320,23 @@ TEST_F(FilesTest, ExpiredFilesShowOnlyWithTheSwitch)
     window_->chbVisualizarExpirados->setChecked(true);
     EXPECT_EQ(window_->Files().size(), 3);
     EXPECT_EQ(window_->Files().first().Columns.value(3), QStringLiteral("0,5 KB"));
+}
+
+// The files list reads its dates, sizes and viewers whole at the window's opening size.
+TEST_F(FilesTest, FilesListShowsItsDatesWhole)
+{
+    Exec({QStringLiteral("insert into ANEXO (ID, FILENAME, EXTENSION, FILESIZE, EXPIRA) values (1, 'f', 'pdf', 123456789, "
+                         "'2026-12-15')"),
+          QStringLiteral("insert into ARQUIVO (ID, CATEGORIAID, ANEXOID, CLIENTEID, DESCRICAO, DATAREF) values (1, 1, 1, "
+                         "10, 'Balancete patrimonial de dezembro', '2026-12-15')")});
+    window_->ListarArquivos();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window_->FolderFilesListView->topLevelItemCount(), 1);
+    EXPECT_EQ(window_->FolderFilesListView->topLevelItem(0)->text(2), QStringLiteral("15/12/2026"));
+    EXPECT_EQ(test::CutCellTexts(window_->FolderFilesListView, QStringLiteral("FolderFilesListView"))
+                  .join(QLatin1Char('\n'))
+                  .toStdString(),
+              "");
 }
 
 TEST_F(FilesTest, ButtonsAndMenuItemsFollowTheSelectionAndTheNode)

@@ -209,5 +209,43 @@ TEST_F(UploadWindowsTest, HandOverWithNoticeNeedsTheAcknowledgement)
     EXPECT_FALSE(form->isVisible());
 }
 
+// A row's texts are read whole at the window's opening size: a client code of the register's
+// full length widens its section (every row follows), a name longer than its room and a
+// failure's reason show whole as their tooltip.
+TEST_F(UploadWindowsTest, MovementRowsShowTheClientCodeWholeAndTheRestAsTooltip)
+{
+    const QString name = QStringLiteral("Comércio de Materiais de Construção Irmãos Beta Ltda");
+    TFormPtr<TfrmExportarMovimentoFila> form(CreateForm<TfrmExportarMovimentoFila>(nullptr));
+    form->EnqueueMovementUpload(2024, 3, false, name, QStringLiteral("00000000"), 10, 500);
+    form->Show();
+    ASSERT_EQ(form->Rows().size(), 1);
+    const TUploadRowView *row = form->Rows().first();
+    EXPECT_EQ(row->CellWidths(), form->hdrUpload->Widths());
+    const auto shown = [](const QLabel *label) {
+        return label->fontMetrics().horizontalAdvance(label->text()) + label->indent() <= label->width();
+    };
+    const QString failure = QStringLiteral("Erro:senha do portal recusada pelo servidor (verifique as opções do escritório)");
+    TUpload *item = queue_->UploadItem(0);
+    item->Status.Concluido = true;
+    item->Status.Enviado = false;
+    item->Status.ComErro = true;
+    item->SetMensagem(failure);
+    item->NotifyChanged();
+    QCoreApplication::processEvents();
+    int codes = 0;
+    for (const QLabel *label : row->findChildren<QLabel *>()) {
+        SCOPED_TRACE(label->text().toStdString());
+        if (label->text() == QLatin1String("00000000")) {
+            ++codes;
+            EXPECT_TRUE(shown(label)) << label->width();
+        } else if (label->text() == name || label->text().contains(QStringLiteral("senha"))) {
+            EXPECT_TRUE(shown(label) || label->toolTip() == label->text());
+        }
+    }
+    EXPECT_EQ(codes, 1);
+    EXPECT_TRUE(row->StatusText().contains(QStringLiteral("senha"))) << row->StatusText().toStdString();
+    form->CancelarEnvios();
+}
+
 } // namespace
 } // namespace tarvix::test

@@ -18,6 +18,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <functional>
 
 #include "controls/grid/cm_column.h"
 #include "controls/grid/cm_dbgrid.h"
@@ -123,6 +124,68 @@ inline QStringList CutHeaderTitles(const QHeaderView *header, const QString &nam
                        .arg(room)
                        .arg(header->height());
     }
+    return cut;
+}
+
+// The texts a list's cells in view do not show whole, as "list: "text" width in room": a data
+// grid's cell in its column's font inside its section less the grid's margins, any other list's
+// cell as the list's item delegate measures it (icon and margins included). Cells that hold a
+// widget (a progress bar) are the widget's.
+inline QStringList CutCellTexts(const QAbstractItemView *view, const QString &name)
+{
+    QStringList cut;
+    const QAbstractItemModel *model = view->model();
+    if (!model)
+        return cut;
+    const QRect shown = view->viewport()->rect();
+    const auto note = [&](const QString &text, int need, int room) {
+        cut << QStringLiteral("%1: \"%2\" %3 in %4").arg(name, text.simplified()).arg(need).arg(room);
+    };
+    if (auto *grid = qobject_cast<const TCmDBGrid *>(view)) {
+        const QHeaderView *header = grid->horizontalHeader();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (!grid->visualRect(model->index(row, 0)).intersects(shown) && grid->rowViewportPosition(row) > shown.bottom())
+                break;
+            for (int c = 0; c < grid->Columns().Count() && c < model->columnCount(); ++c) {
+                const TCmColumn *column = grid->Columns()[c];
+                if (header->isSectionHidden(c) || !column->Field())
+                    continue;
+                const QRect cell = grid->visualRect(model->index(row, c));
+                if (!cell.intersects(shown))
+                    continue;
+                const QString text = grid->RowDisplayText(row, column->FieldName());
+                const int need = QFontMetrics(column->EffectiveFont()).horizontalAdvance(text) + 4;
+                if (!text.trimmed().isEmpty() && need > header->sectionSize(c))
+                    note(text, need, header->sectionSize(c));
+            }
+        }
+        return cut;
+    }
+    const QHeaderView *header = nullptr;
+    if (auto *tree = qobject_cast<const QTreeView *>(view))
+        header = tree->header();
+    else if (auto *table = qobject_cast<const QTableView *>(view))
+        header = table->horizontalHeader();
+    int seen = 0;
+    const std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
+        for (int row = 0; row < model->rowCount(parent) && seen < 5000; ++row, ++seen) {
+            for (int c = 0; c < model->columnCount(parent); ++c) {
+                if (header && header->isSectionHidden(c))
+                    continue;
+                const QModelIndex index = model->index(row, c, parent);
+                const QRect cell = view->visualRect(index);
+                const QString text = index.data(Qt::DisplayRole).toString();
+                if (cell.isEmpty() || !cell.intersects(shown) || text.trimmed().isEmpty() || view->indexWidget(index))
+                    continue;
+                const int need = view->sizeHintForIndex(index).width();
+                if (need > cell.width())
+                    note(text, need, cell.width());
+            }
+            if (model->hasChildren(model->index(row, 0, parent)))
+                walk(model->index(row, 0, parent));
+        }
+    };
+    walk({});
     return cut;
 }
 

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QHelpEvent>
+#include <QToolTip>
+
 #include "controls/buttons/cm_button.h"
 #include "controls/grid/cm_dbgrid.h"
 #include "support/grid_titles.h"
@@ -148,6 +151,46 @@ TEST_F(EProtocolWindows, GenerationTreeGeneratesTheTickedClientsAndQueuesThem)
     EXPECT_EQ(tree->topLevelItem(0)->childCount(), 2);
     form->Close();
     boxes.VerifyAllShown();
+}
+
+// The generation window's upload lines are read whole: the progress and situation columns
+// widen to their texts (the window, at its first size, with them), and a failure's reason the
+// screen cannot hold is read whole as the cell's tooltip.
+TEST_F(EProtocolWindows, GenerationWindowShowsItsUploadLinesWhole)
+{
+    TFormPtr<TfrmManutencaoProtocoloNovo> form(CreateForm<TfrmManutencaoProtocoloNovo>(nullptr));
+    form->Show();
+    const QString failure = QStringLiteral("Erro:senha do portal recusada pelo servidor; confira a senha nas opções");
+    for (int i = 0; i < 2; ++i) {
+        const int index = queue_.addItem(std::make_unique<TUpload>(TUploadKind::Protocolo));
+        TUpload *item = queue_.UploadItem(index);
+        item->Status.Concluido = true;
+        item->Status.ComErro = true;
+        item->SetMensagem(i == 0 ? failure : failure + QStringLiteral(" ") + QString(300, QLatin1Char('x')));
+        form->ListUpload->AddUpload(index, 70 + i, QStringLiteral("ALFA"), QStringLiteral("Alfa Ltda"), 2024, 3);
+    }
+    form->ListUpload->Refresh();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(form->ListUpload->StatusText(0), failure);
+    // Scrolled to the situation column, each reason shows whole but the one the screen cannot hold.
+    const int situation = form->ListUpload->columnCount() - 1;
+    form->ListUpload->scrollTo(form->ListUpload->model()->index(0, situation));
+    QStringList cut = test::CutCellTexts(form->ListUpload, QStringLiteral("ListUpload"));
+    // The reason longer than the screen: cut, and whole as its tooltip.
+    ASSERT_EQ(cut.size(), 1) << cut.join('\n').toStdString();
+    EXPECT_TRUE(cut.first().contains(QStringLiteral("xxx")));
+    QTreeWidgetItem *line = form->ListUpload->topLevelItem(1);
+    const QRect cell = form->ListUpload->visualRect(form->ListUpload->model()->index(1, situation))
+                           .intersected(form->ListUpload->viewport()->rect());
+    ASSERT_FALSE(cell.isEmpty());
+    QHelpEvent help(QEvent::ToolTip, cell.center(), form->ListUpload->viewport()->mapToGlobal(cell.center()));
+    QCoreApplication::sendEvent(form->ListUpload->viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), line->text(situation));
+    EXPECT_EQ(test::CutHeaderTitles(form->ListUpload->header(), QStringLiteral("ListUpload")).join('\n').toStdString(), "");
+    QToolTip::hideText();
+    queue_.items.clear();
+    form->Close();
 }
 
 // "&Fechar" is refused while any upload of the whole queue is unfinished, whether or not this

@@ -285,8 +285,8 @@ TClsReportFormLogUser::TClsReportFormLogUser(QWidget *owner) : TClsReportForm(ow
     titles->SetHeight(6);
     label(titles, QStringLiteral("Tela ou Rotina"), 0, 60, bold);
     label(titles, QStringLiteral("Data"), 130, 20, bold);
-    label(titles, QStringLiteral("Horario"), 152, 18, bold);
-    label(titles, QStringLiteral("Registro No."), 172, 18, bold);
+    label(titles, QStringLiteral("Horario"), 152, 16, bold);
+    label(titles, QStringLiteral("Registro No."), 170, 20, bold);
 
     DetailBand->SetHeight(5);
     dbText(DetailBand, QStringLiteral("TELA"), 0, 50);
@@ -294,8 +294,8 @@ TClsReportFormLogUser::TClsReportFormLogUser(QWidget *owner) : TClsReportForm(ow
     log->SetWordWrap(true);
     log->SetAutoStretch(true);
     dbText(DetailBand, QStringLiteral("DATA"), 130, 20);
-    dbText(DetailBand, QStringLiteral("HORA"), 152, 18);
-    dbText(DetailBand, QStringLiteral("TABLEID"), 172, 18);
+    dbText(DetailBand, QStringLiteral("HORA"), 152, 16);
+    dbText(DetailBand, QStringLiteral("TABLEID"), 170, 20);
 }
 
 void TClsReportFormLogUser::FormCreate()

@@ -16,6 +16,7 @@
 #include "controls/edits/tavin_custom.h"
 #include "controls/edits/tavin_date.h"
 #include "controls/grid/cm_dbgrid.h"
+#include "controls/simple/cm_thin_controls.h"
 #include "controls/labels/cm_panel.h"
 #include "forms/base/hint_forms.h"
 #include "forms/locate/locate_form.h"
@@ -736,6 +737,28 @@ TEST_F(RegisterFlowTest, BaseWindowsShowNoMarkBetweenButtonsAndNoStripUnderTheSt
         form->Close();
         FreeForm(form);
     }
+}
+
+// A long consistency line is read whole: the window widens to it; a line wider than the screen
+// allows keeps its whole text as the line's tooltip.
+TEST_F(RegisterFlowTest, ConsistencyWindowShowsItsLongestLineWhole)
+{
+    const QString longLine = QStringLiteral("< CLIENTE > - O CNPJ informado pertence a outro cliente ativo; confira o "
+                                            "código e o documento");
+    const QString wide = QStringLiteral("< CLIENTE > - ") + QString(400, QLatin1Char('x'));
+    TFormPtr<TClsErrorsForm> form(CreateForm<TClsErrorsForm>(nullptr));
+    form->AddMessage(nullptr, QString(), QString(), longLine, kEvalError);
+    form->AddMessage(nullptr, QString(), QString(), wide, kEvalWarning);
+    form->Show();
+    QCoreApplication::processEvents();
+    QListWidget *list = form->Errors;
+    ASSERT_EQ(list->count(), 2);
+    const QListWidgetItem *first = list->item(0);
+    const int text = list->visualItemRect(first).width() - list->iconSize().width() - 8;
+    EXPECT_GE(text, list->fontMetrics().horizontalAdvance(first->text())) << first->text().toStdString();
+    EXPECT_LE(form->frameGeometry().width(), form->screen()->availableGeometry().width());
+    EXPECT_EQ(list->item(1)->toolTip(), list->item(1)->text());
+    form->Close();
 }
 
 } // namespace

@@ -63,6 +63,12 @@ public:
         st.SetString(QStringLiteral("VALOR"), value);
         st.Execute();
     }
+    void Exec(const QString &sql)
+    {
+        FbStatement st(tr_.get());
+        st.Prepare(sql);
+        st.Execute();
+    }
     int Count(const QString &sql)
     {
         FbStatement st(tr_.get());
@@ -232,6 +238,22 @@ TEST(WholeProgram, EveryWayOutEndsTheProgramWithStatusZeroAndTheDatabaseClosed)
          {QStringLiteral("roteiro: sair")}},
         {"SIGTERM at the login", {QStringLiteral("pronto")}, SIGTERM, {}},
         {"the login cancelled", {QStringLiteral("cancelar")}, 0, {QStringLiteral("roteiro: login cancelado")}},
+        {"the walk fails on an item that opens nothing and on an error a window shows",
+         {login, QStringLiteral("janelas"), QStringLiteral("sair")},
+         0,
+         {QStringLiteral("roteiro: falha: nenhuma janela: menu TfrmDadosEmpresa"),
+          QStringLiteral("roteiro: falha: caixa de erro \"Tarvix: Campo 'DESCRICAO' não encontrado\" em menu TfrmCadFeriado"),
+          QStringLiteral("roteiro: aberta menu TfrmCadCliente")},
+         0,
+         [&] {
+             // ADMIN keeps every right but that of the company data, and the holidays lost a
+             // column their window shows.
+             TOfficeFile office(database);
+             office.Exec(QStringLiteral("update USUARIO_MODULO set TUDO = 'N' where USUARIOID = 1 and MODULOID = 8"));
+             office.Exec(QStringLiteral("insert into USUARIO_ROTINA (USUARIOID, ROTINAID, STATUS) select 1, ID, 1 "
+                                        "from ROTINA where MODULOID = 8 and CTRL_INDEX <> 34"));
+             office.Exec(QStringLiteral("alter table FERIADO drop DESCRICAO"));
+         }},
     };
     TWholeProgramRun run(dir);
     for (const TWayOut &way : ways) {
@@ -245,6 +267,12 @@ TEST(WholeProgram, EveryWayOutEndsTheProgramWithStatusZeroAndTheDatabaseClosed)
             EXPECT_TRUE(out.contains(line)) << qPrintable(line) << "\n" << qPrintable(out);
         for (const char *fault : {"não fechou", "não aberta", "AddressSanitizer", "runtime error:", "LeakSanitizer"})
             EXPECT_FALSE(out.contains(QString::fromUtf8(fault))) << fault << "\n" << qPrintable(out);
+        // A walk's faults are those the way expects, no others.
+        QStringList faults;
+        for (const QString &line : out.split(QLatin1Char('\n')))
+            if (line.startsWith(QStringLiteral("roteiro: falha")) && !way.said.contains(line))
+                faults << line;
+        EXPECT_EQ(faults.join(QLatin1Char('\n')).toStdString(), "") << qPrintable(out);
         EXPECT_EQ(out.count(QStringLiteral("abandonar as alterações")), way.abandonQuestions) << qPrintable(out);
         if (way.signal) {
             EXPECT_FALSE(out.section(QStringLiteral("roteiro: pronto"), 1).contains(QStringLiteral("roteiro: caixa")))

@@ -1,6 +1,6 @@
 // Every window the main menu and the toolbar open, opened through their items on an office
-// database with a client and its taxes: no grid shows a raw column name, no text is cut and
-// the window's whole frame lies on the screen.
+// database with a client and its taxes: no grid shows a raw column name, no text (title, label
+// or cell) is cut and the window's whole frame lies on the screen.
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -227,8 +227,18 @@ QStringList MenuWalkCutTitles(const QWidget *window)
     return cut;
 }
 
+// The texts of the window's lists and grids that their cells in view do not show whole.
+QStringList MenuWalkCutCells(const QWidget *window)
+{
+    QStringList cut;
+    for (const auto &[view, header] : VisibleViewsWithHeaders(window))
+        cut << CutCellTexts(view, view->objectName());
+    return cut;
+}
+
 struct MenuWalkFindings {
     QString window;
+    QStringList cells; // every text the window's lists show in view
     QStringList raw;
     QStringList cut;
     QString placement;
@@ -241,7 +251,14 @@ MenuWalkFindings MenuWalkInspect(QWidget *window)
     MenuWalkFindings f;
     f.window = QString::fromLatin1(window->metaObject()->className()).section(QStringLiteral("::"), -1);
     f.raw = MenuWalkRawTitles(window);
-    f.cut = MenuWalkCutTexts(window) + MenuWalkCutTitles(window);
+    f.cut = MenuWalkCutTexts(window) + MenuWalkCutTitles(window) + MenuWalkCutCells(window);
+    for (const auto &[view, header] : VisibleViewsWithHeaders(window)) {
+        const QAbstractItemModel *model = view->model();
+        for (int row = 0; model && row < model->rowCount(); ++row)
+            for (int c = 0; c < model->columnCount(); ++c)
+                if (!header->isSectionHidden(c))
+                    f.cells << model->index(row, c).data(Qt::DisplayRole).toString();
+    }
     f.title = CutWindowTitle(window);
     const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     const QRect area = screen->availableGeometry();
@@ -491,6 +508,48 @@ TEST_F(MenuWindowsTest, EveryWindowShowsLabelledGridsWholeTextsAndItsFrameOnTheS
             EXPECT_EQ(f.title.toStdString(), "");
         }
         EXPECT_TRUE(classes.contains(QString::fromLatin1(c.window))) << classes.join(QLatin1Char(' ')).toStdString();
+    }
+}
+
+// The windows that list long texts (a user's full name, a progress kind, an amount in the
+// hundred thousands, a screen's name), opened through the menu with such rows: each text is
+// shown whole at the size the window opens with.
+TEST_F(MenuWindowsTest, ListsShowTheirLongestTextsWholeAtTheOpeningSize)
+{
+    const QString month = QDate::currentDate().toString(QStringLiteral("M"));
+    const QString year = QDate::currentDate().toString(QStringLiteral("yyyy"));
+    Exec({QStringLiteral("update CLIENTE set NOME = 'Comércio de Materiais de Construção Beta Ltda' where ID = 801"),
+          QStringLiteral("insert into PROC (ID, NOME) values (901, 'Abertura de empresa')"),
+          QStringLiteral("insert into PROCESSO (ID, PROCID, CLIENTEID, CRIADOID, RESPONSAVELID, INICIO, ENCERRADO, "
+                         "ENVIAR_WEB) values (71, 901, 801, 1, 1, current_date, 'N', 'S')"),
+          QStringLiteral("insert into PROCESSO_EVE (PROCESSOID, USUARIOID, DATA, DESCRICAO, TIPO_EVENTO, ENVIAR_WEB) "
+                         "values (71, 1, current_date, 'Contrato social enviado à junta comercial', 3, 'S')"),
+          QStringLiteral("insert into IMPOSTO_DISPONIVEL (CLIENTEID, IMPOSTOID, MESREFERENCIA, ANOREFERENCIA, VALOR, "
+                         "VENCIMENTO, ORIGEM, AUTORIZADO, USUARIOID) values (801, 4, %1, %2, 100000, current_date, 'I', "
+                         "'1', 1)")
+              .arg(month, year),
+          QStringLiteral("insert into USUARIO_LOG (USUARIOID, MODULOID, FORMNAME, TELA, LOG) values (1, 8, "
+                         "'frmCadUsuarioCliente', 'Cadastro de Usuários Clientes', 'alteração')"),
+          QStringLiteral("insert into USUARIO_LOG (USUARIOID, MODULOID, FORMNAME, TELA, LOG) values (1, 8, "
+                         "'frmCadCliente', 'Cadastro de Clientes', 'alteração')")});
+    const struct {
+        const char *path;
+        QStringList texts; // shown in the window's lists
+    } cases[] = {
+        {"Processos/Gerenciador Processos...", {QStringLiteral("Aguardando resultado"), QStringLiteral("Administrador Sistema")}},
+        {"Relatórios/Conferência de Impostos...", {QStringLiteral("Administrador Sistema"), QStringLiteral("100.000,00")}},
+        {"Ferramentas/Log Usuário...", {QStringLiteral("Cadastro de Usuários Clientes")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        QStringList cells, cut;
+        for (const MenuWalkFindings &f : Open(QString::fromUtf8(c.path))) {
+            cells << f.cells;
+            cut << f.cut << f.narrow;
+        }
+        for (const QString &text : c.texts)
+            EXPECT_TRUE(cells.contains(text)) << text.toStdString() << " not among " << cells.join(" | ").toStdString();
+        EXPECT_EQ(cut.join(QLatin1Char('\n')).toStdString(), "");
     }
 }
 

@@ -1,0 +1,153 @@
+#include "controls/grid/column_fit.h"
+
+#include <algorithm>
+
+#include <QAbstractItemView>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QPointer>
+#include <QScreen>
+#include <QTableView>
+#include <QToolTip>
+#include <QTreeView>
+
+#include "controls/grid/cm_dbgrid.h"
+
+namespace tarvix {
+
+namespace {
+
+const char *const kFittedProperty = "tarvixColumnsFitted";
+const char *const kFitPendingProperty = "tarvixColumnsFitPending";
+
+QHeaderView *ColumnHeader(QAbstractItemView *view)
+{
+    if (auto *tree = qobject_cast<QTreeView *>(view))
+        return tree->header();
+    if (auto *table = qobject_cast<QTableView *>(view))
+        return table->horizontalHeader();
+    return nullptr;
+}
+
+// Shows a cut cell's whole text when the mouse rests on it and the cell has no tooltip of its own.
+class TCutCellTips : public QObject {
+public:
+    explicit TCutCellTips(QAbstractItemView *view) : QObject(view), view_(view) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::ToolTip || watched != view_->viewport())
+            return false;
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QModelIndex index = view_->indexAt(help->pos());
+        if (!index.isValid() || index.data(Qt::ToolTipRole).isValid())
+            return false;
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (text.isEmpty() || view_->sizeHintForIndex(index).width() <= view_->visualRect(index).width())
+            return false;
+        QToolTip::showText(help->globalPos(), text, view_->viewport(), view_->visualRect(index));
+        return true;
+    }
+
+private:
+    QAbstractItemView *view_;
+};
+
+void QueueFit(QAbstractItemView *view)
+{
+    if (view->property(kFitPendingProperty).toBool())
+        return;
+    view->setProperty(kFitPendingProperty, true);
+    QPointer<QAbstractItemView> guard(view);
+    QMetaObject::invokeMethod(
+        view,
+        [guard] {
+            if (!guard)
+                return;
+            guard->setProperty(kFitPendingProperty, false);
+            QHeaderView *header = ColumnHeader(guard);
+            int before = 0;
+            for (int i = 0; header && i < header->count(); ++i)
+                before += header->isSectionHidden(i) ? 0 : header->sectionSize(i);
+            FitColumnsToTexts(guard);
+            int after = 0;
+            for (int i = 0; header && i < header->count(); ++i)
+                after += header->isSectionHidden(i) ? 0 : header->sectionSize(i);
+            if (after > before && guard->isVisible() && ColumnsWidenedHook())
+                ColumnsWidenedHook()(guard->window());
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace
+
+int WidestColumn(const QWidget *view)
+{
+    const QScreen *screen = view && view->screen() ? view->screen() : QGuiApplication::primaryScreen();
+    const int screenWidth = screen ? screen->availableGeometry().width() : 1280;
+    return std::max(100, screenWidth - 60);
+}
+
+int CellTextWidth(const QFontMetrics &fm, const QString &text)
+{
+    int widest = 0;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        widest = std::max(widest, fm.horizontalAdvance(line));
+    return widest + 4;
+}
+
+void FitColumnsToTexts(QAbstractItemView *view)
+{
+    QHeaderView *header = ColumnHeader(view);
+    if (!header || header->orientation() != Qt::Horizontal || !view->model() || qobject_cast<TCmDBGrid *>(view))
+        return;
+    const int widest = WidestColumn(view);
+    for (int i = 0; i < header->count(); ++i) {
+        if (header->isSectionHidden(i) || header->sectionResizeMode(i) != QHeaderView::Interactive)
+            continue;
+        const int need = std::min(std::max(header->sectionSizeHint(i), view->sizeHintForColumn(i)), widest);
+        if (header->sectionSize(i) >= need)
+            continue;
+        // A last column stretched over what is left of the list shows its texts whole only
+        // when it is as wide as they are: it stops stretching and takes their width.
+        if (header->stretchLastSection() && header->visualIndex(i) == header->count() - 1)
+            header->setStretchLastSection(false);
+        header->resizeSection(i, need);
+    }
+}
+
+void KeepColumnsFitted(QAbstractItemView *view)
+{
+    if (!view || qobject_cast<TCmDBGrid *>(view) || !ColumnHeader(view) || view->property(kFittedProperty).toBool())
+        return;
+    view->setProperty(kFittedProperty, true);
+    view->viewport()->installEventFilter(new TCutCellTips(view));
+    const auto watch = [view](QAbstractItemModel *model) {
+        if (!model)
+            return;
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, view, [view] { QueueFit(view); });
+        QObject::connect(model, &QAbstractItemModel::dataChanged, view, [view] { QueueFit(view); });
+        QObject::connect(model, &QAbstractItemModel::modelReset, view, [view] { QueueFit(view); });
+        QObject::connect(model, &QAbstractItemModel::layoutChanged, view, [view] { QueueFit(view); });
+    };
+    watch(view->model());
+    FitColumnsToTexts(view);
+}
+
+void KeepListColumnsFitted(QWidget *window)
+{
+    if (!window)
+        return;
+    for (QAbstractItemView *view : window->findChildren<QAbstractItemView *>())
+        KeepColumnsFitted(view);
+}
+
+std::function<void(QWidget *window)> &ColumnsWidenedHook()
+{
+    static std::function<void(QWidget *)> hook;
+    return hook;
+}
+
+} // namespace tarvix

@@ -1,0 +1,33 @@
+#pragma once
+// The columns of the windows' lists and tables take the width their title and the texts they
+// show need, up to the screen: a section narrower than that widens (never narrows), when the
+// window is shown and whenever the list's rows change. A text a column still cannot show whole
+// (wider than the screen allows) is offered whole as the cell's tooltip. The data grids fit
+// their columns to their texts themselves (`TCmDBGrid`), with the same limit.
+
+#include <functional>
+
+class QAbstractItemView;
+class QFontMetrics;
+class QString;
+class QWidget;
+
+namespace tarvix {
+
+// The widest a single column may grow to: the screen's free width less a window frame.
+int WidestColumn(const QWidget *view);
+// The width a cell needs for `text` in `fm`, with the cell's margins.
+int CellTextWidth(const QFontMetrics &fm, const QString &text);
+
+// Widens each column of the list (not a stretched one) to its title and its texts now.
+void FitColumnsToTexts(QAbstractItemView *view);
+// Fits now, again after its rows change, and gives a cut cell its whole text as tooltip.
+void KeepColumnsFitted(QAbstractItemView *view);
+// Every list and table of the window but the data grids.
+void KeepListColumnsFitted(QWidget *window);
+
+// Run on the window of a list whose columns widened after it was shown (the forms let a
+// window that keeps its first size grow to show them).
+std::function<void(QWidget *window)> &ColumnsWidenedHook();
+
+} // namespace tarvix
