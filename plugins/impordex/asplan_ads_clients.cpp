@@ -11,6 +11,7 @@
 #include "framework/util/datecurrency.h"
 #include "framework/util/orvexception.h"
 #include "importers/asplan/asplan_leitores.h"
+#include "importers/asplan/asplan_telefone.h"
 #include "importers/core/family/cliente_auditado.h"
 #include "importers/core/sources/dbf_table.h"
 #include "platform/data/fields.h"
@@ -81,7 +82,7 @@ void TdmImportacaoAsplanAds::ImportarCadastroClientes()
             const QString codigo = campo("CL_REDUZ");
             const QString cgc = campo("CL_CGC");
             QString ddd, telefone;
-            SeparaTelefone(campo("CL_FONE"), ddd, telefone);
+            SeparaTelefoneAsplan(campo("CL_FONE"), ddd, telefone);
             QList<TColunaCliente> colunas{
                 {QStringLiteral("CODIGO"), codigo},
                 {QStringLiteral("CNPJ_CPF"), CompletaCNPJCPF(SomenteDigitos(cgc))},

@@ -15,6 +15,8 @@ namespace tarvix {
 namespace {
 
 using test::asplan::Row;
+using test::asplan::Telefone;
+using test::asplan::Telefones;
 using test::asplan::WriteTable;
 
 class AsplanImporterTest : public test::RegistryModulesTest {
@@ -86,6 +88,23 @@ TEST_F(AsplanImporterTest, ClientImportSplitsThePhoneByItsAreaCodeAndAuditsInThe
     Importer()->ImportaClientes();
     EXPECT_EQ(LogTexts(QStringLiteral("frmCadCliente")).last(),
               QStringLiteral("Modificado:(importação)|NOME:ALFA>>ALFA LTDA."));
+}
+
+TEST_F(AsplanImporterTest, PhonesOfEightToElevenDigitsSplitAsTheLibrarySplitsThem)
+{
+    QList<Row> rows;
+    QStringList expected;
+    for (const Telefone &t : Telefones()) {
+        rows << Cliente(t.codigo, "Cliente", t.fone);
+        expected << QStringLiteral("%1|%2|%3").arg(QLatin1String(t.codigo), QLatin1String(t.ddd), QLatin1String(t.numero));
+    }
+    WriteTable(cadastro_, "CadCli", rows);
+    Importer()->ImportaClientes();
+    EXPECT_EQ(Lines(Rows(QStringLiteral("select CODIGO, TEL_DDD, TEL from CLIENTE where CODIGO starting with '0009' "
+                                        "order by CODIGO")))
+                  .join(QLatin1Char(' '))
+                  .toStdString(),
+              expected.join(QLatin1Char(' ')).toStdString());
 }
 
 TEST_F(AsplanImporterTest, AClientImportThatFailsRollsBackAndSaysSo)
