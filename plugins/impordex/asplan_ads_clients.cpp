@@ -115,11 +115,11 @@ void TdmImportacaoAsplanAds::ImportarCadastroClientes()
                 {QStringLiteral("PST_UF"), campo("CL_ESTE")},
                 {QStringLiteral("PST_CEP"), FormataCEP(campo("CL_CEPE"))},
             };
-            // a text wider than its office column is cut to it; the audit says what it was
+            // a text its office column cannot hold whole is adjusted to it; the audit says what it was
             QList<QPair<QString, QString>> valores;
             for (const TColunaCliente &c : colunas)
                 valores.append({c.Nome, c.Valor});
-            const QString cortes = CortaColunasCliente(larguras, valores);
+            const QString cortes = AjustaTextosCliente(larguras, valores);
             for (qsizetype i = 0; i < colunas.size(); ++i)
                 colunas[i].Valor = valores[i].second;
             QMap<QString, QString> novo;

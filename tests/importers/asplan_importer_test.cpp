@@ -107,6 +107,23 @@ TEST_F(AsplanImporterTest, PhonesOfEightToElevenDigitsSplitAsTheLibrarySplitsThe
               expected.join(QLatin1Char(' ')).toStdString());
 }
 
+// Asplan's tables are in code page 850, which holds characters the office database (Windows-1252)
+// cannot store: each becomes "?" and the client's audit text says which column and characters.
+TEST_F(AsplanImporterTest, CharactersTheOfficeCannotStoreAreNamedInTheAudit)
+{
+    WriteTable(cadastro_, "CadCli", {Cliente("000701", "EMPRESA \xCE\xCE\xCE CAIXA", "")});
+    Importer()->ImportaClientes();
+    Importer()->ImportaClientes(); // the same value again is no change
+    EXPECT_EQ(Scalar(QStringLiteral("select NOME from CLIENTE where CODIGO = '000701'")).toString(),
+              QStringLiteral("EMPRESA ??? CAIXA"));
+    const QString note =
+        QStringLiteral("Caracteres que o banco de dados não guarda trocados por \"?\"|NOME:\"EMPRESA ??? CAIXA\" (U+256C).");
+    EXPECT_EQ(LogTexts(QStringLiteral("frmCadCliente")).join(QLatin1Char('\n')).toStdString(),
+              (QStringList{QStringLiteral("Registro Inserido.(importação). ") + note, note})
+                  .join(QLatin1Char('\n'))
+                  .toStdString());
+}
+
 TEST_F(AsplanImporterTest, AClientImportThatFailsRollsBackAndSaysSo)
 {
     // an area code that does not fit CLIENTE.TEL_DDD is impossible here; a code too long is not

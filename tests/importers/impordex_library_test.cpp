@@ -244,6 +244,27 @@ TEST_F(ImpordexLibraryTest, PhonesOfEightToElevenDigitsSplitAsTheProgramSplitsTh
     EXPECT_EQ(got, expected);
 }
 
+// A name in code page 850 with characters the office database cannot store: stored with "?",
+// the audit text names the column and the characters, and importing it again changes nothing.
+TEST_F(ImpordexLibraryTest, CharactersTheOfficeCannotStoreAreNamedInTheAudit)
+{
+    WriteTable(cadastro_, "CadCli", {Cliente("000701", "EMPRESA \xCE\xCE\xCE CAIXA", "12345678909", "01310100", "")});
+    ASSERT_EQ(Call("ImportarCliente"), 0) << error_;
+    out_ = {};
+    ASSERT_EQ(Call("ImportarCliente"), 0) << error_;
+    EXPECT_TRUE(out_.rows.empty()) << "listed as changed";
+    EXPECT_EQ(Scalar(QStringLiteral("select NOME from CLIENTE where CODIGO = '000701'")).toString(),
+              QStringLiteral("EMPRESA ??? CAIXA"));
+    const QString note =
+        QStringLiteral("Caracteres que o banco de dados não guarda trocados por \"?\"|NOME:\"EMPRESA ??? CAIXA\" (U+256C).");
+    std::vector<std::string> logs;
+    for (const QVariantList &row : Rows(QStringLiteral("select L.LOG from USUARIO_LOG L join CLIENTE C on C.ID = "
+                                                       "L.TABLEID where C.CODIGO = '000701' order by L.ID")))
+        logs.push_back(row[0].toString().toStdString());
+    EXPECT_EQ(logs, (std::vector<std::string>{(QStringLiteral("Registro Inserido(importação):. ") + note).toStdString(),
+                                              note.toStdString()}));
+}
+
 TEST_F(ImpordexLibraryTest, AClientImportThatFailsPartWayLeavesNoClientNorLogRow)
 {
     const int before = Scalar(QStringLiteral("select count(*) from USUARIO_LOG")).toInt();
