@@ -330,17 +330,21 @@ bool TCmDataSet::HasColumn(const QString &name)
 
 void TCmDataSet::InternalOpen()
 {
-    Prepare();
+    // Opening is often the first thing a window asks of the server after it restarted.
+    RunReconnecting([this] {
+        Prepare();
+        FbStatement &st = *select_;
+        if (st.CursorOpen())
+            st.Close();
+        const TParams &params = Params();
+        for (int i = 0; i < params.Count(); ++i) {
+            const int index = st.ParamIndex(params[i].Name());
+            if (index >= 0)
+                st.SetVariant(index, params[i].Value());
+        }
+        st.Execute();
+    });
     FbStatement &st = *select_;
-    if (st.CursorOpen())
-        st.Close();
-    const TParams &params = Params();
-    for (int i = 0; i < params.Count(); ++i) {
-        const int index = st.ParamIndex(params[i].Name());
-        if (index >= 0)
-            st.SetVariant(index, params[i].Value());
-    }
-    st.Execute();
     ++openSerial_;
 
     TFieldDefs &defs = FieldDefs();

@@ -194,6 +194,26 @@ void TCmIBSQL::Unprepare()
 
 void TCmIBSQL::ExecQuery()
 {
+    // The first statement after the server restarted finds the old connection dead: when its
+    // transaction held nothing yet it connects again and runs once more, as a data set's save
+    // does. Work the transaction held is gone with the connection, and that is said instead.
+    const bool heldChanges = transaction_ && transaction_->HasChanges();
+    try {
+        RunQuery();
+        return;
+    } catch (const std::exception &error) {
+        TOrvIBDatabase *db = Database();
+        if (!db || !IsConnectionLostError(error))
+            throw;
+        db->MarkConnectionLost();
+        if (heldChanges)
+            throw;
+    }
+    RunQuery();
+}
+
+void TCmIBSQL::RunQuery()
+{
     Close();
     EnsurePrepared();
     SyncParams();

@@ -106,6 +106,7 @@ protected:
 private:
     void SyncParams();
     void EnsurePrepared();
+    void RunQuery();
 
     QPointer<TOrvIBDatabase> database_;
     QPointer<TOrvIBTransaction> transaction_;

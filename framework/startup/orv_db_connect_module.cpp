@@ -125,8 +125,13 @@ bool TOrvDBConnectModule::ConnectDatabase(const QString &name, QString &message)
         db->SetDatabaseName(name);
         // The first start of an installation creates its embedded database before the check;
         // a half-made database is rebuilt or refused here, never handed to the check.
+        // A program folder this user cannot write gets the plain advice, before the build tries
+        // to make the folder or the engine refuses the file in English.
+        const QString folderProblem = EmbeddedDefaultDatabaseProblem(name);
         QString prepareError;
-        if (!PrepareDatabaseForConnection(name, &prepareError)) {
+        if (!folderProblem.isEmpty()) {
+            lastFailure_ = folderProblem;
+        } else if (!PrepareDatabaseForConnection(name, &prepareError)) {
             message = prepareError;
             lastFailure_ = prepareError;
         } else if (RunSchemaCheck(name, message)) {

@@ -3,6 +3,7 @@
 #include <QPlainTextEdit>
 
 #include "framework/data/cm_ibsql.h"
+#include "importers/asplan/asplan_telefone.h"
 #include "importers/core/family/importer_family.h"
 #include "framework/data/orv_ib_transaction.h"
 #include "framework/data/schema_version_tests.h"
@@ -60,18 +61,6 @@ TdmImportacaoAsplan::TdmImportacaoAsplan(QObject *owner) : TImportacaoMovimento(
 
 TdmImportacaoAsplan::~TdmImportacaoAsplan() = default;
 
-void TdmImportacaoAsplan::SeparaTelefone(const QString &text, QString &ddd, QString &numero)
-{
-    const QString digits = SomenteDigitos(text);
-    if (digits.size() < 10) {
-        ddd.clear();
-        numero = digits;
-        return;
-    }
-    ddd = QString::number(digits.left(2).toInt());
-    numero = digits.mid(2);
-}
-
 void TdmImportacaoAsplan::LerOpcoes()
 {
     TOption options;
@@ -107,7 +96,7 @@ void TdmImportacaoAsplan::ImportaClientes()
             const auto set = [&](const char *name, const QString &value) { row.append({QLatin1String(name), value}); };
             const QString cgc = campo("CL_CGC");
             QString ddd, telefone;
-            SeparaTelefone(campo("CL_FONE"), ddd, telefone);
+            SeparaTelefoneAsplan(campo("CL_FONE"), ddd, telefone);
             set("TIPOPESSOA", cgc.size() > 11 ? QStringLiteral("2") : QStringLiteral("1"));
             set("CODIGO", codigo);
             set("CNPJ_CPF", CompletaCNPJCPF(SomenteDigitos(cgc)));

@@ -19,10 +19,6 @@ public:
     void ImportaClientes() override;
     void ImportaMovimento(const TInfoImportMov &info, QPlainTextEdit *log) override;
 
-    // The program's phone split: fewer than 10 digits are all the number; else the first two are
-    // the area code (leading zero dropped) and the rest the number.
-    static void SeparaTelefone(const QString &text, QString &ddd, QString &numero);
-
 protected:
     std::vector<TClienteOrigem> LeClientes() override { return {}; }
     bool ImportaMovimentoDisponivel() const override { return true; }

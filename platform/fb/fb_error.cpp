@@ -84,8 +84,15 @@ EFbError EFbError::FromStatus(const intptr_t *status, const QString &context)
     if (message.isEmpty())
         message = QStringLiteral("Erro desconhecido do banco de dados.");
     const QString situation = SituationText(codes);
-    if (!situation.isEmpty())
+    // A lost connection says nothing more to the user than the sentence: the engine's lines
+    // about sockets and packets stay in the detail, for the logs.
+    QString engineLines;
+    if (HasAnyCode(codes, kConnectionLostCodes)) {
+        engineLines = message;
+        message = situation;
+    } else if (!situation.isEmpty()) {
         message = situation + QStringLiteral("\n\n") + message;
+    }
 
     const int sqlCode = isc_sqlcode(status);
     char state[FB_SQLSTATE_SIZE] = {};
@@ -93,6 +100,8 @@ EFbError EFbError::FromStatus(const intptr_t *status, const QString &context)
     const qint64 gds = codes.isEmpty() ? 0 : codes.first();
 
     QString detail = QStringLiteral("SQLCODE %1, GDS %2").arg(sqlCode).arg(gds);
+    if (!engineLines.isEmpty())
+        detail = engineLines + QLatin1Char('\n') + detail;
     if (!context.isEmpty())
         detail += QLatin1Char('\n') + context;
     return EFbError(message, sqlCode, gds, codes, QString::fromLatin1(state), detail);

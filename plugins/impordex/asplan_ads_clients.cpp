@@ -11,6 +11,7 @@
 #include "framework/util/datecurrency.h"
 #include "framework/util/orvexception.h"
 #include "importers/asplan/asplan_leitores.h"
+#include "importers/asplan/asplan_telefone.h"
 #include "importers/core/family/cliente_auditado.h"
 #include "importers/core/sources/dbf_table.h"
 #include "platform/data/fields.h"
@@ -81,7 +82,7 @@ void TdmImportacaoAsplanAds::ImportarCadastroClientes()
             const QString codigo = campo("CL_REDUZ");
             const QString cgc = campo("CL_CGC");
             QString ddd, telefone;
-            SeparaTelefone(campo("CL_FONE"), ddd, telefone);
+            SeparaTelefoneAsplan(campo("CL_FONE"), ddd, telefone);
             QList<TColunaCliente> colunas{
                 {QStringLiteral("CODIGO"), codigo},
                 {QStringLiteral("CNPJ_CPF"), CompletaCNPJCPF(SomenteDigitos(cgc))},
@@ -114,11 +115,11 @@ void TdmImportacaoAsplanAds::ImportarCadastroClientes()
                 {QStringLiteral("PST_UF"), campo("CL_ESTE")},
                 {QStringLiteral("PST_CEP"), FormataCEP(campo("CL_CEPE"))},
             };
-            // a text wider than its office column is cut to it; the audit says what it was
+            // a text its office column cannot hold whole is adjusted to it; the audit says what it was
             QList<QPair<QString, QString>> valores;
             for (const TColunaCliente &c : colunas)
                 valores.append({c.Nome, c.Valor});
-            const QString cortes = CortaColunasCliente(larguras, valores);
+            const QString cortes = AjustaTextosCliente(larguras, valores);
             for (qsizetype i = 0; i < colunas.size(); ++i)
                 colunas[i].Valor = valores[i].second;
             QMap<QString, QString> novo;

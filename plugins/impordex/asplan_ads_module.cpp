@@ -18,21 +18,4 @@ void TdmImportacaoAsplanAds::LerOpcoesAsplan()
     PaginaCodigo = ok && page > 0 ? page : 850;
 }
 
-void SeparaTelefone(const QString &text, QString &ddd, QString &numero)
-{
-    QString digits;
-    for (const QChar c : text)
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            digits += c;
-    if (digits.size() < 9) {
-        ddd.clear();
-        numero = digits;
-        return;
-    }
-    numero = digits.right(8);
-    bool ok = false;
-    const qlonglong area = digits.left(digits.size() - 8).toLongLong(&ok);
-    ddd = ok && area <= 0x7FFFFFFF ? QString::number(area) : QStringLiteral("0");
-}
-
 } // namespace tarvix::impordex

@@ -40,8 +40,4 @@ private:
     plugin::TPluginOffice office_;
 };
 
-// The library's phone split: fewer than 9 digits are all the number; else the last 8 digits are
-// the number and the ones before it the area code, read as an integer ("0" beyond 32 bits).
-void SeparaTelefone(const QString &text, QString &ddd, QString &numero);
-
 } // namespace tarvix::impordex

@@ -35,7 +35,7 @@ void TdmContrato106::CarregaArquivo(const QString &fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2").arg(fileName, file.errorString()));
-    const QList<TNFSeData> notas = LeNotasNFSe(LinhasArquivoNFSe(file.readAll()));
+    const QList<TNFSeData> notas = LeNotasNFSe(LeLinhasArquivoNFSe(file, fileName));
     CarregaFeriados(database_);
     CarregaNotas(notas);
 }

@@ -1,7 +1,9 @@
 #include "taxes/withheld/nfse_file.h"
 
+#include <QDir>
 #include <QRegularExpression>
 
+#include "platform/core/line_limited_read.h"
 #include "platform/core/win1252.h"
 
 namespace tarvix {
@@ -46,6 +48,25 @@ QStringList LinhasArquivoNFSe(const QByteArray &contents)
     QStringList lines = text.split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
+    return lines;
+}
+
+QStringList LeLinhasArquivoNFSe(QIODevice &file, const QString &fileName)
+{
+    const auto longa = [&](int line) {
+        return ENFSeFileError(QDir::toNativeSeparators(fileName), line,
+                              QStringLiteral("a linha tem mais de %1 caracteres, mais do que o leiaute do arquivo "
+                                             "permite.")
+                                  .arg(kLinhaMaximaNFSe));
+    };
+    // a character takes up to 4 bytes in UTF-8; the exact count is taken once decoded
+    const TLineLimitedRead read = ReadWithLineLimit(file, qsizetype(kLinhaMaximaNFSe) * 4);
+    if (read.LongLine > 0)
+        throw longa(read.LongLine);
+    const QStringList lines = LinhasArquivoNFSe(read.Bytes);
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (lines.at(i).size() > kLinhaMaximaNFSe)
+            throw longa(int(i) + 1);
     return lines;
 }
 

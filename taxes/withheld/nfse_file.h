@@ -5,6 +5,7 @@
 // skipped. A counted line that cannot be read raises ENFSeFileError with its line number.
 
 #include <QDate>
+#include <QIODevice>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -18,6 +19,10 @@ class ENFSeFileError : public Exception {
 public:
     ENFSeFileError(int line, const QString &message)
         : Exception(QStringLiteral("Linha %1 do arquivo: %2").arg(line).arg(message)), Line(line) {}
+    ENFSeFileError(const QString &fileName, int line, const QString &message)
+        : Exception(QStringLiteral("Arquivo \"%1\", linha %2: %3").arg(fileName).arg(line).arg(message)), Line(line)
+    {
+    }
     int Line = 0;
 };
 
@@ -41,6 +46,15 @@ Currency LeValorNFSe(const QString &text, bool *ok);
 // The text lines of the file's contents (UTF-8, or Windows-1252 when not UTF-8), without the
 // empty piece after a final line break.
 QStringList LinhasArquivoNFSe(const QByteArray &contents);
+
+// The widest line a city's file may have: about eighty fields, the widest of them the service
+// description of up to 2,000 characters.
+constexpr int kLinhaMaximaNFSe = 8192;
+
+// The lines of an opened file, as LinhasArquivoNFSe gives them. A line longer than
+// kLinhaMaximaNFSe characters raises ENFSeFileError naming the file and the line, without the
+// rest of the file being read.
+QStringList LeLinhasArquivoNFSe(QIODevice &file, const QString &fileName);
 
 // The counted invoices of the lines, header and trailer skipped (fewer than three lines give
 // none), in file order. Raises ENFSeFileError for a line with fewer than 35 fields, or a

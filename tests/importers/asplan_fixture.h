@@ -14,6 +14,23 @@ namespace tarvix::test::asplan {
 
 using Row = QMap<QByteArray, QByteArray>;
 
+// A client's telephone as Asplan keeps it, and the area code and number both importers give.
+struct Telefone {
+    const char *codigo, *fone, *ddd, *numero;
+};
+inline const QList<Telefone> &Telefones()
+{
+    static const QList<Telefone> cases{
+        {"000901", "3333-4444", "", "33334444"},
+        {"000902", "99988-7766", "", "999887766"},          // a mobile without its area code
+        {"000903", "(41) 3333-4444", "41", "33334444"},
+        {"000904", "(41) 99988-7766", "41", "999887766"},   // eleven digits: a mobile
+        {"000905", "(041) 3333-4444", "41", "33334444"},    // the long-distance 0 before the area code
+        {"000906", "(08) 3333-4444", "8", "33334444"},
+    };
+    return cases;
+}
+
 inline QList<DbfField> Fields(const char *table)
 {
     const QByteArray t(table);

@@ -15,6 +15,8 @@ namespace tarvix {
 namespace {
 
 using test::asplan::Row;
+using test::asplan::Telefone;
+using test::asplan::Telefones;
 using test::asplan::WriteTable;
 
 class AsplanImporterTest : public test::RegistryModulesTest {
@@ -86,6 +88,40 @@ TEST_F(AsplanImporterTest, ClientImportSplitsThePhoneByItsAreaCodeAndAuditsInThe
     Importer()->ImportaClientes();
     EXPECT_EQ(LogTexts(QStringLiteral("frmCadCliente")).last(),
               QStringLiteral("Modificado:(importação)|NOME:ALFA>>ALFA LTDA."));
+}
+
+TEST_F(AsplanImporterTest, PhonesOfEightToElevenDigitsSplitAsTheLibrarySplitsThem)
+{
+    QList<Row> rows;
+    QStringList expected;
+    for (const Telefone &t : Telefones()) {
+        rows << Cliente(t.codigo, "Cliente", t.fone);
+        expected << QStringLiteral("%1|%2|%3").arg(QLatin1String(t.codigo), QLatin1String(t.ddd), QLatin1String(t.numero));
+    }
+    WriteTable(cadastro_, "CadCli", rows);
+    Importer()->ImportaClientes();
+    EXPECT_EQ(Lines(Rows(QStringLiteral("select CODIGO, TEL_DDD, TEL from CLIENTE where CODIGO starting with '0009' "
+                                        "order by CODIGO")))
+                  .join(QLatin1Char(' '))
+                  .toStdString(),
+              expected.join(QLatin1Char(' ')).toStdString());
+}
+
+// Asplan's tables are in code page 850, which holds characters the office database (Windows-1252)
+// cannot store: each becomes "?" and the client's audit text says which column and characters.
+TEST_F(AsplanImporterTest, CharactersTheOfficeCannotStoreAreNamedInTheAudit)
+{
+    WriteTable(cadastro_, "CadCli", {Cliente("000701", "EMPRESA \xCE\xCE\xCE CAIXA", "")});
+    Importer()->ImportaClientes();
+    Importer()->ImportaClientes(); // the same value again is no change
+    EXPECT_EQ(Scalar(QStringLiteral("select NOME from CLIENTE where CODIGO = '000701'")).toString(),
+              QStringLiteral("EMPRESA ??? CAIXA"));
+    const QString note =
+        QStringLiteral("Caracteres que o banco de dados não guarda trocados por \"?\"|NOME:\"EMPRESA ??? CAIXA\" (U+256C).");
+    EXPECT_EQ(LogTexts(QStringLiteral("frmCadCliente")).join(QLatin1Char('\n')).toStdString(),
+              (QStringList{QStringLiteral("Registro Inserido.(importação). ") + note, note})
+                  .join(QLatin1Char('\n'))
+                  .toStdString());
 }
 
 TEST_F(AsplanImporterTest, AClientImportThatFailsRollsBackAndSaysSo)

@@ -22,6 +22,8 @@ namespace tarvix {
 namespace {
 
 using test::asplan::Row;
+using test::asplan::Telefone;
+using test::asplan::Telefones;
 using test::asplan::WriteTable;
 
 using CapturedFields = std::map<std::string, std::string>;
@@ -186,10 +188,9 @@ TEST_F(ImpordexLibraryTest, ClientImportWritesEachRowByCodeWithItsAuditAndReport
                                                  "PAULO|01310-100|6920601"));
     EXPECT_EQ(texts(clientes[1]),
               std::string("000102|JOSE SILVA|12345678909|1|01310-100||33334444|SP|SAO PAULO|01310-100|6920601"));
-    // 13 digits padded to 14; an empty postcode becomes zeros; the number is the last 8 digits
-    // and the area code whatever comes before them
+    // 13 digits padded to 14; an empty postcode becomes zeros; eleven digits are a mobile
     EXPECT_EQ(texts(clientes[2]),
-              std::string("000103|BETA ME|01234567000195|2|00000-000|219|99998888|SP|SAO PAULO|01310-100|6920601"));
+              std::string("000103|BETA ME|01234567000195|2|00000-000|21|999998888|SP|SAO PAULO|01310-100|6920601"));
     ASSERT_EQ(out_.rows.size(), 3u);
     EXPECT_EQ(out_.rows[1].at("CODIGO"), "000102");
     EXPECT_EQ(out_.rows[1].at("NOME"), "JOSE SILVA");
@@ -223,6 +224,45 @@ TEST_F(ImpordexLibraryTest, ClientImportWritesEachRowByCodeWithItsAuditAndReport
     ASSERT_EQ(out_.rows.size(), 2u);
     EXPECT_EQ(out_.rows[0].at("CODIGO"), "000101");
     EXPECT_EQ(out_.rows[1].at("CODIGO"), "000101");
+}
+
+TEST_F(ImpordexLibraryTest, PhonesOfEightToElevenDigitsSplitAsTheProgramSplitsThem)
+{
+    QList<Row> rows;
+    std::vector<std::string> expected;
+    for (const Telefone &t : Telefones()) {
+        rows << Cliente(t.codigo, "Cliente", "12345678909", "01310100", t.fone);
+        expected.push_back(std::string(t.codigo) + '|' + t.ddd + '|' + t.numero);
+    }
+    WriteTable(cadastro_, "CadCli", rows);
+    ASSERT_EQ(Call("ImportarCliente"), 0) << error_;
+    std::vector<std::string> got;
+    for (const QVariantList &row : Rows(QStringLiteral("select CODIGO, TEL_DDD, TEL from CLIENTE where CODIGO "
+                                                       "starting with '0009' order by CODIGO")))
+        got.push_back((row[0].toString() + QLatin1Char('|') + row[1].toString() + QLatin1Char('|') + row[2].toString())
+                          .toStdString());
+    EXPECT_EQ(got, expected);
+}
+
+// A name in code page 850 with characters the office database cannot store: stored with "?",
+// the audit text names the column and the characters, and importing it again changes nothing.
+TEST_F(ImpordexLibraryTest, CharactersTheOfficeCannotStoreAreNamedInTheAudit)
+{
+    WriteTable(cadastro_, "CadCli", {Cliente("000701", "EMPRESA \xCE\xCE\xCE CAIXA", "12345678909", "01310100", "")});
+    ASSERT_EQ(Call("ImportarCliente"), 0) << error_;
+    out_ = {};
+    ASSERT_EQ(Call("ImportarCliente"), 0) << error_;
+    EXPECT_TRUE(out_.rows.empty()) << "listed as changed";
+    EXPECT_EQ(Scalar(QStringLiteral("select NOME from CLIENTE where CODIGO = '000701'")).toString(),
+              QStringLiteral("EMPRESA ??? CAIXA"));
+    const QString note =
+        QStringLiteral("Caracteres que o banco de dados não guarda trocados por \"?\"|NOME:\"EMPRESA ??? CAIXA\" (U+256C).");
+    std::vector<std::string> logs;
+    for (const QVariantList &row : Rows(QStringLiteral("select L.LOG from USUARIO_LOG L join CLIENTE C on C.ID = "
+                                                       "L.TABLEID where C.CODIGO = '000701' order by L.ID")))
+        logs.push_back(row[0].toString().toStdString());
+    EXPECT_EQ(logs, (std::vector<std::string>{(QStringLiteral("Registro Inserido(importação):. ") + note).toStdString(),
+                                              note.toStdString()}));
 }
 
 TEST_F(ImpordexLibraryTest, AClientImportThatFailsPartWayLeavesNoClientNorLogRow)

@@ -91,6 +91,55 @@ TEST_F(EmployeeReaders, AMalformedLineIsReportedWithItsLineAndNothingOfTheFileIs
     EXPECT_EQ(sefip.QuantidadeEmpresas(), 1);
 }
 
+// A line longer than its layout (here one of 4 MB without a line break, as a damaged or
+// foreign file has) is refused naming the file and the line, and nothing of that file is kept.
+// Within the lines that tell a time-clock file's kind it only says the file is not of that kind.
+TEST_F(EmployeeReaders, ALineLongerThanItsLayoutIsRefusedNamingTheFileAndLine)
+{
+    const QString longa(4 * 1024 * 1024, QLatin1Char('7'));
+    struct Case {
+        const char *name;
+        QStringList lines;
+        const char *line; // the line refused, or nullptr when the file is not of the kind
+    };
+    const Case cases[] = {
+        {"SEFIP.RE", {Sefip10(kCnpj, QStringLiteral("EMPRESA")), longa}, "linha 2"},
+        {"SEFIP.RE", {Sefip10(kCnpj, QStringLiteral("EMPRESA")) + QLatin1Char(' ')}, "linha 1"},
+        {"0045.FUN", {AlterdataLinha(QStringLiteral("1"), QStringLiteral("A"), QStringLiteral("1")), longa}, "linha 2"},
+        {"PONTO.TXT", DimepGrupo(QStringLiteral("000045"), QStringLiteral("1"), QStringLiteral("A")) + QStringList{longa},
+         "linha 4"},
+        {"0046.FUN", {longa}, nullptr},
+        {"LEIAME.TXT", {QStringLiteral("titulo"), longa}, nullptr},
+    };
+    GravarLinhas(File(QStringLiteral("boa.FUN")),
+                 {AlterdataLinha(QStringLiteral("000007"), QStringLiteral("ANA"), QStringLiteral("33333333333"))});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir sub;
+        const QString file = sub.File(QString::fromLatin1(c.name));
+        GravarLinhas(file, c.lines);
+        TSefip sefip;
+        sefip.LerArquivoFUN(File(QStringLiteral("boa.FUN")));
+        ASSERT_EQ(sefip.QuantidadeEmpresas(), 1);
+        try {
+            sefip.LerPasta(sub.Path(), false);
+            EXPECT_EQ(c.line, nullptr) << "the file was read";
+        } catch (const ESefipFileError &e) {
+            ASSERT_NE(c.line, nullptr) << e.Message().toStdString();
+            EXPECT_EQ(e.Message().toStdString(),
+                      QStringLiteral("Arquivo \"%1\", %2: a linha tem mais de %3 caracteres, mais do que o leiaute do "
+                                     "arquivo permite.")
+                          .arg(QDir::toNativeSeparators(file), QLatin1String(c.line))
+                          .arg(QString::fromLatin1(c.name).endsWith(QLatin1String(".RE")) ? 360
+                               : QString::fromLatin1(c.name).endsWith(QLatin1String(".FUN")) ? 820
+                                                                                             : 100)
+                          .toStdString());
+        }
+        EXPECT_EQ(sefip.QuantidadeEmpresas(), 1);
+        EXPECT_EQ(sefip.GetEmpresa(0).Funcionarios.size(), 1u);
+    }
+}
+
 // Lines shorter than their layout are read: the fields past the line's end are empty, and
 // the rest of the file is read as well.
 TEST_F(EmployeeReaders, ShortLinesAreReadWithTheirMissingFieldsEmpty)

@@ -9,6 +9,9 @@
 //     With TARVIX_PROBE_DATABASE set to a server name ("host/port:path"), it creates that
 //     database instead, as the creation dialog does, logging in with the administrator password
 //     of TARVIX_PROBE_ADMIN_PASSWORD.
+//   start_probe connect <program folder>
+//     connects the configured database as a start does; prints "conectado", or "falha: "
+//     with the reason the start would show.
 //   start_probe signal <database>
 //     connects the main database, leaves a change pending and waits for SIGTERM or SIGINT;
 //     prints "pronto" when waiting, "conectado" when the signal found the connection usable and
@@ -28,6 +31,7 @@
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/schema/database_builder.h"
 #include "framework/schema/orv_db_version.h"
+#include "framework/startup/orv_db_connect_module.h"
 #include "framework/system/orv_system.h"
 
 using namespace tarvix;
@@ -87,6 +91,28 @@ int Build(const QStringList &args)
     return 0;
 }
 
+int Connect(const QStringList &args)
+{
+    TOrvSystem::SetProgramFilePathForTesting(args.value(2) + QStringLiteral("/TarvixCore"));
+    TOrvConfigSingleton::RegisterConfigClass<TOrvConfigTarvix>();
+    TOrvConfigSingleton::GetInstance()->SetFileName(QStringLiteral("connection.ini"));
+    TOrvConfigSingleton::InitializeConfig();
+    RegisterDBVersionClass<TOrvDBVersionTarvix>();
+    TClsDataModule::Create<TClsDBDataModule>(nullptr);
+    QString message;
+    const bool connected = DBConnectModuleInstance()->ConnectWithRetry(message);
+    if (connected)
+        Say("conectado");
+    else
+        std::printf("falha: %s\n", qPrintable(DBConnectModuleInstance()->LastConnectFailure()));
+    if (!message.isEmpty())
+        std::printf("mensagem: %s\n", qPrintable(message));
+    std::fflush(stdout);
+    ResetDBConnectModuleInstance();
+    ClsDBDataModule->Free();
+    return connected ? 0 : 1;
+}
+
 int WaitForSignal(QCoreApplication &app, const QString &database)
 {
     TOrvConfigSingleton::RegisterConfigClass<TOrvConfigTarvix>();
@@ -140,6 +166,8 @@ int main(int argc, char *argv[])
     try {
         if (args.value(1) == QLatin1String("build"))
             return Build(args);
+        if (args.value(1) == QLatin1String("connect"))
+            return Connect(args);
         if (args.value(1) == QLatin1String("signal"))
             return WaitForSignal(app, args.value(2));
     } catch (const std::exception &e) {

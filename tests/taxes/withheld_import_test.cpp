@@ -288,6 +288,19 @@ TEST_F(WithheldImport, WindowListsGuardsTicksAndImports)
     form->CarregaArquivo(write(file({{"3003", kHead, "xx/05/2024", "05/06/2024", "20,00", "", "", ""}})));
     EXPECT_FALSE(form->Carregado());
     EXPECT_EQ(form->ListFatura->ItemCount(), 0);
+
+    // A line longer than a city's layout allows (here 3 MB without a line break) names the file
+    // and the line, and lists nothing of the file.
+    form->CarregaArquivo(write(file({{"3005", kHead, "10/05/2024", "05/06/2024", "20,00", "", "", ""}})));
+    ASSERT_TRUE(form->Carregado());
+    const QString endless = write({QStringLiteral("CABECALHO;Prefeitura"), QString(3 * 1024 * 1024, QLatin1Char('9'))});
+    boxes.Expect(QStringLiteral("O arquivo não foi carregado. Arquivo \"%1\", linha 2: a linha tem mais de 8192 "
+                                "caracteres, mais do que o leiaute do arquivo permite.")
+                     .arg(QDir::toNativeSeparators(endless)),
+                 BoxResult::Ok);
+    form->CarregaArquivo(endless);
+    EXPECT_FALSE(form->Carregado());
+    EXPECT_EQ(form->ListFatura->ItemCount(), 0);
     boxes.VerifyAllShown();
 }
 

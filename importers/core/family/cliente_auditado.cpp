@@ -12,6 +12,7 @@
 #include "importers/core/family/importer_family.h"
 #include "platform/data/fields.h"
 #include "platform/data/memorydata.h"
+#include "platform/core/win1252.h"
 #include "platform/fb/fb_statement.h"
 
 namespace tarvix {
@@ -54,6 +55,39 @@ QString CortaColunasCliente(const QHash<QString, int> &larguras, QList<QPair<QSt
     }
     return cortes.isEmpty() ? QString()
                             : QStringLiteral("Cortado ao tamanho da coluna|") + cortes.join(QLatin1Char('|')) + QLatin1Char('.');
+}
+
+QString AjustaTextosCliente(const QHash<QString, int> &larguras, QList<QPair<QString, QString>> &valores)
+{
+    QStringList trocas;
+    for (auto &[name, value] : valores) {
+        if (FromWin1252(ToWin1252(value)) == value)
+            continue;
+        // one "?" a character, a pair of surrogates included
+        QString stored;
+        QStringList codes;
+        for (const char32_t code : value.toUcs4()) {
+            const QString character = QString::fromUcs4(&code, 1);
+            if (FromWin1252(ToWin1252(character)) == character) {
+                stored += character;
+                continue;
+            }
+            stored += QLatin1Char('?');
+            const QString codigo = QStringLiteral("U+%1").arg(QString::number(uint(code), 16).toUpper(), 4, QLatin1Char('0'));
+            if (!codes.contains(codigo))
+                codes << codigo;
+        }
+        trocas << QStringLiteral("%1:\"%2\" (%3)").arg(name, stored, codes.join(QLatin1Char(' ')));
+        value = stored;
+    }
+    const QString cortes = CortaColunasCliente(larguras, valores);
+    QStringList notas;
+    if (!trocas.isEmpty())
+        notas << QStringLiteral("Caracteres que o banco de dados não guarda trocados por \"?\"|") +
+                     trocas.join(QLatin1Char('|')) + QLatin1Char('.');
+    if (!cortes.isEmpty())
+        notas << cortes;
+    return notas.join(QLatin1Char(' '));
 }
 
 struct TClienteAuditado::Comando {
@@ -169,13 +203,13 @@ int TClienteAuditado::Grava(const QList<QPair<QString, QString>> &valores)
         id = int(novo.st.AsInt64(0));
         novo.st.Close();
     }
-    // a text wider than its column is cut to the column, and the audit says what it was
+    // a text the column cannot hold whole is adjusted to it, and the audit says what it was
     QList<QPair<QString, QString>> textos;
     textos.reserve(valores.size());
     for (const auto &[name, value] : valores)
         if (Tipo(name) == ftString)
             textos.append({name, value});
-    const QString cortes = CortaColunasCliente(larguras_, textos);
+    const QString cortes = AjustaTextosCliente(larguras_, textos);
     qsizetype texto = 0;
     for (const auto &[name, value] : valores) {
         TField *campo = campos_[size_t(indices_.value(name))];

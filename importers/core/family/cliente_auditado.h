@@ -33,6 +33,12 @@ QHash<QString, int> LargurasColunasCliente(TOrvIBDatabase *database, TOrvIBTrans
 // Cuts each value wider than its column (by `larguras`) to the column; returns the audit note
 // naming each cut column with the value as given, or an empty text when nothing was cut.
 QString CortaColunasCliente(const QHash<QString, int> &larguras, QList<QPair<QString, QString>> &valores);
+// Replaces each character the office database cannot store (outside Windows-1252) with "?", as
+// the database would, and cuts what is wider than its column (CortaColunasCliente); returns
+// the audit notes naming each changed column with its value as stored and the characters
+// replaced, or an empty text when nothing changed. Applied before comparing with the stored
+// row, so that the next import of the same value sees no change.
+QString AjustaTextosCliente(const QHash<QString, int> &larguras, QList<QPair<QString, QString>> &valores);
 
 class TClienteAuditado {
 public:

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "framework/util/datecurrency.h"
+#include "platform/core/line_limited_read.h"
 #include "platform/ini/ini_file.h"
 
 namespace tarvix {
@@ -62,6 +63,9 @@ bool DataMaisRecente(const QString &atual, const QString &movimento, const QStri
     return a <= m;
 }
 
+// The layouts' line lengths: SEFIP records, Alterdata lines, the longest line of a DIMEP group.
+constexpr int kLinhaSefip = 360, kLinhaAlterdata = 820, kLinhaDimep = 100;
+
 const QStringList kAfastamentos = {"O1", "O2", "O3", "P1", "P2", "P3", "Q1", "Q2", "Q3", "Q4", "Q5",
                                    "Q6", "R",  "S2", "S3", "U1", "U3", "V3", "W",  "X",  "Y"};
 const QStringList kRescisoes = {"H", "I1", "I2", "I3", "I4", "I5", "J", "K", "L", "N1", "N2"};
@@ -69,14 +73,25 @@ const QStringList kRetornos = {"Z1", "Z2", "Z3", "Z4", "Z5"};
 
 } // namespace
 
-QStringList LerLinhasArquivo(const QString &arquivo)
+QStringList LerLinhasArquivo(const QString &arquivo, int maximo, int linhasDoFormato)
 {
     QFile file(arquivo);
     if (!file.open(QIODevice::ReadOnly))
         throw ESefipFileError(
             QStringLiteral("Não foi possível ler o arquivo \"%1\": %2").arg(QDir::toNativeSeparators(arquivo),
                                                                             file.errorString()));
-    QString text = DecodeIniBytes(file.readAll());
+    const auto longa = [&](int linha) -> QStringList {
+        if (linha <= linhasDoFormato)
+            return {};
+        LinhaInvalida(arquivo, linha,
+                      QStringLiteral("a linha tem mais de %1 caracteres, mais do que o leiaute do arquivo permite.")
+                          .arg(maximo));
+    };
+    // a character takes up to 4 bytes in UTF-8; the exact count is taken once decoded
+    const TLineLimitedRead lido = ReadWithLineLimit(file, qsizetype(maximo) * 4);
+    if (lido.LongLine > 0)
+        return longa(lido.LongLine);
+    QString text = DecodeIniBytes(lido.Bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     if (text.endsWith(QChar(0x1A)))
@@ -84,6 +99,9 @@ QStringList LerLinhasArquivo(const QString &arquivo)
     QStringList lines = text.split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
+    for (int i = 0; i < lines.size(); ++i)
+        if (lines[i].size() > maximo)
+            return longa(i + 1);
     return lines;
 }
 
@@ -171,7 +189,7 @@ void TSefip::LerSefipRE(const QString &arquivo)
 {
     if (!QFileInfo::exists(arquivo))
         return;
-    const QStringList linhas = LerLinhasArquivo(arquivo);
+    const QStringList linhas = LerLinhasArquivo(arquivo, kLinhaSefip);
     // The file is read into a copy, so that a bad line leaves the list as it was.
     TSefip lido = *this;
     QString competencia;
@@ -266,8 +284,8 @@ void TSefip::LerArquivoFUN(const QString &arquivo)
     const QFileInfo info(arquivo);
     if (info.suffix().toUpper() != QStringLiteral("FUN"))
         return;
-    const QStringList linhas = LerLinhasArquivo(arquivo);
-    if (linhas.isEmpty() || linhas.first().size() != 820)
+    const QStringList linhas = LerLinhasArquivo(arquivo, kLinhaAlterdata, 1);
+    if (linhas.isEmpty() || linhas.first().size() != kLinhaAlterdata)
         return;
     QString codigo = info.fileName();
     codigo.remove(QLatin1Char('.') + info.suffix(), Qt::CaseInsensitive);
@@ -312,7 +330,7 @@ void TSefip::LerArquivoTXT(const QString &arquivo)
 {
     if (!QFileInfo::exists(arquivo))
         return;
-    const QStringList linhas = LerLinhasArquivo(arquivo);
+    const QStringList linhas = LerLinhasArquivo(arquivo, kLinhaDimep, 3);
     if (linhas.size() < 3 || linhas[0].size() != 100 || linhas[1].size() != 93 || linhas[2].size() != 85)
         return;
     TSefip lido = *this;

@@ -91,6 +91,9 @@ private:
 // The lines of a text file as the readers see them: Windows-1252 unless the bytes are valid
 // UTF-8, line breaks CR LF, LF or CR, a final end-of-file mark (Ctrl-Z) and a final empty line
 // dropped. Raises ESefipFileError when the file cannot be read.
-QStringList LerLinhasArquivo(const QString &arquivo);
+// A line longer than `maximo` characters is more than the layout allows: within the first
+// `linhasDoFormato` lines, which tell whether the file is of the layout at all, the file is not
+// of it and no line is given; later, ESefipFileError names the file and the line.
+QStringList LerLinhasArquivo(const QString &arquivo, int maximo, int linhasDoFormato = 0);
 
 } // namespace tarvix

@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +40,30 @@ ProbeRun RunProbe(const QStringList &args)
     QProcess probe;
     probe.setProcessChannelMode(QProcess::MergedChannels);
     probe.start(QStringLiteral(TARVIX_START_PROBE), args);
+    EXPECT_TRUE(probe.waitForFinished(300000));
+    ProbeRun run;
+    run.killed = probe.exitStatus() == QProcess::CrashExit;
+    run.code = probe.exitCode();
+    run.out = QString::fromUtf8(probe.readAll());
+    return run;
+}
+
+// The probe as a user without rights on the program folder: "nobody" when the tests run as root.
+ProbeRun RunProbeUnprivileged(const QStringList &args)
+{
+    QProcess probe;
+    probe.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // the engine's lock folder and the runtime folder of the tests' own user are not the probe's
+    env.remove(QStringLiteral("FIREBIRD_LOCK"));
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    probe.setProcessEnvironment(env);
+    if (::geteuid() == 0)
+        probe.start(QStringLiteral("runuser"), QStringList{QStringLiteral("-u"), QStringLiteral("nobody"),
+                                                           QStringLiteral("--"), QStringLiteral(TARVIX_START_PROBE)} +
+                                                   args);
+    else
+        probe.start(QStringLiteral(TARVIX_START_PROBE), args);
     EXPECT_TRUE(probe.waitForFinished(300000));
     ProbeRun run;
     run.killed = probe.exitStatus() == QProcess::CrashExit;
@@ -233,6 +260,37 @@ TEST_F(FirstStartTest, CreatingOverAnExistingDatabaseFinishesOrRefuses)
         EXPECT_TRUE(error.contains(QString::fromUtf8(c.message))) << qPrintable(error);
         EXPECT_EQ(ProbeDatabase(c.name).Condition, c.condition);
         EXPECT_TRUE(QDir(QFileInfo(c.name).absolutePath()).entryList({QStringLiteral("*.incompleto-*")}).isEmpty());
+    }
+}
+
+
+// A program folder the user cannot write, with the default database yet to be made or made by
+// another user: the start says what to do, never a folder it could not create nor the engine's
+// English.
+TEST_F(FirstStartTest, TheDefaultDatabaseInAFolderTheUserCannotWriteIsExplained)
+{
+    for (const bool made : {false, true}) {
+        SCOPED_TRACE(made ? "database made by another user" : "no database yet");
+        TempDir folder;
+        if (made) {
+            ASSERT_TRUE(QDir().mkpath(folder.File(QStringLiteral("Dados"))));
+            const QString copy = OfficeDatabase::CopyTo(folder.File(QStringLiteral("Dados")));
+            ASSERT_TRUE(QFile::rename(copy, folder.File(QStringLiteral("Dados/TARVIX.FDB"))));
+            ASSERT_EQ(::chmod(QFile::encodeName(folder.File(QStringLiteral("Dados/TARVIX.FDB"))).constData(), 0644), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(folder.File(QStringLiteral("Dados"))).constData(), 0755), 0);
+        }
+        // readable by everybody, writable by its owner alone (and by nobody when that is us)
+        ASSERT_EQ(::chmod(QFile::encodeName(folder.Path()).constData(), ::geteuid() == 0 ? 0755 : 0555), 0);
+        const ProbeRun run = RunProbeUnprivileged({QStringLiteral("connect"), folder.Path()});
+        ::chmod(QFile::encodeName(folder.Path()).constData(), 0700);
+        EXPECT_EQ(run.code, 1) << qPrintable(run.out);
+        EXPECT_TRUE(run.out.contains(QStringLiteral("falha: O banco de dados padrão fica na pasta do programa (\"%1\"), "
+                                                    "que este usuário não pode gravar.")
+                                         .arg(folder.File(QStringLiteral("Dados")))))
+            << qPrintable(run.out);
+        EXPECT_FALSE(run.out.contains(QStringLiteral("Não foi possível criar"))) << qPrintable(run.out);
+        EXPECT_FALSE(run.out.contains(QStringLiteral("permission"), Qt::CaseInsensitive)) << qPrintable(run.out);
+        EXPECT_EQ(QFileInfo::exists(folder.File(QStringLiteral("Dados/TARVIX.FDB"))), made);
     }
 }
 

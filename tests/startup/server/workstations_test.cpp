@@ -202,9 +202,9 @@ TEST_F(FirebirdServerWorkstationsTest, AnEditKeptWhileTheServerWasAwayIsSavedOnc
         station.Save();
         FAIL() << "saved with the server stopped";
     } catch (const std::exception &e) {
-        EXPECT_TRUE(ExceptionMessage(e).startsWith(
-            QStringLiteral("A comunicação com o servidor do banco de dados falhou")))
-            << ExceptionMessage(e).toStdString();
+        // in words alone: the engine's lines about the connection are for the logs
+        EXPECT_EQ(ExceptionMessage(e).toStdString(), "A comunicação com o servidor do banco de dados falhou: a conexão "
+                                                     "foi perdida ou o servidor não responde.");
     }
     EXPECT_EQ(station.usuario.State(), dsEdit);
     EXPECT_EQ(station.usuario.FieldByName(QStringLiteral("PRIMEIRO_NOME"))->AsString(), QStringLiteral("Bia"));

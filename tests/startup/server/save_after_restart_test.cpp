@@ -1,0 +1,122 @@
+// A register window of the program on the office database of a Firebird server that restarts
+// while the window is open: its next Gravar connects again and saves, with no box; what the
+// window's transaction held before the restart is not saved half, and the user is told so in
+// Portuguese.
+
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "controls/buttons/cm_button.h"
+#include "controls/edits/tavin_custom.h"
+#include "forms/core/form.h"
+#include "framework/data/cm_dataset.h"
+#include "framework/data/cm_ibsql.h"
+#include "framework/data/cm_sql_globals.h"
+#include "framework/data/orv_ib_database.h"
+#include "framework/data/orv_ib_transaction.h"
+#include "framework/dbmodule/cm_db_data_module.h"
+#include "registry/core/dm_common.h"
+#include "registry/core/dm_tarvix.h"
+#include "registry/processes/frm_cad_tipo_processo.h"
+#include "startup/app/orv_app_data_module.h"
+#include "startup/dialogs/error_dialogs.h"
+#include "startup/server/server_fixture.h"
+#include "support/message_script.h"
+
+namespace tarvix::test {
+namespace {
+
+class FirebirdServerSaveTest : public FirebirdServerTest {
+protected:
+    void SetUp() override
+    {
+        FirebirdServerTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        Exec({"delete from PROC",
+              "insert into PROC (ID, NOME) values (901, 'Abertura de empresa')",
+              "insert into PROC_SCRIPT (ID, PROCID, TITULO, PRIORIDADE, DESCRICAO_AUTOMATICO) values (9011, 901, "
+              "'Contrato assinado', 0, 'F')"});
+        TOrvIBDatabase *db = ClsDBDataModule->dbMain();
+        db->SetDatabaseName(dbName_);
+        db->Open();
+        TCmSQLGlobals *g = ClsDBDataModule->CmSQLGlobals();
+        g->SetUsuario(QStringLiteral("ADMIN"));
+        g->SetUsuarioID(1);
+        g->SetModuloID(8);
+        g->SetModulo(QStringLiteral("8"));
+        // The program's handler of errors no window handles: what the user would see.
+        AppDataModuleInstance();
+        SetModalShownHook([this](TForm *form) {
+            if (auto *errors = qobject_cast<TClsErrorHandler *>(form))
+                errorsShown_ << errors->memMensagem->toPlainText();
+            form->SetModalResult(mrOk);
+        });
+        common_ = TClsDataModule::Create<TdmCommon>(nullptr);
+        tarvix_ = TClsDataModule::Create<TdmTarvix>(nullptr);
+    }
+    void TearDown() override
+    {
+        if (tarvix_)
+            tarvix_->Free();
+        if (common_)
+            common_->Free();
+        SetModalShownHook({});
+        ResetAppDataModuleInstance();
+        Server().Start(); // whatever happened, the next case finds it running
+        FirebirdServerTest::TearDown();
+    }
+    void Restart()
+    {
+        Server().Stop();
+        ASSERT_TRUE(Server().Start()) << Server().Error().toStdString();
+    }
+    // Changes the type's name as a user does: Alterar, the name typed over, Gravar.
+    void Rename(TfrmCadTipoProcesso *form, const QString &name)
+    {
+        QTest::mouseClick(form->bbtModify, Qt::LeftButton);
+        QTest::mouseClick(form->edtNome, Qt::LeftButton);
+        QTest::keyClick(form->edtNome, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(form->edtNome, name);
+        QTest::mouseClick(form->bbtOk, Qt::LeftButton);
+    }
+    QString Stored() { return Scalar(QStringLiteral("select NOME from PROC where ID = 901")).toString().trimmed(); }
+
+    TdmCommon *common_ = nullptr;
+    TdmTarvix *tarvix_ = nullptr;
+    QStringList errorsShown_;
+};
+
+TEST_F(FirebirdServerSaveTest, TheFirstSaveAfterTheServerRestartedConnectsAgainAndSaves)
+{
+    TFormPtr<TfrmCadTipoProcesso> form(CreateForm<TfrmCadTipoProcesso>(nullptr));
+    form->Show();
+    form->WaitForLoader();
+    ASSERT_TRUE(tarvix_->PROC->LocateByID(901));
+    form->RecordChanged();
+    ScriptedMessages boxes; // any box fails the case
+    Rename(form.get(), QStringLiteral("Abertura"));
+    ASSERT_EQ(Stored(), QStringLiteral("Abertura"));
+
+    Restart();
+    Rename(form.get(), QStringLiteral("Abertura de filial"));
+    EXPECT_TRUE(errorsShown_.isEmpty()) << qPrintable(errorsShown_.join(QLatin1Char('\n')));
+    EXPECT_EQ(Stored(), QStringLiteral("Abertura de filial"));
+    EXPECT_EQ(tarvix_->PROC->State(), dsBrowse);
+
+    // A new record takes its code from the server first: after a restart as well.
+    Restart();
+    QTest::mouseClick(form->bbtNew, Qt::LeftButton);
+    ASSERT_EQ(tarvix_->PROC->State(), dsEdit) << qPrintable(errorsShown_.join(QLatin1Char('\n')));
+    const int id = tarvix_->PROC->FieldByName(QStringLiteral("ID"))->AsInteger();
+    QTest::mouseClick(form->edtNome, Qt::LeftButton);
+    QTest::keyClicks(form->edtNome, QStringLiteral("Encerramento"));
+    QTest::mouseClick(form->bbtOk, Qt::LeftButton);
+    EXPECT_TRUE(errorsShown_.isEmpty()) << qPrintable(errorsShown_.join(QLatin1Char('\n')));
+    EXPECT_EQ(Scalar(QStringLiteral("select NOME from PROC where ID = %1").arg(id)).toString().trimmed(),
+              QStringLiteral("Encerramento"));
+}
+
+} // namespace
+} // namespace tarvix::test
