@@ -8,6 +8,7 @@
 #include <set>
 
 #include "framework/data/cm_ibsql.h"
+#include "framework/app/hold_point.h"
 #include "framework/data/cm_timer.h"
 #include "framework/log/orv_log.h"
 #include "framework/log/orv_unit_log.h"
@@ -58,6 +59,8 @@ QList<TSuspiciousProtocol> ReadSuspiciousProtocols(const QList<int> &ids)
     if (!transaction->InTransaction())
         transaction->StartTransaction();
     for (qsizetype from = 0; from < sorted.size(); from += kIdsPerQuery) {
+        if (WorkerStopRequested())
+            return {};
         const QList<int> chunk = sorted.mid(from, kIdsPerQuery);
         QStringList names;
         for (qsizetype i = 0; i < chunk.size(); ++i)
@@ -90,10 +93,16 @@ void VerificarFalhasEmails(const TBounceSettings &settings)
 {
     TServerInfo info;
     TWebServerTarvix(settings.Option, settings.Http).GetServerInfo(info);
+    if (WorkerStopRequested())
+        return;
     if (info.bounces > 0)
         PostToNamedWindow(QStringLiteral("frmMainMenu"), WindowMessage::BouncedEmails, info.bounces);
     const QList<int> ids = SuspiciousProtocolIds(info);
     if (ids.isEmpty())
+        return;
+    // Where a scripted run of the whole program ends the program while the check runs.
+    HoldPoint(QStringLiteral("checagem"));
+    if (WorkerStopRequested())
         return;
     QList<TSuspiciousProtocol> rows;
     try {
@@ -102,7 +111,7 @@ void VerificarFalhasEmails(const TBounceSettings &settings)
         bounceLog.Write(kLogError, QStringLiteral("VerificarFalhasEmails"), ExceptionMessage(error));
         return;
     }
-    if (rows.isEmpty() || !QCoreApplication::instance())
+    if (rows.isEmpty() || WorkerStopRequested() || !QCoreApplication::instance())
         return;
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),

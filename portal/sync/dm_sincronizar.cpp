@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include "framework/app/hold_point.h"
 #include "framework/data/cm_ibsql.h"
 #include "framework/data/orv_ib_database.h"
 #include "framework/data/orv_ib_transaction.h"
@@ -12,6 +13,7 @@
 #include "framework/log/orv_log.h"
 #include "framework/log/orv_unit_log.h"
 #include "framework/schema/cmibsqlobj.h"
+#include "framework/system/worker_threads.h"
 #include "framework/util/orvexception.h"
 #include "framework/util/orvutils.h"
 #include "platform/core/exception_message.h"
@@ -42,6 +44,13 @@ QString SyncScriptText(const QByteArray &bytes)
     if (!utf8.contains(QChar::ReplacementCharacter))
         return utf8;
     return FromWin1252(bytes);
+}
+
+// Raises when the worker running the synchronisation was asked to stop.
+void ThrowIfStopped()
+{
+    if (WorkerStopRequested())
+        RaiseOrvError(QStringLiteral("Sincronização interrompida: o programa está sendo encerrado."));
 }
 
 } // namespace
@@ -193,7 +202,9 @@ void TdmSincronizar::BaixarScript(const QString &url)
         files.names << fileName << fileName + QStringLiteral(".sql");
         THttpRequestOptions http = settings_.Http;
         http.MaxReplyBytes = settings_.MaxScriptBytes;
+        ThrowIfStopped();
         const THttpResult reply = HttpGet(url, http);
+        ThrowIfStopped();
         if (!reply.Ok)
             RaiseOrvError(QStringLiteral("Falha no download de %1: %2").arg(url, reply.Error));
         // The script is a gzip file, never a transfer encoding: anything else is refused.
@@ -215,6 +226,7 @@ void TdmSincronizar::BaixarScript(const QString &url)
                               .arg(ExceptionMessage(error)));
         }
         QFile::remove(fileName);
+        ThrowIfStopped();
         AtualizarBanco(fileName + QStringLiteral(".sql"));
         AfterScript();
     } catch (const std::exception &error) {
@@ -237,12 +249,21 @@ void TdmSincronizar::AtualizarBanco(const QString &sqlFile)
         QFile::remove(sqlFile);
         return;
     }
+    // A stop request ends the run before its next statement; what it did is rolled back and
+    // SINC keeps the stamp of the start.
     TCmIBSQLObj runner;
     runner.SetDatabase(connection_);
     runner.SetAutoDDL(true);
     runner.SetAllowedForms(AllowedForms());
+    qint64 run = 0;
+    runner.OnQueryProgress = [&run] {
+        if (++run > 1)
+            HoldPoint(QStringLiteral("sincronização")); // a scripted run of the program stops it here
+        ThrowIfStopped();
+    };
     runner.SetQuery(text.split(QLatin1Char('\n')));
     runner.ExecuteScript();
+    ThrowIfStopped();
     GravarSinc();
     if (transaction_->InTransaction())
         transaction_->Commit();

@@ -4,6 +4,8 @@
 
 #include <curl/curl.h>
 
+#include <QThread>
+
 namespace tarvix {
 
 namespace {
@@ -34,9 +36,30 @@ size_t WriteBody(char *data, size_t size, size_t count, void *target)
     return size * count;
 }
 
+// The progress hook of every transfer: a worker asked to stop ends its transfer (libcurl calls
+// it at least once a second, data or not), and a POST reports what it sent.
+struct ProgressHook {
+    const THttpUploadProgress *upload = nullptr;
+    bool stopped = false;
+};
+
+int Progress(void *target, curl_off_t, curl_off_t, curl_off_t total, curl_off_t sent)
+{
+    auto *hook = static_cast<ProgressHook *>(target);
+    QThread *thread = QThread::currentThread();
+    if (thread && thread->isInterruptionRequested()) {
+        hook->stopped = true;
+        return 1;
+    }
+    if (hook->upload && *hook->upload && !(*hook->upload)(qint64(sent), qint64(total)))
+        return 1;
+    return 0;
+}
+
 struct EasyHandle {
     CURL *curl = curl_easy_init();
     curl_mime *mime = nullptr;
+    ProgressHook progress;
     ~EasyHandle()
     {
         if (mime)
@@ -46,9 +69,13 @@ struct EasyHandle {
     }
 };
 
-void Configure(CURL *curl, const QByteArray &url, const THttpRequestOptions &options, BodySink *body,
+void Configure(EasyHandle &h, const QByteArray &url, const THttpRequestOptions &options, BodySink *body,
                char *errorBuffer, QList<QByteArray> &keep)
 {
+    CURL *curl = h.curl;
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Progress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &h.progress);
     body->max = options.MaxReplyBytes > 0 ? options.MaxReplyBytes : kHttpMaxReplyBytes;
     // A declared length past the bound is refused before any of the body is read.
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(body->max));
@@ -93,7 +120,10 @@ THttpResult Perform(EasyHandle &h, char *errorBuffer, BodySink &body)
     THttpResult result;
     const CURLcode code = curl_easy_perform(h.curl);
     curl_easy_getinfo(h.curl, CURLINFO_RESPONSE_CODE, &result.Status);
-    if (body.over || code == CURLE_FILESIZE_EXCEEDED) {
+    if (h.progress.stopped) {
+        body.body = QByteArray();
+        result.Error = QStringLiteral("Transferência interrompida: o programa está sendo encerrado.");
+    } else if (body.over || code == CURLE_FILESIZE_EXCEEDED) {
         body.body = QByteArray();
         result.TooLarge = true;
         result.Error = HttpReplyTooLargeText(body.max);
@@ -104,12 +134,6 @@ THttpResult Perform(EasyHandle &h, char *errorBuffer, BodySink &body)
         result.Error = QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code));
     }
     return result;
-}
-
-int UploadProgress(void *target, curl_off_t, curl_off_t, curl_off_t total, curl_off_t sent)
-{
-    const auto *progress = static_cast<const THttpUploadProgress *>(target);
-    return (*progress)(qint64(sent), qint64(total)) ? 0 : 1;
 }
 
 } // namespace
@@ -138,7 +162,7 @@ THttpResult HttpGet(const QString &url, const THttpRequestOptions &options)
     BodySink body;
     QList<QByteArray> keep;
     const QByteArray u = url.toUtf8();
-    Configure(h.curl, u, options, &body, errorBuffer, keep);
+    Configure(h, u, options, &body, errorBuffer, keep);
     curl_easy_setopt(h.curl, CURLOPT_HTTPGET, 1L);
     return Perform(h, errorBuffer, body);
 }
@@ -154,7 +178,7 @@ THttpResult HttpPostForm(const QString &url, const QList<QPair<QString, QString>
     BodySink body;
     QList<QByteArray> keep;
     const QByteArray u = url.toUtf8();
-    Configure(h.curl, u, options, &body, errorBuffer, keep);
+    Configure(h, u, options, &body, errorBuffer, keep);
     h.mime = curl_mime_init(h.curl);
     for (const auto &field : fields) {
         curl_mimepart *part = curl_mime_addpart(h.mime);
@@ -177,7 +201,7 @@ THttpResult HttpPostBody(const QString &url, const QByteArray &contentType, cons
     BodySink reply;
     QList<QByteArray> keep;
     const QByteArray u = url.toUtf8();
-    Configure(h.curl, u, options, &reply, errorBuffer, keep);
+    Configure(h, u, options, &reply, errorBuffer, keep);
     curl_easy_setopt(h.curl, CURLOPT_FAILONERROR, 0L);
     curl_easy_setopt(h.curl, CURLOPT_POST, 1L);
     curl_easy_setopt(h.curl, CURLOPT_POSTFIELDS, body.constData());
@@ -186,11 +210,7 @@ THttpResult HttpPostBody(const QString &url, const QByteArray &contentType, cons
     headers = curl_slist_append(headers, QByteArray("Content-Type: " + contentType).constData());
     headers = curl_slist_append(headers, "Expect:");
     curl_easy_setopt(h.curl, CURLOPT_HTTPHEADER, headers);
-    if (progress) {
-        curl_easy_setopt(h.curl, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(h.curl, CURLOPT_XFERINFOFUNCTION, &UploadProgress);
-        curl_easy_setopt(h.curl, CURLOPT_XFERINFODATA, &progress);
-    }
+    h.progress.upload = &progress;
     THttpResult result = Perform(h, errorBuffer, reply);
     curl_slist_free_all(headers);
     if (result.Ok && result.Status >= 400)

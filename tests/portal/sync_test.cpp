@@ -5,8 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
+
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QTest>
+#include <QThread>
+
+#include "framework/app/hold_point.h"
+#include "platform/fb/fb_trace.h"
 
 #include "framework/log/orv_log.h"
 #include "framework/util/orvutils.h"
@@ -335,6 +343,48 @@ TEST_F(SyncTest, AScriptWithinItsBoundIsApplied)
             EXPECT_THROW(module.Sincronizar(), std::exception);
         EXPECT_EQ(Protocol500()[0][0].toString(), c.applied ? QStringLiteral("1") : QString());
     }
+}
+
+// A stop request of the worker half-way through the script (after its first statement ran)
+// ends the run: the script's statements are rolled back and the end stamp is never written.
+TEST_F(SyncTest, AStopRequestMidScriptRollsBackAndWritesNoEndStamp)
+{
+    AddProtocolFixture();
+    sync_.SetProtocolScript("UPDATE PROTOCOLO SET ASSINADO = '1' WHERE ID = 500;\n"
+                            "UPDATE PROTOCOLO SET ASSINATURA_IP = '200.1.2.3' WHERE ID = 500;\n"
+                            "UPDATE PROTOCOLO SET TARVIX_USUARIOID = 30 WHERE ID = 500;\n" +
+                            kEnd);
+    const auto before = Protocol500();
+    std::atomic<int> stamps{0};
+    SetFbTraceHook([&stamps](const QString &sql, const QStringList &) {
+        if (sql.contains(QStringLiteral("insert into SINC"), Qt::CaseInsensitive))
+            ++stamps;
+    });
+    QStringList holds;
+    SetHoldPointHolder([&holds](const QString &point) {
+        holds << point;
+        QThread::currentThread()->requestInterruption();
+    });
+    auto module = Make<TdmSincronizarProtocolo>();
+    bool failed = false;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        try {
+            module->Sincronizar();
+        } catch (const std::exception &) {
+            failed = true;
+        }
+    }));
+    worker->start();
+    EXPECT_TRUE(worker->wait(QDeadlineTimer(30000)));
+    SetHoldPointHolder({});
+    SetFbTraceHook({});
+
+    EXPECT_EQ(holds, QStringList{QStringLiteral("sincronização")});
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(Protocol500(), before);
+    EXPECT_EQ(stamps.load(), 1) << "only the stamp of the start";
+    ASSERT_FALSE(posted_.isEmpty());
+    EXPECT_EQ(posted_.last().WParam, 1);
 }
 
 // Without a portal address and password neither synchronisation asks anything or stamps SINC.
