@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <QFile>
+#include <QFileInfo>
 
 #include "framework/app/hold_point.h"
 #include "framework/data/cm_ibsql.h"
@@ -13,11 +14,11 @@
 #include "framework/log/orv_log.h"
 #include "framework/log/orv_unit_log.h"
 #include "framework/schema/cmibsqlobj.h"
+#include "framework/schema/isql_script_file.h"
 #include "framework/system/worker_threads.h"
 #include "framework/util/orvexception.h"
 #include "framework/util/orvutils.h"
 #include "platform/core/exception_message.h"
-#include "platform/core/win1252.h"
 #include "registry/attachments/gzip_compressor.h"
 #include "registry/core/dm_tarvix.h"
 
@@ -36,15 +37,6 @@ struct TSyncTempFiles {
             QFile::remove(name);
     }
 };
-
-// The script's text: UTF-8 when it is valid UTF-8, else the Windows code page.
-QString SyncScriptText(const QByteArray &bytes)
-{
-    const QString utf8 = QString::fromUtf8(bytes);
-    if (!utf8.contains(QChar::ReplacementCharacter))
-        return utf8;
-    return FromWin1252(bytes);
-}
 
 // Raises when the worker running the synchronisation was asked to stop.
 void ThrowIfStopped()
@@ -237,20 +229,18 @@ void TdmSincronizar::BaixarScript(const QString &url)
 
 void TdmSincronizar::AtualizarBanco(const QString &sqlFile)
 {
-    QFile file(sqlFile);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!QFileInfo::exists(sqlFile))
         RaiseOrvError(QStringLiteral("Não foi possível ler o arquivo \"%1\".").arg(sqlFile));
-    const QString text = SyncScriptText(file.readAll());
-    file.close();
-    if (RequiresEndMarker() && !text.contains(QLatin1String(kSyncEndMarker))) {
+    if (RequiresEndMarker() && !FileContainsBytes(sqlFile, QByteArray(kSyncEndMarker))) {
         // An incomplete download: nothing of it runs, and SINC keeps the stamp of the start.
         syncLog.Write(kLogWarning, QStringLiteral("AtualizarBanco"),
                       QStringLiteral("Script sem a marca de fim recebido do portal: não foi executado."));
         QFile::remove(sqlFile);
         return;
     }
-    // A stop request ends the run before its next statement; what it did is rolled back and
-    // SINC keeps the stamp of the start.
+    // The script is read from its file statement by statement, never whole: memory stays flat
+    // whatever its size within the bound. A stop request ends the run before its next
+    // statement; what it did is rolled back and SINC keeps the stamp of the start.
     TCmIBSQLObj runner;
     runner.SetDatabase(connection_);
     runner.SetAutoDDL(true);
@@ -261,8 +251,7 @@ void TdmSincronizar::AtualizarBanco(const QString &sqlFile)
             HoldPoint(QStringLiteral("sincronização")); // a scripted run of the program stops it here
         ThrowIfStopped();
     };
-    runner.SetQuery(text.split(QLatin1Char('\n')));
-    runner.ExecuteScript();
+    runner.ExecuteScriptFile(sqlFile);
     ThrowIfStopped();
     GravarSinc();
     if (transaction_->InTransaction())
