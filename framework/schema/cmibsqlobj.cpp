@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include <QHash>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -15,6 +17,7 @@
 #include "framework/data/transaction_params.h"
 #include "framework/log/orv_log.h"
 #include "framework/schema/isql_script.h"
+#include "framework/schema/isql_script_file.h"
 #include "platform/core/exception_message.h"
 #include "platform/core/win1252.h"
 #include "platform/fb/fb_error.h"
@@ -80,7 +83,13 @@ void TCmIBSQLObj::ExecuteScript()
                                  EISQLException::kCodeStatement, EISQLException::kRefused, refusals_.last().Statement);
         }
         statements_ = int(statements.size()) - 1;
-        ExecuteRestricted(statements);
+        qsizetype next = 0;
+        ExecuteRestricted([&](QString *statement) {
+            if (next >= statements.size())
+                return TStatementRead::End;
+            *statement = statements.at(next++);
+            return TStatementRead::Statement;
+        }, [&] { next = 0; });
         return;
     }
     if (!split)
@@ -125,28 +134,75 @@ void TCmIBSQLObj::ExecuteScript()
     qDeleteAll(run.own);
 }
 
-void TCmIBSQLObj::ExecuteRestricted(const QStringList &statements)
+void TCmIBSQLObj::ExecuteScriptFile(const QString &fileName)
 {
-    struct Step {
-        TSqlStatementGate::TVerdict Verdict;
-        QString Statement;
-        TBoundSqlStatement Bound;
-    };
-    QList<Step> steps;
-    for (const QString &statement : statements) {
-        Step step{TSqlStatementGate::TVerdict::Refused, statement, {}};
-        QString reason;
-        step.Verdict = gate_.Check(statement, &step.Bound, &reason);
-        if (step.Verdict == TSqlStatementGate::TVerdict::Refused) {
+    if (!restricted_) {
+        QFile file(fileName);
+        if (!file.open(QIODevice::ReadOnly))
+            throw EISQLException(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(fileName, file.errorString()),
+                                 EISQLException::kCodeFile, EISQLException::kInputFile, fileName);
+        const QByteArray bytes = file.readAll();
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        QString text = utf8.decode(bytes);
+        if (utf8.hasError())
+            text = FromWin1252(bytes);
+        query_ = text.split(QLatin1Char('\n'));
+        ExecuteScript();
+        return;
+    }
+    refusals_.clear();
+    TIsqlScriptFile script(fileName);
+    if (!script.Open())
+        throw EISQLException(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(fileName, script.Why()),
+                             EISQLException::kCodeFile, EISQLException::kInputFile, fileName);
+    statements_ = -1;
+    ExecuteRestricted(
+        [&](QString *statement) {
+            if (script.Next(statement))
+                return TStatementRead::Statement;
+            if (!script.Failed())
+                return TStatementRead::End;
+            *statement = script.Why();
+            return TStatementRead::Unreadable;
+        },
+        [&] {
+            if (!script.Rewind())
+                throw EISQLException(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(fileName, script.Why()),
+                                     EISQLException::kCodeFile, EISQLException::kInputFile, fileName);
+        });
+}
+
+void TCmIBSQLObj::ExecuteRestricted(const std::function<TStatementRead(QString *)> &next,
+                                    const std::function<void()> &rewind)
+{
+    // First every statement is checked, holding only the refusals; then, when none was
+    // refused, the statements are read again and run: a script as large as its bound never
+    // sits in memory whole.
+    QString statement;
+    TBoundSqlStatement bound;
+    QString reason;
+    int count = 0;
+    for (;;) {
+        const TStatementRead read = next(&statement);
+        if (read == TStatementRead::End)
+            break;
+        if (read == TStatementRead::Unreadable) {
+            // The script cannot be read as statements: none of it is trusted.
+            refusals_.append({QString(), statement});
+            LogRefusal(refusals_.last());
+            throw EISQLException(QStringLiteral("O script recebido não foi executado: %1.").arg(statement),
+                                 EISQLException::kCodeStatement, EISQLException::kRefused, QString());
+        }
+        ++count;
+        if (gate_.Check(statement, &bound, &reason) == TSqlStatementGate::TVerdict::Refused) {
             refusals_.append({statement, reason});
             // The first few tell what the script was; a script of refused statements must not
             // fill the log.
             if (refusals_.size() <= kLoggedRefusals)
                 LogRefusal(refusals_.last());
-        } else {
-            steps.append(step);
         }
     }
+    statements_ = count - 1;
     if (refusals_.size() > kLoggedRefusals)
         TOrvLogSingleton::GetInstance()->LogText(
             QStringLiteral("cmibsqlobj"), QStringLiteral("ScriptRecusado"), kLogWarning,
@@ -161,6 +217,8 @@ void TCmIBSQLObj::ExecuteRestricted(const QStringList &statements)
 
     QString current;
     std::unique_ptr<FbTransaction> tr;
+    // The allowed forms give few distinct statements: each is prepared once per run.
+    QHash<QString, std::shared_ptr<FbStatement>> prepared;
     try {
         if (!database_ || !database_->Connected())
             throw EISQLException(QStringLiteral("Nenhuma conexão ativa com o banco de dados."),
@@ -171,33 +229,42 @@ void TCmIBSQLObj::ExecuteRestricted(const QStringList &statements)
         } catch (const std::exception &e) {
             throw EISQLException(ExceptionMessage(e), EISQLException::kCodeStatement, EISQLException::kSetup, {});
         }
-        for (const Step &step : steps) {
-            current = step.Statement;
+        rewind();
+        while (next(&statement) == TStatementRead::Statement) {
+            current = statement;
             ProcessPendingEvents();
             if (OnQueryProgress)
                 OnQueryProgress();
-            switch (step.Verdict) {
+            switch (gate_.Check(statement, &bound, &reason)) {
             case TSqlStatementGate::TVerdict::Bound:
                 try {
-                    FbStatement st(tr.get());
-                    st.Prepare(step.Bound.Sql);
-                    for (int i = 0; i < step.Bound.Values.size(); ++i)
-                        st.SetVariant(QStringLiteral("P%1").arg(i + 1), step.Bound.Values.at(i));
-                    st.Execute();
-                    st.Close();
+                    std::shared_ptr<FbStatement> &st = prepared[bound.Sql];
+                    if (!st) {
+                        if (prepared.size() > kPreparedStatements) {
+                            prepared.clear();
+                            st = prepared[bound.Sql];
+                        }
+                        st = std::make_shared<FbStatement>(tr.get());
+                        st->Prepare(bound.Sql);
+                    }
+                    for (int i = 0; i < bound.Values.size(); ++i)
+                        st->SetVariant(QStringLiteral("P%1").arg(i + 1), bound.Values.at(i));
+                    st->Execute();
+                    st->Close();
                 } catch (const std::exception &e) {
                     throw EISQLException(ExceptionMessage(e), EISQLException::kCodeStatement, EISQLException::kDml,
-                                         step.Statement);
+                                         statement);
                 }
                 break;
             case TSqlStatementGate::TVerdict::Rollback:
                 // What the script did so far is discarded; the rest goes on in a fresh start.
                 try {
+                    prepared.clear();
                     tr->Rollback();
                     tr->Start();
                 } catch (const std::exception &e) {
                     throw EISQLException(ExceptionMessage(e), EISQLException::kCodeStatement, EISQLException::kRollback,
-                                         step.Statement);
+                                         statement);
                 }
                 break;
             case TSqlStatementGate::TVerdict::Commit:  // the whole script commits at its end
@@ -206,12 +273,14 @@ void TCmIBSQLObj::ExecuteRestricted(const QStringList &statements)
             }
         }
         current.clear();
+        prepared.clear();
         try {
             tr->Commit();
         } catch (const std::exception &e) {
             throw EISQLException(ExceptionMessage(e), EISQLException::kCodeStatement, EISQLException::kCommit, {});
         }
     } catch (const std::exception &e) {
+        prepared.clear();
         if (tr && tr->InTransaction()) {
             try {
                 tr->Rollback();

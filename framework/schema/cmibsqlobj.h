@@ -133,6 +133,10 @@ public:
     std::function<void()> OnQueryProgress;
 
     void ExecuteScript();
+    // The script of a file. In restricted mode it is read statement by statement, twice (the
+    // check, then the run), and never held whole, so memory stays flat whatever its size; an
+    // exception raised by OnQueryProgress (a stop request) rolls the run back.
+    void ExecuteScriptFile(const QString &fileName);
 
 private:
     struct Run;
@@ -143,7 +147,11 @@ private:
     void RunCreateDatabase(Run &run, const QString &statement);
     void RunConnect(Run &run, const QString &statement);
     void AttachOwnTransactions(Run &run);
-    void ExecuteRestricted(const QStringList &statements);
+    enum class TStatementRead { Statement, End, Unreadable };
+    // Statements come from `next` (Unreadable puts the reason in its argument); `rewind` goes
+    // back to the first one for the run after the check.
+    void ExecuteRestricted(const std::function<TStatementRead(QString *)> &next, const std::function<void()> &rewind);
+    static constexpr qsizetype kPreparedStatements = 32;
     static void LogRefusal(const TScriptRefusal &refusal);
     void AppendStatistics();
 

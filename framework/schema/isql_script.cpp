@@ -6,8 +6,6 @@ namespace tarvix {
 
 namespace {
 
-enum class LexState { Normal, Literal, Comment };
-
 bool StartsWithAt(const QString &line, qsizetype at, QLatin1StringView what)
 {
     return QStringView(line).mid(at).startsWith(what);
@@ -28,127 +26,149 @@ bool IsSetTerm(QStringView rest)
 
 } // namespace
 
-bool SplitIsqlStatements(const QStringList &lines, QStringList *statements, const QString &terminator, QString *why)
+TIsqlStatementSplitter::TIsqlStatementSplitter(QString terminator) : term_(std::move(terminator)) {}
+
+bool TIsqlStatementSplitter::Fail(const QString &reason)
 {
-    statements->clear();
-    auto fail = [why](const QString &reason) {
-        if (why)
-            *why = reason;
+    failed_ = true;
+    why_ = reason;
+    return false;
+}
+
+void TIsqlStatementSplitter::FinishStatement(QStringList *out)
+{
+    const QString text = cur_.trimmed();
+    if (!text.isEmpty())
+        out->append(text);
+    cur_.clear();
+    started_ = false;
+}
+
+bool TIsqlStatementSplitter::AddLine(QString line, QStringList *out)
+{
+    if (failed_)
         return false;
-    };
-    QStringList out;
-    QString term = terminator;
-    QString cur;
-    bool started = false; // cur holds more than blanks
-    LexState state = LexState::Normal;
-    QChar quote;
-    bool keepComment = false; // the open comment belongs to a statement
-
-    auto finishStatement = [&]() {
-        const QString text = cur.trimmed();
-        if (!text.isEmpty())
-            out.append(text);
-        cur.clear();
-        started = false;
-    };
-
-    for (QString line : lines) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        const qsizetype lineStart = cur.size();
-        const bool startedInLiteral = state == LexState::Literal;
-        const qsizetype len = line.size();
-        qsizetype i = 0;
-        while (i < len) {
-            if (state == LexState::Comment) {
-                const qsizetype end = line.indexOf(QLatin1String("*/"), i);
-                const qsizetype stop = end < 0 ? len : end + 2;
-                if (keepComment)
-                    cur += QStringView(line).mid(i, stop - i);
-                i = stop;
-                if (end >= 0)
-                    state = LexState::Normal;
-                continue;
-            }
-            if (state == LexState::Literal) {
-                const qsizetype end = line.indexOf(quote, i);
-                const qsizetype stop = end < 0 ? len : end + 1;
-                cur += QStringView(line).mid(i, stop - i);
-                i = stop;
-                if (end >= 0)
-                    state = LexState::Normal; // a doubled quote simply opens the literal again
-                continue;
-            }
-            if (!started) {
-                // Between statements: blanks and comments are dropped, SET TERM is handled here.
-                while (i < len && line.at(i).isSpace())
-                    ++i;
-                if (i >= len)
-                    break;
-                if (StartsWithAt(line, i, QLatin1String("/*"))) {
-                    state = LexState::Comment;
-                    keepComment = false;
-                    i += 2;
-                    continue;
-                }
-                if (StartsWithAt(line, i, QLatin1String("--")))
-                    break;
-                if (IsSetTerm(QStringView(line).mid(i))) {
-                    QString next = line.mid(i + 8).trimmed();
-                    const qsizetype at = next.indexOf(term);
-                    if (at >= 0)
-                        next.remove(at, term.size());
-                    next = next.trimmed();
-                    if (next.isEmpty())
-                        return fail(QStringLiteral("SET TERM sem terminador"));
-                    term = next;
-                    i = len;
-                    break;
-                }
-            }
-            if (StartsWithAt(line, i, term)) {
-                finishStatement();
-                i += term.size();
-                continue;
-            }
-            const QChar c = line.at(i);
-            started = true;
-            if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-                state = LexState::Literal;
-                quote = c;
-                cur += c;
+    if (line.endsWith(QLatin1Char('\r')))
+        line.chop(1);
+    const qsizetype lineStart = cur_.size();
+    const bool startedInLiteral = state_ == kLiteral;
+    const qsizetype len = line.size();
+    qsizetype i = 0;
+    while (i < len) {
+        if (state_ == kComment) {
+            const qsizetype end = line.indexOf(QLatin1String("*/"), i);
+            const qsizetype stop = end < 0 ? len : end + 2;
+            if (keepComment_)
+                cur_ += QStringView(line).mid(i, stop - i);
+            i = stop;
+            if (end >= 0)
+                state_ = kNormal;
+            continue;
+        }
+        if (state_ == kLiteral) {
+            const qsizetype end = line.indexOf(quote_, i);
+            const qsizetype stop = end < 0 ? len : end + 1;
+            cur_ += QStringView(line).mid(i, stop - i);
+            i = stop;
+            if (end >= 0)
+                state_ = kNormal; // a doubled quote simply opens the literal again
+            continue;
+        }
+        if (!started_) {
+            // Between statements: blanks and comments are dropped, SET TERM is handled here.
+            while (i < len && line.at(i).isSpace())
                 ++i;
-                continue;
-            }
+            if (i >= len)
+                break;
             if (StartsWithAt(line, i, QLatin1String("/*"))) {
-                state = LexState::Comment;
-                keepComment = true;
-                cur += QLatin1String("/*");
+                state_ = kComment;
+                keepComment_ = false;
                 i += 2;
                 continue;
             }
-            if (StartsWithAt(line, i, QLatin1String("--"))) {
-                cur += QStringView(line).mid(i);
+            if (StartsWithAt(line, i, QLatin1String("--")))
+                break;
+            if (IsSetTerm(QStringView(line).mid(i))) {
+                QString next = line.mid(i + 8).trimmed();
+                const qsizetype at = next.indexOf(term_);
+                if (at >= 0)
+                    next.remove(at, term_.size());
+                next = next.trimmed();
+                if (next.isEmpty())
+                    return Fail(QStringLiteral("SET TERM sem terminador"));
+                term_ = next;
+                i = len;
                 break;
             }
-            cur += c;
+        }
+        if (StartsWithAt(line, i, term_)) {
+            FinishStatement(out);
+            i += term_.size();
+            continue;
+        }
+        const QChar c = line.at(i);
+        started_ = true;
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            state_ = kLiteral;
+            quote_ = c;
+            cur_ += c;
             ++i;
+            continue;
         }
-        // End of the line: inside a literal every line counts; elsewhere a line that added
-        // nothing but blanks is left out of the statement.
-        if (state == LexState::Literal || startedInLiteral) {
-            cur += QLatin1String("\r\n");
-        } else if (QStringView(cur).mid(lineStart).trimmed().isEmpty()) {
-            cur.truncate(lineStart);
-        } else if (!(state == LexState::Comment && !keepComment)) {
-            cur += QLatin1String("\r\n");
+        if (StartsWithAt(line, i, QLatin1String("/*"))) {
+            state_ = kComment;
+            keepComment_ = true;
+            cur_ += QLatin1String("/*");
+            i += 2;
+            continue;
         }
+        if (StartsWithAt(line, i, QLatin1String("--"))) {
+            cur_ += QStringView(line).mid(i);
+            break;
+        }
+        cur_ += c;
+        ++i;
     }
-    if (state == LexState::Comment)
-        return fail(QStringLiteral("comentário não fechado"));
-    if (state == LexState::Literal)
-        return fail(QStringLiteral("texto entre aspas não fechado"));
-    finishStatement();
+    // End of the line: inside a literal every line counts; elsewhere a line that added
+    // nothing but blanks is left out of the statement.
+    if (state_ == kLiteral || startedInLiteral) {
+        cur_ += QLatin1String("\r\n");
+    } else if (QStringView(cur_).mid(lineStart).trimmed().isEmpty()) {
+        cur_.truncate(lineStart);
+    } else if (!(state_ == kComment && !keepComment_)) {
+        cur_ += QLatin1String("\r\n");
+    }
+    return true;
+}
+
+bool TIsqlStatementSplitter::Finish(QStringList *out)
+{
+    if (failed_)
+        return false;
+    if (state_ == kComment)
+        return Fail(QStringLiteral("comentário não fechado"));
+    if (state_ == kLiteral)
+        return Fail(QStringLiteral("texto entre aspas não fechado"));
+    FinishStatement(out);
+    return true;
+}
+
+bool SplitIsqlStatements(const QStringList &lines, QStringList *statements, const QString &terminator, QString *why)
+{
+    statements->clear();
+    TIsqlStatementSplitter splitter(terminator);
+    QStringList out;
+    bool ok = true;
+    for (const QString &line : lines)
+        if (!(ok = splitter.AddLine(line, &out)))
+            break;
+    if (ok)
+        ok = splitter.Finish(&out);
+    if (!ok) {
+        if (why)
+            *why = splitter.Why();
+        return false;
+    }
     *statements = out;
     return true;
 }

@@ -18,6 +18,36 @@ namespace tarvix {
 bool SplitIsqlStatements(const QStringList &lines, QStringList *statements,
                          const QString &terminator = QStringLiteral(";"), QString *why = nullptr);
 
+// The same split fed one line at a time, so that a script is never held whole: each complete
+// statement is appended to `out` as soon as its terminator is read.
+class TIsqlStatementSplitter {
+public:
+    explicit TIsqlStatementSplitter(QString terminator = QStringLiteral(";"));
+    // One line, without its line break; false (and every later call) after a failure.
+    bool AddLine(QString line, QStringList *out);
+    // The end of the script: the last statement without a terminator, or the failure.
+    bool Finish(QStringList *out);
+    const QString &Why() const { return why_; }
+    // Characters of the statement being read (not yet terminated).
+    qsizetype Pending() const { return cur_.size(); }
+    // Inside a quoted literal, where even a blank line is part of the statement.
+    bool InLiteral() const { return state_ == kLiteral; }
+
+private:
+    enum TState { kNormal, kLiteral, kComment };
+    bool Fail(const QString &reason);
+    void FinishStatement(QStringList *out);
+
+    QString term_;
+    QString cur_;
+    bool started_ = false; // cur_ holds more than blanks
+    TState state_ = kNormal;
+    QChar quote_;
+    bool keepComment_ = false; // the open comment belongs to a statement
+    bool failed_ = false;
+    QString why_;
+};
+
 enum class TIsqlCommandKind {
     Ignored,    // BLOBDUMP, EDIT, EXIT, HELP, QUIT, SHOW; SET COUNT/ECHO/LIST/PLAN/STATS/TIME
     Input,      // IN / INPUT <file>: Argument is the file name as written

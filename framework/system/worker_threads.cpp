@@ -22,6 +22,12 @@ QList<QPointer<QThread>> &TrackedWorkerThreads()
     return threads;
 }
 
+QList<QPointer<QThread>> TrackedCopy()
+{
+    QMutexLocker hold(&WorkerThreadsLock());
+    return TrackedWorkerThreads();
+}
+
 } // namespace
 
 void TrackWorkerThread(QThread *thread)
@@ -36,17 +42,36 @@ void TrackWorkerThread(QThread *thread)
 
 bool WaitForWorkerThreads(int ms)
 {
-    QList<QPointer<QThread>> threads;
-    {
-        QMutexLocker hold(&WorkerThreadsLock());
-        threads = TrackedWorkerThreads();
-    }
+    const QList<QPointer<QThread>> threads = TrackedCopy();
     const QDeadlineTimer deadline(ms);
     bool all = true;
     for (const QPointer<QThread> &thread : threads)
         if (thread && thread != QThread::currentThread() && !thread->wait(deadline))
             all = false;
     return all;
+}
+
+void StopWorkerThreads(int slowMs, void (*onSlow)())
+{
+    const QList<QPointer<QThread>> threads = TrackedCopy();
+    for (const QPointer<QThread> &thread : threads)
+        if (thread && thread != QThread::currentThread())
+            thread->requestInterruption();
+    if (WaitForWorkerThreads(slowMs))
+        return;
+    if (onSlow)
+        onSlow();
+    // The threads free themselves through deferred deletions of this thread, which cannot run
+    // while it waits here.
+    for (const QPointer<QThread> &thread : threads)
+        if (thread && thread != QThread::currentThread())
+            thread->wait();
+}
+
+bool WorkerStopRequested()
+{
+    QThread *thread = QThread::currentThread();
+    return thread && thread->isInterruptionRequested();
 }
 
 } // namespace tarvix

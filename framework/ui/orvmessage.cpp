@@ -6,6 +6,9 @@
 #include <QMutexLocker>
 #include <QPushButton>
 #include <QThread>
+#include <QWaitCondition>
+
+#include <memory>
 
 #include "framework/app/termination.h"
 #include "framework/util/orvexception.h"
@@ -71,10 +74,41 @@ int showReal(const MessageBoxRequest &request)
         return escapeAnswer(request.Buttons);
     }
     if (QThread::currentThread() != QCoreApplication::instance()->thread()) {
-        int result = 0;
+        // A worker waits for the window thread to show its box, but gives up when it is asked
+        // to stop: the program's end waits for the worker and would never show the box.
+        struct Pending {
+            QMutex lock;
+            QWaitCondition done;
+            bool answered = false;
+            bool abandoned = false;
+            int result = 0;
+        };
+        auto pending = std::make_shared<Pending>();
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [&] { result = showReal(request); }, Qt::BlockingQueuedConnection);
-        return result;
+            QCoreApplication::instance(),
+            [pending, request] {
+                {
+                    QMutexLocker hold(&pending->lock);
+                    if (pending->abandoned)
+                        return;
+                }
+                const int result = showReal(request);
+                QMutexLocker hold(&pending->lock);
+                pending->result = result;
+                pending->answered = true;
+                pending->done.wakeAll();
+            },
+            Qt::QueuedConnection);
+        QThread *caller = QThread::currentThread();
+        QMutexLocker hold(&pending->lock);
+        while (!pending->answered) {
+            if (caller->isInterruptionRequested()) {
+                pending->abandoned = true;
+                return escapeAnswer(request.Buttons);
+            }
+            pending->done.wait(&pending->lock, 100);
+        }
+        return pending->result;
     }
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     switch (request.Icon) {

@@ -9,6 +9,7 @@
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/log/orv_unit_log.h"
 #include "framework/log/orv_log.h"
+#include "framework/system/worker_threads.h"
 #include "platform/core/exceptions.h"
 #include "payroll/download/xml_clientes.h"
 #include "registry/attachments/gzip_compressor.h"
@@ -183,6 +184,8 @@ void TdmSincronizarApontamento::BaixarApontamentos(const QString &url, TOrvIBTra
         dmTarvix->ConfigureHttpClient(option_, http);
         http.MaxReplyBytes = kMaxXml;
         const THttpResult reply = HttpPostForm(url, fields, http);
+        if (WorkerStopRequested())
+            throw Exception(QStringLiteral("Sincronização interrompida: o programa está sendo encerrado."));
         if (reply.TooLarge)
             throw Exception(reply.Error);
         if (!reply.Ok)
@@ -198,6 +201,8 @@ void TdmSincronizarApontamento::BaixarApontamentos(const QString &url, TOrvIBTra
                               .arg(documento.Count())
                               .arg(erroLeitura_));
         }
+        if (WorkerStopRequested())
+            throw Exception(QStringLiteral("Sincronização interrompida: o programa está sendo encerrado."));
         const TResultadoGravacao gravado = documento.Gravar(transaction);
         if (gravado.ValoresDescartados > 0)
             syncLog.Write(kLogWarning, QStringLiteral("ImportarXML"),

@@ -50,9 +50,12 @@ void TThreadBuscarApontamento::Executar(const TOption &option, bool forcar, cons
         TdmSincronizarApontamento module(option, month, forcar);
         module.Sincronizar();
     } catch (const Exception &e) {
-        emit avisos.Falhou(month, e.Detail().isEmpty() ? e.Message() : e.Message() + QLatin1Char(' ') + e.Detail());
+        // A run stopped because the program ends is no failure to tell.
+        if (!WorkerStopRequested())
+            emit avisos.Falhou(month, e.Detail().isEmpty() ? e.Message() : e.Message() + QLatin1Char(' ') + e.Detail());
     } catch (const std::exception &e) {
-        emit avisos.Falhou(month, QString::fromUtf8(e.what()));
+        if (!WorkerStopRequested())
+            emit avisos.Falhou(month, QString::fromUtf8(e.what()));
     }
     Progressos().Finalizar(month.year(), month.month());
     emit avisos.Concluida(month);

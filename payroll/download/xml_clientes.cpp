@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "framework/data/cm_ibsql.h"
+#include "framework/system/worker_threads.h"
 #include "platform/core/exceptions.h"
 
 namespace tarvix {
@@ -173,7 +174,14 @@ TResultadoGravacao TXMLClientes::Gravar(TOrvIBTransaction *transaction) const
         "VALOR) values (:ID, :LOCAL, :CLIENTEID, :COMPETENCIA, :FUNCIONARIOID, :EVENTO_FOLHAID, "
         ":TARVIX_USUARIOID, :VALOR)"));
 
+    // A worker asked to stop ends here; its transaction is rolled back by the caller.
+    qint64 escritos = 0;
+    const auto pararSePedido = [&escritos] {
+        if (++escritos % 1024 == 0 && WorkerStopRequested())
+            throw Exception(QStringLiteral("Sincronização interrompida: o programa está sendo encerrado."));
+    };
     for (const TXMLCliente &c : itens_) {
+        pararSePedido();
         if (c.REABERTO == u"S") {
             hoje->ExecQuery();
             const QDate today = hoje->FieldByName(QStringLiteral("HOJE")).AsDate();
@@ -203,6 +211,7 @@ TResultadoGravacao TXMLClientes::Gravar(TOrvIBTransaction *transaction) const
         ++result.Gravados;
 
         for (const TXMLApontamento &v : c.Apontamentos) {
+            pararSePedido();
             contaFuncionario->ParamByName(QStringLiteral("ID")).SetAsInteger(v.FUNCIONARIOID);
             contaFuncionario->ExecQuery();
             const int qtd = contaFuncionario->FieldByName(QStringLiteral("QTD")).AsInteger();

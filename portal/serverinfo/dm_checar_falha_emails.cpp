@@ -5,9 +5,11 @@
 #include <QMetaObject>
 #include <QRegularExpression>
 
-#include <set>
+#include <algorithm>
+#include <vector>
 
 #include "framework/data/cm_ibsql.h"
+#include "framework/app/hold_point.h"
 #include "framework/data/cm_timer.h"
 #include "framework/log/orv_log.h"
 #include "framework/log/orv_unit_log.h"
@@ -27,6 +29,8 @@ constexpr int kFirstTickMs = 60000;
 constexpr int kHourMs = 3600000;
 // Ids per statement: Firebird takes at most 1500 values in one IN list.
 constexpr int kIdsPerQuery = 500;
+// Rows of the office's protocols read between two looks at a stop request.
+constexpr qint64 kRowsPerStopCheck = 4096;
 
 } // namespace
 
@@ -49,16 +53,39 @@ QList<int> SuspiciousProtocolIds(const TServerInfo &info)
 
 QList<TSuspiciousProtocol> ReadSuspiciousProtocols(const QList<int> &ids)
 {
-    // Ids that match no protocol (0 among them) simply bring no row.
-    const std::set<int> distinct(ids.begin(), ids.end());
-    const QList<int> sorted(distinct.begin(), distinct.end());
+    // A reply within its bound may name hundreds of thousands of ids, most of them unknown
+    // here: the office's own ids are read once and only those the reply names are looked up,
+    // so the work is bounded by what the office holds, not by what the portal sends.
+    std::vector<int> named(ids.begin(), ids.end());
+    std::sort(named.begin(), named.end());
+    named.erase(std::unique(named.begin(), named.end()), named.end());
     QList<TSuspiciousProtocol> rows;
+    if (named.empty())
+        return rows;
     TPortalConnection connection;
     TOrvIBTransaction *transaction = connection.Transaction();
     if (!transaction->InTransaction())
         transaction->StartTransaction();
-    for (qsizetype from = 0; from < sorted.size(); from += kIdsPerQuery) {
-        const QList<int> chunk = sorted.mid(from, kIdsPerQuery);
+    QList<int> found;
+    {
+        TCmIBSQL sql;
+        sql.SetDatabase(connection.Database());
+        sql.SetTransaction(transaction);
+        sql.SetSQL(QStringLiteral("select P.ID from PROTOCOLO P"));
+        qint64 read = 0;
+        for (sql.ExecQuery(); !sql.Eof(); sql.Next()) {
+            if (++read % kRowsPerStopCheck == 0 && WorkerStopRequested())
+                return {};
+            const int id = sql.FieldByName(QStringLiteral("ID")).AsInteger();
+            if (std::binary_search(named.begin(), named.end(), id))
+                found.append(id);
+        }
+    }
+    std::sort(found.begin(), found.end());
+    for (qsizetype from = 0; from < found.size(); from += kIdsPerQuery) {
+        if (WorkerStopRequested())
+            return {};
+        const QList<int> chunk = found.mid(from, kIdsPerQuery);
         QStringList names;
         for (qsizetype i = 0; i < chunk.size(); ++i)
             names << QStringLiteral(":ID%1").arg(i);
@@ -90,10 +117,16 @@ void VerificarFalhasEmails(const TBounceSettings &settings)
 {
     TServerInfo info;
     TWebServerTarvix(settings.Option, settings.Http).GetServerInfo(info);
+    if (WorkerStopRequested())
+        return;
     if (info.bounces > 0)
         PostToNamedWindow(QStringLiteral("frmMainMenu"), WindowMessage::BouncedEmails, info.bounces);
     const QList<int> ids = SuspiciousProtocolIds(info);
     if (ids.isEmpty())
+        return;
+    // Where a scripted run of the whole program ends the program while the check runs.
+    HoldPoint(QStringLiteral("checagem"));
+    if (WorkerStopRequested())
         return;
     QList<TSuspiciousProtocol> rows;
     try {
@@ -102,7 +135,7 @@ void VerificarFalhasEmails(const TBounceSettings &settings)
         bounceLog.Write(kLogError, QStringLiteral("VerificarFalhasEmails"), ExceptionMessage(error));
         return;
     }
-    if (rows.isEmpty() || !QCoreApplication::instance())
+    if (rows.isEmpty() || WorkerStopRequested() || !QCoreApplication::instance())
         return;
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),

@@ -41,10 +41,12 @@ struct TSuspiciousProtocol {
 QList<int> SuspiciousProtocolIds(const TServerInfo &info);
 
 // The protocols of those ids, in ID order, read on a connection of the calling thread's own.
+// The office's protocol ids are read once and matched in memory, so ids the office does not
+// hold cost nothing. Empty when the calling worker is asked to stop.
 QList<TSuspiciousProtocol> ReadSuspiciousProtocols(const QList<int> &ids);
 
 // The worker's body: the query, the bounce message to "frmMainMenu", the re-sends (queued on
-// the user-interface thread).
+// the user-interface thread). A stop request ends it between its steps, queueing nothing.
 void VerificarFalhasEmails(const TBounceSettings &settings);
 
 class TdmChecarFalhaEmailsSMTPLW : public QObject {

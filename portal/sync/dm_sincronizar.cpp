@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include <QFile>
+#include <QFileInfo>
 
+#include "framework/app/hold_point.h"
 #include "framework/data/cm_ibsql.h"
 #include "framework/data/orv_ib_database.h"
 #include "framework/data/orv_ib_transaction.h"
@@ -12,10 +14,11 @@
 #include "framework/log/orv_log.h"
 #include "framework/log/orv_unit_log.h"
 #include "framework/schema/cmibsqlobj.h"
+#include "framework/schema/isql_script_file.h"
+#include "framework/system/worker_threads.h"
 #include "framework/util/orvexception.h"
 #include "framework/util/orvutils.h"
 #include "platform/core/exception_message.h"
-#include "platform/core/win1252.h"
 #include "registry/attachments/gzip_compressor.h"
 #include "registry/core/dm_tarvix.h"
 
@@ -35,13 +38,11 @@ struct TSyncTempFiles {
     }
 };
 
-// The script's text: UTF-8 when it is valid UTF-8, else the Windows code page.
-QString SyncScriptText(const QByteArray &bytes)
+// Raises when the worker running the synchronisation was asked to stop.
+void ThrowIfStopped()
 {
-    const QString utf8 = QString::fromUtf8(bytes);
-    if (!utf8.contains(QChar::ReplacementCharacter))
-        return utf8;
-    return FromWin1252(bytes);
+    if (WorkerStopRequested())
+        RaiseOrvError(QStringLiteral("Sincronização interrompida: o programa está sendo encerrado."));
 }
 
 } // namespace
@@ -193,7 +194,9 @@ void TdmSincronizar::BaixarScript(const QString &url)
         files.names << fileName << fileName + QStringLiteral(".sql");
         THttpRequestOptions http = settings_.Http;
         http.MaxReplyBytes = settings_.MaxScriptBytes;
+        ThrowIfStopped();
         const THttpResult reply = HttpGet(url, http);
+        ThrowIfStopped();
         if (!reply.Ok)
             RaiseOrvError(QStringLiteral("Falha no download de %1: %2").arg(url, reply.Error));
         // The script is a gzip file, never a transfer encoding: anything else is refused.
@@ -215,6 +218,7 @@ void TdmSincronizar::BaixarScript(const QString &url)
                               .arg(ExceptionMessage(error)));
         }
         QFile::remove(fileName);
+        ThrowIfStopped();
         AtualizarBanco(fileName + QStringLiteral(".sql"));
         AfterScript();
     } catch (const std::exception &error) {
@@ -225,24 +229,30 @@ void TdmSincronizar::BaixarScript(const QString &url)
 
 void TdmSincronizar::AtualizarBanco(const QString &sqlFile)
 {
-    QFile file(sqlFile);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!QFileInfo::exists(sqlFile))
         RaiseOrvError(QStringLiteral("Não foi possível ler o arquivo \"%1\".").arg(sqlFile));
-    const QString text = SyncScriptText(file.readAll());
-    file.close();
-    if (RequiresEndMarker() && !text.contains(QLatin1String(kSyncEndMarker))) {
+    if (RequiresEndMarker() && !FileContainsBytes(sqlFile, QByteArray(kSyncEndMarker))) {
         // An incomplete download: nothing of it runs, and SINC keeps the stamp of the start.
         syncLog.Write(kLogWarning, QStringLiteral("AtualizarBanco"),
                       QStringLiteral("Script sem a marca de fim recebido do portal: não foi executado."));
         QFile::remove(sqlFile);
         return;
     }
+    // The script is read from its file statement by statement, never whole: memory stays flat
+    // whatever its size within the bound. A stop request ends the run before its next
+    // statement; what it did is rolled back and SINC keeps the stamp of the start.
     TCmIBSQLObj runner;
     runner.SetDatabase(connection_);
     runner.SetAutoDDL(true);
     runner.SetAllowedForms(AllowedForms());
-    runner.SetQuery(text.split(QLatin1Char('\n')));
-    runner.ExecuteScript();
+    qint64 run = 0;
+    runner.OnQueryProgress = [&run] {
+        if (++run > 1)
+            HoldPoint(QStringLiteral("sincronização")); // a scripted run of the program stops it here
+        ThrowIfStopped();
+    };
+    runner.ExecuteScriptFile(sqlFile);
+    ThrowIfStopped();
     GravarSinc();
     if (transaction_->InTransaction())
         transaction_->Commit();

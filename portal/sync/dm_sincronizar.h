@@ -8,7 +8,11 @@
 // restricted mode of the script runner: only updates of the kind's table, on the columns the
 // portal fills, one row by ID, with the values bound. Anything else refuses the whole script,
 // which then changes nothing. The reply and the expanded script are bounded (MaxScriptBytes)
-// while they are read: past the bound the run fails, its files are removed and nothing runs. A successful run stamps SINC again. The windows of the kind learn
+// while they are read: past the bound the run fails, its files are removed and nothing runs.
+// The expanded script is read from its file statement by statement, never whole, so memory
+// stays flat whatever its size. A successful run stamps SINC again. A stop request of the
+// worker (WorkerStopRequested) ends the run between its steps and before each statement: what
+// the script did is rolled back and no end stamp is written. The windows of the kind learn
 // of the start and end by window messages.
 //
 // Made and used on one worker thread (TThreadBuscarInformacoes, TThreadBuscarAssinaturaProtocolo);

@@ -47,6 +47,7 @@ void RegisterPortalSyncHooks()
     TMainWindowHooks &hooks = MainWindowHooks();
     hooks.SincronizandoArquivos = [] { return SincronizandoArquivos(); };
     hooks.SincronizandoProtocolos = [] { return SincronizandoProtocolos(); };
+    hooks.PararSincronizacoes = [](int ms) { PararSincronizacoes(ms); };
     hooks.StartProtocolSignatureCheck = [](const TBackgroundOptions &) {
         if (!dmTarvix)
             return;

@@ -1,6 +1,9 @@
 #include "portal/sync/sync_threads.h"
 #include "framework/system/worker_threads.h"
 
+#include <QDeadlineTimer>
+#include <QPointer>
+
 #include "framework/log/orv_log.h"
 #include "framework/log/orv_unit_log.h"
 #include "platform/core/exception_message.h"
@@ -22,9 +25,18 @@ void RunSyncModule(TdmSincronizar &module)
     }
 }
 
-template <class Thread>
-void StartSelfFreeing(Thread *thread)
+// The running thread of each kind (user-interface thread only; cleared when it is freed).
+QPointer<QThread> &RunningThread(TSyncKind kind)
 {
+    static QPointer<QThread> protocolos;
+    static QPointer<QThread> arquivos;
+    return kind == TSyncKind::Protocolos ? protocolos : arquivos;
+}
+
+template <class Thread>
+void StartSelfFreeing(TSyncKind kind, Thread *thread)
+{
+    RunningThread(kind) = thread;
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     TrackWorkerThread(thread);
     thread->start(QThread::HighestPriority);
@@ -39,7 +51,7 @@ TThreadBuscarInformacoes::TThreadBuscarInformacoes(TSyncSettings settings, bool 
 
 void TThreadBuscarInformacoes::run()
 {
-    {
+    if (!isInterruptionRequested()) {
         TdmSincronizarArquivo module(settings_);
         module.Forcar = forcar_;
         RunSyncModule(module);
@@ -67,7 +79,7 @@ bool IniciarSincronizacaoArquivos(const TSyncSettings &settings, bool forcar)
 {
     if (!TryBeginSync(TSyncKind::Arquivos))
         return false;
-    StartSelfFreeing(new TThreadBuscarInformacoes(settings, forcar));
+    StartSelfFreeing(TSyncKind::Arquivos, new TThreadBuscarInformacoes(settings, forcar));
     return true;
 }
 
@@ -75,8 +87,20 @@ bool IniciarSincronizacaoProtocolos(const TSyncSettings &settings, int periodo, 
 {
     if (!TryBeginSync(TSyncKind::Protocolos))
         return false;
-    StartSelfFreeing(new TThreadBuscarAssinaturaProtocolo(settings, periodo, forcar));
+    StartSelfFreeing(TSyncKind::Protocolos, new TThreadBuscarAssinaturaProtocolo(settings, periodo, forcar));
     return true;
+}
+
+void PararSincronizacoes(int ms)
+{
+    const QList<QPointer<QThread>> running{RunningThread(TSyncKind::Protocolos), RunningThread(TSyncKind::Arquivos)};
+    for (const QPointer<QThread> &thread : running)
+        if (thread)
+            thread->requestInterruption();
+    const QDeadlineTimer deadline(ms);
+    for (const QPointer<QThread> &thread : running)
+        if (thread)
+            thread->wait(deadline);
 }
 
 } // namespace tarvix

@@ -42,5 +42,8 @@ private:
 // Start a run of the kind unless one is going; true when a thread was started.
 bool IniciarSincronizacaoArquivos(const TSyncSettings &settings, bool forcar);
 bool IniciarSincronizacaoProtocolos(const TSyncSettings &settings, int periodo, bool forcar);
+// Asks the running synchronisations to stop (each rolls back what it did and writes no stamp)
+// and waits up to `ms` for them to end. User-interface thread.
+void PararSincronizacoes(int ms);
 
 } // namespace tarvix

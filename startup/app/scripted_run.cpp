@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMutex>
+#include <QThread>
 #include <QPointer>
 #include <QTimer>
 #include <QToolBar>
@@ -24,6 +26,8 @@
 #include "framework/app/hold_point.h"
 #include "framework/app/orv_application.h"
 #include "framework/app/termination.h"
+#include "framework/data/cm_timer.h"
+#include "framework/system/worker_threads.h"
 #include "forms/core/form.h"
 #include "framework/ui/orvmessage.h"
 #include "platform/core/exception_message.h"
@@ -39,14 +43,29 @@ namespace {
 constexpr int kScriptWindowMs = 60;
 // How many times a close refused during a portal synchronisation is tried again.
 constexpr int kScriptCloseTries = 120;
+// How many times of 10 ms "aguardar" looks for its hold point (a minute).
+constexpr int kScriptAwaitTries = 6000;
 
 struct TScriptState {
     QStringList steps; // what is left, in order
     QString user, password;
     bool waitAtLogin = false;
     bool cancelAtLogin = false;
-    QStringList holds; // points of a run to hold at, once each ("segurar")
 };
+
+// Points of a run to hold at, once each ("segurar"), and those a run has reached; runs on
+// worker threads reach them too.
+struct TScriptHolds {
+    QMutex lock;
+    QStringList armed;
+    QStringList reached;
+};
+
+TScriptHolds &ScriptHolds()
+{
+    static TScriptHolds holds;
+    return holds;
+}
 
 TScriptState &ScriptState()
 {
@@ -154,12 +173,24 @@ void AnswerModal(TForm *form)
 // A run reached a point the script holds at: "pronto" is written and the run waits there until a
 // signal arrives. The wait lets no socket notifier through, as a run's own progress steps do not,
 // so the signal's handler runs only once the run has seen the signal and ended by itself.
+// On a worker thread (a synchronisation, a check) the wait ends only when the worker is asked to
+// stop (closing the main window, the program's end), so that a way out is seen to stop it.
 void HoldUntilSignal(const QString &point)
 {
-    if (!ScriptState().holds.removeOne(point))
-        return;
+    {
+        TScriptHolds &holds = ScriptHolds();
+        QMutexLocker hold(&holds.lock);
+        if (!holds.armed.removeOne(point))
+            return;
+        holds.reached.append(point);
+    }
     Say(QStringLiteral("segurando em ") + point);
     Say(QStringLiteral("pronto"));
+    if (QThread::currentThread() != QCoreApplication::instance()->thread()) {
+        while (!WorkerStopRequested())
+            QThread::msleep(5);
+        return;
+    }
     QEventLoop loop;
     QTimer poll;
     poll.setInterval(5);
@@ -213,7 +244,11 @@ private:
                     sair->trigger();
             });
         } else if (word == u"segurar") {
-            ScriptState().holds.append(argument);
+            Next(); // armed when the script was read: a run may reach it before this step
+        } else if (word == u"aguardar") {
+            AwaitHold(argument);
+        } else if (word == u"checar") {
+            CheckEmailsNow();
             Next();
         } else if (word == u"clicar") {
             Click(argument);
@@ -245,6 +280,39 @@ private:
             Say(QStringLiteral("passo desconhecido: ") + step);
             Next();
         }
+    }
+
+    // Goes on once a run holds at the point ("aguardar"), checking every few milliseconds.
+    void AwaitHold(const QString &point, int tries = 0)
+    {
+        {
+            TScriptHolds &holds = ScriptHolds();
+            QMutexLocker hold(&holds.lock);
+            if (holds.reached.contains(point)) {
+                hold.unlock();
+                Next();
+                return;
+            }
+        }
+        if (tries >= kScriptAwaitTries) {
+            Say(QStringLiteral("não alcançado: ") + point);
+            Next();
+            return;
+        }
+        QTimer::singleShot(10, this, [this, point, tries] { AwaitHold(point, tries + 1); });
+    }
+
+    // The main window's hourly bounce check ticks now instead of a minute after the start.
+    void CheckEmailsNow()
+    {
+        QObject *check = main_->findChild<QObject *>(QStringLiteral("dmChecarFalhaEmailsSMTPLW"));
+        auto *timer = check ? check->findChild<TCmTimer *>(QStringLiteral("CmTimer")) : nullptr;
+        if (!timer || !timer->OnTimer) {
+            Say(QStringLiteral("sem checagem de e-mails"));
+            return;
+        }
+        timer->OnTimer(timer);
+        Say(QStringLiteral("checagem de e-mails iniciada"));
     }
 
     // Closes the main window as `close` does; while a portal synchronisation refuses the close
@@ -424,6 +492,10 @@ bool InstallScriptedRun()
             state.password = line.section(QLatin1Char(' '), 2, 2);
         } else {
             state.steps.append(line);
+            if (line.startsWith(QStringLiteral("segurar "))) {
+                QMutexLocker hold(&ScriptHolds().lock);
+                ScriptHolds().armed.append(line.section(QLatin1Char(' '), 1).trimmed());
+            }
         }
     }
     state.waitAtLogin = state.user.isEmpty() && !state.steps.isEmpty() && state.steps.first() == u"pronto";

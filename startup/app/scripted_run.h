@@ -14,9 +14,14 @@
 //   abrir CLASSE         triggers the menu item of that window class and leaves the window open
 //   clicar BOTÃO         clicks the button of that object name on the window opened last; what
 //                        the click runs (an import, queueing an upload) runs before the next step
-//   segurar PONTO        the next time a run reaches that hold point ("importação": an import
-//                        half-way, framework/app/hold_point.h) it writes "roteiro: pronto" and
-//                        waits there until a signal arrives
+//   segurar PONTO        the first time a run reaches that hold point ("importação": an import
+//                        half-way, framework/app/hold_point.h; "sincronização": a portal
+//                        synchronisation's script after its first statement; "checagem": the
+//                        bounce check with the portal's reply read) it writes "roteiro: pronto"
+//                        and waits there until a signal arrives (on a worker thread: until the
+//                        worker is asked to stop). Armed from the start of the run.
+//   aguardar PONTO       waits until a run holds at that point
+//   checar emails        the main window's bounce check runs now (not a minute after the start)
 //   incluir              clicks "Incluir" on the window opened last
 //   digitar NOME TEXTO   the control NOME of that window takes the focus and gets TEXT typed
 //   sair                 Cadastros › Sair

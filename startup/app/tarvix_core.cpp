@@ -89,8 +89,8 @@ void RegisterStartupModules() {}
 
 int RunProgramBlock(TOrvApplication &app);
 
-// How long the end of the program waits for worker threads still running.
-constexpr int kWorkerThreadsWaitMs = 20000;
+// After this long the end of the program logs that worker threads still run (and waits on).
+constexpr int kWorkerThreadsSlowMs = 5000;
 
 // What the application owned before the shared data modules were made (the connection module,
 // the application's data module, Qt's own helpers).
@@ -140,10 +140,12 @@ void ShutDownProgram(QCoreApplication &app)
 {
     QApplication::setQuitOnLastWindowClosed(false);
     HideSplash(SplashReference());
-    // The self-freeing workers use the modules and connections freed below.
-    if (!WaitForWorkerThreads(kWorkerThreadsWaitMs))
+    // The self-freeing workers use the modules and connections freed below: each is asked to
+    // stop and waited for, however long it takes.
+    StopWorkerThreads(kWorkerThreadsSlowMs, [] {
         coreLog.Write(kLogWarning, QStringLiteral("ShutDownProgram"),
-                      QStringLiteral("Tarefas em segundo plano ainda em andamento ao encerrar."));
+                      QStringLiteral("Tarefas em segundo plano ainda em andamento ao encerrar: aguardando o fim."));
+    });
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QList<QPointer<QObject>> keep = OwnedBeforeModules();
     if (keep.isEmpty())

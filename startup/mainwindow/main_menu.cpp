@@ -38,6 +38,9 @@ namespace tarvix {
 
 namespace {
 
+// How long closing the main window waits for the synchronisations it asked to stop.
+constexpr int kStopSyncWaitMs = 3000;
+
 // The windows built in the start-up library itself; feature libraries register theirs.
 void RegisterOwnWindows()
 {
@@ -107,6 +110,7 @@ void TfrmMainMenu::ApplyMainWindowHooks()
     };
     take(SincronizandoArquivos, hooks.SincronizandoArquivos);
     take(SincronizandoProtocolos, hooks.SincronizandoProtocolos);
+    take(PararSincronizacoes, hooks.PararSincronizacoes);
     take(background_->ReadOptions, hooks.ReadOptions);
     take(background_->ShowUploadQueue, hooks.ShowUploadQueue);
     take(background_->CloseUploadQueue, hooks.CloseUploadQueue);
@@ -677,6 +681,12 @@ void TfrmMainMenu::FormCloseQuery(bool &canClose)
         canClose = false;
         return;
     }
+    // A running synchronisation is asked to stop (it ends within a second, rolled back);
+    // the close is refused only when one still runs after that.
+    const bool sincronizando = (SincronizandoArquivos && SincronizandoArquivos()) ||
+                               (SincronizandoProtocolos && SincronizandoProtocolos());
+    if (sincronizando && PararSincronizacoes)
+        PararSincronizacoes(kStopSyncWaitMs);
     if (SincronizandoArquivos && SincronizandoArquivos()) {
         ShowMessageBox(QStringLiteral("ATENÇÃO!"),
                        QStringLiteral("A sincronização dos arquivos com o web site está em andamento.\nAguarde mais "

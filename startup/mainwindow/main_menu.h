@@ -79,6 +79,7 @@ public:
     // MainWindowHooks() when the window is built.
     std::function<bool()> SincronizandoArquivos;
     std::function<bool()> SincronizandoProtocolos;
+    std::function<void(int ms)> PararSincronizacoes;
     // Opens a page in the browser (OpenURL by default).
     std::function<bool(const QString &)> OpenPage;
 

@@ -15,6 +15,9 @@ struct TMainWindowHooks {
     // Closing is refused while a portal synchronisation runs.
     std::function<bool()> SincronizandoArquivos;
     std::function<bool()> SincronizandoProtocolos;
+    // Closing first asks the running synchronisations to stop (what they did is rolled back)
+    // and waits up to the given milliseconds for them to end.
+    std::function<void(int ms)> PararSincronizacoes;
     // The office options the background work reads.
     std::function<TBackgroundOptions()> ReadOptions;
     // The upload queue window.

@@ -97,6 +97,9 @@ void TCmAutoUpdateWarning::CheckForUpdate()
     options.Proxy = Proxy;
     options.ConnectTimeoutMs = kConnectTimeoutMs;
     const THttpResult reply = HttpGet(UpdateAddress, options);
+    // The program is ending: no question about an update.
+    if (WorkerStopRequested())
+        return;
     Success = reply.Ok;
     if (!reply.Ok) {
         updateLog.Write(kLogWarning, QStringLiteral("CheckForUpdate"),

@@ -4,6 +4,8 @@
 
 #include <curl/curl.h>
 
+#include <QThread>
+
 namespace tarvix {
 
 namespace {
@@ -34,9 +36,37 @@ size_t WriteBody(char *data, size_t size, size_t count, void *target)
     return size * count;
 }
 
+// The progress hook of every transfer: a worker asked to stop ends its transfer (libcurl calls
+// it at least once a second, data or not), so does the caller's own stop request, and a POST
+// reports what it sent.
+struct ProgressHook {
+    const std::function<bool()> *stop = nullptr;
+    const THttpUploadProgress *upload = nullptr;
+    bool stopped = false;   // the thread was asked to stop (the program is ending)
+    bool cancelled = false; // the caller's stop request
+};
+
+int Progress(void *target, curl_off_t, curl_off_t, curl_off_t total, curl_off_t sent)
+{
+    auto *hook = static_cast<ProgressHook *>(target);
+    QThread *thread = QThread::currentThread();
+    if (thread && thread->isInterruptionRequested()) {
+        hook->stopped = true;
+        return 1;
+    }
+    if (hook->stop && *hook->stop && (*hook->stop)()) {
+        hook->cancelled = true;
+        return 1;
+    }
+    if (hook->upload && *hook->upload && !(*hook->upload)(qint64(sent), qint64(total)))
+        return 1;
+    return 0;
+}
+
 struct EasyHandle {
     CURL *curl = curl_easy_init();
     curl_mime *mime = nullptr;
+    ProgressHook progress;
     ~EasyHandle()
     {
         if (mime)
@@ -46,9 +76,14 @@ struct EasyHandle {
     }
 };
 
-void Configure(CURL *curl, const QByteArray &url, const THttpRequestOptions &options, BodySink *body,
+void Configure(EasyHandle &h, const QByteArray &url, const THttpRequestOptions &options, BodySink *body,
                char *errorBuffer, QList<QByteArray> &keep)
 {
+    CURL *curl = h.curl;
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Progress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &h.progress);
+    h.progress.stop = &options.Stop;
     body->max = options.MaxReplyBytes > 0 ? options.MaxReplyBytes : kHttpMaxReplyBytes;
     // A declared length past the bound is refused before any of the body is read.
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(body->max));
@@ -88,45 +123,20 @@ void Configure(CURL *curl, const QByteArray &url, const THttpRequestOptions &opt
     }
 }
 
-// What the transfer's progress callback asks: the caller's stop request, then an upload's own
-// progress report.
-struct TransferChecks {
-    const std::function<bool()> *stop = nullptr;
-    const THttpUploadProgress *upload = nullptr;
-    bool stopped = false;
-};
-
-int TransferProgress(void *target, curl_off_t, curl_off_t, curl_off_t total, curl_off_t sent)
-{
-    auto *checks = static_cast<TransferChecks *>(target);
-    if (checks->stop && (*checks->stop)()) {
-        checks->stopped = true;
-        return 1;
-    }
-    if (checks->upload && !(*checks->upload)(qint64(sent), qint64(total)))
-        return 1;
-    return 0;
-}
-
-THttpResult Perform(EasyHandle &h, char *errorBuffer, BodySink &body, const THttpRequestOptions &options,
-                    const THttpUploadProgress *upload = nullptr)
+THttpResult Perform(EasyHandle &h, char *errorBuffer, BodySink &body)
 {
     THttpResult result;
-    TransferChecks checks;
-    if (options.Stop)
-        checks.stop = &options.Stop;
-    if (upload && *upload)
-        checks.upload = upload;
-    if (checks.stop || checks.upload) {
-        curl_easy_setopt(h.curl, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(h.curl, CURLOPT_XFERINFOFUNCTION, &TransferProgress);
-        curl_easy_setopt(h.curl, CURLOPT_XFERINFODATA, &checks);
-    }
     const CURLcode code = curl_easy_perform(h.curl);
     curl_easy_getinfo(h.curl, CURLINFO_RESPONSE_CODE, &result.Status);
     result.TimedOut = code == CURLE_OPERATION_TIMEDOUT;
-    result.Cancelled = code == CURLE_ABORTED_BY_CALLBACK && checks.stopped;
-    if (body.over || code == CURLE_FILESIZE_EXCEEDED) {
+    result.Cancelled = h.progress.cancelled;
+    if (h.progress.stopped) {
+        body.body = QByteArray();
+        result.Error = QStringLiteral("Transferência interrompida: o programa está sendo encerrado.");
+    } else if (h.progress.cancelled) {
+        body.body = QByteArray();
+        result.Error = QStringLiteral("Transferência cancelada.");
+    } else if (body.over || code == CURLE_FILESIZE_EXCEEDED) {
         body.body = QByteArray();
         result.TooLarge = true;
         result.Error = HttpReplyTooLargeText(body.max);
@@ -165,9 +175,9 @@ THttpResult HttpGet(const QString &url, const THttpRequestOptions &options)
     BodySink body;
     QList<QByteArray> keep;
     const QByteArray u = url.toUtf8();
-    Configure(h.curl, u, options, &body, errorBuffer, keep);
+    Configure(h, u, options, &body, errorBuffer, keep);
     curl_easy_setopt(h.curl, CURLOPT_HTTPGET, 1L);
-    return Perform(h, errorBuffer, body, options);
+    return Perform(h, errorBuffer, body);
 }
 
 THttpResult HttpPostForm(const QString &url, const QList<QPair<QString, QString>> &fields,
@@ -181,7 +191,7 @@ THttpResult HttpPostForm(const QString &url, const QList<QPair<QString, QString>
     BodySink body;
     QList<QByteArray> keep;
     const QByteArray u = url.toUtf8();
-    Configure(h.curl, u, options, &body, errorBuffer, keep);
+    Configure(h, u, options, &body, errorBuffer, keep);
     h.mime = curl_mime_init(h.curl);
     for (const auto &field : fields) {
         curl_mimepart *part = curl_mime_addpart(h.mime);
@@ -190,7 +200,7 @@ THttpResult HttpPostForm(const QString &url, const QList<QPair<QString, QString>
         curl_mime_data(part, value.constData(), size_t(value.size()));
     }
     curl_easy_setopt(h.curl, CURLOPT_MIMEPOST, h.mime);
-    return Perform(h, errorBuffer, body, options);
+    return Perform(h, errorBuffer, body);
 }
 
 THttpResult HttpPostBody(const QString &url, const QByteArray &contentType, const QByteArray &body,
@@ -204,7 +214,7 @@ THttpResult HttpPostBody(const QString &url, const QByteArray &contentType, cons
     BodySink reply;
     QList<QByteArray> keep;
     const QByteArray u = url.toUtf8();
-    Configure(h.curl, u, options, &reply, errorBuffer, keep);
+    Configure(h, u, options, &reply, errorBuffer, keep);
     curl_easy_setopt(h.curl, CURLOPT_FAILONERROR, 0L);
     curl_easy_setopt(h.curl, CURLOPT_POST, 1L);
     curl_easy_setopt(h.curl, CURLOPT_POSTFIELDS, body.constData());
@@ -213,7 +223,8 @@ THttpResult HttpPostBody(const QString &url, const QByteArray &contentType, cons
     headers = curl_slist_append(headers, QByteArray("Content-Type: " + contentType).constData());
     headers = curl_slist_append(headers, "Expect:");
     curl_easy_setopt(h.curl, CURLOPT_HTTPHEADER, headers);
-    THttpResult result = Perform(h, errorBuffer, reply, options, &progress);
+    h.progress.upload = &progress;
+    THttpResult result = Perform(h, errorBuffer, reply);
     curl_slist_free_all(headers);
     if (result.Ok && result.Status >= 400)
         result.Ok = false;

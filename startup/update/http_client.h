@@ -3,7 +3,8 @@
 // update check, the portal key of the mobile-messages page). Only http and https are allowed,
 // redirects are not followed, certificates are verified for https. A reply body is kept up to
 // a bound of the request's options: past it the transfer stops while it is read, nothing of
-// the body is kept and the result is a failure with a Portuguese text.
+// the body is kept and the result is a failure with a Portuguese text. A worker thread asked to
+// stop (QThread::requestInterruption) ends its transfer within a second, as a failure.
 
 #include <functional>
 

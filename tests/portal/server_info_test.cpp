@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <QTest>
 #include <QWidget>
 
 #include "framework/data/cm_timer.h"
 #include "framework/ui/window_messages.h"
+#include "platform/fb/fb_trace.h"
 #include "portal/serverinfo/dm_checar_falha_emails.h"
 #include "portal_fixture.h"
 #include "registry/core/upload_queue.h"
@@ -168,6 +171,29 @@ TEST_F(BounceCheckTest, BouncesToldAndSuspiciousProtocolsQueuedInIdOrder)
     EXPECT_EQ(queue_.protocols[1].NomeEmpresa, QStringLiteral("Oficina"));
     EXPECT_EQ(queue_.protocols[1].ClienteId, 11);
     EXPECT_EQ(queue_.protocols[2].Referencia, QStringLiteral("1/12/2023"));
+}
+
+// A reply within its bound may name 560,000 ids: the check's statements are bounded by what the
+// office holds (its own ids read once, then only the ids it holds), not by what the portal sends.
+TEST_F(BounceCheckTest, IdsTheOfficeDoesNotHoldCostNoStatement)
+{
+    Exec({QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME) values (10, 'C10', 'Padaria')"),
+          QStringLiteral("insert into PROTOCOLO (ID, MESREFERENCIA, ANOREFERENCIA, CLIENTEID) values (12, 1, 2024, 10)"),
+          QStringLiteral("insert into PROTOCOLO (ID, MESREFERENCIA, ANOREFERENCIA, CLIENTEID) values (599999, 2, 2024, 10)"),
+          QStringLiteral("insert into PROTOCOLO (ID, MESREFERENCIA, ANOREFERENCIA, CLIENTEID) values (700000, 3, 2024, 10)")});
+    QList<int> ids;
+    for (int id = 40000; id < 600000; ++id)
+        ids.append(id);
+    ids.append(12);
+    std::atomic<int> statements{0};
+    SetFbTraceHook([&statements](const QString &, const QStringList &) { ++statements; });
+    const QList<TSuspiciousProtocol> rows = ReadSuspiciousProtocols(ids);
+    SetFbTraceHook({});
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].ProtocoloId, 12);
+    EXPECT_EQ(rows[1].ProtocoloId, 599999);
+    EXPECT_EQ(rows[1].Referencia, QStringLiteral("1/2/2024"));
+    EXPECT_LE(statements.load(), 2);
 }
 
 TEST_F(BounceCheckTest, NoBouncesNoMessageAndAFailedQueryDoesNothing)

@@ -5,8 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
+
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QTest>
+#include <QThread>
+
+#include "framework/app/hold_point.h"
+#include "platform/fb/fb_trace.h"
 
 #include "framework/log/orv_log.h"
 #include "framework/util/orvutils.h"
@@ -335,6 +343,94 @@ TEST_F(SyncTest, AScriptWithinItsBoundIsApplied)
             EXPECT_THROW(module.Sincronizar(), std::exception);
         EXPECT_EQ(Protocol500()[0][0].toString(), c.applied ? QStringLiteral("1") : QString());
     }
+}
+
+// A script as large as its bound is read from its file statement by statement: the process
+// grows by far less than the script's size, whether the script is 64 MB of bare line breaks
+// (a reply of some 64 KB) or 64 MB of allowed statements, and the run reaches the script's end.
+TEST_F(SyncTest, AScriptAsLargeAsItsBoundRunsInFlatMemory)
+{
+    AddProtocolFixture();
+    const QByteArray tail = kSignScript;
+    const qint64 room = kMaxSyncScriptBytes - tail.size();
+    const auto statements = [room] {
+        QByteArray sql;
+        sql.reserve(room);
+        for (int id = 1000000;; ++id) {
+            const QByteArray line = "UPDATE PROTOCOLO SET ASSINADO = '0', ASSINATURA_DATA = '2024-04-01', ASSINATURA_HORA = "
+                                    "'09:00:00', ASSINATURA_IP = '10.0.0.1', TARVIX_USUARIOID = 7 WHERE ID = " +
+                                    QByteArray::number(id) + ";\n";
+            if (sql.size() + line.size() > room)
+                break;
+            sql += line;
+        }
+        return sql;
+    };
+    const struct {
+        const char *name;
+        std::function<QByteArray()> body;
+    } cases[] = {{"bare line breaks", [room] { return QByteArray(room, '\n'); }}, {"allowed statements", statements}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec(QStringLiteral("update PROTOCOLO set ASSINADO = null where ID = 500"));
+        const QByteArray script = c.body() + tail;
+        ASSERT_LE(script.size(), kMaxSyncScriptBytes);
+        ASSERT_GT(script.size(), kMaxSyncScriptBytes - 256);
+        sync_.SetProtocolScript(script);
+        auto module = Make<TdmSincronizarProtocolo>();
+        const qint64 growth = PeakMemoryGrowth([&] { EXPECT_NO_THROW(module->Sincronizar()); });
+        // Under AddressSanitizer the freed lines and statements wait in its quarantine (256 MB
+        // by default) before their memory is used again; a script held whole still passes it.
+#if defined(__SANITIZE_ADDRESS__)
+        constexpr qint64 kSanitizerQuarantine = 256 * 1024 * 1024;
+#else
+        constexpr qint64 kSanitizerQuarantine = 0;
+#endif
+        EXPECT_LT(growth, 100 * 1024 * 1024 + kSanitizerQuarantine);
+        EXPECT_EQ(Protocol500()[0][0].toString(), QStringLiteral("1"));
+    }
+}
+
+// A stop request of the worker half-way through the script (after its first statement ran)
+// ends the run: the script's statements are rolled back and the end stamp is never written.
+TEST_F(SyncTest, AStopRequestMidScriptRollsBackAndWritesNoEndStamp)
+{
+    AddProtocolFixture();
+    sync_.SetProtocolScript("UPDATE PROTOCOLO SET ASSINADO = '1' WHERE ID = 500;\n"
+                            "UPDATE PROTOCOLO SET ASSINATURA_IP = '200.1.2.3' WHERE ID = 500;\n"
+                            "UPDATE PROTOCOLO SET TARVIX_USUARIOID = 30 WHERE ID = 500;\n" +
+                            kEnd);
+    const auto before = Protocol500();
+    std::atomic<int> stamps{0};
+    SetFbTraceHook([&stamps](const QString &sql, const QStringList &) {
+        if (sql.contains(QStringLiteral("insert into SINC"), Qt::CaseInsensitive))
+            ++stamps;
+    });
+    QStringList holds;
+    SetHoldPointHolder([&holds](const QString &point) {
+        holds << point;
+        QThread::currentThread()->requestInterruption();
+    });
+    auto module = Make<TdmSincronizarProtocolo>();
+    bool failed = false;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        try {
+            module->Sincronizar();
+        } catch (const std::exception &) {
+            failed = true;
+        }
+    }));
+    worker->start();
+    EXPECT_TRUE(worker->wait(QDeadlineTimer(30000)));
+    SetHoldPointHolder({});
+    SetFbTraceHook({});
+
+    EXPECT_EQ(holds, QStringList{QStringLiteral("sincronização")});
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(Protocol500(), before);
+    EXPECT_EQ(stamps.load(), 1) << "only the stamp of the start";
+    ASSERT_FALSE(posted_.isEmpty());
+    EXPECT_EQ(posted_.last().WParam, 1);
 }
 
 // Without a portal address and password neither synchronisation asks anything or stamps SINC.

@@ -23,6 +23,7 @@
 #include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_transaction.h"
 #include "support/fake_portal.h"
+#include "support/fake_portal_sync.h"
 #include "support/temp_dir.h"
 #include "tests/importers/dbf_writer.h"
 
@@ -38,6 +39,10 @@ struct TWayOut {
     std::function<void()> prepare = {}; // before the start (the database closed)
     std::function<bool()> signalWhen = {}; // with "pronto", what must hold before the signal
     std::function<void()> check = {}; // after the end (the database closed)
+    // With a limit, the program ends within it of the signal, or of this line of its output
+    // when the script itself leaves.
+    qint64 endWithinMs = 0;
+    const char *endAfter = nullptr;
 };
 
 // The office database of the program folder, attached while the program is not running.
@@ -110,6 +115,7 @@ public:
         QString out;
         QElapsedTimer clock;
         clock.start();
+        QElapsedTimer leaving; // from the way out (the signal, or the script's line)
         const auto readUntil = [&](const auto &done) {
             while (!done() && clock.elapsed() < kLimitMs) {
                 program.waitForReadyRead(500);
@@ -122,10 +128,21 @@ public:
                        program.state() == QProcess::NotRunning;
             });
             EXPECT_TRUE(out.contains(QStringLiteral("roteiro: pronto"))) << qPrintable(out);
-            if (program.state() != QProcess::NotRunning)
+            if (program.state() != QProcess::NotRunning) {
                 ::kill(pid_t(program.processId()), way.signal);
+                leaving.start();
+            }
         }
-        readUntil([&] { return program.state() == QProcess::NotRunning; });
+        readUntil([&] {
+            if (way.endAfter && !leaving.isValid() && out.contains(QString::fromUtf8(way.endAfter)))
+                leaving.start();
+            return program.state() == QProcess::NotRunning;
+        });
+        if (way.endWithinMs > 0) {
+            EXPECT_TRUE(leaving.isValid()) << qPrintable(out);
+            if (leaving.isValid())
+                EXPECT_LE(leaving.elapsed(), way.endWithinMs) << qPrintable(out);
+        }
         if (program.state() != QProcess::NotRunning) {
             ADD_FAILURE() << "the program did not end:\n" << qPrintable(out);
             program.kill();
@@ -180,6 +197,33 @@ TEST(WholeProgram, EveryWayOutEndsTheProgramWithStatusZeroAndTheDatabaseClosed)
         office.StoreOption(QStringLiteral("CHAVE_EXP"), portal.BaseUrl());
         office.StoreOption(QStringLiteral("SENHA_EXP"), portal.Password);
     };
+    // The portal's replies to the synchronisations and the server information.
+    FakePortalSync portalSync(portal);
+    const auto portalOptions = [&] {
+        TOfficeFile office(database);
+        office.StoreOption(QStringLiteral("CHAVE_EXP"), portal.BaseUrl());
+        office.StoreOption(QStringLiteral("SENHA_EXP"), portal.Password);
+    };
+    // The protocol signatures of the start: the script holds after its first statement.
+    const auto signingPortal = [&] {
+        portalOptions();
+        TOfficeFile office(database);
+        office.Exec(QStringLiteral("insert into PROTOCOLO (ID, IDMD5, MESREFERENCIA, ANOREFERENCIA) values (77, 'md5', 3, 2024)"));
+        portalSync.SetProtocolScript("UPDATE PROTOCOLO SET ASSINADO = '1' WHERE ID = 77;\n"
+                                     "UPDATE PROTOCOLO SET ASSINATURA_IP = '200.1.2.3' WHERE ID = 77;\n"
+                                     "/* <--%FIM%--> */\n");
+    };
+    // A server information reply within its bound that names 560,000 suspicious e-Protocols.
+    const auto suspiciousPortal = [&] {
+        portalOptions();
+        QStringList ids;
+        ids.reserve(560000);
+        for (int id = 1; id <= 560000; ++id)
+            ids << QString::number(id);
+        const QByteArray xml = ServerInfoXml(1, 10, 0, ids.join(QLatin1Char(';')));
+        ASSERT_LT(xml.size(), 4 * 1024 * 1024);
+        portalSync.SetServerInfo(xml);
+    };
     const TWayOut ways[] = {
         {"first start: every window of the menu and tool bar, then Cadastros/Sair",
          {login, QStringLiteral("janelas"), QStringLiteral("sair")},
@@ -218,6 +262,30 @@ TEST(WholeProgram, EveryWayOutEndsTheProgramWithStatusZeroAndTheDatabaseClosed)
                                                    "('frmCadCliente', 'frmImportarCliente')")),
                        0);
          }},
+        {"Sair while the protocol synchronisation runs: its statements rolled back, no end stamp",
+         {login, QStringLiteral("segurar sincronização"), QStringLiteral("aguardar sincronização"), QStringLiteral("sair")},
+         0,
+         {QStringLiteral("roteiro: segurando em sincronização"), QStringLiteral("roteiro: sair")},
+         0,
+         signingPortal,
+         {},
+         [&] {
+             TOfficeFile office(database);
+             EXPECT_EQ(office.Count(QStringLiteral("select count(*) from PROTOCOLO where ID = 77 and ASSINADO is null "
+                                                   "and ASSINATURA_IP is null")),
+                       1);
+         },
+         5000,
+         "roteiro: sair"},
+        {"SIGTERM while the server-information check runs on a reply of 560,000 ids",
+         {login, QStringLiteral("segurar checagem"), QStringLiteral("checar emails")},
+         SIGTERM,
+         {QStringLiteral("roteiro: checagem de e-mails iniciada"), QStringLiteral("roteiro: segurando em checagem")},
+         0,
+         suspiciousPortal,
+         {},
+         {},
+         5000},
         {"SIGTERM while the register upload is half-way: nothing marked as sent",
          {login, QStringLiteral("abrir TfrmExportarCadastroFila"), QStringLiteral("clicar btnOK"),
           QStringLiteral("pronto")},
