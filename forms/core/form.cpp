@@ -247,15 +247,48 @@ void TForm::Show()
     activateWindow();
 }
 
+namespace {
+
+// The flags of a window of `type` whose title bar shows `icons`, keeping the hints that are
+// not about the title bar's buttons.
+Qt::WindowFlags borderFlags(Qt::WindowFlags flags, Qt::WindowType type, TBorderIcons icons)
+{
+    constexpr Qt::WindowFlags buttons = Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                        Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint |
+                                        Qt::WindowContextHelpButtonHint;
+    Qt::WindowFlags result = (flags & ~(Qt::WindowType_Mask | buttons)) | type | Qt::WindowTitleHint;
+    if (icons != biAllBorderIcons)
+        result |= Qt::CustomizeWindowHint;  // only the buttons asked for
+    if (icons & biSystemMenu)
+        result |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (icons & biMinimize)
+        result |= Qt::WindowMinimizeButtonHint;
+    if (icons & biMaximize)
+        result |= Qt::WindowMaximizeButtonHint;
+    return result;
+}
+
+} // namespace
+
+void TForm::SetBorderIcons(TBorderIcons icons)
+{
+    borderIcons_ = icons & biAllBorderIcons;
+    if (!isWindow() || (windowFlags() & Qt::FramelessWindowHint))
+        return;
+    const bool shown = isVisible();
+    setWindowFlags(borderFlags(windowFlags(), windowType(), borderIcons_));
+    if (shown)
+        show();
+}
+
 void TForm::KeepAboveOwner()
 {
     // An owned window stays above its owner. Window managers learn the owner from the
     // transient-for hint, which the X11 platform gives to dialog-type windows only; the
-    // title bar keeps its minimise, maximise and close buttons.
+    // title bar keeps the buttons the form gives it.
     if (!isWindow() || !parentWidget() || windowType() != Qt::Window)
         return;
-    setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(borderFlags(windowFlags(), Qt::Dialog, borderIcons_));
 }
 
 void TForm::FitToGrids()

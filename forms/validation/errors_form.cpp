@@ -86,6 +86,7 @@ TClsErrorsForm::TClsErrorsForm(QWidget *owner) : TClsHintForm(owner)
 {
     setObjectName(QStringLiteral("ClsErrorsForm"));
     SetCaption(QStringLiteral("Consistências"));
+    SetBorderIcons(biSystemMenu);
     resize(560, 320);
 
     Errors = new TCmListBox(this);
