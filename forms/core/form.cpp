@@ -28,6 +28,7 @@
 #include "controls/edits/tavin_custom.h"
 #include "controls/grid/header_titles.h"
 #include "controls/labels/cm_loadable.h"
+#include "framework/ui/title_bar.h"
 #include "framework/ui/window_messages.h"
 #include "framework/util/orvexception.h"
 
@@ -402,22 +403,7 @@ QMargins FrameMarginsOf(const QWidget *window)
 
 int TitleBarWidth(const QWidget *window)
 {
-    if (!window || (window->windowFlags() & Qt::FramelessWindowHint))
-        return 0;
-    // The platform appends the program's name unless the title already ends with it.
-    QString title = window->windowTitle().remove(QStringLiteral("[*]"));
-    const QString program = QGuiApplication::applicationDisplayName();
-    if (!program.isEmpty() && !title.endsWith(program))
-        title += (title.isEmpty() ? QString() : QStringLiteral(" \u2014 ")) + program;
-    if (title.isEmpty())
-        return 0;
-    QFont font = window->font();
-    font.setBold(true);
-    const QFontMetrics metrics(font);
-    // Picture, minimise, maximise and close, each as wide as the title bar is high, and the
-    // bar's padding the width of one more.
-    const int button = qMax(metrics.height() + 6, FrameMarginsOf(window).top());
-    return metrics.horizontalAdvance(title) + 5 * button;
+    return TitleBarWidth(window, FrameMarginsOf(window).top());
 }
 
 void KeepFrameInScreen(QWidget *window)
