@@ -98,6 +98,8 @@ void TClsHintForm::DoShow()
 
 TClsCustomDialog::TClsCustomDialog(QWidget *owner) : TClsHintForm(owner)
 {
+    // A dialog's title bar has the close button only: no minimise, no maximise.
+    SetBorderIcons(biSystemMenu);
     pnArea = MakePanel(this, QStringLiteral("pnArea"), false);
     pnlBottom = MakePanel(this, QStringLiteral("pnlBottom"), true);
     SetWindowTag(pnlBottom, 1);
@@ -119,6 +121,7 @@ TClsCustomDialog::TClsCustomDialog(QWidget *owner) : TClsHintForm(owner)
 
 TClsTavinForm::TClsTavinForm(QWidget *owner) : TClsHintForm(owner)
 {
+    SetBorderIcons(biSystemMenu);
     Tool = MakePanel(this, QStringLiteral("Tool"), true);
     SetWindowTag(Tool, 1);
     auto *toolRow = new QHBoxLayout(Tool);

@@ -29,6 +29,7 @@
 #include "controls/grid/column_fit.h"
 #include "controls/grid/header_titles.h"
 #include "controls/labels/cm_loadable.h"
+#include "framework/ui/title_bar.h"
 #include "framework/ui/window_messages.h"
 #include "framework/util/orvexception.h"
 
@@ -254,15 +255,48 @@ void TForm::Show()
     activateWindow();
 }
 
+namespace {
+
+// The flags of a window of `type` whose title bar shows `icons`, keeping the hints that are
+// not about the title bar's buttons.
+Qt::WindowFlags borderFlags(Qt::WindowFlags flags, Qt::WindowType type, TBorderIcons icons)
+{
+    constexpr Qt::WindowFlags buttons = Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                        Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint |
+                                        Qt::WindowContextHelpButtonHint;
+    Qt::WindowFlags result = (flags & ~(Qt::WindowType_Mask | buttons)) | type | Qt::WindowTitleHint;
+    if (icons != biAllBorderIcons)
+        result |= Qt::CustomizeWindowHint;  // only the buttons asked for
+    if (icons & biSystemMenu)
+        result |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (icons & biMinimize)
+        result |= Qt::WindowMinimizeButtonHint;
+    if (icons & biMaximize)
+        result |= Qt::WindowMaximizeButtonHint;
+    return result;
+}
+
+} // namespace
+
+void TForm::SetBorderIcons(TBorderIcons icons)
+{
+    borderIcons_ = icons & biAllBorderIcons;
+    if (!isWindow() || (windowFlags() & Qt::FramelessWindowHint))
+        return;
+    const bool shown = isVisible();
+    setWindowFlags(borderFlags(windowFlags(), windowType(), borderIcons_));
+    if (shown)
+        show();
+}
+
 void TForm::KeepAboveOwner()
 {
     // An owned window stays above its owner. Window managers learn the owner from the
     // transient-for hint, which the X11 platform gives to dialog-type windows only; the
-    // title bar keeps its minimise, maximise and close buttons.
+    // title bar keeps the buttons the form gives it.
     if (!isWindow() || !parentWidget() || windowType() != Qt::Window)
         return;
-    setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(borderFlags(windowFlags(), Qt::Dialog, borderIcons_));
 }
 
 void TForm::FitToGrids()
@@ -376,22 +410,7 @@ QMargins FrameMarginsOf(const QWidget *window)
 
 int TitleBarWidth(const QWidget *window)
 {
-    if (!window || (window->windowFlags() & Qt::FramelessWindowHint))
-        return 0;
-    // The platform appends the program's name unless the title already ends with it.
-    QString title = window->windowTitle().remove(QStringLiteral("[*]"));
-    const QString program = QGuiApplication::applicationDisplayName();
-    if (!program.isEmpty() && !title.endsWith(program))
-        title += (title.isEmpty() ? QString() : QStringLiteral(" \u2014 ")) + program;
-    if (title.isEmpty())
-        return 0;
-    QFont font = window->font();
-    font.setBold(true);
-    const QFontMetrics metrics(font);
-    // Picture, minimise, maximise and close, each as wide as the title bar is high, and the
-    // bar's padding the width of one more.
-    const int button = qMax(metrics.height() + 6, FrameMarginsOf(window).top());
-    return metrics.horizontalAdvance(title) + 5 * button;
+    return TitleBarWidth(window, FrameMarginsOf(window).top());
 }
 
 void KeepFrameInScreen(QWidget *window)

@@ -50,6 +50,12 @@ constexpr int mrAll = 8;
 enum class TCloseAction { caNone, caHide, caFree, caMinimize };
 using enum TCloseAction;
 
+// The buttons of a window's title bar: the system menu (with the close button), minimise and
+// maximise. A form has all three unless its base or its definition limits them.
+enum TBorderIcon : unsigned { biSystemMenu = 1, biMinimize = 2, biMaximize = 4 };
+using TBorderIcons = unsigned;
+constexpr TBorderIcons biAllBorderIcons = biSystemMenu | biMinimize | biMaximize;
+
 class TForm;
 using TFormNotifyEvent = std::function<void(TForm *)>;
 using TFormCloseEvent = std::function<void(TForm *, TCloseAction &)>;
@@ -71,6 +77,10 @@ public:
     // The window's Tag (the dynamic property that window messages read).
     int Tag() const;
     void SetTag(int tag);
+    // The title bar's buttons; the window's flags follow them (also once it is shown as an
+    // owned, dialog-type window).
+    TBorderIcons BorderIcons() const { return borderIcons_; }
+    void SetBorderIcons(TBorderIcons icons);
     bool KeyPreview() const { return keyPreview_; }
     void SetKeyPreview(bool value) { keyPreview_ = value; }
     // True once CreateForm has run every construction step.
@@ -168,6 +178,7 @@ private:
     void DetachControlHandlers();
 
     bool keyPreview_ = true;
+    TBorderIcons borderIcons_ = biAllBorderIcons;
     bool created_ = false;
     bool destroying_ = false;
     bool modal_ = false;

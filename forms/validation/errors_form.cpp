@@ -88,6 +88,7 @@ TClsErrorsForm::TClsErrorsForm(QWidget *owner) : TClsHintForm(owner)
 {
     setObjectName(QStringLiteral("ClsErrorsForm"));
     SetCaption(QStringLiteral("Consistências"));
+    SetBorderIcons(biSystemMenu);
     resize(560, 320);
 
     Errors = new TCmListBox(this);

@@ -1,16 +1,20 @@
 #include "framework/ui/orvmessage.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QThread>
 #include <QWaitCondition>
+#include <QWindow>
 
 #include <memory>
 
 #include "framework/app/termination.h"
+#include "framework/ui/title_bar.h"
 #include "framework/util/orvexception.h"
 
 namespace tarvix {
@@ -110,6 +114,19 @@ int showReal(const MessageBoxRequest &request)
         }
         return pending->result;
     }
+    const std::unique_ptr<QMessageBox> box = CreateMessageBox(request, QApplication::activeWindow());
+    box->exec();
+    const auto clicked = box->standardButton(box->clickedButton());
+    for (const ButtonSpec &b : buttonsOf(request.Buttons))
+        if (b.button == clicked)
+            return b.code;
+    return escapeAnswer(request.Buttons);
+}
+
+} // namespace
+
+std::unique_ptr<QMessageBox> CreateMessageBox(const MessageBoxRequest &request, QWidget *parent)
+{
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     switch (request.Icon) {
     case BoxIcon::Error: icon = QMessageBox::Critical; break;
@@ -120,21 +137,24 @@ int showReal(const MessageBoxRequest &request)
     }
     QString text = WrappableText(request.Text);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QMessageBox box(icon, request.Caption, text, QMessageBox::NoButton, QApplication::activeWindow());
+    auto box = std::make_unique<QMessageBox>(icon, request.Caption, text, QMessageBox::NoButton, parent);
     const QList<ButtonSpec> specs = buttonsOf(request.Buttons);
     for (const ButtonSpec &b : specs)
-        box.addButton(b.button);
+        box->addButton(b.button);
     const int def = qBound(1, request.DefaultButton, int(specs.size())) - 1;
-    box.setDefaultButton(specs.at(def).button);
-    box.exec();
-    const auto clicked = box.standardButton(box.clickedButton());
-    for (const ButtonSpec &b : specs)
-        if (b.button == clicked)
-            return b.code;
-    return escapeAnswer(request.Buttons);
+    box->setDefaultButton(specs.at(def).button);
+    // The box sizes itself to its text and buttons when shown; a row as wide as the title bar
+    // needs keeps the window manager from cutting the caption ("T…").
+    QWindow *framed = parent && parent->window() ? parent->window()->windowHandle() : nullptr;
+    const int titled = TitleBarWidth(box.get(), framed ? framed->frameMargins().top() : 0);
+    if (auto *grid = qobject_cast<QGridLayout *>(box->layout()); grid && titled > 0) {
+        const QMargins margins = grid->contentsMargins();
+        grid->addItem(new QSpacerItem(titled - margins.left() - margins.right(), 0, QSizePolicy::Minimum,
+                                      QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
+    return box;
 }
-
-} // namespace
 
 QString WrappableText(const QString &text)
 {

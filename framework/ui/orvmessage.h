@@ -5,9 +5,13 @@
 
 #include <functional>
 #include <initializer_list>
+#include <memory>
 
 #include <QString>
 #include <QVariantList>
+
+class QMessageBox;
+class QWidget;
 
 namespace tarvix {
 
@@ -33,6 +37,9 @@ struct MessageBoxRequest {
 int ShowMessageBox(const MessageBoxRequest &request);
 int ShowMessageBox(const QString &caption, const QString &text, BoxIcon icon = BoxIcon::None,
                    BoxButtons buttons = BoxButtons::Ok, int defaultButton = 1);
+// The box ShowMessageBox shows for `request` over `parent`, not shown yet: at least as wide as
+// a window manager's title bar needs to show its caption whole.
+std::unique_ptr<QMessageBox> CreateMessageBox(const MessageBoxRequest &request, QWidget *parent);
 // "Confirmar" with Yes and No, No the default: whether the user answered Yes.
 bool ConfirmYesNo(const QString &text, BoxIcon icon = BoxIcon::Question);
 // The classic call with the combined type: buttons + icon + 256 (default 2) or 512 (default 3).

@@ -190,6 +190,8 @@ void TfrmExportarFuncionarioFila::AtualizarGrade()
         }
         bar->setValue(item ? TFilaFuncionarios::Percentual(*item) : 0);
         set(3, item ? TFilaFuncionarios::StatusTexto(*item).trimmed() : QString());
+        if (item)
+            ShowUploadPicture(gridUpload->item(r, 3), UploadPictureOf(*item));
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
+#include <QTreeWidgetItem>
 
 namespace tarvix {
 
@@ -52,6 +53,17 @@ QIcon FolderIcon(TFolderAccess access)
     icon.addPixmap(folderPicture(QStyle::SP_DirClosedIcon, access), QIcon::Normal);
     icon.addPixmap(folderPicture(QStyle::SP_DirOpenIcon, access), QIcon::Selected);
     return icon;
+}
+
+void ShowFolderPicture(QTreeWidgetItem *item, TFolderAccess access)
+{
+    if (!item)
+        return;
+    item->setIcon(0, FolderIcon(access));
+    if (access == TFolderAccess::Protected)
+        item->setToolTip(0, QStringLiteral("Pasta protegida por um supervisor"));
+    else if (access == TFolderAccess::Locked)
+        item->setToolTip(0, QStringLiteral("Pasta protegida por um supervisor: sem acesso"));
 }
 
 } // namespace tarvix

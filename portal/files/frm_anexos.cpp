@@ -546,9 +546,7 @@ void TfrmAnexos::MontarArvore()
     auto *root = new QTreeWidgetItem(CmTreeView, {kFolderRootText});
     root->setData(0, kFolderRole, 0);
     root->setData(0, kIndexRole, -1);
-    const QIcon icons[] = {FolderIcon(TFolderAccess::Open), FolderIcon(TFolderAccess::Protected),
-                           FolderIcon(TFolderAccess::Locked)};
-    root->setIcon(0, icons[0]);
+    ShowFolderPicture(root, TFolderAccess::Open);
     QList<QTreeWidgetItem *> nodes;
     for (int i = 0; i < tree_.size(); ++i) {
         const TFolderNode &node = tree_.at(i);
@@ -556,11 +554,7 @@ void TfrmAnexos::MontarArvore()
         auto *item = new QTreeWidgetItem(parent, {node.Row.TITULO});
         item->setData(0, kFolderRole, node.Row.ID);
         item->setData(0, kIndexRole, i);
-        item->setIcon(0, icons[int(node.Access)]);
-        if (node.Access == TFolderAccess::Protected)
-            item->setToolTip(0, QStringLiteral("Pasta protegida por um supervisor"));
-        else if (node.Access == TFolderAccess::Locked)
-            item->setToolTip(0, QStringLiteral("Pasta protegida por um supervisor: sem acesso"));
+        ShowFolderPicture(item, node.Access);
         nodes << item;
     }
     CmTreeView->expandAll();

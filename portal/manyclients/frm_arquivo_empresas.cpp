@@ -33,6 +33,7 @@
 #include "portal/files/file_sql.h"
 #include "portal/files/file_store.h"
 #include "portal/files/file_upload_panel.h"
+#include "portal/files/folder_icons.h"
 #include "portal/files/window_placement.h"
 #include "portal/files/portal_file_deleter.h"
 #include "portal/invoices/frm_visualizar_lote_fatura.h"
@@ -296,14 +297,14 @@ void TfrmAnexoArquivoEmpresas::BuildTree(const QList<TEligibleClient> &clients)
     auto *root = new QTreeWidgetItem(Tree, {kFolderRootText});
     root->setData(0, Qt::UserRole, 0);
     root->setData(0, Qt::UserRole + 1, -1);
+    ShowFolderPicture(root, TFolderAccess::Open);
     QList<QTreeWidgetItem *> nodes;
     for (int i = 0; i < tree_.size(); ++i) {
         QTreeWidgetItem *parent = tree_.at(i).Parent < 0 ? root : nodes.at(tree_.at(i).Parent);
         auto *item = new QTreeWidgetItem(parent, {tree_.at(i).Row.TITULO});
         item->setData(0, Qt::UserRole, tree_.at(i).Row.ID);
         item->setData(0, Qt::UserRole + 1, i);
-        if (tree_.at(i).Access == TFolderAccess::Locked)
-            item->setForeground(0, QColor(160, 0, 0));
+        ShowFolderPicture(item, tree_.at(i).Access);
         nodes << item;
     }
     Tree->expandAll();

@@ -155,7 +155,9 @@ void TfrmUploadCenter::PaintRow(int index)
         position = item->Maximo();
     if (auto *bar = qobject_cast<QProgressBar *>(grid_->cellWidget(row, ColProgresso)))
         bar->setValue(PercentualEnvio(item->Maximo(), position));
-    grid_->item(row, ColSituacao)->setText(TUploadCenterCore::StatusText(*item).trimmed());
+    QTableWidgetItem *situacao = grid_->item(row, ColSituacao);
+    situacao->setText(TUploadCenterCore::StatusText(*item).trimmed());
+    ShowUploadPicture(situacao, UploadPictureOf(*item));
 }
 
 void TfrmUploadCenter::LimpaCompletados()

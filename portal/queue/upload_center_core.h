@@ -80,7 +80,7 @@ public:
     int LiveSends() const;
     // The row texts of an item (DESCRICAO, TEXTO, TEXTO2).
     static QStringList RowTexts(const TUpload &item);
-    // The status text of a row and its picture name.
+    // The status text of a row (UploadPictureOf gives the picture beside it).
     static QString StatusText(const TUpload &item);
 
     void SetTimerEnabled(bool on);

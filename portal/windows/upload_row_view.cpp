@@ -30,10 +30,14 @@ TUploadRowView::TUploadRowView(IUploadQueue &queue, int index, const QStringList
     bar_->setRange(0, 100);
     bar_->setTextVisible(false);
     percent_ = new QLabel(progress_);
+    picture_ = new QLabel(progress_);
+    picture_->setObjectName(QStringLiteral("imgStatus"));
+    picture_->setFixedSize(kUploadPictureSize, kUploadPictureSize);
     status_ = new QLabel(progress_);
     status_->setTextFormat(Qt::PlainText);
     cell->addWidget(bar_, 2);
     cell->addWidget(percent_);
+    cell->addWidget(picture_);
     cell->addWidget(status_, 2);
     layout->addWidget(progress_, 4);
     Refresh();
@@ -90,6 +94,10 @@ void TUploadRowView::Refresh()
         bar_->setValue(0);
         percent_->setText(QStringLiteral("0%"));
         status_->setText(index_ < 0 ? QStringLiteral("Portal não configurado") : QString());
+        if (index_ < 0)
+            ShowUploadPicture(picture_, TUploadPicture::Falha);
+        else
+            ClearUploadPicture(picture_);
         return;
     }
     if (item->GetPosicao() > item->Maximo())
@@ -102,6 +110,7 @@ void TUploadRowView::Refresh()
     status_->setText(TUploadCenterCore::StatusText(*item).trimmed()); // with the try while sending
     // A failure's reason is longer than the cell: the whole of it shows as the tooltip.
     status_->setToolTip(status_->text());
+    ShowUploadPicture(picture_, UploadPictureOf(*item));
 }
 
 int TUploadRowView::Percent() const { return bar_->value(); }

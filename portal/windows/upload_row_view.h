@@ -1,6 +1,6 @@
 #pragma once
 // One upload's row in an upload window: its texts, a progress bar with its percentage and the
-// item's status text (red when it failed). The row follows its queue item by index; it is
+// item's status text (red when it failed) beside the picture of its state. The row follows its queue item by index; it is
 // repainted on the main thread only (Refresh), and a row whose item the queue refused (-1)
 // shows that the portal is not configured.
 
@@ -30,6 +30,8 @@ public:
     QList<int> CellWidths() const;
     int Percent() const;
     QString StatusText() const;
+    // The label beside the status text that shows the state's picture.
+    QLabel *StatusPicture() const { return picture_; }
 
 private:
     IUploadQueue &queue_;
@@ -39,6 +41,7 @@ private:
     QProgressBar *bar_ = nullptr;
     QLabel *percent_ = nullptr;
     QLabel *status_ = nullptr;
+    QLabel *picture_ = nullptr;
 };
 
 } // namespace tarvix

@@ -92,6 +92,17 @@ int PercentualEnvio(int maximo, int posicao)
     return int(std::clamp<qint64>(percent, 0, 100));
 }
 
+TUploadPicture UploadPictureOf(const TUpload &item)
+{
+    if (item.Status.Enviando)
+        return TUploadPicture::Enviando;
+    if (item.Status.Enviado)
+        return TUploadPicture::Enviado;
+    if (!item.Status.Concluido)
+        return TUploadPicture::Fila;
+    return TUploadPicture::Falha;
+}
+
 namespace {
 
 // Refuses every item: what the queue does when the portal is not configured.

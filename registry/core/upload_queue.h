@@ -20,6 +20,8 @@
 #include <functional>
 #include <memory>
 
+#include "controls/pictures/upload_pictures.h"
+
 namespace tarvix {
 
 class TdmTarvix;
@@ -118,6 +120,10 @@ private:
 // The percentage of an upload: 0 for a maximum of 0 or less, else the integer part of
 // position / maximum × 100, at most 100.
 int PercentualEnvio(int maximo, int posicao);
+
+// The picture of an item's state, as every upload row shows it beside its status text:
+// sending, else sent, else queued while not finished, else failed.
+TUploadPicture UploadPictureOf(const TUpload &item);
 
 class IUploadQueue {
 public:

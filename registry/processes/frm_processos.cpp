@@ -68,7 +68,7 @@ TfrmProcessos::TfrmProcessos(QWidget *owner) : TClsCustomDialog(owner)
 {
     SetName(QStringLiteral("frmProcessos"));
     SetCaption(QStringLiteral("Gerenciador de Processos"));
-    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
+    SetBorderIcons(biSystemMenu | biMaximize);
 
     OrvIBTransaction = new TOrvIBTransaction(this);
     OrvIBTransaction->setObjectName(QStringLiteral("OrvIBTransaction"));

@@ -26,6 +26,8 @@ QLineEdit *PasswordEdit(QWidget *parent, const QString &name)
     auto *edit = new QLineEdit(parent);
     edit->setObjectName(name);
     edit->setEchoMode(QLineEdit::Password);
+    // Each typed character shows as "*".
+    edit->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
     // No cut at kLoginPasswordLength: a longer password is refused with a message instead.
     edit->setMaxLength(kLoginPasswordLength * 4);
     return edit;

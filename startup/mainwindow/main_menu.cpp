@@ -15,6 +15,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include "controls/pictures/upload_pictures.h"
 #include "controls/simple/cm_status_bar.h"
 #include "forms/reports/userlog/cm_report_user_log.h"
 #include "framework/config/connection_settings.h"
@@ -560,9 +561,8 @@ void TfrmMainMenu::BuildStatusBar()
             return;
         if (QLabel *panel = self->CmStatusBar1->Panel(3))
             panel->setText(QStringLiteral("Upload: %1/%2").arg(finished).arg(total));
-        const QStyle::StandardPixmap picture =
-            failures ? QStyle::SP_MessageBoxCritical : QStyle::SP_DialogApplyButton;
-        self->SpeedButtonUp->setIcon(total > 0 ? self->style()->standardIcon(picture) : QIcon());
+        const TUploadPicture picture = failures ? TUploadPicture::Falha : TUploadPicture::Enviado;
+        self->SpeedButtonUp->setIcon(total > 0 ? UploadPicture(picture) : QIcon());
         if (total == 0)
             self->ProgressBarUp->setValue(0);
     };

@@ -1,5 +1,7 @@
 #include "taxes/common/protocol_icons.h"
 
+#include "controls/pictures/upload_pictures.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -67,20 +69,6 @@ QIcon paperClip()
     return QIcon(pixmap);
 }
 
-// An arrow going up: the upload is being sent.
-QIcon uploadArrow()
-{
-    QPixmap pixmap(22, 22);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(40, 110, 200));
-    const QPointF arrow[] = {{11, 2}, {19, 11}, {14, 11}, {14, 19}, {8, 19}, {8, 11}, {3, 11}};
-    p.drawPolygon(arrow, 7);
-    return QIcon(pixmap);
-}
-
 } // namespace
 
 QIcon IconeProtocolo(TIconeProtocolo kind)
@@ -103,14 +91,15 @@ QIcon IconeProtocolo(TIconeProtocolo kind)
         return envelope(false);
     case TIconeProtocolo::Anexo:
         return paperClip();
+    // The upload states: the pictures every upload window shows.
     case TIconeProtocolo::EnvioAguardando:
-        return clock(QColor(130, 130, 130));
+        return UploadPicture(TUploadPicture::Fila);
     case TIconeProtocolo::EnvioEnviando:
-        return uploadArrow();
+        return UploadPicture(TUploadPicture::Enviando);
     case TIconeProtocolo::EnvioCompletado:
-        return style->standardIcon(QStyle::SP_DialogApplyButton);
+        return UploadPicture(TUploadPicture::Enviado);
     case TIconeProtocolo::EnvioFalha:
-        return style->standardIcon(QStyle::SP_MessageBoxCritical);
+        return UploadPicture(TUploadPicture::Falha);
     }
     return QIcon();
 }

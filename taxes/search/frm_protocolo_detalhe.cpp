@@ -3,6 +3,9 @@
 #include <QCheckBox>
 #include <QApplication>
 #include <QCursor>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPainter>
 #include <QStyle>
@@ -73,6 +76,34 @@ TCmDBGrid *makeDataGrid(QWidget *parent, const QString &name, TDataSet *table, c
     SetGridColumns(grid, columns);
     grid->SetDataSource(source);
     return grid;
+}
+
+// A framed group of the detail's data: captions on the left of their values.
+QGroupBox *makeGroup(QWidget *parent, const QString &name, const QString &title)
+{
+    auto *group = new QGroupBox(title, parent);
+    group->setObjectName(name);
+    auto *grid = new QGridLayout(group);
+    grid->setHorizontalSpacing(6);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    return group;
+}
+
+// The caption at (row, column) of the group and its value beside it, spanning `span` columns.
+QLabel *addValue(QGroupBox *group, int row, int column, const QString &caption, const QString &name, int span = 1)
+{
+    auto *grid = static_cast<QGridLayout *>(group->layout());
+    grid->addWidget(new QLabel(caption, group), row, column);
+    auto *value = new QLabel(group);
+    value->setObjectName(name);
+    value->setTextFormat(Qt::PlainText);
+    value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QFont bold = value->font();
+    bold.setBold(true);
+    value->setFont(bold);
+    grid->addWidget(value, row, column + 1, 1, span);
+    return value;
 }
 
 void openEmpty(TOrvMemoryData *table)
@@ -171,10 +202,23 @@ TfrmProtocoloDetalhe::TfrmProtocoloDetalhe(QWidget *owner) : TClsCustomDialog(ow
     SetCaption(QStringLiteral("Protocolo Detalhe"));
     resize(900, 560);
     auto *layout = new QVBoxLayout(pnArea);
-    lblDados = new QLabel(pnArea);
-    lblAssinatura = new QLabel(pnArea);
-    layout->addWidget(lblDados);
-    layout->addWidget(lblAssinatura);
+    // The protocol's data and its signature, each in its frame, side by side.
+    auto *groups = new QHBoxLayout;
+    gbProtocolo = makeGroup(pnArea, QStringLiteral("gbProtocolo"), QStringLiteral(" e-Protocolo "));
+    lblProtocoloNo = addValue(gbProtocolo, 0, 0, QStringLiteral("e-Protocolo:"), QStringLiteral("lblProtocoloNo"));
+    lblDataEmissao = addValue(gbProtocolo, 1, 0, QStringLiteral("Data Emissão:"), QStringLiteral("lblDataEmissao"));
+    lblFirma = addValue(gbProtocolo, 2, 0, QStringLiteral("Firma:"), QStringLiteral("lblFirma"));
+    gbAssinatura = makeGroup(pnArea, QStringLiteral("gbAssinatura"), QStringLiteral(" Assinatura "));
+    lblDataAssinatura =
+        addValue(gbAssinatura, 0, 0, QStringLiteral("Data Assinatura:"), QStringLiteral("lblDataAssinatura"));
+    lblHoraAssinatura =
+        addValue(gbAssinatura, 0, 2, QStringLiteral("Hora Assinatura:"), QStringLiteral("lblHoraAssinatura"));
+    lblUsuario = addValue(gbAssinatura, 1, 0, QStringLiteral("Usuário:"), QStringLiteral("lblUsuario"));
+    lblIP = addValue(gbAssinatura, 1, 2, QStringLiteral("IP:"), QStringLiteral("lblIP"));
+    lblProtocolo = addValue(gbAssinatura, 2, 0, QStringLiteral("Protocolo:"), QStringLiteral("lblProtocolo"), 3);
+    groups->addWidget(gbProtocolo, 1);
+    groups->addWidget(gbAssinatura, 1);
+    layout->addLayout(groups);
     // The protocol's taxes: the warning icon, then each tax on two lines.
     CONTEM = new TOrvMemoryData(this);
     CONTEM->setObjectName(QStringLiteral("CONTEM"));
@@ -236,15 +280,15 @@ void TfrmProtocoloDetalhe::Carrega(const TProtocoloPesquisa &p, const QDate &dat
     chaveExp_ = chaveExp;
     btnImprimir->setVisible(p.Assinado);
     transaction_ = transaction;
-    lblDados->setText(QStringLiteral("e-Protocolo: %1    Data Emissão: %2    Firma: %3")
-                          .arg(p.ID)
-                          .arg(detailDate(p.Emissao), p.Nome));
-    lblAssinatura->setText(QStringLiteral("Data Assinatura: %1    Hora Assinatura: %2    Usuário: %3    IP: %4    "
-                                          "Protocolo: %5")
-                               .arg(detailDate(p.AssinaturaData),
-                                    p.AssinaturaHora.isValid() ? p.AssinaturaHora.toString(QStringLiteral("hh:mm:ss"))
-                                                               : QString(),
-                                    p.AssinadoPor, p.AssinaturaIP, p.IDMD5));
+    lblProtocoloNo->setText(QString::number(p.ID));
+    lblDataEmissao->setText(detailDate(p.Emissao));
+    lblFirma->setText(p.Nome);
+    lblDataAssinatura->setText(detailDate(p.AssinaturaData));
+    lblHoraAssinatura->setText(p.AssinaturaHora.isValid() ? p.AssinaturaHora.toString(QStringLiteral("hh:mm:ss"))
+                                                          : QString());
+    lblUsuario->setText(p.AssinadoPor);
+    lblIP->setText(p.AssinaturaIP);
+    lblProtocolo->setText(p.IDMD5);
     impostos_ = ImpostosDoProtocolo(transaction->Handle(), p.ID);
     openEmpty(CONTEM);
     for (int i = 0; i < impostos_.size(); ++i) {

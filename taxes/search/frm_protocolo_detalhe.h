@@ -9,6 +9,7 @@
 #include "forms/base/hint_forms.h"
 #include "taxes/search/protocol_search.h"
 
+class QGroupBox;
 class QLabel;
 class QPushButton;
 class QTreeWidget;
@@ -32,8 +33,17 @@ public:
                  TOrvIBTransaction *transaction);
     bool Alterado() const { return alterado_; }
 
-    QLabel *lblDados = nullptr;
-    QLabel *lblAssinatura = nullptr;
+    // " e-Protocolo " and " Assinatura ": each value beside its caption.
+    QGroupBox *gbProtocolo = nullptr;
+    QLabel *lblProtocoloNo = nullptr;
+    QLabel *lblDataEmissao = nullptr;
+    QLabel *lblFirma = nullptr;
+    QGroupBox *gbAssinatura = nullptr;
+    QLabel *lblDataAssinatura = nullptr;
+    QLabel *lblHoraAssinatura = nullptr;
+    QLabel *lblUsuario = nullptr;
+    QLabel *lblIP = nullptr;
+    QLabel *lblProtocolo = nullptr;
     // The protocol's taxes as the grid shows them (INDICE: the tax's place in the protocol).
     TOrvMemoryData *CONTEM = nullptr;
     TCmDBGrid *GridImpostos = nullptr;

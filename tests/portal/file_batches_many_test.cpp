@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMap>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTreeWidget>
@@ -27,6 +28,7 @@
 #include "framework/ui/window_messages.h"
 #include "portal/sync/sync_state.h"
 #include "portal/files/file_dialogs.h"
+#include "portal/files/folder_icons.h"
 #include "portal/files/frm_anexos.h"
 #include "portal/files/list_sort.h"
 #include "portal/invoices/batch_store.h"
@@ -493,6 +495,55 @@ TEST_F(ManyClientsTest, PendingUploadOrUnknownStorageStopsTheWindow)
     window_->ExcluirArquivoEmpresas();
     EXPECT_EQ(Count(QStringLiteral("ARQUIVO_EMP")), 2);
     EXPECT_EQ(portal_.RequestCount(), 0);
+}
+
+// The add dialog's folder tree carries the folder pictures: the root and open folders a plain
+// folder, a protected folder the user may use one with an open padlock, one he may not use one
+// with a closed padlock; the selected folder shows opened.
+TEST_F(ManyClientsTest, FolderTreeShowsEachFolderWithItsPicture)
+{
+    Exec({QStringLiteral("insert into ROTINA (ID, MODULOID, CTRL_INDEX, CTRL_INDEX_OWNER, NOME, ATIVO) values (900, 8, "
+                         "-1, 7, 'Pasta Protegida - Sigilo', 1)"),
+          QStringLiteral("insert into ROTINA (ID, MODULOID, CTRL_INDEX, CTRL_INDEX_OWNER, NOME, ATIVO) values (901, 8, "
+                         "-1, 7, 'Pasta Protegida - Folha', 1)"),
+          QStringLiteral("insert into CATEGORIA (ID, TITULO, DONOID, NIVEL, ROTINAID) values (2, 'Sigilo', 0, 0, 900)"),
+          QStringLiteral("insert into CATEGORIA (ID, TITULO, DONOID, NIVEL, ROTINAID) values (3, 'Folha', 1, 1, 901)"),
+          QStringLiteral("insert into USUARIO_ROTINA (USUARIOID, ROTINAID, STATUS) values (%1, 901, 2)").arg(userId_)});
+    const auto image = [](const QIcon &icon, QIcon::Mode mode = QIcon::Normal) {
+        return icon.pixmap(16, 16, mode).toImage();
+    };
+    struct Seen {
+        QImage normal, selected;
+        QString tip;
+    };
+    QMap<QString, Seen> seen;
+    OnModal([&](TForm *form) {
+        auto *dialog = qobject_cast<TfrmAnexoArquivoEmpresas *>(form);
+        ASSERT_TRUE(dialog);
+        for (QTreeWidgetItemIterator it(dialog->Tree); *it; ++it)
+            seen[(*it)->text(0)] = {image((*it)->icon(0)), image((*it)->icon(0), QIcon::Selected), (*it)->toolTip(0)};
+        dialog->SetModalResult(mrCancel);
+    });
+    window_->Adicionar();
+    SetModalShownHook({});
+    const struct {
+        const char *folder;
+        TFolderAccess access;
+        bool tip;
+    } cases[] = {{"Arquivos Cliente", TFolderAccess::Open, false},
+                 {"Circulares", TFolderAccess::Open, false},
+                 {"Folha", TFolderAccess::Protected, true},
+                 {"Sigilo", TFolderAccess::Locked, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.folder);
+        ASSERT_TRUE(seen.contains(QString::fromUtf8(c.folder)));
+        const Seen &node = seen[QString::fromUtf8(c.folder)];
+        EXPECT_EQ(node.normal, image(FolderIcon(c.access)));
+        EXPECT_EQ(node.selected, image(FolderIcon(c.access), QIcon::Selected));
+        EXPECT_EQ(node.tip.isEmpty(), !c.tip);
+    }
+    EXPECT_NE(seen["Folha"].normal, seen["Sigilo"].normal) << "protected and locked folders are told apart";
+    EXPECT_NE(seen["Circulares"].normal, seen["Folha"].normal);
 }
 
 } // namespace

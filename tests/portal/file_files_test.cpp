@@ -24,6 +24,7 @@
 
 #include "controls/buttons/cm_button.h"
 #include "controls/edits/tavin_custom.h"
+#include "controls/pictures/upload_pictures.h"
 #include "controls/simple/orv_storage.h"
 #include "forms/data/find_seam.h"
 #include "forms/search/find_form.h"
@@ -546,6 +547,8 @@ TEST_F(FilesTest, SendingWaitsForStorageAndQueuesAFileOnce)
     ASSERT_EQ(panel->RowCount(), 1);
     EXPECT_EQ(panel->Row(0)->CellWidths(), panel->hdrUpload->Widths());
     EXPECT_EQ(panel->Row(0)->height(), 18);
+    EXPECT_TRUE(panel->Row(0)->StatusPicture()->isVisibleTo(panel->Row(0)));
+    EXPECT_EQ(panel->Row(0)->StatusPicture()->property(kUploadPictureName).toString(), QStringLiteral("imgFila"));
     panel->hdrUpload->resizeSection(2, 120);  // the size column widened: the row follows
     EXPECT_EQ(panel->Row(0)->CellWidths(), (QList<int>{75, 240, 120, 300}));
     TUpload &item = *queue_.items.front();

@@ -8,10 +8,14 @@
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QFrame>
+#include <QLabel>
+#include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
 
+#include "controls/pictures/upload_pictures.h"
 #include "forms/core/form.h"
+#include "portal/queue/upload_center.h"
 #include "portal/queue/upload_center_core.h"
 #include "portal/windows/frm_exportar_cadastro_fila.h"
 #include "portal/windows/frm_exportar_movimento_fila.h"
@@ -112,6 +116,90 @@ TEST_F(UploadWindowsTest, RegisterWindowQueuesOneUploadAtATimeAndGuardsClosing)
     EXPECT_FALSE(queue_->HaPendentes());
     form->Close();
     EXPECT_FALSE(form->isVisible());
+}
+
+// Every state of an upload shows its own picture beside its status text: in the rows of the
+// upload windows (the label just left of the text) and in the queue window's grid (the status
+// cell's picture).
+TEST_F(UploadWindowsTest, EachStateShowsItsPictureBesideItsText)
+{
+    const auto image = [](TUploadPicture p) {
+        return UploadPicture(p).pixmap(kUploadPictureSize, kUploadPictureSize).toImage();
+    };
+    const TUploadPicture all[] = {TUploadPicture::Fila, TUploadPicture::Enviando, TUploadPicture::Enviado,
+                                  TUploadPicture::Falha};
+    for (TUploadPicture a : all)
+        for (TUploadPicture b : all)
+            if (a != b) {
+                EXPECT_NE(image(a), image(b)) << UploadPictureName(a).toStdString();
+            }
+
+    TFormPtr<TfrmExportarCadastroFila> form(CreateForm<TfrmExportarCadastroFila>(nullptr));
+    form->Show();
+    QTest::mouseClick(form->btnExportar, Qt::LeftButton);
+    ASSERT_NE(form->Row(), nullptr);
+    TfrmUploadCenter center(
+        [] {
+            TPortalSettings settings;
+            settings.Option.Exportacao.CHAVE_EXP = QStringLiteral("http://127.0.0.1:1");
+            settings.Option.Exportacao.SENHA_EXP = QStringLiteral("x");
+            return settings;
+        },
+        nullptr, [](TUploadKind) { return TUploadSender(); });
+    center.Core().SetTimerEnabled(false);
+    ASSERT_EQ(center.Core().AdicionaCadastro(false), 0);
+
+    const struct {
+        const char *state;
+        bool enviando, concluido, enviado, comErro;
+        QString text;
+        TUploadPicture picture;
+    } cases[] = {
+        {"queued", false, false, false, false, QStringLiteral("Aguardando na fila..."), TUploadPicture::Fila},
+        {"sending", true, false, false, false, QStringLiteral("Enviando...    ...tente 1"), TUploadPicture::Enviando},
+        {"sent", false, true, true, false, QStringLiteral("Completado"), TUploadPicture::Enviado},
+        {"failed", false, true, false, false, QStringLiteral("Falha"), TUploadPicture::Falha},
+        {"failed with its reason", false, true, false, true, QStringLiteral("Erro:conexão"), TUploadPicture::Falha},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.state);
+        for (TUpload *item : {queue_->UploadItem(0), center.Core().UploadItem(0)}) {
+            item->Status.Enviando = c.enviando;
+            item->Status.Concluido = c.concluido;
+            item->Status.Enviado = c.enviado;
+            item->Status.ComErro = c.comErro;
+            item->Status.Tentativas = 1;
+            item->SetMensagem(c.comErro ? c.text : QString());
+            item->NotifyChanged();
+        }
+        QCoreApplication::processEvents();
+
+        TUploadRowView *row = form->Row();
+        row->Refresh();
+        ASSERT_EQ(row->StatusText(), c.text);
+        QLabel *picture = row->StatusPicture();
+        EXPECT_TRUE(picture->isVisible());
+        EXPECT_EQ(picture->property(kUploadPictureName).toString(), UploadPictureName(c.picture));
+        EXPECT_EQ(picture->pixmap().toImage(), image(c.picture));
+        // Beside the text: on its line, just left of it.
+        QLabel *text = nullptr;
+        for (QLabel *label : row->findChildren<QLabel *>())
+            if (label->text() == c.text)
+                text = label;
+        ASSERT_NE(text, nullptr);
+        const QRect pictureAt(picture->mapTo(row, QPoint()), picture->size());
+        const QRect textAt(text->mapTo(row, QPoint()), text->size());
+        EXPECT_LE(pictureAt.right(), textAt.left());
+        EXPECT_LE(textAt.left() - pictureAt.right(), 12);
+        EXPECT_TRUE(pictureAt.top() < textAt.bottom() && textAt.top() < pictureAt.bottom());
+
+        QTableWidgetItem *cell = center.Grid()->item(0, 3);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->text(), c.text);
+        EXPECT_EQ(cell->data(kUploadPictureRole).toString(), UploadPictureName(c.picture));
+        EXPECT_EQ(cell->icon().pixmap(kUploadPictureSize, kUploadPictureSize).toImage(), image(c.picture));
+    }
+    form->CancelarEnvio();
 }
 
 TEST_F(UploadWindowsTest, RefusedUploadShowsThePortalIsNotConfigured)

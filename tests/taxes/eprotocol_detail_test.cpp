@@ -248,6 +248,42 @@ TEST_F(EProtocolDetailWindow, SignatureReceiptListsTheSignatureTheOfficeAndEachT
     form->Carrega(protocolo_, QDate(2024, 4, 2), QString(), &tr_);
     EXPECT_FALSE(form->btnImprimir->isHidden());
 
+    // The window frames the protocol's data and its signature, each value beside its caption.
+    form->Show();
+    const struct {
+        QGroupBox *box;
+        const char *title, *caption;
+        QLabel *value;
+        QString text;
+    } fields[] = {
+        {form->gbProtocolo, " e-Protocolo ", "e-Protocolo:", form->lblProtocoloNo, QStringLiteral("80")},
+        {form->gbProtocolo, " e-Protocolo ", "Data Emissão:", form->lblDataEmissao, QStringLiteral("02/04/2024")},
+        {form->gbProtocolo, " e-Protocolo ", "Firma:", form->lblFirma, protocolo_.Nome},
+        {form->gbAssinatura, " Assinatura ", "Data Assinatura:", form->lblDataAssinatura, QStringLiteral("03/04/2024")},
+        {form->gbAssinatura, " Assinatura ", "Hora Assinatura:", form->lblHoraAssinatura, QStringLiteral("14:05:09")},
+        {form->gbAssinatura, " Assinatura ", "Usuário:", form->lblUsuario, QStringLiteral("ana")},
+        {form->gbAssinatura, " Assinatura ", "IP:", form->lblIP, QStringLiteral("10.0.0.7")},
+        {form->gbAssinatura, " Assinatura ", "Protocolo:", form->lblProtocolo, QStringLiteral("abc123")},
+    };
+    for (const auto &f : fields) {
+        SCOPED_TRACE(f.caption);
+        ASSERT_NE(f.box, nullptr);
+        EXPECT_EQ(f.box->title(), QString::fromUtf8(f.title));
+        EXPECT_FALSE(f.box->isFlat()) << "framed";
+        EXPECT_TRUE(f.box->isVisible());
+        QLabel *caption = nullptr;
+        for (QLabel *label : f.box->findChildren<QLabel *>())
+            if (label->text() == QString::fromUtf8(f.caption))
+                caption = label;
+        ASSERT_NE(caption, nullptr) << "inside its group";
+        ASSERT_NE(f.value, nullptr);
+        EXPECT_TRUE(f.box->isAncestorOf(f.value));
+        EXPECT_EQ(f.value->text(), f.text);
+        EXPECT_LT(caption->geometry().right(), f.value->geometry().left());
+        EXPECT_EQ(caption->geometry().center().y(), f.value->geometry().center().y());
+    }
+    EXPECT_FALSE(form->gbProtocolo->geometry().intersects(form->gbAssinatura->geometry()));
+
     const TComprovanteAssinatura dados = DadosComprovante(tr_.Handle(), protocolo_);
     EXPECT_EQ(dados.EnderecoEscritorio, QStringLiteral("Rua das Flores, 120 - Centro - Campinas/SP"));
     TrptComprovanteAssinatura report(dados);

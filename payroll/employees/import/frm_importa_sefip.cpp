@@ -51,6 +51,7 @@ TfrmImportaSEFIP::TfrmImportaSEFIP(QWidget *owner) : TClsCustomDialog(owner)
 {
     setObjectName(QStringLiteral("frmImportaSEFIP"));
     SetCaption(QStringLiteral("Importa Funcionários da SEFIP"));
+    SetBorderIcons(biAllBorderIcons);
     resize(980, 560);
 
     OrvIBTransaction = new TOrvIBTransaction(this);

@@ -9,6 +9,8 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "controls/areas/cm_area.h"
 #include "controls/buttons/cm_button.h"
 #include "forms/base/hint_forms.h"
@@ -231,6 +233,69 @@ TEST_F(ClsFormTest, CloseButtonAndCtrlR)
     EXPECT_FALSE(other->mnuAtivaEmpresa->isEnabled());
     other->SetDisableTavin(false);
     EXPECT_TRUE(other->mnuAtivaEmpresa->isEnabled());
+}
+
+// The title bar shows the buttons each base gives: a dialog and a tool form the close button
+// only, shown on their own, as an owned window or modally; a plain form keeps minimise and
+// maximise, and a dialog that asks for maximise gets it.
+TEST_F(ClsFormTest, TitleBarButtonsFollowTheBase)
+{
+    TFormPtr<TClsForm> owner(CreateForm<TClsForm>(nullptr));
+    owner->Show();
+    const auto buttons = [](const QWidget *w) {
+        const Qt::WindowFlags f = w->windowFlags();
+        QString text;
+        if (f & Qt::WindowCloseButtonHint)
+            text += QStringLiteral("close ");
+        if (f & Qt::WindowMinimizeButtonHint)
+            text += QStringLiteral("minimise ");
+        if (f & Qt::WindowMaximizeButtonHint)
+            text += QStringLiteral("maximise ");
+        return text.trimmed().toStdString();
+    };
+    const std::string closeOnly = "close", all = "close minimise maximise";
+
+    const struct {
+        const char *kind;
+        std::function<TForm *(QWidget *)> make;
+        std::string expected;
+    } cases[] = {
+        {"dialog", [](QWidget *o) { return CreateForm<TClsCustomDialog>(o); }, closeOnly},
+        {"tool form", [](QWidget *o) { return CreateForm<TProbeToolForm>(o); }, closeOnly},
+        {"plain form", [](QWidget *o) { return CreateForm<TClsForm>(o); }, all},
+        {"maximisable dialog",
+         [](QWidget *o) {
+             TClsCustomDialog *d = CreateForm<TClsCustomDialog>(o);
+             d->SetBorderIcons(biSystemMenu | biMaximize);
+             return d;
+         },
+         "close maximise"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        {
+            TFormPtr<TForm> alone(c.make(nullptr));
+            alone->Show();
+            EXPECT_EQ(buttons(alone.get()), c.expected) << "on its own";
+        }
+        {
+            TFormPtr<TForm> owned(c.make(owner.get()));
+            owned->Show();
+            EXPECT_EQ(owned->windowType(), Qt::Dialog);
+            EXPECT_EQ(buttons(owned.get()), c.expected) << "owned";
+        }
+        {
+            TFormPtr<TForm> modal(c.make(owner.get()));
+            std::string shown;
+            const TModalShownHook previous = SetModalShownHook([&](TForm *form) {
+                shown = buttons(form);
+                form->SetModalResult(mrCancel);
+            });
+            modal->ShowModal();
+            SetModalShownHook(previous);
+            EXPECT_EQ(shown, c.expected) << "modal";
+        }
+    }
 }
 
 } // namespace

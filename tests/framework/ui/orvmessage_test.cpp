@@ -3,12 +3,14 @@
 #include <thread>
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QPointer>
 
 #include "framework/ui/orvmessage.h"
 #include "framework/util/orvexception.h"
 #include "framework/util/splash.h"
 #include "support/message_script.h"
+#include "support/window_title.h"
 
 using namespace tarvix;
 using tarvix::test::ScriptedMessages;
@@ -114,6 +116,38 @@ TEST(MessageFacade, PlainBoxesAndWorkerThreadsGoThroughTheResponder)
     std::thread worker([&] { fromThread = ShowMessageBox(QStringLiteral("Atenção!"), QStringLiteral("Aviso da thread")); });
     worker.join();
     EXPECT_EQ(fromThread, BoxResult::Ok);
+}
+
+// A box is at least as wide as a window manager's title bar needs for its caption with the
+// program's name after it, however short its text ("Login Incorreto." under "Tarvix" showed "T…").
+TEST(MessageFacade, BoxIsWideEnoughForItsWholeTitle)
+{
+    const test::ProgramNameInTitles program(QStringLiteral("Tarvix"));
+    const struct {
+        const char *caption, *text;
+        BoxIcon icon;
+        BoxButtons buttons;
+    } cases[] = {
+        {"Tarvix", "Login Incorreto.", BoxIcon::None, BoxButtons::Ok},
+        {"Erro ao adicionar um arquivo combinado.", "Arquivo combinado maior que o limite de 10,0Kb.", BoxIcon::Error,
+         BoxButtons::Ok},
+        {"Permissões de Usuários Clientes do Escritório", "Ok?", BoxIcon::Question, BoxButtons::YesNo},
+        {"Atenção", "Não foi possível apagar esse arquivo no servidor web.", BoxIcon::Warning, BoxButtons::Ok},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.caption);
+        MessageBoxRequest request;
+        request.Caption = QString::fromUtf8(c.caption);
+        request.Text = QString::fromUtf8(c.text);
+        request.Icon = c.icon;
+        request.Buttons = c.buttons;
+        const std::unique_ptr<QMessageBox> box = CreateMessageBox(request, nullptr);
+        box->show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(test::CutWindowTitle(box.get()).toStdString(), "");
+        EXPECT_EQ(box->text(), request.Text) << "the text stays as it was";
+        box->hide();
+    }
 }
 
 TEST(OrvFormat, ClassicFormatRules)

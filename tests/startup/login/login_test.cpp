@@ -17,6 +17,7 @@
 #include "framework/login/login_logic.h"
 #include "framework/util/orvutils.h"
 #include "controls/buttons/cm_button.h"
+#include "controls/simple/cm_status_bar.h"
 #include "startup/login/cls_login.h"
 #include "startup/app/orv_globals.h"
 #include "support/message_script.h"
@@ -110,6 +111,52 @@ TEST_F(LoginTest, FirstPasswordIsRegisteredAndLogsTheAdministratorIn)
     EXPECT_FALSE(ctx->UserModules().contains(QStringLiteral("3")));
     EXPECT_TRUE(ctx->UserModules().contains(QStringLiteral("8")));
     EXPECT_EQ(ReadRememberedUser().User, QStringLiteral("ADMIN"));
+}
+
+// The dialog as drawn: "Login" without title-bar buttons, today's date at the bottom, the user
+// typed in upper case and cut at 25 characters, the password shown as stars, "Lembrar Usuário"
+// ticked, "Login" the default button and "Cancelar" the Esc button. The user clicks into the
+// user edit, types, and reaches the password by Tab.
+TEST_F(LoginTest, DialogAsDrawn)
+{
+    bool seen = false;
+    RunDialog([&](TForm *form) {
+        auto *login = qobject_cast<TClsLogin *>(form);
+        ASSERT_TRUE(login);
+        seen = true;
+        EXPECT_EQ(login->Caption(), QStringLiteral("Login"));
+        EXPECT_FALSE(login->windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint |
+                                             Qt::WindowSystemMenuHint));
+        EXPECT_TRUE(login->windowFlags() & Qt::WindowTitleHint);
+        EXPECT_TRUE(login->Info->PanelText(0).startsWith(QStringLiteral("Hoje: "))) << login->Info->PanelText(0).toStdString();
+        EXPECT_EQ(login->chbRemember->text(), QStringLiteral("Lembrar Usuário"));
+        EXPECT_TRUE(login->chbRemember->isChecked());
+        EXPECT_EQ(login->btnLogin->text(), QStringLiteral("&Login"));
+        EXPECT_TRUE(login->btnLogin->Default());
+        EXPECT_EQ(login->btnCancel->text(), QStringLiteral("&Cancelar"));
+        EXPECT_TRUE(login->btnCancel->Cancel());
+
+        QTest::mouseClick(login->edtUser, Qt::LeftButton);
+        QTest::keyClicks(login->edtUser, QStringLiteral("maria da silva"));
+        EXPECT_EQ(login->edtUser->text(), QStringLiteral("MARIA DA SILVA"));
+        QTest::keyClicks(login->edtUser, QStringLiteral(" e souza de oliveira"));
+        EXPECT_EQ(login->edtUser->text(), QStringLiteral("MARIA DA SILVA E SOUZA DE"));
+        QTest::keyClick(login->edtUser, Qt::Key_Tab);
+        ASSERT_EQ(login->focusWidget(), login->edtPass);
+        QTest::keyClicks(login->edtPass, QStringLiteral("abc1"));
+        EXPECT_EQ(login->edtPass->text(), QStringLiteral("abc1"));
+        EXPECT_EQ(login->edtPass->displayText(), QStringLiteral("****"));
+        QTest::mouseClick(login->chbRemember, Qt::LeftButton, {}, QPoint(8, login->chbRemember->height() / 2));
+        EXPECT_FALSE(login->chbRemember->isChecked());
+        login->btnCancelClick();
+    });
+    EXPECT_TRUE(seen);
+    // The first-password dialog shows its passwords as stars too.
+    TFormPtr<TClsLoginConfirmUser> confirm(CreateForm<TClsLoginConfirmUser>(nullptr));
+    QTest::keyClicks(confirm->edtPassword, QStringLiteral("xyz"));
+    QTest::keyClicks(confirm->edtConfirm, QStringLiteral("xy"));
+    EXPECT_EQ(confirm->edtPassword->displayText(), QStringLiteral("***"));
+    EXPECT_EQ(confirm->edtConfirm->displayText(), QStringLiteral("**"));
 }
 
 // The first-password dialog opens with the focus in "Senha", wide enough for the window

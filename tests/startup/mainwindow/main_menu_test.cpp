@@ -357,7 +357,9 @@ TEST_F(MainMenuTest, MenuWindowsStayAboveTheMainWindowIgnoreEscAndF10OpensTheMen
         EXPECT_EQ(child->windowHandle()->transientParent(), w->windowHandle());
         // The X11 platform gives the transient-for hint to dialog-type windows only.
         EXPECT_EQ(child->windowHandle()->type(), Qt::Dialog);
-        EXPECT_TRUE(child->windowFlags() & Qt::WindowMinimizeButtonHint);
+        // Its title bar: the close button, no minimise or maximise.
+        EXPECT_TRUE(child->windowFlags() & Qt::WindowCloseButtonHint);
+        EXPECT_FALSE(child->windowFlags() & Qt::WindowMinMaxButtonsHint);
         EXPECT_TRUE(area.contains(child->frameGeometry())) << text(child->frameGeometry()) << " outside " << text(area);
         QApplication::setActiveWindow(child);
         QTest::keyClick(child, Qt::Key_Escape);
