@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -344,8 +345,47 @@ void TCmTavinCustom::focusInEvent(QFocusEvent *e)
     savedFocusPalette_ = palette();
     ApplyColours(focusColor_, focusFontColor_);
     selectAll();
+    // Entered by a click, the press that follows would put the cursor where the mouse is and
+    // drop the selection: typed text would then go beside the old one ("0,00" before "12,5"
+    // made 1.250,00). That click is swallowed; the press comes in the same dispatch as this
+    // focus change, so a zero timer drops the wait when the focus came by mouse without it.
+    if (e->reason() == Qt::MouseFocusReason) {
+        entryClickPending_ = true;
+        QTimer::singleShot(0, this, [this] { entryClickPending_ = false; });
+    }
     if (OnEnter)
         OnEnter(this);
+}
+
+void TCmTavinCustom::mousePressEvent(QMouseEvent *e)
+{
+    const bool entryClick = entryClickPending_ && e->button() == Qt::LeftButton;
+    entryClickPending_ = false;
+    if (entryClick) {
+        entryClickDown_ = true;
+        e->accept();
+        return;
+    }
+    QLineEdit::mousePressEvent(e);
+}
+
+void TCmTavinCustom::mouseMoveEvent(QMouseEvent *e)
+{
+    if (entryClickDown_) {
+        e->accept();
+        return;
+    }
+    QLineEdit::mouseMoveEvent(e);
+}
+
+void TCmTavinCustom::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (entryClickDown_ && e->button() == Qt::LeftButton) {
+        entryClickDown_ = false;
+        e->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(e);
 }
 
 void TCmTavinCustom::focusOutEvent(QFocusEvent *e)

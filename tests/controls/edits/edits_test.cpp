@@ -479,7 +479,9 @@ TEST(TavinFloatFormat, FormatsAndAcceptance)
     f.SetDecimalPlaces(2);
     struct Accept { QString text; bool ok; };
     const Accept accepts[] = {{"123", true},   {"1234", false}, {"-123", true}, {"-", true},
-                              {"12,34", true}, {"1,234", false}, {"1.234", false}, {"a", false}};
+                              {"12,34", true}, {"1,234", false}, {"1.234", false}, {"a", false},
+                              // a lone dot within the decimals is the keypad's decimal point
+                              {"1.23", true},  {"1.2,3", true},  {"1,2.", false}};
     for (const Accept &a : accepts)
         EXPECT_EQ(f.AcceptChar(a.text), a.ok) << a.text.toStdString();
 }
