@@ -1,6 +1,7 @@
 #include "controls/edits/tavin_custom.h"
 
 #include <cmath>
+#include <utility>
 
 #include <QApplication>
 #include <QClipboard>
@@ -10,13 +11,16 @@
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QTimer>
+#include <QValidator>
 
 #include "controls/common/cm_messages.h"
 #include "controls/common/cm_utils.h"
 #include "controls/common/companion.h"
 #include "controls/common/control_errors.h"
+#include "controls/common/field_note.h"
 #include "controls/lookup/tavin_list.h"
 #include "platform/core/formats.h"
+#include "platform/core/win1252.h"
 #include "platform/data/dataset.h"
 
 namespace tarvix {
@@ -31,6 +35,32 @@ bool IsStringField(const TField *f)
     return f && (f->DataType() == ftString || f->DataType() == ftFixedChar);
 }
 
+// The office database keeps texts in Windows-1252, where any other character would become "?"
+// without a word: an edit refuses a change (typed, pasted, dropped, composed) that brings one.
+class TStorableTextValidator : public QValidator {
+public:
+    TStorableTextValidator(QObject *parent, std::function<void(const QString &)> refused)
+        : QValidator(parent), refused_(std::move(refused))
+    {
+    }
+
+    State validate(QString &input, int &) const override
+    {
+        for (qsizetype i = 0; i < input.size(); ++i) {
+            const QChar c = input[i];
+            if (InWin1252(c))
+                continue;
+            const bool pair = c.isHighSurrogate() && i + 1 < input.size() && input[i + 1].isLowSurrogate();
+            refused_(input.mid(i, pair ? 2 : 1));
+            return Invalid;
+        }
+        return Acceptable;
+    }
+
+private:
+    std::function<void(const QString &)> refused_;
+};
+
 } // namespace
 
 TCmTavinCustom::TCmTavinCustom(QWidget *parent)
@@ -44,6 +74,7 @@ TCmTavinCustom::TCmTavinCustom(QWidget *parent)
     link_->OnUpdateData = [this](TCmFieldDataLink *) { UpdateData(); };
     link_->OnActiveChange = [this](TCmFieldDataLink *) { ActiveChange(); };
     connect(this, &QLineEdit::textChanged, this, [this] { TextChangedByUser(); });
+    setValidator(new TStorableTextValidator(this, [this](const QString &c) { RefuseCharacter(c); }));
     resize(width(), 21);
 }
 
@@ -313,6 +344,15 @@ void TCmTavinCustom::TextChangedByUser()
     list_->SelectLine(i);
     if (cmPanel_ && updateDepth_ == 0)
         SetCompanionCaption(cmPanel_, i >= 0 ? list_->DescriptionPart(list_->Items[i]) : QString());
+}
+
+void TCmTavinCustom::RefuseCharacter(const QString &character)
+{
+    // Texts the program itself puts in are not the user's to be told about.
+    if (!hasFocus() || updateDepth_ > 0)
+        return;
+    QApplication::beep();
+    ShowFieldNote(this, QStringLiteral("O caractere \"%1\" não pode ser gravado no banco de dados.").arg(character));
 }
 
 // ---- focus and colours ---------------------------------------------------------------------

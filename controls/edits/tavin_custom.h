@@ -201,6 +201,8 @@ protected:
 
 private:
     void TextChangedByUser();
+    // Tells, at the edit, that a character typed or pasted cannot be stored.
+    void RefuseCharacter(const QString &character);
     void ApplyColours(const QColor &base, const QColor &text);
     void RestoreLookUpAfterOpen();
     bool LookUpFind();

@@ -89,7 +89,7 @@ public:
             QTest::mouseClick(edit, Qt::LeftButton);
         } else if (way == Way::ClickAtEnd) {
             // On the text, not on a calendar edit's drop-down button.
-            QWidget *text = qobject_cast<QLineEdit *>(edit) ? edit : edit->findChild<QLineEdit *>();
+            QWidget *text = qobject_cast<QLineEdit *>(edit) ? edit : edit->findChild<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly);
             QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(text->width() - 6, text->height() / 2));
         } else if (way == Way::Program) {
             edit->setFocus();
