@@ -1,5 +1,6 @@
 #include "controls/simple/orv_date_edit.h"
 
+#include <QCalendarWidget>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -17,6 +18,11 @@ const QDate kNullDate(1752, 9, 14);
 TOrvDateEdit::TOrvDateEdit(QWidget *parent) : QDateEdit(parent)
 {
     setCalendarPopup(true);
+    // The calendar names months and days in Portuguese even where the program's default
+    // locale was not set (a window made by a tool or a test).
+    const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
+    setLocale(brazil);
+    calendarWidget()->setLocale(brazil);
     setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     setMinimumDate(kNullDate);
     setSpecialValueText(QStringLiteral(" "));
