@@ -572,6 +572,37 @@ TEST_F(MasterDetailFlowTest, SelectorPicksTheMasterAndTheDetailFollows)
     boxes.VerifyAllShown();
 }
 
+TEST_F(MasterDetailFlowTest, ACodeTypedIntoTheSelectorReplacesTheOldOneHoweverItIsEntered)
+{
+    test::ScriptedMessages boxes; // a code run onto the old one would be "Registro não existente!"
+    TFormPtr<TfrmLocalTeste> form(CreateForm<TfrmLocalTeste>(nullptr, dsClientes));
+    form->Show();
+    form->WaitForLoader();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    TCmTavinEdit *selector = form->edtKeySelector;
+    ASSERT_EQ(selector->text(), QStringLiteral("00000901"));
+
+    // Entered by a click.
+    QTest::keyClick(selector, Qt::Key_Tab);
+    ASSERT_FALSE(selector->hasFocus());
+    QTest::mouseClick(selector, Qt::LeftButton);
+    ASSERT_TRUE(selector->hasFocus());
+    QTest::keyClicks(selector, "00000902");
+    QTest::keyClick(selector, Qt::Key_Tab);
+    EXPECT_EQ(clientes->FieldByName("ID")->AsInteger(), 902);
+    EXPECT_EQ(form->pnlSelector->Caption(), QStringLiteral("BETA SA"));
+
+    // Ctrl+A still selects the whole code while no change is there to cancel.
+    QTest::mouseClick(selector, Qt::LeftButton);
+    QTest::mouseClick(selector, Qt::LeftButton); // a second click places the cursor
+    ASSERT_FALSE(selector->hasSelectedText());
+    QTest::keyClick(selector, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(selector, "00000901");
+    QTest::keyClick(selector, Qt::Key_Tab);
+    EXPECT_EQ(clientes->FieldByName("ID")->AsInteger(), 901);
+    boxes.VerifyAllShown();
+}
+
 TEST_F(MasterDetailFlowTest, EmptyMasterOffersNewOnlyForANewKey)
 {
     Exec({"delete from LOCAL", "delete from CLIENTE where ID > 900"});
