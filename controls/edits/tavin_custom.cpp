@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QFrame>
@@ -60,6 +61,18 @@ public:
 private:
     std::function<void(const QString &)> refused_;
 };
+
+// Whether an enabled action of the widget's window answers `keys` there.
+bool WindowShortcutActs(const QWidget *widget, const QKeySequence &keys)
+{
+    const QWidget *window = widget->window();
+    for (const QAction *action : window->findChildren<QAction *>()) {
+        if (action->isEnabled() && action->shortcutContext() != Qt::WidgetShortcut
+            && action->shortcuts().contains(keys) && window->actions().contains(action))
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -222,7 +235,10 @@ bool TCmTavinCustom::LinkEdit()
 
 void TCmTavinCustom::UpdateRecordNow()
 {
-    if (DataSource())
+    // A record cancelled with the focus still here (Ctrl+A, Escape) leaves the edit while the
+    // data set is already back in browse: the typed text has nothing left to go into.
+    TDataSet *ds = link_->DataSet();
+    if (DataSource() && ds && (ds->State() == dsEdit || ds->State() == dsInsert))
         link_->UpdateRecord();
 }
 
@@ -606,6 +622,14 @@ bool TCmTavinCustom::event(QEvent *e)
     if (const TCmMessageEvent *m = AsCmMessage(e)) {
         if (m->Msg() == CM_CTRLENTER) {
             CtrlEnter();
+            return true;
+        }
+    } else if (e->type() == QEvent::ShortcutOverride) {
+        // The window's own shortcut on Ctrl+A ("Cancelar" of the register windows) holds over
+        // the edit's select-all while it can act; otherwise the edit selects all.
+        auto *key = static_cast<QKeyEvent *>(e);
+        if (key->matches(QKeySequence::SelectAll) && WindowShortcutActs(this, QKeySequence(key->keyCombination()))) {
+            e->ignore();
             return true;
         }
     } else if (e->type() == QEvent::ParentChange) {

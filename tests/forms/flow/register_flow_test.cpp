@@ -318,6 +318,29 @@ TEST_F(RegisterFlowTest, NewValidatePostEditCancelAndHistory)
     boxes.VerifyAllShown();
 }
 
+TEST_F(RegisterFlowTest, CtrlAInAnEditIsCancelarWhileAChangeIsOpen)
+{
+    test::ScriptedMessages boxes;
+    TFormPtr<TfrmFeriadoTeste> form(OpenFeriados());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->bbtNew->click();
+    ASSERT_EQ(form->State(), dsInsert);
+    QTest::mouseClick(form->edDESCRICAO, Qt::LeftButton);
+    ASSERT_TRUE(form->edDESCRICAO->hasFocus());
+    QTest::keyClicks(form->edDESCRICAO, "Natal");
+
+    // The window's shortcut holds over the edit's select-all: it asks, and No keeps the change.
+    boxes.Expect(QStringLiteral("Deseja realmente cancelar as alterações?"), BoxResult::No);
+    QTest::keyClick(form->edDESCRICAO, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(form->State(), dsInsert);
+    EXPECT_EQ(form->edDESCRICAO->Text(), QStringLiteral("Natal"));
+    boxes.Expect(QStringLiteral("Deseja realmente cancelar as alterações?"), BoxResult::Yes);
+    QTest::keyClick(form->edDESCRICAO, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(form->State(), dsBrowse);
+    EXPECT_EQ(Scalar("select count(*) from FERIADO").toInt(), 0);
+    boxes.VerifyAllShown();
+}
+
 TEST_F(RegisterFlowTest, DeleteAsksAndLogsOnlyWhatWasDeleted)
 {
     Exec({"insert into FERIADO (ID, DATA, DESCRICAO) values (1, '2024-01-01', 'Ano Novo')",
