@@ -242,15 +242,22 @@ void TCmTavinFloat::keyPressEvent(QKeyEvent *e)
         return;
     }
     QChar c = text[0];
+    const QChar decimal = FormatSettings().DecimalSeparator;
+    const QChar thousands = FormatSettings().ThousandSeparator;
+    bool decimalFromDot = false;
     if (c == QLatin1Char(',') || c == QLatin1Char('.')) {
         if (!TakesDecimals()) {
             e->accept();
             return;
         }
-        // The comma is the decimal separator; a dot stays as typed and means what NumberText
-        // reads in the whole text.
-        if (c == QLatin1Char(','))
-            c = FormatSettings().DecimalSeparator;
+        // A dot is the keypad's decimal point until the digits after it show a thousands
+        // group ("1.234"); it then becomes the thousands dot and "," the decimal separator.
+        QString rest = Text();
+        if (hasSelectedText())
+            rest.remove(selectionStart(), selectedText().size());
+        decimalFromDot = c == QLatin1Char('.') && !rest.contains(decimal);
+        if (c == QLatin1Char(',') || decimalFromDot)
+            c = decimal;
     }
     if (!FieldAcceptsChar(c)) {
         e->accept();
@@ -261,21 +268,43 @@ void TCmTavinFloat::keyPressEvent(QKeyEvent *e)
         prospective.replace(selectionStart(), selectedText().size(), c);
     else
         prospective.insert(cursorPosition(), c);
+    if (!AcceptChar(prospective) && c.isDigit() && !hasSelectedText() && dotDecimalAt_ >= 0
+        && dotDecimalAt_ < Text().size() && Text()[dotDecimalAt_] == decimal) {
+        QString grouped = prospective;
+        grouped[dotDecimalAt_] = thousands;
+        const qsizetype groupDigits = grouped.size() - dotDecimalAt_ - 1;
+        if (groupDigits <= 3 && AcceptChar(grouped)) {
+            if (DataSource() && !LinkEdit()) {
+                e->accept();
+                return;
+            }
+            const int cursor = cursorPosition();
+            setSelection(int(dotDecimalAt_), 1);
+            insert(QString(thousands));
+            setCursorPosition(cursor);
+            dotDecimalAt_ = -1;
+            prospective = grouped;
+        }
+    }
     if (!AcceptChar(prospective)) {
         e->accept();
         return;
     }
+    const int at = hasSelectedText() ? selectionStart() : cursorPosition();
     if (c != text[0]) {
         QKeyEvent converted(e->type(), e->key(), e->modifiers(), QString(c));
         TCmTavinCustom::keyPressEvent(&converted);
         e->setAccepted(converted.isAccepted());
-        return;
+    } else {
+        TCmTavinCustom::keyPressEvent(e);
     }
-    TCmTavinCustom::keyPressEvent(e);
+    if (decimalFromDot && Text().size() > at && Text()[at] == decimal)
+        dotDecimalAt_ = at;
 }
 
 void TCmTavinFloat::focusOutEvent(QFocusEvent *e)
 {
+    dotDecimalAt_ = -1;
     if (!DataSource() && isModified())
         SetOwnNull(Text().trimmed().isEmpty());
     TCmTavinCustom::focusOutEvent(e);

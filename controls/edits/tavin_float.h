@@ -63,6 +63,9 @@ private:
     bool zeroEmpty_ = false;
     bool nullEmpty_ = true;
     double value_ = 0;
+    // Where a typed dot became the decimal separator (-1: none), so that a thousands group
+    // typed after it ("1.234") turns it back into a thousands dot.
+    qsizetype dotDecimalAt_ = -1;
 };
 
 } // namespace tarvix

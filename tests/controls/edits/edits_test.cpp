@@ -495,6 +495,15 @@ TEST_F(EditsTest, FloatTypingRules)
     QTest::keyClick(valor, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(valor, "12345,678x");
     EXPECT_EQ(valor->Text(), "123,67");
+    // The keypad's dot is the decimal comma, until a thousands group follows it.
+    QTest::keyClick(valor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(valor, "1.5");
+    EXPECT_EQ(valor->Text(), "1,5");
+    valor->SetIntegerPlaces(12);
+    QTest::keyClick(valor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(valor, "1.234,5");
+    EXPECT_EQ(valor->Text(), "1.234,5");
+    valor->SetIntegerPlaces(3);
     QTest::keyClick(valor, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(valor, "-");
     Leave();
