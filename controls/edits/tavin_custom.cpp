@@ -1,21 +1,27 @@
 #include "controls/edits/tavin_custom.h"
 
 #include <cmath>
+#include <utility>
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QRegularExpression>
 #include <QTimer>
+#include <QValidator>
 
 #include "controls/common/cm_messages.h"
 #include "controls/common/cm_utils.h"
 #include "controls/common/companion.h"
 #include "controls/common/control_errors.h"
+#include "controls/common/field_note.h"
 #include "controls/lookup/tavin_list.h"
 #include "platform/core/formats.h"
+#include "platform/core/win1252.h"
 #include "platform/data/dataset.h"
 
 namespace tarvix {
@@ -28,6 +34,44 @@ constexpr int kNoMaxLength = 32767; // QLineEdit's "no limit"
 bool IsStringField(const TField *f)
 {
     return f && (f->DataType() == ftString || f->DataType() == ftFixedChar);
+}
+
+// The office database keeps texts in Windows-1252, where any other character would become "?"
+// without a word: an edit refuses a change (typed, pasted, dropped, composed) that brings one.
+class TStorableTextValidator : public QValidator {
+public:
+    TStorableTextValidator(QObject *parent, std::function<void(const QString &)> refused)
+        : QValidator(parent), refused_(std::move(refused))
+    {
+    }
+
+    State validate(QString &input, int &) const override
+    {
+        for (qsizetype i = 0; i < input.size(); ++i) {
+            const QChar c = input[i];
+            if (InWin1252(c))
+                continue;
+            const bool pair = c.isHighSurrogate() && i + 1 < input.size() && input[i + 1].isLowSurrogate();
+            refused_(input.mid(i, pair ? 2 : 1));
+            return Invalid;
+        }
+        return Acceptable;
+    }
+
+private:
+    std::function<void(const QString &)> refused_;
+};
+
+// Whether an enabled action of the widget's window answers `keys` there.
+bool WindowShortcutActs(const QWidget *widget, const QKeySequence &keys)
+{
+    const QWidget *window = widget->window();
+    for (const QAction *action : window->findChildren<QAction *>()) {
+        if (action->isEnabled() && action->shortcutContext() != Qt::WidgetShortcut
+            && action->shortcuts().contains(keys) && window->actions().contains(action))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -43,6 +87,7 @@ TCmTavinCustom::TCmTavinCustom(QWidget *parent)
     link_->OnUpdateData = [this](TCmFieldDataLink *) { UpdateData(); };
     link_->OnActiveChange = [this](TCmFieldDataLink *) { ActiveChange(); };
     connect(this, &QLineEdit::textChanged, this, [this] { TextChangedByUser(); });
+    setValidator(new TStorableTextValidator(this, [this](const QString &c) { RefuseCharacter(c); }));
     resize(width(), 21);
 }
 
@@ -190,7 +235,10 @@ bool TCmTavinCustom::LinkEdit()
 
 void TCmTavinCustom::UpdateRecordNow()
 {
-    if (DataSource())
+    // A record cancelled with the focus still here (Ctrl+A, Escape) leaves the edit while the
+    // data set is already back in browse: the typed text has nothing left to go into.
+    TDataSet *ds = link_->DataSet();
+    if (DataSource() && ds && (ds->State() == dsEdit || ds->State() == dsInsert))
         link_->UpdateRecord();
 }
 
@@ -314,6 +362,15 @@ void TCmTavinCustom::TextChangedByUser()
         SetCompanionCaption(cmPanel_, i >= 0 ? list_->DescriptionPart(list_->Items[i]) : QString());
 }
 
+void TCmTavinCustom::RefuseCharacter(const QString &character)
+{
+    // Texts the program itself puts in are not the user's to be told about.
+    if (!hasFocus() || updateDepth_ > 0)
+        return;
+    QApplication::beep();
+    ShowFieldNote(this, QStringLiteral("O caractere \"%1\" não pode ser gravado no banco de dados.").arg(character));
+}
+
 // ---- focus and colours ---------------------------------------------------------------------
 
 void TCmTavinCustom::SetFocused(bool focused)
@@ -344,8 +401,47 @@ void TCmTavinCustom::focusInEvent(QFocusEvent *e)
     savedFocusPalette_ = palette();
     ApplyColours(focusColor_, focusFontColor_);
     selectAll();
+    // Entered by a click, the press that follows would put the cursor where the mouse is and
+    // drop the selection: typed text would then go beside the old one ("0,00" before "12,5"
+    // made 1.250,00). That click is swallowed; the press comes in the same dispatch as this
+    // focus change, so a zero timer drops the wait when the focus came by mouse without it.
+    if (e->reason() == Qt::MouseFocusReason) {
+        entryClickPending_ = true;
+        QTimer::singleShot(0, this, [this] { entryClickPending_ = false; });
+    }
     if (OnEnter)
         OnEnter(this);
+}
+
+void TCmTavinCustom::mousePressEvent(QMouseEvent *e)
+{
+    const bool entryClick = entryClickPending_ && e->button() == Qt::LeftButton;
+    entryClickPending_ = false;
+    if (entryClick) {
+        entryClickDown_ = true;
+        e->accept();
+        return;
+    }
+    QLineEdit::mousePressEvent(e);
+}
+
+void TCmTavinCustom::mouseMoveEvent(QMouseEvent *e)
+{
+    if (entryClickDown_) {
+        e->accept();
+        return;
+    }
+    QLineEdit::mouseMoveEvent(e);
+}
+
+void TCmTavinCustom::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (entryClickDown_ && e->button() == Qt::LeftButton) {
+        entryClickDown_ = false;
+        e->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(e);
 }
 
 void TCmTavinCustom::focusOutEvent(QFocusEvent *e)
@@ -526,6 +622,14 @@ bool TCmTavinCustom::event(QEvent *e)
     if (const TCmMessageEvent *m = AsCmMessage(e)) {
         if (m->Msg() == CM_CTRLENTER) {
             CtrlEnter();
+            return true;
+        }
+    } else if (e->type() == QEvent::ShortcutOverride) {
+        // The window's own shortcut on Ctrl+A ("Cancelar" of the register windows) holds over
+        // the edit's select-all while it can act; otherwise the edit selects all.
+        auto *key = static_cast<QKeyEvent *>(e);
+        if (key->matches(QKeySequence::SelectAll) && WindowShortcutActs(this, QKeySequence(key->keyCombination()))) {
+            e->ignore();
             return true;
         }
     } else if (e->type() == QEvent::ParentChange) {

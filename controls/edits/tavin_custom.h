@@ -192,12 +192,17 @@ protected:
     bool event(QEvent *e) override;
     void focusInEvent(QFocusEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     void changeEvent(QEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
 
 private:
     void TextChangedByUser();
+    // Tells, at the edit, that a character typed or pasted cannot be stored.
+    void RefuseCharacter(const QString &character);
     void ApplyColours(const QColor &base, const QColor &text);
     void RestoreLookUpAfterOpen();
     bool LookUpFind();
@@ -220,6 +225,10 @@ private:
     bool ownNull_ = true;
     bool loading_ = false;
     bool readOnly_ = false;
+    // The click that gave the focus is still to come (set on entering by mouse, dropped once
+    // that press was seen or the event loop moved on), and its button is still down.
+    bool entryClickPending_ = false;
+    bool entryClickDown_ = false;
     int cmTag_ = 0;
     int updateDepth_ = 0;
     int preferredWidth_ = 0;

@@ -63,6 +63,26 @@ void TCmTavinFloat::SetUseSeparator(bool v) { useSeparator_ = v; Reformat(); }
 void TCmTavinFloat::SetZeroEmpty(bool v) { zeroEmpty_ = v; Reformat(); }
 void TCmTavinFloat::SetNullEmpty(bool v) { nullEmpty_ = v; Reformat(); }
 
+bool TCmTavinFloat::TakesDecimals() const
+{
+    return decimalPlaces_ > 0 && !IntegerField();
+}
+
+QString TCmTavinFloat::NumberText(const QString &text) const
+{
+    const QChar thousands = FormatSettings().ThousandSeparator;
+    const qsizetype dot = text.indexOf(thousands);
+    // A lone dot followed by no more digits than the edit's decimals is the keypad's decimal
+    // point ("1234.5"); otherwise dots group thousands ("1.234", "1.234,56").
+    if (dot >= 0 && TakesDecimals() && !text.contains(FormatSettings().DecimalSeparator)
+        && text.count(thousands) == 1 && text.size() - dot - 1 <= decimalPlaces_) {
+        QString decimal = text;
+        decimal[dot] = FormatSettings().DecimalSeparator;
+        return decimal;
+    }
+    return WithoutThousands(text);
+}
+
 bool TCmTavinFloat::IntegerField() const
 {
     return DataSource() && Field() && IsIntegerType(Field()->DataType());
@@ -149,7 +169,7 @@ void TCmTavinFloat::DataChange()
                 SetWindowText(QString());
             } else {
                 double v = 0;
-                if (!TryStrToFloat(WithoutThousands(Text()), v))
+                if (!TryStrToFloat(NumberText(Text()), v))
                     v = 0;
                 value_ = v;
                 SetWindowText(FormatValue(OwnNull(), value_));
@@ -174,7 +194,7 @@ void TCmTavinFloat::UpdateData()
         else if (text.isEmpty())
             f->Clear();
         else
-            f->SetText(WithoutThousands(text));
+            f->SetText(NumberText(text));
     } catch (const Exception &) {
         // The field keeps its value; the user sees why.
         if (OnUpdateError)
@@ -191,12 +211,15 @@ bool TCmTavinFloat::FieldAcceptsChar(QChar c) const
         return true;
     if (IsIntegerType(Field()->DataType()))
         return digit || sign;
-    return digit || sign || c == FormatSettings().DecimalSeparator;
+    return digit || sign || c == FormatSettings().DecimalSeparator || c == FormatSettings().ThousandSeparator;
 }
 
 bool TCmTavinFloat::AcceptChar(const QString &prospective) const
 {
-    QString t = WithoutThousands(prospective);
+    const qsizetype decimalAt = prospective.indexOf(FormatSettings().DecimalSeparator);
+    if (decimalAt >= 0 && prospective.indexOf(FormatSettings().ThousandSeparator, decimalAt) >= 0)
+        return false;
+    QString t = NumberText(prospective);
     double v = 0;
     if (t != QLatin1String("-") && !IsValidFloat(t, v))
         return false;
@@ -219,12 +242,22 @@ void TCmTavinFloat::keyPressEvent(QKeyEvent *e)
         return;
     }
     QChar c = text[0];
+    const QChar decimal = FormatSettings().DecimalSeparator;
+    const QChar thousands = FormatSettings().ThousandSeparator;
+    bool decimalFromDot = false;
     if (c == QLatin1Char(',') || c == QLatin1Char('.')) {
-        if (decimalPlaces_ == 0 || IntegerField()) {
+        if (!TakesDecimals()) {
             e->accept();
             return;
         }
-        c = FormatSettings().DecimalSeparator;
+        // A dot is the keypad's decimal point until the digits after it show a thousands
+        // group ("1.234"); it then becomes the thousands dot and "," the decimal separator.
+        QString rest = Text();
+        if (hasSelectedText())
+            rest.remove(selectionStart(), selectedText().size());
+        decimalFromDot = c == QLatin1Char('.') && !rest.contains(decimal);
+        if (c == QLatin1Char(',') || decimalFromDot)
+            c = decimal;
     }
     if (!FieldAcceptsChar(c)) {
         e->accept();
@@ -235,21 +268,43 @@ void TCmTavinFloat::keyPressEvent(QKeyEvent *e)
         prospective.replace(selectionStart(), selectedText().size(), c);
     else
         prospective.insert(cursorPosition(), c);
+    if (!AcceptChar(prospective) && c.isDigit() && !hasSelectedText() && dotDecimalAt_ >= 0
+        && dotDecimalAt_ < Text().size() && Text()[dotDecimalAt_] == decimal) {
+        QString grouped = prospective;
+        grouped[dotDecimalAt_] = thousands;
+        const qsizetype groupDigits = grouped.size() - dotDecimalAt_ - 1;
+        if (groupDigits <= 3 && AcceptChar(grouped)) {
+            if (DataSource() && !LinkEdit()) {
+                e->accept();
+                return;
+            }
+            const int cursor = cursorPosition();
+            setSelection(int(dotDecimalAt_), 1);
+            insert(QString(thousands));
+            setCursorPosition(cursor);
+            dotDecimalAt_ = -1;
+            prospective = grouped;
+        }
+    }
     if (!AcceptChar(prospective)) {
         e->accept();
         return;
     }
+    const int at = hasSelectedText() ? selectionStart() : cursorPosition();
     if (c != text[0]) {
         QKeyEvent converted(e->type(), e->key(), e->modifiers(), QString(c));
         TCmTavinCustom::keyPressEvent(&converted);
         e->setAccepted(converted.isAccepted());
-        return;
+    } else {
+        TCmTavinCustom::keyPressEvent(e);
     }
-    TCmTavinCustom::keyPressEvent(e);
+    if (decimalFromDot && Text().size() > at && Text()[at] == decimal)
+        dotDecimalAt_ = at;
 }
 
 void TCmTavinFloat::focusOutEvent(QFocusEvent *e)
 {
+    dotDecimalAt_ = -1;
     if (!DataSource() && isModified())
         SetOwnNull(Text().trimmed().isEmpty());
     TCmTavinCustom::focusOutEvent(e);

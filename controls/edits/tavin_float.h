@@ -39,6 +39,8 @@ public:
     QString FormatValue(bool isNull, double value) const;
     // Whether `prospective` (the text after a key) is still a number within the places.
     bool AcceptChar(const QString &prospective) const;
+    // The number a typed text means, in the decimal-comma form without thousands dots.
+    QString NumberText(const QString &text) const;
 
 protected:
     QString GetFieldText() const override;
@@ -51,6 +53,7 @@ protected:
 private:
     void Reformat();
     bool IntegerField() const;
+    bool TakesDecimals() const;
 
     int decimalPlaces_ = 2;
     int integerPlaces_ = 12;
@@ -60,6 +63,9 @@ private:
     bool zeroEmpty_ = false;
     bool nullEmpty_ = true;
     double value_ = 0;
+    // Where a typed dot became the decimal separator (-1: none), so that a thousands group
+    // typed after it ("1.234") turns it back into a thousands dot.
+    qsizetype dotDecimalAt_ = -1;
 };
 
 } // namespace tarvix

@@ -1,7 +1,11 @@
 #include "controls/simple/orv_date_edit.h"
 
+#include <QCalendarWidget>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QTimer>
 
 #include "platform/core/formats.h"
 
@@ -14,6 +18,11 @@ const QDate kNullDate(1752, 9, 14);
 TOrvDateEdit::TOrvDateEdit(QWidget *parent) : QDateEdit(parent)
 {
     setCalendarPopup(true);
+    // The calendar names months and days in Portuguese even where the program's default
+    // locale was not set (a window made by a tool or a test).
+    const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
+    setLocale(brazil);
+    calendarWidget()->setLocale(brazil);
     setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     setMinimumDate(kNullDate);
     setSpecialValueText(QStringLiteral(" "));
@@ -22,6 +31,53 @@ TOrvDateEdit::TOrvDateEdit(QWidget *parent) : QDateEdit(parent)
         if (OnChange)
             OnChange(this);
     });
+    lineEdit()->installEventFilter(this);
+}
+
+void TOrvDateEdit::focusInEvent(QFocusEvent *event)
+{
+    QDateEdit::focusInEvent(event);
+    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
+        return;
+    // However the edit is entered, the date is typed from its first part on: the day, then
+    // the month and the year follow as Qt moves on by itself.
+    setSelectedSection(sectionAt(0));
+    // A click that gave the focus would move to the part under the mouse; it is swallowed.
+    // Its press comes in the same dispatch as this focus change.
+    if (event->reason() == Qt::MouseFocusReason) {
+        entryClickPending_ = true;
+        QTimer::singleShot(0, this, [this] { entryClickPending_ = false; });
+    }
+}
+
+bool TOrvDateEdit::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == lineEdit()) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            if (entryClickPending_ && mouse->button() == Qt::LeftButton) {
+                entryClickPending_ = false;
+                entryClickDown_ = true;
+                return true;
+            }
+            entryClickPending_ = false;
+            break;
+        case QEvent::MouseMove:
+            if (entryClickDown_)
+                return true;
+            break;
+        case QEvent::MouseButtonRelease:
+            if (entryClickDown_ && mouse->button() == Qt::LeftButton) {
+                entryClickDown_ = false;
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return QDateEdit::eventFilter(watched, event);
 }
 
 QDate TOrvDateEdit::Date() const

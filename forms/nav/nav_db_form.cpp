@@ -1,5 +1,6 @@
 #include "forms/nav/nav_db_form.h"
 
+#include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QHBoxLayout>
@@ -37,6 +38,23 @@ TCmButton *ToolButton(QWidget *parent, const QString &name, const QString &capti
     return button;
 }
 
+// Keeps an action enabled exactly while a widget is (a shortcut that follows its button).
+class TEnabledFollower : public QObject {
+public:
+    explicit TEnabledFollower(QAction *action) : QObject(action), action_(action) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::EnabledChange)
+            action_->setEnabled(static_cast<QWidget *>(watched)->isEnabled());
+        return false;
+    }
+
+private:
+    QAction *action_;
+};
+
 } // namespace
 
 // ---------------------------------------------------------------- TClsCustomDBForm
@@ -71,6 +89,10 @@ TClsCustomDBForm::TClsCustomDBForm(QWidget *owner) : TClsTavinDBForm(owner)
     bbtOk1 = AddShortcutAction(QStringLiteral("bbtOk1"), QStringLiteral("Gravar"), QKeySequence(Qt::CTRL | Qt::Key_G));
     bbtCancel1 =
         AddShortcutAction(QStringLiteral("bbtCancel1"), QStringLiteral("Cancelar"), QKeySequence(Qt::CTRL | Qt::Key_A));
+    // Ctrl+A is "Cancelar" only while there is something to cancel; otherwise it stays the
+    // edits' select-all.
+    bbtCancel1->setEnabled(bbtCancel->isEnabled());
+    bbtCancel->installEventFilter(new TEnabledFollower(bbtCancel1));
     ConnectClick(bbtOk, this, [this] { bbtOkClick(); });
     ConnectClick(bbtCancel, this, [this] { bbtCancelClick(); });
     ConnectTrigger(bbtOk1, this, [this] { bbtOk1Click(); });

@@ -30,6 +30,11 @@ char encodeOne(char16_t c)
 
 } // namespace
 
+bool InWin1252(QChar c)
+{
+    return c == QLatin1Char('?') || encodeOne(c.unicode()) != '?';
+}
+
 QByteArray ToWin1252(const QString &text)
 {
     QByteArray out;

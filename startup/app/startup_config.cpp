@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 #include "framework/config/orv_config.h"
@@ -44,6 +45,11 @@ bool InstallQtTranslations()
     QCoreApplication::installTranslator(candidate);
     translator = candidate;
     return true;
+}
+
+void InstallBrazilianLocale()
+{
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
 }
 
 void ReportStartupFailure(const QString &reason)

@@ -16,6 +16,10 @@ bool LoadStartupConfiguration(QString *error);
 // Portuguese, from the system's Qt translations; false when they are not installed.
 bool InstallQtTranslations();
 
+// Brazilian Portuguese as the program's locale, whatever the system's: Qt's own widgets (the
+// date edits' calendars with their month and day names) follow it.
+void InstallBrazilianLocale();
+
 // Writes the reason to the trace log and shows it in an error box.
 void ReportStartupFailure(const QString &reason);
 

@@ -178,6 +178,7 @@ int RunTarvixCore(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("TarvixCore"));
     InstallTerminationHandling(EndProgramOnSignal);
     InstallQtTranslations();
+    InstallBrazilianLocale();
     int code = 1;
     try {
         code = RunProgramBlock(app);

@@ -13,6 +13,11 @@ TEST(Win1252, RoundTripsAccentsAndHighCharacters)
     EXPECT_EQ(static_cast<unsigned char>(bytes[1]), 0xE7); // ç
     EXPECT_EQ(FromWin1252(bytes), text);
     EXPECT_EQ(ToWin1252(QStringLiteral("日")), QByteArray("?"));
+
+    for (QChar c : QStringLiteral("?aÇ€—\u0081ÿ"))
+        EXPECT_TRUE(InWin1252(c)) << int(c.unicode());
+    for (QChar c : QStringLiteral("╬日\u0100\u2028"))
+        EXPECT_FALSE(InWin1252(c)) << int(c.unicode());
 }
 
 TEST(Currency, ScalesWithHalvesAwayFromZero)

@@ -1,11 +1,13 @@
 // Bound edits over a data set of a real embedded database table: what is typed and posted is
 // what another attachment reads back.
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "controls/common/field_note.h"
 #include "controls/edits/tavin_custom.h"
 #include "controls/edits/tavin_date.h"
 #include "controls/edits/tavin_float.h"
@@ -155,6 +157,32 @@ TEST_F(EditsOverOfficeTable, NullValuesShowEmptyAndMovingFollowsTheRecord)
     PostAndCommit();
     EXPECT_EQ(Read("VALOR", "3").toString(), QStringLiteral("0.50"));
     EXPECT_EQ(Read("NOME", "2").toString(), QStringLiteral("Bruno D'Ávila")); // untouched
+}
+
+TEST_F(EditsOverOfficeTable, CharactersTheDatabaseCannotKeepAreRefusedAtTheField)
+{
+    const QString refused = QStringLiteral("O caractere \"╬\" não pode ser gravado no banco de dados.");
+    Focus(other);
+    QTest::mouseClick(nome, Qt::LeftButton);
+    TypeAccented(nome, QStringLiteral("EMPRESA ╬╬╬ CAIXA"));
+    EXPECT_EQ(nome->Text(), QStringLiteral("EMPRESA  CAIXA"));
+    // Still shown after the keys typed since: the user can read it.
+    EXPECT_EQ(VisibleFieldNote(nome), refused);
+
+    // A paste that brings one is refused whole and says which character.
+    QApplication::clipboard()->setText(QStringLiteral("Ação ☃ Ltda"));
+    QTest::keyClick(nome, Qt::Key_End);
+    QTest::keyClick(nome, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(nome->Text(), QStringLiteral("EMPRESA  CAIXA"));
+    EXPECT_EQ(VisibleFieldNote(nome), QStringLiteral("O caractere \"☃\" não pode ser gravado no banco de dados."));
+    QApplication::clipboard()->setText(QStringLiteral(" Ação"));
+    QTest::keyClick(nome, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(nome->Text(), QStringLiteral("EMPRESA  CAIXA Ação"));
+
+    // Leaving takes the note away; what is stored is what the edit shows, with no "?".
+    PostAndCommit();
+    EXPECT_TRUE(VisibleFieldNote(nome).isEmpty());
+    EXPECT_EQ(Read("NOME", "1").toString(), QStringLiteral("EMPRESA  CAIXA Ação"));
 }
 
 } // namespace

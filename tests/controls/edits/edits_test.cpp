@@ -479,7 +479,9 @@ TEST(TavinFloatFormat, FormatsAndAcceptance)
     f.SetDecimalPlaces(2);
     struct Accept { QString text; bool ok; };
     const Accept accepts[] = {{"123", true},   {"1234", false}, {"-123", true}, {"-", true},
-                              {"12,34", true}, {"1,234", false}, {"1.234", false}, {"a", false}};
+                              {"12,34", true}, {"1,234", false}, {"1.234", false}, {"a", false},
+                              // a lone dot within the decimals is the keypad's decimal point
+                              {"1.23", true},  {"1.2,3", true},  {"1,2.", false}};
     for (const Accept &a : accepts)
         EXPECT_EQ(f.AcceptChar(a.text), a.ok) << a.text.toStdString();
 }
@@ -493,6 +495,15 @@ TEST_F(EditsTest, FloatTypingRules)
     QTest::keyClick(valor, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(valor, "12345,678x");
     EXPECT_EQ(valor->Text(), "123,67");
+    // The keypad's dot is the decimal comma, until a thousands group follows it.
+    QTest::keyClick(valor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(valor, "1.5");
+    EXPECT_EQ(valor->Text(), "1,5");
+    valor->SetIntegerPlaces(12);
+    QTest::keyClick(valor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(valor, "1.234,5");
+    EXPECT_EQ(valor->Text(), "1.234,5");
+    valor->SetIntegerPlaces(3);
     QTest::keyClick(valor, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(valor, "-");
     Leave();

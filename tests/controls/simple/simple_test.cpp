@@ -1,8 +1,11 @@
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTableView>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include "controls/common/focus_controller.h"
@@ -288,6 +291,25 @@ TEST(OrvDateEdit, CanBeEmptyAndTakesBrazilianText)
     edit.SetText(QStringLiteral("31/02/2024"));
     EXPECT_FALSE(edit.Date().isValid());
     EXPECT_EQ(changes, 2);
+}
+
+TEST(OrvDateEdit, CalendarNamesMonthsInPortugueseWhateverTheDefaultLocale)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    TOrvDateEdit edit;
+    edit.SetDate(QDate(2026, 12, 15));
+    edit.show();
+    // The drop-down button at the right end opens the calendar.
+    QTest::mouseClick(&edit, Qt::LeftButton, {}, QPoint(edit.width() - 5, edit.height() / 2));
+    QCalendarWidget *calendar = edit.calendarWidget();
+    QLocale::setDefault(before);
+    ASSERT_TRUE(calendar->isVisible());
+    EXPECT_EQ(calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_monthbutton"))->text(),
+              QStringLiteral("dezembro"));
+    const QAbstractItemModel *model = calendar->findChild<QTableView *>(QStringLiteral("qt_calendar_calendarview"))->model();
+    EXPECT_EQ(model->index(0, 1).data().toString(),
+              QLocale(QLocale::Portuguese, QLocale::Brazil).dayName(Qt::Monday, QLocale::ShortFormat));
 }
 
 TEST(OrvFormStorage, RestoresNamedPropertiesAndPlacement)

@@ -319,6 +319,29 @@ TEST_F(RegisterFlowTest, NewValidatePostEditCancelAndHistory)
     boxes.VerifyAllShown();
 }
 
+TEST_F(RegisterFlowTest, CtrlAInAnEditIsCancelarWhileAChangeIsOpen)
+{
+    test::ScriptedMessages boxes;
+    TFormPtr<TfrmFeriadoTeste> form(OpenFeriados());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->bbtNew->click();
+    ASSERT_EQ(form->State(), dsInsert);
+    QTest::mouseClick(form->edDESCRICAO, Qt::LeftButton);
+    ASSERT_TRUE(form->edDESCRICAO->hasFocus());
+    QTest::keyClicks(form->edDESCRICAO, "Natal");
+
+    // The window's shortcut holds over the edit's select-all: it asks, and No keeps the change.
+    boxes.Expect(QStringLiteral("Deseja realmente cancelar as alterações?"), BoxResult::No);
+    QTest::keyClick(form->edDESCRICAO, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(form->State(), dsInsert);
+    EXPECT_EQ(form->edDESCRICAO->Text(), QStringLiteral("Natal"));
+    boxes.Expect(QStringLiteral("Deseja realmente cancelar as alterações?"), BoxResult::Yes);
+    QTest::keyClick(form->edDESCRICAO, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(form->State(), dsBrowse);
+    EXPECT_EQ(Scalar("select count(*) from FERIADO").toInt(), 0);
+    boxes.VerifyAllShown();
+}
+
 TEST_F(RegisterFlowTest, DeleteAsksAndLogsOnlyWhatWasDeleted)
 {
     Exec({"insert into FERIADO (ID, DATA, DESCRICAO) values (1, '2024-01-01', 'Ano Novo')",
@@ -570,6 +593,37 @@ TEST_F(MasterDetailFlowTest, SelectorPicksTheMasterAndTheDetailFollows)
     // The shared client list is back on its own transaction and still open for its other users.
     EXPECT_EQ(clientes->Transaction(), module_->trMain());
     modals.VerifyAllShown();
+    boxes.VerifyAllShown();
+}
+
+TEST_F(MasterDetailFlowTest, ACodeTypedIntoTheSelectorReplacesTheOldOneHoweverItIsEntered)
+{
+    test::ScriptedMessages boxes; // a code run onto the old one would be "Registro não existente!"
+    TFormPtr<TfrmLocalTeste> form(CreateForm<TfrmLocalTeste>(nullptr, dsClientes));
+    form->Show();
+    form->WaitForLoader();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    TCmTavinEdit *selector = form->edtKeySelector;
+    ASSERT_EQ(selector->text(), QStringLiteral("00000901"));
+
+    // Entered by a click.
+    QTest::keyClick(selector, Qt::Key_Tab);
+    ASSERT_FALSE(selector->hasFocus());
+    QTest::mouseClick(selector, Qt::LeftButton);
+    ASSERT_TRUE(selector->hasFocus());
+    QTest::keyClicks(selector, "00000902");
+    QTest::keyClick(selector, Qt::Key_Tab);
+    EXPECT_EQ(clientes->FieldByName("ID")->AsInteger(), 902);
+    EXPECT_EQ(form->pnlSelector->Caption(), QStringLiteral("BETA SA"));
+
+    // Ctrl+A still selects the whole code while no change is there to cancel.
+    QTest::mouseClick(selector, Qt::LeftButton);
+    QTest::mouseClick(selector, Qt::LeftButton); // a second click places the cursor
+    ASSERT_FALSE(selector->hasSelectedText());
+    QTest::keyClick(selector, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(selector, "00000901");
+    QTest::keyClick(selector, Qt::Key_Tab);
+    EXPECT_EQ(clientes->FieldByName("ID")->AsInteger(), 901);
     boxes.VerifyAllShown();
 }
 

@@ -5,8 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCalendarWidget>
+#include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -109,6 +114,35 @@ TEST_F(StartupConfigTest, QtStandardButtonsSpeakPortuguese)
     EXPECT_EQ(box.button(QMessageBox::Yes)->text().remove(QLatin1Char('&')), QStringLiteral("Sim"));
     EXPECT_EQ(box.button(QMessageBox::No)->text().remove(QLatin1Char('&')), QStringLiteral("Não"));
     EXPECT_EQ(box.button(QMessageBox::Cancel)->text().remove(QLatin1Char('&')), QStringLiteral("Cancelar"));
+}
+
+TEST_F(StartupConfigTest, DatePopupsNameMonthsAndDaysInPortuguese)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); // a system in English
+    InstallBrazilianLocale();
+    // A date edit as the windows make it, its calendar opened by a click.
+    QDateEdit edit;
+    edit.setCalendarPopup(true);
+    edit.setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    edit.setDate(QDate(2026, 12, 15));
+    edit.show();
+    // The drop-down button at the right end opens the calendar.
+    QTest::mouseClick(&edit, Qt::LeftButton, {}, QPoint(edit.width() - 5, edit.height() / 2));
+    QCalendarWidget *calendar = edit.calendarWidget();
+    ASSERT_TRUE(calendar->isVisible());
+    const QString month = calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_monthbutton"))->text();
+    QStringList days;
+    const QAbstractItemModel *model = calendar->findChild<QTableView *>(QStringLiteral("qt_calendar_calendarview"))->model();
+    for (int column = 0; column < 7; ++column)
+        days << model->index(0, column).data().toString();
+    QLocale::setDefault(before);
+
+    EXPECT_EQ(month, QStringLiteral("dezembro"));
+    const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
+    EXPECT_EQ(days.first(), brazil.dayName(Qt::Sunday, QLocale::ShortFormat)); // weeks start on Sunday
+    for (int day = Qt::Monday; day <= Qt::Sunday; ++day)
+        EXPECT_TRUE(days.contains(brazil.dayName(day, QLocale::ShortFormat))) << days.join(' ').toStdString();
 }
 
 } // namespace

@@ -1,0 +1,17 @@
+#pragma once
+// A short note just under a field (a character the field refused), shown without taking the
+// focus, so that typing goes on: it goes after a few seconds, when the field loses the focus
+// or hides, or gives way to the field's next note. A tooltip would vanish with the key's own
+// release, before the user could read it.
+
+#include <QString>
+
+class QWidget;
+
+namespace tarvix {
+
+void ShowFieldNote(QWidget *field, const QString &text);
+// The note the field shows now; empty when none is visible.
+QString VisibleFieldNote(const QWidget *field);
+
+} // namespace tarvix

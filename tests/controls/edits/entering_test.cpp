@@ -1,0 +1,205 @@
+// Entering an edit selects its whole text however the edit is entered, so that what the user
+// types replaces the old text: a money field entered by a click must store what was typed.
+#include <functional>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "controls/edits/tavin_custom.h"
+#include "controls/edits/tavin_date.h"
+#include "controls/edits/tavin_float.h"
+#include "controls/simple/orv_date_edit.h"
+#include "platform/data/datasource.h"
+#include "platform/data/memorydata.h"
+
+namespace tarvix {
+namespace {
+
+enum class Way { Click, ClickAtEnd, Tab, Enter, Program };
+
+const char *WayName(Way way)
+{
+    switch (way) {
+    case Way::Click: return "clique";
+    case Way::ClickAtEnd: return "clique no fim";
+    case Way::Tab: return "Tab";
+    case Way::Enter: return "Enter";
+    default: return "setFocus";
+    }
+}
+
+// One window: an edit before the one under test (Tab and Enter leave it for the next), the edit
+// under test, and a plain edit the user clicks to leave.
+class EnteringWindow {
+public:
+    EnteringWindow()
+    {
+        data.FieldDefs().Add("VALOR", ftCurrency);
+        data.FieldDefs().Add("PRECO", ftFloat);
+        data.FieldDefs().Add("QTD", ftInteger);
+        data.FieldDefs().Add("DATA", ftDate);
+        data.FieldDefs().Add("COMPET", ftString, 6);
+        data.Open();
+        data.Append();
+        data.FieldByName("DATA")->SetAsDate(QDate(2020, 1, 2));
+        data.FieldByName("COMPET")->SetAsString("202001");
+        data.Post();
+        source.SetDataSet(&data);
+        before = new TCmTavinEdit(&form);
+        before->SetEnterToNext(true);
+        before->setText("antes");
+        form.resize(400, 120);
+    }
+
+    template <class T>
+    T *Bound(const char *field)
+    {
+        auto *e = Unbound<T>();
+        e->SetDataSource(&source);
+        e->SetDataField(field);
+        return e;
+    }
+
+    template <class T>
+    T *Unbound()
+    {
+        auto *e = new T(&form);
+        e->setGeometry(100, 10, 150, 24);
+        return e;
+    }
+
+    // Puts the edit after `before` in the tab order and shows the window.
+    void Show(QWidget *edit)
+    {
+        before->setGeometry(0, 10, 90, 24);
+        after = new QLineEdit(&form);
+        after->setGeometry(0, 60, 90, 24);
+        QWidget::setTabOrder(before, edit);
+        QWidget::setTabOrder(edit, after);
+        form.show();
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    }
+
+    void Enter(QWidget *edit, Way way)
+    {
+        if (way == Way::Click) {
+            QTest::mouseClick(edit, Qt::LeftButton);
+        } else if (way == Way::ClickAtEnd) {
+            // On the text, not on a calendar edit's drop-down button.
+            QWidget *text = qobject_cast<QLineEdit *>(edit) ? edit : edit->findChild<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly);
+            QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(text->width() - 6, text->height() / 2));
+        } else if (way == Way::Program) {
+            edit->setFocus();
+        } else {
+            before->setFocus();
+            QCoreApplication::processEvents();
+            QTest::keyClick(before, way == Way::Tab ? Qt::Key_Tab : Qt::Key_Return);
+        }
+        QCoreApplication::processEvents();
+    }
+
+    // Leaves by clicking another edit, as a user does, then saves the record.
+    void LeaveAndPost()
+    {
+        QTest::mouseClick(after, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        if (data.State() != dsBrowse)
+            data.Post();
+    }
+
+    QWidget form;
+    TOrvMemoryData data;
+    TDataSource source;
+    TCmTavinEdit *before = nullptr;
+    QLineEdit *after = nullptr;
+};
+
+struct Kind {
+    const char *name;
+    // Makes the edit in the window; returns how the window reads the value afterwards.
+    std::function<QWidget *(EnteringWindow &)> make;
+    // The value as the window reads it: amounts with two decimals, dates in ISO form.
+    std::function<QString(EnteringWindow &, QWidget *)> read;
+    QList<QPair<const char *, const char *>> typed;
+};
+
+QString Amount(double v) { return QString::number(v, 'f', 2); }
+QString Day(const QDate &d) { return d.toString(Qt::ISODate); }
+
+QString FieldValue(EnteringWindow &w, const char *field)
+{
+    TField *f = w.data.FieldByName(field);
+    if (f->IsNull())
+        return QStringLiteral("null");
+    if (f->DataType() == ftDate)
+        return Day(f->AsDate());
+    if (f->DataType() == ftString)
+        return f->AsString();
+    return Amount(f->AsFloat());
+}
+
+TEST(EnteringEdits, TypedTextReplacesTheOldOneHoweverTheEditIsEntered)
+{
+    const QList<QPair<const char *, const char *>> amounts{
+        {"12,5", "12.50"}, {"1.234,56", "1234.56"}, {"0,5", "0.50"}, {"100", "100.00"}};
+    const QList<QPair<const char *, const char *>> dates{{"31122026", "2026-12-31"}, {"01022025", "2025-02-01"}};
+    const Kind kinds[] = {
+        {"money field", [](EnteringWindow &w) { return w.Bound<TCmTavinFloat>("VALOR"); },
+         [](EnteringWindow &w, QWidget *) { return FieldValue(w, "VALOR"); }, amounts},
+        {"float field", [](EnteringWindow &w) { return w.Bound<TCmTavinFloat>("PRECO"); },
+         [](EnteringWindow &w, QWidget *) { return FieldValue(w, "PRECO"); }, amounts},
+        {"integer field", [](EnteringWindow &w) { return w.Bound<TCmTavinFloat>("QTD"); },
+         [](EnteringWindow &w, QWidget *) { return FieldValue(w, "QTD"); },
+         {{"100", "100.00"}, {"1.234", "1234.00"}}},
+        {"unbound amount", [](EnteringWindow &w) { return w.Unbound<TCmTavinFloat>(); },
+         [](EnteringWindow &, QWidget *e) { return Amount(static_cast<TCmTavinFloat *>(e)->FloatValue()); },
+         amounts},
+        {"date field", [](EnteringWindow &w) { return w.Bound<TCmTavinDate>("DATA"); },
+         [](EnteringWindow &w, QWidget *) { return FieldValue(w, "DATA"); }, dates},
+        {"month stored as text",
+         [](EnteringWindow &w) {
+             auto *e = w.Unbound<TCmTavinDate>();
+             e->SetDisplayFormat(dfMMAAAA);
+             e->SetStorageFormat(sfAAAAMM);
+             e->SetDataSource(&w.source);
+             e->SetDataField("COMPET");
+             return e;
+         },
+         [](EnteringWindow &w, QWidget *) { return FieldValue(w, "COMPET"); }, {{"122026", "202612"}, {"032025", "202503"}}},
+        {"unbound date",
+         [](EnteringWindow &w) {
+             auto *e = w.Unbound<TCmTavinDate>();
+             e->SetDate(QDate(2020, 1, 2));
+             return e;
+         },
+         [](EnteringWindow &, QWidget *e) { return Day(static_cast<TCmTavinDate *>(e)->Date()); }, dates},
+        {"calendar date edit",
+         [](EnteringWindow &w) {
+             auto *e = w.Unbound<TOrvDateEdit>();
+             e->SetDate(QDate(2020, 1, 2));
+             return e;
+         },
+         [](EnteringWindow &, QWidget *e) { return Day(static_cast<TOrvDateEdit *>(e)->Date()); }, dates},
+    };
+    for (const Kind &kind : kinds) {
+        for (Way way : {Way::Click, Way::ClickAtEnd, Way::Tab, Way::Enter, Way::Program}) {
+            for (const auto &[typed, expected] : kind.typed) {
+                SCOPED_TRACE(std::string(kind.name) + ", " + WayName(way) + ", " + typed);
+                EnteringWindow w;
+                QWidget *edit = kind.make(w);
+                w.Show(edit);
+                w.Enter(edit, way);
+                ASSERT_TRUE(edit->hasFocus());
+                QTest::keyClicks(QApplication::focusWidget(), typed);
+                w.LeaveAndPost();
+                EXPECT_EQ(kind.read(w, edit).toStdString(), expected);
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace tarvix
