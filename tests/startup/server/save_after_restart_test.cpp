@@ -72,12 +72,12 @@ protected:
         Server().Stop();
         ASSERT_TRUE(Server().Start()) << Server().Error().toStdString();
     }
-    // Changes the type's name as a user does: Alterar, the name typed over, Gravar.
+    // Changes the type's name as a user does: Alterar, the name typed over (the click that enters
+    // the edit selects its whole text), Gravar.
     void Rename(TfrmCadTipoProcesso *form, const QString &name)
     {
         QTest::mouseClick(form->bbtModify, Qt::LeftButton);
         QTest::mouseClick(form->edtNome, Qt::LeftButton);
-        QTest::keyClick(form->edtNome, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(form->edtNome, name);
         QTest::mouseClick(form->bbtOk, Qt::LeftButton);
     }
