@@ -53,10 +53,11 @@ void TOrvDateEdit::focusInEvent(QFocusEvent *event)
 bool TOrvDateEdit::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == lineEdit()) {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
+        // Only a mouse event is read as one: the line edit sees every other kind here too.
+        const auto button = [event] { return static_cast<QMouseEvent *>(event)->button(); };
         switch (event->type()) {
         case QEvent::MouseButtonPress:
-            if (entryClickPending_ && mouse->button() == Qt::LeftButton) {
+            if (entryClickPending_ && button() == Qt::LeftButton) {
                 entryClickPending_ = false;
                 entryClickDown_ = true;
                 return true;
@@ -68,7 +69,7 @@ bool TOrvDateEdit::eventFilter(QObject *watched, QEvent *event)
                 return true;
             break;
         case QEvent::MouseButtonRelease:
-            if (entryClickDown_ && mouse->button() == Qt::LeftButton) {
+            if (entryClickDown_ && button() == Qt::LeftButton) {
                 entryClickDown_ = false;
                 return true;
             }
