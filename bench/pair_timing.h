@@ -19,7 +19,9 @@ namespace tarvix::bench {
 // waiting for a processor would otherwise count against whichever side happened to wait.
 class Stopwatch {
 public:
+    enum class Clock { Wall, Cpu };
     Stopwatch() : cpu_(qgetenv("TARVIX_BENCH_CLOCK") == "cpu") { restart(); }
+    explicit Stopwatch(Clock clock) : cpu_(clock == Clock::Cpu) { restart(); }
     void restart() { start_ = now(); }
     qint64 nsecsElapsed() const { return now() - start_; }
 
