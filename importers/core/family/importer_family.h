@@ -36,6 +36,7 @@ class QPlainTextEdit;
 
 namespace tarvix {
 
+class FbStatement;
 class TClienteAuditado;
 class TOrvIBDatabase;
 class TOrvIBTransaction;
@@ -116,8 +117,10 @@ private:
     std::unordered_map<qint32, std::vector<TImpostoCliente>> porCliente_;
 };
 
-// VerificaImpostoAutorizado for every item of a run, still one execution per item (another
-// workstation may authorise a tax meanwhile) but on statements prepared once.
+// VerificaImpostoAutorizado for every item of a run: the client's authorised rows of the month
+// are read once, in the run's transaction, when its first item is checked (another workstation
+// may authorise a tax meanwhile: each client sees the table as it stands when its items are
+// read), and its items are answered from them; on a statement prepared once.
 class TVerificaAutorizacao {
 public:
     explicit TVerificaAutorizacao(TOrvIBTransaction *transaction);
@@ -128,8 +131,16 @@ public:
 
 private:
     struct Statement;
+    struct Autorizado;
+    // One query for the item (values longer than their columns, which the engine refuses).
+    void VerificaPorItem(qint32 clienteId, int mes, int ano, const TMovimentoImposto &item);
     TOrvIBTransaction *transaction_;
     std::unique_ptr<Statement> statements_[4]; // with or without service code, with or without quota
+    std::unique_ptr<FbStatement> porCliente_;
+    std::vector<Autorizado> autorizados_;
+    qint32 cliente_ = 0;
+    int mes_ = 0, ano_ = 0;
+    bool lidos_ = false;
 };
 
 class TImportador : public TClsDataModule, public TMovementImporter {
