@@ -28,6 +28,7 @@ namespace {
 
 std::vector<TClienteOrigem> gMonthlyClients;
 int gMonthlyRun = 0; // changes the figures of a second import of the month
+std::function<void(const TClienteMovimento &)> gMonthlyReading; // called as each client's tax is read
 
 // A source system of the test: PIS (4) one item, COFINS (5) one item per service code.
 class TImportadorMensalTeste : public TImportador {
@@ -39,6 +40,8 @@ protected:
     std::vector<TMovimentoImposto> LeImpostos(const TInfoImportMov &info, const TClienteMovimento &cliente,
                                               const TImpostoCliente &imposto) override
     {
+        if (gMonthlyReading)
+            gMonthlyReading(cliente);
         std::vector<TMovimentoImposto> items;
         const QStringList codes = imposto.IMPOSTOID == 5 ? QStringList{"1.01", "1.02"} : QStringList{QString()};
         for (const QString &code : codes) {
@@ -92,6 +95,7 @@ protected:
     }
     void TearDown() override
     {
+        gMonthlyReading = {};
         SetFbTraceHook({});
         UnregisterImportador(QStringLiteral("TdmImportacaoMensalTeste"));
         OfficeFormTest::TearDown();
@@ -285,6 +289,46 @@ TEST_F(MonthlyRuns, AuthorisedItemCheckAnswersPerClientAsPerItem)
     SetFbTraceHook({});
     EXPECT_EQ(executed, 2);
     tr.Rollback();
+}
+
+// The save writes from the rows read as each client's items were checked (one read of each
+// client's month per run); another workstation
+// deletes one of C03's rows and puts another in an e-Protocol while the run reads C04: the save
+// finds nothing to update there, reads C03's rows again and writes as it would have: the deleted
+// row's item inserted anew, the e-Protocol's row left as it is.
+TEST_F(MonthlyRuns, SaveReadsAgainTheRowsChangedSinceTheClientWasRead)
+{
+    // Each client's month is read once for the check and the save together.
+    int reads = 0;
+    SetFbTraceHook([&reads](const QString &sql, const QStringList &) {
+        reads += sql.startsWith(QStringLiteral("select")) && sql.contains(QStringLiteral("from IMPOSTO_DISPONIVEL where CLIENTEID"));
+    });
+    ImportMovement();
+    EXPECT_EQ(reads, 4);
+    reads = 0;
+    gMonthlyRun = 1;
+    bool changed = false;
+    gMonthlyReading = [&](const TClienteMovimento &cliente) {
+        if (cliente.ID != 804 || changed)
+            return;
+        changed = true;
+        Exec({QStringLiteral("delete from IMPOSTO_DISPONIVEL where CLIENTEID = 803 and MESREFERENCIA = 6 and "
+                             "CODIGO_SERVICO = '1.01'"),
+              QStringLiteral("update IMPOSTO_DISPONIVEL set AUTORIZADO = '1', PROTOCOLOID = 77 where CLIENTEID = 803 "
+                             "and MESREFERENCIA = 6 and CODIGO_SERVICO = '1.02'")});
+    };
+    const QStringList log = ImportMovement();
+    SetFbTraceHook({});
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(reads, 5); // C03's rows read again by the save
+    EXPECT_EQ(log.last(), QStringLiteral("        PIS=>[OK]"));
+    EXPECT_EQ(Dump(QStringLiteral("select IMPOSTOID, MESREFERENCIA, VALOR, trim(CODIGO_SERVICO), AUTORIZADO, PROTOCOLOID, "
+                                  "OBS from IMPOSTO_DISPONIVEL where CLIENTEID in (803, 804) order by CLIENTEID, "
+                                  "IMPOSTOID, MESREFERENCIA, CODIGO_SERVICO"))
+                  .join(QLatin1Char(' '))
+                  .toStdString(),
+              "4|5|7|-|1|-|- 4|6|8|-|1|-|- 5|5|9|-|0|-|- 5|6|40|1.01|-|-|lido 1 5|6|39|1.02|1|77|lido 0 "
+              "4|6|45||-|-|lido 1");
 }
 
 TEST_F(MonthlyRuns, SeededMonthWritesTheSameRows)

@@ -85,17 +85,18 @@ void TVerificaAutorizacao::Verifica(qint32 clienteId, int mes, int ano, const TM
         VerificaPorItem(clienteId, mes, ano, item);
         return;
     }
-    // The client's authorised imported rows of the month, read once for all its items in the
-    // run's transaction (as the first of its items is checked, so that a tax another
-    // workstation authorised before then is refused), in the order the index gives them.
+    // The client's imported rows of the month, read once for all its items in the run's
+    // transaction (as the first of its items is checked, so that a tax another workstation
+    // authorised before then is refused), in the order the index gives them; the save takes
+    // the same rows instead of reading them again.
     if (!lidos_ || clienteId != cliente_ || mes != mes_ || ano != ano_) {
         if (!porCliente_) {
             porCliente_ = std::make_unique<FbStatement>();
             // Over IDX_IPD_CLIENTE_REF (CLIENTEID, ANOREFERENCIA, MESREFERENCIA).
             porCliente_->Prepare(&transaction_->Handle(),
-                                 QStringLiteral("select ID, PROTOCOLOID, IMPOSTOID, CODIGO_SERVICO, ALIQUOTA, QUOTA "
-                                                "from IMPOSTO_DISPONIVEL where ORIGEM = 'I' and CLIENTEID = ? and "
-                                                "MESREFERENCIA = ? and ANOREFERENCIA = ? and AUTORIZADO = '1'"));
+                                 QStringLiteral("select ") + ColunasLinhaImportada() +
+                                     QStringLiteral(" from IMPOSTO_DISPONIVEL where CLIENTEID = ? and ORIGEM = 'I' "
+                                                    "and MESREFERENCIA = ? and ANOREFERENCIA = ?"));
         }
         FbStatement &st = *porCliente_;
         st.SetTransaction(&transaction_->Handle());
@@ -103,22 +104,30 @@ void TVerificaAutorizacao::Verifica(qint32 clienteId, int mes, int ano, const TM
         st.SetInt64(1, mes);
         st.SetInt64(2, ano);
         autorizados_.clear();
+        linhas_.clear();
         lidos_ = false;
         st.Execute();
         while (st.Fetch()) {
+            linhas_.push_back(LeLinhaImportada(st, 0));
+            QByteArrayView flag = st.RawText(2);
+            while (!flag.isEmpty() && flag.back() == ' ')
+                flag.chop(1);
+            if (flag != "1")
+                continue;
             Autorizado &a = autorizados_.emplace_back();
             a.id = st.IsNull(0) ? 0 : st.AsInt64(0);
-            a.protocoloId = st.IsNull(1) ? 0 : st.AsInt64(1);
-            a.temImposto = !st.IsNull(2);
-            a.impostoId = a.temImposto ? st.AsInt64(2) : 0;
-            a.temServico = !st.IsNull(3);
-            a.codigoServico = semBrancosFinais(st.AsString(3));
-            a.temAliquota = !st.IsNull(4);
-            a.aliquota = a.temAliquota ? st.AsDouble(4) : 0;
-            a.temQuota = !st.IsNull(5);
-            a.quota = semBrancosFinais(st.AsString(5));
+            a.protocoloId = st.IsNull(3) ? 0 : st.AsInt64(3);
+            a.temImposto = !st.IsNull(1);
+            a.impostoId = a.temImposto ? st.AsInt64(1) : 0;
+            a.temServico = !st.IsNull(4);
+            a.codigoServico = semBrancosFinais(st.AsString(4));
+            a.temAliquota = !st.IsNull(5);
+            a.aliquota = a.temAliquota ? st.AsDouble(5) : 0;
+            a.temQuota = !st.IsNull(6);
+            a.quota = semBrancosFinais(st.AsString(6));
         }
         st.Close();
+        OrdenaLinhasImportadas(linhas_);
         cliente_ = clienteId;
         mes_ = mes;
         ano_ = ano;
@@ -138,6 +147,13 @@ void TVerificaAutorizacao::Verifica(qint32 clienteId, int mes, int ano, const TM
             RaiseOrvError(QStringLiteral("Este imposto já está autorizado."));
         return;
     }
+}
+
+std::optional<std::vector<TLinhaImportada>> TVerificaAutorizacao::LinhasLidas(qint32 clienteId, int mes, int ano) const
+{
+    if (!lidos_ || clienteId != cliente_ || mes != mes_ || ano != ano_)
+        return std::nullopt;
+    return linhas_;
 }
 
 void TVerificaAutorizacao::VerificaPorItem(qint32 clienteId, int mes, int ano, const TMovimentoImposto &item)
