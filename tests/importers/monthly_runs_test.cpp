@@ -237,6 +237,8 @@ TEST_F(MonthlyRuns, AuthorisedItemCheckAnswersPerClientAsPerItem)
         {805, 10, {}, 0, {}, {}},
         {805, 11, QStringLiteral("2.01"), 0, {}, {}},
         {805, 11, {}, 0, {}, authorised},
+        {805, 4, QStringLiteral("  "), 0, {}, {}},   // blanks: an empty code, which the row has not
+        {805, 6, {}, 0, QStringLiteral(" "), {}},
         {805, 4, QString(21, QLatin1Char('9')), 1, {}, refused},
         {806, 5, {}, 0, {}, {}},
         {805, 4, {}, 0, {}, authorised},

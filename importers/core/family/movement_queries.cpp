@@ -79,6 +79,9 @@ void TVerificaAutorizacao::Verifica(qint32 clienteId, int mes, int ano, const TM
 {
     if (!transaction_->InTransaction())
         transaction_->StartTransaction();
+    // (a value of blanks is still a condition: it matches an empty column, not a null one)
+    const bool comServico = !item.CODIGO_SERVICO.isEmpty();
+    const bool comQuota = !item.QUOTA.isEmpty();
     const QString servico = semBrancosFinais(item.CODIGO_SERVICO);
     const QString quota = semBrancosFinais(item.QUOTA);
     if (servico.size() > kCodigoServico || quota.size() > kQuota) {
@@ -137,9 +140,9 @@ void TVerificaAutorizacao::Verifica(qint32 clienteId, int mes, int ano, const TM
     for (const Autorizado &a : autorizados_) {
         if (!a.temImposto || a.impostoId != item.IMPOSTOID)
             continue;
-        if (!servico.isEmpty() && (!a.temServico || a.codigoServico != servico || !a.temAliquota || a.aliquota != aliquota))
+        if (comServico && (!a.temServico || a.codigoServico != servico || !a.temAliquota || a.aliquota != aliquota))
             continue;
-        if (!quota.isEmpty() && (!a.temQuota || a.quota != quota))
+        if (comQuota && (!a.temQuota || a.quota != quota))
             continue;
         if (a.protocoloId > 0)
             RaiseOrvError(QStringLiteral("Este imposto já pertence a um protocolo e está autorizado."));
