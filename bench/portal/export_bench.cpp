@@ -119,9 +119,18 @@ void StoreClientTaxesAgainstIdOrder(const QString &path)
     FbTransaction sweep(&attachment);
     sweep.Start();
     FbStatement all(&sweep);
-    all.Prepare(QStringLiteral("select count(*) from CLIENTE_IMPOSTO"));
+    all.Prepare(QStringLiteral("select count(*), max(ID) from CLIENTE_IMPOSTO"));
     all.Execute();
     all.Fetch();
+    const qint64 count = all.AsInt64(0), last = all.AsInt64(1);
+    all.Close();
+    FbStatement first(&sweep);
+    first.Prepare(QStringLiteral("select first 1 ID from CLIENTE_IMPOSTO"));
+    first.Execute();
+    first.Fetch();
+    printf("CLIENTE_IMPOSTO stored against ID order: %lld rows, the first stored ID %lld (the highest %lld)\n",
+           qlonglong(count), qlonglong(first.AsInt64(0)), qlonglong(last));
+    first.Close();
     sweep.Commit();
 }
 
