@@ -150,6 +150,24 @@ TEST_F(EProtocolWindows, GenerationTreeGeneratesTheTickedClientsAndQueuesThem)
     boxes.VerifyAllShown();
 }
 
+// "&Fechar" is refused while any upload of the whole queue is unfinished, whether or not this
+// window queued it; once the queue is done the window closes.
+TEST_F(EProtocolWindows, GenerationWindowStaysOpenWhileAnyUploadOfTheQueueIsUnfinished)
+{
+    test::ScriptedMessages boxes;
+    TFormPtr<TfrmManutencaoProtocoloNovo> form(CreateForm<TfrmManutencaoProtocoloNovo>(nullptr));
+    form->Show();
+    ASSERT_EQ(form->ListUpload->UploadCount(), 0);
+    queue_.pendentes = true;  // another window's upload
+    boxes.Expect(QStringLiteral("Essa tela não pode ser fechada pois o processo de envio de movimento"), BoxResult::Ok);
+    QTest::mouseClick(form->btnCancel, Qt::LeftButton);
+    EXPECT_TRUE(form->isVisible());
+    queue_.pendentes = false;
+    QTest::mouseClick(form->btnCancel, Qt::LeftButton);
+    EXPECT_FALSE(form->isVisible());
+    boxes.VerifyAllShown();
+}
+
 // What the tree shows of each node: the columns of a tax, its remark as the hint, the client
 // last chosen in the program ticked and opened, every other client's row painted grey with all
 // its nodes; a click on "only my taxes" reads the tree again with the other users' taxes.
@@ -206,24 +224,6 @@ TEST_F(EProtocolWindows, GenerationTreeShowsTheMonthAndReadsItAgainOnTheUserBox)
     EXPECT_EQ(alfa->child(1)->text(3), QStringLiteral("Importador:Rui Paz"));
     EXPECT_EQ(alfa->child(1)->text(2), QStringLiteral("7,00"));
     form->Close();
-    boxes.VerifyAllShown();
-}
-
-// "&Fechar" is refused while any upload of the whole queue is unfinished, whether or not this
-// window queued it; once the queue is done the window closes.
-TEST_F(EProtocolWindows, GenerationWindowStaysOpenWhileAnyUploadOfTheQueueIsUnfinished)
-{
-    test::ScriptedMessages boxes;
-    TFormPtr<TfrmManutencaoProtocoloNovo> form(CreateForm<TfrmManutencaoProtocoloNovo>(nullptr));
-    form->Show();
-    ASSERT_EQ(form->ListUpload->UploadCount(), 0);
-    queue_.pendentes = true;  // another window's upload
-    boxes.Expect(QStringLiteral("Essa tela não pode ser fechada pois o processo de envio de movimento"), BoxResult::Ok);
-    QTest::mouseClick(form->btnCancel, Qt::LeftButton);
-    EXPECT_TRUE(form->isVisible());
-    queue_.pendentes = false;
-    QTest::mouseClick(form->btnCancel, Qt::LeftButton);
-    EXPECT_FALSE(form->isVisible());
     boxes.VerifyAllShown();
 }
 
