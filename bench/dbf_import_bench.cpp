@@ -10,7 +10,6 @@
 
 #include <QByteArray>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 
 #include "framework/config/orv_config.h"
@@ -191,8 +190,7 @@ qint64 DbfBenchCpu()
 qint64 DbfBenchProgram(DbfBenchOffice &office, qint64 &cpu)
 {
     DbfBenchFresh(office);
-    QElapsedTimer timer;
-    timer.start();
+    Stopwatch timer;
     cpu = DbfBenchCpu();
     auto *importer = TClsDataModule::Create<TdmImportacaoMastermaq>(nullptr);
     importer->ImportaClientes();
@@ -212,8 +210,7 @@ qint64 DbfBenchProgram(DbfBenchOffice &office, qint64 &cpu)
 qint64 DbfBenchBare(DbfBenchOffice &office, qint64 &cpu)
 {
     DbfBenchFresh(office);
-    QElapsedTimer timer;
-    timer.start();
+    Stopwatch timer;
     cpu = DbfBenchCpu();
     QFile file(QDir(office.folder).filePath(QStringLiteral("CLIENTES.DBF")));
     if (!file.open(QIODevice::ReadOnly))

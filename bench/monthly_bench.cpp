@@ -1,16 +1,21 @@
 // Times the office's monthly runs over an office database built by the program's scripts,
 // each against a bare path that does the same work with the client's object interface
-// (statements prepared once, one transaction), in interleaved pairs (median of the pairs):
+// (statements prepared once, one transaction), in interleaved pairs (median, min and max of the
+// pairs, the processor-time ratio beside the wall-clock one):
 //   movement    the movement import run (10 taxes per client), program rate over bare rate
-//   resave0/12  the same month imported again, with no history and with 12 months of it
+//   resave0/12  the same month imported again, with no history and with 12 months of it; the
+//               bare side does the program's work on the same rows (per client one look-up
+//               over the same index, then one update by ID per row)
 //   generation  the month's e-Protocol candidate load and generation
-//   scale       the worst per-client time at 5,000 clients over that at 500 (movement, resave,
-//               generation)
+//   scale       the worst per-client (per-row) time at 5,000 over that at 500 (movement,
+//               resave0, resave12, generation, the dBASE client import, the export)
 //   dbf_rows_per_s  the client import from a dBASE table (bench/dbf_import_bench.cpp)
-// The register export and the data set figures come from the sibling benchmarks, run from
-// this program's folder when they are there. The last line lists every ratio:
+// After each pair's deletes the tables are read once, untimed. The register export (on the
+// benchmark's office and on one stored against ID order: export is the worse of the two), the
+// e-Protocol window's tree load and the data set figures come from the sibling benchmarks, run
+// from this program's folder when they are there. The last line lists every figure:
 // "ratios movement=R resave0=R resave12=R generation=R export=R dbf_rows_per_s=N read=R
-// read_cached=R insert=R scale=R".
+// read_cached=R insert=R scale=R export_unordered=R tree_cpu_ms=N tree_history=R".
 // Arguments: the client count of the main figures (2000) and the pairs per figure (5).
 #include <algorithm>
 #include <cstdio>
@@ -19,7 +24,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -194,11 +198,24 @@ void useClients(Office &office, int clients)
     gClients = std::max(gClients, clients);
 }
 
+// The year's rows deleted, then each table read once (untimed), so that the next run does not
+// meet the deleted versions on its way.
 void clearYear(Office &office, int year)
 {
-    execCommitted(office, QStringLiteral("delete from PROTOCOLO_USUARIO where ANOREFERENCIA = %1").arg(year));
-    execCommitted(office, QStringLiteral("delete from IMPOSTO_DISPONIVEL where ANOREFERENCIA = %1").arg(year));
-    execCommitted(office, QStringLiteral("delete from PROTOCOLO where ANOREFERENCIA = %1").arg(year));
+    const char *tables[] = {"PROTOCOLO_USUARIO", "IMPOSTO_DISPONIVEL", "PROTOCOLO"};
+    for (const char *table : tables)
+        execCommitted(office, QStringLiteral("delete from %1 where ANOREFERENCIA = %2").arg(QLatin1String(table)).arg(year));
+    TOrvIBTransaction tr;
+    tr.SetDefaultDatabase(office.db());
+    tr.SetParams(ReadCommittedParams());
+    tr.StartTransaction();
+    for (const char *table : tables) {
+        FbStatement st(&tr.Handle());
+        st.Prepare(QStringLiteral("select count(*) from %1").arg(QLatin1String(table)));
+        st.Execute();
+        st.Fetch();
+    }
+    tr.Commit();
 }
 
 qint64 importRun(Office &office, int year, int round)
@@ -208,8 +225,7 @@ qint64 importRun(Office &office, int year, int round)
     TInfoImportMov info;
     info.Ano = year;
     info.Mes = kMonth;
-    QElapsedTimer timer;
-    timer.start();
+    Stopwatch timer;
     importer->ImportaMovimento(info, nullptr);
     const qint64 ns = timer.nsecsElapsed();
     importer->Free();
@@ -222,8 +238,7 @@ qint64 bareImport(Office &office, int clients, int year, int round)
     TOrvIBTransaction tr;
     tr.SetDefaultDatabase(office.db());
     tr.SetParams(ReadCommittedParams());
-    QElapsedTimer timer;
-    timer.start();
+    Stopwatch timer;
     tr.StartTransaction();
     FbStatement st(&tr.Handle());
     st.Prepare(QStringLiteral(
@@ -246,11 +261,53 @@ qint64 bareImport(Office &office, int clients, int year, int round)
     return timer.nsecsElapsed();
 }
 
+// The program's re-save done bare on the same rows: per client one look-up of its imported rows
+// of the month over the same index (IDX_IPD_CLIENTE_REF), then one update by ID per row with the
+// run's values; statements prepared once, one transaction.
+qint64 bareResave(Office &office, int clients, int year, int round)
+{
+    TOrvIBTransaction tr;
+    tr.SetDefaultDatabase(office.db());
+    tr.SetParams(ReadCommittedParams());
+    Stopwatch timer;
+    tr.StartTransaction();
+    FbStatement lookup(&tr.Handle()), update(&tr.Handle());
+    lookup.Prepare(QStringLiteral("select ID, IMPOSTOID, AUTORIZADO, PROTOCOLOID, CODIGO_SERVICO, ALIQUOTA, QUOTA from "
+                                  "IMPOSTO_DISPONIVEL where CLIENTEID = ? and ORIGEM = 'I' and MESREFERENCIA = ? and "
+                                  "ANOREFERENCIA = ?"));
+    // (the columns the program's update writes, with the values it writes)
+    update.Prepare(QStringLiteral("update IMPOSTO_DISPONIVEL set BASE_CALCULO = ?, VALOR = ?, VENCIMENTO = ?, "
+                                  "PERIODO_APURACAO = ?, OBS = ?, RESIDUO_ANTERIOR = 0, RETIDO_FONTE = 0, "
+                                  "VALOR_JUROS = 0, ALIQUOTA = 0, CODIGO_SERVICO = '', BASE_CALCULO_ACUMULADO = 0, "
+                                  "ORIGEM = 'I', QUOTA = '', PAGAR_ATRASADO_ATE = null where ID = ?"));
+    std::vector<std::pair<qint64, int>> rows;
+    for (int c = 1; c <= clients; ++c) {
+        lookup.SetInt64(0, c);
+        lookup.SetInt64(1, kMonth);
+        lookup.SetInt64(2, year);
+        lookup.Execute();
+        rows.clear();
+        while (lookup.Fetch())
+            rows.emplace_back(lookup.AsInt64(0), int(lookup.AsInt64(1)));
+        lookup.Close();
+        for (const auto &[id, t] : rows) {
+            update.SetCurrency(0, figure(c, t, round) * 10);
+            update.SetCurrency(1, figure(c, t, round));
+            update.SetDate(2, due(year));
+            update.SetDate(3, QDate(year, kMonth, 1).addMonths(1).addDays(-1));
+            update.SetString(4, QStringLiteral("Importado do cliente %1").arg(c, 6, 10, QLatin1Char('0')));
+            update.SetInt64(5, id);
+            update.Execute();
+        }
+    }
+    tr.Commit();
+    return timer.nsecsElapsed();
+}
+
 // The candidate load and the generation, as the e-Protocol window runs them.
 qint64 generation(Office &office, int year)
 {
-    QElapsedTimer timer;
-    timer.start();
+    Stopwatch timer;
     TOrvIBTransaction tr;
     tr.SetDefaultDatabase(office.db());
     tr.SetParams(ReadCommittedParams());
@@ -282,8 +339,7 @@ qint64 generation(Office &office, int year)
 // e-Protocol its number and date, its row, its taxes, its users and its log row.
 qint64 bareGeneration(Office &office, int clients, int year)
 {
-    QElapsedTimer timer;
-    timer.start();
+    Stopwatch timer;
     TOrvIBTransaction tr;
     tr.SetDefaultDatabase(office.db());
     tr.SetParams(ReadCommittedParams());
@@ -363,7 +419,7 @@ void authorise(Office &office, int year)
 // and one of 5,000, both with 12 months of history, their runs taken in turn (so that the state
 // of the machine weighs on both alike); the median time per client of each run.
 struct Scaled {
-    std::vector<qint64> movement, resave, generation;
+    std::vector<qint64> movement, resave0, resave, generation;
     int clients = 0;
     QString path;
     double med(std::vector<qint64> v) const
@@ -401,20 +457,20 @@ void scaleRun(Office &office, Scaled &scaled, int year)
     clearYear(office, year);
 }
 
-// A "ratio ..." figure of a sibling benchmark's output.
-QString sibling(const QString &program, const QStringList &args, const QRegularExpression &pattern)
+// A sibling benchmark run from this program's folder, its output printed; the match of
+// `pattern` in it (none when the program is not there).
+QRegularExpressionMatch sibling(const QString &program, const QStringList &args, const QRegularExpression &pattern)
 {
     const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(program);
     if (!QFileInfo(path).isExecutable())
-        return QStringLiteral("NA");
+        return {};
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.start(path, args);
     p.waitForFinished(-1);
     const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
     fputs(qPrintable(out), stdout);
-    const QRegularExpressionMatch match = pattern.match(out);
-    return match.hasMatch() ? match.captured(1) : QStringLiteral("NA");
+    return pattern.match(out);
 }
 
 } // namespace
@@ -458,7 +514,8 @@ int main(int argc, char **argv)
                 return t;
             },
             [&](int i) {
-                const qint64 t = bareImport(office, clients, year + 50 + i, 1);
+                importRun(office, year + 50 + i, 0);
+                const qint64 t = bareResave(office, clients, year + 50 + i, 1);
                 clearYear(office, year + 50 + i);
                 return t;
             });
@@ -489,37 +546,88 @@ int main(int argc, char **argv)
         });
     ReportPairs("generation", generated);
 
-    // Each scale office stays attached while the other runs, so that neither starts cold.
+    // Each scale office stays attached while the other runs, so that neither starts cold. The
+    // re-save with no history first, then 12 months of history for the other runs.
     const int scaleRuns = std::max(3, count);
     Scaled small, large;
     const QString main = office.path;
+    gHistory = false;
     scaleOffice(office, small, dir.path(), 500);
     scaleOffice(office, large, dir.path(), kMaxClients);
     FbAttachment keepSmall, keepLarge;
     keepSmall.Connect(small.path, {QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=masterkey")});
     keepLarge.Connect(large.path, {QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=masterkey")});
+    for (int i = 0; i < scaleRuns; ++i)
+        for (Scaled *scaled : {&small, &large}) {
+            openOffice(office, scaled->path);
+            importRun(office, 2200 + i, 0);
+            scaled->resave0.push_back(importRun(office, 2200 + i, 1));
+            clearYear(office, 2200 + i);
+        }
+    for (Scaled *scaled : {&small, &large}) {
+        openOffice(office, scaled->path);
+        addHistory(office, 1, scaled->clients);
+    }
+    gHistory = true;
     for (int i = 0; i < scaleRuns; ++i) {
         scaleRun(office, small, 2200 + i);
         scaleRun(office, large, 2200 + i);
     }
     const double scaleMovement = large.med(large.movement) / small.med(small.movement);
+    const double scaleResave0 = large.med(large.resave0) / small.med(small.resave0);
     const double scaleResave = large.med(large.resave) / small.med(small.resave);
     const double scaleGeneration = large.med(large.generation) / small.med(small.generation);
-    const double scale = std::max({scaleMovement, scaleResave, scaleGeneration});
-    printf("scale (per-client time at %d over at 500, median of %d runs each): movement %.2f resave %.2f "
-           "generation %.2f\n",
-           kMaxClients, scaleRuns, scaleMovement, scaleResave, scaleGeneration);
+    printf("scale (per-client time at %d over at 500, median of %d runs each): movement %.2f resave0 %.2f "
+           "resave12 %.2f generation %.2f\n",
+           kMaxClients, scaleRuns, scaleMovement, scaleResave0, scaleResave, scaleGeneration);
+    fflush(stdout);
     keepSmall.Disconnect();
     keepLarge.Disconnect();
     openOffice(office, main);
-    fflush(stdout);
     office.db()->Close();
     office.module->Free();
     QDir(dir.path()).mkpath(QStringLiteral("dbf"));
     const bench::TDbfImportFigure dbf = bench::DbfClientImportBench(dir.filePath(QStringLiteral("dbf")), 20000, count);
+    // The dBASE client import per row at 500 and at 5,000 rows.
+    double scaleDbf = 0;
+    {
+        QDir(dir.path()).mkpath(QStringLiteral("dbf500"));
+        QDir(dir.path()).mkpath(QStringLiteral("dbf5000"));
+        const bench::TDbfImportFigure few = bench::DbfClientImportBench(dir.filePath(QStringLiteral("dbf500")), 500, count);
+        const bench::TDbfImportFigure many =
+            bench::DbfClientImportBench(dir.filePath(QStringLiteral("dbf5000")), kMaxClients, count);
+        scaleDbf = many.programRowsPerS > 0 ? few.programRowsPerS / many.programRowsPerS : 0;
+    }
 
-    const QString exportRatio = sibling(QStringLiteral("tarvix_portal_bench"), {},
-                                        QRegularExpression(QStringLiteral("ratio export=([0-9.]+)")));
+    // The register export on the benchmark's office and on one stored against ID order: the
+    // figure is the worse of the two.
+    const QRegularExpression exportLine(QStringLiteral("ratio export=([0-9.]+) export_unordered=([0-9.]+).*"
+                                                       "program_ms=([0-9.]+) unordered_program_ms=([0-9.]+)"));
+    const QRegularExpressionMatch exported = sibling(QStringLiteral("tarvix_portal_bench"),
+                                                     {QString(), QString::number(count)}, exportLine);
+    QString exportRatio = QStringLiteral("NA"), exportUnordered = QStringLiteral("NA");
+    if (exported.hasMatch()) {
+        exportUnordered = exported.captured(2);
+        exportRatio = QString::number(std::max(exported.captured(1).toDouble(), exported.captured(2).toDouble()), 'f', 2);
+    }
+    // The export per client at 500 and at 5,000 clients (the worse of the two offices).
+    double scaleExport = 0;
+    {
+        const auto perClient = [&](int n) {
+            const QRegularExpressionMatch m = sibling(QStringLiteral("tarvix_portal_bench"),
+                                                      {QString(), QString::number(count), QString::number(n),
+                                                       QStringLiteral("export")},
+                                                      exportLine);
+            return m.hasMatch() ? std::pair{m.captured(3).toDouble() / n, m.captured(4).toDouble() / n}
+                                : std::pair{0.0, 0.0};
+        };
+        const auto few = perClient(500), many = perClient(kMaxClients);
+        if (few.first > 0 && few.second > 0)
+            scaleExport = std::max(many.first / few.first, many.second / few.second);
+    }
+    const QRegularExpressionMatch tree = sibling(QStringLiteral("tarvix_tree_bench"), {QString::number(count)},
+                                                 QRegularExpression(QStringLiteral("tree tree_cpu_ms=([0-9]+) "
+                                                                                   "tree_history=([0-9.]+)")));
     QString read = QStringLiteral("NA"), cached = QStringLiteral("NA"), insert = QStringLiteral("NA");
     {
         const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tarvix_bench"));
@@ -542,9 +650,15 @@ int main(int argc, char **argv)
             insert = grab("insert");
         }
     }
+    printf("scale of the other runs: dBASE client import %.2f, export %.2f\n", scaleDbf, scaleExport);
+    const double scale =
+        std::max({scaleMovement, scaleResave0, scaleResave, scaleGeneration, scaleDbf, scaleExport});
     printf("ratios movement=%.2f resave0=%.2f resave12=%.2f generation=%.2f export=%s dbf_rows_per_s=%s read=%s "
-           "read_cached=%s insert=%s scale=%.2f\n",
+           "read_cached=%s insert=%s scale=%.2f export_unordered=%s tree_cpu_ms=%s tree_history=%s\n",
            movement.median(), resave0.median(), resave12.median(), generated.median(), qPrintable(exportRatio),
-           qPrintable(QString::number(dbf.programRowsPerS, 'f', 0)), qPrintable(read), qPrintable(cached), qPrintable(insert), scale);
+           qPrintable(QString::number(dbf.programRowsPerS, 'f', 0)), qPrintable(read), qPrintable(cached),
+           qPrintable(insert), scale, qPrintable(exportUnordered),
+           qPrintable(tree.hasMatch() ? tree.captured(1) : QStringLiteral("NA")),
+           qPrintable(tree.hasMatch() ? tree.captured(2) : QStringLiteral("NA")));
     return 0;
 }

@@ -5,10 +5,14 @@
 // through the client's object interface, one statement per table in one transaction, each row
 // fetched into the message buffer and nothing converted (one row per fetch, in ID order: the
 // export itself reads its long table in groups and in the table's own order, so it can go
-// below this figure). Prints each with its ratio to gzip; the last line is
-// "ratio export=X read=Y floor=Z".
+// below this figure). The export is timed again on a copy of the office whose CLIENTE_IMPOSTO
+// is stored against ID order (every row inserted again in descending ID order), which the
+// export must read again or sort. Prints each with its ratio to gzip (wall clock and processor
+// time); the last line is "ratio export=X export_unordered=X read=Y floor=Z program_ms=T
+// unordered_program_ms=T".
 // Arguments: a database path, built once and reused by later runs (for profiling), the pairs
-// per figure (5) and the clients of a new database (2000; ten client taxes each).
+// per figure (5), the clients of a new database (2000; ten client taxes each) and "export" to
+// time the export alone (no read or floor figure).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -76,6 +80,58 @@ void BuildOffice(const QString &path, int clientCount)
         taxes.Execute();
     }
     transaction.Commit();
+}
+
+// Every row of CLIENTE_IMPOSTO deleted and inserted again in descending ID order, then the
+// table read once (so that the deleted versions are gone before anything is timed).
+void StoreClientTaxesAgainstIdOrder(const QString &path)
+{
+    FbAttachment attachment;
+    attachment.Connect(path, {QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=masterkey")});
+    FbTransaction transaction(&attachment);
+    transaction.SetParams({QStringLiteral("write"), QStringLiteral("concurrency")});
+    transaction.Start();
+    FbStatement read(&transaction);
+    read.Prepare(QStringLiteral("select * from CLIENTE_IMPOSTO order by ID desc"));
+    read.Execute();
+    const int columns = read.ColumnCount();
+    std::vector<std::vector<QVariant>> rows;
+    while (read.Fetch()) {
+        std::vector<QVariant> row(static_cast<size_t>(columns));
+        read.ReadRow(row.data(), columns);
+        rows.push_back(std::move(row));
+    }
+    read.Close();
+    FbStatement erase(&transaction);
+    erase.Prepare(QStringLiteral("delete from CLIENTE_IMPOSTO"));
+    erase.Execute();
+    QStringList marks;
+    for (int i = 0; i < columns; ++i)
+        marks << QStringLiteral("?");
+    FbStatement insert(&transaction);
+    insert.Prepare(QStringLiteral("insert into CLIENTE_IMPOSTO values (%1)").arg(marks.join(QLatin1Char(','))));
+    for (const std::vector<QVariant> &row : rows) {
+        for (int i = 0; i < columns; ++i)
+            insert.SetVariant(i, row[size_t(i)]);
+        insert.Execute();
+    }
+    transaction.Commit();
+    FbTransaction sweep(&attachment);
+    sweep.Start();
+    FbStatement all(&sweep);
+    all.Prepare(QStringLiteral("select count(*), max(ID) from CLIENTE_IMPOSTO"));
+    all.Execute();
+    all.Fetch();
+    const qint64 count = all.AsInt64(0), last = all.AsInt64(1);
+    all.Close();
+    FbStatement first(&sweep);
+    first.Prepare(QStringLiteral("select first 1 ID from CLIENTE_IMPOSTO"));
+    first.Execute();
+    first.Fetch();
+    printf("CLIENTE_IMPOSTO stored against ID order: %lld rows, the first stored ID %lld (the highest %lld)\n",
+           qlonglong(count), qlonglong(first.AsInt64(0)), qlonglong(last));
+    first.Close();
+    sweep.Commit();
 }
 
 // Fetches every row of the nine queries.
@@ -165,59 +221,80 @@ int main(int argc, char **argv)
         return 1;
     }
     // A database path as argument is built once and reused by later runs (for profiling).
-    const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : dir.filePath(QStringLiteral("office.fdb"));
+    const QString path = argc > 1 && *argv[1] ? QString::fromLocal8Bit(argv[1]) : dir.filePath(QStringLiteral("office.fdb"));
     const int clients = argc > 3 ? std::max(1, atoi(argv[3])) : 2000;
     if (!QFile::exists(path))
         BuildOffice(path, clients);
 
-    TOrvIBDatabase database;
-    database.SetDatabaseName(path);
-    database.SetParams({QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=masterkey")});
-    database.SetLoginPrompt(false);
-    TOrvIBTransaction transaction;
-    transaction.SetDefaultDatabase(&database);
-    transaction.SetParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")});
-    database.Open();
-
     const int count = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
-    const auto exportRun = [&](QByteArray *bytes) {
-        Stopwatch timer;
-        TRegisterExport exporter;
-        exporter.GzipName = QStringLiteral("tvx1.tmp");
-        exporter.Build(&transaction); // compresses while it reads
-        const qint64 ns = timer.nsecsElapsed();
-        if (exporter.Packed().isEmpty()) {
-            fprintf(stderr, "no gzip copy\n");
-            std::exit(1);
+    const bool exportOnly = argc > 4 && QByteArray(argv[4]) == "export";
+    // The export against gzip alone on one office; the other figures on the first only.
+    const auto measure = [&](const QString &office, const char *name, bool all) {
+        TOrvIBDatabase database;
+        database.SetDatabaseName(office);
+        database.SetParams({QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=masterkey")});
+        database.SetLoginPrompt(false);
+        TOrvIBTransaction transaction;
+        transaction.SetDefaultDatabase(&database);
+        transaction.SetParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")});
+        database.Open();
+        const auto exportRun = [&](QByteArray *bytes) {
+            Stopwatch timer;
+            TRegisterExport exporter;
+            exporter.GzipName = QStringLiteral("tvx1.tmp");
+            exporter.Build(&transaction); // compresses while it reads
+            const qint64 ns = timer.nsecsElapsed();
+            if (exporter.Packed().isEmpty()) {
+                fprintf(stderr, "no gzip copy\n");
+                std::exit(1);
+            }
+            transaction.Commit();
+            if (bytes)
+                *bytes = exporter.Bytes();
+            return ns;
+        };
+        QByteArray bytes;
+        exportRun(&bytes); // warms the page cache and gives the bytes gzip alone compresses
+        const QByteArray packed = GzipBytes(bytes, QStringLiteral("tvx1.tmp"), QString(), TExportGzipStrategy::HuffmanOnly);
+        const auto gzipAlone = [&](int) {
+            Stopwatch timer;
+            const QByteArray alone = GzipBytes(bytes, QStringLiteral("tvx1.tmp"), QString(), TExportGzipStrategy::HuffmanOnly);
+            const qint64 ns = timer.nsecsElapsed();
+            if (alone.size() != packed.size()) {
+                fprintf(stderr, "the two gzip runs differ\n");
+                std::exit(1);
+            }
+            return ns;
+        };
+        printf("%s: export file %lld bytes, gzip %lld bytes\n", name, qlonglong(bytes.size()), qlonglong(packed.size()));
+        std::vector<PairTimes> out;
+        out.push_back(TimePairs(count, RatioKind::Time, [&](int) { return exportRun(nullptr); }, gzipAlone));
+        ReportPairs(name, out.back());
+        if (all) {
+            out.push_back(TimePairs(count, RatioKind::Time, [&](int) { return ReadAlone(database, transaction); }, gzipAlone));
+            ReportPairs("read", out.back());
+            EngineFloor floor(office);
+            out.push_back(TimePairs(count, RatioKind::Time, [&](int) { return floor.Read(); }, gzipAlone));
+            ReportPairs("floor", out.back());
         }
-        transaction.Commit();
-        if (bytes)
-            *bytes = exporter.Bytes();
-        return ns;
+        database.Close();
+        return out;
     };
-    QByteArray bytes;
-    exportRun(&bytes); // warms the page cache and gives the bytes gzip alone compresses
-    const QByteArray packed = GzipBytes(bytes, QStringLiteral("tvx1.tmp"), QString(), TExportGzipStrategy::HuffmanOnly);
-    const auto gzipAlone = [&](int) {
-        Stopwatch timer;
-        const QByteArray alone = GzipBytes(bytes, QStringLiteral("tvx1.tmp"), QString(), TExportGzipStrategy::HuffmanOnly);
-        const qint64 ns = timer.nsecsElapsed();
-        if (alone.size() != packed.size()) {
-            fprintf(stderr, "the two gzip runs differ\n");
-            std::exit(1);
-        }
-        return ns;
-    };
-    printf("export file %lld bytes, gzip %lld bytes\n", qlonglong(bytes.size()), qlonglong(packed.size()));
-    const PairTimes exported =
-        TimePairs(count, RatioKind::Time, [&](int) { return exportRun(nullptr); }, gzipAlone);
-    ReportPairs("export", exported);
-    const PairTimes read =
-        TimePairs(count, RatioKind::Time, [&](int) { return ReadAlone(database, transaction); }, gzipAlone);
-    ReportPairs("read", read);
-    EngineFloor floor(path);
-    const PairTimes engine = TimePairs(count, RatioKind::Time, [&](int) { return floor.Read(); }, gzipAlone);
-    ReportPairs("floor", engine);
-    printf("ratio export=%.2f read=%.2f floor=%.2f\n", exported.median(), read.median(), engine.median());
+    const std::vector<PairTimes> ordered = measure(path, "export", !exportOnly);
+    // The same office with CLIENTE_IMPOSTO stored against ID order, which the export must read
+    // again or sort.
+    const QString unorderedPath = dir.filePath(QStringLiteral("unordered.fdb"));
+    QFile::remove(unorderedPath);
+    QFile::copy(path, unorderedPath);
+    StoreClientTaxesAgainstIdOrder(unorderedPath);
+    const std::vector<PairTimes> unordered = measure(unorderedPath, "export-unordered", false);
+    if (exportOnly)
+        printf("ratio export=%.2f export_unordered=%.2f program_ms=%.2f unordered_program_ms=%.2f\n",
+               ordered[0].median(), unordered[0].median(), ordered[0].medianSubject() / 1e6,
+               unordered[0].medianSubject() / 1e6);
+    else
+        printf("ratio export=%.2f export_unordered=%.2f read=%.2f floor=%.2f program_ms=%.2f unordered_program_ms=%.2f\n",
+               ordered[0].median(), unordered[0].median(), ordered[1].median(), ordered[2].median(),
+               ordered[0].medianSubject() / 1e6, unordered[0].medianSubject() / 1e6);
     return 0;
 }

@@ -37,6 +37,20 @@ constexpr int kAnexoRole = Qt::UserRole + 2;
 constexpr int kClienteRole = Qt::UserRole + 3;
 const QColor kOddClientColour(0xEA, 0xEA, 0xEA);  // 15395562
 
+// "dd/MM/yyyy" written digit by digit (a due date per tax of the month; QDate::toString reads
+// its format anew every time); empty for an invalid date, as toString gives.
+QString DiaMesAno(const QDate &date)
+{
+    int y = 0, m = 0, d = 0;
+    date.getDate(&y, &m, &d);
+    if (!date.isValid() || y < 1 || y > 9999)
+        return date.toString(QStringLiteral("dd/MM/yyyy"));
+    const char16_t text[10] = {char16_t(u'0' + d / 10), char16_t(u'0' + d % 10), u'/', char16_t(u'0' + m / 10),
+                               char16_t(u'0' + m % 10), u'/', char16_t(u'0' + y / 1000), char16_t(u'0' + y / 100 % 10),
+                               char16_t(u'0' + y / 10 % 10), char16_t(u'0' + y % 10)};
+    return QString(reinterpret_cast<const QChar *>(text), 10);
+}
+
 QString paramUser()
 {
     TCmSQLGlobals *g = ClsDBDataModule ? ClsDBDataModule->CmSQLGlobals() : nullptr;
@@ -212,59 +226,81 @@ void TfrmManutencaoProtocoloNovo::CarregaArvore()
         }
         tr.Rollback();
     }
-    const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
+    // The nodes are made outside the tree and handed to it at once: a node's every change
+    // while in the tree reaches the view, and a month has thousands of them.
+    const QBrush odd(kOddClientColour);
+    const int columns = VirtualTree->columnCount();
+    QList<QTreeWidgetItem *> roots;
+    roots.reserve(clients.size());
+    QList<QTreeWidgetItem *> expand;
     for (int k = 0; k < clients.size(); ++k) {
         const TClienteCandidato &c = clients[k];
         const bool current = okApelido && c.ClienteID == atual;
         const Qt::CheckState initial = current ? Qt::Checked : Qt::Unchecked;
-        auto *root = new QTreeWidgetItem(VirtualTree);
+        const auto paint = [&](QTreeWidgetItem *item) {
+            if (k % 2 == 1)
+                for (int col = 0; col < columns; ++col)
+                    item->setBackground(col, odd);
+        };
+        auto *root = new QTreeWidgetItem;
+        roots << root;
         root->setText(0, c.Titulo());
         root->setData(0, Qt::UserRole, NodeCliente);
         root->setData(0, kIdRole, c.ClienteID);
         root->setData(0, kClienteRole, QStringList{c.Codigo, c.Nome});
         root->setFlags(root->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsAutoTristate);
+        paint(root);
+        QList<QTreeWidgetItem *> children;
+        children.reserve(c.Impostos.size() + 1);
         for (const TImpostoCandidato &t : c.Impostos) {
-            auto *node = new QTreeWidgetItem(root);
+            auto *node = new QTreeWidgetItem;
+            children << node;
             node->setText(0, t.Titulo);
-            node->setText(1, t.Vencimento.toString(QStringLiteral("dd/MM/yyyy")));
+            node->setText(1, DiaMesAno(t.Vencimento));
             node->setText(2, FormatFloat(QStringLiteral("#,##0.00"), t.Valor.ToDouble()));
             node->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
             node->setText(3, t.Origem);
-            node->setToolTip(0, t.Obs);
+            if (!t.Obs.isEmpty())
+                node->setToolTip(0, t.Obs);
             node->setData(0, Qt::UserRole, NodeImposto);
             node->setData(0, kIdRole, t.ID);
             node->setData(0, kAnexoRole, t.AnexoID);
             node->setFlags(node->flags() | Qt::ItemIsUserCheckable);
             node->setCheckState(0, initial);
+            paint(node);
         }
         if (!c.Usuarios.isEmpty()) {
-            auto *all = new QTreeWidgetItem(root);
+            auto *all = new QTreeWidgetItem;
+            children << all;
             all->setText(0, QStringLiteral("Todos Usuários"));
             all->setData(0, Qt::UserRole, NodeTodosUsuarios);
             all->setFlags(all->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsAutoTristate);
+            paint(all);
+            QList<QTreeWidgetItem *> users;
+            users.reserve(c.Usuarios.size());
             for (const TUsuarioPortal &u : c.Usuarios) {
-                auto *node = new QTreeWidgetItem(all);
+                auto *node = new QTreeWidgetItem;
+                users << node;
                 node->setText(0, u.Descricao());
                 node->setData(0, Qt::UserRole, NodeUsuario);
                 node->setData(0, kIdRole, u.ID);
                 node->setFlags(node->flags() | Qt::ItemIsUserCheckable);
                 node->setCheckState(0, initial);
+                paint(node);
             }
-            all->setExpanded(current);
+            all->addChildren(users);
+            if (current)
+                expand << all;
         }
-        if (root->childCount() == 0)
+        root->addChildren(children);
+        if (children.isEmpty())
             root->setCheckState(0, initial);
-        if (k % 2 == 1) {
-            std::function<void(QTreeWidgetItem *)> paint = [&](QTreeWidgetItem *item) {
-                for (int col = 0; col < VirtualTree->columnCount(); ++col)
-                    item->setBackground(col, kOddClientColour);
-                for (int i = 0; i < item->childCount(); ++i)
-                    paint(item->child(i));
-            };
-            paint(root);
-        }
-        root->setExpanded(current);
+        if (current)
+            expand << root;
     }
+    VirtualTree->addTopLevelItems(roots);
+    for (QTreeWidgetItem *item : expand)
+        item->setExpanded(true);
 }
 
 QList<TProtocoloItem> TfrmManutencaoProtocoloNovo::ColetaProtocolos() const

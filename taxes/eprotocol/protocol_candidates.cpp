@@ -13,6 +13,30 @@ QString TUsuarioPortal::Descricao() const
     return QStringLiteral("Usuário: (") + Usuario + QStringLiteral(") E-mail: (") + Email + QLatin1Char(')');
 }
 
+namespace {
+
+// The text of a one-letter column (CHAR(1) flags) without its blanks, read from the fetch
+// buffer: 0 when empty or null, -1 when it holds more than one letter.
+int letterOf(const FbStatement &st, int column)
+{
+    QByteArrayView raw = st.RawText(column);
+    while (!raw.isEmpty() && raw.back() == ' ')
+        raw.chop(1);
+    while (!raw.isEmpty() && raw.front() == ' ')
+        raw = raw.sliced(1);
+    return raw.isEmpty() ? 0 : raw.size() == 1 ? uchar(raw.front()) : -1;
+}
+
+bool blankText(QByteArrayView raw)
+{
+    for (char ch : raw)
+        if (ch != ' ')
+            return false;
+    return true;
+}
+
+} // namespace
+
 QList<TClienteCandidato> CarregaCandidatosProtocolo(FbTransaction &transaction, int ano, int mes,
                                                     int somenteUsuarioId)
 {
@@ -21,19 +45,21 @@ QList<TClienteCandidato> CarregaCandidatosProtocolo(FbTransaction &transaction, 
         "and coalesce(IDP.PROTOCOLOID, 0) = 0 and (:USUARIOID = 0 or IDP.USUARIOID = :USUARIOID) ");
     QList<TClienteCandidato> clients;
     FbStatement st(&transaction);
-    st.Prepare(QStringLiteral("select distinct C.ID, C.CODIGO, C.NOME from IMPOSTO_DISPONIVEL IDP "
-                              "join CLIENTE C on C.ID = IDP.CLIENTEID where") +
-               free + QStringLiteral("order by C.CODIGO, C.ID"));
+    // From the clients, each reaching its month's rows by IDX_IPD_CLIENTE_REF (CLIENTEID,
+    // ANOREFERENCIA, MESREFERENCIA): no index leads to a month's rows of every client, and a
+    // read of IMPOSTO_DISPONIVEL by month would grow with every month of history.
+    st.Prepare(QStringLiteral("select C.ID, C.CODIGO, C.NOME from CLIENTE C where exists (select 1 from "
+                              "IMPOSTO_DISPONIVEL IDP where IDP.CLIENTEID = C.ID and") +
+               free + QStringLiteral(") order by C.CODIGO, C.ID"));
     st.SetInt64(QStringLiteral("ANO"), ano);
     st.SetInt64(QStringLiteral("MES"), mes);
     st.SetInt64(QStringLiteral("USUARIOID"), somenteUsuarioId);
     st.Execute();
     while (st.Fetch()) {
-        TClienteCandidato c;
+        TClienteCandidato &c = clients.emplace_back();
         c.ClienteID = int(st.AsInt64(0));
         c.Codigo = st.AsString(1).trimmed();
         c.Nome = st.AsString(2).trimmed();
-        clients << c;
     }
     st.Close();
 
@@ -41,7 +67,7 @@ QList<TClienteCandidato> CarregaCandidatosProtocolo(FbTransaction &transaction, 
     taxes.Prepare(QStringLiteral(
         "select IDP.ID, IDP.IMPOSTOID, I.TITULO, IDP.ANEXOID, IDP.OBS, IDP.VENCIMENTO, IDP.ATRASADO, IDP.VALOR, "
         "IDP.VALOR_TOTAL, IDP.RESIDUO_ANTERIOR, IDP.BASE_CALCULO, IDP.VALOR_JUROS, C.UTILIZA_QUOTA, IDP.QUOTA, "
-        "IDP.ORIGEM, U.PRIMEIRO_NOME, U.ULTIMO_NOME from IMPOSTO_DISPONIVEL IDP "
+        "IDP.ORIGEM, U.PRIMEIRO_NOME, U.ULTIMO_NOME, IDP.USUARIOID from IMPOSTO_DISPONIVEL IDP "
         "join CLIENTE C on C.ID = IDP.CLIENTEID left join IMPOSTO I on I.ID = IDP.IMPOSTOID "
         "left join USUARIO U on U.ID = IDP.USUARIOID where IDP.CLIENTEID = :CLIENTEID and") +
                   free + QStringLiteral("order by IDP.IMPOSTOID, IDP.ID"));
@@ -50,6 +76,7 @@ QList<TClienteCandidato> CarregaCandidatosProtocolo(FbTransaction &transaction, 
     QHash<int, QList<TUsuarioPortal>> usersOf;
     if (!clients.isEmpty()) {
         QSet<int> wanted;
+        wanted.reserve(clients.size());
         for (const TClienteCandidato &c : clients)
             wanted.insert(c.ClienteID);
         FbStatement users(&transaction);
@@ -67,34 +94,48 @@ QList<TClienteCandidato> CarregaCandidatosProtocolo(FbTransaction &transaction, 
         }
         users.Close();
     }
+    // Titles and origin texts repeat over the month's rows: each is made once and shared.
+    QHash<int, QString> titles;
+    QHash<QPair<int, qint64>, QString> origins;
+    const int client = taxes.ParamIndex(QStringLiteral("CLIENTEID"));
+    taxes.SetInt64(QStringLiteral("ANO"), ano);
+    taxes.SetInt64(QStringLiteral("MES"), mes);
+    taxes.SetInt64(QStringLiteral("USUARIOID"), somenteUsuarioId);
     for (TClienteCandidato &c : clients) {
-        taxes.SetInt64(QStringLiteral("CLIENTEID"), c.ClienteID);
-        taxes.SetInt64(QStringLiteral("ANO"), ano);
-        taxes.SetInt64(QStringLiteral("MES"), mes);
-        taxes.SetInt64(QStringLiteral("USUARIOID"), somenteUsuarioId);
+        taxes.SetInt64(client, c.ClienteID);
         taxes.Execute();
         while (taxes.Fetch()) {
-            TImpostoCandidato t;
+            TImpostoCandidato &t = c.Impostos.emplace_back();
             t.ID = int(taxes.AsInt64(0));
             t.ImpostoID = int(taxes.AsInt64(1));
-            t.Titulo = taxes.AsString(2).trimmed();
+            auto title = titles.constFind(t.ImpostoID);
+            if (title == titles.cend())
+                title = titles.insert(t.ImpostoID, taxes.AsString(2).trimmed());
+            t.Titulo = *title;
             t.AnexoID = taxes.IsNull(3) ? 0 : int(taxes.AsInt64(3));
-            t.Obs = taxes.AsString(4);
+            if (!taxes.IsNull(4))
+                t.Obs = taxes.AsString(4);
             t.Vencimento = taxes.AsDate(5);
             TValorImposto v;
             v.ImpostoID = t.ImpostoID;
             v.SomaBase = t.ImpostoID == 14;
-            v.Atrasado = taxes.AsString(6).trimmed() == QLatin1String("T");
+            v.Atrasado = letterOf(taxes, 6) == 'T';
             v.Valor = taxes.AsCurrency(7);
             v.ValorTotal = taxes.AsCurrency(8);
             v.Residuo = taxes.AsCurrency(9);
             v.Base = taxes.AsCurrency(10);
             v.Juros = taxes.AsCurrency(11);
-            v.ClienteUsaQuota = taxes.AsString(12).trimmed() == QLatin1String("1");
-            v.Quota = taxes.AsString(13);
+            v.ClienteUsaQuota = letterOf(taxes, 12) == '1';
+            if (!blankText(taxes.RawText(13)))
+                v.Quota = taxes.AsString(13);
             t.Valor = ValorImposto(v);
-            t.Origem = OrigemImposto(taxes.AsString(14).trimmed(), taxes.AsString(15), taxes.AsString(16));
-            c.Impostos << t;
+            // (the text depends on the origin's letter and the user alone; any other value reads "Sem origem:")
+            const QPair<int, qint64> who{letterOf(taxes, 14), taxes.IsNull(17) ? -1 : taxes.AsInt64(17)};
+            auto origin = origins.constFind(who);
+            if (origin == origins.cend())
+                origin = origins.insert(who, OrigemImposto(taxes.AsString(14).trimmed(), taxes.AsString(15),
+                                                           taxes.AsString(16)));
+            t.Origem = *origin;
         }
         taxes.Close();
         c.Usuarios = usersOf.value(c.ClienteID);

@@ -1,6 +1,8 @@
 #include "taxes/items/tax_items.h"
 
 #include <algorithm>
+#include <set>
+#include <tuple>
 
 #include "framework/data/orv_ib_transaction.h"
 #include "platform/core/exception_message.h"
@@ -35,24 +37,14 @@ QString withoutTrailingBlanks(const QString &text)
     return text.left(n);
 }
 
-// An imported row already in the table, as the lookup reads it.
-struct ImportedRow {
-    qint64 id = 0;
-    int impostoId = 0;
-    bool protocolled = false; // AUTORIZADO '1' and PROTOCOLOID > 0
-    QString codigoServico;
-    Currency aliquota;
-    QString quota;
-};
-
-bool rowMatches(const ImportedRow &row, const TMovimentoImposto &m)
+bool rowMatches(const TLinhaImportada &row, const TMovimentoImposto &m)
 {
-    if (row.impostoId != m.IMPOSTOID)
+    if (row.IMPOSTOID != m.IMPOSTOID)
         return false;
     if (!m.CODIGO_SERVICO.isEmpty()
-        && (row.codigoServico != withoutTrailingBlanks(m.CODIGO_SERVICO) || row.aliquota != m.ALIQUOTA))
+        && (row.CodigoServico != withoutTrailingBlanks(m.CODIGO_SERVICO) || row.Aliquota != m.ALIQUOTA))
         return false;
-    if (!m.QUOTA.isEmpty() && row.quota != withoutTrailingBlanks(m.QUOTA))
+    if (!m.QUOTA.isEmpty() && row.Quota != withoutTrailingBlanks(m.QUOTA))
         return false;
     return true;
 }
@@ -77,9 +69,9 @@ public:
         if (!transaction->InTransaction())
             transaction->StartTransaction();
         FbTransaction *tr = &transaction->Handle();
-        lookup_.Prepare(tr, QStringLiteral(
-            "select ID, IMPOSTOID, AUTORIZADO, PROTOCOLOID, CODIGO_SERVICO, ALIQUOTA, QUOTA from IMPOSTO_DISPONIVEL "
-            "where CLIENTEID = :CLIENTEID and ORIGEM = 'I' and MESREFERENCIA = :MES and ANOREFERENCIA = :ANO"));
+        lookup_.Prepare(tr, QStringLiteral("select ") + ColunasLinhaImportada() + QStringLiteral(
+            " from IMPOSTO_DISPONIVEL where CLIENTEID = :CLIENTEID and ORIGEM = 'I' and MESREFERENCIA = :MES "
+            "and ANOREFERENCIA = :ANO"));
         insert_.Prepare(tr, QStringLiteral(
             "insert into IMPOSTO_DISPONIVEL (CLIENTEID, IMPOSTOID, MESREFERENCIA, ANOREFERENCIA, BASE_CALCULO, "
             "RESIDUO_ANTERIOR, RETIDO_FONTE, VALOR, VALOR_JUROS, VENCIMENTO, PERIODO_APURACAO, ALIQUOTA, "
@@ -105,7 +97,12 @@ public:
     {
         if (client.Movimentos.empty())
             return;
-        std::vector<ImportedRow> rows;
+        // Rows read earlier in the run serve once per client and month (a second save of the
+        // same month would not see what the first wrote).
+        const bool read = client.LinhasLidas.has_value() && saved_.insert({client.ClienteID, client.Ano, client.Mes}).second;
+        if (read && apply(client, *client.LinhasLidas, true))
+            return;
+        std::vector<TLinhaImportada> rows;
         try {
             rows = existingRows(client);
         } catch (const std::exception &e) {
@@ -113,6 +110,15 @@ public:
                                     .arg(client.Codigo, ExceptionMessage(e)),
                                 client.Codigo, 0);
         }
+        apply(client, rows, false);
+    }
+
+private:
+    // Writes the client's items against `rows`. With rows read earlier (`checkWrites`), an
+    // update that finds no row to write stops it (false): the caller reads the rows again and
+    // writes every item anew (rows written meanwhile are found and written again alike).
+    bool apply(const TMovimentoImpostosClientes &client, const std::vector<TLinhaImportada> &rows, bool checkWrites)
+    {
         // Every lookup first, against the table as it stands; then the statements.
         struct Step {
             const TMovimentoImposto *m;
@@ -121,19 +127,19 @@ public:
         std::vector<Step> steps;
         steps.reserve(client.Movimentos.size());
         for (const TMovimentoImposto &m : client.Movimentos) {
-            const ImportedRow *first = nullptr;
+            const TLinhaImportada *first = nullptr;
             std::vector<qint64> ids;
-            for (const ImportedRow &row : rows) {
+            for (const TLinhaImportada &row : rows) {
                 if (!rowMatches(row, m))
                     continue;
                 if (!first)
                     first = &row;
-                if (!row.protocolled)
-                    ids.push_back(row.id);
+                if (!row.Protocolado)
+                    ids.push_back(row.ID);
             }
-            if (!first || first->id <= 0)
+            if (!first || first->ID <= 0)
                 steps.push_back({&m, {}});
-            else if (!first->protocolled)
+            else if (!first->Protocolado)
                 steps.push_back({&m, std::move(ids)});
         }
         for (const Step &step : steps) {
@@ -146,6 +152,8 @@ public:
                     for (qint64 id : step.updateIds) {
                         update_.SetInt64(updateId_, id);
                         update_.Execute();
+                        if (checkWrites && update_.RowsAffected() == 0)
+                            return false;
                     }
                 }
             } catch (const std::exception &e) {
@@ -158,9 +166,9 @@ public:
                                     client.Codigo, step.m->IMPOSTOID);
             }
         }
+        return true;
     }
 
-private:
     // Parameter positions, looked up once.
     struct Idx {
         int clienteId, impostoId, mes, ano, base, residuo, retido, valor, juros, vencimento, periodo, aliquota,
@@ -202,31 +210,24 @@ private:
         st.SetString(ix.obs, m.OBS.left(240));
     }
 
-    std::vector<ImportedRow> existingRows(const TMovimentoImpostosClientes &client)
+    std::vector<TLinhaImportada> existingRows(const TMovimentoImpostosClientes &client)
     {
         lookup_.SetInt64(0, client.ClienteID);
         lookup_.SetInt64(1, client.Mes);
         lookup_.SetInt64(2, client.Ano);
         lookup_.Execute();
-        std::vector<ImportedRow> rows;
-        while (lookup_.Fetch()) {
-            ImportedRow row;
-            row.id = lookup_.AsInt64(0);
-            row.impostoId = int(lookup_.AsInt64(1));
-            row.protocolled = lookup_.AsString(2).trimmed() == QLatin1String("1") && lookup_.AsInt64(3) > 0;
-            row.codigoServico = withoutTrailingBlanks(lookup_.AsString(4));
-            row.aliquota = lookup_.IsNull(5) ? Currency() : lookup_.AsCurrency(5);
-            row.quota = withoutTrailingBlanks(lookup_.AsString(6));
-            rows.push_back(std::move(row));
-        }
+        std::vector<TLinhaImportada> rows;
+        while (lookup_.Fetch())
+            rows.push_back(LeLinhaImportada(lookup_, 0));
         lookup_.Close();
         // In ID order, sorted here: an "order by ID" would make the engine walk the whole primary
         // key index instead of IDX_IPD_CLIENTE_REF, for every client.
-        std::sort(rows.begin(), rows.end(), [](const ImportedRow &a, const ImportedRow &b) { return a.id < b.id; });
+        OrdenaLinhasImportadas(rows);
         return rows;
     }
 
     FbStatement lookup_, insert_, update_;
+    std::set<std::tuple<qint32, qint32, qint32>> saved_; // client, year, month saved from rows read earlier
     Idx insertIdx_{}, updateIdx_{};
     int updateId_ = -1;
 };
@@ -323,6 +324,28 @@ bool SalvaImpostosImportados(TClientes &clientes, const std::function<void(const
             log(QStringLiteral("Importação desfeita, nenhum imposto foi gravado. ") + ExceptionMessage(e));
         return false;
     }
+}
+
+QString ColunasLinhaImportada()
+{
+    return QStringLiteral("ID, IMPOSTOID, AUTORIZADO, PROTOCOLOID, CODIGO_SERVICO, ALIQUOTA, QUOTA");
+}
+
+TLinhaImportada LeLinhaImportada(const FbStatement &st, int first)
+{
+    TLinhaImportada row;
+    row.ID = st.AsInt64(first);
+    row.IMPOSTOID = int(st.AsInt64(first + 1));
+    row.Protocolado = st.AsString(first + 2).trimmed() == QLatin1String("1") && st.AsInt64(first + 3) > 0;
+    row.CodigoServico = withoutTrailingBlanks(st.AsString(first + 4));
+    row.Aliquota = st.IsNull(first + 5) ? Currency() : st.AsCurrency(first + 5);
+    row.Quota = withoutTrailingBlanks(st.AsString(first + 6));
+    return row;
+}
+
+void OrdenaLinhasImportadas(std::vector<TLinhaImportada> &rows)
+{
+    std::sort(rows.begin(), rows.end(), [](const TLinhaImportada &a, const TLinhaImportada &b) { return a.ID < b.ID; });
 }
 
 } // namespace tarvix

@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/core/currency.h"
@@ -28,6 +29,7 @@
 
 namespace tarvix {
 
+class FbStatement;
 class TOrvIBTransaction;
 
 // One tax of one client and month; the fields bear the names of the columns they go to.
@@ -55,6 +57,22 @@ void LimpaMovimentoImposto(TMovimentoImposto &item);
 // non-cumulative and anticipated kinds (4, 5, 6, 7, 17, 18, 21, 22).
 bool ImpostoConsolidavel(int impostoId);
 
+// An imported row (origin "I") of a client's month as the save compares it with the items.
+struct TLinhaImportada {
+    qint64 ID = 0;
+    int IMPOSTOID = 0;
+    bool Protocolado = false; // AUTORIZADO '1' and PROTOCOLOID > 0
+    QString CodigoServico;     // without trailing blanks
+    Currency Aliquota;
+    QString Quota;             // without trailing blanks
+};
+// The columns a look-up of those rows reads, in this order: ID, IMPOSTOID, AUTORIZADO,
+// PROTOCOLOID, CODIGO_SERVICO, ALIQUOTA, QUOTA; the row of a fetched statement whose columns
+// from `first` on are those; a client's rows put in ID order.
+QString ColunasLinhaImportada();
+TLinhaImportada LeLinhaImportada(const FbStatement &st, int first);
+void OrdenaLinhasImportadas(std::vector<TLinhaImportada> &rows);
+
 // The taxes of one client for one month.
 class TMovimentoImpostosClientes {
 public:
@@ -70,6 +88,11 @@ public:
     QString RaizCNPJ;             // the first 8 characters of CNPJ_CPF
     std::vector<TMovimentoImposto> Movimentos;
     TOrvIBTransaction *Transacao = nullptr; // not owned
+    // The client's imported rows of the month when the run already read them in Transacao
+    // (the check of authorised taxes reads them as the client's items begin), in ID order: the
+    // save then does not read them again, and looks again only when a row it updates is no
+    // longer there to update (deleted, or put in an e-Protocol, by another workstation).
+    std::optional<std::vector<TLinhaImportada>> LinhasLidas;
 
     // Appends a copy; the caller may reuse its record.
     void AdicionaMovimento(const TMovimentoImposto &item) { Movimentos.push_back(item); }

@@ -15,6 +15,7 @@
 #include "framework/data/orv_ib_transaction.h"
 #include "framework/data/transaction_params.h"
 #include "importers/core/family/importer_family.h"
+#include "platform/core/exception_message.h"
 #include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_trace.h"
 #include "query_plans.h"
@@ -27,6 +28,7 @@ namespace {
 
 std::vector<TClienteOrigem> gMonthlyClients;
 int gMonthlyRun = 0; // changes the figures of a second import of the month
+std::function<void(const TClienteMovimento &)> gMonthlyReading; // called as each client's tax is read
 
 // A source system of the test: PIS (4) one item, COFINS (5) one item per service code.
 class TImportadorMensalTeste : public TImportador {
@@ -38,6 +40,8 @@ protected:
     std::vector<TMovimentoImposto> LeImpostos(const TInfoImportMov &info, const TClienteMovimento &cliente,
                                               const TImpostoCliente &imposto) override
     {
+        if (gMonthlyReading)
+            gMonthlyReading(cliente);
         std::vector<TMovimentoImposto> items;
         const QStringList codes = imposto.IMPOSTOID == 5 ? QStringList{"1.01", "1.02"} : QStringList{QString()};
         for (const QString &code : codes) {
@@ -91,6 +95,7 @@ protected:
     }
     void TearDown() override
     {
+        gMonthlyReading = {};
         SetFbTraceHook({});
         UnregisterImportador(QStringLiteral("TdmImportacaoMensalTeste"));
         OfficeFormTest::TearDown();
@@ -180,6 +185,152 @@ TEST_F(MonthlyRuns, QueriesRepeatedPerClientOrItemReachTheirRowsThroughAnIndex)
     const QStringList plans = test::ExpectIndexedPlans(module_->dbMain(), repeated);
     EXPECT_TRUE(std::any_of(plans.begin(), plans.end(),
                             [](const QString &plan) { return plan.contains(QStringLiteral("IDX_IPD_CLIENTE_REF")); }));
+}
+
+// The movement's check of authorised taxes, over a table of rows (the month's and its history,
+// clients released for the imports or not, authorised or not, in an e-Protocol or not, imported
+// or typed) and of items: one item at a time and all of them in one run give the same answers,
+// and the run reads each client's rows once, as its items begin, so that a tax another
+// workstation authorises while the run goes is refused for the clients read after it.
+TEST_F(MonthlyRuns, AuthorisedItemCheckAnswersPerClientAsPerItem)
+{
+    Exec({QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, IMPORTAR_DADOS) values (805, 'C05', 'CINCO', '1')"),
+          QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, IMPORTAR_DADOS) values (806, 'C06', 'SEIS', '0')")});
+    QStringList seed;
+    // ID, client, tax, month, year, authorised, protocol, service code, rate, quota, origin
+    for (const char *values : {"9101, 805, 4, 6, 2024, '1', null, null, null, null, 'I'",
+                               "9102, 805, 5, 6, 2024, '1', 55, '1.01 ', 2, null, 'I'",
+                               "9103, 805, 5, 6, 2024, '0', null, '1.02', 2, null, 'I'",
+                               "9104, 805, 6, 6, 2024, '1', 0, null, null, '1', 'I'",
+                               "9105, 805, 7, 5, 2024, '1', null, null, null, null, 'I'",
+                               "9106, 805, 7, 6, 2023, '1', null, null, null, null, 'I'",
+                               "9107, 805, 8, 6, 2024, '1', null, null, null, null, 'D'",
+                               "9108, 806, 4, 6, 2024, '1', null, null, null, null, 'I'",
+                               "9109, 805, 10, 6, 2024, null, null, null, null, null, 'I'",
+                               "9110, 805, 11, 6, 2024, '1', null, '2.01', null, null, 'I'"})
+        seed << QStringLiteral("insert into IMPOSTO_DISPONIVEL (ID, CLIENTEID, IMPOSTOID, MESREFERENCIA, ANOREFERENCIA, "
+                               "AUTORIZADO, PROTOCOLOID, CODIGO_SERVICO, ALIQUOTA, QUOTA, ORIGEM) values (%1)")
+                    .arg(QLatin1String(values));
+    Exec(seed);
+    const QString authorised = QStringLiteral("Este imposto já está autorizado.");
+    const QString inProtocol = QStringLiteral("Este imposto já pertence a um protocolo e está autorizado.");
+    const QString refused = QStringLiteral("*"); // the engine's own error
+    struct Case {
+        int client, tax;
+        QString code;
+        double rate;
+        QString quota, expected;
+    };
+    const QList<Case> cases{
+        {805, 4, {}, 0, {}, authorised},
+        {805, 5, QStringLiteral("1.01"), 2, {}, inProtocol},
+        {805, 5, QStringLiteral("1.01   "), 2, {}, inProtocol},
+        {805, 5, QStringLiteral("1.01"), 3, {}, {}},
+        {805, 5, QStringLiteral("1.02"), 2, {}, {}},
+        {805, 5, {}, 0, {}, inProtocol},
+        {805, 6, {}, 0, QStringLiteral("1"), authorised},
+        {805, 6, {}, 0, QStringLiteral("2"), {}},
+        {805, 6, {}, 0, {}, authorised},
+        {805, 7, {}, 0, {}, {}},
+        {805, 8, {}, 0, {}, {}},
+        {806, 4, {}, 0, {}, authorised},
+        {805, 10, {}, 0, {}, {}},
+        {805, 11, QStringLiteral("2.01"), 0, {}, {}},
+        {805, 11, {}, 0, {}, authorised},
+        {805, 4, QStringLiteral("  "), 0, {}, {}},   // blanks: an empty code, which the row has not
+        {805, 6, {}, 0, QStringLiteral(" "), {}},
+        {805, 4, QString(21, QLatin1Char('9')), 1, {}, refused},
+        {806, 5, {}, 0, {}, {}},
+        {805, 4, {}, 0, {}, authorised},
+    };
+    TOrvIBTransaction tr;
+    tr.SetDefaultDatabase(module_->dbMain());
+    tr.SetParams(ReadCommittedParams());
+    tr.StartTransaction();
+    const auto answer = [](const std::function<void()> &check) {
+        try {
+            check();
+            return QString();
+        } catch (const std::exception &e) {
+            const QString text = ExceptionMessage(e);
+            return text.startsWith(QStringLiteral("Este imposto")) ? text : QStringLiteral("*");
+        }
+    };
+    const auto itemOf = [](const Case &c) {
+        TMovimentoImposto m;
+        m.IMPOSTOID = c.tax;
+        m.CODIGO_SERVICO = c.code;
+        m.ALIQUOTA = Currency::FromDouble(c.rate);
+        m.QUOTA = c.quota;
+        return m;
+    };
+    int executed = 0;
+    SetFbTraceHook([&executed](const QString &, const QStringList &) { ++executed; });
+    TVerificaAutorizacao run(&tr);
+    for (int i = 0; i < cases.size(); ++i) {
+        const Case &c = cases[i];
+        const TMovimentoImposto m = itemOf(c);
+        EXPECT_EQ(answer([&] { VerificaImpostoAutorizado(&tr, c.client, 6, 2024, m); }), c.expected) << "case " << i;
+        EXPECT_EQ(answer([&] { run.Verifica(c.client, 6, 2024, m); }), c.expected) << "run, case " << i;
+    }
+    // One read per item alone; in the run, one per client's turn (805, 806, 805, 806, 805) and
+    // one for the value too long for its column.
+    const int alone = int(cases.size());
+    EXPECT_EQ(executed, alone + 6);
+
+    // Another workstation authorises taxes of both clients while the run is on 805: each is
+    // refused when its client's items begin again.
+    run.Verifica(805, 6, 2024, itemOf({805, 12, {}, 0, {}, {}}));
+    Exec({QStringLiteral("insert into IMPOSTO_DISPONIVEL (CLIENTEID, IMPOSTOID, MESREFERENCIA, ANOREFERENCIA, "
+                         "AUTORIZADO, ORIGEM) values (806, 12, 6, 2024, '1', 'I')"),
+          QStringLiteral("insert into IMPOSTO_DISPONIVEL (CLIENTEID, IMPOSTOID, MESREFERENCIA, ANOREFERENCIA, "
+                         "AUTORIZADO, ORIGEM) values (805, 13, 6, 2024, '1', 'I')")});
+    executed = 0;
+    EXPECT_EQ(answer([&] { run.Verifica(806, 6, 2024, itemOf({806, 12, {}, 0, {}, {}})); }), authorised);
+    EXPECT_EQ(answer([&] { run.Verifica(805, 6, 2024, itemOf({805, 13, {}, 0, {}, {}})); }), authorised);
+    SetFbTraceHook({});
+    EXPECT_EQ(executed, 2);
+    tr.Rollback();
+}
+
+// The save writes from the rows read as each client's items were checked (one read of each
+// client's month per run); another workstation
+// deletes one of C03's rows and puts another in an e-Protocol while the run reads C04: the save
+// finds nothing to update there, reads C03's rows again and writes as it would have: the deleted
+// row's item inserted anew, the e-Protocol's row left as it is.
+TEST_F(MonthlyRuns, SaveReadsAgainTheRowsChangedSinceTheClientWasRead)
+{
+    // Each client's month is read once for the check and the save together.
+    int reads = 0;
+    SetFbTraceHook([&reads](const QString &sql, const QStringList &) {
+        reads += sql.startsWith(QStringLiteral("select")) && sql.contains(QStringLiteral("from IMPOSTO_DISPONIVEL where CLIENTEID"));
+    });
+    ImportMovement();
+    EXPECT_EQ(reads, 4);
+    reads = 0;
+    gMonthlyRun = 1;
+    bool changed = false;
+    gMonthlyReading = [&](const TClienteMovimento &cliente) {
+        if (cliente.ID != 804 || changed)
+            return;
+        changed = true;
+        Exec({QStringLiteral("delete from IMPOSTO_DISPONIVEL where CLIENTEID = 803 and MESREFERENCIA = 6 and "
+                             "CODIGO_SERVICO = '1.01'"),
+              QStringLiteral("update IMPOSTO_DISPONIVEL set AUTORIZADO = '1', PROTOCOLOID = 77 where CLIENTEID = 803 "
+                             "and MESREFERENCIA = 6 and CODIGO_SERVICO = '1.02'")});
+    };
+    const QStringList log = ImportMovement();
+    SetFbTraceHook({});
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(reads, 5); // C03's rows read again by the save
+    EXPECT_EQ(log.last(), QStringLiteral("        PIS=>[OK]"));
+    EXPECT_EQ(Dump(QStringLiteral("select IMPOSTOID, MESREFERENCIA, VALOR, trim(CODIGO_SERVICO), AUTORIZADO, PROTOCOLOID, "
+                                  "OBS from IMPOSTO_DISPONIVEL where CLIENTEID in (803, 804) order by CLIENTEID, "
+                                  "IMPOSTOID, MESREFERENCIA, CODIGO_SERVICO"))
+                  .join(QLatin1Char(' '))
+                  .toStdString(),
+              "4|5|7|-|1|-|- 4|6|8|-|1|-|- 5|5|9|-|0|-|- 5|6|40|1.01|-|-|lido 1 5|6|39|1.02|1|77|lido 0 "
+              "4|6|45||-|-|lido 1");
 }
 
 TEST_F(MonthlyRuns, SeededMonthWritesTheSameRows)

@@ -1,12 +1,16 @@
 // e-Protocols in the database: what a month offers, the generation of a run (IDMD5, users,
 // taxes, one transaction for all of it), the consistency rules, and the cancellation with its
 // cancelled taxes, marks and history.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/orv_ib_database.h"
 #include "framework/data/orv_ib_transaction.h"
 #include "framework/data/transaction_params.h"
+#include "platform/fb/fb_statement.h"
+#include "platform/fb/fb_trace.h"
 #include "support/office_fixture.h"
 #include "taxes/eprotocol/dm_protocolo.h"
 #include "taxes/eprotocol/protocol_cancel.h"
@@ -135,6 +139,97 @@ TEST_F(EProtocol, MonthOffersFreeAuthorisedTaxesAndTheUsersWhoMaySign)
     const QList<TClienteCandidato> mine = Candidates(admin_);
     ASSERT_EQ(mine.size(), 1);
     EXPECT_EQ(mine[0].ClienteID, 501);
+}
+
+// Which rows the month offers, over a table of rows of the month and of its history, of
+// clients released for the imports and not, authorised or not, free or in an e-Protocol, entered
+// by the logged-in user or another; and the month's clients are reached by client through the
+// index (a read of IMPOSTO_DISPONIVEL whole would grow with every month of history).
+TEST_F(EProtocol, MonthOffersTheSameRowsWhateverTheHistory)
+{
+    Exec({QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, IMPORTAR_DADOS) values (504, 'AAA', 'Não liberada', '0')"),
+          QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, IMPORTAR_DADOS) values (505, 'DELTA', 'Só histórico', '1')"),
+          QStringLiteral("insert into USUARIO (ID, USUARIO, PRIMEIRO_NOME, ULTIMO_NOME) values (77, 'OUTRO', 'Rui', 'Paz')")});
+    struct Row {
+        int cliente, imposto, mes, ano;
+        const char *autorizado; // SQL literal
+        const char *protocolo;  // SQL literal
+        int usuario;            // 0: the logged-in user
+        bool all, mine;         // offered with "only my taxes" unticked / ticked
+    };
+    const Row rows[] = {
+        {501, 8, 3, 2024, "'1'", "null", 0, true, true},
+        {501, 4, 3, 2024, "'1'", "0", 0, true, true},
+        {501, 4, 3, 2024, "'1'", "0", 77, true, false},  // same tax twice, another user's
+        {501, 5, 3, 2024, "'1'", "12", 0, false, false}, // in an e-Protocol
+        {501, 6, 3, 2024, "'0'", "null", 0, false, false},
+        {501, 7, 3, 2024, "null", "0", 0, false, false},
+        {501, 4, 3, 2023, "'1'", "0", 0, false, false},  // history: other year, other month
+        {501, 4, 2, 2024, "'1'", "null", 0, false, false},
+        {501, 4, 4, 2024, "'1'", "null", 0, false, false},
+        {502, 14, 3, 2024, "'1'", "null", 77, true, false},
+        {503, 10, 3, 2024, "'1'", "12", 0, false, false},
+        {504, 10, 3, 2024, "'1'", "null", 0, true, true},  // not released for the imports
+        {505, 10, 2, 2024, "'1'", "null", 0, false, false},
+        {505, 10, 3, 2023, "'1'", "null", 0, false, false},
+    };
+    QList<QPair<QString, int>> expectedAll, expectedMine; // (client code, row id) in offer order
+    QStringList seed;
+    for (const Row &r : rows) {
+        const int id = ++lastTax_;
+        seed << QStringLiteral("insert into IMPOSTO_DISPONIVEL (ID, CLIENTEID, IMPOSTOID, MESREFERENCIA, ANOREFERENCIA, "
+                               "VALOR, AUTORIZADO, ORIGEM, PROTOCOLOID, USUARIOID) values (%1, %2, %3, %4, %5, 10, %6, 'D', "
+                               "%7, %8)")
+                    .arg(id)
+                    .arg(r.cliente)
+                    .arg(r.imposto)
+                    .arg(r.mes)
+                    .arg(r.ano)
+                    .arg(QLatin1String(r.autorizado), QLatin1String(r.protocolo))
+                    .arg(r.usuario ? r.usuario : admin_);
+        const QString code = Scalar(QStringLiteral("select CODIGO from CLIENTE where ID = %1").arg(r.cliente)).toString();
+        if (r.all)
+            expectedAll << qMakePair(code, r.imposto * 100000 + id);
+        if (r.mine)
+            expectedMine << qMakePair(code, r.imposto * 100000 + id);
+    }
+    Exec(seed);
+    std::sort(expectedAll.begin(), expectedAll.end());
+    std::sort(expectedMine.begin(), expectedMine.end());
+    const auto offered = [](const QList<TClienteCandidato> &list) {
+        QList<QPair<QString, int>> out;
+        for (const TClienteCandidato &c : list) {
+            EXPECT_FALSE(c.Impostos.isEmpty()) << c.Codigo.toStdString();
+            for (const TImpostoCandidato &t : c.Impostos)
+                out << qMakePair(c.Codigo, t.ImpostoID * 100000 + t.ID);
+        }
+        return out;
+    };
+    QStringList executed;
+    SetFbTraceHook([&executed](const QString &sql, const QStringList &) { executed << sql; });
+    const QList<TClienteCandidato> all = Candidates();
+    SetFbTraceHook({});
+    EXPECT_EQ(offered(all), expectedAll);
+    EXPECT_EQ(offered(Candidates(admin_)), expectedMine);
+    // The other user's origin text is not the logged-in user's, though both entered tax 4.
+    ASSERT_GE(all.size(), 2);
+    ASSERT_EQ(all[1].Impostos.size(), 3);
+    EXPECT_EQ(all[1].Impostos[1].Origem, QStringLiteral("Digitador:Rui Paz"));
+    EXPECT_NE(all[1].Impostos[0].Origem, all[1].Impostos[1].Origem);
+    EXPECT_EQ(all[1].Impostos[0].Origem, all[1].Impostos[2].Origem);
+
+    ASSERT_FALSE(executed.isEmpty());
+    TOrvIBTransaction tr;
+    tr.SetDefaultDatabase(module_->dbMain());
+    tr.SetParams(ReadCommittedParams());
+    tr.StartTransaction();
+    for (const QString &sql : executed) {
+        FbStatement st(&tr.Handle());
+        st.Prepare(sql);
+        EXPECT_FALSE(st.Plan().contains(QStringLiteral("IDP NATURAL"))) << sql.toStdString() << "\n"
+                                                                        << st.Plan().toStdString();
+    }
+    tr.Rollback();
 }
 
 TEST_F(EProtocol, GenerationWritesTheRunAndAFailureKeepsNoneOfIt)

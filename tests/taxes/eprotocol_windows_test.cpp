@@ -211,6 +211,65 @@ TEST_F(EProtocolWindows, GenerationWindowStaysOpenWhileAnyUploadOfTheQueueIsUnfi
     boxes.VerifyAllShown();
 }
 
+// What the tree shows of each node: the columns of a tax, its remark as the hint, the client
+// last chosen in the program ticked and opened, every other client's row painted grey with all
+// its nodes; a click on "only my taxes" reads the tree again with the other users' taxes.
+TEST_F(EProtocolWindows, GenerationTreeShowsTheMonthAndReadsItAgainOnTheUserBox)
+{
+    Tax(501, 4, 1234.5, 0, QStringLiteral("guia de março"), QStringLiteral("2024-04-19"));
+    Tax(502, 14, 300, 0, {}, QStringLiteral("2024-04-05"));
+    Exec({QStringLiteral("insert into USUARIO (ID, USUARIO, PRIMEIRO_NOME, ULTIMO_NOME) values (77, 'OUTRO', 'Rui', 'Paz')"),
+          QStringLiteral("insert into IMPOSTO_DISPONIVEL (CLIENTEID, IMPOSTOID, MESREFERENCIA, ANOREFERENCIA, VALOR, "
+                         "VENCIMENTO, AUTORIZADO, ORIGEM, USUARIOID) values (501, 5, 3, 2024, 7, '2024-04-25', '1', 'I', 77)")});
+    ASSERT_TRUE(module_->SetParamFor(QStringLiteral("APELIDO"), QStringLiteral("502"), QStringLiteral("ADMIN"),
+                                     QStringLiteral("8")));
+    test::ScriptedMessages boxes;
+    TFormPtr<TfrmManutencaoProtocoloNovo> form(CreateForm<TfrmManutencaoProtocoloNovo>(nullptr));
+    form->Show();
+    form->SetDataReferencia(QDate(2024, 3, 15));
+    QTreeWidget *tree = form->VirtualTree;
+    ASSERT_TRUE(form->chbMeusImpostos->isChecked());
+    ASSERT_EQ(tree->topLevelItemCount(), 2);
+    QTreeWidgetItem *alfa = tree->topLevelItem(0);
+    QTreeWidgetItem *beta = tree->topLevelItem(1);
+    ASSERT_EQ(alfa->childCount(), 2);
+    QTreeWidgetItem *pis = alfa->child(0);
+    EXPECT_EQ(QStringList({pis->text(1), pis->text(2)}), QStringList({"19/04/2024", "1.234,50"}));
+    EXPECT_TRUE(pis->text(3).startsWith(QStringLiteral("Digitador:")));
+    EXPECT_EQ(pis->toolTip(0), QStringLiteral("guia de março"));
+    EXPECT_EQ(beta->child(0)->text(1), QStringLiteral("05/04/2024"));
+    EXPECT_EQ(beta->child(0)->toolTip(0), QString());
+
+    // Beta is the current client: ticked through and opened; Alfa is neither.
+    EXPECT_FALSE(alfa->isExpanded());
+    EXPECT_FALSE(alfa->child(1)->isExpanded());
+    EXPECT_EQ(alfa->checkState(0), Qt::Unchecked);
+    EXPECT_TRUE(beta->isExpanded());
+    EXPECT_TRUE(beta->child(1)->isExpanded());
+    EXPECT_EQ(beta->checkState(0), Qt::Checked);
+    EXPECT_EQ(beta->child(1)->child(0)->checkState(0), Qt::Checked);
+    // A child's tick shows on its parent.
+    beta->child(0)->setCheckState(0, Qt::Unchecked);
+    EXPECT_EQ(beta->checkState(0), Qt::PartiallyChecked);
+
+    // The second client's rows are grey in every column, the first's are not.
+    const QColor grey(0xEA, 0xEA, 0xEA);
+    for (QTreeWidgetItem *item : {beta, beta->child(0), beta->child(1), beta->child(1)->child(0)})
+        for (int col = 0; col < tree->columnCount(); ++col)
+            EXPECT_EQ(item->background(col).color(), grey) << item->text(0).toStdString() << " " << col;
+    for (QTreeWidgetItem *item : {alfa, pis, alfa->child(1)->child(0)})
+        EXPECT_EQ(item->background(0).style(), Qt::NoBrush) << item->text(0).toStdString();
+
+    QTest::mouseClick(form->chbMeusImpostos, Qt::LeftButton, {}, QPoint(5, form->chbMeusImpostos->height() / 2));
+    EXPECT_FALSE(form->chbMeusImpostos->isChecked());
+    alfa = tree->topLevelItem(0);
+    ASSERT_EQ(alfa->childCount(), 3);
+    EXPECT_EQ(alfa->child(1)->text(3), QStringLiteral("Importador:Rui Paz"));
+    EXPECT_EQ(alfa->child(1)->text(2), QStringLiteral("7,00"));
+    form->Close();
+    boxes.VerifyAllShown();
+}
+
 // "Exportar movimento web..." of the search's pop-up menu sends the protocol again without the
 // notice the user must declare to have read.
 TEST_F(EProtocolWindows, SearchSendsTheMovementAgainWithoutTheNotice)

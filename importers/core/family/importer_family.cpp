@@ -340,6 +340,9 @@ void TImportador::ImportaImpostosCliente(const TInfoImportMov &info, const TClie
                            ExceptionMessage(e));
         }
     }
+    // The rows the check read for the client serve its save.
+    if (verificador_ && !item.Movimentos.empty())
+        item.LinhasLidas = verificador_->LinhasLidas(cliente.ID, info.Mes, info.Ano);
 }
 
 void TImportador::ImportaMovimento(const TInfoImportMov &info, QPlainTextEdit *log)

@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -36,6 +37,7 @@ class QPlainTextEdit;
 
 namespace tarvix {
 
+class FbStatement;
 class TClienteAuditado;
 class TOrvIBDatabase;
 class TOrvIBTransaction;
@@ -116,8 +118,11 @@ private:
     std::unordered_map<qint32, std::vector<TImpostoCliente>> porCliente_;
 };
 
-// VerificaImpostoAutorizado for every item of a run, still one execution per item (another
-// workstation may authorise a tax meanwhile) but on statements prepared once.
+// VerificaImpostoAutorizado for every item of a run: the client's imported rows of the month
+// are read once, in the run's transaction, when its first item is checked (another workstation
+// may authorise a tax meanwhile: each client sees the table as it stands when its items are
+// read), and its items are answered from them; on a statement prepared once. The same rows
+// serve the save (LinhasLidas).
 class TVerificaAutorizacao {
 public:
     explicit TVerificaAutorizacao(TOrvIBTransaction *transaction);
@@ -125,11 +130,23 @@ public:
     TVerificaAutorizacao(const TVerificaAutorizacao &) = delete;
     TVerificaAutorizacao &operator=(const TVerificaAutorizacao &) = delete;
     void Verifica(qint32 clienteId, int mes, int ano, const TMovimentoImposto &item);
+    // The client's imported rows of the month in ID order, as the last client checked read them
+    // (none for another client or month): what TMovimentoImpostosClientes::LinhasLidas takes.
+    std::optional<std::vector<TLinhaImportada>> LinhasLidas(qint32 clienteId, int mes, int ano) const;
 
 private:
     struct Statement;
+    struct Autorizado;
+    // One query for the item (values longer than their columns, which the engine refuses).
+    void VerificaPorItem(qint32 clienteId, int mes, int ano, const TMovimentoImposto &item);
     TOrvIBTransaction *transaction_;
     std::unique_ptr<Statement> statements_[4]; // with or without service code, with or without quota
+    std::unique_ptr<FbStatement> porCliente_;
+    std::vector<Autorizado> autorizados_;
+    std::vector<TLinhaImportada> linhas_;
+    qint32 cliente_ = 0;
+    int mes_ = 0, ano_ = 0;
+    bool lidos_ = false;
 };
 
 class TImportador : public TClsDataModule, public TMovementImporter {

@@ -44,17 +44,126 @@ struct TVerificaAutorizacao::Statement {
     int clienteId = -1, impostoId = -1, mes = -1, ano = -1, codigoServico = -1, aliquota = -1, quota = -1;
 };
 
+// An authorised imported row of the client's month, as the check compares it.
+struct TVerificaAutorizacao::Autorizado {
+    qint64 id = 0, protocoloId = 0;
+    qint64 impostoId = 0;
+    bool temImposto = false, temServico = false, temAliquota = false, temQuota = false;
+    QString codigoServico, quota; // without trailing blanks
+    double aliquota = 0;
+};
+
+namespace {
+
+// Text as SQL compares it: trailing blanks do not count.
+QString semBrancosFinais(const QString &text)
+{
+    qsizetype n = text.size();
+    while (n > 0 && text.at(n - 1) == QLatin1Char(' '))
+        --n;
+    return text.left(n);
+}
+
+// The columns' sizes (CODIGO_SERVICO varchar(20), QUOTA char(1)): a longer value is left to
+// the engine, which refuses it as the per-item query always did.
+constexpr int kCodigoServico = 20;
+constexpr int kQuota = 1;
+
+} // namespace
+
 TVerificaAutorizacao::TVerificaAutorizacao(TOrvIBTransaction *transaction) : transaction_(transaction) {}
 
 TVerificaAutorizacao::~TVerificaAutorizacao() = default;
 
 void TVerificaAutorizacao::Verifica(qint32 clienteId, int mes, int ano, const TMovimentoImposto &item)
 {
+    if (!transaction_->InTransaction())
+        transaction_->StartTransaction();
+    // (a value of blanks is still a condition: it matches an empty column, not a null one)
+    const bool comServico = !item.CODIGO_SERVICO.isEmpty();
+    const bool comQuota = !item.QUOTA.isEmpty();
+    const QString servico = semBrancosFinais(item.CODIGO_SERVICO);
+    const QString quota = semBrancosFinais(item.QUOTA);
+    if (servico.size() > kCodigoServico || quota.size() > kQuota) {
+        VerificaPorItem(clienteId, mes, ano, item);
+        return;
+    }
+    // The client's imported rows of the month, read once for all its items in the run's
+    // transaction (as the first of its items is checked, so that a tax another workstation
+    // authorised before then is refused), in the order the index gives them; the save takes
+    // the same rows instead of reading them again.
+    if (!lidos_ || clienteId != cliente_ || mes != mes_ || ano != ano_) {
+        if (!porCliente_) {
+            porCliente_ = std::make_unique<FbStatement>();
+            // Over IDX_IPD_CLIENTE_REF (CLIENTEID, ANOREFERENCIA, MESREFERENCIA).
+            porCliente_->Prepare(&transaction_->Handle(),
+                                 QStringLiteral("select ") + ColunasLinhaImportada() +
+                                     QStringLiteral(" from IMPOSTO_DISPONIVEL where CLIENTEID = ? and ORIGEM = 'I' "
+                                                    "and MESREFERENCIA = ? and ANOREFERENCIA = ?"));
+        }
+        FbStatement &st = *porCliente_;
+        st.SetTransaction(&transaction_->Handle());
+        st.SetInt64(0, clienteId);
+        st.SetInt64(1, mes);
+        st.SetInt64(2, ano);
+        autorizados_.clear();
+        linhas_.clear();
+        lidos_ = false;
+        st.Execute();
+        while (st.Fetch()) {
+            linhas_.push_back(LeLinhaImportada(st, 0));
+            QByteArrayView flag = st.RawText(2);
+            while (!flag.isEmpty() && flag.back() == ' ')
+                flag.chop(1);
+            if (flag != "1")
+                continue;
+            Autorizado &a = autorizados_.emplace_back();
+            a.id = st.IsNull(0) ? 0 : st.AsInt64(0);
+            a.protocoloId = st.IsNull(3) ? 0 : st.AsInt64(3);
+            a.temImposto = !st.IsNull(1);
+            a.impostoId = a.temImposto ? st.AsInt64(1) : 0;
+            a.temServico = !st.IsNull(4);
+            a.codigoServico = semBrancosFinais(st.AsString(4));
+            a.temAliquota = !st.IsNull(5);
+            a.aliquota = a.temAliquota ? st.AsDouble(5) : 0;
+            a.temQuota = !st.IsNull(6);
+            a.quota = semBrancosFinais(st.AsString(6));
+        }
+        st.Close();
+        OrdenaLinhasImportadas(linhas_);
+        cliente_ = clienteId;
+        mes_ = mes;
+        ano_ = ano;
+        lidos_ = true;
+    }
+    const double aliquota = item.ALIQUOTA.ToDouble();
+    for (const Autorizado &a : autorizados_) {
+        if (!a.temImposto || a.impostoId != item.IMPOSTOID)
+            continue;
+        if (comServico && (!a.temServico || a.codigoServico != servico || !a.temAliquota || a.aliquota != aliquota))
+            continue;
+        if (comQuota && (!a.temQuota || a.quota != quota))
+            continue;
+        if (a.protocoloId > 0)
+            RaiseOrvError(QStringLiteral("Este imposto já pertence a um protocolo e está autorizado."));
+        if (a.id > 0)
+            RaiseOrvError(QStringLiteral("Este imposto já está autorizado."));
+        return;
+    }
+}
+
+std::optional<std::vector<TLinhaImportada>> TVerificaAutorizacao::LinhasLidas(qint32 clienteId, int mes, int ano) const
+{
+    if (!lidos_ || clienteId != cliente_ || mes != mes_ || ano != ano_)
+        return std::nullopt;
+    return linhas_;
+}
+
+void TVerificaAutorizacao::VerificaPorItem(qint32 clienteId, int mes, int ano, const TMovimentoImposto &item)
+{
     const bool servico = !item.CODIGO_SERVICO.isEmpty();
     const bool quota = !item.QUOTA.isEmpty();
     std::unique_ptr<Statement> &slot = statements_[(servico ? 1 : 0) + (quota ? 2 : 0)];
-    if (!transaction_->InTransaction())
-        transaction_->StartTransaction();
     if (!slot) {
         // Over IDX_IPD_CLIENTE_REF (CLIENTEID, ANOREFERENCIA, MESREFERENCIA).
         QString text = QStringLiteral("select ID, PROTOCOLOID from IMPOSTO_DISPONIVEL where ORIGEM = 'I' and "
