@@ -293,7 +293,7 @@ TfrmLancarImpostos::TfrmLancarImpostos(QWidget *owner) : TClsCustomDialog(owner)
     bbtNew = new TCmButton(pnArea);
     bbtNew->setText(QStringLiteral("&Novo"));
     bbtModify = new TCmButton(pnArea);
-    bbtModify->setText(QStringLiteral("&Alterar"));
+    bbtModify->setText(QStringLiteral("A&lterar"));  // "A" is "C&ancelar"'s
     bbtDelete = new TCmButton(pnArea);
     bbtDelete->setText(QStringLiteral("&Excluir"));
     nav->addWidget(bbtNew);
