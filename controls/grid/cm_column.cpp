@@ -62,6 +62,26 @@ QFont TCmColumn::EffectiveFont() const
     return grid_ ? grid_->font() : QFont();
 }
 
+void TCmColumn::SetPickList(const QStringList &items, const QString &separator)
+{
+    pickList_ = items;
+    pickSeparator_ = separator;
+    changed();
+}
+
+QString TCmColumn::PickListText(const QString &text) const
+{
+    const QString value = text.trimmed();
+    if (value.isEmpty())
+        return text;
+    for (const QString &item : pickList_) {
+        const qsizetype at = pickSeparator_.isEmpty() ? -1 : item.indexOf(pickSeparator_);
+        if ((at < 0 ? item : item.left(at)).trimmed() == value)
+            return item;
+    }
+    return text;
+}
+
 void TCmColumn::SetSecondLine(const QString &fieldName)
 {
     secondLine_ = fieldName.toUpper();

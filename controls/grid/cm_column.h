@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QIcon>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -60,6 +61,12 @@ public:
     QColor SecondLineColor() const { return secondLineColor_; }
     void SetSecondLineColor(const QColor &c) { secondLineColor_ = c; }
 
+    // "value - description" lines of the list the field's edit offers: a cell whose text is a
+    // line's value shows the whole line (the stored "1" as "1 - FEDERAL"); other texts as they are.
+    QStringList PickList() const { return pickList_; }
+    void SetPickList(const QStringList &items, const QString &separator = QStringLiteral(" - "));
+    QString PickListText(const QString &text) const;
+
     // The title colour the column had when made; restored on leaving it and before storing.
     QColor CreatedTitleColor() const { return createdTitleColor_; }
     void SetCreatedTitleColor(const QColor &c) { createdTitleColor_ = c; }
@@ -92,6 +99,8 @@ private:
     bool hasEditButton_ = false;
     QString secondLine_;
     QColor secondLineColor_;
+    QStringList pickList_;
+    QString pickSeparator_;
 };
 
 enum TDBGridColumnsState { csDefault, csCustomized };

@@ -30,13 +30,13 @@ QString TDataSetTableModel::CellText(int row, int column) const
     TDataSet *ds = grid_->DataSet();
     if (!ds || !ds->Active() || column < 0 || column >= grid_->Columns().Count())
         return {};
-    TField *field = grid_->Columns()[column]->Field();
+    const TCmColumn *col = grid_->Columns()[column];
+    TField *field = col->Field();
     if (!field || row < 0 || row >= ds->VisibleRowCount())
         return {};
     // The current record may hold pending edits that only the fields see.
-    if (row == ds->CurrentRow())
-        return field->DisplayText();
-    return ds->DisplayTextAt(row, field->Index());
+    const QString text = row == ds->CurrentRow() ? field->DisplayText() : ds->DisplayTextAt(row, field->Index());
+    return col->PickList().isEmpty() ? text : col->PickListText(text);
 }
 
 QVariant TDataSetTableModel::data(const QModelIndex &index, int role) const

@@ -89,7 +89,7 @@ void TLookUpPicker::take(bool found)
 
 void TLookUpPicker::Search()
 {
-    if (!dataSet_ || !dataSet_->Active() || !isEnabled())
+    if (!dataSet_ || !dataSet_->Active() || !Edit->isEnabled())
         return;
     const TLookUpFunction &execute = FindFormExecute();
     if (!execute)
@@ -149,6 +149,9 @@ bool TLookUpPicker::eventFilter(QObject *watched, QEvent *event)
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !(modifiers & Qt::ControlModifier))
             KeyTyped();
     }
+    // A key that cannot be edited cannot be chosen either (a data form's area while browsing).
+    if (watched == Edit && event->type() == QEvent::EnabledChange)
+        Button->setEnabled(Edit->isEnabled());
     if (watched == Edit && event->type() == QEvent::FocusOut) {
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
@@ -160,7 +163,7 @@ bool TLookUpPicker::eventFilter(QObject *watched, QEvent *event)
 void TLookUpPicker::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::EnabledChange)
-        Button->setEnabled(isEnabled());
+        Button->setEnabled(Edit->isEnabled());
     QWidget::changeEvent(event);
 }
 

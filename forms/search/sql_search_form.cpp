@@ -160,6 +160,13 @@ void TClsSqlSearchForm::QueryBeforeOpen(TDataSet *)
 void TClsSqlSearchForm::ApplyFieldSettings()
 {
     TCmDataSet *caller = Caller();
+    // The columns in the caller's order, which may differ from the query's.
+    if (caller) {
+        int next = 0;
+        for (TField *source : caller->Fields())
+            if (TField *field = query_->FindField(source->FieldName()))
+                field->SetIndex(next++);
+    }
     for (TField *field : query_->Fields()) {
         TField *source = caller ? caller->FindField(field->FieldName()) : nullptr;
         if (!source) {

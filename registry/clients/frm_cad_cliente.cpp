@@ -298,6 +298,7 @@ void TfrmCadCliente::FormCreate()
     uploadPending_ = false;
     SetCaptions(QStringLiteral("Cliente"), QStringLiteral("Clientes"), gnMale);
     SetOrderFields(QStringLiteral("C.CODIGO;C.NOME"));
+    SetFields(ClientSearchFields());
     SetActiveDataSource(dmCommon->dsCLIENTE);
     SetUseIDPrimaryKey(true);
     const struct {

@@ -163,6 +163,40 @@ void ApplyClientFieldLabels(TDataSet *dataSet, bool lookup)
     }
 }
 
+namespace {
+
+// The register's order: identity, documents, address, telephones, notes, postal address,
+// deactivation.
+const char *const kClientFieldOrder[] = {
+    "ID", "CODIGO", "NOME", "FANTASIA", "TIPOPESSOA", "CNPJ_CPF", "IE_RG", "CCM", "RESP", "RG_RESP",
+    "ENDERECO", "NUMERO", "COMPLEMENTO", "BAIRRO", "CIDADE", "UF", "CEP", "TEL_DDD", "FAX_DDD", "CEL_DDD",
+    "TEL", "FAX", "CEL", "EMAIL", "PAGINA", "OBSERVACOES", "PST_ENDERECO", "PST_NUMERO", "PST_COMPLEMENTO",
+    "PST_BAIRRO", "PST_CIDADE", "PST_UF", "PST_CEP", "DESATIVACAO_DATA", "DESATIVACAO_PORID", "NOME_USUARIO",
+};
+
+} // namespace
+
+void OrderClientFields(TDataSet *dataSet)
+{
+    int next = 0;
+    for (const char *name : kClientFieldOrder)
+        if (TField *field = dataSet->FindField(QLatin1String(name)))
+            field->SetIndex(next++);
+}
+
+QString ClientSearchFields()
+{
+    // UF and CEP are titled by their own names.
+    QHash<QString, QString> labels = ClientFieldLabels(false);
+    labels.insert(QStringLiteral("UF"), QStringLiteral("UF"));
+    labels.insert(QStringLiteral("CEP"), QStringLiteral("CEP"));
+    QStringList fields;
+    for (const char *name : kClientFieldOrder)
+        if (labels.contains(QLatin1String(name)))
+            fields << QLatin1String(name);
+    return fields.join(QLatin1Char(';'));
+}
+
 TdmCommon::TdmCommon(QObject *owner) : TClsDataModule(owner)
 {
     setObjectName(QStringLiteral("dmCommon"));
@@ -227,10 +261,12 @@ TdmCommon::TdmCommon(QObject *owner) : TClsDataModule(owner)
     };
     CLIENTE->AfterOpen = [this](TDataSet *ds) {
         ApplyClientFieldLabels(ds, false);
+        OrderClientFields(ds);
         AttachClientFieldEvents(ds);
     };
     CLIENTE_LKP->AfterOpen = [this](TDataSet *ds) {
         ApplyClientFieldLabels(ds, true);
+        OrderClientFields(ds);
         AttachClientFieldEvents(ds);
         AttachPostalFallback(ds);
     };

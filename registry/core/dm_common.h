@@ -43,6 +43,11 @@ QHash<QString, QString> ClientFieldLabels(bool lookup);
 QString ClientRGText(const QString &stored);
 // Gives the client columns of a data set their labels (and the look-up's R.G. its mask).
 void ApplyClientFieldLabels(TDataSet *dataSet, bool lookup);
+// Puts a client data set's columns in the register's order (the search and find windows show
+// them so); other columns follow in the table's order.
+void OrderClientFields(TDataSet *dataSet);
+// The register's labelled columns in its order, ";"-separated: what its search window lists.
+QString ClientSearchFields();
 
 class TdmCommon : public TClsDataModule {
     Q_OBJECT

@@ -120,6 +120,8 @@ TfrmDadosEmpresa::TfrmDadosEmpresa(QWidget *owner) : TClsCustomDialog(owner)
     btnHistorico->setText(QStringLiteral("&Histórico registro..."));
     grid->addWidget(btnReceita, row, 1);
     grid->addWidget(btnHistorico, row, 3);
+    // The fields sit at the top; any room the window has to spare goes below them.
+    layout->addStretch(1);
     connect(btnOK, &QAbstractButton::clicked, this, [this] { btnOKClick(); });
     connect(btnCancel, &QAbstractButton::clicked, this, [this] { btnCancelClick(); });
     connect(btnReceita, &QAbstractButton::clicked, this, [this] { btnReceitaClick(); });

@@ -75,8 +75,8 @@ TfrmCadAndamentoProc::TfrmCadAndamentoProc(QWidget *owner) : TClsAreaChildDBForm
     layout->addWidget(group);
     auto *fields = new QFormLayout;
     layout->addLayout(fields);
-    edtData = AddFieldEdit(Area, fields, QStringLiteral("Data"), dsPROCESSO_EVE, QStringLiteral("DATA"),
-                           QStringLiteral("edtData"));
+    edtData = AddDateEdit(Area, fields, QStringLiteral("Data"), dsPROCESSO_EVE, QStringLiteral("DATA"),
+                          QStringLiteral("edtData"));
     edtDescricao = AddFieldEdit(Area, fields, QStringLiteral("Descrição"), dsPROCESSO_EVE, QStringLiteral("DESCRICAO"),
                                 QStringLiteral("edtDescricao"));
     edtQtd = new QLineEdit(QStringLiteral("255"), Area);

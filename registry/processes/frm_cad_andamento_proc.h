@@ -11,6 +11,7 @@ class QLineEdit;
 namespace tarvix {
 
 class TCmCheckBox;
+class TCmTavinDate;
 class TCmTavinEdit;
 
 class TEvalCadAndamentoProc : public TEvalObj {
@@ -23,7 +24,7 @@ class TfrmCadAndamentoProc : public TClsAreaChildDBForm {
 public:
     explicit TfrmCadAndamentoProc(QWidget *owner = nullptr);
 
-    TCmTavinEdit *edtData = nullptr;
+    TCmTavinDate *edtData = nullptr;
     TCmTavinEdit *edtDescricao = nullptr;
     QLineEdit *edtQtd = nullptr;
     TCmTavinEdit *edtTipoEvento = nullptr;

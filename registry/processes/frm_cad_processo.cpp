@@ -9,6 +9,7 @@
 #include "controls/areas/cm_area.h"
 #include "controls/buttons/cm_button.h"
 #include "controls/edits/tavin_custom.h"
+#include "controls/edits/tavin_date.h"
 #include "controls/edits/tavin_memo.h"
 #include "controls/simple/cm_check_box.h"
 #include "framework/data/cm_dataset.h"
@@ -16,6 +17,7 @@
 #include "framework/data/sql_values.h"
 #include "framework/data/cm_sql_globals.h"
 #include "framework/dbmodule/cm_db_data_module.h"
+#include "forms/locate/lookup_picker.h"
 #include "platform/data/datasource.h"
 #include "registry/core/dm_common.h"
 #include "registry/core/dm_tarvix.h"
@@ -108,22 +110,37 @@ TfrmCadProcesso::TfrmCadProcesso(QWidget *owner) : TClsAreaDBForm(owner)
     edtTipoProcesso->SetLookUpKeyField(QStringLiteral("ID"));
     edtTipoProcesso->SetLookUpResultField(QStringLiteral("NOME"));
     edtTipoProcesso->SetLookUpCaption(QStringLiteral("Pesquisa Tipo Processo"));
-    edtCliente = new QLineEdit(Area);
+    pkCliente = new TLookUpPicker(Area);
+    pkCliente->setObjectName(QStringLiteral("pkCliente"));
+    edtCliente = pkCliente->Edit;
     edtCliente->setObjectName(QStringLiteral("edtCliente"));
-    layout->addRow(QStringLiteral("Cliente"), edtCliente);
-    edtDataInicio = AddFieldEdit(Area, layout, QStringLiteral("Data Início"), source, QStringLiteral("INICIO"),
-                                 QStringLiteral("edtDataInicio"));
-    edtDataTermino = AddFieldEdit(Area, layout, QStringLiteral("Previsão Término"), source, QStringLiteral("TERMINO"),
-                                  QStringLiteral("edtDataTermino"));
+    pkCliente->SetUp(dmCommon->CLIENTE_LKP, QStringLiteral("CODIGO"),
+                     QStringLiteral("CODIGO;NOME;CNPJ_CPF;ENDERECO;NUMERO;COMPLEMENTO;BAIRRO;CIDADE;UF;CEP"),
+                     QStringLiteral("NOME"), QStringLiteral("Pesquisa Cliente"));
+    layout->addRow(QStringLiteral("Cliente"), pkCliente);
+    edtDataInicio = AddDateEdit(Area, layout, QStringLiteral("Data Início"), source, QStringLiteral("INICIO"),
+                                QStringLiteral("edtDataInicio"));
+    edtDataTermino = AddDateEdit(Area, layout, QStringLiteral("Previsão Término"), source, QStringLiteral("TERMINO"),
+                                 QStringLiteral("edtDataTermino"));
     edtUsuarioCriador = new QLineEdit(Area);
     edtUsuarioCriador->setObjectName(QStringLiteral("edtUsuarioCriador"));
     edtUsuarioCriador->setReadOnly(true);
     layout->addRow(QStringLiteral("Criado por"), edtUsuarioCriador);
-    edtUsuarioResp = new QLineEdit(Area);
+    pkUsuarioResp = new TLookUpPicker(Area);
+    pkUsuarioResp->setObjectName(QStringLiteral("pkUsuarioResp"));
+    edtUsuarioResp = pkUsuarioResp->Edit;
     edtUsuarioResp->setObjectName(QStringLiteral("edtUsuarioResp"));
-    connect(edtUsuarioResp, &QLineEdit::textEdited, edtUsuarioResp,
-            [this](const QString &text) { edtUsuarioResp->setText(text.toUpper()); });
-    layout->addRow(QStringLiteral("Usuário Responsável"), edtUsuarioResp);
+    pkUsuarioResp->SetUp(USUARIO, QStringLiteral("USUARIO"), QStringLiteral("USUARIO;NOME_COMPLETO"),
+                         QStringLiteral("NOME_COMPLETO"), QStringLiteral("Pesquisa de Usuários"));
+    pkUsuarioResp->SetLabels({{QStringLiteral("USUARIO"), QStringLiteral("Usuário")},
+                              {QStringLiteral("NOME_COMPLETO"), QStringLiteral("Nome")}});
+    // User names are kept in upper case.
+    connect(edtUsuarioResp, &QLineEdit::textEdited, edtUsuarioResp, [this](const QString &text) {
+        const int cursor = edtUsuarioResp->cursorPosition();
+        edtUsuarioResp->setText(text.toUpper());
+        edtUsuarioResp->setCursorPosition(cursor);
+    });
+    layout->addRow(QStringLiteral("Usuário Responsável"), pkUsuarioResp);
     edtQtd = CounterEdit(Area, QStringLiteral("edtQtd"));
     memObservacao = NoteMemo(Area, QStringLiteral("memObservacao"), QStringLiteral("OBSERVACAO"), edtQtd);
     layout->addRow(new QLabel(QStringLiteral("Observação ( Somente para controle do Escritório )"), Area));
@@ -174,8 +191,11 @@ void TfrmCadProcesso::StartEditing()
 {
     TCmDataSet *process = dmTarvix->PROCESSO;
     if (edit_ && process->LocateByID(processId_)) {
+        // The stored choice shows with its name; one no longer listed stays as typed.
         edtCliente->setText(process->FieldByName(QStringLiteral("CODIGO"))->AsString());
+        pkCliente->KeyTyped();
         edtUsuarioResp->setText(process->FieldByName(QStringLiteral("USUARIO_RESPONSAVEL"))->AsString());
+        pkUsuarioResp->KeyTyped();
         edtUsuarioCriador->setText(process->FieldByName(QStringLiteral("CRIADO_POR"))->AsString());
     }
     if (!mayEdit_)

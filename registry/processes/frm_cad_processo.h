@@ -12,8 +12,10 @@ namespace tarvix {
 
 class TCmCheckBox;
 class TCmDataSet;
+class TCmTavinDate;
 class TCmTavinEdit;
 class TCmTavinMemo;
+class TLookUpPicker;
 
 class TEvalCadProcesso : public TEvalObj {
 public:
@@ -26,11 +28,15 @@ public:
     explicit TfrmCadProcesso(QWidget *owner = nullptr);
 
     TCmTavinEdit *edtTipoProcesso = nullptr;
-    TCmTavinEdit *edtDataInicio = nullptr;
-    TCmTavinEdit *edtDataTermino = nullptr;
+    TCmTavinDate *edtDataInicio = nullptr;
+    TCmTavinDate *edtDataTermino = nullptr;
     QLineEdit *edtUsuarioCriador = nullptr;
-    QLineEdit *edtUsuarioResp = nullptr;
-    QLineEdit *edtCliente = nullptr;
+    // The responsible user and the client: typed keys, or chosen in their find windows (Ctrl+Enter
+    // or the button beside the key), with the name shown beside them.
+    TLookUpPicker *pkUsuarioResp = nullptr;
+    TCmTavinEdit *edtUsuarioResp = nullptr;
+    TLookUpPicker *pkCliente = nullptr;
+    TCmTavinEdit *edtCliente = nullptr;
     TCmTavinEdit *CmTavinFloat1 = nullptr;
     TCmTavinMemo *memObservacao = nullptr;
     QLineEdit *edtQtd = nullptr;

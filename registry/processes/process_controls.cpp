@@ -3,6 +3,7 @@
 #include <QFormLayout>
 
 #include "controls/edits/tavin_custom.h"
+#include "controls/edits/tavin_date.h"
 #include "controls/lookup/tavin_list.h"
 #include "registry/processes/process_store.h"
 
@@ -12,6 +13,17 @@ TCmTavinEdit *AddFieldEdit(QWidget *parent, QFormLayout *layout, const QString &
                            const QString &field, const QString &name)
 {
     auto *edit = new TCmTavinEdit(parent);
+    edit->setObjectName(name);
+    edit->SetDataSource(source);
+    edit->SetDataField(field);
+    layout->addRow(label, edit);
+    return edit;
+}
+
+TCmTavinDate *AddDateEdit(QWidget *parent, QFormLayout *layout, const QString &label, TDataSource *source,
+                          const QString &field, const QString &name)
+{
+    auto *edit = new TCmTavinDate(parent);
     edit->setObjectName(name);
     edit->SetDataSource(source);
     edit->SetDataField(field);

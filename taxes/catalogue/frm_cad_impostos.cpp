@@ -172,6 +172,8 @@ void TfrmCadImpostos::FormCreate()
                                            {QStringLiteral("GUIA"), QStringLiteral("Guia"), 50},
                                            {QStringLiteral("CODIGO_RECEITA"), QStringLiteral("Cód. Receita"), 90},
                                            {QStringLiteral("AUTORIZA_CALCULO"), QStringLiteral("Autorizar Cálculo"), 110}});
+    if (GridActiveDataSet)
+        ShowListLinesInGrid(GridActiveDataSet, {edtGrupo, edtGuia, edtAutorizaCalculo});
     CmLabel5->setEnabled(false);
     CmLabel8->setEnabled(false);
 }

@@ -1,8 +1,12 @@
 #include "taxes/common/tax_form_support.h"
 
+#include <QFontMetrics>
 #include <QFormLayout>
 
 #include "controls/edits/tavin_custom.h"
+#include "controls/grid/cm_column.h"
+#include "controls/grid/cm_dbgrid.h"
+#include "controls/lookup/tavin_list.h"
 #include "framework/data/cm_dataset.h"
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/sql_values.h"
@@ -38,6 +42,23 @@ TCmTavinEdit *AddFieldEdit(QFormLayout *layout, QWidget *parent, const QString &
     edit->SetDataField(field);
     layout->addRow(caption, edit);
     return edit;
+}
+
+void ShowListLinesInGrid(TCmDBGrid *grid, const QList<TCmTavinCustom *> &listEdits)
+{
+    const QFontMetrics metrics(grid->font());
+    for (TCmTavinCustom *edit : listEdits) {
+        TCmTavinList *list = edit->TavinList();
+        TCmColumn *column = grid->Columns().ColumnOfField(edit->DataField());
+        if (!list || !column)
+            continue;
+        column->SetPickList(list->Items, list->Separator);
+        // Wide enough for its longest line.
+        int width = column->Width();
+        for (const QString &item : list->Items)
+            width = qMax(width, metrics.horizontalAdvance(item) + 12);
+        column->SetWidth(width);
+    }
 }
 
 } // namespace tarvix

@@ -2,6 +2,7 @@
 // Small pieces the tax windows share: the code-taken rule of their validators, the logged-in
 // user's context, and a labelled data-aware edit in a form layout.
 
+#include <QList>
 #include <QString>
 
 class QFormLayout;
@@ -9,7 +10,9 @@ class QWidget;
 
 namespace tarvix {
 
+class TCmDBGrid;
 class TCmSQLGlobals;
+class TCmTavinCustom;
 class TCmTavinEdit;
 class TDataSet;
 class TDataSource;
@@ -23,5 +26,8 @@ TCmSQLGlobals *UsuarioAtual();
 // A data-aware edit named `name` over `field`, added to `layout` with its caption.
 TCmTavinEdit *AddFieldEdit(QFormLayout *layout, QWidget *parent, const QString &name, const QString &caption,
                            TDataSource *source, const QString &field);
+// The grid's columns over the fields of these list edits show a stored value as its list line
+// ("1" as "1 - FEDERAL"), as the edits do.
+void ShowListLinesInGrid(TCmDBGrid *grid, const QList<TCmTavinCustom *> &listEdits);
 
 } // namespace tarvix

@@ -136,6 +136,8 @@ void TfrmCadGrupoVencimento::FormCreate()
                         {QStringLiteral("DIA_VENCIMENTO"), QStringLiteral("Dia Vencimento"), 100},
                         {QStringLiteral("MES_VENCIMENTO"), QStringLiteral("Mês Vencimento"), 100},
                         {QStringLiteral("DIA_UTIL"), QStringLiteral("Caso seja dia não util"), 140}});
+    if (GridActiveDataSet)
+        ShowListLinesInGrid(GridActiveDataSet, {edtMesVencimento, edtDiaUtil});
     if (kind_ == TGrupoVencimento::CAE)
         CMEVALUATE->GetEvalClass = [](TEvalClass &cls) { cls = EvalClassOf<TEvalCadGrupoCAE>(); };
     else

@@ -97,6 +97,13 @@ QDate parseDate(const TCmTavinDate *edit)
     return d;
 }
 
+// A caption's part in parentheses goes on a line of its own, so the long captions some taxes
+// give an edit do not widen the captions' column.
+QString CaptionLines(QString caption)
+{
+    return caption.replace(QStringLiteral(" ("), QStringLiteral("\n("));
+}
+
 QString dateText(const QDate &d)
 {
     return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
@@ -284,6 +291,7 @@ TfrmLancarImpostos::TfrmLancarImpostos(QWidget *owner) : TClsCustomDialog(owner)
     anexoButtons->addStretch(1);
     form->addRow(QString(), anexoButtons);
     form->addRow(new QLabel(QStringLiteral("Campo azul é de preenchimento obrigatório."), editor));
+    KeepEditsInPlace();
     split->setChildrenCollapsible(false);
     split->installEventFilter(this);
     connect(split, &QSplitter::splitterMoved, this, [this] { paneMovedByUser_ = true; });
@@ -293,7 +301,7 @@ TfrmLancarImpostos::TfrmLancarImpostos(QWidget *owner) : TClsCustomDialog(owner)
     bbtNew = new TCmButton(pnArea);
     bbtNew->setText(QStringLiteral("&Novo"));
     bbtModify = new TCmButton(pnArea);
-    bbtModify->setText(QStringLiteral("&Alterar"));
+    bbtModify->setText(QStringLiteral("A&lterar"));  // "A" is "C&ancelar"'s
     bbtDelete = new TCmButton(pnArea);
     bbtDelete->setText(QStringLiteral("&Excluir"));
     nav->addWidget(bbtNew);
@@ -447,6 +455,30 @@ bool TfrmLancarImpostos::eventFilter(QObject *watched, QEvent *event)
     return TClsCustomDialog::eventFilter(watched, event);
 }
 
+void TfrmLancarImpostos::KeepEditsInPlace()
+{
+    // The captions that some taxes change, and the rows that some taxes show, would otherwise move
+    // the edits' column (and the pane) while the user types: every caption takes the width of the
+    // widest one any tax shows, and the pane the width all its rows need.
+    QStringList captions{CaptionLines(QStringLiteral("Referência (Campo 5 DARF)")), QStringLiteral("Outras Entidades"),
+                         QStringLiteral("Cód. Pagamento"), QStringLiteral("Valor Juros(1%)")};
+    QList<QLabel *> labels;
+    for (int row = 0; row < formEdicao_->rowCount(); ++row)
+        if (QLayoutItem *item = formEdicao_->itemAt(row, QFormLayout::LabelRole))
+            if (auto *label = qobject_cast<QLabel *>(item->widget())) {
+                labels << label;
+                captions << label->text();
+            }
+    int widest = 0;
+    for (const QString &caption : captions)
+        for (const QString &line : caption.split(QLatin1Char('\n')))
+            widest = qMax(widest, pnlEdicao->fontMetrics().horizontalAdvance(line));
+    for (QLabel *label : labels)
+        label->setMinimumWidth(widest + 2 * label->margin() + 2 * label->frameWidth());
+    // Built with every row and button shown: the least width of its widest contents.
+    pnlEdicao->setMinimumWidth(pnlEdicao->minimumSizeHint().width());
+}
+
 void TfrmLancarImpostos::FitGridPane()
 {
     const int total = splGrid->width() - splGrid->handleWidth();
@@ -458,7 +490,7 @@ void TfrmLancarImpostos::FitGridPane()
             columns += Grid->columnWidth(c);
     const int needed =
         columns + 2 * Grid->frameWidth() + Grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, Grid);
-    const int edits = qMax(pnlEdicao->minimumSizeHint().width(), total - needed);
+    const int edits = qMax(qMax(pnlEdicao->minimumWidth(), pnlEdicao->minimumSizeHint().width()), total - needed);
     splGrid->setSizes({total - edits, edits});
 }
 
@@ -746,7 +778,7 @@ void TfrmLancarImpostos::AplicaCamposImposto()
             label->setText(text);
     };
     caption(edtBaseCalculo, campos.RotuloBase);
-    caption(edtCodServ, campos.RotuloServico);
+    caption(edtCodServ, CaptionLines(campos.RotuloServico));
     caption(edtValorJuros, jurosQuota ? QStringLiteral("Valor Juros(1%)") : QStringLiteral("Valor Juros"));
     formEdicao_->setRowVisible(edtQuota, campos.MostraQuota);
     formEdicao_->setRowVisible(edtAliq, campos.MostraAliquota);

@@ -95,6 +95,7 @@ protected:
 
 private:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void KeepEditsInPlace();
     void FitGridPane();
     void loadTaxes();
     void fillEdits(const TImpostoManual &row);

@@ -64,7 +64,9 @@ TTaxReportSelect::TTaxReportSelect(QWidget *owner, bool withClient) : TClsReport
         rgOpcao = new TCmRadioGroup(box);
         rgOpcao->setObjectName(QStringLiteral("rgOpcao"));
         rgOpcao->SetCaption(QStringLiteral(" Opção "));
-        rgOpcao->SetItems({QStringLiteral("Todos"), QStringLiteral("Individual")});
+        // Letters of their own: desktops that mark unmarked captions would give "Individual" the
+        // "I" of "&Imprimir".
+        rgOpcao->SetItems({QStringLiteral("&Todos"), QStringLiteral("I&ndividual")});
         rgOpcao->SetColumns(2);
         rgOpcao->SetItemIndex(0);
         rgOpcao->OnClick = [this](QObject *) { rgOpcaoClick(); };

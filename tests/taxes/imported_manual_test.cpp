@@ -646,6 +646,47 @@ TEST_F(ImportedTaxes, ManualWindowsGridShowsEveryColumnAtTheDefaultSize)
     form->Close();
 }
 
+// The edits stay where they are whatever tax is typed: the captions that change with the tax
+// and the rows shown for some taxes only move neither the edits' column nor the pane.
+TEST_F(ImportedTaxes, ManualWindowsEditsKeepTheirPlaceForEveryKindOfTax)
+{
+    const QString module = QString::number(module_->CmSQLGlobals()->ModuloID());
+    module_->SetParamFor(QStringLiteral("DATA_REFERENCIA"), QStringLiteral("15/03/2024"), QStringLiteral("ADMIN"), module);
+    module_->SetParamFor(QStringLiteral("APELIDO"), QStringLiteral("501"), QStringLiteral("ADMIN"), module);
+    TFormPtr<TfrmLancarImpostos> form(CreateForm<TfrmLancarImpostos>(nullptr));
+    const QSize defaultSize = form->size();
+    form->Show();
+    QApplication::setActiveWindow(form.get());
+    form->resize(defaultSize.expandedTo(form->minimumSizeHint()));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(form->ClienteID(), 501);
+    QTest::mouseClick(form->bbtNew, Qt::LeftButton);
+    const struct {
+        const char *code;
+        const char *kind;
+    } taxes[] = {{"4", "DARF"}, {"14", "GPS"}, {"6", "IRPJ in quotas"}, {"13", "ISS"}, {"10", "Simples"}};
+    QStringList places;
+    for (const auto &tax : taxes) {
+        QTest::mouseClick(form->edtImposto->Edit, Qt::LeftButton);
+        form->edtImposto->Edit->selectAll();
+        QTest::keyClicks(form->edtImposto->Edit, QLatin1String(tax.code));
+        QTest::keyClick(form->edtImposto->Edit, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(form->Edicao().ImpostoID, QString::fromLatin1(tax.code).toInt()) << tax.kind;
+        QStringList xs;
+        for (QWidget *edit : {static_cast<QWidget *>(form->edtPeriodoApuracao), static_cast<QWidget *>(form->edtValor),
+                              static_cast<QWidget *>(form->edtCodServ)})
+            xs << QString::number(edit->mapTo(form.get(), QPoint(0, 0)).x());
+        places << QString::fromLatin1(tax.kind) + QStringLiteral(": ") + xs.join(QLatin1Char(' '));
+    }
+    for (const QString &place : places)
+        EXPECT_EQ(place.section(QStringLiteral(": "), 1).toStdString(),
+                  places.first().section(QStringLiteral(": "), 1).toStdString())
+            << places.join(QStringLiteral("; ")).toStdString();
+    form->Cancelar();
+    form->Close();
+}
+
 TEST_F(ImportedTaxes, ManualWindowPaintsTheRequiredEditsAndOffersTheTaxesInTheLocateWindow)
 {
     Exec(QStringLiteral("insert into CLIENTE_IMPOSTO (CLIENTEID, IMPOSTOID) values (501, 4)"));

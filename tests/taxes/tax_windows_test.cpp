@@ -625,21 +625,31 @@ TEST_F(TaxReports, CheckOfTheMonthColoursTheSituationAndFitsTheA4Page)
 namespace tarvix {
 namespace {
 
-// The tax registers' and the check's grids show labels, never a raw column name.
+// The tax registers' and the check's grids show labels, never a raw column name; a coded
+// field's cell shows its list line, as the field's edit does, in a column wide enough for it.
 TEST_F(TaxWindows, GridsShowLabelsNotColumnNames)
 {
+    Exec(QStringLiteral("insert into GRUPO_CAE (CODIGO_GRUPO_CAE, DESCRICAO, DIA_VENCIMENTO, MES_VENCIMENTO, DIA_UTIL) "
+                        "values (10, 'Comércio', 9, 1, 2)"));
+    Exec(QStringLiteral("insert into GRUPO_ISS (CODIGO_GRUPO_ISS, DESCRICAO, DIA_VENCIMENTO, MES_VENCIMENTO, DIA_UTIL) "
+                        "values (20, 'Serviços', 10, 2, 1)"));
     struct Case {
         std::function<TForm *()> create;
         const char *grid;
         QStringList titles;
+        QStringList firstRow = {};  // the cells of the first row, when checked
     };
     const Case cases[] = {
         {[] { return CreateForm<TfrmCadImpostos>(nullptr); }, "GridActiveDataSet",
-         {"Cód.", "Título", "Grupo", "Guia", "Cód. Receita", "Autorizar Cálculo"}},
+         {"Cód.", "Título", "Grupo", "Guia", "Cód. Receita", "Autorizar Cálculo"},
+         {"1", "IPI 1o DECENDIO", "1 - FEDERAL", "1 - DARF", "5123", "S - Sim"}},
         {[] { return CreateForm<TfrmCadGrupoCAE>(nullptr); }, "GridActiveDataSet",
-         {"Cód. Grupo CAE", "Descrição", "Dia Vencimento", "Mês Vencimento", "Caso seja dia não util"}},
+         {"Cód. Grupo CAE", "Descrição", "Dia Vencimento", "Mês Vencimento", "Caso seja dia não util"},
+         {"10", "Comércio", "9", "1 - um mês após a apuração", "2 - imediatamente o dia util anterior ao dia vencimento"}},
         {[] { return CreateForm<TfrmCadGrupoISS>(nullptr); }, "GridActiveDataSet",
-         {"Cód. Grupo ISS", "Descrição", "Dia Vencimento", "Mês Vencimento", "Caso seja dia não util"}},
+         {"Cód. Grupo ISS", "Descrição", "Dia Vencimento", "Mês Vencimento", "Caso seja dia não util"},
+         {"20", "Serviços", "10", "2 - dois meses após a apuração",
+          "1 - imediatamente o próximo dia util ao dia vencimento"}},
         {[] { return CreateForm<TfrmSelImpostoRastreadorNovo>(nullptr); }, "Grid",
          {"Cód. Cliente", "Razão Social/Nome", "Cód. Imposto", "Cód. Rec.", "Imposto", "Vencimento", "Valor",
           "Configurado", "Origem", "Responsável", " ", "Situação", "Emissão", "Assinatura", "Observação"}},
@@ -654,6 +664,15 @@ TEST_F(TaxWindows, GridsShowLabelsNotColumnNames)
         ASSERT_TRUE(grid);
         EXPECT_EQ(test::GridTitles(grid), c.titles);
         EXPECT_EQ(test::RawGridTitles(form.get()), QStringList());
+        if (!c.firstRow.isEmpty()) {
+            QStringList cells;
+            for (int column = 0; column < grid->model()->columnCount(); ++column) {
+                const QString text = grid->model()->index(0, column).data().toString();
+                cells << text;
+                EXPECT_LE(grid->fontMetrics().horizontalAdvance(text), grid->columnWidth(column)) << text.toStdString();
+            }
+            EXPECT_EQ(cells.join('|'), c.firstRow.join('|'));
+        }
         form->Close();
     }
 }

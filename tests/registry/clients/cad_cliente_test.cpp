@@ -27,6 +27,8 @@
 #include "registry/clients/frm_cad_cliente.h"
 #include "registry/core/upload_queue.h"
 #include "registry/dialogs/dialog_imput_box.h"
+#include "forms/search/find_form.h"
+#include "support/grid_titles.h"
 #include "support/local_http_server.h"
 #include "support/message_script.h"
 #include "tests/forms/core/modal_script.h"
@@ -344,6 +346,29 @@ TEST_F(CadClienteTest, ChangeLogNamesTheFieldsByTheirLabels)
         << logs.last().toStdString();
     EXPECT_FALSE(logs.last().contains(QStringLiteral("\"NOME\""))) << logs.last().toStdString();
     modals.VerifyAllShown();
+}
+
+// Opções › Pesquisar (F2) lists the clients under the register's labels, in its order, and
+// leaves out the columns that have none.
+TEST_F(CadClienteTest, SearchWindowShowsTheLabelledColumnsInTheRegistersOrder)
+{
+    TClsFindForm::RegisterWithDataForms();
+    auto form = Open();
+    QApplication::setActiveWindow(form.get());
+    QStringList titles;
+    {
+        ScriptedModals modals;
+        modals.Expect<TClsFindForm>([&titles](TClsFindForm *w) {
+            titles = GridTitles(w->grdBrowse);
+            QTest::mouseClick(w->btCancel, Qt::LeftButton);
+        });
+        QTest::keyClick(form.get(), Qt::Key_F2);
+        modals.VerifyAllShown();
+    }
+    EXPECT_EQ(titles.join('|'),
+              "Código|Razão Social/Nome|Nome Fantasia|Tipo Pessoa|C.N.P.J./C.P.F.|I.E./R.G.|C.C.M.|Responsável|"
+              "R.G. Responsável|Endereço ( Rua, Av. etc.. )|Número|Complemento|Bairro|Cidade|UF|CEP|DDD|DDD|DDD|"
+              "Telefone1|Telefone2|Celular|Email|Página|Observações|Desativado em|Desativador por");
 }
 
 // Esc in a changed edit first puts its value back, before the window's own Esc (cancel or close).

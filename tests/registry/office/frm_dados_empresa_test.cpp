@@ -1,10 +1,12 @@
 // The office's company data: the first use appends row 1, parameters of module "1" are kept and
 // logged, and a CNPJ lookup fills the row without asking for a partner.
+#include <QLabel>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
 
 #include "controls/buttons/cm_button.h"
+#include "controls/labels/cm_panel.h"
 #include "framework/data/cm_dataset.h"
 #include "platform/data/fields.h"
 #include "registry/clients/cnpj_lookup.h"
@@ -51,6 +53,21 @@ TEST_F(DadosEmpresaTest, FirstUseAppendsRowOneAndLogsTheParameters)
     // An insertion lists only fields with both texts, so only the parameter piece remains.
     EXPECT_EQ(LogTexts("frmDadosEmpresa"),
               QStringList{QStringLiteral("|DADOS_EMAIL: antigo@escritorio.com>>novo@escritorio.com")});
+}
+
+// The first row of captions and edits starts at the top of the window's area, with no empty
+// band above it, at the size the window opens with.
+TEST_F(DadosEmpresaTest, FieldsStartAtTheTopOfTheWindow)
+{
+    TFormPtr<TfrmDadosEmpresa> form(CreateForm<TfrmDadosEmpresa>(nullptr));
+    form->Show();
+    QWidget *first = form->edtRazaoSocial;
+    int top = first->mapTo(form.get(), QPoint(0, 0)).y();
+    for (const QLabel *label : form->pnArea->findChildren<QLabel *>())
+        if (label->isVisible())
+            top = qMin(top, label->mapTo(form.get(), QPoint(0, 0)).y());
+    EXPECT_LE(top, 16) << "first row at " << top;
+    form->Close();
 }
 
 } // namespace

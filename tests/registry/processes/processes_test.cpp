@@ -36,6 +36,7 @@
 #include "forms/locate/locate_form.h"
 #include "forms/locate/lookup_picker.h"
 #include "controls/edits/tavin_custom.h"
+#include "controls/edits/tavin_date.h"
 #include <QLabel>
 #include <QTest>
 #include "tests/registry/support/registry_modules_fixture.h"
@@ -301,6 +302,112 @@ TEST_F(ProcessesTest, AProcessThroughNewProgressTicksCloseAndReopen)
                            QStringLiteral("Processo No.: %1 reaberto").arg(id)}));
     EXPECT_EQ(sent_.size(), 5);
     boxes.VerifyAllShown();
+    manager->Close();
+}
+
+// A user creates a process and its first progress entry with the keyboard and the mouse alone:
+// keys typed, the client and the responsible user chosen in their find windows (Ctrl+Enter and
+// the button beside the key), dates typed as digits.
+TEST_F(ProcessesTest, ProcessAndProgressEntryEnteredByKeyboardAndMouse)
+{
+    TClsFindForm::RegisterWithDataForms();
+    const auto typeDate = [](QWidget *edit, const char *digits) {
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_Home);
+        QTest::keyClicks(edit, QLatin1String(digits));
+    };
+    const auto pick = [](QString *caption, QStringList *columns, const char *field, QVariant key) {
+        return [=](TForm *w) {
+            auto *find = qobject_cast<TClsLocateForm *>(w);
+            ASSERT_NE(find, nullptr);
+            *caption = find->Caption();
+            *columns = GridTitles(find->grdBrowse);
+            ASSERT_TRUE(find->grdBrowse->DataSet()->Locate(QLatin1String(field), key));
+            QTest::mouseClick(find->btOk, Qt::LeftButton);
+        };
+    };
+    ScriptedMessages boxes;
+    TFormPtr<TfrmProcessos> manager(CreateForm<TfrmProcessos>(nullptr));
+    manager->Show();
+    QString clientCaption, userCaption;
+    QStringList clientColumns, userColumns;
+    QString clientName, userName;
+    {
+        ModalAnswers modals({[&](TForm *w) {
+                                 auto *form = qobject_cast<TfrmCadProcesso *>(w);
+                                 ASSERT_NE(form, nullptr);
+                                 form->WaitForLoader();
+                                 form->StartEditing();
+                                 QTest::mouseClick(form->edtTipoProcesso, Qt::LeftButton);
+                                 QTest::keyClicks(form->edtTipoProcesso, "901");
+                                 QTest::keyClick(form->edtTipoProcesso, Qt::Key_Tab);
+                                 ASSERT_TRUE(form->edtCliente->hasFocus());
+                                 QTest::keyClick(form->edtCliente, Qt::Key_Return, Qt::ControlModifier);
+                                 clientName = form->pkCliente->Panel->text();
+                                 typeDate(form->edtDataInicio, "01032026");
+                                 typeDate(form->edtDataTermino, "31122026");
+                                 QTest::mouseClick(form->pkUsuarioResp->Button, Qt::LeftButton);
+                                 userName = form->pkUsuarioResp->Panel->text();
+                                 QTest::mouseClick(form->bbtOk, Qt::LeftButton);
+                             },
+                             pick(&clientCaption, &clientColumns, "ID", 10),
+                             pick(&userCaption, &userColumns, "USUARIO", "MARIA")});
+        QTest::mouseClick(manager->bbtNew, Qt::LeftButton);
+    }
+    EXPECT_EQ(clientCaption, "Pesquisa Cliente");
+    EXPECT_EQ(clientColumns.join('|'), "Código|Razão Social/Nome|C.N.P.J./C.P.F.|Endereço ( Rua, Av. etc.. )|Número|"
+                                       "Complemento|Bairro|Cidade|UF|CEP");
+    EXPECT_EQ(clientName, "Padaria Ação");
+    EXPECT_EQ(userCaption, "Pesquisa de Usuários");
+    EXPECT_EQ(userColumns.join('|'), "Usuário|Nome");
+    EXPECT_EQ(userName, "Maria Souza");
+    const auto process = Rows("select ID, PROCID, CLIENTEID, RESPONSAVELID, INICIO, TERMINO from PROCESSO");
+    ASSERT_EQ(process.size(), 1);
+    const int id = process[0][0].toInt();
+    EXPECT_EQ(process[0][1].toInt(), 901);
+    EXPECT_EQ(process[0][2].toInt(), 10);
+    EXPECT_EQ(process[0][3].toInt(), 50);
+    EXPECT_EQ(process[0][4].toDate(), QDate(2026, 3, 1));
+    EXPECT_EQ(process[0][5].toDate(), QDate(2026, 12, 31));
+
+    // Reopened to change it, the window shows the chosen names beside the keys.
+    {
+        ModalAnswers modals({[&](TForm *w) {
+            auto *form = qobject_cast<TfrmCadProcesso *>(w);
+            ASSERT_NE(form, nullptr);
+            form->WaitForLoader();
+            form->StartEditing();
+            clientName = form->pkCliente->Panel->text();
+            userName = form->pkUsuarioResp->Panel->text();
+            boxes.Expect(QStringLiteral("Deseja realmente cancelar as alterações?"), BoxResult::Yes);
+            QTest::mouseClick(form->bbtCancel, Qt::LeftButton);
+        }});
+        QTest::mouseClick(manager->bbtModify, Qt::LeftButton);
+    }
+    EXPECT_EQ(clientName, "Padaria Ação");
+    EXPECT_EQ(userName, "Maria Souza");
+
+    {
+        ModalAnswers modals({[&](TForm *w) {
+            auto *form = qobject_cast<TfrmCadAndamentoProc *>(w);
+            ASSERT_NE(form, nullptr);
+            form->WaitForLoader();
+            typeDate(form->edtData, "02032026");
+            QTest::mouseClick(form->edtDescricao, Qt::LeftButton);
+            QTest::keyClicks(form->edtDescricao, "Contrato enviado");
+            QTest::mouseClick(form->edtTipoEvento, Qt::LeftButton);
+            QTest::keyClicks(form->edtTipoEvento, "2");
+            QTest::mouseClick(form->bbtOk, Qt::LeftButton);
+            form->Close();
+        }});
+        QTest::mouseClick(manager->btnNovoAnd, Qt::LeftButton);
+    }
+    const auto entry = Rows(QStringLiteral("select DATA, DESCRICAO, TIPO_EVENTO from PROCESSO_EVE where PROCESSOID = %1")
+                                .arg(id));
+    ASSERT_EQ(entry.size(), 1);
+    EXPECT_EQ(entry[0][0].toDate(), QDate(2026, 3, 2));
+    EXPECT_EQ(entry[0][1].toString(), "Contrato enviado");
+    EXPECT_EQ(entry[0][2].toInt(), 2);
     manager->Close();
 }
 
