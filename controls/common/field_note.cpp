@@ -1,5 +1,6 @@
 #include "controls/common/field_note.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QTimer>
@@ -63,6 +64,12 @@ void ShowFieldNote(QWidget *field, const QString &text)
     if (!note)
         note = new TFieldNote(field);
     note->Show(text);
+}
+
+void RefuseUnstorableCharacter(QWidget *field, const QString &character)
+{
+    QApplication::beep();
+    ShowFieldNote(field, QStringLiteral("O caractere \"%1\" não pode ser gravado no banco de dados.").arg(character));
 }
 
 QString VisibleFieldNote(const QWidget *field)

@@ -11,6 +11,8 @@ class QWidget;
 namespace tarvix {
 
 void ShowFieldNote(QWidget *field, const QString &text);
+// Beeps and tells, under the field, that the character cannot be stored in the office database.
+void RefuseUnstorableCharacter(QWidget *field, const QString &character);
 // The note the field shows now; empty when none is visible.
 QString VisibleFieldNote(const QWidget *field);
 

@@ -47,15 +47,11 @@ public:
 
     State validate(QString &input, int &) const override
     {
-        for (qsizetype i = 0; i < input.size(); ++i) {
-            const QChar c = input[i];
-            if (InWin1252(c))
-                continue;
-            const bool pair = c.isHighSurrogate() && i + 1 < input.size() && input[i + 1].isLowSurrogate();
-            refused_(input.mid(i, pair ? 2 : 1));
-            return Invalid;
-        }
-        return Acceptable;
+        const QString refused = FirstOutsideWin1252(input);
+        if (refused.isEmpty())
+            return Acceptable;
+        refused_(refused);
+        return Invalid;
     }
 
 private:
@@ -367,8 +363,7 @@ void TCmTavinCustom::RefuseCharacter(const QString &character)
     // Texts the program itself puts in are not the user's to be told about.
     if (!hasFocus() || updateDepth_ > 0)
         return;
-    QApplication::beep();
-    ShowFieldNote(this, QStringLiteral("O caractere \"%1\" não pode ser gravado no banco de dados.").arg(character));
+    RefuseUnstorableCharacter(this, character);
 }
 
 // ---- focus and colours ---------------------------------------------------------------------

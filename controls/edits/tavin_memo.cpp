@@ -1,10 +1,14 @@
 #include "controls/edits/tavin_memo.h"
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTextDocument>
 #include <QTextOption>
 
+#include "controls/common/field_note.h"
+#include "platform/core/win1252.h"
 #include "platform/data/dataset.h"
 
 namespace tarvix {
@@ -168,6 +172,10 @@ void TCmTavinMemo::keyPressEvent(QKeyEvent *e)
         e->ignore();
         return;
     }
+    if (!(e->modifiers() & Qt::ControlModifier) && RefusesText(e->text())) {
+        e->accept();
+        return;
+    }
     const bool typing = !e->text().isEmpty() || e->key() == Qt::Key_Backspace
                         || e->key() == Qt::Key_Delete || e->key() == Qt::Key_Return
                         || e->key() == Qt::Key_Enter;
@@ -180,6 +188,35 @@ void TCmTavinMemo::keyPressEvent(QKeyEvent *e)
         QPlainTextEdit::setReadOnly(false);
     }
     QPlainTextEdit::keyPressEvent(e);
+}
+
+// The office database keeps texts in Windows-1252, where any other character would become "?"
+// without a word: a change that brings one is refused at the field.
+bool TCmTavinMemo::RefusesText(const QString &text)
+{
+    const QString refused = FirstOutsideWin1252(text);
+    if (refused.isEmpty())
+        return false;
+    if (!readOnly_)
+        RefuseUnstorableCharacter(this, refused);
+    return true;
+}
+
+void TCmTavinMemo::inputMethodEvent(QInputMethodEvent *e)
+{
+    if (RefusesText(e->commitString())) {
+        QInputMethodEvent withoutCommit(e->preeditString(), e->attributes());
+        QPlainTextEdit::inputMethodEvent(&withoutCommit);
+        return;
+    }
+    QPlainTextEdit::inputMethodEvent(e);
+}
+
+void TCmTavinMemo::insertFromMimeData(const QMimeData *source)
+{
+    if (source && RefusesText(source->text()))
+        return;
+    QPlainTextEdit::insertFromMimeData(source);
 }
 
 void TCmTavinMemo::focusInEvent(QFocusEvent *e)

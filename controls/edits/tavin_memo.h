@@ -59,6 +59,9 @@ protected:
     void focusInEvent(QFocusEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
+    void inputMethodEvent(QInputMethodEvent *e) override;
+    // Paste and drop.
+    void insertFromMimeData(const QMimeData *source) override;
 
 private:
     void DataChange();
@@ -67,6 +70,7 @@ private:
     void TextChangedByUser();
     void ShowText(const QString &text);
     void UpdateRecordNow();
+    bool RefusesText(const QString &text);
 
     std::unique_ptr<TCmFieldDataLink> link_;
     TCommonProperties *commonProperties_;

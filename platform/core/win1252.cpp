@@ -35,6 +35,18 @@ bool InWin1252(QChar c)
     return c == QLatin1Char('?') || encodeOne(c.unicode()) != '?';
 }
 
+QString FirstOutsideWin1252(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (InWin1252(c))
+            continue;
+        const bool pair = c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        return text.mid(i, pair ? 2 : 1);
+    }
+    return QString();
+}
+
 QByteArray ToWin1252(const QString &text)
 {
     QByteArray out;

@@ -9,6 +9,8 @@ namespace tarvix {
 
 // Whether the character has a Windows-1252 form (the office database can store it).
 bool InWin1252(QChar c);
+// The first character of text with no Windows-1252 form (a surrogate pair whole); empty when none.
+QString FirstOutsideWin1252(const QString &text);
 // Characters with no Windows-1252 form become '?'.
 QByteArray ToWin1252(const QString &text);
 // Writes text.size() bytes at `out`.

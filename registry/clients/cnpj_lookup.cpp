@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QThread>
 #include <QWidget>
+#include <QWindow>
 
 #include <atomic>
 #include <memory>
@@ -124,6 +125,33 @@ private:
     TFormCloseQueryEvent anterior_;
 };
 
+// A window-modal dialog holds its window's whole chain of owners and every window they own: the
+// main window and all the others. While the lookup waits, the asking window leaves its owner's
+// chain, so that the waiting dialog holds that window alone.
+class TSoltaDoDono {
+public:
+    explicit TSoltaDoDono(QWidget *window)
+    {
+        QWidget *top = window ? window->window() : nullptr;
+        janela_ = top ? top->windowHandle() : nullptr;
+        if (!janela_)
+            return;
+        dono_ = janela_->transientParent();
+        janela_->setTransientParent(nullptr);
+    }
+    ~TSoltaDoDono()
+    {
+        if (janela_ && dono_)
+            janela_->setTransientParent(dono_);
+    }
+    TSoltaDoDono(const TSoltaDoDono &) = delete;
+    TSoltaDoDono &operator=(const TSoltaDoDono &) = delete;
+
+private:
+    QPointer<QWindow> janela_;
+    QPointer<QWindow> dono_;
+};
+
 // Asks the service on a thread of its own while the window thread goes on with the program's
 // events, behind a dialog that offers to cancel. True with the reply; false when the user
 // cancelled or the program is ending (the request stops behind it, within about a second).
@@ -144,6 +172,7 @@ bool AguardarResposta(QWidget *window, const QString &cnpj, const QString &url, 
     TrackWorkerThread(thread);
 
     TRecusaFechar recusa(window);
+    TSoltaDoDono solta(window);
     TFormPtr<TfrmAguardaConsultaCNPJ> aguarde(CreateForm<TfrmAguardaConsultaCNPJ>(window));
     aguarde->SetCNPJ(cnpj);
     QEventLoop loop;

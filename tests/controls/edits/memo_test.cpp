@@ -1,10 +1,12 @@
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
+#include "controls/common/field_note.h"
 #include "controls/edits/static_field.h"
 #include "controls/edits/tavin_custom.h"
 #include "controls/edits/tavin_memo.h"
@@ -90,6 +92,28 @@ TEST_F(MemoTest, EscapeResetsTheFieldFirstAndEmptyTextStoresNull)
     QCoreApplication::processEvents();
     data->Post();
     EXPECT_TRUE(data->FieldByName("OBS")->IsNull());
+}
+
+TEST_F(MemoTest, CharactersTheDatabaseCannotKeepAreRefusedAtTheField)
+{
+    QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+    Type(QStringLiteral(" obs ╬ x"));
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("linha 1\nlinha 2 obs  x"));
+    EXPECT_EQ(VisibleFieldNote(memo), QStringLiteral("O caractere \"╬\" não pode ser gravado no banco de dados."));
+
+    // A paste that brings one is refused whole; one that does not goes in.
+    QApplication::clipboard()->setText(QStringLiteral("Ação ☃ Ltda"));
+    QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("linha 1\nlinha 2 obs  x"));
+    EXPECT_EQ(VisibleFieldNote(memo), QStringLiteral("O caractere \"☃\" não pode ser gravado no banco de dados."));
+    QApplication::clipboard()->setText(QStringLiteral(" Ação"));
+    QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+
+    other->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(VisibleFieldNote(memo).isEmpty());
+    data->Post();
+    EXPECT_EQ(data->FieldByName("OBS")->AsString(), QStringLiteral("linha 1\nlinha 2 obs  x Ação"));
 }
 
 TEST_F(MemoTest, SetLinesWithoutFocusWritesTheFieldAndMovingReloads)

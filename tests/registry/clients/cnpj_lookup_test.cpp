@@ -174,16 +174,21 @@ void ClickThroughWindow(QWidget *widget)
 TEST_F(CnpjLookupTest, CancelarEndsTheWaitWhileOnlyTheAskingWindowIsHeld)
 {
     server_.SetHandler([](const HttpRequest &) { return HttpReply{.Hang = true}; });
-    // The asking window and another one, each with a button.
-    TFormPtr<TForm> owner(CreateForm<TForm>(nullptr));
-    auto *ownerButton = new QPushButton(QStringLiteral("Consultar"), owner.get());
-    (new QVBoxLayout(owner.get()))->addWidget(ownerButton);
+    // As in the program: a main window owning the asking window and another one, each with a button.
+    TFormPtr<TForm> main(CreateForm<TForm>(nullptr));
+    auto *mainButton = new QPushButton(QStringLiteral("Menu"), main.get());
+    (new QVBoxLayout(main.get()))->addWidget(mainButton);
+    main->Show();
+    TForm *owner = CreateForm<TForm>(main.get());
+    auto *ownerButton = new QPushButton(QStringLiteral("Consultar"), owner);
+    (new QVBoxLayout(owner))->addWidget(ownerButton);
     owner->Show();
-    TFormPtr<TForm> other(CreateForm<TForm>(nullptr));
-    auto *otherButton = new QPushButton(QStringLiteral("Outra"), other.get());
-    (new QVBoxLayout(other.get()))->addWidget(otherButton);
+    TForm *other = CreateForm<TForm>(main.get());
+    auto *otherButton = new QPushButton(QStringLiteral("Outra"), other);
+    (new QVBoxLayout(other))->addWidget(otherButton);
     other->Show();
-    int ownerClicks = 0, otherClicks = 0;
+    int mainClicks = 0, ownerClicks = 0, otherClicks = 0;
+    QObject::connect(mainButton, &QPushButton::clicked, [&] { ++mainClicks; });
     QObject::connect(ownerButton, &QPushButton::clicked, [&] { ++ownerClicks; });
     QObject::connect(otherButton, &QPushButton::clicked, [&] { ++otherClicks; });
 
@@ -197,6 +202,7 @@ TEST_F(CnpjLookupTest, CancelarEndsTheWaitWhileOnlyTheAskingWindowIsHeld)
             return;
         done = true;
         EXPECT_TRUE(dialog->lblAguarde->text().contains(QStringLiteral("11.222.333/0001-81")));
+        ClickThroughWindow(mainButton);
         ClickThroughWindow(otherButton);
         ClickThroughWindow(ownerButton);
         {
@@ -216,13 +222,14 @@ TEST_F(CnpjLookupTest, CancelarEndsTheWaitWhileOnlyTheAskingWindowIsHeld)
     rec.CNPJConsulta = QStringLiteral("11222333000181");
     QElapsedTimer clock;
     clock.start();
-    lookup.Lookup(owner.get());
+    lookup.Lookup(owner);
     user.stop();
     EXPECT_TRUE(done);
     EXPECT_LT(clock.elapsed(), 10000) << "the wait ended by the time limit, not by Cancelar";
     EXPECT_FALSE(rec.Sucesso);
     EXPECT_EQ(rec.StatusConsulta, QStringLiteral("ABORT"));
     EXPECT_TRUE(boxes.Shown().isEmpty()) << "a cancelled lookup says nothing";
+    EXPECT_EQ(mainClicks, 1) << "the main window stays usable";
     EXPECT_EQ(otherClicks, 1) << "the other windows stay usable";
     EXPECT_EQ(ownerClicks, 0) << "the asking window waits";
     EXPECT_EQ(WaitingDialog(), nullptr);
