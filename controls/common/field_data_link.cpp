@@ -110,8 +110,10 @@ void TCmFieldDataLink::FocusControl(TField *field)
 
 void TCmFieldDataLink::LayoutChanged()
 {
-    TDataLink::LayoutChanged();
+    // The field first: a reopen may have made the data set's fields anew, and the change
+    // below reads the control's field.
     UpdateField();
+    TDataLink::LayoutChanged();
 }
 
 void TCmFieldDataLink::RecordChanged(TField *field)

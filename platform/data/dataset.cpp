@@ -241,9 +241,13 @@ void TDataSet::CreateFieldsFromDefs()
     for (TField *f : fields_)
         if (!f->defaultField_)
             return;
+    // The fields of the last open are kept when the result has the same columns, in whatever
+    // order the fields were put since (controls and grids hold them across a reopen).
     bool same = fields_.size() == fieldDefs_.Count();
-    for (int i = 0; same && i < fieldDefs_.Count(); ++i)
-        same = fields_[i]->fieldName_ == fieldDefs_[i].Name && fields_[i]->dataType_ == fieldDefs_[i].DataType;
+    for (int i = 0; same && i < fieldDefs_.Count(); ++i) {
+        const int at = fieldDefs_.IndexOf(fields_[i]->fieldName_);
+        same = at >= 0 && fieldDefs_[at].DataType == fields_[i]->dataType_;
+    }
     if (same)
         return;
     const QList<TField *> old = fields_;

@@ -71,6 +71,18 @@ TEST(Backend, DefaultFieldsSurviveReopening)
     EXPECT_EQ(nome->DisplayLabel(), "Nome");
     EXPECT_EQ(nome->DisplayLabel(), nome->DisplayName());
     EXPECT_EQ(c.FieldByName("ID")->DisplayLabel(), "ID");
+
+    // Put in another order (as a window lays its columns out), they still survive a reopen:
+    // the controls bound to them keep them.
+    TField *id = c.FieldByName("ID");
+    nome->SetIndex(0);
+    c.Close();
+    c.Open();
+    EXPECT_EQ(c.FieldByName("NOME"), nome);
+    EXPECT_EQ(c.FieldByName("ID"), id);
+    EXPECT_EQ(c.Fields().value(0), nome);
+    c.First();
+    EXPECT_EQ(id->AsInteger(), 1);
 }
 
 TEST(Backend, PostsAndDeletesReachTheSourceWithOldValues)
