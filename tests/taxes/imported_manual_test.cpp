@@ -564,6 +564,54 @@ TEST_F(ImportedTaxes, ManualWindowShowsTheClickedRowAndTakesTypedDatesAndAmounts
     boxes.VerifyAllShown();
 }
 
+// A client's code is typed whole, as in the data forms' selector: a short one ("1" for
+// "00000001") is refused with "Registro não existente!" and the client shown before stays,
+// the cursor back in the code; the whole code, in any case, chooses its client.
+TEST_F(ImportedTaxes, ManualWindowsClientCodeIsTypedWholeOrRefused)
+{
+    Exec(QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME) values (502, '00000001', 'Beta SA')"));
+    const QString module = QString::number(module_->CmSQLGlobals()->ModuloID());
+    module_->SetParamFor(QStringLiteral("DATA_REFERENCIA"), QStringLiteral("15/03/2024"), QStringLiteral("ADMIN"), module);
+    module_->SetParamFor(QStringLiteral("APELIDO"), QStringLiteral("501"), QStringLiteral("ADMIN"), module);
+    TFormPtr<TfrmLancarImpostos> form(CreateForm<TfrmLancarImpostos>(nullptr));
+    form->Show();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_EQ(form->ClienteID(), 501);
+    TCmTavinEdit *code = form->edtCliente->Edit;
+    const struct {
+        const char *typed;
+        Qt::Key leaving;
+        int client;
+        bool refused;
+    } cases[] = {
+        {"1", Qt::Key_Tab, 501, true},
+        {"1", Qt::Key_Return, 501, true},
+        {"00000001", Qt::Key_Tab, 502, false},
+        {"2", Qt::Key_Return, 502, true},
+        {"alfa", Qt::Key_Return, 501, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + (c.leaving == Qt::Key_Tab ? " + Tab" : " + Enter"));
+        test::ScriptedMessages boxes;
+        if (c.refused)
+            boxes.Expect(QStringLiteral("Registro não existente!"), BoxResult::Ok);
+        QTest::mouseClick(code, Qt::LeftButton);
+        ASSERT_TRUE(code->hasFocus());
+        QTest::keyClick(code, Qt::Key_Home);
+        QTest::keyClick(code, Qt::Key_End, Qt::ShiftModifier);
+        QTest::keyClicks(code, QLatin1String(c.typed));
+        QTest::keyClick(code, c.leaving);
+        boxes.VerifyAllShown();
+        EXPECT_EQ(boxes.Shown().size(), c.refused ? 1 : 0);
+        EXPECT_EQ(form->ClienteID(), c.client);
+        EXPECT_EQ(code->text(), form->edtCliente->Codigo());
+        EXPECT_EQ(form->edtCliente->Panel->text(), c.client == 501 ? QStringLiteral("Alfa Ltda") : QStringLiteral("Beta SA"));
+        if (c.refused)
+            EXPECT_TRUE(code->hasFocus()) << "the cursor stays in the code";
+    }
+    form->Close();
+}
+
 TEST(ManualTaxes, RequiredEditsAndCaptionsFollowTheGuideKind)
 {
     struct Case {
