@@ -612,6 +612,51 @@ TEST_F(ImportedTaxes, ManualWindowsClientCodeIsTypedWholeOrRefused)
     form->Close();
 }
 
+// "Alterar" acts on the row just saved, with no click in the grid: the row saved stays the
+// current one, shown in the edits, and a change to it is saved on it.
+TEST_F(ImportedTaxes, ManualWindowChangesTheRowJustSaved)
+{
+    Exec({QStringLiteral("insert into CLIENTE_IMPOSTO (CLIENTEID, IMPOSTOID) values (501, 4)"),
+          QStringLiteral("insert into IMPOSTO_DISPONIVEL (ID, CLIENTEID, IMPOSTOID, MESREFERENCIA, ANOREFERENCIA, VALOR, "
+                         "VENCIMENTO, PERIODO_APURACAO, AUTORIZADO, ORIGEM) values (9201, 501, 4, 3, 2024, 111.5, "
+                         "'2024-04-19', '2024-03-31', '1', 'D')")});
+    const QString module = QString::number(module_->CmSQLGlobals()->ModuloID());
+    module_->SetParamFor(QStringLiteral("DATA_REFERENCIA"), QStringLiteral("15/03/2024"), QStringLiteral("ADMIN"), module);
+    module_->SetParamFor(QStringLiteral("APELIDO"), QStringLiteral("501"), QStringLiteral("ADMIN"), module);
+    test::ScriptedMessages boxes;
+    TFormPtr<TfrmLancarImpostos> form(CreateForm<TfrmLancarImpostos>(nullptr));
+    form->Show();
+    QApplication::setActiveWindow(form.get());
+    const auto typeValue = [&](const char *value) {
+        QTest::mouseClick(form->edtValor, Qt::LeftButton);
+        QTest::keyClicks(form->edtValor, QLatin1String(value));
+    };
+    const auto values = [&] {
+        return Rows(QStringLiteral("select VALOR from IMPOSTO_DISPONIVEL order by iif(ID = 9201, 0, 1)"));
+    };
+
+    QTest::mouseClick(form->bbtNew, Qt::LeftButton);
+    QTest::keyClicks(form->edtImposto->Edit, QLatin1String("4"));
+    QTest::keyClick(form->edtImposto->Edit, Qt::Key_Tab);
+    typeValue("50");
+    QTest::mouseClick(form->btnOK, Qt::LeftButton);
+    ASSERT_FALSE(form->Editando());
+    ASSERT_EQ(values(), (QList<QVariantList>{{111.5}, {50.0}}));
+
+    for (const char *value : {"75", "80,5"}) {
+        SCOPED_TRACE(value);
+        QTest::mouseClick(form->bbtModify, Qt::LeftButton);
+        ASSERT_TRUE(form->Editando()) << "Alterar after Gravar edits the saved row";
+        typeValue(value);
+        QTest::mouseClick(form->btnOK, Qt::LeftButton);
+        ASSERT_FALSE(form->Editando());
+    }
+    EXPECT_EQ(values(), (QList<QVariantList>{{111.5}, {80.5}}));
+    EXPECT_EQ(form->edtValor->text(), QStringLiteral("80,50"));
+    form->Close();
+    boxes.VerifyAllShown();
+}
+
 TEST(ManualTaxes, RequiredEditsAndCaptionsFollowTheGuideKind)
 {
     struct Case {
