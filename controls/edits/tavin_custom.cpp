@@ -12,16 +12,15 @@
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QTimer>
-#include <QValidator>
 
 #include "controls/common/cm_messages.h"
 #include "controls/common/cm_utils.h"
 #include "controls/common/companion.h"
 #include "controls/common/control_errors.h"
 #include "controls/common/field_note.h"
+#include "controls/common/storable_text.h"
 #include "controls/lookup/tavin_list.h"
 #include "platform/core/formats.h"
-#include "platform/core/win1252.h"
 #include "platform/data/dataset.h"
 
 namespace tarvix {
@@ -35,28 +34,6 @@ bool IsStringField(const TField *f)
 {
     return f && (f->DataType() == ftString || f->DataType() == ftFixedChar);
 }
-
-// The office database keeps texts in Windows-1252, where any other character would become "?"
-// without a word: an edit refuses a change (typed, pasted, dropped, composed) that brings one.
-class TStorableTextValidator : public QValidator {
-public:
-    TStorableTextValidator(QObject *parent, std::function<void(const QString &)> refused)
-        : QValidator(parent), refused_(std::move(refused))
-    {
-    }
-
-    State validate(QString &input, int &) const override
-    {
-        const QString refused = FirstOutsideWin1252(input);
-        if (refused.isEmpty())
-            return Acceptable;
-        refused_(refused);
-        return Invalid;
-    }
-
-private:
-    std::function<void(const QString &)> refused_;
-};
 
 // Whether an enabled action of the widget's window answers `keys` there.
 bool WindowShortcutActs(const QWidget *widget, const QKeySequence &keys)
@@ -84,6 +61,7 @@ TCmTavinCustom::TCmTavinCustom(QWidget *parent)
     link_->OnActiveChange = [this](TCmFieldDataLink *) { ActiveChange(); };
     connect(this, &QLineEdit::textChanged, this, [this] { TextChangedByUser(); });
     setValidator(new TStorableTextValidator(this, [this](const QString &c) { RefuseCharacter(c); }));
+    MarkRefusesUnstorableText(this);
     resize(width(), 21);
 }
 

@@ -8,6 +8,7 @@
 #include <QTextOption>
 
 #include "controls/common/field_note.h"
+#include "controls/common/storable_text.h"
 #include "platform/core/win1252.h"
 #include "platform/data/dataset.h"
 
@@ -24,6 +25,7 @@ TCmTavinMemo::TCmTavinMemo(QWidget *parent)
     link_->OnActiveChange = [this](TCmFieldDataLink *) { DataChange(); };
     connect(this, &QPlainTextEdit::textChanged, this, [this] { TextChangedByUser(); });
     setTabChangesFocus(true);
+    MarkRefusesUnstorableText(this);
     SetScrollBars(ssNone);
     SetWordWrap(true);
 }

@@ -25,6 +25,7 @@
 #include <QWindow>
 
 #include "controls/buttons/cm_button.h"
+#include "controls/common/storable_text.h"
 #include "controls/edits/tavin_custom.h"
 #include "controls/grid/column_fit.h"
 #include "controls/grid/header_titles.h"
@@ -238,6 +239,7 @@ void TForm::Show()
     } else {
         KeepListTitlesWhole(this);
         KeepListColumnsFitted(this);
+        GuardStorableTexts(this);
         if (!ColumnsWidenedHook())
             ColumnsWidenedHook() = [](QWidget *window) {
                 if (auto *form = qobject_cast<TForm *>(window))

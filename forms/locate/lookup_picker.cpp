@@ -9,6 +9,7 @@
 
 #include "controls/edits/tavin_custom.h"
 #include "forms/data/find_seam.h"
+#include "framework/ui/orvmessage.h"
 #include "platform/data/dataset.h"
 #include "platform/data/fields.h"
 
@@ -39,7 +40,7 @@ TLookUpPicker::TLookUpPicker(QWidget *parent) : QWidget(parent)
     Edit->OnCtrlEnter = [this](TCmTavinCustom *) { Search(); };
     Edit->installEventFilter(this);
     connect(Button, &QToolButton::clicked, this, [this] { Search(); });
-    connect(Edit, &QLineEdit::returnPressed, this, [this] { KeyTyped(); });
+    connect(Edit, &QLineEdit::returnPressed, this, [this] { KeyTypedByUser(); });
 }
 
 void TLookUpPicker::SetUp(TDataSet *dataSet, const QString &keyField, const QString &showFields,
@@ -119,25 +120,49 @@ void TLookUpPicker::Search()
     Edit->setFocus();
 }
 
+QVariant TLookUpPicker::TypedKey(const QString &typed) const
+{
+    TField *field = dataSet_ ? dataSet_->FindField(keyField_) : nullptr;
+    if (!field || !IsIntegerType(field->DataType()))
+        return typed;
+    bool ok = false;
+    const qlonglong number = typed.toLongLong(&ok);
+    return ok ? QVariant(number) : QVariant();
+}
+
 void TLookUpPicker::KeyTyped()
 {
     const QString typed = Edit->text().trimmed();
     if (HasChoice() && typed.compare(Text(keyField_), Qt::CaseInsensitive) == 0)
         return;
-    // The typed text is compared in the key field's own type.
-    QVariant key = typed;
-    TField *field = dataSet_ ? dataSet_->FindField(keyField_) : nullptr;
-    if (field && IsIntegerType(field->DataType())) {
-        bool ok = false;
-        key = typed.toLongLong(&ok);
-        if (!ok)
-            key = QVariant();
-    }
-    if (!ChooseBy(keyField_, key)) {
+    if (!ChooseBy(keyField_, TypedKey(typed))) {
         // An unknown key stays in the edit so the user can correct it.
         const QSignalBlocker block(Edit);
         Edit->setText(typed);
     }
+}
+
+bool TLookUpPicker::KeyTypedByUser()
+{
+    const QString typed = Edit->text().trimmed();
+    const bool unknown = !unknownKeyMessage_.isEmpty() && !typed.isEmpty() &&
+                         !(HasChoice() && typed.compare(Text(keyField_), Qt::CaseInsensitive) == 0) && dataSet_ &&
+                         dataSet_->Active() && !dataSet_->Locate(keyField_, TypedKey(typed), loCaseInsensitive);
+    if (!unknown) {
+        KeyTyped();
+        return true;
+    }
+    // As the data forms' key selector does: the key typed is refused, the choice shows again.
+    ShowMessageBox(QStringLiteral("Aviso!"), unknownKeyMessage_, BoxIcon::None, BoxButtons::Ok);
+    {
+        const QSignalBlocker block(Edit);
+        Edit->setText(Text(keyField_));
+    }
+    if (Edit->isEnabled() && Edit->isVisible()) {
+        Edit->setFocus(Qt::OtherFocusReason);
+        Edit->selectAll();
+    }
+    return false;
 }
 
 bool TLookUpPicker::eventFilter(QObject *watched, QEvent *event)
@@ -146,8 +171,9 @@ bool TLookUpPicker::eventFilter(QObject *watched, QEvent *event)
     if (watched == Edit && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         const auto modifiers = static_cast<QKeyEvent *>(event)->modifiers();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !(modifiers & Qt::ControlModifier))
-            KeyTyped();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !(modifiers & Qt::ControlModifier) &&
+            !KeyTypedByUser())
+            return true;
     }
     // A key that cannot be edited cannot be chosen either (a data form's area while browsing).
     if (watched == Edit && event->type() == QEvent::EnabledChange)
@@ -155,7 +181,7 @@ bool TLookUpPicker::eventFilter(QObject *watched, QEvent *event)
     if (watched == Edit && event->type() == QEvent::FocusOut) {
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            KeyTyped();
+            KeyTypedByUser();
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -51,6 +51,10 @@ public:
     void Search();
     // The typed key: its record becomes the choice; an unknown key leaves no choice.
     void KeyTyped();
+    // The message shown (caption "Aviso!") when the user types a key that no record has and
+    // presses Enter or leaves the edit: the choice made before stays, and so does the focus.
+    // Empty (the default): the key stays as typed, with no choice.
+    void SetUnknownKeyMessage(const QString &text) { unknownKeyMessage_ = text; }
 
     // Runs before the locate window opens and after it closes (a filter while it is open).
     std::function<void()> OnInitDialog, OnCloseDialog;
@@ -64,9 +68,13 @@ protected:
 
 private:
     void take(bool found);
+    // The typed text as a value of the key field's own type.
+    QVariant TypedKey(const QString &typed) const;
+    // Enter or leaving the edit; false when the key was refused with the unknown-key message.
+    bool KeyTypedByUser();
 
     TDataSet *dataSet_ = nullptr;
-    QString keyField_, resultField_, showFields_, caption_;
+    QString keyField_, resultField_, showFields_, caption_, unknownKeyMessage_;
     QVariantMap chosen_;
     QHash<QString, QString> labels_;
 };

@@ -22,6 +22,8 @@ TClientePicker::TClientePicker(QWidget *parent) : TLookUpPicker(parent)
           QStringLiteral("CODIGO;NOME;CNPJ_CPF;ENDERECO;NUMERO;COMPLEMENTO;BAIRRO;CIDADE;UF;CEP"), QStringLiteral("NOME"),
           QStringLiteral("Pesquisa de Clientes"));
     SetLabels(ClientFieldLabels(true));
+    // A code typed in full or not at all, as in the data forms' client selector.
+    SetUnknownKeyMessage(QStringLiteral("Registro não existente!"));
 }
 
 void TClientePicker::Carrega(TOrvIBTransaction *transaction)

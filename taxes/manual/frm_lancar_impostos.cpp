@@ -553,6 +553,12 @@ void TfrmLancarImpostos::Carrega()
     if (!transaction_->InTransaction())
         return;
     const QDate ref = DataReferencia();
+    // The row the user was on stays current (the one just saved, after Gravar), or else the
+    // first: "Alterar" and "Excluir" act on the current row without a click in the grid.
+    int current = linhaGravada_;
+    linhaGravada_ = 0;
+    if (const int row = currentRow(); current <= 0 && row >= 0 && row < rows_.size())
+        current = rows_[row].ID;
     rows_ = CarregaImpostosManuais(transaction_->Handle(), ClienteID(), ref.year(), ref.month(),
                                    chbVisualizarImpostos->isChecked());
     Grid->clear();
@@ -569,6 +575,12 @@ void TfrmLancarImpostos::Carrega()
                          : r.Origem == QLatin1String("C") ? QStringLiteral("Capturado")
                                                           : QStringLiteral("Digitado"));
     }
+    int keep = 0;
+    for (int row = 0; row < rows_.size(); ++row)
+        if (rows_[row].ID == current)
+            keep = row;
+    if (!rows_.isEmpty())
+        Grid->setCurrentItem(Grid->topLevelItem(keep));
     bbtNew->setEnabled(ref.isValid());
 }
 
@@ -899,6 +911,7 @@ bool TfrmLancarImpostos::Gravar()
     }
     const bool reenviar = protocoloAlterado_ && r.ProtocoloID > 0;
     setEditing(false);
+    linhaGravada_ = r.ID;
     Carrega();
     if (reenviar)
         ReenviaMovimento({TReenvioProtocolo{r.Ano, r.Mes, r.ClienteID, r.ProtocoloID,

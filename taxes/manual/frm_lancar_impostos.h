@@ -117,6 +117,7 @@ private:
     bool gpsCont_ = false;
     bool filling_ = false;
     bool paneMovedByUser_ = false;
+    int linhaGravada_ = 0;  // the row Gravar saved, current once the grid is loaded again
     QList<int> grupos_;
     QHash<int, QString> titulos_, receitas_;
     QFormLayout *formEdicao_ = nullptr;

@@ -564,6 +564,99 @@ TEST_F(ImportedTaxes, ManualWindowShowsTheClickedRowAndTakesTypedDatesAndAmounts
     boxes.VerifyAllShown();
 }
 
+// A client's code is typed whole, as in the data forms' selector: a short one ("1" for
+// "00000001") is refused with "Registro não existente!" and the client shown before stays,
+// the cursor back in the code; the whole code, in any case, chooses its client.
+TEST_F(ImportedTaxes, ManualWindowsClientCodeIsTypedWholeOrRefused)
+{
+    Exec(QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME) values (502, '00000001', 'Beta SA')"));
+    const QString module = QString::number(module_->CmSQLGlobals()->ModuloID());
+    module_->SetParamFor(QStringLiteral("DATA_REFERENCIA"), QStringLiteral("15/03/2024"), QStringLiteral("ADMIN"), module);
+    module_->SetParamFor(QStringLiteral("APELIDO"), QStringLiteral("501"), QStringLiteral("ADMIN"), module);
+    TFormPtr<TfrmLancarImpostos> form(CreateForm<TfrmLancarImpostos>(nullptr));
+    form->Show();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_EQ(form->ClienteID(), 501);
+    TCmTavinEdit *code = form->edtCliente->Edit;
+    const struct {
+        const char *typed;
+        Qt::Key leaving;
+        int client;
+        bool refused;
+    } cases[] = {
+        {"1", Qt::Key_Tab, 501, true},
+        {"1", Qt::Key_Return, 501, true},
+        {"00000001", Qt::Key_Tab, 502, false},
+        {"2", Qt::Key_Return, 502, true},
+        {"alfa", Qt::Key_Return, 501, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + (c.leaving == Qt::Key_Tab ? " + Tab" : " + Enter"));
+        test::ScriptedMessages boxes;
+        if (c.refused)
+            boxes.Expect(QStringLiteral("Registro não existente!"), BoxResult::Ok);
+        QTest::mouseClick(code, Qt::LeftButton);
+        ASSERT_TRUE(code->hasFocus());
+        QTest::keyClick(code, Qt::Key_Home);
+        QTest::keyClick(code, Qt::Key_End, Qt::ShiftModifier);
+        QTest::keyClicks(code, QLatin1String(c.typed));
+        QTest::keyClick(code, c.leaving);
+        boxes.VerifyAllShown();
+        EXPECT_EQ(boxes.Shown().size(), c.refused ? 1 : 0);
+        EXPECT_EQ(form->ClienteID(), c.client);
+        EXPECT_EQ(code->text(), form->edtCliente->Codigo());
+        EXPECT_EQ(form->edtCliente->Panel->text(), c.client == 501 ? QStringLiteral("Alfa Ltda") : QStringLiteral("Beta SA"));
+        if (c.refused)
+            EXPECT_TRUE(code->hasFocus()) << "the cursor stays in the code";
+    }
+    form->Close();
+}
+
+// "Alterar" acts on the row just saved, with no click in the grid: the row saved stays the
+// current one, shown in the edits, and a change to it is saved on it.
+TEST_F(ImportedTaxes, ManualWindowChangesTheRowJustSaved)
+{
+    Exec({QStringLiteral("insert into CLIENTE_IMPOSTO (CLIENTEID, IMPOSTOID) values (501, 4)"),
+          QStringLiteral("insert into IMPOSTO_DISPONIVEL (ID, CLIENTEID, IMPOSTOID, MESREFERENCIA, ANOREFERENCIA, VALOR, "
+                         "VENCIMENTO, PERIODO_APURACAO, AUTORIZADO, ORIGEM) values (9201, 501, 4, 3, 2024, 111.5, "
+                         "'2024-04-19', '2024-03-31', '1', 'D')")});
+    const QString module = QString::number(module_->CmSQLGlobals()->ModuloID());
+    module_->SetParamFor(QStringLiteral("DATA_REFERENCIA"), QStringLiteral("15/03/2024"), QStringLiteral("ADMIN"), module);
+    module_->SetParamFor(QStringLiteral("APELIDO"), QStringLiteral("501"), QStringLiteral("ADMIN"), module);
+    test::ScriptedMessages boxes;
+    TFormPtr<TfrmLancarImpostos> form(CreateForm<TfrmLancarImpostos>(nullptr));
+    form->Show();
+    QApplication::setActiveWindow(form.get());
+    const auto typeValue = [&](const char *value) {
+        QTest::mouseClick(form->edtValor, Qt::LeftButton);
+        QTest::keyClicks(form->edtValor, QLatin1String(value));
+    };
+    const auto values = [&] {
+        return Rows(QStringLiteral("select VALOR from IMPOSTO_DISPONIVEL order by iif(ID = 9201, 0, 1)"));
+    };
+
+    QTest::mouseClick(form->bbtNew, Qt::LeftButton);
+    QTest::keyClicks(form->edtImposto->Edit, QLatin1String("4"));
+    QTest::keyClick(form->edtImposto->Edit, Qt::Key_Tab);
+    typeValue("50");
+    QTest::mouseClick(form->btnOK, Qt::LeftButton);
+    ASSERT_FALSE(form->Editando());
+    ASSERT_EQ(values(), (QList<QVariantList>{{111.5}, {50.0}}));
+
+    for (const char *value : {"75", "80,5"}) {
+        SCOPED_TRACE(value);
+        QTest::mouseClick(form->bbtModify, Qt::LeftButton);
+        ASSERT_TRUE(form->Editando()) << "Alterar after Gravar edits the saved row";
+        typeValue(value);
+        QTest::mouseClick(form->btnOK, Qt::LeftButton);
+        ASSERT_FALSE(form->Editando());
+    }
+    EXPECT_EQ(values(), (QList<QVariantList>{{111.5}, {80.5}}));
+    EXPECT_EQ(form->edtValor->text(), QStringLiteral("80,50"));
+    form->Close();
+    boxes.VerifyAllShown();
+}
+
 TEST(ManualTaxes, RequiredEditsAndCaptionsFollowTheGuideKind)
 {
     struct Case {

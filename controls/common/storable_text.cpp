@@ -1,0 +1,198 @@
+#include "controls/common/storable_text.h"
+
+#include <utility>
+
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+#include "controls/common/field_note.h"
+#include "platform/core/win1252.h"
+
+namespace tarvix {
+
+namespace {
+
+const char *const kGuarded = "tarvixRefusesUnstorableText";
+
+bool IsGuarded(const QWidget *edit)
+{
+    return edit->property(kGuarded).toBool();
+}
+
+// The first character of what a paste or a drop would bring that the database cannot store.
+QString UnstorableIn(const QMimeData *data)
+{
+    if (!data)
+        return QString();
+    const QString refused = FirstOutsideWin1252(data->text());
+    return refused.isEmpty() && data->hasHtml() ? FirstOutsideWin1252(data->html()) : refused;
+}
+
+QString UnstorableOnClipboard()
+{
+    const QClipboard *clipboard = QGuiApplication::clipboard();
+    return clipboard ? UnstorableIn(clipboard->mimeData()) : QString();
+}
+
+// A line edit checks every change through its validator, whatever brought it (keys, paste,
+// drop, input method, the context menu's "Colar"); the edit's own validator, if any, still
+// has its say. A password or a read-only edit keeps what it is given.
+void GuardLineEdit(QLineEdit *edit)
+{
+    const auto takesText = [edit] { return !edit->isReadOnly() && edit->echoMode() == QLineEdit::Normal; };
+    auto *validator = new TStorableTextValidator(
+        edit,
+        [edit, takesText](const QString &character) {
+            // Texts the program itself puts in are not the user's to be told about.
+            if (takesText() && edit->hasFocus())
+                RefuseUnstorableCharacter(edit, character);
+        },
+        edit->validator());
+    validator->SetApplies(takesText);
+    edit->setValidator(validator);
+}
+
+// Plain-text and rich-text edits have no validator: their keys, composed text and drops are
+// watched, and their context menu's "Colar" is checked before it pastes.
+template <class TEdit>
+class TTextEditGuard : public QObject {
+public:
+    explicit TTextEditGuard(TEdit *edit) : QObject(edit), edit_(edit)
+    {
+        edit->installEventFilter(this);
+        edit->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (edit_->isReadOnly())
+            return false;
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if (key->matches(QKeySequence::Paste))
+                return Refuses(UnstorableOnClipboard());
+            return !(key->modifiers() & Qt::ControlModifier) && Refuses(FirstOutsideWin1252(key->text()));
+        }
+        case QEvent::InputMethod: {
+            auto *input = static_cast<QInputMethodEvent *>(event);
+            if (Refuses(FirstOutsideWin1252(input->commitString())))
+                input->setCommitString(QString());
+            return false;
+        }
+        case QEvent::Drop: {
+            auto *drop = static_cast<QDropEvent *>(event);
+            if (!Refuses(UnstorableIn(drop->mimeData())))
+                return false;
+            drop->ignore();
+            return true;
+        }
+        case QEvent::ContextMenu:
+            ShowMenu(static_cast<QContextMenuEvent *>(event));
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    bool Refuses(const QString &character)
+    {
+        if (character.isEmpty())
+            return false;
+        RefuseUnstorableCharacter(edit_, character);
+        return true;
+    }
+
+    // The edit's own menu, its "Colar" checking the clipboard first.
+    void ShowMenu(QContextMenuEvent *event)
+    {
+        QMenu *menu = edit_->createStandardContextMenu(event->pos());
+        if (!menu)
+            return;
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        for (QAction *action : menu->actions()) {
+            if (action->objectName() != QLatin1String("edit-paste"))
+                continue;
+            QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+            QObject::connect(action, &QAction::triggered, edit_, [this] {
+                if (!Refuses(UnstorableOnClipboard()))
+                    edit_->paste();
+            });
+        }
+        menu->popup(event->globalPos());
+    }
+
+    TEdit *edit_;
+};
+
+} // namespace
+
+TStorableTextValidator::TStorableTextValidator(QObject *parent, std::function<void(const QString &)> refused,
+                                               const QValidator *inner)
+    : QValidator(parent), refused_(std::move(refused)), inner_(inner)
+{
+}
+
+QValidator::State TStorableTextValidator::validate(QString &input, int &pos) const
+{
+    if (!applies_ || applies_()) {
+        const QString refused = FirstOutsideWin1252(input);
+        if (!refused.isEmpty()) {
+            if (refused_)
+                refused_(refused);
+            return Invalid;
+        }
+    }
+    return inner_ ? inner_->validate(input, pos) : Acceptable;
+}
+
+void TStorableTextValidator::fixup(QString &input) const
+{
+    if (inner_)
+        inner_->fixup(input);
+}
+
+void MarkRefusesUnstorableText(QWidget *edit)
+{
+    edit->setProperty(kGuarded, true);
+}
+
+void GuardStorableTexts(QWidget *window)
+{
+    if (!window)
+        return;
+    for (QLineEdit *edit : window->findChildren<QLineEdit *>()) {
+        // A spin box's or date edit's own line edit takes only what its box validates.
+        if (IsGuarded(edit) || qobject_cast<QAbstractSpinBox *>(edit->parentWidget()))
+            continue;
+        GuardLineEdit(edit);
+        MarkRefusesUnstorableText(edit);
+    }
+    for (QPlainTextEdit *edit : window->findChildren<QPlainTextEdit *>()) {
+        if (IsGuarded(edit))
+            continue;
+        new TTextEditGuard<QPlainTextEdit>(edit);
+        MarkRefusesUnstorableText(edit);
+    }
+    for (QTextEdit *edit : window->findChildren<QTextEdit *>()) {
+        if (IsGuarded(edit))
+            continue;
+        new TTextEditGuard<QTextEdit>(edit);
+        MarkRefusesUnstorableText(edit);
+    }
+}
+
+} // namespace tarvix
