@@ -56,23 +56,12 @@ TEST_F(MenuMnemonicsTest, NoLetterMarksTwoControlsOfAMenuWindow)
             continue;
         SCOPED_TRACE(path.toStdString());
         ScriptedMessages boxes;
-        const TModalShownHook previousForm = SetModalShownHook([&](TForm *form) {
-            inspect(form);
-            form->SetModalResult(mrCancel);
-        });
-        const TCmModalHook previousControl = CmModalShownHook();
-        CmModalShownHook() = [&](QWidget *w) {
-            inspect(w);
-            SetCmModalResult(w, mrCancel);
-        };
-        for (QObject *menu = action->parent(); qobject_cast<QMenu *>(menu); menu = menu->parent())
-            Q_EMIT static_cast<QMenu *>(menu)->aboutToShow();
-        action->trigger();
-        QCoreApplication::processEvents();
-        if (TForm *child = window_->CurrentChild(); child && child->isVisible())
-            inspect(child);
-        SetModalShownHook(previousForm);
-        CmModalShownHook() = previousControl;
+        InspectWindowsOpenedBy(
+            [action = action] {
+                ShowMenusAbove(action);
+                action->trigger();
+            },
+            inspect);
     }
     EXPECT_GT(inspected, 30);
     EXPECT_EQ(shared.join(QLatin1Char('\n')).toStdString(), "");

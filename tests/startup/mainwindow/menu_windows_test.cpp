@@ -310,36 +310,25 @@ protected:
     QList<MenuWalkFindings> Open(const QString &path)
     {
         QList<MenuWalkFindings> found;
-        const auto inspect = [&found](QWidget *w) { found << MenuWalkInspectPages(w); };
-        const TModalShownHook previousForm = SetModalShownHook([&](TForm *form) {
-            inspect(form);
-            form->SetModalResult(mrCancel);
-        });
-        const TCmModalHook previousControl = CmModalShownHook();
-        CmModalShownHook() = [&](QWidget *w) {
-            inspect(w);
-            SetCmModalResult(w, mrCancel);
-        };
-        if (path.startsWith(QLatin1String("ToolBar1/"))) {
-            auto *button = window_->findChild<QToolButton *>(QStringLiteral("tb") + path.mid(9).remove(QLatin1Char(' ')));
-            EXPECT_NE(button, nullptr) << path.toStdString();
-            if (button)
-                button->click();
-        } else {
-            QAction *item = path == QLatin1String("Ajuda/Sobre...") ? window_->About1 : window_->Item(path);
-            EXPECT_NE(item, nullptr) << path.toStdString();
-            if (item) {
-                for (QObject *menu = item->parent(); qobject_cast<QMenu *>(menu); menu = menu->parent())
-                    Q_EMIT static_cast<QMenu *>(menu)->aboutToShow();
-                EXPECT_TRUE(item->isEnabled()) << path.toStdString();
-                item->trigger();
-            }
-        }
-        QCoreApplication::processEvents();
-        if (TForm *child = window_->CurrentChild(); child && child->isVisible())
-            inspect(child);
-        SetModalShownHook(previousForm);
-        CmModalShownHook() = previousControl;
+        InspectWindowsOpenedBy(
+            [&] {
+                if (path.startsWith(QLatin1String("ToolBar1/"))) {
+                    auto *button =
+                        window_->findChild<QToolButton *>(QStringLiteral("tb") + path.mid(9).remove(QLatin1Char(' ')));
+                    EXPECT_NE(button, nullptr) << path.toStdString();
+                    if (button)
+                        button->click();
+                } else {
+                    QAction *item = path == QLatin1String("Ajuda/Sobre...") ? window_->About1 : window_->Item(path);
+                    EXPECT_NE(item, nullptr) << path.toStdString();
+                    if (item) {
+                        ShowMenusAbove(item);
+                        EXPECT_TRUE(item->isEnabled()) << path.toStdString();
+                        item->trigger();
+                    }
+                }
+            },
+            [&found](QWidget *w) { found << MenuWalkInspectPages(w); });
         return found;
     }
 };

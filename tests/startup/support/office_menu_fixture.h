@@ -3,14 +3,18 @@
 // 8, every feature library's windows registered and the start-up module steps run; then the
 // main menu, created and shown. And the walk over a menu's items.
 
+#include <functional>
 #include <memory>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QList>
 #include <QMenu>
 #include <QPair>
 #include <QString>
 
+#include "controls/labels/cm_modal.h"
+#include "forms/core/form.h"
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/orv_ib_database.h"
 #include "framework/dbmodule/cm_db_data_module.h"
@@ -66,6 +70,27 @@ protected:
         window_->Show();
     }
 
+    // Runs `open` (an item triggered, a button clicked) handing every modal window shown on the
+    // way to `inspect`, which is then cancelled, and then the main menu's child window it opened.
+    void InspectWindowsOpenedBy(const std::function<void()> &open, const std::function<void(QWidget *)> &inspect)
+    {
+        const TModalShownHook previousForm = SetModalShownHook([&](TForm *form) {
+            inspect(form);
+            form->SetModalResult(mrCancel);
+        });
+        const TCmModalHook previousControl = CmModalShownHook();
+        CmModalShownHook() = [&](QWidget *w) {
+            inspect(w);
+            SetCmModalResult(w, mrCancel);
+        };
+        open();
+        QCoreApplication::processEvents();
+        if (TForm *child = window_->CurrentChild(); child && child->isVisible())
+            inspect(child);
+        SetModalShownHook(previousForm);
+        CmModalShownHook() = previousControl;
+    }
+
     std::unique_ptr<QObject> modules_;
     TfrmMainMenu *window_ = nullptr;
 
@@ -85,6 +110,14 @@ inline void WalkMenuItems(const QMenu *menu, const QString &prefix, QList<QPair<
         else
             items << qMakePair(path, action);
     }
+}
+
+// Tells the menus holding the item that they are about to show, as opening them down to it
+// does (they bring their items up to date then).
+inline void ShowMenusAbove(const QAction *item)
+{
+    for (QObject *menu = item->parent(); qobject_cast<QMenu *>(menu); menu = menu->parent())
+        Q_EMIT static_cast<QMenu *>(menu)->aboutToShow();
 }
 
 // The items of every visible menu of the main window's menu bar.
