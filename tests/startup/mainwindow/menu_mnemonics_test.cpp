@@ -31,16 +31,6 @@ protected:
 
 TEST_F(MenuMnemonicsTest, NoLetterMarksTwoControlsOfAMenuWindow)
 {
-    // Items that open a web page or end the program open no window of their own.
-    static const QStringList skipped{
-        QStringLiteral("Cadastros/Sair"),
-        QStringLiteral("Ferramentas/Relatórios Nuvem/Abrir lista de emails bloquedos na Nuvem..."),
-        QStringLiteral("Ferramentas/Relatórios Nuvem/Abrir lista de mensagens enviadas para Celular..."),
-        QStringLiteral("Ajuda/Suporte on-line..."),
-        QStringLiteral("Ajuda/Envie uma sugestão..."),
-        QStringLiteral("Ajuda/Contratar serviços adicionais..."),
-        QStringLiteral("Ajuda/Home Page Dravemont..."),
-    };
     const QList<QPair<QString, QAction *>> items = MainMenuItems(window_);
     ASSERT_GT(items.size(), 30);
     QStringList shared;
@@ -52,7 +42,7 @@ TEST_F(MenuMnemonicsTest, NoLetterMarksTwoControlsOfAMenuWindow)
             shared << name + QStringLiteral(" ") + letters;
     };
     for (const auto &[path, action] : items) {
-        if (skipped.contains(path) || path.startsWith(QLatin1String("Ajuda/Videos de Treinamento/")))
+        if (OpensNoWindow(path))
             continue;
         SCOPED_TRACE(path.toStdString());
         ScriptedMessages boxes;

@@ -408,19 +408,9 @@ TEST_F(MenuWindowsTest, EveryWindowShowsLabelledGridsWholeTextsAndItsFrameOnTheS
     QStringList items;
     for (const auto &[path, action] : menuItems)
         items << path;
-    static const QStringList pagesAndExit{
-        QStringLiteral("Cadastros/Sair"),
-        QStringLiteral("Ferramentas/Relatórios Nuvem/Abrir lista de emails bloquedos na Nuvem..."),
-        QStringLiteral("Ferramentas/Relatórios Nuvem/Abrir lista de mensagens enviadas para Celular..."),
-        QStringLiteral("Ajuda/Suporte on-line..."),
-        QStringLiteral("Ajuda/Envie uma sugestão..."),
-        QStringLiteral("Ajuda/Contratar serviços adicionais..."),
-        QStringLiteral("Ajuda/Home Page Dravemont..."),
-    };
     QStringList missing;
     for (const QString &item : items)
-        if (!walked.contains(item) && !pagesAndExit.contains(item) &&
-            !item.startsWith(QLatin1String("Ajuda/Videos de Treinamento/")))
+        if (!walked.contains(item) && !OpensNoWindow(item))
             missing << item;
     EXPECT_EQ(missing.join(QLatin1Char('\n')).toStdString(), "");
 

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include "controls/labels/cm_modal.h"
 #include "forms/core/form.h"
@@ -118,6 +119,22 @@ inline void ShowMenusAbove(const QAction *item)
 {
     for (QObject *menu = item->parent(); qobject_cast<QMenu *>(menu); menu = menu->parent())
         Q_EMIT static_cast<QMenu *>(menu)->aboutToShow();
+}
+
+// Whether the item opens no window of its own: it opens a web page (the training videos among
+// them) or ends the program.
+inline bool OpensNoWindow(const QString &path)
+{
+    static const QStringList pagesAndExit{
+        QStringLiteral("Cadastros/Sair"),
+        QStringLiteral("Ferramentas/Relatórios Nuvem/Abrir lista de emails bloquedos na Nuvem..."),
+        QStringLiteral("Ferramentas/Relatórios Nuvem/Abrir lista de mensagens enviadas para Celular..."),
+        QStringLiteral("Ajuda/Suporte on-line..."),
+        QStringLiteral("Ajuda/Envie uma sugestão..."),
+        QStringLiteral("Ajuda/Contratar serviços adicionais..."),
+        QStringLiteral("Ajuda/Home Page Dravemont..."),
+    };
+    return pagesAndExit.contains(path) || path.startsWith(QLatin1String("Ajuda/Videos de Treinamento/"));
 }
 
 // The items of every visible menu of the main window's menu bar.
