@@ -2,6 +2,7 @@
 
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/orv_ib_database.h"
+#include "framework/data/reconnect_once.h"
 #include "framework/data/sql_text.h"
 #include "platform/core/exceptions.h"
 #include "platform/fb/fb_statement.h"
@@ -574,21 +575,7 @@ void TCmDataSet::InternalDelete(const RecordValues &values)
 
 void TCmDataSet::RunReconnecting(const std::function<void()> &operation)
 {
-    const bool heldChanges = transaction_ && transaction_->HasChanges();
-    try {
-        operation();
-        return;
-    } catch (const std::exception &error) {
-        TOrvIBDatabase *db = Database();
-        if (!db || !IsConnectionLostError(error))
-            throw;
-        db->MarkConnectionLost();
-        // What the transaction held is gone with the connection: running this one statement
-        // alone on a new connection would save half of it.
-        if (heldChanges)
-            throw;
-    }
-    operation();
+    RunReconnectingOnce(Database(), transaction_, operation);
 }
 
 // ---------------------------------------------------------------- saving changed columns

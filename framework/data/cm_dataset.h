@@ -186,8 +186,8 @@ private:
     // Runs RefreshSQL (fields bound from `values`, OLD_ ones from `base`) into the slots of
     // `out` it names; false when it gives no row.
     bool ReadThroughRefresh(const RecordValues &values, const RecordValues &base, RecordValues &out);
-    // Runs `operation`; when the server dropped the connection, lets it go and, when the
-    // transaction held no uncommitted change, runs it once more on a new connection.
+    // Runs `operation`, once more on a new connection when the server dropped the old one
+    // (RunReconnectingOnce).
     void RunReconnecting(const std::function<void()> &operation);
     const std::optional<TModifyStatement> &ParsedModify();
     void PostChangedColumns(const TModifyStatement &statement, RecordValues &values, const RecordValues &base);

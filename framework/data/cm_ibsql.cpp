@@ -1,6 +1,7 @@
 #include "framework/data/cm_ibsql.h"
 
 #include "framework/data/orv_ib_database.h"
+#include "framework/data/reconnect_once.h"
 #include "framework/data/sql_values.h"
 #include "framework/data/sql_text.h"
 #include "platform/core/exceptions.h"
@@ -194,22 +195,9 @@ void TCmIBSQL::Unprepare()
 
 void TCmIBSQL::ExecQuery()
 {
-    // The first statement after the server restarted finds the old connection dead: when its
-    // transaction held nothing yet it connects again and runs once more, as a data set's save
-    // does. Work the transaction held is gone with the connection, and that is said instead.
-    const bool heldChanges = transaction_ && transaction_->HasChanges();
-    try {
-        RunQuery();
-        return;
-    } catch (const std::exception &error) {
-        TOrvIBDatabase *db = Database();
-        if (!db || !IsConnectionLostError(error))
-            throw;
-        db->MarkConnectionLost();
-        if (heldChanges)
-            throw;
-    }
-    RunQuery();
+    // The first statement after the server restarted finds the old connection dead: it
+    // connects again and runs once more, as a data set's save does.
+    RunReconnectingOnce(Database(), transaction_, [this] { RunQuery(); });
 }
 
 void TCmIBSQL::RunQuery()

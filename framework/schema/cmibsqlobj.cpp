@@ -47,6 +47,22 @@ QString FormatDuration(qint64 ms, QChar msSeparator)
         .arg(r, 4, 10, QLatin1Char('0'));
 }
 
+// The lines of a script file, read as UTF-8 or, failing that, as Windows-1252. A file that
+// cannot be read raises naming it as `shownName`.
+QStringList ReadScriptLines(const QString &path, const QString &shownName)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EISQLException(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(shownName, file.errorString()),
+                             EISQLException::kCodeFile, EISQLException::kInputFile, shownName);
+    const QByteArray bytes = file.readAll();
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        text = FromWin1252(bytes);
+    return text.split(QLatin1Char('\n'));
+}
+
 } // namespace
 
 struct TCmIBSQLObj::Run {
@@ -137,16 +153,7 @@ void TCmIBSQLObj::ExecuteScript()
 void TCmIBSQLObj::ExecuteScriptFile(const QString &fileName)
 {
     if (!restricted_) {
-        QFile file(fileName);
-        if (!file.open(QIODevice::ReadOnly))
-            throw EISQLException(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(fileName, file.errorString()),
-                                 EISQLException::kCodeFile, EISQLException::kInputFile, fileName);
-        const QByteArray bytes = file.readAll();
-        QStringDecoder utf8(QStringDecoder::Utf8);
-        QString text = utf8.decode(bytes);
-        if (utf8.hasError())
-            text = FromWin1252(bytes);
-        query_ = text.split(QLatin1Char('\n'));
+        query_ = ReadScriptLines(fileName, fileName);
         ExecuteScript();
         return;
     }
@@ -484,15 +491,7 @@ void TCmIBSQLObj::RunInput(Run &run, const QString &fileName)
     QString path = fileName;
     if (QFileInfo(path).isRelative())
         path = QDir(inputFolder_.isEmpty() ? QDir::currentPath() : inputFolder_).filePath(path);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EISQLException(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(fileName, file.errorString()),
-                             EISQLException::kCodeFile, EISQLException::kInputFile, fileName);
-    const QByteArray bytes = file.readAll();
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError())
-        text = FromWin1252(bytes);
+    const QStringList lines = ReadScriptLines(path, fileName);
 
     TCmIBSQLObj nested(this);
     nested.SetDatabase(run.db);
@@ -501,7 +500,7 @@ void TCmIBSQLObj::RunInput(Run &run, const QString &fileName)
     nested.SetAutoDDL(autoDDL_);
     nested.SetInputFolder(QFileInfo(path).absolutePath());
     nested.OnQueryProgress = OnQueryProgress;
-    nested.SetQuery(text.split(QLatin1Char('\n')));
+    nested.SetQuery(lines);
     nested.ExecuteScript();
 }
 

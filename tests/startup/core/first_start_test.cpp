@@ -35,17 +35,23 @@ struct ProbeRun {
     QString out;
 };
 
-ProbeRun RunProbe(const QStringList &args)
+// Waits for the started probe to end and takes what it did.
+ProbeRun FinishProbe(QProcess &probe)
 {
-    QProcess probe;
-    probe.setProcessChannelMode(QProcess::MergedChannels);
-    probe.start(QStringLiteral(TARVIX_START_PROBE), args);
     EXPECT_TRUE(probe.waitForFinished(300000));
     ProbeRun run;
     run.killed = probe.exitStatus() == QProcess::CrashExit;
     run.code = probe.exitCode();
     run.out = QString::fromUtf8(probe.readAll());
     return run;
+}
+
+ProbeRun RunProbe(const QStringList &args)
+{
+    QProcess probe;
+    probe.setProcessChannelMode(QProcess::MergedChannels);
+    probe.start(QStringLiteral(TARVIX_START_PROBE), args);
+    return FinishProbe(probe);
 }
 
 // The probe as a user without rights on the program folder: "nobody" when the tests run as root.
@@ -64,12 +70,7 @@ ProbeRun RunProbeUnprivileged(const QStringList &args)
                                                    args);
     else
         probe.start(QStringLiteral(TARVIX_START_PROBE), args);
-    EXPECT_TRUE(probe.waitForFinished(300000));
-    ProbeRun run;
-    run.killed = probe.exitStatus() == QProcess::CrashExit;
-    run.code = probe.exitCode();
-    run.out = QString::fromUtf8(probe.readAll());
-    return run;
+    return FinishProbe(probe);
 }
 
 class FirstStartTest : public ::testing::Test {

@@ -12,90 +12,26 @@
 #include "controls/labels/cm_modal.h"
 #include "controls/simple/cm_radio_group.h"
 #include "forms/core/form.h"
-#include "framework/data/cm_sql_globals.h"
-#include "framework/data/orv_ib_database.h"
-#include "framework/dbmodule/cm_db_data_module.h"
-#include "importers/importers_windows.h"
-#include "payroll/payroll_windows.h"
-#include "portal/portal_windows.h"
-#include "registry/registry_windows.h"
-#include "startup/app/tarvix_core.h"
-#include "startup/core/startup_db_fixture.h"
-#include "startup/mainwindow/main_menu.h"
+#include "startup/support/office_menu_fixture.h"
 #include "support/message_script.h"
 #include "support/mnemonics.h"
 #include "taxes/reports/rpt_rastreador_impostos.h"
-#include "taxes/taxes_windows.h"
 
 namespace tarvix::test {
 namespace {
 
-// "Menu/Submenu/Item" and the action of every visible item of the menu and its submenus.
-void MnemonicWalkItems(QMenu *menu, const QString &prefix, QList<QPair<QString, QAction *>> &items)
-{
-    for (QAction *action : menu->actions()) {
-        if (action->isSeparator() || !action->isVisible())
-            continue;
-        const QString path = prefix + action->text().remove(QLatin1Char('&'));
-        if (action->menu())
-            MnemonicWalkItems(action->menu(), path + QLatin1Char('/'), items);
-        else
-            items << qMakePair(path, action);
-    }
-}
-
-class MenuMnemonicsTest : public StartupDbTest {
+class MenuMnemonicsTest : public OfficeMenuTest {
 protected:
     void SetUp() override
     {
-        StartupDbTest::SetUp();
-        ClsDBDataModule->dbMain()->SetDatabaseName(dbPath_);
-        ClsDBDataModule->dbMain()->Open();
-        TCmSQLGlobals *ctx = ClsDBDataModule->CmSQLGlobals();
-        ctx->SetUsuarioID(1);
-        ctx->SetUsuario(QStringLiteral("ADMIN"));
-        ctx->SetModuloID(8);
-        ctx->SetIsSupervisor(true);
-        RegisterRegistryWindows();
-        RegisterTaxesWindows();
-        RegisterPortalWindows();
-        RegisterImportersWindows();
-        RegisterPayrollWindows();
-        modules_ = new QObject;
-        for (const TStartupStep &step : StartupModuleSteps())
-            step(modules_);
-        window_ = CreateForm<TfrmMainMenu>(nullptr);
-        MainWindowReference() = window_;
-        window_->Show();
+        OfficeMenuTest::SetUp();
+        ShowMainMenu();
     }
-    void TearDown() override
-    {
-        FreeForm(window_);
-        window_ = nullptr;
-        delete modules_;
-        StartupDbTest::TearDown();
-    }
-
-    QObject *modules_ = nullptr;
-    TfrmMainMenu *window_ = nullptr;
 };
 
 TEST_F(MenuMnemonicsTest, NoLetterMarksTwoControlsOfAMenuWindow)
 {
-    // Items that open a web page or end the program open no window of their own.
-    static const QStringList skipped{
-        QStringLiteral("Cadastros/Sair"),
-        QStringLiteral("Ferramentas/Relatórios Nuvem/Abrir lista de emails bloquedos na Nuvem..."),
-        QStringLiteral("Ferramentas/Relatórios Nuvem/Abrir lista de mensagens enviadas para Celular..."),
-        QStringLiteral("Ajuda/Suporte on-line..."),
-        QStringLiteral("Ajuda/Envie uma sugestão..."),
-        QStringLiteral("Ajuda/Contratar serviços adicionais..."),
-        QStringLiteral("Ajuda/Home Page Dravemont..."),
-    };
-    QList<QPair<QString, QAction *>> items;
-    for (QAction *top : window_->mnuMain->actions())
-        if (top->isVisible() && top->menu())
-            MnemonicWalkItems(top->menu(), top->text().remove(QLatin1Char('&')) + QLatin1Char('/'), items);
+    const QList<QPair<QString, QAction *>> items = MainMenuItems(window_);
     ASSERT_GT(items.size(), 30);
     QStringList shared;
     int inspected = 0;
@@ -106,27 +42,16 @@ TEST_F(MenuMnemonicsTest, NoLetterMarksTwoControlsOfAMenuWindow)
             shared << name + QStringLiteral(" ") + letters;
     };
     for (const auto &[path, action] : items) {
-        if (skipped.contains(path) || path.startsWith(QLatin1String("Ajuda/Videos de Treinamento/")))
+        if (OpensNoWindow(path))
             continue;
         SCOPED_TRACE(path.toStdString());
         ScriptedMessages boxes;
-        const TModalShownHook previousForm = SetModalShownHook([&](TForm *form) {
-            inspect(form);
-            form->SetModalResult(mrCancel);
-        });
-        const TCmModalHook previousControl = CmModalShownHook();
-        CmModalShownHook() = [&](QWidget *w) {
-            inspect(w);
-            SetCmModalResult(w, mrCancel);
-        };
-        for (QObject *menu = action->parent(); qobject_cast<QMenu *>(menu); menu = menu->parent())
-            Q_EMIT static_cast<QMenu *>(menu)->aboutToShow();
-        action->trigger();
-        QCoreApplication::processEvents();
-        if (TForm *child = window_->CurrentChild(); child && child->isVisible())
-            inspect(child);
-        SetModalShownHook(previousForm);
-        CmModalShownHook() = previousControl;
+        InspectWindowsOpenedBy(
+            [action = action] {
+                ShowMenusAbove(action);
+                action->trigger();
+            },
+            inspect);
     }
     EXPECT_GT(inspected, 30);
     EXPECT_EQ(shared.join(QLatin1Char('\n')).toStdString(), "");

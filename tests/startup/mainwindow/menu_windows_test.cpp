@@ -30,22 +30,12 @@
 #include "controls/labels/cm_modal.h"
 #include "controls/labels/cm_panel.h"
 #include "forms/core/form.h"
-#include "framework/data/cm_sql_globals.h"
-#include "framework/data/orv_ib_database.h"
-#include "framework/dbmodule/cm_db_data_module.h"
-#include "importers/importers_windows.h"
-#include "payroll/payroll_windows.h"
 #include "platform/data/fields.h"
-#include "portal/portal_windows.h"
-#include "registry/registry_windows.h"
 #include "startup/app/orv_globals.h"
-#include "startup/app/tarvix_core.h"
-#include "startup/core/startup_db_fixture.h"
-#include "startup/mainwindow/main_menu.h"
+#include "startup/support/office_menu_fixture.h"
 #include "support/grid_titles.h"
 #include "support/message_script.h"
 #include "support/window_title.h"
-#include "taxes/taxes_windows.h"
 
 namespace tarvix::test {
 namespace {
@@ -302,55 +292,17 @@ MenuWalkFindings MenuWalkInspectPages(QWidget *window)
     return all;
 }
 
-// "Menu/Submenu/Item" of every visible item of the menu and its submenus.
-void MenuWalkItems(const QMenu *menu, const QString &prefix, QStringList &paths)
-{
-    for (QAction *action : menu->actions()) {
-        if (action->isSeparator() || !action->isVisible())
-            continue;
-        const QString path = prefix + action->text().remove(QLatin1Char('&'));
-        if (action->menu())
-            MenuWalkItems(action->menu(), path + QLatin1Char('/'), paths);
-        else
-            paths << path;
-    }
-}
-
-class MenuWindowsTest : public StartupDbTest {
+class MenuWindowsTest : public OfficeMenuTest {
 protected:
     void SetUp() override
     {
-        StartupDbTest::SetUp();
-        ClsDBDataModule->dbMain()->SetDatabaseName(dbPath_);
-        ClsDBDataModule->dbMain()->Open();
-        TCmSQLGlobals *ctx = ClsDBDataModule->CmSQLGlobals();
-        ctx->SetUsuarioID(1);
-        ctx->SetUsuario(QStringLiteral("ADMIN"));
-        ctx->SetModuloID(8);
-        ctx->SetIsSupervisor(true);
-        RegisterRegistryWindows();
-        RegisterTaxesWindows();
-        RegisterPortalWindows();
-        RegisterImportersWindows();
-        RegisterPayrollWindows();
-        modules_ = new QObject;
-        for (const TStartupStep &step : StartupModuleSteps())
-            step(modules_);
+        OfficeMenuTest::SetUp();
         Exec({QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, CNPJ_CPF, IMPORTAR_DADOS, UF, CIDADE) values "
                              "(801, 'BETA', 'Beta Comércio Ltda', '11222333000181', '1', 'SP', 'Santos')"),
               QStringLiteral("insert into CLIENTE_IMPOSTO (CLIENTEID, IMPOSTOID) values (801, 4)"),
               QStringLiteral("insert into IMPOSTO_DISPONIVEL (CLIENTEID, IMPOSTOID, MESREFERENCIA, ANOREFERENCIA, VALOR, "
                              "VENCIMENTO, ORIGEM, AUTORIZADO) values (801, 4, 10, 2024, 321.5, '2024-11-25', 'I', '1')")});
-        window_ = CreateForm<TfrmMainMenu>(nullptr);
-        MainWindowReference() = window_;
-        window_->Show();
-    }
-    void TearDown() override
-    {
-        FreeForm(window_);
-        window_ = nullptr;
-        delete modules_;
-        StartupDbTest::TearDown();
+        ShowMainMenu();
     }
 
     // Opens the item as the user does (the toolbar's buttons are clicked) and inspects the
@@ -358,41 +310,27 @@ protected:
     QList<MenuWalkFindings> Open(const QString &path)
     {
         QList<MenuWalkFindings> found;
-        const auto inspect = [&found](QWidget *w) { found << MenuWalkInspectPages(w); };
-        const TModalShownHook previousForm = SetModalShownHook([&](TForm *form) {
-            inspect(form);
-            form->SetModalResult(mrCancel);
-        });
-        const TCmModalHook previousControl = CmModalShownHook();
-        CmModalShownHook() = [&](QWidget *w) {
-            inspect(w);
-            SetCmModalResult(w, mrCancel);
-        };
-        if (path.startsWith(QLatin1String("ToolBar1/"))) {
-            auto *button = window_->findChild<QToolButton *>(QStringLiteral("tb") + path.mid(9).remove(QLatin1Char(' ')));
-            EXPECT_NE(button, nullptr) << path.toStdString();
-            if (button)
-                button->click();
-        } else {
-            QAction *item = path == QLatin1String("Ajuda/Sobre...") ? window_->About1 : window_->Item(path);
-            EXPECT_NE(item, nullptr) << path.toStdString();
-            if (item) {
-                for (QObject *menu = item->parent(); qobject_cast<QMenu *>(menu); menu = menu->parent())
-                    Q_EMIT static_cast<QMenu *>(menu)->aboutToShow();
-                EXPECT_TRUE(item->isEnabled()) << path.toStdString();
-                item->trigger();
-            }
-        }
-        QCoreApplication::processEvents();
-        if (TForm *child = window_->CurrentChild(); child && child->isVisible())
-            inspect(child);
-        SetModalShownHook(previousForm);
-        CmModalShownHook() = previousControl;
+        InspectWindowsOpenedBy(
+            [&] {
+                if (path.startsWith(QLatin1String("ToolBar1/"))) {
+                    auto *button =
+                        window_->findChild<QToolButton *>(QStringLiteral("tb") + path.mid(9).remove(QLatin1Char(' ')));
+                    EXPECT_NE(button, nullptr) << path.toStdString();
+                    if (button)
+                        button->click();
+                } else {
+                    QAction *item = path == QLatin1String("Ajuda/Sobre...") ? window_->About1 : window_->Item(path);
+                    EXPECT_NE(item, nullptr) << path.toStdString();
+                    if (item) {
+                        ShowMenusAbove(item);
+                        EXPECT_TRUE(item->isEnabled()) << path.toStdString();
+                        item->trigger();
+                    }
+                }
+            },
+            [&found](QWidget *w) { found << MenuWalkInspectPages(w); });
         return found;
     }
-
-    QObject *modules_ = nullptr;
-    TfrmMainMenu *window_ = nullptr;
 };
 
 TEST_F(MenuWindowsTest, EveryWindowShowsLabelledGridsWholeTextsAndItsFrameOnTheScreen)
@@ -459,30 +397,20 @@ TEST_F(MenuWindowsTest, EveryWindowShowsLabelledGridsWholeTextsAndItsFrameOnTheS
     QStringList walked;
     for (const Case &c : cases)
         walked << QString::fromUtf8(c.path);
-    QStringList items;
-    for (QAction *top : window_->mnuMain->actions())
-        if (top->isVisible() && top->menu())
-            MenuWalkItems(top->menu(), top->text().remove(QLatin1Char('&')) + QLatin1Char('/'), items);
+    QList<QPair<QString, QAction *>> menuItems = MainMenuItems(window_);
     for (const QToolButton *button : window_->findChildren<QToolButton *>()) {
         if (!button->objectName().startsWith(QLatin1String("tb")))
             continue;
-        items << QStringLiteral("ToolBar1/") + button->text();
+        menuItems << qMakePair(QStringLiteral("ToolBar1/") + button->text(), nullptr);
         if (button->menu())
-            MenuWalkItems(button->menu(), button->menu()->objectName() + QLatin1Char('/'), items);
+            WalkMenuItems(button->menu(), button->menu()->objectName() + QLatin1Char('/'), menuItems);
     }
-    static const QStringList pagesAndExit{
-        QStringLiteral("Cadastros/Sair"),
-        QStringLiteral("Ferramentas/Relatórios Nuvem/Abrir lista de emails bloquedos na Nuvem..."),
-        QStringLiteral("Ferramentas/Relatórios Nuvem/Abrir lista de mensagens enviadas para Celular..."),
-        QStringLiteral("Ajuda/Suporte on-line..."),
-        QStringLiteral("Ajuda/Envie uma sugestão..."),
-        QStringLiteral("Ajuda/Contratar serviços adicionais..."),
-        QStringLiteral("Ajuda/Home Page Dravemont..."),
-    };
+    QStringList items;
+    for (const auto &[path, action] : menuItems)
+        items << path;
     QStringList missing;
     for (const QString &item : items)
-        if (!walked.contains(item) && !pagesAndExit.contains(item) &&
-            !item.startsWith(QLatin1String("Ajuda/Videos de Treinamento/")))
+        if (!walked.contains(item) && !OpensNoWindow(item))
             missing << item;
     EXPECT_EQ(missing.join(QLatin1Char('\n')).toStdString(), "");
 

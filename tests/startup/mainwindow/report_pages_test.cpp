@@ -3,60 +3,29 @@
 // figures, a label of its own that prints whole past its box).
 
 #include <functional>
-#include <memory>
 
 #include <gtest/gtest.h>
 
 #include "forms/reports/userlog/cm_report_user_log.h"
-#include "framework/data/cm_sql_globals.h"
-#include "framework/data/orv_ib_database.h"
-#include "framework/dbmodule/cm_db_data_module.h"
-#include "payroll/payroll_windows.h"
 #include "payroll/reports/rel_apontamento.h"
 #include "portal/files/file_receipt.h"
-#include "portal/portal_windows.h"
 #include "registry/clients/client_report.h"
 #include "registry/clients/frm_etiqueta.h"
 #include "registry/processes/frm_sel_processos.h"
-#include "registry/registry_windows.h"
-#include "startup/app/tarvix_core.h"
-#include "startup/core/startup_db_fixture.h"
+#include "startup/support/office_menu_fixture.h"
 #include "support/report_width.h"
 #include "taxes/reports/rpt_imp_sem_protocolo.h"
 #include "taxes/reports/rpt_impostos.h"
 #include "taxes/reports/rpt_rastreador_impostos.h"
 #include "taxes/search/rpt_comprovante_assinatura.h"
-#include "taxes/taxes_windows.h"
 
 namespace tarvix::test {
 namespace {
 
-class ReportPagesTest : public StartupDbTest {
+// ADMIN logs in without being a supervisor.
+class ReportPagesTest : public OfficeMenuTest {
 protected:
-    void SetUp() override
-    {
-        StartupDbTest::SetUp();
-        ClsDBDataModule->dbMain()->SetDatabaseName(dbPath_);
-        ClsDBDataModule->dbMain()->Open();
-        TCmSQLGlobals *ctx = ClsDBDataModule->CmSQLGlobals();
-        ctx->SetUsuarioID(1);
-        ctx->SetUsuario(QStringLiteral("ADMIN"));
-        ctx->SetModuloID(8);
-        RegisterRegistryWindows();
-        RegisterTaxesWindows();
-        RegisterPortalWindows();
-        RegisterPayrollWindows();
-        modules_ = std::make_unique<QObject>();
-        for (const TStartupStep &step : StartupModuleSteps())
-            step(modules_.get());
-    }
-    void TearDown() override
-    {
-        modules_.reset();
-        StartupDbTest::TearDown();
-    }
-
-    std::unique_ptr<QObject> modules_;
+    ReportPagesTest() : OfficeMenuTest(false) {}
 };
 
 template <class T>

@@ -1,0 +1,18 @@
+#pragma once
+// One statement (or a save's few) run again after the server dropped the connection.
+
+#include <functional>
+
+namespace tarvix {
+
+class TOrvIBDatabase;
+class TOrvIBTransaction;
+
+// Runs `operation`; when the server dropped the connection, lets the dead connection go and,
+// when `transaction` held no uncommitted change, runs it once more on a new connection. Work
+// the transaction held is gone with the connection: then the error is raised instead, since
+// running the operation alone would save only part of it.
+void RunReconnectingOnce(TOrvIBDatabase *database, TOrvIBTransaction *transaction,
+                         const std::function<void()> &operation);
+
+} // namespace tarvix
