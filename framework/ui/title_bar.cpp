@@ -21,10 +21,11 @@ int TitleBarWidth(const QWidget *window, int frameTop)
     QFont font = window->font();
     font.setBold(true);
     const QFontMetrics metrics(font);
-    // Picture, minimise, maximise and close, each as wide as the title bar is high, and the
-    // bar's padding the width of one more.
+    // Picture, minimise, maximise and close, each as wide as the title bar is high. Window
+    // managers centre the title over the whole bar, so the side with the three buttons counts
+    // twice, with the bar's padding the width of one more.
     const int button = qMax(metrics.height() + 6, frameTop);
-    return metrics.horizontalAdvance(title) + 5 * button;
+    return metrics.horizontalAdvance(title) + 7 * button;
 }
 
 } // namespace tarvix

@@ -1,7 +1,8 @@
 #pragma once
 // Whether a window manager can show a window's title whole: the title bar holds the title as
-// the platform sends it (the program's name appended after an em dash) in a bold font, beside
-// the frame's picture and its minimise, maximise and close buttons of at least 16 pixels each.
+// the platform sends it (the program's name appended after an em dash) in a bold font, centred
+// between the frame's picture and its minimise, maximise and close buttons of at least 16
+// pixels each.
 
 #include <QFont>
 #include <QFontMetrics>
@@ -20,7 +21,8 @@ inline QString CutWindowTitle(const QWidget *window)
         title += QString::fromUtf8(" \xE2\x80\x94 ") + program;
     QFont bold = window->font();
     bold.setBold(true);
-    const int need = QFontMetrics(bold).horizontalAdvance(title) + 4 * 16;
+    // The title is centred over the whole bar: the side of the three buttons counts twice.
+    const int need = QFontMetrics(bold).horizontalAdvance(title) + 6 * 16 + 6;
     if (window->width() >= need)
         return QString();
     return QStringLiteral("%1: need %2 px, window %3 px").arg(title).arg(need).arg(window->width());
