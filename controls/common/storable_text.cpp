@@ -77,6 +77,17 @@ public:
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
+        // Only the kinds below are the edit's own: the others also come while the edit is being
+        // taken apart (this guard is its child), when it is no longer a text edit to ask.
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::InputMethod:
+        case QEvent::Drop:
+        case QEvent::ContextMenu:
+            break;
+        default:
+            return false;
+        }
         if (edit_->isReadOnly())
             return false;
         switch (event->type()) {
