@@ -79,6 +79,18 @@ protected:
                  .arg(values));
         return id;
     }
+    // ADMIN's stored parameter of this module.
+    void SetAdminParam(const QString &name, const QString &value)
+    {
+        module_->SetParamFor(name, value, QStringLiteral("ADMIN"),
+                             QString::number(module_->CmSQLGlobals()->ModuloID()));
+    }
+    // The reference date and client the tax windows open on, as ADMIN left them.
+    void RememberMonthAndClient(const QString &date)
+    {
+        SetAdminParam(QStringLiteral("DATA_REFERENCIA"), date);
+        SetAdminParam(QStringLiteral("APELIDO"), QStringLiteral("501"));
+    }
     QString Pdf(const QString &name, const QString &text)
     {
         const QString path = dir_.Path() + QLatin1Char('/') + name;
@@ -148,10 +160,7 @@ TEST_F(ImportedTaxes, WindowAuthorisesWithGuidesAndDeauthorisesAProtocolsTax)
     const int gps = Imported(14, QStringLiteral("0"), 300, 0, QStringLiteral(", CODIGO_SERVICO"), QStringLiteral(", '2100'"));
     const int pis = Imported(4, QStringLiteral("0"), 100);
     const int irpj = Imported(21, QStringLiteral("1"), 80, 70);
-    module_->SetParamFor(QStringLiteral("DATA_REFERENCIA"), QStringLiteral("15/03/2024"), QStringLiteral("ADMIN"),
-                         QString::number(module_->CmSQLGlobals()->ModuloID()));
-    module_->SetParamFor(QStringLiteral("APELIDO"), QStringLiteral("501"), QStringLiteral("ADMIN"),
-                         QString::number(module_->CmSQLGlobals()->ModuloID()));
+    RememberMonthAndClient(QStringLiteral("15/03/2024"));
     test::ScriptedMessages boxes;
     TFormPtr<TfrmAutorizarImpostosImportados> form(CreateForm<TfrmAutorizarImpostosImportados>(nullptr));
     form->Show();
@@ -342,9 +351,7 @@ TEST_F(ImportedTaxes, ManualRowsAreSavedAndAProtocolsRowDeletedWithItsCancelledT
 TEST_F(ImportedTaxes, ManualWindowRefusesAGareOf2025WithoutItsGuideAndSavesItWithOne)
 {
     Exec(QStringLiteral("insert into IMPOSTO (ID, TITULO, GRUPO, GUIA, CODIGO_RECEITA) values (200, 'ICMS GARE', 3, 2, '046-2')"));
-    const QString module = QString::number(module_->CmSQLGlobals()->ModuloID());
-    module_->SetParamFor(QStringLiteral("DATA_REFERENCIA"), QStringLiteral("15/01/2025"), QStringLiteral("ADMIN"), module);
-    module_->SetParamFor(QStringLiteral("APELIDO"), QStringLiteral("501"), QStringLiteral("ADMIN"), module);
+    RememberMonthAndClient(QStringLiteral("15/01/2025"));
     test::ScriptedMessages boxes;
     TFormPtr<TfrmLancarImpostos> form(CreateForm<TfrmLancarImpostos>(nullptr));
     form->Show();
@@ -396,9 +403,7 @@ TEST_F(ImportedTaxes, AttachmentPictureFollowsTheLinesGuide)
 {
     Imported(4, QStringLiteral("0"), 100);
     Imported(14, QStringLiteral("0"), 300, 0, QStringLiteral(", CODIGO_SERVICO"), QStringLiteral(", '2100'"));
-    const QString module = QString::number(module_->CmSQLGlobals()->ModuloID());
-    module_->SetParamFor(QStringLiteral("DATA_REFERENCIA"), QStringLiteral("15/03/2024"), QStringLiteral("ADMIN"), module);
-    module_->SetParamFor(QStringLiteral("APELIDO"), QStringLiteral("501"), QStringLiteral("ADMIN"), module);
+    RememberMonthAndClient(QStringLiteral("15/03/2024"));
     test::ScriptedMessages boxes;
     TFormPtr<TfrmAutorizarImpostosImportados> form(CreateForm<TfrmAutorizarImpostosImportados>(nullptr));
     form->Show();
@@ -432,9 +437,7 @@ TEST_F(ImportedTaxes, AGuideOpensInTheViewerAndTheClientIsChosenByCodeOrTheLocat
 {
     Exec(QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, IMPORTAR_DADOS) values (502, 'BETA', 'Beta SA', '0')"));
     const int gps = Imported(14, QStringLiteral("0"), 300, 0, QStringLiteral(", CODIGO_SERVICO"), QStringLiteral(", '2100'"));
-    const QString module = QString::number(module_->CmSQLGlobals()->ModuloID());
-    module_->SetParamFor(QStringLiteral("DATA_REFERENCIA"), QStringLiteral("15/03/2024"), QStringLiteral("ADMIN"), module);
-    module_->SetParamFor(QStringLiteral("APELIDO"), QStringLiteral("501"), QStringLiteral("ADMIN"), module);
+    RememberMonthAndClient(QStringLiteral("15/03/2024"));
     TClsFindForm::RegisterWithDataForms();
     test::ScriptedMessages boxes;
     test::ScriptedModals modals;
@@ -507,9 +510,7 @@ TEST_F(ImportedTaxes, ManualWindowShowsTheClickedRowAndTakesTypedDatesAndAmounts
           QStringLiteral("insert into IMPOSTO_DISPONIVEL (ID, CLIENTEID, IMPOSTOID, MESREFERENCIA, ANOREFERENCIA, VALOR, "
                          "VENCIMENTO, PERIODO_APURACAO, AUTORIZADO, ORIGEM) values (9202, 501, 5, 3, 2024, 2222, "
                          "'2024-04-25', '2024-03-31', '1', 'D')")});
-    const QString module = QString::number(module_->CmSQLGlobals()->ModuloID());
-    module_->SetParamFor(QStringLiteral("DATA_REFERENCIA"), QStringLiteral("15/03/2024"), QStringLiteral("ADMIN"), module);
-    module_->SetParamFor(QStringLiteral("APELIDO"), QStringLiteral("501"), QStringLiteral("ADMIN"), module);
+    RememberMonthAndClient(QStringLiteral("15/03/2024"));
     test::ScriptedMessages boxes;
     TFormPtr<TfrmLancarImpostos> form(CreateForm<TfrmLancarImpostos>(nullptr));
     form->Show();
@@ -570,9 +571,7 @@ TEST_F(ImportedTaxes, ManualWindowShowsTheClickedRowAndTakesTypedDatesAndAmounts
 TEST_F(ImportedTaxes, ManualWindowsClientCodeIsTypedWholeOrRefused)
 {
     Exec(QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME) values (502, '00000001', 'Beta SA')"));
-    const QString module = QString::number(module_->CmSQLGlobals()->ModuloID());
-    module_->SetParamFor(QStringLiteral("DATA_REFERENCIA"), QStringLiteral("15/03/2024"), QStringLiteral("ADMIN"), module);
-    module_->SetParamFor(QStringLiteral("APELIDO"), QStringLiteral("501"), QStringLiteral("ADMIN"), module);
+    RememberMonthAndClient(QStringLiteral("15/03/2024"));
     TFormPtr<TfrmLancarImpostos> form(CreateForm<TfrmLancarImpostos>(nullptr));
     form->Show();
     QApplication::setActiveWindow(form.get());
@@ -620,9 +619,7 @@ TEST_F(ImportedTaxes, ManualWindowChangesTheRowJustSaved)
           QStringLiteral("insert into IMPOSTO_DISPONIVEL (ID, CLIENTEID, IMPOSTOID, MESREFERENCIA, ANOREFERENCIA, VALOR, "
                          "VENCIMENTO, PERIODO_APURACAO, AUTORIZADO, ORIGEM) values (9201, 501, 4, 3, 2024, 111.5, "
                          "'2024-04-19', '2024-03-31', '1', 'D')")});
-    const QString module = QString::number(module_->CmSQLGlobals()->ModuloID());
-    module_->SetParamFor(QStringLiteral("DATA_REFERENCIA"), QStringLiteral("15/03/2024"), QStringLiteral("ADMIN"), module);
-    module_->SetParamFor(QStringLiteral("APELIDO"), QStringLiteral("501"), QStringLiteral("ADMIN"), module);
+    RememberMonthAndClient(QStringLiteral("15/03/2024"));
     test::ScriptedMessages boxes;
     TFormPtr<TfrmLancarImpostos> form(CreateForm<TfrmLancarImpostos>(nullptr));
     form->Show();
@@ -743,9 +740,7 @@ TEST_F(ImportedTaxes, ManualWindowsGridShowsEveryColumnAtTheDefaultSize)
 // and the rows shown for some taxes only move neither the edits' column nor the pane.
 TEST_F(ImportedTaxes, ManualWindowsEditsKeepTheirPlaceForEveryKindOfTax)
 {
-    const QString module = QString::number(module_->CmSQLGlobals()->ModuloID());
-    module_->SetParamFor(QStringLiteral("DATA_REFERENCIA"), QStringLiteral("15/03/2024"), QStringLiteral("ADMIN"), module);
-    module_->SetParamFor(QStringLiteral("APELIDO"), QStringLiteral("501"), QStringLiteral("ADMIN"), module);
+    RememberMonthAndClient(QStringLiteral("15/03/2024"));
     TFormPtr<TfrmLancarImpostos> form(CreateForm<TfrmLancarImpostos>(nullptr));
     const QSize defaultSize = form->size();
     form->Show();
@@ -783,10 +778,8 @@ TEST_F(ImportedTaxes, ManualWindowsEditsKeepTheirPlaceForEveryKindOfTax)
 TEST_F(ImportedTaxes, ManualWindowPaintsTheRequiredEditsAndOffersTheTaxesInTheLocateWindow)
 {
     Exec(QStringLiteral("insert into CLIENTE_IMPOSTO (CLIENTEID, IMPOSTOID) values (501, 4)"));
-    const QString module = QString::number(module_->CmSQLGlobals()->ModuloID());
-    module_->SetParamFor(QStringLiteral("DATA_REFERENCIA"), QStringLiteral("15/03/2024"), QStringLiteral("ADMIN"), module);
-    module_->SetParamFor(QStringLiteral("APELIDO"), QStringLiteral("501"), QStringLiteral("ADMIN"), module);
-    module_->SetParamFor(QStringLiteral("TVX_LIST_IMP"), QStringLiteral("T"), QStringLiteral("ADMIN"), module);
+    RememberMonthAndClient(QStringLiteral("15/03/2024"));
+    SetAdminParam(QStringLiteral("TVX_LIST_IMP"), QStringLiteral("T"));
     TClsFindForm::RegisterWithDataForms();
     test::ScriptedModals modals;
     TFormPtr<TfrmLancarImpostos> form(CreateForm<TfrmLancarImpostos>(nullptr));
