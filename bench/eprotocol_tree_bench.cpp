@@ -74,25 +74,14 @@ void seedOffice(const QString &path, int clients, int admin)
         while (st.Fetch())
             taxIds << int(st.AsInt64(0));
     }
-    FbStatement client(&tr), tax(&tr), user(&tr), month(&tr);
-    client.Prepare(QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, CNPJ_CPF, UF, CIDADE, IMPORTAR_DADOS) values "
-                                  "(?, ?, ?, ?, 'SP', 'São Paulo', '1')"));
-    tax.Prepare(QStringLiteral("insert into CLIENTE_IMPOSTO (CLIENTEID, IMPOSTOID) values (?, ?)"));
-    user.Prepare(QStringLiteral("insert into TARVIX_USUARIO (ID, CLIENTEID, USUARIO, EMAIL, TUDO, DESATIVADO) values "
-                                "(?, ?, ?, ?, 'S', 'F')"));
+    ClientInserts inserts(&tr);
+    FbStatement month(&tr);
     month.Prepare(QStringLiteral(
         "insert into IMPOSTO_DISPONIVEL (CLIENTEID, IMPOSTOID, MESREFERENCIA, ANOREFERENCIA, VALOR, BASE_CALCULO, "
         "VENCIMENTO, AUTORIZADO, ORIGEM, USUARIOID, OBS) values (?, ?, ?, ?, ?, ?, ?, '1', 'I', ?, ?)"));
     for (int c = 1; c <= clients; ++c) {
-        client.SetInt64(0, c);
-        client.SetString(1, QStringLiteral("%1").arg(c, 6, 10, QLatin1Char('0')));
-        client.SetString(2, QStringLiteral("Empresa %1 Comércio e Serviços Ltda").arg(c));
-        client.SetString(3, QStringLiteral("%1").arg(qint64(c) * 7919, 14, 10, QLatin1Char('0')));
-        client.Execute();
+        inserts.Add(c, QStringLiteral("Empresa %1 Comércio e Serviços Ltda").arg(c), taxIds);
         for (int t : taxIds) {
-            tax.SetInt64(0, c);
-            tax.SetInt64(1, t);
-            tax.Execute();
             month.SetInt64(0, c);
             month.SetInt64(1, t);
             month.SetInt64(2, kMonth);
@@ -104,11 +93,6 @@ void seedOffice(const QString &path, int clients, int admin)
             month.SetString(8, QStringLiteral("Importado do cliente %1").arg(c));
             month.Execute();
         }
-        user.SetInt64(0, c);
-        user.SetInt64(1, c);
-        user.SetString(2, QStringLiteral("u%1").arg(c));
-        user.SetString(3, QStringLiteral("u%1@empresa.com.br").arg(c));
-        user.Execute();
     }
     tr.Commit();
 }

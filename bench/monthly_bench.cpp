@@ -162,29 +162,9 @@ void addClients(Office &office, int first, int last)
     tr.SetDefaultDatabase(office.db());
     tr.SetParams(ReadCommittedParams());
     tr.StartTransaction();
-    FbStatement client(&tr.Handle()), tax(&tr.Handle()), user(&tr.Handle());
-    client.Prepare(QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, CNPJ_CPF, UF, CIDADE, IMPORTAR_DADOS) values "
-                                  "(:ID, :CODIGO, :NOME, :DOC, 'SP', 'São Paulo', '1')"));
-    tax.Prepare(QStringLiteral("insert into CLIENTE_IMPOSTO (CLIENTEID, IMPOSTOID) values (:C, :I)"));
-    user.Prepare(QStringLiteral("insert into TARVIX_USUARIO (ID, CLIENTEID, USUARIO, EMAIL, TUDO, DESATIVADO) values "
-                                "(:ID, :C, :U, :E, 'S', 'F')"));
-    for (int c = first; c <= last; ++c) {
-        client.SetInt64(0, c);
-        client.SetString(1, QStringLiteral("%1").arg(c, 6, 10, QLatin1Char('0')));
-        client.SetString(2, QStringLiteral("Empresa %1 Ltda").arg(c));
-        client.SetString(3, QStringLiteral("%1").arg(qint64(c) * 7919, 14, 10, QLatin1Char('0')));
-        client.Execute();
-        for (int t : gTaxIds) {
-            tax.SetInt64(0, c);
-            tax.SetInt64(1, t);
-            tax.Execute();
-        }
-        user.SetInt64(0, c);
-        user.SetInt64(1, c);
-        user.SetString(2, QStringLiteral("u%1").arg(c));
-        user.SetString(3, QStringLiteral("u%1@empresa.com.br").arg(c));
-        user.Execute();
-    }
+    ClientInserts inserts(&tr.Handle());
+    for (int c = first; c <= last; ++c)
+        inserts.Add(c, QStringLiteral("Empresa %1 Ltda").arg(c), gTaxIds);
     tr.Commit();
     if (gHistory)
         addHistory(office, first, last);
