@@ -53,9 +53,10 @@ void GuardLineEdit(QLineEdit *edit)
     const auto takesText = [edit] { return !edit->isReadOnly() && edit->echoMode() == QLineEdit::Normal; };
     auto *validator = new TStorableTextValidator(
         edit,
-        [edit, takesText](const QString &character) {
-            // Texts the program itself puts in are not the user's to be told about.
-            if (takesText() && edit->hasFocus())
+        [edit](const QString &character) {
+            // Texts the program itself puts in are not the user's to be told about (the
+            // validator asks only while the edit takes text).
+            if (edit->hasFocus())
                 RefuseUnstorableCharacter(edit, character);
         },
         edit->validator());

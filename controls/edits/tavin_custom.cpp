@@ -1,7 +1,6 @@
 #include "controls/edits/tavin_custom.h"
 
 #include <cmath>
-#include <utility>
 
 #include <QAction>
 #include <QApplication>
@@ -9,7 +8,6 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -38,10 +36,8 @@ bool IsStringField(const TField *f)
 // Whether an enabled action of the widget's window answers `keys` there.
 bool WindowShortcutActs(const QWidget *widget, const QKeySequence &keys)
 {
-    const QWidget *window = widget->window();
-    for (const QAction *action : window->findChildren<QAction *>()) {
-        if (action->isEnabled() && action->shortcutContext() != Qt::WidgetShortcut
-            && action->shortcuts().contains(keys) && window->actions().contains(action))
+    for (const QAction *action : widget->window()->actions()) {
+        if (action->isEnabled() && action->shortcutContext() != Qt::WidgetShortcut && action->shortcuts().contains(keys))
             return true;
     }
     return false;
@@ -52,7 +48,8 @@ bool WindowShortcutActs(const QWidget *widget, const QKeySequence &keys)
 TCmTavinCustom::TCmTavinCustom(QWidget *parent)
     : QLineEdit(parent),
       link_(std::make_unique<TCmFieldDataLink>(this)),
-      commonProperties_(new TCommonProperties(this))
+      commonProperties_(new TCommonProperties(this)),
+      entryClick_(new TEntryClickFilter(this, this))
 {
     list_ = std::make_unique<TCmTavinList>(this);
     link_->OnDataChange = [this](TCmFieldDataLink *) { DataChange(); };
@@ -374,47 +371,10 @@ void TCmTavinCustom::focusInEvent(QFocusEvent *e)
     savedFocusPalette_ = palette();
     ApplyColours(focusColor_, focusFontColor_);
     selectAll();
-    // Entered by a click, the press that follows would put the cursor where the mouse is and
-    // drop the selection: typed text would then go beside the old one ("0,00" before "12,5"
-    // made 1.250,00). That click is swallowed; the press comes in the same dispatch as this
-    // focus change, so a zero timer drops the wait when the focus came by mouse without it.
-    if (e->reason() == Qt::MouseFocusReason) {
-        entryClickPending_ = true;
-        QTimer::singleShot(0, this, [this] { entryClickPending_ = false; });
-    }
+    if (e->reason() == Qt::MouseFocusReason)
+        entryClick_->Arm();
     if (OnEnter)
         OnEnter(this);
-}
-
-void TCmTavinCustom::mousePressEvent(QMouseEvent *e)
-{
-    const bool entryClick = entryClickPending_ && e->button() == Qt::LeftButton;
-    entryClickPending_ = false;
-    if (entryClick) {
-        entryClickDown_ = true;
-        e->accept();
-        return;
-    }
-    QLineEdit::mousePressEvent(e);
-}
-
-void TCmTavinCustom::mouseMoveEvent(QMouseEvent *e)
-{
-    if (entryClickDown_) {
-        e->accept();
-        return;
-    }
-    QLineEdit::mouseMoveEvent(e);
-}
-
-void TCmTavinCustom::mouseReleaseEvent(QMouseEvent *e)
-{
-    if (entryClickDown_ && e->button() == Qt::LeftButton) {
-        entryClickDown_ = false;
-        e->accept();
-        return;
-    }
-    QLineEdit::mouseReleaseEvent(e);
 }
 
 void TCmTavinCustom::focusOutEvent(QFocusEvent *e)

@@ -13,6 +13,7 @@
 #include <QPointer>
 
 #include "controls/common/common_properties.h"
+#include "controls/common/entry_click.h"
 #include "controls/common/field_data_link.h"
 #include "controls/mask/edit_mask.h"
 #include "platform/data/datasource.h"
@@ -192,9 +193,6 @@ protected:
     bool event(QEvent *e) override;
     void focusInEvent(QFocusEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
-    void mousePressEvent(QMouseEvent *e) override;
-    void mouseMoveEvent(QMouseEvent *e) override;
-    void mouseReleaseEvent(QMouseEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     void changeEvent(QEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
@@ -225,10 +223,7 @@ private:
     bool ownNull_ = true;
     bool loading_ = false;
     bool readOnly_ = false;
-    // The click that gave the focus is still to come (set on entering by mouse, dropped once
-    // that press was seen or the event loop moved on), and its button is still down.
-    bool entryClickPending_ = false;
-    bool entryClickDown_ = false;
+    TEntryClickFilter *entryClick_ = nullptr;
     int cmTag_ = 0;
     int updateDepth_ = 0;
     int preferredWidth_ = 0;

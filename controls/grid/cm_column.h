@@ -63,7 +63,7 @@ public:
 
     // "value - description" lines of the list the field's edit offers: a cell whose text is a
     // line's value shows the whole line (the stored "1" as "1 - FEDERAL"); other texts as they are.
-    QStringList PickList() const { return pickList_; }
+    const QStringList &PickList() const { return pickList_; }
     void SetPickList(const QStringList &items, const QString &separator = QStringLiteral(" - "));
     QString PickListText(const QString &text) const;
 

@@ -55,6 +55,15 @@ private:
     QAbstractItemView *view_;
 };
 
+// What the shown columns of a list take side by side.
+int VisibleColumnsWidth(const QHeaderView *header)
+{
+    int width = 0;
+    for (int i = 0; header && i < header->count(); ++i)
+        width += header->isSectionHidden(i) ? 0 : header->sectionSize(i);
+    return width;
+}
+
 void QueueFit(QAbstractItemView *view)
 {
     if (view->property(kFitPendingProperty).toBool())
@@ -68,14 +77,9 @@ void QueueFit(QAbstractItemView *view)
                 return;
             guard->setProperty(kFitPendingProperty, false);
             QHeaderView *header = ColumnHeader(guard);
-            int before = 0;
-            for (int i = 0; header && i < header->count(); ++i)
-                before += header->isSectionHidden(i) ? 0 : header->sectionSize(i);
+            const int before = VisibleColumnsWidth(header);
             FitColumnsToTexts(guard);
-            int after = 0;
-            for (int i = 0; header && i < header->count(); ++i)
-                after += header->isSectionHidden(i) ? 0 : header->sectionSize(i);
-            if (after > before && guard->isVisible() && ColumnsWidenedHook())
+            if (VisibleColumnsWidth(header) > before && guard->isVisible() && ColumnsWidenedHook())
                 ColumnsWidenedHook()(guard->window());
         },
         Qt::QueuedConnection);
@@ -124,15 +128,12 @@ void KeepColumnsFitted(QAbstractItemView *view)
         return;
     view->setProperty(kFittedProperty, true);
     view->viewport()->installEventFilter(new TCutCellTips(view));
-    const auto watch = [view](QAbstractItemModel *model) {
-        if (!model)
-            return;
+    if (QAbstractItemModel *model = view->model()) {
         QObject::connect(model, &QAbstractItemModel::rowsInserted, view, [view] { QueueFit(view); });
         QObject::connect(model, &QAbstractItemModel::dataChanged, view, [view] { QueueFit(view); });
         QObject::connect(model, &QAbstractItemModel::modelReset, view, [view] { QueueFit(view); });
         QObject::connect(model, &QAbstractItemModel::layoutChanged, view, [view] { QueueFit(view); });
-    };
-    watch(view->model());
+    }
     FitColumnsToTexts(view);
 }
 

@@ -4,9 +4,8 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMouseEvent>
-#include <QTimer>
 
+#include "controls/common/entry_click.h"
 #include "platform/core/formats.h"
 
 namespace tarvix {
@@ -31,7 +30,7 @@ TOrvDateEdit::TOrvDateEdit(QWidget *parent) : QDateEdit(parent)
         if (OnChange)
             OnChange(this);
     });
-    lineEdit()->installEventFilter(this);
+    entryClick_ = new TEntryClickFilter(this, lineEdit());
 }
 
 void TOrvDateEdit::focusInEvent(QFocusEvent *event)
@@ -43,42 +42,8 @@ void TOrvDateEdit::focusInEvent(QFocusEvent *event)
     // the month and the year follow as Qt moves on by itself.
     setSelectedSection(sectionAt(0));
     // A click that gave the focus would move to the part under the mouse; it is swallowed.
-    // Its press comes in the same dispatch as this focus change.
-    if (event->reason() == Qt::MouseFocusReason) {
-        entryClickPending_ = true;
-        QTimer::singleShot(0, this, [this] { entryClickPending_ = false; });
-    }
-}
-
-bool TOrvDateEdit::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == lineEdit()) {
-        // Only a mouse event is read as one: the line edit sees every other kind here too.
-        const auto button = [event] { return static_cast<QMouseEvent *>(event)->button(); };
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-            if (entryClickPending_ && button() == Qt::LeftButton) {
-                entryClickPending_ = false;
-                entryClickDown_ = true;
-                return true;
-            }
-            entryClickPending_ = false;
-            break;
-        case QEvent::MouseMove:
-            if (entryClickDown_)
-                return true;
-            break;
-        case QEvent::MouseButtonRelease:
-            if (entryClickDown_ && button() == Qt::LeftButton) {
-                entryClickDown_ = false;
-                return true;
-            }
-            break;
-        default:
-            break;
-        }
-    }
-    return QDateEdit::eventFilter(watched, event);
+    if (event->reason() == Qt::MouseFocusReason)
+        entryClick_->Arm();
 }
 
 QDate TOrvDateEdit::Date() const

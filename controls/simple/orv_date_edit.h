@@ -7,6 +7,8 @@
 
 namespace tarvix {
 
+class TEntryClickFilter;
+
 class TOrvDateEdit : public QDateEdit {
     Q_OBJECT
 public:
@@ -28,14 +30,11 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     bool showNullDate_ = true;
     bool settingDate_ = false;
-    // The click that gave the focus is still to come, and then its button is still down.
-    bool entryClickPending_ = false;
-    bool entryClickDown_ = false;
+    TEntryClickFilter *entryClick_ = nullptr;
 };
 
 } // namespace tarvix

@@ -55,16 +55,15 @@ bool TIsqlScriptFile::Rewind()
     return true;
 }
 
-bool TIsqlScriptFile::ReadBlock()
+void TIsqlScriptFile::ReadBlock()
 {
     const QByteArray more = file_.read(kBlockBytes);
     if (more.isEmpty()) {
         atEnd_ = true;
-        return false;
+        return;
     }
     block_ = block_.mid(at_) + more;
     at_ = 0;
-    return true;
 }
 
 // The next line of the file without its line break; `have` false at the end of the file.

@@ -29,11 +29,10 @@ public:
     bool Next(QString *statement);
     bool Failed() const { return failed_; }
     const QString &Why() const { return why_; }
-    bool Utf8() const { return utf8_; }
 
 private:
     bool Fail(const QString &reason);
-    bool ReadBlock();
+    void ReadBlock();
     bool TakeLine(QString *line, bool *have);
 
     QString fileName_;

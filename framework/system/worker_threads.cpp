@@ -74,4 +74,9 @@ bool WorkerStopRequested()
     return thread && thread->isInterruptionRequested();
 }
 
+QString WorkerStoppedText()
+{
+    return QStringLiteral("Sincronização interrompida: o programa está sendo encerrado.");
+}
+
 } // namespace tarvix

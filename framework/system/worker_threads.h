@@ -6,6 +6,8 @@
 // A stop is asked through the thread's interruption request (QThread::requestInterruption);
 // each worker looks at WorkerStopRequested() between its steps and ends within a second of it.
 
+#include <QString>
+
 class QThread;
 
 namespace tarvix {
@@ -20,5 +22,7 @@ bool WaitForWorkerThreads(int ms);
 void StopWorkerThreads(int slowMs, void (*onSlow)() = nullptr);
 // True when the calling thread was asked to stop (never on the user-interface thread).
 bool WorkerStopRequested();
+// What a synchronisation stopped that way says of itself.
+QString WorkerStoppedText();
 
 } // namespace tarvix

@@ -185,7 +185,7 @@ void TdmSincronizarApontamento::BaixarApontamentos(const QString &url, TOrvIBTra
         http.MaxReplyBytes = kMaxXml;
         const THttpResult reply = HttpPostForm(url, fields, http);
         if (WorkerStopRequested())
-            throw Exception(QStringLiteral("Sincronização interrompida: o programa está sendo encerrado."));
+            throw Exception(WorkerStoppedText());
         if (reply.TooLarge)
             throw Exception(reply.Error);
         if (!reply.Ok)
@@ -202,7 +202,7 @@ void TdmSincronizarApontamento::BaixarApontamentos(const QString &url, TOrvIBTra
                               .arg(erroLeitura_));
         }
         if (WorkerStopRequested())
-            throw Exception(QStringLiteral("Sincronização interrompida: o programa está sendo encerrado."));
+            throw Exception(WorkerStoppedText());
         const TResultadoGravacao gravado = documento.Gravar(transaction);
         if (gravado.ValoresDescartados > 0)
             syncLog.Write(kLogWarning, QStringLiteral("ImportarXML"),

@@ -178,7 +178,7 @@ TResultadoGravacao TXMLClientes::Gravar(TOrvIBTransaction *transaction) const
     qint64 escritos = 0;
     const auto pararSePedido = [&escritos] {
         if (++escritos % 1024 == 0 && WorkerStopRequested())
-            throw Exception(QStringLiteral("Sincronização interrompida: o programa está sendo encerrado."));
+            throw Exception(WorkerStoppedText());
     };
     for (const TXMLCliente &c : itens_) {
         pararSePedido();

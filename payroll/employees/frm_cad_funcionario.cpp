@@ -262,7 +262,7 @@ void TfrmCadFuncionario::FormCreate()
     SetActiveDataSource(dsFUNCIONARIO);
     if (dmCommon)
         SetMasterDataSource(dmCommon->dsCLIENTE_LKP);
-    SetSelectorFields(QStringLiteral("CODIGO;NOME;CNPJ_CPF;ENDERECO;NUMERO;COMPLEMENTO;BAIRRO;CIDADE;UF;CEP"));
+    SetSelectorFields(ClientLookupFields());
     SetOrderFields(QStringLiteral("MATRICULA;NOME"));
     SetUseIDPrimaryKey(true);
     const std::pair<TCmTavinCustom *, const char *> bindings[] = {

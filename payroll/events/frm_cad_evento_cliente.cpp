@@ -97,7 +97,7 @@ void TfrmCadEventoCliente::FormCreate()
         SetActiveDataSource(dmTarvix->findChild<TDataSource *>(QStringLiteral("dsCLIENTE_EVENTO")));
     if (dmCommon)
         SetMasterDataSource(dmCommon->dsCLIENTE_LKP);
-    SetSelectorFields(QStringLiteral("CODIGO;NOME;CNPJ_CPF;ENDERECO;NUMERO;COMPLEMENTO;BAIRRO;CIDADE;UF;CEP"));
+    SetSelectorFields(ClientLookupFields());
     for (TCmButton *b : {bbtNew, bbtModify, bbtDelete, bbtFirst, bbtPrior, bbtNext, bbtLast, bbtOptions})
         if (b)
             b->setVisible(false);

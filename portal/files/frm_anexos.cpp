@@ -50,6 +50,7 @@
 #include "portal/sync/sync_state.h"
 #include "portal/sync/sync_threads.h"
 #include "registry/attachments/attachment_store.h"
+#include "registry/core/dm_common.h"
 #include "registry/core/dm_tarvix.h"
 #include "registry/core/upload_queue.h"
 
@@ -162,7 +163,7 @@ TfrmAnexos::TfrmAnexos(QWidget *owner) : TClsCustomDialog(owner)
     edtKeySelector->SetLookUpDataSet(CLIENTE_LKP);
     edtKeySelector->SetLookUpKeyField(QStringLiteral("CODIGO"));
     edtKeySelector->SetLookUpShowFields(
-        QStringLiteral("CODIGO;NOME;CNPJ_CPF;ENDERECO;NUMERO;COMPLEMENTO;BAIRRO;CIDADE;UF;CEP"));
+        ClientLookupFields());
     edtKeySelector->SetLookUpResultField(QStringLiteral("NOME"));
     edtKeySelector->SetLookUpCaption(QStringLiteral("Pesquisa Clientes"));
     top->addWidget(edtKeySelector);

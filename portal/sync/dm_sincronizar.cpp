@@ -42,7 +42,7 @@ struct TSyncTempFiles {
 void ThrowIfStopped()
 {
     if (WorkerStopRequested())
-        RaiseOrvError(QStringLiteral("Sincronização interrompida: o programa está sendo encerrado."));
+        RaiseOrvError(WorkerStoppedText());
 }
 
 } // namespace

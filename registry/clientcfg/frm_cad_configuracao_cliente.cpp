@@ -381,7 +381,7 @@ void TfrmCadConfiguracaoCliente::FormCreate()
     SetCaption(QStringLiteral("Cadastro de Configurações Clientes"));
     if (dmCommon)
         SetMasterDataSource(dmCommon->dsCLIENTE_LKP);
-    SetSelectorFields(QStringLiteral("CODIGO;NOME;CNPJ_CPF;ENDERECO;NUMERO;COMPLEMENTO;BAIRRO;CIDADE;UF;CEP"));
+    SetSelectorFields(ClientLookupFields());
     const TCmSQLGlobals *user = ClsDBDataModule ? ClsDBDataModule->CmSQLGlobals() : nullptr;
     if (user && ClsDBDataModule->CheckUserPermission(16, user->UsuarioID(), nullptr, false, user->ModuloID()))
         edtKeySelector->LookUpRegisterFormClass = FeatureWindowClass(QStringLiteral("TfrmCadCliente")).MetaObject;

@@ -270,7 +270,7 @@ void TfrmCadUsuarioCliente::FormCreate()
     SetCaption(QStringLiteral("Cadastro de Usuários Clientes"));
     if (dmCommon)
         SetMasterDataSource(dmCommon->dsCLIENTE_LKP);
-    SetSelectorFields(QStringLiteral("CODIGO;NOME;CNPJ_CPF;ENDERECO;NUMERO;COMPLEMENTO;BAIRRO;CIDADE;UF;CEP"));
+    SetSelectorFields(ClientLookupFields());
     AddDataSets({qryPesquisa});
     const TCmSQLGlobals *user = ClsDBDataModule ? ClsDBDataModule->CmSQLGlobals() : nullptr;
     if (user && ClsDBDataModule->CheckUserPermission(16, user->UsuarioID(), nullptr, false, user->ModuloID()))

@@ -197,6 +197,11 @@ QString ClientSearchFields()
     return fields.join(QLatin1Char(';'));
 }
 
+QString ClientLookupFields()
+{
+    return QStringLiteral("CODIGO;NOME;CNPJ_CPF;ENDERECO;NUMERO;COMPLEMENTO;BAIRRO;CIDADE;UF;CEP");
+}
+
 TdmCommon::TdmCommon(QObject *owner) : TClsDataModule(owner)
 {
     setObjectName(QStringLiteral("dmCommon"));

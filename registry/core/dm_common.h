@@ -48,6 +48,8 @@ void ApplyClientFieldLabels(TDataSet *dataSet, bool lookup);
 void OrderClientFields(TDataSet *dataSet);
 // The register's labelled columns in its order, ";"-separated: what its search window lists.
 QString ClientSearchFields();
+// The columns a client find window and a window's client selector list, ";"-separated.
+QString ClientLookupFields();
 
 class TdmCommon : public TClsDataModule {
     Q_OBJECT

@@ -115,7 +115,7 @@ TfrmCadProcesso::TfrmCadProcesso(QWidget *owner) : TClsAreaDBForm(owner)
     edtCliente = pkCliente->Edit;
     edtCliente->setObjectName(QStringLiteral("edtCliente"));
     pkCliente->SetUp(dmCommon->CLIENTE_LKP, QStringLiteral("CODIGO"),
-                     QStringLiteral("CODIGO;NOME;CNPJ_CPF;ENDERECO;NUMERO;COMPLEMENTO;BAIRRO;CIDADE;UF;CEP"),
+                     ClientLookupFields(),
                      QStringLiteral("NOME"), QStringLiteral("Pesquisa Cliente"));
     layout->addRow(QStringLiteral("Cliente"), pkCliente);
     edtDataInicio = AddDateEdit(Area, layout, QStringLiteral("Data Início"), source, QStringLiteral("INICIO"),

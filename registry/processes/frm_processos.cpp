@@ -30,6 +30,7 @@
 #include "framework/ui/orvmessage.h"
 #include "platform/core/exception_message.h"
 #include "platform/data/datasource.h"
+#include "registry/core/dm_common.h"
 #include "registry/core/dm_tarvix.h"
 #include "registry/processes/frm_cad_andamento_proc.h"
 #include "registry/processes/frm_cad_processo.h"
@@ -250,7 +251,7 @@ void TfrmProcessos::DoShow()
                          dmTarvix->CLIENTE_COMPLEMENTO});
     shared_.OpenDataSets(OrvIBTransaction);
     pkApelido->SetUp(dmTarvix->CLIENTE_COMPLEMENTO, QStringLiteral("CODIGO"),
-                     QStringLiteral("CODIGO;NOME;CNPJ_CPF;ENDERECO;NUMERO;COMPLEMENTO;BAIRRO;CIDADE;UF;CEP"),
+                     ClientLookupFields(),
                      QStringLiteral("NOME"), QStringLiteral("Pesquisa Clientes"));
     pkTipoProcesso->SetUp(dmTarvix->PROC, QStringLiteral("ID"), QStringLiteral("ID;NOME"), QStringLiteral("NOME"),
                           QStringLiteral("Pesquisa Tipo Processos"));

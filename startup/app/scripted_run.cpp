@@ -15,7 +15,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMutex>
 #include <QThread>
 #include <QPointer>
 #include <QTimer>

@@ -4,7 +4,7 @@
 
 #include <curl/curl.h>
 
-#include <QThread>
+#include "framework/system/worker_threads.h"
 
 namespace tarvix {
 
@@ -49,8 +49,7 @@ struct ProgressHook {
 int Progress(void *target, curl_off_t, curl_off_t, curl_off_t total, curl_off_t sent)
 {
     auto *hook = static_cast<ProgressHook *>(target);
-    QThread *thread = QThread::currentThread();
-    if (thread && thread->isInterruptionRequested()) {
+    if (WorkerStopRequested()) {
         hook->stopped = true;
         return 1;
     }
@@ -129,7 +128,6 @@ THttpResult Perform(EasyHandle &h, char *errorBuffer, BodySink &body)
     const CURLcode code = curl_easy_perform(h.curl);
     curl_easy_getinfo(h.curl, CURLINFO_RESPONSE_CODE, &result.Status);
     result.TimedOut = code == CURLE_OPERATION_TIMEDOUT;
-    result.Cancelled = h.progress.cancelled;
     if (h.progress.stopped) {
         body.body = QByteArray();
         result.Error = QStringLiteral("Transferência interrompida: o programa está sendo encerrado.");

@@ -40,7 +40,7 @@ struct THttpRequestOptions {
     QString UserAgent = QStringLiteral("Mozilla/3.0 (compatible; Tarvix)");
     qint64 MaxReplyBytes = kHttpMaxReplyBytes; // the most of a reply body kept
     // Asked from the request's thread while it waits or transfers (at least about once a
-    // second); true ends the request as Cancelled.
+    // second); true ends the request as a failure.
     std::function<bool()> Stop;
 };
 
@@ -51,7 +51,6 @@ struct THttpResult {
     QString Error;    // for the log
     bool TooLarge = false; // the body passed MaxReplyBytes: nothing of it is kept
     bool TimedOut = false; // TimeoutMs (or ConnectTimeoutMs) passed before the reply was whole
-    bool Cancelled = false; // ended by the options' Stop
 };
 
 // "A resposta do servidor excede o limite de N MB.", the Error of a reply past its bound.

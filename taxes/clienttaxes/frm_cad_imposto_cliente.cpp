@@ -73,7 +73,7 @@ void TfrmCadImpostoCliente::FormCreate()
         SetActiveDataSource(dmTarvix->findChild<TDataSource *>(QStringLiteral("dsCLIENTE_IMPOSTO")));
     if (dmCommon)
         SetMasterDataSource(dmCommon->dsCLIENTE_LKP);
-    SetSelectorFields(QStringLiteral("CODIGO;NOME;CNPJ_CPF;ENDERECO;NUMERO;COMPLEMENTO;BAIRRO;CIDADE;UF;CEP"));
+    SetSelectorFields(ClientLookupFields());
     for (TCmButton *b : {bbtNew, bbtModify, bbtDelete, bbtFirst, bbtPrior, bbtNext, bbtLast, bbtOptions})
         if (b)
             b->setVisible(false);

@@ -19,7 +19,7 @@ TClientePicker::TClientePicker(QWidget *parent) : TLookUpPicker(parent)
                                                    "order by NOME, ID"),
                                     {}, {}});
     SetUp(clientes_, QStringLiteral("CODIGO"),
-          QStringLiteral("CODIGO;NOME;CNPJ_CPF;ENDERECO;NUMERO;COMPLEMENTO;BAIRRO;CIDADE;UF;CEP"), QStringLiteral("NOME"),
+          ClientLookupFields(), QStringLiteral("NOME"),
           QStringLiteral("Pesquisa de Clientes"));
     SetLabels(ClientFieldLabels(true));
     // A code typed in full or not at all, as in the data forms' client selector.

@@ -26,9 +26,6 @@ bool ImpostoConsolidavel(int impostoId)
     }
 }
 
-namespace {
-
-// Text as SQL compares it: trailing blanks do not count.
 QString withoutTrailingBlanks(const QString &text)
 {
     qsizetype n = text.size();
@@ -36,6 +33,8 @@ QString withoutTrailingBlanks(const QString &text)
         --n;
     return text.left(n);
 }
+
+namespace {
 
 bool rowMatches(const TLinhaImportada &row, const TMovimentoImposto &m)
 {

@@ -71,6 +71,8 @@ struct TLinhaImportada {
 // from `first` on are those; a client's rows put in ID order.
 QString ColunasLinhaImportada();
 TLinhaImportada LeLinhaImportada(const FbStatement &st, int first);
+// Text as SQL compares it: trailing blanks do not count.
+QString withoutTrailingBlanks(const QString &text);
 void OrdenaLinhasImportadas(std::vector<TLinhaImportada> &rows);
 
 // The taxes of one client for one month.

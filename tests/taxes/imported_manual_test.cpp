@@ -605,8 +605,9 @@ TEST_F(ImportedTaxes, ManualWindowsClientCodeIsTypedWholeOrRefused)
         EXPECT_EQ(form->ClienteID(), c.client);
         EXPECT_EQ(code->text(), form->edtCliente->Codigo());
         EXPECT_EQ(form->edtCliente->Panel->text(), c.client == 501 ? QStringLiteral("Alfa Ltda") : QStringLiteral("Beta SA"));
-        if (c.refused)
+        if (c.refused) {
             EXPECT_TRUE(code->hasFocus()) << "the cursor stays in the code";
+        }
     }
     form->Close();
 }

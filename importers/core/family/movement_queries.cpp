@@ -55,15 +55,6 @@ struct TVerificaAutorizacao::Autorizado {
 
 namespace {
 
-// Text as SQL compares it: trailing blanks do not count.
-QString semBrancosFinais(const QString &text)
-{
-    qsizetype n = text.size();
-    while (n > 0 && text.at(n - 1) == QLatin1Char(' '))
-        --n;
-    return text.left(n);
-}
-
 // The columns' sizes (CODIGO_SERVICO varchar(20), QUOTA char(1)): a longer value is left to
 // the engine, which refuses it as the per-item query always did.
 constexpr int kCodigoServico = 20;
@@ -82,8 +73,8 @@ void TVerificaAutorizacao::Verifica(qint32 clienteId, int mes, int ano, const TM
     // (a value of blanks is still a condition: it matches an empty column, not a null one)
     const bool comServico = !item.CODIGO_SERVICO.isEmpty();
     const bool comQuota = !item.QUOTA.isEmpty();
-    const QString servico = semBrancosFinais(item.CODIGO_SERVICO);
-    const QString quota = semBrancosFinais(item.QUOTA);
+    const QString servico = withoutTrailingBlanks(item.CODIGO_SERVICO);
+    const QString quota = withoutTrailingBlanks(item.QUOTA);
     if (servico.size() > kCodigoServico || quota.size() > kQuota) {
         VerificaPorItem(clienteId, mes, ano, item);
         return;
@@ -111,23 +102,23 @@ void TVerificaAutorizacao::Verifica(qint32 clienteId, int mes, int ano, const TM
         lidos_ = false;
         st.Execute();
         while (st.Fetch()) {
-            linhas_.push_back(LeLinhaImportada(st, 0));
+            const TLinhaImportada &linha = linhas_.emplace_back(LeLinhaImportada(st, 0));
             QByteArrayView flag = st.RawText(2);
             while (!flag.isEmpty() && flag.back() == ' ')
                 flag.chop(1);
             if (flag != "1")
                 continue;
             Autorizado &a = autorizados_.emplace_back();
-            a.id = st.IsNull(0) ? 0 : st.AsInt64(0);
+            a.id = linha.ID;
             a.protocoloId = st.IsNull(3) ? 0 : st.AsInt64(3);
             a.temImposto = !st.IsNull(1);
-            a.impostoId = a.temImposto ? st.AsInt64(1) : 0;
+            a.impostoId = linha.IMPOSTOID;
             a.temServico = !st.IsNull(4);
-            a.codigoServico = semBrancosFinais(st.AsString(4));
+            a.codigoServico = linha.CodigoServico;
             a.temAliquota = !st.IsNull(5);
             a.aliquota = a.temAliquota ? st.AsDouble(5) : 0;
             a.temQuota = !st.IsNull(6);
-            a.quota = semBrancosFinais(st.AsString(6));
+            a.quota = linha.Quota;
         }
         st.Close();
         OrdenaLinhasImportadas(linhas_);

@@ -331,7 +331,7 @@ void TSefip::LerArquivoTXT(const QString &arquivo)
     if (!QFileInfo::exists(arquivo))
         return;
     const QStringList linhas = LerLinhasArquivo(arquivo, kLinhaDimep, 3);
-    if (linhas.size() < 3 || linhas[0].size() != 100 || linhas[1].size() != 93 || linhas[2].size() != 85)
+    if (linhas.size() < 3 || linhas[0].size() != kLinhaDimep || linhas[1].size() != 93 || linhas[2].size() != 85)
         return;
     TSefip lido = *this;
     for (int i = 0; i < linhas.size(); i += 3) {
