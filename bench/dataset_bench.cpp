@@ -22,6 +22,7 @@
 #include "framework/data/orv_ib_transaction.h"
 #include "platform/core/currency.h"
 #include "platform/core/win1252.h"
+#include "platform/data/record_values.h"
 #include "platform/fb/fb_attachment.h"
 #include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_transaction.h"
@@ -398,6 +399,7 @@ void ddl(FbAttachment &att, const QString &sql)
 
 int main(int argc, char **argv)
 {
+    KeepFreedMemoryForReuse(); // as the program does at its start
     QCoreApplication app(argc, argv);
     bool readOnly = false;
     int count = 5;

@@ -7,9 +7,11 @@
 #include <QTemporaryDir>
 
 #include "bench/dbf_import_bench.h"
+#include "platform/data/record_values.h"
 
 int main(int argc, char **argv)
 {
+    tarvix::KeepFreedMemoryForReuse(); // as the program does at its start
     QCoreApplication app(argc, argv);
     const int rows = argc > 1 ? std::max(1, atoi(argv[1])) : 20000;
     const int pairs = argc > 2 ? std::max(1, atoi(argv[2])) : 5;

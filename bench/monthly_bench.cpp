@@ -40,6 +40,7 @@
 #include "framework/schema/orv_db_version.h"
 #include "framework/system/orv_system.h"
 #include "importers/core/family/importer_family.h"
+#include "platform/data/record_values.h"
 #include "platform/fb/fb_attachment.h"
 #include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_transaction.h"
@@ -457,6 +458,7 @@ QRegularExpressionMatch sibling(const QString &program, const QStringList &args,
 
 int main(int argc, char **argv)
 {
+    KeepFreedMemoryForReuse(); // as the program does at its start
     QCoreApplication app(argc, argv);
     const int clients = argc > 1 ? std::clamp(atoi(argv[1]), 1, kMaxClients) : 2000;
     const int count = argc > 2 ? std::max(1, atoi(argv[2])) : 5;

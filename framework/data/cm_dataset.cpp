@@ -385,6 +385,15 @@ bool TCmDataSet::FetchRecord(RecordValues &out)
     return true;
 }
 
+bool TCmDataSet::FetchNewRecord(RecordValues &out, int size)
+{
+    FbStatement &st = *select_;
+    if (!st.CursorOpen() || !st.Fetch())
+        return false;
+    st.ReadNewRecord(out, NewRecordPool(), size, columnCount_);
+    return true;
+}
+
 void TCmDataSet::InternalClose()
 {
     if (select_->CursorOpen())

@@ -148,6 +148,7 @@ public:
 protected:
     void InternalOpen() override;
     bool FetchRecord(RecordValues &out) override;
+    bool FetchNewRecord(RecordValues &out, int size) override;
     bool FetchWritesEveryColumn() const override { return true; }
     void InternalPost(bool inserting, RecordValues &values, const RecordValues &oldValues) override;
     void InternalDelete(const RecordValues &values) override;

@@ -403,10 +403,9 @@ bool TDataSet::FetchNext()
         return false;
     rows_.emplace_back();
     Row &row = rows_.back();
-    row.values.resize(size_t(recordSize_));
     bool got = false;
     try {
-        got = FetchRecord(row.values);
+        got = FetchNewRecord(row.values, recordSize_);
     } catch (...) {
         rows_.pop_back();
         throw;
@@ -535,6 +534,7 @@ const RecordValues &TDataSet::ViewRowValues(int row) const
 void TDataSet::ClearRecords()
 {
     rows_.clear();
+    recordPool_.Clear();
     view_.clear();
     rowIndexById_.clear();
     rowIndexValid_ = false;

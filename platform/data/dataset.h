@@ -17,6 +17,7 @@
 #include "platform/core/exceptions.h"
 #include "platform/data/fields.h"
 #include "platform/data/params.h"
+#include "platform/data/record_values.h"
 
 namespace tarvix {
 
@@ -69,9 +70,6 @@ using enum TDataAction;
 // A record's identity, stable while records around it are inserted, deleted or sorted.
 // 0 is no bookmark.
 using TBookmark = quint64;
-
-// One record's values: data columns in FieldDefs order, then calculated and lookup fields.
-using RecordValues = std::vector<QVariant>;
 
 using TDataSetNotifyEvent = std::function<void(TDataSet *)>;
 using TFilterRecordEvent = std::function<void(TDataSet *, bool &accept)>;
@@ -209,6 +207,14 @@ protected:
     // The next record of the source into `out` (already sized to RecordSize(), values in
     // FieldDefs order); false at the end. Called as the cursor needs more records.
     virtual bool FetchRecord(RecordValues &out) { return false; }
+    // The next record into `out`, an empty record the data set keeps: sized to `size` and filled
+    // as FetchRecord does. A back end may lay the record out itself, cut from NewRecordPool()
+    // with its texts beside it; by default it is sized and handed to FetchRecord.
+    virtual bool FetchNewRecord(RecordValues &out, int size)
+    {
+        out.resize(size_t(size));
+        return FetchRecord(out);
+    }
     // True when FetchRecord writes every data column: a one-way cursor then hands it the
     // values of an earlier record to overwrite, instead of nulls.
     virtual bool FetchWritesEveryColumn() const { return false; }
@@ -250,6 +256,7 @@ protected:
     virtual void DoOnNewRecord();
 
     int RecordSize() const { return recordSize_; }
+    RecordPool &NewRecordPool() { return recordPool_; }
     // Where a field's value sits in a record.
     int SlotOf(const TField *field) const;
     // Replaces the buffered records (in-memory back ends); the cursor goes to the first.
@@ -340,6 +347,7 @@ private:
     QList<TDataSource *> sources_;
     std::unique_ptr<MasterLink> masterLink_;
 
+    RecordPool recordPool_; // the slab new records are cut from
     std::vector<Row> rows_;
     std::vector<int> view_;        // row indices passing the filter, in order
     int cur_ = -1;                 // view position of the current record

@@ -5,11 +5,10 @@
 #include <cstring>
 #include <limits>
 
-#include <QScopeGuard>
-
 #include "platform/core/formats.h"
 #include "platform/core/win1252.h"
 #include "platform/core/win1252_p.h"
+#include "platform/data/record_values.h"
 #include "platform/data/values_p.h"
 #include "platform/fb/fb_internal_p.h"
 #include "platform/fb/fb_sql_params_p.h"
@@ -259,9 +258,6 @@ struct FbStatement::Impl {
     Message row;
     std::vector<FbColumnInfo> columns;
     mutable std::vector<ShortTexts> shortTexts; // by column, for text columns of at most kMaxBytes bytes
-    std::vector<int> longTexts;                 // the other text columns, in order
-    mutable std::vector<unsigned char> readTogether; // by column: this row's text already read
-    mutable std::vector<std::pair<int, QByteArrayView>> newTexts; // this row's, while it is read
 
     bool cursorOpen = false;
     bool eof = false;
@@ -380,7 +376,6 @@ struct FbStatement::Impl {
     Shape shapeFor(int m);
     // The current row's column `index` into `value` (ReadValue's work, without the range check).
     void readInto(int index, QVariant &value) const;
-    bool readNewTextsTogether(QVariant *values, int count) const;
     void writeMarker(int m, const Slot &slot, char *buffer);
     Firebird::IMessageMetadata *bindAll();
     QString paramText(int index) const;
@@ -539,11 +534,6 @@ void FbStatement::Impl::prepare(const QString &text)
     columns.assign(out.size(), FbColumnInfo());
     shortTexts.clear();
     shortTexts.resize(out.size());
-    longTexts.clear();
-    for (size_t i = 0; i < out.size(); ++i)
-        if (isTextType(out[i].type) && out[i].length > ShortTexts::kMaxBytes)
-            longTexts.push_back(int(i));
-    readTogether.assign(out.size(), 0);
     for (size_t i = 0; i < out.size(); ++i) {
         const Slot &c = out[i];
         *reinterpret_cast<short *>(row.Data() + c.nullOffset) = -1;
@@ -1534,8 +1524,6 @@ std::unique_ptr<FbStatement> FbStatement::RowReader() const
     r.out = d.out;
     r.columns = d.columns;
     r.shortTexts.resize(d.out.size());
-    r.longTexts = d.longTexts;
-    r.readTogether.assign(d.out.size(), 0);
     r.rowLength = d.rowLength;
     r.row.Resize(d.rowLength);
     return reader;
@@ -1592,69 +1580,57 @@ void FbStatement::ReadRow(QVariant *values, int count) const
     if (!d_->prepared)
         throw EDatabaseError(QStringLiteral("O comando não foi preparado."));
     const int n = std::min(count, int(d_->out.size()));
-    // (Quickly past for a record whose first text column holds a text already: a one-way
-    // cursor's, decoded in place.)
-    const std::vector<int> &longTexts = d_->longTexts;
-    if (longTexts.size() >= 2 && longTexts[0] < n && values::TypeId(values[longTexts[0]]) != QMetaType::QString &&
-        d_->readNewTextsTogether(values, n)) {
-        const Impl *d = d_.get();
-        const auto unmark = qScopeGuard([d] {
-            for (const auto &[i, t] : d->newTexts)
-                d->readTogether[size_t(i)] = 0;
-        });
-        for (int i = 0; i < n; ++i)
-            if (!d->readTogether[size_t(i)])
-                d->readInto(i, values[i]);
-        return;
-    }
     for (int i = 0; i < n; ++i)
         d_->readInto(i, values[i]);
 }
 
-// A record read into new variants (a cached data set's next record) with several texts: the
-// texts are laid out one after the other in one block, each ending in its '\0' as every
-// string's data does, and each string shares the block (its own pointer and length into it,
-// one reference each), so the record's texts cost one allocation. The block goes when the
-// last of them does; a string changed while the others live is copied out first, as any
-// shared string is. A variant that holds a text already (a one-way cursor's record) keeps
-// decoding into its own buffer instead.
-bool FbStatement::Impl::readNewTextsTogether(QVariant *values, int count) const
+// The record a cached data set keeps: its texts are decoded beside its values, one after the
+// other, each ending in its '\0' as every string's data does, so the record and its texts
+// cost no allocation of their own, and releasing it touches only the values that hold
+// something elsewhere. (A UTF-8 connection's texts, whose length in UTF-16 is not known
+// before decoding, get buffers of their own.)
+void FbStatement::ReadNewRecord(RecordValues &record, RecordPool &pool, int size, int count) const
 {
-    if (longTexts.size() < 2 || utf8())
-        return false;
-    qsizetype total = 0;
-    newTexts.clear();
-    for (int i : longTexts) {
-        if (i >= count)
-            break;
-        const Slot &v = out[size_t(i)];
-        if (isNull(v) || values::TypeId(values[i]) == QMetaType::QString)
-            continue;
-        const QByteArrayView t = text(v);
-        total += t.size() + 1;
-        newTexts.emplace_back(i, t);
+    if (!d_->prepared)
+        throw EDatabaseError(QStringLiteral("O comando não foi preparado."));
+    const Impl &d = *d_;
+    const int n = std::min({count, size, int(d.out.size())});
+    const bool ownTexts = !d.utf8();
+    qsizetype room = 0;
+    if (ownTexts) {
+        for (int i = 0; i < n; ++i) {
+            const Slot &v = d.out[size_t(i)];
+            if (isTextType(v.type) && !d.isNull(v))
+                room += d.text(v).size() + 1;
+        }
     }
-    if (newTexts.size() < 2)
-        return false;
-    auto [header, data] = QTypedArrayData<char16_t>::allocate(total);
-    Q_CHECK_PTR(data);
-    const QString block(QString::DataPointer(header, data, 0)); // holds the first reference
-    char16_t *at = data;
-    try {
-        for (const auto &[i, t] : newTexts) {
+    record.Reset(size_t(std::max(size, 0)), room, &pool);
+    QVariant *values = record.data();
+    char16_t *at = record.TextRoom();
+    quint32 texts = 0;
+    quint64 others = 0;
+    bool marked = true;
+    for (int i = 0; i < n; ++i) {
+        const Slot &v = d.out[size_t(i)];
+        if (ownTexts && isTextType(v.type) && !d.isNull(v)) {
+            const QByteArrayView t = d.text(v);
             FromWin1252(t.data(), t.size(), at);
             at[t.size()] = u'\0';
-            header->ref();
-            values::Assign(values[i], QString(QString::DataPointer(header, at, t.size())));
-            readTogether[size_t(i)] = 1;
+            values::Assign(values[i], record.SharedText(at, t.size()));
             at += t.size() + 1;
+            ++texts;
+            continue;
         }
-    } catch (...) {
-        for (const auto &[i, t] : newTexts)
-            readTogether[size_t(i)] = 0;
-        throw;
+        d.readInto(i, values[i]);
+        if (!RecordValues::IsPlainValue(values[i])) {
+            if (i < 64)
+                others |= quint64(1) << i;
+            else
+                marked = false;
+        }
     }
-    return true;
+    if (marked)
+        record.MarkFilled(texts, others);
 }
 
 void FbStatement::Impl::readInto(int index, QVariant &value) const

@@ -18,6 +18,9 @@
 
 namespace tarvix {
 
+class RecordPool;
+class RecordValues;
+
 class FbAttachment;
 class FbTransaction;
 
@@ -163,6 +166,9 @@ public:
     void ReadValue(int index, QVariant &value) const;
     // ReadValue of the first `count` columns into values[0..count).
     void ReadRow(QVariant *values, int count) const;
+    // Makes `record` a new record of `size` values holding the first `count` columns, cut from
+    // `pool` with its texts beside it.
+    void ReadNewRecord(RecordValues &record, RecordPool &pool, int size, int count) const;
 
     // Rows read on another thread: RowBytes is the current row as the engine wrote it (valid
     // until the next Fetch; empty when not prepared); a row reader, laid out as this

@@ -280,6 +280,88 @@ TEST_F(CmDataSetTest, CachedTextsOfARecordStayEachTheirOwn)
     EXPECT_TRUE(textos.Eof());
 }
 
+// Thousands of cached records (many slabs of the data set's pool, a record too large for one,
+// a result wider than the 64 values a record marks): values taken out, records changed and
+// deleted, the data set closed and opened again, and every value still reads as it was read.
+TEST_F(CmDataSetTest, ManyCachedRecordsKeepTheirValuesThroughChangesAndReopening)
+{
+    db.Execute(QStringList{"create table MUITOS (ID integer not null primary key, NOME varchar(60), SIGLA char(2), "
+                           "MOMENTO timestamp, LONGO varchar(9000))"});
+    db.Execute(QStringList{"execute block as declare i integer = 1; begin while (i <= 3000) do begin "
+                "insert into MUITOS values (:i, 'Cliente ' || :i || ' Ação', iif(mod(:i, 2) = 0, 'SP', 'RJ'), "
+                "dateadd(:i second to timestamp '2026-01-01 00:00:00'), iif(:i = 1500, lpad('', 9000, 'x'), null)); "
+                "i = i + 1; end end"});
+    TCmDataSet muitos;
+    muitos.SetTransaction(&tr);
+    muitos.SetSelectSQL("select * from MUITOS order by ID");
+    muitos.SetModifySQL("update MUITOS set NOME = :NOME where ID = :OLD_ID");
+    muitos.SetDeleteSQL("delete from MUITOS where ID = :OLD_ID");
+    const auto nome = [](int id) { return QStringLiteral("Cliente %1 Ação").arg(id); };
+    const auto momento = [](int id) {
+        return QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC).addSecs(id);
+    };
+    for (int round = 0; round < 2; ++round) {
+        muitos.Open();
+        QStringList taken;
+        QVariantList moments;
+        int rows = 0;
+        for (; !muitos.Eof(); muitos.Next(), ++rows) {
+            const int id = muitos.FieldByName("ID")->AsInteger();
+            ASSERT_EQ(muitos.FieldByName("NOME")->AsString(), id == 10 && round ? nome(10) + " Ltda" : nome(id));
+            ASSERT_EQ(muitos.FieldByName("SIGLA")->AsString(), id % 2 ? QStringLiteral("RJ") : QStringLiteral("SP"));
+            ASSERT_EQ(muitos.FieldByName("MOMENTO")->AsDateTime(), momento(id));
+            ASSERT_EQ(muitos.FieldByName("LONGO")->AsString().size(), id == 1500 ? 9000 : 0);
+            if (id % 250 == 1) {
+                taken << muitos.FieldByName("NOME")->AsString();
+                moments << muitos.FieldByName("MOMENTO")->Value();
+            }
+        }
+        EXPECT_EQ(rows, round ? 2999 : 3000);
+        if (round == 0) {
+            ASSERT_TRUE(muitos.Locate("ID", 10, 0));
+            muitos.Edit();
+            muitos.FieldByName("NOME")->SetAsString(nome(10) + " Ltda");
+            muitos.Post();
+            ASSERT_TRUE(muitos.Locate("ID", 20, 0));
+            muitos.Delete();
+            ASSERT_TRUE(muitos.Locate("ID", 1500, 0));
+            EXPECT_EQ(muitos.FieldByName("LONGO")->AsString(), QString(9000, QLatin1Char('x')));
+            ASSERT_TRUE(muitos.Locate("ID", 10, 0));
+            EXPECT_EQ(muitos.FieldByName("NOME")->AsString(), nome(10) + " Ltda");
+        }
+        muitos.Close();
+        ASSERT_EQ(taken.size(), 12);
+        for (int k = 0; k < taken.size(); ++k) {
+            EXPECT_EQ(taken[k], nome(k * 250 + 1));
+            EXPECT_EQ(moments[k].toDateTime(), momento(k * 250 + 1));
+            taken[k] += QStringLiteral(" e Filhos");
+        }
+        EXPECT_EQ(taken.last(), nome(2751) + " e Filhos");
+    }
+
+    // 70 columns: the values past the 64th are released one by one, as any record's.
+    QStringList columns;
+    for (int c = 1; c <= 68; ++c)
+        columns << QStringLiteral("'t%1-' || ID as C%1").arg(c);
+    columns << "MOMENTO" << "cast(ID as numeric(15,2)) as VALOR";
+    TCmDataSet largo;
+    largo.SetTransaction(&tr);
+    largo.SetSelectSQL("select " + columns.join(", ") + " from MUITOS where ID <= 300 order by ID");
+    largo.Open();
+    QString last;
+    for (int id = 1; !largo.Eof(); largo.Next(), ++id) {
+        if (id == 20)
+            ++id;
+        ASSERT_EQ(largo.FieldByName("C1")->AsString(), QStringLiteral("t1-%1").arg(id));
+        ASSERT_EQ(largo.FieldByName("C68")->AsString(), QStringLiteral("t68-%1").arg(id));
+        ASSERT_EQ(largo.FieldByName("MOMENTO")->AsDateTime(), momento(id));
+        ASSERT_EQ(largo.FieldByName("VALOR")->AsCurrency(), Currency::FromDouble(id));
+        last = largo.FieldByName("C68")->AsString();
+    }
+    largo.Close();
+    EXPECT_EQ(last, "t68-300");
+}
+
 // Append/Post of every type through the insert statement, texts long and short in turn in the
 // same parameter: each row reads back as it was written.
 TEST_F(CmDataSetTest, AppendedRowsOfEveryTypeReadBackAsWritten)
