@@ -89,6 +89,9 @@ TEST(RecordValuesTest, TextsOfPooledRecordsOutliveTheirRecordsAndPoolInEveryOrde
     kept.clear();
 }
 
+// A value counted as plain is never released: one with memory of its own must not be. (The UTC
+// timestamp's row fails on a Qt that keeps timestamps another way: the check then turns itself
+// off, which loses only speed, and this row tells so.)
 TEST(RecordValuesTest, OnlyValuesHeldInsideTheVariantCountAsPlain)
 {
     struct Case {
