@@ -59,6 +59,9 @@ struct Shape {
     bool operator==(const Shape &) const = default;
 };
 
+// The engine's number of the UTF-8 character set, as it describes text columns.
+constexpr unsigned kUtf8Charset = 4;
+
 bool isTextType(unsigned t)
 {
     return t == SQL_TEXT || t == SQL_VARYING;
@@ -316,7 +319,28 @@ struct FbStatement::Impl {
             const auto len = *reinterpret_cast<const unsigned short *>(at(c));
             return QByteArrayView(at(c) + 2, len);
         }
+        if (c.charset == kUtf8Charset)
+            return utf8Fixed(at(c), c.length);
         return QByteArrayView(at(c), c.length);
+    }
+    // A fixed-length UTF-8 text: the engine pads it with blanks to four bytes a character, so
+    // CHAR(1) holding "S" arrives as "S" and three blanks; the value is its declared number of
+    // characters, the blanks past them dropped.
+    static QByteArrayView utf8Fixed(const char *data, unsigned length)
+    {
+        const unsigned characters = length / 4;
+        unsigned end = length;
+        unsigned counted = 0;
+        for (unsigned i = 0; i < length; ++i) {
+            if ((static_cast<unsigned char>(data[i]) & 0xC0) != 0x80 && counted++ == characters) {
+                end = i;
+                break;
+            }
+        }
+        for (unsigned i = end; i < length; ++i)
+            if (data[i] != ' ')
+                return QByteArrayView(data, length);
+        return QByteArrayView(data, end);
     }
 
     QByteArray readBlob(const ISC_QUAD &id) const

@@ -362,6 +362,35 @@ TEST_F(CmDataSetTest, ManyCachedRecordsKeepTheirValuesThroughChangesAndReopening
     EXPECT_EQ(last, "t68-300");
 }
 
+// Over a UTF-8 connection a cached record's texts have buffers of their own: they read as they
+// are stored and outlive the data set. A fixed-length text is its declared number of characters
+// (the engine pads it to four bytes a character).
+TEST_F(CmDataSetTest, CachedTextsOverAUtf8ConnectionReadAndOutliveTheDataSet)
+{
+    TOrvIBDatabase utf8;
+    utf8.SetDatabaseName(db.Path());
+    utf8.SetParams(db.Params() << QStringLiteral("lc_ctype=UTF8"));
+    utf8.SetLoginPrompt(false);
+    utf8.Open();
+    TOrvIBTransaction own;
+    own.SetDefaultDatabase(&utf8);
+    TCmDataSet nomes;
+    nomes.SetTransaction(&own);
+    nomes.SetSelectSQL("select ID, NOME, ATIVO, cast(substring(NOME from 1 for 3) || 'ç' as char(5)) as CURTO "
+                       "from CLIENTE order by ID");
+    nomes.Open();
+    QStringList taken;
+    for (; !nomes.Eof(); nomes.Next())
+        taken << nomes.FieldByName("NOME")->AsString() + "/" + nomes.FieldByName("ATIVO")->AsString() + "/" +
+                     nomes.FieldByName("CURTO")->AsString();
+    nomes.First();
+    const QString first = nomes.FieldByName("NOME")->AsString();
+    nomes.Close();
+    own.Commit();
+    EXPECT_EQ(taken, QStringList({"Ana/S/Anaç ", "Bruno D'Ávila/N/Bruç ", "Carla/S/Carç "}));
+    EXPECT_EQ(first + " Silva", "Ana Silva");
+}
+
 // Append/Post of every type through the insert statement, texts long and short in turn in the
 // same parameter: each row reads back as it was written.
 TEST_F(CmDataSetTest, AppendedRowsOfEveryTypeReadBackAsWritten)
