@@ -327,13 +327,13 @@ TEST_F(FilesTest, ExpiredFilesShowOnlyWithTheSwitch)
 TEST_F(FilesTest, FilesListShowsItsDatesWhole)
 {
     Exec({QStringLiteral("insert into ANEXO (ID, FILENAME, EXTENSION, FILESIZE, EXPIRA) values (1, 'f', 'pdf', 123456789, "
-                         "'2026-12-15')"),
+                         "'2099-12-31')"),
           QStringLiteral("insert into ARQUIVO (ID, CATEGORIAID, ANEXOID, CLIENTEID, DESCRICAO, DATAREF) values (1, 1, 1, "
                          "10, 'Balancete patrimonial de dezembro', '2026-12-15')")});
     window_->ListarArquivos();
     QCoreApplication::processEvents();
     ASSERT_EQ(window_->FolderFilesListView->topLevelItemCount(), 1);
-    EXPECT_EQ(window_->FolderFilesListView->topLevelItem(0)->text(2), QStringLiteral("15/12/2026"));
+    EXPECT_EQ(window_->FolderFilesListView->topLevelItem(0)->text(2), QStringLiteral("31/12/2099"));
     EXPECT_EQ(test::CutCellTexts(window_->FolderFilesListView, QStringLiteral("FolderFilesListView"))
                   .join(QLatin1Char('\n'))
                   .toStdString(),
