@@ -12,7 +12,7 @@
 
 #include <QDateTime>
 
-#include "platform/core/currency.h"
+#include "platform/data/values_p.h"
 
 namespace tarvix {
 
@@ -50,6 +50,28 @@ char *alignedStart(char16_t *data)
 {
     const auto at = reinterpret_cast<std::uintptr_t>(data);
     return reinterpret_cast<char *>((at + kAlignment - 1) & ~std::uintptr_t(kAlignment - 1));
+}
+
+// Whether a timestamp keeps its value in its own word, with no private part to release: Qt
+// keeps a UTC or local date and time that way, marking the word's lowest bit (a private
+// part's pointer has it clear). The word is read only once a UTC timestamp and one with an
+// offset from UTC (which always has a private part) have been told apart by it as expected.
+bool wordMarkedInline(const QDateTime &dt) noexcept
+{
+    static_assert(sizeof(QDateTime) == sizeof(quintptr));
+    quintptr word = 0;
+    std::memcpy(&word, static_cast<const void *>(&dt), sizeof word);
+    return word & 1;
+}
+
+bool keptInline(const QDateTime &dt) noexcept
+{
+    static const bool trusted = [] {
+        const QDateTime utc(QDate(2026, 1, 1), QTime(12, 0), Qt::UTC);
+        const QDateTime offset(QDate(2026, 1, 1), QTime(12, 0), Qt::OffsetFromUTC, -3 * 3600);
+        return wordMarkedInline(utc) && !wordMarkedInline(offset);
+    }();
+    return trusted && wordMarkedInline(dt);
 }
 
 } // namespace
@@ -109,45 +131,19 @@ void RecordValues::MarkFilled(quint32 ownTexts, quint64 others) noexcept
 {
     if (!block_ || ownTexts >= kHasOthers)
         return;
-    this->others() = others;
+    if (others)
+        this->others() = others;
     ownTexts_ = ownTexts | (others ? kHasOthers : 0);
 }
-
-namespace {
-
-// Whether a timestamp keeps its value in its own word, with no private part to release: Qt
-// keeps a UTC or local date and time that way, marking the word's lowest bit (a private
-// part's pointer has it clear). The word is read only once a UTC timestamp and one with an
-// offset from UTC (which always has a private part) have been told apart by it as expected.
-bool wordMarkedInline(const QDateTime &dt) noexcept
-{
-    static_assert(sizeof(QDateTime) == sizeof(quintptr));
-    quintptr word = 0;
-    std::memcpy(&word, static_cast<const void *>(&dt), sizeof word);
-    return word & 1;
-}
-
-bool keptInline(const QDateTime &dt) noexcept
-{
-    static const bool trusted = [] {
-        const QDateTime utc(QDate(2026, 1, 1), QTime(12, 0), Qt::UTC);
-        const QDateTime offset(QDate(2026, 1, 1), QTime(12, 0), Qt::OffsetFromUTC, -3 * 3600);
-        return wordMarkedInline(utc) && !wordMarkedInline(offset);
-    }();
-    return trusted && wordMarkedInline(dt);
-}
-
-} // namespace
 
 bool RecordValues::IsPlainValue(const QVariant &value) noexcept
 {
     const QVariant::Private &d = value.data_ptr();
-    const QtPrivate::QMetaTypeInterface *type = d.typeInterface();
-    if (!type)
+    if (!d.typeInterface())
         return true;
     if (d.is_shared)
         return false;
-    switch (type->typeId.loadRelaxed()) {
+    switch (values::TypeId(value)) {
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::Double:
@@ -155,7 +151,7 @@ bool RecordValues::IsPlainValue(const QVariant &value) noexcept
     case QMetaType::QDate:
     case QMetaType::QTime: return true;
     case QMetaType::QDateTime: return keptInline(*static_cast<const QDateTime *>(value.constData()));
-    default: return type == QMetaType::fromType<Currency>().iface();
+    default: return values::IsCurrency(value);
     }
 }
 
@@ -197,7 +193,6 @@ void RecordValues::Reset(size_type count, qsizetype textChars, RecordPool *pool)
         start = alignedStart(data);
         block = header;
     }
-    *reinterpret_cast<quint64 *>(start) = 0;
     QVariant *values = reinterpret_cast<QVariant *>(start + kMaskBytes);
     for (size_type i = 0; i < count; ++i)
         new (values + i) QVariant();

@@ -2,6 +2,7 @@
 // shared out of it, records copied, resized, changed and released in every order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include <QDateTime>
