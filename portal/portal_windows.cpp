@@ -4,6 +4,7 @@
 
 #include "forms/core/form.h"
 #include "forms/menu/feature_windows.h"
+#include "forms/menu/main_window_hooks.h"
 #include "framework/log/orv_log.h"
 #include "framework/log/orv_unit_log.h"
 #include "platform/core/exception_message.h"
@@ -18,8 +19,6 @@
 #include "portal/windows/frm_exportar_movimento_fila.h"
 #include "registry/core/dm_tarvix.h"
 #include "registry/processes/process_upload.h"
-#include "startup/app/tarvix_core.h"
-#include "startup/mainwindow/main_window_hooks.h"
 #include "taxes/eprotocol/movement_resend.h"
 
 namespace tarvix {

@@ -1,5 +1,7 @@
 #include "registry/registry_windows.h"
 
+#include "forms/menu/feature_windows.h"
+#include "forms/menu/main_window_hooks.h"
 #include "framework/data/cls_data_module.h"
 #include "registry/clientcfg/frm_cad_configuracao_cliente.h"
 #include "registry/clientcfg/frm_cad_usuario_cliente.h"
@@ -14,9 +16,6 @@
 #include "registry/processes/frm_cad_tipo_processo.h"
 #include "registry/processes/frm_processos.h"
 #include "registry/processes/frm_sel_processos.h"
-#include "startup/app/orv_globals.h"
-#include "startup/app/tarvix_core.h"
-#include "startup/mainwindow/main_menu.h"
 
 namespace tarvix {
 
@@ -40,8 +39,8 @@ void RegisterRegistryWindows()
     RegisterFeatureWindow(QStringLiteral("TfrmSelProcessos"), FormClassOf<TfrmSelProcessos>());
     // after the options are saved the main window shows or hides its authorisation-group item
     TfrmOpcoes::AfterSave() = [] {
-        if (auto *main = qobject_cast<TfrmMainMenu *>(MainWindowReference().data()))
-            main->AjustarMenuGrupoAutorizacao();
+        if (const auto &adjust = MainWindowActions().AjustarMenuGrupoAutorizacao)
+            adjust();
     };
     StartupModuleSteps().push_back([](QObject *application) { TClsDataModule::Create<TdmCommon>(application); });
     StartupModuleSteps().push_back([](QObject *application) { TClsDataModule::Create<TdmTarvix>(application); });

@@ -9,7 +9,7 @@
 #include "framework/log/orv_unit_log.h"
 #include "platform/core/win1252.h"
 #include "registry/core/dm_tarvix.h"
-#include "startup/update/http_client.h"
+#include "framework/http/http_client.h"
 
 namespace tarvix {
 

@@ -14,7 +14,7 @@
 #include "payroll/download/xml_clientes.h"
 #include "registry/attachments/gzip_compressor.h"
 #include "registry/core/dm_tarvix.h"
-#include "startup/update/http_client.h"
+#include "framework/http/http_client.h"
 
 namespace tarvix {
 

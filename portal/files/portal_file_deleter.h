@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "registry/attachments/attachment_host.h"
-#include "startup/update/http_client.h"
+#include "framework/http/http_client.h"
 
 namespace tarvix {
 

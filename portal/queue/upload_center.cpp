@@ -12,7 +12,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "startup/mainwindow/main_window_hooks.h"
+#include "forms/menu/main_window_hooks.h"
 
 namespace tarvix {
 

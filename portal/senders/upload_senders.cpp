@@ -6,6 +6,7 @@
 #include "framework/data/cm_ibsql.h"
 #include "framework/log/orv_log.h"
 #include "framework/log/orv_unit_log.h"
+#include "framework/system/orv_system.h"
 #include "platform/fb/fb_statement.h"
 #include "framework/util/orvexception.h"
 #include "framework/util/orvutils.h"
@@ -15,7 +16,6 @@
 #include "portal/export/register_export.h"
 #include "portal/senders/multipart_body.h"
 #include "portal/senders/portal_reply.h"
-#include "startup/update/file_version.h"
 
 namespace tarvix {
 
@@ -205,7 +205,7 @@ QString PortalUrl(const TOption &option, const QString &script)
     return base + script;
 }
 
-QString PortalProgramVersion() { return ProgramVersion().ToString(); }
+QString PortalProgramVersion() { return TOrvSystemSingleton::GetInstance()->GetFileVersion().ToString(); }
 
 void AddUploadHead(TMultipartBody &body, int limit, const TPortalSettings &settings, const QString &importa)
 {

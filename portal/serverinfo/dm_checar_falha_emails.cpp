@@ -1,4 +1,5 @@
 #include "portal/serverinfo/dm_checar_falha_emails.h"
+#include "forms/menu/main_window_hooks.h"
 #include "framework/system/worker_threads.h"
 
 #include <QCoreApplication>
@@ -17,7 +18,6 @@
 #include "portal/export/portal_connection.h"
 #include "portal/sync/sync_state.h"
 #include "registry/core/upload_queue.h"
-#include "startup/background/main_background.h"
 
 namespace tarvix {
 

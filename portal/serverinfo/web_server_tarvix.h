@@ -8,7 +8,7 @@
 #include <QtGlobal>
 
 #include "registry/core/options.h"
-#include "startup/update/http_client.h"
+#include "framework/http/http_client.h"
 
 namespace tarvix {
 

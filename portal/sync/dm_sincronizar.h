@@ -29,7 +29,7 @@
 #include "framework/schema/sql_statement_gate.h"
 #include "portal/sync/sync_state.h"
 #include "registry/core/options.h"
-#include "startup/update/http_client.h"
+#include "framework/http/http_client.h"
 
 namespace tarvix {
 

@@ -9,7 +9,7 @@
 #include "portal/sync/sync_threads.h"
 #include "registry/core/dm_tarvix.h"
 #include "registry/core/portal_sync_seam.h"
-#include "startup/mainwindow/main_window_hooks.h"
+#include "forms/menu/main_window_hooks.h"
 
 namespace tarvix {
 

@@ -39,7 +39,7 @@
 #include "registry/core/dm_tarvix.h"
 #include "registry/core/options.h"
 #include "registry/core/upload_queue.h"
-#include "startup/update/http_client.h"
+#include "framework/http/http_client.h"
 
 namespace tarvix {
 

@@ -27,7 +27,7 @@
 #include "registry/clients/cnpj_dialogs.h"
 #include "registry/core/dm_tarvix.h"
 #include "registry/core/options.h"
-#include "startup/update/http_client.h"
+#include "framework/http/http_client.h"
 
 namespace tarvix {
 

@@ -21,7 +21,7 @@
 #include "platform/ini/ini_file.h"
 #include "registry/core/dataset_builder.h"
 #include "registry/core/dm_common.h"
-#include "startup/update/http_client.h"
+#include "framework/http/http_client.h"
 
 namespace tarvix {
 

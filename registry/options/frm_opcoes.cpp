@@ -1,5 +1,6 @@
 #include "registry/options/frm_opcoes.h"
 
+#include "framework/http/portal_key.h"
 #include "registry/attachments/attachment_store.h"
 
 #include <QButtonGroup>
@@ -33,7 +34,6 @@
 #include "registry/core/dm_tarvix.h"
 #include "registry/core/upload_queue.h"
 #include "registry/options/frm_linha_conexao.h"
-#include "startup/background/main_background.h"
 #include "registry/options/options_store.h"
 
 namespace tarvix {

@@ -10,7 +10,7 @@
 
 #include <QString>
 
-#include "startup/update/http_client.h"
+#include "framework/http/http_client.h"
 
 #include "forms/base/hint_forms.h"
 

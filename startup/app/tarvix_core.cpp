@@ -73,12 +73,6 @@ TfrmSplashTarvix::TfrmSplashTarvix(QWidget *parent) : TClsSplash(parent)
                                         "<span style='font-size:12pt'>Dravemont Sistemas</span>"));
 }
 
-std::vector<TStartupStep> &StartupModuleSteps()
-{
-    static std::vector<TStartupStep> steps;
-    return steps;
-}
-
 namespace {
 
 const TOrvUnitLog coreLog(QStringLiteral("tarvix_core"));

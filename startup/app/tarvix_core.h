@@ -3,10 +3,9 @@
 // the connection module, connection with retries, schema check, login, the main window and
 // the shared data modules, then the message loop.
 
-#include <functional>
-#include <vector>
-
 #include <QWidget>
+
+#include "forms/menu/main_window_hooks.h" // StartupModuleSteps, which the program block runs
 
 namespace tarvix {
 
@@ -22,12 +21,6 @@ class TfrmSplashTarvix : public TClsSplash {
 public:
     explicit TfrmSplashTarvix(QWidget *parent = nullptr);
 };
-
-// The shared data modules made after the main window (client data, main data module,
-// protocol data module) and the holiday cache, in order. A feature library adds its step from
-// its registration function (forms/menu/feature_windows.h), which runs before the program block.
-using TStartupStep = std::function<void(QObject *application)>;
-std::vector<TStartupStep> &StartupModuleSteps();
 
 // Runs the program; the process's exit code.
 int RunTarvixCore(int argc, char *argv[]);

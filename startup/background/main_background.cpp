@@ -15,7 +15,7 @@
 #include "startup/pdfprinter/companion_programs.h"
 #include "startup/popup/cm_msn_popup.h"
 #include "startup/update/auto_update.h"
-#include "startup/update/http_client.h"
+#include "framework/http/http_client.h"
 
 namespace tarvix {
 
@@ -95,14 +95,6 @@ void RunAvisoAtualizacao(const TUpdateWork &work)
 
 QString TMainBackground::DefaultUpdateServiceAddress() { return QStringLiteral("https://atualizacao.dravemont.com.br"); }
 QString TMainBackground::DefaultSuggestionPage() { return QStringLiteral("https://www.dravemont.com.br/sugestao.php"); }
-
-QString ExtractPortalKey(const QString &reply)
-{
-    static const QRegularExpression re(QStringLiteral("(<key>)(.*?)(</key>)"),
-                                       QRegularExpression::DotMatchesEverythingOption);
-    const auto match = re.match(reply);
-    return match.hasMatch() ? match.captured(2) : QString();
-}
 
 QString SuggestionQuery(const TOfficeContact &c)
 {

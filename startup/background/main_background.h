@@ -23,34 +23,14 @@
 #include <QPointer>
 #include <QString>
 
-#include "framework/ui/window_messages.h"
+#include "forms/menu/main_window_hooks.h"
+#include "framework/http/portal_key.h" // ExtractPortalKey, which the mobile-messages page asks
 
 class QWidget;
 
 namespace tarvix {
 
 class TCmMSNPopUp;
-
-namespace WindowMessage {
-constexpr int UploadQueue = User + 5000;       // wParam 1 show, 0 hide
-constexpr int BouncedEmails = User + 7000;     // wParam: count of bounced e-mails
-constexpr int UnsentProtocols = User + 2001;   // wParam above 0: e-Protocols neither signed nor sent
-} // namespace WindowMessage
-
-// The parts of the office options (TOption) that the background work reads.
-struct TBackgroundProxy {
-    bool Use = false;       // USA_PROXY
-    bool BasicAuth = false; // PROXY_AUTH
-    QString Server;
-    int Port = 0;
-    QString User;
-    QString Password;
-};
-
-struct TBackgroundOptions {
-    QString PortalAddress; // CHAVE_EXP: the portal's base address
-    TBackgroundProxy Proxy;
-};
 
 // The office's own row and e-mail parameter, for the suggestion and services pages.
 struct TOfficeContact {
@@ -154,8 +134,6 @@ private:
     std::shared_ptr<std::atomic<bool>> updateStarted_ = std::make_shared<std::atomic<bool>>(false);
 };
 
-// The mobile-messages key: group 2 of the first "(<key>)(.*?)(</key>)" in the reply.
-QString ExtractPortalKey(const QString &reply);
 // The suggestion page's query "?empresa=...&email=...&telefone=...&documento=...", each value
 // percent-encoded.
 QString SuggestionQuery(const TOfficeContact &contact);

@@ -31,7 +31,7 @@
 #include "framework/ui/orvmessage.h"
 #include "framework/util/orvutils.h"
 #include "startup/background/main_background.h"
-#include "startup/mainwindow/main_window_hooks.h"
+#include "forms/menu/main_window_hooks.h"
 #include "startup/pdfprinter/conf_pdf_creator.h"
 #include "startup/releasenotes/info_update.h"
 
@@ -100,6 +100,7 @@ TfrmMainMenu::TfrmMainMenu(QWidget *owner) : TClsMenuForm(owner)
     };
     background_->ReadOfficeContact = [this] { return ReadOfficeContact(); };
     ApplyMainWindowHooks();
+    MainWindowActions().AjustarMenuGrupoAutorizacao = [this] { AjustarMenuGrupoAutorizacao(); };
 }
 
 void TfrmMainMenu::ApplyMainWindowHooks()
@@ -156,7 +157,11 @@ TOfficeContact TfrmMainMenu::ReadOfficeContact()
     return contact;
 }
 
-TfrmMainMenu::~TfrmMainMenu() { MainWindowUploadControls() = {}; }
+TfrmMainMenu::~TfrmMainMenu()
+{
+    MainWindowUploadControls() = {};
+    MainWindowActions() = {};
+}
 
 QString TfrmMainMenu::SupportPage() { return QStringLiteral("https://www.dravemont.com.br/suporte"); }
 QString TfrmMainMenu::ServicesPage() { return QStringLiteral("https://www.dravemont.com.br/servicos"); }

@@ -15,7 +15,7 @@
 #include <QString>
 #include <QThread>
 
-#include "startup/update/http_client.h"
+#include "framework/http/http_client.h"
 
 class QWidget;
 

@@ -23,7 +23,7 @@
 #include "registry/core/dm_common.h"
 #include "registry/core/dm_tarvix.h"
 #include "registry/options/frm_opcoes.h"
-#include "startup/mainwindow/main_window_hooks.h"
+#include "forms/menu/main_window_hooks.h"
 #include "portal_fixture.h"
 
 namespace tarvix::test {

@@ -8,7 +8,7 @@
 #include "portal/sync/portal_sync_hooks.h"
 #include "registry/core/portal_sync_seam.h"
 #include "registry/support/registry_modules_fixture.h"
-#include "startup/mainwindow/main_window_hooks.h"
+#include "forms/menu/main_window_hooks.h"
 #include "support/fake_portal_sync.h"
 
 namespace tarvix::test {

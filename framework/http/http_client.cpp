@@ -1,4 +1,4 @@
-#include "startup/update/http_client.h"
+#include "framework/http/http_client.h"
 
 #include <mutex>
 

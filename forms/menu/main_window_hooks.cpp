@@ -1,4 +1,4 @@
-#include "startup/mainwindow/main_window_hooks.h"
+#include "forms/menu/main_window_hooks.h"
 
 namespace tarvix {
 
@@ -12,6 +12,18 @@ TMainWindowUploadControls &MainWindowUploadControls()
 {
     static TMainWindowUploadControls controls;
     return controls;
+}
+
+TMainWindowActions &MainWindowActions()
+{
+    static TMainWindowActions actions;
+    return actions;
+}
+
+std::vector<TStartupStep> &StartupModuleSteps()
+{
+    static std::vector<TStartupStep> steps;
+    return steps;
 }
 
 } // namespace tarvix
