@@ -330,6 +330,16 @@ QString CNPJCharacters(const QString &text)
     return out;
 }
 
+QString FormatCEP(const QString &text)
+{
+    QString digits = OnlyDigits(text);
+    if (digits.size() == 7)
+        digits.prepend(QLatin1Char('0'));
+    if (digits.size() != 8)
+        return QString();
+    return digits.left(5) + QLatin1Char('-') + digits.mid(5);
+}
+
 QString FormatCNPJ(const QString &text)
 {
     const QString chars = CNPJCharacters(text).left(14);

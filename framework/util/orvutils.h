@@ -54,6 +54,10 @@ QString CNPJCharacters(const QString &text);
 // "XX.XXX.XXX/XXXX-XX" over the first 14 characters of CNPJCharacters; a shorter text fills
 // the places it has, as the numeric display mask does.
 QString FormatCNPJ(const QString &text);
+// A CEP as CLIENTE and the office's data keep it, "99999-999", from any of the forms met:
+// eight digits with or without dots and hyphen, or seven whose leading zero a numeric field
+// dropped (1310100 is 01310-100). Empty when the digits make no CEP: none, too few, too many.
+QString FormatCEP(const QString &text);
 
 // Mode 0: a date (and time) text; 1: a "dd/mm/yyyy" text whose month and year make a date;
 // 2: "dd/mm" of the current year. Never raises.

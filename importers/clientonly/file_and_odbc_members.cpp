@@ -23,14 +23,6 @@ void TelefoneMastermaq(const QString &texto, QString &ddd, QString &numero)
     numero = texto.mid(close + 1);
 }
 
-QString HifenCEP(const QString &texto)
-{
-    // a CEP that has its hyphen already keeps it (a second one would not fit CLIENTE.CEP)
-    if (texto.size() <= 7 || texto.mid(5, 1) == QLatin1String("-"))
-        return texto;
-    return texto.left(5) + QLatin1Char('-') + texto.mid(5);
-}
-
 // ---- Mastermaq: CLIENTES.DBF in the folder of its option
 
 TdmImportacaoMastermaq::TdmImportacaoMastermaq(QObject *owner)
@@ -243,7 +235,7 @@ TClienteOrigem TdmImportacaoFortes::Mapeia(TDataSet &e, bool)
     Coluna(c, QStringLiteral("BAIRRO"), Texto(e, "Bairro"));
     Coluna(c, QStringLiteral("CIDADE"), Texto(e, "Cidade"));
     Coluna(c, QStringLiteral("UF"), Texto(e, "MUN_UFD_Sigla"));
-    Coluna(c, QStringLiteral("CEP"), HifenCEP(Texto(e, "CEP")));
+    Coluna(c, QStringLiteral("CEP"), FormataCEP(Texto(e, "CEP")));
     Coluna(c, QStringLiteral("TEL"), Texto(e, "Fone"));
     Coluna(c, QStringLiteral("TEL_DDD"), Texto(e, "DDD"));
     Coluna(c, QStringLiteral("FAX"), Texto(e, "Fax"));
@@ -286,7 +278,7 @@ TClienteOrigem TdmImportacaoCordilheira::Mapeia(TDataSet &e, bool cae)
     Coluna(c, QStringLiteral("BAIRRO"), Texto(e, "bairro"));
     Coluna(c, QStringLiteral("CIDADE"), Texto(e, "cidade"));
     Coluna(c, QStringLiteral("UF"), Texto(e, "uf"));
-    Coluna(c, QStringLiteral("CEP"), HifenCEP(OnlyDigits(Texto(e, "cep"))));
+    Coluna(c, QStringLiteral("CEP"), FormataCEP(Texto(e, "cep")));
     Coluna(c, QStringLiteral("TEL"), Texto(e, "telefone"));
     Coluna(c, QStringLiteral("TEL_DDD"), Texto(e, "ddd_telefone"));
     Coluna(c, QStringLiteral("FAX"), Texto(e, "fax"));

@@ -86,7 +86,5 @@ protected:
 
 // Mastermaq's "(DDD)number": the characters between the parentheses and those after ")".
 void TelefoneMastermaq(const QString &texto, QString &ddd, QString &numero);
-// A "-" before the sixth character of a text longer than 7 characters that has none there.
-QString HifenCEP(const QString &texto);
 
 } // namespace tarvix

@@ -372,12 +372,4 @@ void TOrvConsultaCPNJLib::Lookup(QWidget *window)
                    mkError);
 }
 
-QString FormatLookupCEP(const QString &cep)
-{
-    const QString digits = OnlyDigits(cep);
-    if (digits.size() != 8)
-        return QString();
-    return digits.left(5) + QLatin1Char('-') + digits.mid(5, 3);
-}
-
 } // namespace tarvix

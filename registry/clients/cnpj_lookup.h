@@ -92,8 +92,4 @@ private:
     int timeLimitMs_ = kCnpjLookupTimeLimitMs;
 };
 
-// "12345-678" from the first five characters of a CEP and the next three; a CEP without
-// eight digits gives an empty text, never a malformed one.
-QString FormatLookupCEP(const QString &cep);
-
 } // namespace tarvix

@@ -648,7 +648,7 @@ void TfrmCadCliente::btnReceitaClick()
     set("BAIRRO", rec.bairro.left(40));
     set("CIDADE", rec.municipio.left(40));
     set("UF", rec.uf.left(2));
-    const QString cep = FormatLookupCEP(rec.cep);
+    const QString cep = FormatCEP(rec.cep);
     if (cep.isEmpty() && !rec.cep.isEmpty())
         clienteLog.Write(kLogWarning, QStringLiteral("btnReceitaClick"),
                          QStringLiteral("CEP da consulta fora do formato, não gravado: ") + rec.cep);

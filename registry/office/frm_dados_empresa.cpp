@@ -216,7 +216,7 @@ void TfrmDadosEmpresa::btnReceitaClick()
     set("BAIRRO", rec.bairro);
     set("CIDADE", rec.municipio);
     set("UF", rec.uf.left(2));
-    const QString cep = FormatLookupCEP(rec.cep);
+    const QString cep = FormatCEP(rec.cep);
     if (cep.isEmpty())
         ds->FieldByName(QStringLiteral("CEP"))->Clear();
     else

@@ -35,7 +35,8 @@ TEST(ClientOnlyValues, SharedRules)
         EXPECT_EQ(CompletaCNPJCPF(QLatin1String(w.in)), QLatin1String(w.out)) << w.in;
     struct Cep {
         const char *in, *out;
-    } ceps[] = {{"01310-100", "01310-100"}, {"1310100", "01310-100"}, {"", "00000-000"}, {"013101001", "01310-100"}};
+    } ceps[] = {{"01310-100", "01310-100"}, {"1310100", "01310-100"}, {"", "00000-000"},
+                {"0", "00000-000"}, {" 013101001 ", "013101001"}, {"130", "130"}};
     for (const Cep &c : ceps)
         EXPECT_EQ(FormataCEP(QLatin1String(c.in)), QLatin1String(c.out)) << c.in;
     struct Phone {
@@ -68,9 +69,6 @@ TEST(ClientOnlyValues, SharedRules)
     EXPECT_EQ(ddd, QStringLiteral("00"));
     TelefoneAthenas(QStringLiteral("33334444"), ddd, number);
     EXPECT_EQ(QStringList({ddd, number}), QStringList({QString(), QString()}));
-    EXPECT_EQ(HifenCEP(QStringLiteral("01310100")), QStringLiteral("01310-100"));
-    EXPECT_EQ(HifenCEP(QStringLiteral("01310-100")), QStringLiteral("01310-100"));
-    EXPECT_EQ(HifenCEP(QStringLiteral("1310100")), QStringLiteral("1310100"));
     EXPECT_EQ(DataEncerramentoAthenas(QStringLiteral("12/31/2020")), QDate(2020, 12, 31));
     EXPECT_FALSE(DataEncerramentoAthenas(QStringLiteral("31/12/2020")).isValid());
     EXPECT_FALSE(DataEncerramentoAthenas(QString()).isValid());

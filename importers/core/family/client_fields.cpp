@@ -6,8 +6,13 @@ namespace tarvix {
 
 QString FormataCEP(const QString &texto)
 {
-    const QString digits = OnlyDigits(texto).rightJustified(8, QLatin1Char('0')).left(8);
-    return digits.left(5) + QLatin1Char('-') + digits.mid(5, 3);
+    const QString cep = FormatCEP(texto);
+    if (!cep.isEmpty())
+        return cep;
+    const QString digits = OnlyDigits(texto);
+    if (digits.count(QLatin1Char('0')) == digits.size())
+        return QStringLiteral("00000-000");
+    return texto.trimmed();
 }
 
 QString CompletaCNPJCPF(const QString &digitos)

@@ -69,9 +69,4 @@ QString TImportadorFirebird::CampoOrigem(TDataSet &dataSet, const QString &colum
     return dataSet.FieldByName(column)->AsString().toUpper();
 }
 
-QString TImportadorFirebird::FormataCEP(const QString &digits)
-{
-    return tarvix::FormataCEP(digits);
-}
-
 } // namespace tarvix

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "importers/core/family/client_fields.h"
 #include "importers/core/family/importer_family.h"
 #include "importers/core/sources/firebird_source.h"
 
@@ -53,8 +54,6 @@ public:
 
     // One source column as text, upper-cased with accents kept ("josé" -> "JOSÉ").
     static QString CampoOrigem(TDataSet &dataSet, const QString &column);
-    // A postcode from its digits: padded with "0" on the left to 8, cut to 8, "00000-000" form.
-    static QString FormataCEP(const QString &digits);
 
 protected:
     // The source database and its password (deciphered), from the office options.

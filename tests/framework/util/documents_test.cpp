@@ -74,3 +74,26 @@ TEST(DocumentNumbers, CnpjCharactersAndDisplay)
         EXPECT_EQ(FormatCNPJ(QLatin1String(c.typed)), QLatin1String(c.shown)) << c.typed;
     }
 }
+
+// The CEP forms each source brings: the CNPJ lookup's reply text, dBASE and ODBC text
+// columns with or without the hyphen, numeric columns that dropped the leading zero, and
+// texts that make no CEP, which give nothing rather than a malformed CEP.
+TEST(DocumentNumbers, CepFromEverySourceForm)
+{
+    struct {
+        const char *source, *cep;
+    } cases[] = {
+        {"01.310-100", "01310-100"}, // the lookup's reply
+        {"01310100", "01310-100"},   // a text column without the hyphen
+        {"01310-100", "01310-100"},  // with it (typed through the mask, Mastermaq, Fortes)
+        {" 01310 100 ", "01310-100"},
+        {"1310100", "01310-100"},    // a numeric column
+        {"13.0", ""},                // a short reply
+        {"013101001", ""},           // one digit too many
+        {"", ""},
+        {"   ", ""},
+        {"sem CEP", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FormatCEP(QString::fromUtf8(c.source)), QLatin1String(c.cep)) << c.source;
+}

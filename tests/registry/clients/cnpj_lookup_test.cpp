@@ -261,15 +261,6 @@ TEST_F(CnpjLookupTest, AnAlphanumericCnpjIsSentAsItsCharacters)
     EXPECT_TRUE(server_.Requests().at(0).startsWith("GET /v1/cnpj/12ABC34501DE35 "));
 }
 
-TEST(LookupCep, OnlyEightDigitsMakeACep)
-{
-    struct {
-        const char *cep, *stored;
-    } cases[] = {{"01310100", "01310-100"}, {"01.310-100", "01310-100"}, {"0131010", ""}, {"", ""}, {"013101000", ""}};
-    for (const auto &c : cases)
-        EXPECT_EQ(FormatLookupCEP(QLatin1String(c.cep)), QLatin1String(c.stored)) << c.cep;
-}
-
 TEST(CityKey, AccentsCaseAndBlanksGo)
 {
     struct {
