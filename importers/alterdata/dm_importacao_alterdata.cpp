@@ -7,6 +7,7 @@
 #include "platform/data/fields.h"
 #include "registry/core/dm_tarvix.h"
 #include "taxes/calendar/due_dates.h"
+#include "taxes/catalogue/tax_ids.h"
 
 namespace tarvix {
 
@@ -256,7 +257,7 @@ std::vector<TMovimentoImposto> TdmImportacaoAlterdata::LeImpostos(const TInfoImp
     guia.Open();
     const auto field = [&](const char *name) { return guia.FieldByName(QLatin1String(name)); };
     if (guia.IsEmpty() || field("idmovguias")->AsString().trimmed().isEmpty()) {
-        if (imposto.IMPOSTOID == 4)
+        if (imposto.IMPOSTOID == ImpostoID::PIS)
             RaiseOrvError(QString::fromUtf8(kSemGuiaAlterdata) + QStringLiteral("\nSQL: ") + sql);
         RaiseOrvError(QString::fromUtf8(kSemGuiaAlterdata));
     }
@@ -291,7 +292,7 @@ std::vector<TMovimentoImposto> TdmImportacaoAlterdata::LeImpostos(const TInfoImp
     }
     case GuiaAlterdata::DARF:
         m.VALOR = field("vlprincipal")->AsCurrency();
-        if (imposto.IMPOSTOID == 26)
+        if (imposto.IMPOSTOID == ImpostoID::ReceitaBrutaIndustria)
             m.OBS = QStringLiteral("Contr. Prev. S/Rec. Bruta Indústria");
         break;
     }

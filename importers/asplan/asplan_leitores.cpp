@@ -8,6 +8,7 @@
 #include "platform/core/formats.h"
 #include "platform/data/fields.h"
 #include "taxes/calendar/due_dates.h"
+#include "taxes/catalogue/tax_ids.h"
 
 namespace tarvix {
 
@@ -172,7 +173,7 @@ void TLeitoresAsplan::ImportaTrimestral(int impostoId)
 {
     if (Info().Escolha != 3)
         return;
-    const bool irpj = impostoId == 6;
+    const bool irpj = impostoId == ImpostoID::IRPJ;
     execucao_.Leitor(irpj ? QStringLiteral("IRPJ Trimestral") : QStringLiteral("ContrSoc Trimestral"), [this, irpj, impostoId] {
         TDbfTable &cadpre = *tabelas_.CADPRE;
         if (!cadpre.Locate(QStringLiteral("CLP_EMP;CLP_ANO;CLP_MES;CLP_TRI"),
@@ -217,8 +218,8 @@ void TLeitoresAsplan::ImportaPISCOFINS(int impostoId)
 {
     if (Info().Escolha != 3)
         return;
-    const bool pis = impostoId == 4 || impostoId == 17;
-    const bool naoCumulativo = impostoId == 17 || impostoId == 18;
+    const bool pis = impostoId == ImpostoID::PIS || impostoId == ImpostoID::PISNaoCumulativo;
+    const bool naoCumulativo = impostoId == ImpostoID::PISNaoCumulativo || impostoId == ImpostoID::COFINSNaoCumulativo;
     const QString nome = QString(pis ? QStringLiteral("PIS") : QStringLiteral("COFINS")) +
                          (naoCumulativo ? QStringLiteral(" Não-Cumulativo") : QString());
     execucao_.Leitor(nome, [this, impostoId, pis, naoCumulativo] {
@@ -231,7 +232,8 @@ void TLeitoresAsplan::ImportaPISCOFINS(int impostoId)
         item.RETIDO_FONTE = ValorAsplan(cadpis, "PIS_VRRET");
         item.VALOR = ValorAsplan(cadpis, "PIS_RECOL") - item.RESIDUO_ANTERIOR;
         item.PERIODO_APURACAO = FimDoMes();
-        if (impostoId == 18 || (impostoId == 17 && politica_.BaseNaoCumulativoPIS))
+        if (impostoId == ImpostoID::COFINSNaoCumulativo ||
+            (impostoId == ImpostoID::PISNaoCumulativo && politica_.BaseNaoCumulativoPIS))
             item.BASE_CALCULO = ValorAsplan(cadpis, "PIS_RSIMPE");
         const QString erro = pis ? QStringLiteral("Data vencimento do PIS inválida")
                                  : QStringLiteral("Data vencimento COFINS inválida");
@@ -338,7 +340,7 @@ void TLeitoresAsplan::ImportaAntecipado(int impostoId)
 {
     if (Info().Escolha != 3)
         return;
-    const bool irpj = impostoId == 21;
+    const bool irpj = impostoId == ImpostoID::IRPJAntecipado;
     execucao_.Leitor(irpj ? QStringLiteral("IRPJ Antecipado") : QStringLiteral("ContrSoc Antecipado"), [this, irpj, impostoId] {
         TDbfTable &cadpre = *tabelas_.CADPRE;
         if (!cadpre.Locate(QStringLiteral("CLP_EMP;CLP_ANO;CLP_MES"), QVariantList{Empresa(), Info().Ano, Info().Mes}))

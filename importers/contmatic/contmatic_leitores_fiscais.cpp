@@ -7,6 +7,7 @@
 #include "importers/contmatic/contmatic_campos_p.h"
 #include "importers/contmatic/dm_importacao.h"
 #include "taxes/calendar/due_dates.h"
+#include "taxes/catalogue/tax_ids.h"
 
 namespace tarvix {
 
@@ -140,7 +141,7 @@ void TdmImportacao::LeICMS()
     const int m = Info.Mes;
     TMovimentoImposto item;
     LimpaMovimentoImposto(item);
-    item.IMPOSTOID = 11;
+    item.IMPOSTOID = ImpostoID::ICMS;
     if (Receitas.LocalizaFiscsld(Chave(QStringLiteral("SLI0"), m, QStringLiteral("########"))) &&
         CampoFiscsld("Vl6") > Currency()) {
         item.VALOR = -CampoFiscsld("Vl6"); // the month ends with a credit balance
@@ -172,7 +173,7 @@ void TdmImportacao::LeICMSST()
     VerificaFiscsld(2, true);
     TMovimentoImposto item;
     LimpaMovimentoImposto(item);
-    item.IMPOSTOID = 27;
+    item.IMPOSTOID = ImpostoID::ICMSSubstituicao;
     if (Receitas.LocalizaFiscsld(Chave(QStringLiteral("TIPSP0"), Info.Mes, QStringLiteral("STT####"))) &&
         CampoFiscsld("Vl2") > Currency())
         item.VALOR = CampoFiscsld("Vl2") - CampoFiscsld("Vl1");
@@ -275,7 +276,7 @@ void TdmImportacao::LeIPIMensal()
     }
     TMovimentoImposto item;
     LimpaMovimentoImposto(item);
-    item.IMPOSTOID = 12;
+    item.IMPOSTOID = ImpostoID::IPIMensal;
     item.VALOR = p[size_t(Info.Mes)].Valor;
     item.RESIDUO_ANTERIOR = p[size_t(Info.Mes)].Residuo;
     item.PERIODO_APURACAO = FimDoMes();
@@ -333,7 +334,7 @@ void TdmImportacao::LePISCOFINS(bool cofins)
     const TPeriodoImposto &cur = p[size_t(Info.Mes)];
     TMovimentoImposto item;
     LimpaMovimentoImposto(item);
-    item.IMPOSTOID = cofins ? 5 : 4;
+    item.IMPOSTOID = cofins ? ImpostoID::COFINS : ImpostoID::PIS;
     item.BASE_CALCULO = cur.Base;
     item.VALOR = cur.Valor;
     item.RESIDUO_ANTERIOR = cur.Residuo;
@@ -392,7 +393,7 @@ void TdmImportacao::LeIRPJTrimestral()
     const TPeriodoImposto &cur = q[size_t(Trimestre(Info.Mes))];
     TMovimentoImposto item;
     LimpaMovimentoImposto(item);
-    item.IMPOSTOID = 6;
+    item.IMPOSTOID = ImpostoID::IRPJ;
     item.BASE_CALCULO = cur.Base;
     item.RETIDO_FONTE = cur.Retido;
     item.PERIODO_APURACAO = FimDoMes();
@@ -420,7 +421,7 @@ void TdmImportacao::LeIRPJMensal()
     const TPeriodoImposto &cur = p[size_t(Info.Mes)];
     TMovimentoImposto item;
     LimpaMovimentoImposto(item);
-    item.IMPOSTOID = 8;
+    item.IMPOSTOID = ImpostoID::IRPJLucroReal;
     item.BASE_CALCULO = cur.Base;
     item.VALOR = cur.Valor;
     item.RESIDUO_ANTERIOR = cur.Residuo;
@@ -483,7 +484,7 @@ void TdmImportacao::LeIRPJAntecipado()
     const TPeriodoImposto &cur = p[size_t(Info.Mes)];
     TMovimentoImposto item;
     LimpaMovimentoImposto(item);
-    item.IMPOSTOID = 21;
+    item.IMPOSTOID = ImpostoID::IRPJAntecipado;
     item.BASE_CALCULO = cur.Base;
     item.VALOR = cur.Valor;
     item.RESIDUO_ANTERIOR = cur.Residuo;
@@ -513,7 +514,7 @@ void TdmImportacao::LeCSLLAntecipado()
     const TPeriodoImposto &cur = p[size_t(Info.Mes)];
     TMovimentoImposto item;
     LimpaMovimentoImposto(item);
-    item.IMPOSTOID = 22;
+    item.IMPOSTOID = ImpostoID::CSLLAntecipado;
     item.BASE_CALCULO = cur.Base;
     item.VALOR = cur.Valor;
     item.RESIDUO_ANTERIOR = cur.Residuo;

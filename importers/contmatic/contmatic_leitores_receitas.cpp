@@ -9,6 +9,7 @@
 #include "importers/contmatic/contmatic_campos_p.h"
 #include "importers/contmatic/dm_importacao.h"
 #include "taxes/calendar/due_dates.h"
+#include "taxes/catalogue/tax_ids.h"
 
 namespace tarvix {
 
@@ -97,7 +98,7 @@ void TdmImportacao::LeCSLLTrimestral()
     const TPeriodoImposto &cur = q[size_t((Info.Mes - 1) / 3 + 1)];
     TMovimentoImposto item;
     LimpaMovimentoImposto(item);
-    item.IMPOSTOID = 7;
+    item.IMPOSTOID = ImpostoID::CSLL;
     item.BASE_CALCULO = cur.Base;
     item.RETIDO_FONTE = cur.Retido;
     item.PERIODO_APURACAO = FimDoMes();
@@ -133,7 +134,7 @@ void TdmImportacao::LeCSLLMensal()
     cur.Retido = paid;
     TMovimentoImposto item;
     LimpaMovimentoImposto(item);
-    item.IMPOSTOID = 9;
+    item.IMPOSTOID = ImpostoID::CSLLLucroReal;
     item.BASE_CALCULO = cur.Base;
     item.VALOR = cur.Valor;
     item.RESIDUO_ANTERIOR = cur.Residuo;
@@ -244,7 +245,7 @@ void TdmImportacao::LeSimples()
     const Mes &cur = p[size_t(Info.Mes)];
     TMovimentoImposto item;
     LimpaMovimentoImposto(item);
-    item.IMPOSTOID = 10;
+    item.IMPOSTOID = ImpostoID::Simples;
     item.BASE_CALCULO = cur.receita;
     item.BASE_CALCULO_ACUMULADO = cur.acumulada;
     item.ALIQUOTA = cur.aliquota;
@@ -290,7 +291,7 @@ void TdmImportacao::LeISS()
     for (const Grupo &g : grupos) {
         TMovimentoImposto item;
         LimpaMovimentoImposto(item);
-        item.IMPOSTOID = 13;
+        item.IMPOSTOID = ImpostoID::ISS;
         item.CODIGO_SERVICO = g.codigo;
         item.ALIQUOTA = g.aliquota;
         item.VALOR = g.iss;
@@ -345,7 +346,7 @@ void TdmImportacao::LeGPS()
                       QLatin1String("T");
     TMovimentoImposto item;
     LimpaMovimentoImposto(item);
-    item.IMPOSTOID = 14;
+    item.IMPOSTOID = ImpostoID::INSS;
     item.VALOR = amount;
     item.BASE_CALCULO = terceiros;
     item.CODIGO_SERVICO = code.left(10);
@@ -386,7 +387,7 @@ void TdmImportacao::LeIPIQuinzenal()
     const TPeriodoImposto &cur = first ? p[size_t(Info.Mes)].primeira : p[size_t(Info.Mes)].segunda;
     TMovimentoImposto item;
     LimpaMovimentoImposto(item);
-    item.IMPOSTOID = first ? 15 : 16;
+    item.IMPOSTOID = first ? ImpostoID::IPIQuinzena1 : ImpostoID::IPIQuinzena2;
     item.VALOR = cur.Valor;
     item.RESIDUO_ANTERIOR = cur.Residuo;
     item.PERIODO_APURACAO = first ? QDate(Info.Ano, Info.Mes, 15) : FimDoMes();
@@ -417,7 +418,7 @@ void TdmImportacao::LePISCOFINSNaoCumulativo(bool cofins)
     const TPeriodoImposto &cur = p[size_t(Info.Mes)];
     TMovimentoImposto item;
     LimpaMovimentoImposto(item);
-    item.IMPOSTOID = cofins ? 18 : 17;
+    item.IMPOSTOID = cofins ? ImpostoID::COFINSNaoCumulativo : ImpostoID::PISNaoCumulativo;
     item.VALOR = cur.Valor;
     item.RESIDUO_ANTERIOR = cur.Residuo;
     item.PERIODO_APURACAO = FimDoMes();
@@ -541,7 +542,7 @@ void TdmImportacao::LeIRRFSalario()
     part(" /IRRF Resc.", rescisao, runMonth);
     TMovimentoImposto item;
     LimpaMovimentoImposto(item);
-    item.IMPOSTOID = 23;
+    item.IMPOSTOID = ImpostoID::IRRFSalario;
     item.VALOR = proLabore + proLaboreAdto + salarios + adto + ferias + decimo + rescisao;
     item.OBS = obs.left(240);
     item.PERIODO_APURACAO = FimDoMes();
@@ -592,7 +593,7 @@ void TdmImportacao::LeContribuicaoReceitaBruta(int impostoId)
     item.OBS = obs.left(240);
     item.PERIODO_APURACAO = FimDoMes();
     item.VENCIMENTO = Vencimento([&] { return VencimentoContribuicaoReceitaBruta(Info.Ano, Info.Mes, Info); },
-                                 impostoId == 25 ? QStringLiteral("Data vencimento da Contr. Prev. S/Rec. Bruta Serviço inválida")
+                                 impostoId == ImpostoID::ReceitaBrutaServicos ? QStringLiteral("Data vencimento da Contr. Prev. S/Rec. Bruta Serviço inválida")
                                                  : QStringLiteral("Data vencimento da Contr. Prev. S/Rec. Bruta Indústria inválida"));
     GravaImportado(item);
 }

@@ -9,6 +9,7 @@
 #include "registry/core/dm_tarvix.h"
 #include "registry/core/options.h"
 #include "taxes/calendar/due_dates.h"
+#include "taxes/catalogue/tax_ids.h"
 
 namespace tarvix {
 
@@ -179,11 +180,11 @@ bool TdmImportacaoSCI::LeImposto(const TInfoImportMov &info, const TClienteMovim
     if (!leitor || (!leitor->sempre && info.Escolha != 3))
         return false;
 
-    const bool irrf = imposto.IMPOSTOID == 23;
+    const bool irrf = imposto.IMPOSTOID == ImpostoID::IRRFSalario;
     QString colunas = kColunasGuiaSCI.arg(irrf ? QStringLiteral("REFERENCIA") : QStringLiteral("REFE"));
-    if (imposto.IMPOSTOID == 14)
+    if (imposto.IMPOSTOID == ImpostoID::INSS)
         colunas = QStringLiteral("TD.BDVLROUTENTIDADE, EI.BDVALUE, ") + colunas;
-    else if (imposto.IMPOSTOID == 27)
+    else if (imposto.IMPOSTOID == ImpostoID::ICMSSubstituicao)
         colunas = QStringLiteral("EI.BDVALUE, TD.BDOBS, ") + colunas;
     TCmQuery guia;
     guia.SetDatabase(Origem());
@@ -200,7 +201,7 @@ bool TdmImportacaoSCI::LeImposto(const TInfoImportMov &info, const TClienteMovim
     const auto field = [&](const char *name) { return guia.FieldByName(QLatin1String(name)); };
     const bool vazio = guia.IsEmpty();
     // the GPS is tested by its due date, the IRRF not at all (no guide is an amount of 0)
-    if (!irrf && (vazio || field(imposto.IMPOSTOID == 14 ? "BDDATAVCTO" : "BDVALOR")->IsNull()))
+    if (!irrf && (vazio || field(imposto.IMPOSTOID == ImpostoID::INSS ? "BDDATAVCTO" : "BDVALOR")->IsNull()))
         RaiseOrvError(QString::fromUtf8(kSemRegistroSCI));
     const Currency valor = vazio ? Currency() : field("BDVALOR")->AsCurrency();
     const QDate vencimentoGuia = vazio ? QDate() : field("BDDATAVCTO")->AsDateTime().date();
