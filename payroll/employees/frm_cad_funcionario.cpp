@@ -21,6 +21,7 @@
 #include "registry/core/dataset_builder.h"
 #include "registry/core/dm_common.h"
 #include "registry/core/dm_tarvix.h"
+#include "registry/core/required_modules.h"
 
 namespace tarvix {
 
@@ -149,8 +150,7 @@ TfrmCadFuncionario::TfrmCadFuncionario(QWidget *owner) : TClsAreaMasterDetailGri
         ":ENDERECO_COMPLETO, BAIRRO = :BAIRRO, CIDADE = :CIDADE, CEP = :CEP, ESTADO = :ESTADO, AFASTAMENTO = "
         ":AFASTAMENTO, ORIGEM = :ORIGEM where ID = :OLD_ID"));
     FUNCIONARIO->SetDeleteSQL(QStringLiteral("delete from FUNCIONARIO where ID = :OLD_ID"));
-    if (dmCommon)
-        FUNCIONARIO->SetDataSource(dmCommon->dsCLIENTE_LKP);
+    FUNCIONARIO->SetDataSource(RequiredDmCommon().dsCLIENTE_LKP);
     DeclareFields(FUNCIONARIO, TdmTarvix::EmployeeFieldList() << QStringLiteral("calcCATEGORIATRAB:c"));
     for (const auto &[field, label] : kEmployeeLabels)
         FUNCIONARIO->FieldByName(QLatin1String(field))->SetDisplayLabel(QString::fromUtf8(label));
@@ -260,8 +260,7 @@ void TfrmCadFuncionario::FormCreate()
 {
     SetCaptions(QStringLiteral("Funcionário"), QStringLiteral("Funcionários"), gnMale);
     SetActiveDataSource(dsFUNCIONARIO);
-    if (dmCommon)
-        SetMasterDataSource(dmCommon->dsCLIENTE_LKP);
+    SetMasterDataSource(RequiredDmCommon().dsCLIENTE_LKP);
     SetSelectorFields(ClientLookupFields());
     SetOrderFields(QStringLiteral("MATRICULA;NOME"));
     SetUseIDPrimaryKey(true);
@@ -295,8 +294,7 @@ int TfrmCadFuncionario::ClienteAtual() const
 
 void TfrmCadFuncionario::FormShow()
 {
-    if (dmCommon)
-        dmCommon->SetActiveClientsOnly(true);
+    RequiredDmCommon().SetActiveClientsOnly(true);
 }
 
 void TfrmCadFuncionario::FormClose(TCloseAction &action)

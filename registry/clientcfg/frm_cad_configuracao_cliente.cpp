@@ -35,6 +35,7 @@
 #include "registry/clients/import_markers.h"
 #include "registry/core/dm_common.h"
 #include "registry/core/dm_tarvix.h"
+#include "registry/core/required_modules.h"
 
 namespace tarvix {
 
@@ -174,6 +175,9 @@ TEvalCadConfiguracaoCliente::TEvalCadConfiguracaoCliente()
 
 TfrmCadConfiguracaoCliente::TfrmCadConfiguracaoCliente(QWidget *owner) : TClsAreaMasterDetailForm(owner)
 {
+    // the client look-up and the groups are the shared modules'
+    TdmCommon &common = RequiredDmCommon();
+    TdmTarvix &tarvix = RequiredDmTarvix();
     setObjectName(QStringLiteral("frmCadConfiguracaoCliente"));
     resize(780, 600);
 
@@ -201,10 +205,8 @@ TfrmCadConfiguracaoCliente::TfrmCadConfiguracaoCliente(QWidget *owner) : TClsAre
     LOCAL->SetSelectSQL(QStringLiteral("select * from LOCAL where CLIENTEID = :ID order by DESATIVADO desc, CODIGO"));
     dsLOCAL = new TDataSource(this);
     dsLOCAL->SetDataSet(LOCAL);
-    if (dmCommon) {
-        CLIENTE_COMPLEMENTO->SetDataSource(dmCommon->dsCLIENTE_LKP);
-        LOCAL->SetDataSource(dmCommon->dsCLIENTE_LKP);
-    }
+    CLIENTE_COMPLEMENTO->SetDataSource(common.dsCLIENTE_LKP);
+    LOCAL->SetDataSource(common.dsCLIENTE_LKP);
 
     DOCUMENTOS = new TCmMemoryData(this);
     DOCUMENTOS->setObjectName(QStringLiteral("DOCUMENTOS"));
@@ -243,13 +245,11 @@ TfrmCadConfiguracaoCliente::TfrmCadConfiguracaoCliente(QWidget *owner) : TClsAre
     for (const auto &g : groups) {
         TCmTavinEdit *edit = BoundEdit(taxes, g.name, g.field, dsCLIENTE_COMPLEMENTO);
         *g.edit = edit;
-        if (dmTarvix) {
-            edit->SetLookUpDataSet(g.cae ? dmTarvix->GRUPO_CAE : dmTarvix->GRUPO_ISS);
-            const QString key = g.cae ? QStringLiteral("CODIGO_GRUPO_CAE") : QStringLiteral("CODIGO_GRUPO_ISS");
-            edit->SetLookUpKeyField(key);
-            edit->SetLookUpShowFields(key + QStringLiteral(";DESCRICAO"));
-            edit->SetLookUpResultField(QStringLiteral("DESCRICAO"));
-        }
+        edit->SetLookUpDataSet(g.cae ? tarvix.GRUPO_CAE : tarvix.GRUPO_ISS);
+        const QString key = g.cae ? QStringLiteral("CODIGO_GRUPO_CAE") : QStringLiteral("CODIGO_GRUPO_ISS");
+        edit->SetLookUpKeyField(key);
+        edit->SetLookUpShowFields(key + QStringLiteral(";DESCRICAO"));
+        edit->SetLookUpResultField(QStringLiteral("DESCRICAO"));
         edit->SetLookUpCaption(QString::fromUtf8(g.caption));
         auto *label = new QLabel(QString::fromUtf8(g.label), taxes);
         form->addRow(label, edit);
@@ -379,8 +379,7 @@ void TfrmCadConfiguracaoCliente::FormCreate()
 {
     SetCaptions(QStringLiteral("Configuração Cliente"), QStringLiteral("Configurações Clientes"), gnFemale);
     SetCaption(QStringLiteral("Cadastro de Configurações Clientes"));
-    if (dmCommon)
-        SetMasterDataSource(dmCommon->dsCLIENTE_LKP);
+    SetMasterDataSource(RequiredDmCommon().dsCLIENTE_LKP);
     SetSelectorFields(ClientLookupFields());
     const TCmSQLGlobals *user = ClsDBDataModule ? ClsDBDataModule->CmSQLGlobals() : nullptr;
     if (user && ClsDBDataModule->CheckUserPermission(16, user->UsuarioID(), nullptr, false, user->ModuloID()))
@@ -391,10 +390,7 @@ void TfrmCadConfiguracaoCliente::FormCreate()
     edtGrupoICMSST->LookUpRegisterFormClass = cae.MetaObject;
     edtGrupoISS->LookUpRegisterFormClass = iss.MetaObject;
     SetActiveDataSource(dsCLIENTE_COMPLEMENTO);
-    if (dmTarvix)
-        AddDataSets({dmTarvix->GRUPO_CAE, dmTarvix->GRUPO_ISS, LOCAL});
-    else
-        AddDataSets({LOCAL});
+    AddDataSets({RequiredDmTarvix().GRUPO_CAE, RequiredDmTarvix().GRUPO_ISS, LOCAL});
     for (TCmButton *b : {bbtNew, bbtDelete, bbtFirst, bbtPrior, bbtNext, bbtLast})
         if (b)
             b->setVisible(false);
@@ -415,8 +411,7 @@ void TfrmCadConfiguracaoCliente::FormDestroy()
 
 void TfrmCadConfiguracaoCliente::FormShow()
 {
-    if (dmCommon)
-        dmCommon->SetActiveClientsOnly(true);
+    RequiredDmCommon().SetActiveClientsOnly(true);
     ShowImportMarkers(importMarkers_, CLIENTE_COMPLEMENTO, importSource_);
 }
 

@@ -38,6 +38,7 @@
 #include "registry/core/dm_common.h"
 #include "registry/core/dm_tarvix.h"
 #include "registry/core/options.h"
+#include "registry/core/required_modules.h"
 #include "registry/core/upload_queue.h"
 #include "framework/http/http_client.h"
 
@@ -149,8 +150,9 @@ TfrmCadUsuarioCliente::TfrmCadUsuarioCliente(QWidget *owner) : TClsAreaMasterDet
     setObjectName(QStringLiteral("frmCadUsuarioCliente"));
     resize(940, 640);
     dsTARVIX_USUARIO = new TDataSource(this);
-    if (dmTarvix)
-        dsTARVIX_USUARIO->SetDataSet(dmTarvix->TARVIX_USUARIO);
+    // the users are the main data module's, the client look-up the client module's
+    dsTARVIX_USUARIO->SetDataSet(RequiredDmTarvix().TARVIX_USUARIO);
+    RequiredDmCommon();
     qryPesquisa = new TCmDataSet(this);
     qryPesquisa->SetName(QStringLiteral("qryPesquisa"));
     qryPesquisa->SetSelectSQL(QStringLiteral(
@@ -268,8 +270,7 @@ void TfrmCadUsuarioCliente::FormCreate()
 {
     SetCaptions(QStringLiteral("Usuário Cliente"), QStringLiteral("Usuários Clientes"), gnMale);
     SetCaption(QStringLiteral("Cadastro de Usuários Clientes"));
-    if (dmCommon)
-        SetMasterDataSource(dmCommon->dsCLIENTE_LKP);
+    SetMasterDataSource(RequiredDmCommon().dsCLIENTE_LKP);
     SetSelectorFields(ClientLookupFields());
     AddDataSets({qryPesquisa});
     const TCmSQLGlobals *user = ClsDBDataModule ? ClsDBDataModule->CmSQLGlobals() : nullptr;
@@ -361,8 +362,7 @@ void TfrmCadUsuarioCliente::FormCreate()
 
 void TfrmCadUsuarioCliente::FormShow()
 {
-    if (dmCommon)
-        dmCommon->SetActiveClientsOnly(true);
+    RequiredDmCommon().SetActiveClientsOnly(true);
     SetIntervalRecordChange(1);
 }
 

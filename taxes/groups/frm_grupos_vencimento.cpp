@@ -21,6 +21,7 @@
 #include "platform/data/fields.h"
 #include "platform/fb/fb_statement.h"
 #include "registry/core/dm_tarvix.h"
+#include "registry/core/required_modules.h"
 #include "taxes/common/tax_form_support.h"
 
 namespace tarvix {
@@ -114,10 +115,9 @@ void TfrmCadGrupoVencimento::FormCreate()
 {
     TClsAreaDBGridForm::FormCreate();
     SetCaptions(QStringLiteral("Grupo ") + kindName(kind_), QStringLiteral("Grupos ") + kindName(kind_), gnMale);
-    TDataSource *source = nullptr;
-    if (dmTarvix)
-        source = kind_ == TGrupoVencimento::CAE ? static_cast<TDataSource *>(dmTarvix->dsGRUPO_CAE)
-                                                 : static_cast<TDataSource *>(dmTarvix->dsGRUPO_ISS);
+    TdmTarvix &tarvix = RequiredDmTarvix();
+    TDataSource *source = kind_ == TGrupoVencimento::CAE ? static_cast<TDataSource *>(tarvix.dsGRUPO_CAE)
+                                                         : static_cast<TDataSource *>(tarvix.dsGRUPO_ISS);
     SetActiveDataSource(source);
     const std::pair<TCmTavinEdit *, QString> binds[] = {
         {edtGrupo, QStringLiteral("CODIGO_GRUPO_") + kindName(kind_)},

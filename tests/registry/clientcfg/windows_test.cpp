@@ -425,5 +425,26 @@ TEST(PortalUsersKeys, PhoneEditsTakeDigitsAndTheClipboardKeys)
     EXPECT_TRUE(TfrmCadUsuarioCliente::NomePais("999").isEmpty());
 }
 
+// Opened without the shared data modules (a start that failed half-way), each window refuses
+// with a plain message instead of opening with no clients and no groups.
+TEST(ClientCfgWindowsWithoutModules, RefuseToOpenEmpty)
+{
+    ASSERT_EQ(dmCommon, nullptr);
+    ASSERT_EQ(dmTarvix, nullptr);
+    const std::function<void()> opens[] = {
+        [] { TFormPtr<TfrmCadConfiguracaoCliente> form(CreateForm<TfrmCadConfiguracaoCliente>(nullptr)); },
+        [] { TFormPtr<TfrmCadUsuarioCliente> form(CreateForm<TfrmCadUsuarioCliente>(nullptr)); },
+    };
+    for (const auto &open : opens) {
+        try {
+            open();
+            ADD_FAILURE() << "the window opened without its data modules";
+        } catch (const Exception &e) {
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Os dados do escritório não foram carregados")))
+                << e.Message().toStdString();
+        }
+    }
+}
+
 } // namespace
 } // namespace tarvix::test
