@@ -291,7 +291,7 @@ TfrmLancarImpostos::TfrmLancarImpostos(QWidget *owner) : TClsCustomDialog(owner)
     anexoButtons->addStretch(1);
     form->addRow(QString(), anexoButtons);
     form->addRow(new QLabel(QStringLiteral("Campo azul é de preenchimento obrigatório."), editor));
-    KeepEditsInPlace();
+    MantemEdicoesNoLugar();
     split->setChildrenCollapsible(false);
     split->installEventFilter(this);
     connect(split, &QSplitter::splitterMoved, this, [this] { paneMovedByUser_ = true; });
@@ -315,7 +315,7 @@ TfrmLancarImpostos::TfrmLancarImpostos(QWidget *owner) : TClsCustomDialog(owner)
     transaction_ = new TOrvIBTransaction(this);
     transaction_->SetParams(ReadCommittedParams());
     transaction_->SetDefaultAction(TARollback);
-    setEditing(false);
+    SetEditando(false);
     MostraGrupoAnexo(TImpostoManual());
 
     connect(bbtNew, &QAbstractButton::clicked, this, [this] { Novo(); });
@@ -370,9 +370,9 @@ TfrmLancarImpostos::TfrmLancarImpostos(QWidget *owner) : TClsCustomDialog(owner)
     });
     // The edits and the attachment group show the selected row while browsing.
     connect(Grid, &QTreeWidget::currentItemChanged, this, [this] {
-        const int row = currentRow();
+        const int row = LinhaAtual();
         if (!editando_)
-            fillEdits(row >= 0 && row < rows_.size() ? rows_[row] : TImpostoManual());
+            PreencheEdicoes(row >= 0 && row < rows_.size() ? rows_[row] : TImpostoManual());
     });
     connect(edtDataRef, &QDateEdit::dateChanged, this, [this] {
         if (TCmSQLGlobals *g = manualUser())
@@ -380,13 +380,13 @@ TfrmLancarImpostos::TfrmLancarImpostos(QWidget *owner) : TClsCustomDialog(owner)
         Carrega();
     });
     connect(edtCliente, &TLookUpPicker::Chosen, this, [this] {
-        loadTaxes();
+        CarregaImpostos();
         Carrega();
     });
-    connect(chbListaImpostos, &QAbstractButton::clicked, this, [this] { loadTaxes(); });
+    connect(chbListaImpostos, &QAbstractButton::clicked, this, [this] { CarregaImpostos(); });
     connect(chbVisualizarImpostos, &QAbstractButton::clicked, this, [this] {
         Grid->setColumnHidden(ColOrigem, !chbVisualizarImpostos->isChecked());
-        FitGridPane();
+        AjustaPainelGrade();
         Carrega();
     });
     AplicaCamposImposto();
@@ -412,7 +412,7 @@ void TfrmLancarImpostos::SetDataReferencia(const QDate &date)
     edtDataRef->setDate(date);
 }
 
-void TfrmLancarImpostos::loadTaxes()
+void TfrmLancarImpostos::CarregaImpostos()
 {
     if (!transaction_->InTransaction())
         return;
@@ -445,17 +445,17 @@ bool TfrmLancarImpostos::ImpostoOferecido(TDataSet *imposto) const
         return false;
     if (chbListaImpostos->isChecked() && imposto->FieldByName(QStringLiteral("CONFIGURADO"))->IsNull())
         return false;
-    return inGroups(id);
+    return NosGrupos(id);
 }
 
 bool TfrmLancarImpostos::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == splGrid && event->type() == QEvent::Resize)
-        FitGridPane();
+        AjustaPainelGrade();
     return TClsCustomDialog::eventFilter(watched, event);
 }
 
-void TfrmLancarImpostos::KeepEditsInPlace()
+void TfrmLancarImpostos::MantemEdicoesNoLugar()
 {
     // The captions that some taxes change, and the rows that some taxes show, would otherwise move
     // the edits' column (and the pane) while the user types: every caption takes the width of the
@@ -479,7 +479,7 @@ void TfrmLancarImpostos::KeepEditsInPlace()
     pnlEdicao->setMinimumWidth(pnlEdicao->minimumSizeHint().width());
 }
 
-void TfrmLancarImpostos::FitGridPane()
+void TfrmLancarImpostos::AjustaPainelGrade()
 {
     const int total = splGrid->width() - splGrid->handleWidth();
     if (paneMovedByUser_ || total <= 0)
@@ -531,7 +531,7 @@ void TfrmLancarImpostos::FormShow()
         const QSignalBlocker block(edtCliente);
         SetClienteID(manualParam(QStringLiteral("APELIDO"), true).toInt());
     }
-    loadTaxes();
+    CarregaImpostos();
     Carrega();
 }
 
@@ -557,7 +557,7 @@ void TfrmLancarImpostos::Carrega()
     // first: "Alterar" and "Excluir" act on the current row without a click in the grid.
     int current = linhaGravada_;
     linhaGravada_ = 0;
-    if (const int row = currentRow(); current <= 0 && row >= 0 && row < rows_.size())
+    if (const int row = LinhaAtual(); current <= 0 && row >= 0 && row < rows_.size())
         current = rows_[row].ID;
     rows_ = CarregaImpostosManuais(transaction_->Handle(), ClienteID(), ref.year(), ref.month(),
                                    chbVisualizarImpostos->isChecked());
@@ -584,12 +584,12 @@ void TfrmLancarImpostos::Carrega()
     bbtNew->setEnabled(ref.isValid());
 }
 
-int TfrmLancarImpostos::currentRow() const
+int TfrmLancarImpostos::LinhaAtual() const
 {
     return Grid->indexOfTopLevelItem(Grid->currentItem());
 }
 
-TInfoImportMov TfrmLancarImpostos::clientContext() const
+TInfoImportMov TfrmLancarImpostos::ContextoCliente() const
 {
     TInfoImportMov info;
     info.UF = edtCliente->UF();
@@ -598,12 +598,12 @@ TInfoImportMov TfrmLancarImpostos::clientContext() const
     return info;
 }
 
-bool TfrmLancarImpostos::inGroups(int impostoId) const
+bool TfrmLancarImpostos::NosGrupos(int impostoId) const
 {
     return !usaGrupoAut_ || grupos_.contains(impostoId);
 }
 
-void TfrmLancarImpostos::setEditing(bool editing)
+void TfrmLancarImpostos::SetEditando(bool editing)
 {
     editando_ = editing;
     edtDataRef->setEnabled(!editing);
@@ -632,7 +632,7 @@ void TfrmLancarImpostos::setEditing(bool editing)
     AplicaCamposImposto();
 }
 
-void TfrmLancarImpostos::fillEdits(const TImpostoManual &r)
+void TfrmLancarImpostos::PreencheEdicoes(const TImpostoManual &r)
 {
     filling_ = true;
     if (r.ImpostoID > 0)
@@ -690,18 +690,18 @@ void TfrmLancarImpostos::Novo()
     editado_.ClienteID = ClienteID();
     editado_.Ano = DataReferencia().year();
     editado_.Mes = DataReferencia().month();
-    fillEdits(editado_);
-    setEditing(true);
+    PreencheEdicoes(editado_);
+    SetEditando(true);
     edtImposto->Edit->setFocus(Qt::OtherFocusReason);
 }
 
 bool TfrmLancarImpostos::Alterar()
 {
-    const int row = currentRow();
+    const int row = LinhaAtual();
     if (editando_ || row < 0 || row >= rows_.size())
         return false;
     const TImpostoManual &r = rows_[row];
-    if (!inGroups(r.ImpostoID)) {
+    if (!NosGrupos(r.ImpostoID)) {
         ShowMessageBox(QStringLiteral("Atenção!"), QStringLiteral("Desculpe, você não tem permissão para apagar este imposto."),
                        BoxIcon::Warning);
         return false;
@@ -725,9 +725,9 @@ bool TfrmLancarImpostos::Alterar()
         protocoloAlterado_ = true;
     }
     editado_ = r;
-    fillEdits(r);
+    PreencheEdicoes(r);
     const bool alterado = protocoloAlterado_;
-    setEditing(true);
+    SetEditando(true);
     protocoloAlterado_ = alterado;
     return true;
 }
@@ -811,7 +811,7 @@ void TfrmLancarImpostos::PreparaCamposImposto()
     edtAliq->setEnabled(guia != 5);
     const int quota = edtQuota->currentIndex() > 0 ? edtQuota->currentIndex() - 1 : -1;
     const QDate ref = DataReferencia();
-    const TPrazoManual p = PrazosImpostoManual(id, ref.year(), ref.month(), clientContext(), usaQuota, quota, gpsCont_);
+    const TPrazoManual p = PrazosImpostoManual(id, ref.year(), ref.month(), ContextoCliente(), usaQuota, quota, gpsCont_);
     edtPeriodoApuracao->SetDate(p.Periodo);
     edtVencimento->SetDate(p.Vencimento);
     if (p.PagarAte.isValid())
@@ -875,7 +875,7 @@ bool TfrmLancarImpostos::Gravar()
     TRegrasManual regras;
     regras.ClienteUsaQuota = edtCliente->UsaQuota();
     regras.BloqueioApuracao = bloqueioApuracao_;
-    regras.ForaDosGrupos = !inGroups(r.ImpostoID) || (editado_.ID > 0 && !inGroups(editado_.ImpostoID));
+    regras.ForaDosGrupos = !NosGrupos(r.ImpostoID) || (editado_.ID > 0 && !NosGrupos(editado_.ImpostoID));
     const QList<TConsistencia> checks = ValidaImpostoManual(r, imposto, regras);
     // Errors refuse the row; warnings alone let the user save it with "&Sim".
     QList<TItemConsistencia> items;
@@ -910,7 +910,7 @@ bool TfrmLancarImpostos::Gravar()
         return false;
     }
     const bool reenviar = protocoloAlterado_ && r.ProtocoloID > 0;
-    setEditing(false);
+    SetEditando(false);
     linhaGravada_ = r.ID;
     Carrega();
     if (reenviar)
@@ -927,17 +927,17 @@ void TfrmLancarImpostos::Cancelar()
         return;
     // An attachment added during the edit goes with it.
     transaction_->RollbackRetaining();
-    setEditing(false);
+    SetEditando(false);
     Carrega();
 }
 
 void TfrmLancarImpostos::Excluir()
 {
-    const int row = currentRow();
+    const int row = LinhaAtual();
     if (editando_ || row < 0 || row >= rows_.size())
         return;
     const TImpostoManual r = rows_[row];
-    if (!inGroups(r.ImpostoID)) {
+    if (!NosGrupos(r.ImpostoID)) {
         ShowMessageBox(QStringLiteral("Atenção!"), QStringLiteral("Desculpe, você não tem permissão para apagar este imposto."),
                        BoxIcon::Warning);
         return;

@@ -95,14 +95,14 @@ protected:
 
 private:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void KeepEditsInPlace();
-    void FitGridPane();
-    void loadTaxes();
-    void fillEdits(const TImpostoManual &row);
-    void setEditing(bool editing);
-    int currentRow() const;
-    TInfoImportMov clientContext() const;
-    bool inGroups(int impostoId) const;
+    void MantemEdicoesNoLugar();
+    void AjustaPainelGrade();
+    void CarregaImpostos();
+    void PreencheEdicoes(const TImpostoManual &row);
+    void SetEditando(bool editing);
+    int LinhaAtual() const;
+    TInfoImportMov ContextoCliente() const;
+    bool NosGrupos(int impostoId) const;
     // Whether the lookup's window offers the tax.
     bool ImpostoOferecido(TDataSet *imposto) const;
 
