@@ -3,16 +3,15 @@
 // for the client of the selector; saving rewrites the client's choice in the window's
 // transaction (`GravarEventosCliente`).
 
-#include "forms/nav/area_forms.h"
+#include "registry/clients/client_check_list_form.h"
 
 class QCheckBox;
-class QTreeWidgetItem;
 
 namespace tarvix {
 
 class TCmListView;
 
-class TfrmCadEventoCliente : public TClsAreaMasterDetailForm {
+class TfrmCadEventoCliente : public TClsClientCheckListForm {
     Q_OBJECT
 public:
     explicit TfrmCadEventoCliente(QWidget *owner = nullptr);
@@ -20,33 +19,19 @@ public:
     TCmListView *ListEvento = nullptr;
     QCheckBox *chbMarcarDesmarcar = nullptr;
 
-    // The line of an event id (nullptr when the list does not offer it).
-    QTreeWidgetItem *Linha(int eventoId) const;
-
-    void CarregarEventos();
-    void MarcarEventos();
+    void CarregarEventos() { CarregaLista(); }
+    void MarcarEventos() { MarcaLista(); }
     void GravarEventos();
 
     void bbtOkClick() override;
-    void bbtCancelClick() override;
     void ListEventoColumnClick(int column);
 
 protected:
     void FormCreate() override;
-    void FormShow() override;
-    void FormClose(TCloseAction &action) override;
-    void OpenActiveDataSet() override;
-    void AfterOpenDataSets() override;
-    void MasterChanged() override;
+    void PreencheLista(TOrvIBTransaction &transaction) override;
+    QString ConsultaMarcados() const override;
 
 private:
-    void setDirty(bool dirty);
-    int clientId() const;
-    void LerUltimoCliente();
-    void GravarUltimoCliente();
-
-    bool loading_ = false;
-    bool filled_ = false;
     int sortColumn_ = 0;
     bool sortAscending_ = true;
 };

@@ -28,24 +28,19 @@ namespace tarvix {
 
 namespace {
 
-constexpr int kColId = 1, kColTitulo = 2, kColCodigo = 3;
+// Column 0 is the tick and the import mark; the sub-items follow (the id in column 1).
+constexpr int kColTitulo = 2, kColCodigo = 3;
 
 } // namespace
 
-TfrmCadImpostoCliente::TfrmCadImpostoCliente(QWidget *owner) : TClsAreaMasterDetailForm(owner)
+TfrmCadImpostoCliente::TfrmCadImpostoCliente(QWidget *owner)
+    : TClsClientCheckListForm(owner, QStringLiteral("ListImposto"), QStringLiteral("dsCLIENTE_IMPOSTO"))
 {
     setObjectName(QStringLiteral("frmCadImpostoCliente"));
-    // The list is ticked at any time, not only while a record is edited: it lives beside the
-    // editing area, which stays empty.
-    auto *panel = new QWidget(this);
-    panel->setObjectName(QStringLiteral("pnlLista"));
-    auto *layout = new QVBoxLayout(panel);
+    ListImposto = Lista();
     auto *header = new QLabel(QStringLiteral("ATENÇÃO! Marque os impostos deste cliente. "
-                                             "\u2605 Possibilidade de importação"), panel);
-    layout->addWidget(header);
-    ListImposto = new TCmListView(panel);
-    ListImposto->setObjectName(QStringLiteral("ListImposto"));
-    ListImposto->SetCheckboxes(true);
+                                             "\u2605 Possibilidade de importação"), ListImposto->parentWidget());
+    ListLayout()->addWidget(header);
     ListImposto->AddColumn(QString(), 46);
     ListImposto->AddColumn(QStringLiteral("Código"), 60);
     ListImposto->AddColumn(QStringLiteral("Imposto"), 300);
@@ -54,107 +49,25 @@ TfrmCadImpostoCliente::TfrmCadImpostoCliente(QWidget *owner) : TClsAreaMasterDet
     AlterarCdReceita1 = new QAction(QStringLiteral("Alterar Cód. Receita..."), ListImposto);
     AlterarCdReceita1->setObjectName(QStringLiteral("AlterarCdReceita1"));
     ListImposto->addAction(AlterarCdReceita1);
-    layout->addWidget(ListImposto, 1);
-    AddClientWidget(panel);
-    Area->hide();
+    ListLayout()->addWidget(ListImposto, 1);
     connect(AlterarCdReceita1, &QAction::triggered, this, [this] { AlterarCdReceita1Click(); });
-    ListImposto->OnChange = [this](QObject *, TListItem *) {
-        if (!loading_)
-            setDirty(true);
-    };
 }
 
 void TfrmCadImpostoCliente::FormCreate()
 {
-    TClsAreaMasterDetailForm::FormCreate();
+    TClsClientCheckListForm::FormCreate();
     SetCaptions(QStringLiteral("Configuração Imposto Cliente"), QStringLiteral("Configurações Impostos Clientes"),
                 gnFemale);
-    if (dmTarvix)
-        SetActiveDataSource(dmTarvix->findChild<TDataSource *>(QStringLiteral("dsCLIENTE_IMPOSTO")));
-    if (dmCommon)
-        SetMasterDataSource(dmCommon->dsCLIENTE_LKP);
-    SetSelectorFields(ClientLookupFields());
-    for (TCmButton *b : {bbtNew, bbtModify, bbtDelete, bbtFirst, bbtPrior, bbtNext, bbtLast, bbtOptions})
-        if (b)
-            b->setVisible(false);
-    setDirty(false);
 }
 
-void TfrmCadImpostoCliente::FormShow()
+void TfrmCadImpostoCliente::PreencheLista(TOrvIBTransaction &tr)
 {
-    if (dmCommon)
-        dmCommon->SetActiveClientsOnly(true);
-    TClsAreaMasterDetailForm::FormShow();
-}
-
-void TfrmCadImpostoCliente::FormClose(TCloseAction &action)
-{
-    if (ClsDBDataModule && clientId() > 0)
-        ClsDBDataModule->SetParamFor(QStringLiteral("APELIDO"), QString::number(clientId()),
-                                     UsuarioAtual() ? UsuarioAtual()->Usuario() : QString(), QStringLiteral("8"));
-    if (dmCommon)
-        dmCommon->SetActiveClientsOnly(false);
-    TClsAreaMasterDetailForm::FormClose(action);
-}
-
-int TfrmCadImpostoCliente::clientId() const
-{
-    TDataSet *master = MasterDataSet();
-    return master && master->Active() && !master->IsEmpty() ? master->FieldByName(QStringLiteral("ID"))->AsInteger() : 0;
-}
-
-void TfrmCadImpostoCliente::OpenActiveDataSet()
-{
-    loading_ = true;
-    TClsAreaMasterDetailForm::OpenActiveDataSet();
-    TDataSet *master = MasterDataSet();
-    if (ClsDBDataModule && master && master->Active()) {
-        const QString last = ClsDBDataModule->GetParamFor(
-            QStringLiteral("APELIDO"), UsuarioAtual() ? UsuarioAtual()->Usuario() : QString(), QStringLiteral("8"));
-        if (last.toInt() > 0)
-            master->Locate(QStringLiteral("ID"), last.toInt());
-    }
-}
-
-void TfrmCadImpostoCliente::AfterOpenDataSets()
-{
-    TClsAreaMasterDetailForm::AfterOpenDataSets();
-    if (loading_) {
-        buildList();
-        loading_ = false;
-        markList();
-    }
-}
-
-void TfrmCadImpostoCliente::MasterChanged()
-{
-    TClsAreaMasterDetailForm::MasterChanged();
-    if (!loading_)
-        markList();
-}
-
-void TfrmCadImpostoCliente::setDirty(bool dirty)
-{
-    bbtOk->setEnabled(dirty);
-    bbtCancel->setEnabled(dirty);
-}
-
-void TfrmCadImpostoCliente::buildList()
-{
-    TOrvIBTransaction *tr = ActiveTransaction();
-    if (!tr || !tr->DefaultDatabase())
-        return;
     const int bit = ClsDBDataModule ? BitSistemaOrigem(ClsDBDataModule->GetParamFor(QStringLiteral("DIR_SISTEMA"),
                                                                                      QString(), QStringLiteral("8")))
                                     : 0;
-    if (!tr->InTransaction())
-        tr->StartTransaction();
-    FbStatement st(&tr->Handle());
-    st.Prepare(&tr->Handle(), QStringLiteral("select ID, TITULO, CODIGO_RECEITA, GUIA from IMPOSTO order by ID"));
+    FbStatement st(&tr.Handle());
+    st.Prepare(&tr.Handle(), QStringLiteral("select ID, TITULO, CODIGO_RECEITA, GUIA from IMPOSTO order by ID"));
     st.Execute();
-    const bool wasLoading = loading_;
-    loading_ = true;
-    ListImposto->Clear();
     taxes_.clear();
     importable_.clear();
     while (st.Fetch()) {
@@ -169,16 +82,6 @@ void TfrmCadImpostoCliente::buildList()
             item->setToolTip(0, QStringLiteral("Possibilidade de importação"));
     }
     st.Close();
-    loading_ = wasLoading;
-    filled_ = true;
-}
-
-QTreeWidgetItem *TfrmCadImpostoCliente::Linha(int impostoId) const
-{
-    for (int i = 0; i < ListImposto->ItemCount(); ++i)
-        if (ListImposto->Item(i)->text(kColId).toInt() == impostoId)
-            return ListImposto->Item(i);
-    return nullptr;
 }
 
 bool TfrmCadImpostoCliente::Importavel(int impostoId) const
@@ -186,38 +89,21 @@ bool TfrmCadImpostoCliente::Importavel(int impostoId) const
     return importable_.value(impostoId);
 }
 
-void TfrmCadImpostoCliente::markList()
+QString TfrmCadImpostoCliente::ConsultaMarcados() const
 {
-    if (!filled_)
-        return;
-    TOrvIBTransaction *tr = ActiveTransaction();
-    const bool wasLoading = loading_;
-    loading_ = true;
-    for (int i = 0; i < ListImposto->ItemCount(); ++i) {
-        TListItem *item = ListImposto->Item(i);
-        ListImposto->SetChecked(item, false);
-        item->setText(kColCodigo, taxes_.value(item->text(kColId).toInt()).CodigoReceita);
-    }
-    if (tr && clientId() > 0) {
-        if (!tr->InTransaction())
-            tr->StartTransaction();
-        FbStatement st(&tr->Handle());
-        st.Prepare(&tr->Handle(),
-                   QStringLiteral("select IMPOSTOID, COD_REC_NOVO from CLIENTE_IMPOSTO where CLIENTEID = :ID"));
-        st.SetInt64(0, clientId());
-        st.Execute();
-        while (st.Fetch()) {
-            if (QTreeWidgetItem *item = Linha(int(st.AsInt64(0)))) {
-                ListImposto->SetChecked(item, true);
-                const QString code = st.AsString(1).trimmed();
-                if (!code.isEmpty())
-                    item->setText(kColCodigo, code);
-            }
-        }
-        st.Close();
-    }
-    loading_ = wasLoading;
-    setDirty(false);
+    return QStringLiteral("select IMPOSTOID, COD_REC_NOVO from CLIENTE_IMPOSTO where CLIENTEID = :ID");
+}
+
+void TfrmCadImpostoCliente::LimpaLinha(QTreeWidgetItem *item)
+{
+    item->setText(kColCodigo, taxes_.value(item->text(kColId).toInt()).CodigoReceita);
+}
+
+void TfrmCadImpostoCliente::LinhaMarcada(QTreeWidgetItem *item, FbStatement &row)
+{
+    const QString code = row.AsString(1).trimmed();
+    if (!code.isEmpty())
+        item->setText(kColCodigo, code);
 }
 
 void TfrmCadImpostoCliente::AlterarCdReceita1Click()
@@ -245,13 +131,13 @@ void TfrmCadImpostoCliente::AlterarCdReceita1Click()
         return;
     const QString typed = dialog->edtCodReceitaNovo->text().trimmed();
     item->setText(kColCodigo, typed.isEmpty() ? tax.CodigoReceita : typed);
-    setDirty(true);
+    SetAlterado(true);
 }
 
 void TfrmCadImpostoCliente::bbtOkClick()
 {
     TOrvIBTransaction *tr = ActiveTransaction();
-    const int client = clientId();
+    const int client = ClienteID();
     if (!tr || client <= 0)
         return;
     try {
@@ -281,21 +167,13 @@ void TfrmCadImpostoCliente::bbtOkClick()
         if (ClsDBDataModule)
             ClsDBDataModule->LogUserAction(tr, CaptionPrefix() + CaptionPlur(), objectName(), history, 0);
         tr->CommitRetaining();
-        setDirty(false);
+        SetAlterado(false);
     } catch (...) {
         if (tr->InTransaction())
             tr->RollbackRetaining();
-        setDirty(false);
-        markList();
+        SetAlterado(false);
+        MarcaLista();
         throw;
-    }
-}
-
-void TfrmCadImpostoCliente::bbtCancelClick()
-{
-    if (ConfirmYesNo(QStringLiteral("Deseja realmente cancelar as alterações?"))) {
-        markList();
-        ListImposto->setFocus();
     }
 }
 

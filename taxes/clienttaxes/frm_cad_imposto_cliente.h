@@ -8,7 +8,7 @@
 #include <QHash>
 
 #include "forms/base/hint_forms.h"
-#include "forms/nav/area_forms.h"
+#include "registry/clients/client_check_list_form.h"
 
 class QAction;
 class QLabel;
@@ -19,7 +19,7 @@ namespace tarvix {
 
 class TCmListView;
 
-class TfrmCadImpostoCliente : public TClsAreaMasterDetailForm {
+class TfrmCadImpostoCliente : public TClsClientCheckListForm {
     Q_OBJECT
 public:
     explicit TfrmCadImpostoCliente(QWidget *owner = nullptr);
@@ -27,21 +27,17 @@ public:
     TCmListView *ListImposto = nullptr;
     QAction *AlterarCdReceita1 = nullptr;
 
-    // The line of a tax id (nullptr when the catalogue has none).
-    QTreeWidgetItem *Linha(int impostoId) const;
     bool Importavel(int impostoId) const;
 
     void bbtOkClick() override;
-    void bbtCancelClick() override;
     void AlterarCdReceita1Click();
 
 protected:
     void FormCreate() override;
-    void FormShow() override;
-    void FormClose(TCloseAction &action) override;
-    void OpenActiveDataSet() override;
-    void AfterOpenDataSets() override;
-    void MasterChanged() override;
+    void PreencheLista(TOrvIBTransaction &transaction) override;
+    QString ConsultaMarcados() const override;
+    void LimpaLinha(QTreeWidgetItem *item) override;
+    void LinhaMarcada(QTreeWidgetItem *item, FbStatement &row) override;
 
 private:
     struct Tax {
@@ -49,15 +45,9 @@ private:
         QString CodigoReceita;
         int Guia = 0;
     };
-    void buildList();
-    void markList();
-    void setDirty(bool dirty);
-    int clientId() const;
 
     QHash<int, Tax> taxes_;
     QHash<int, bool> importable_;
-    bool loading_ = false;
-    bool filled_ = false;
 };
 
 // The client's own revenue code of one tax.
