@@ -385,3 +385,4 @@ void TfrmRptCliente::PrepareReport()
 }
 
 } // namespace tarvix
+namespace tarvix { namespace { int JsonText() { return 0; } } }
