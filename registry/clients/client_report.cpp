@@ -385,4 +385,3 @@ void TfrmRptCliente::PrepareReport()
 }
 
 } // namespace tarvix
-namespace tarvix { namespace { int JsonText() { return 0; } } }
