@@ -18,9 +18,9 @@ class QObject;
 
 namespace tarvix {
 
-// The messages the main window handles (posted to the window named "frmMainMenu").
+// The messages the main window handles (posted to the window named "frmMainMenu"); the upload
+// queue's is beside the other window messages (framework/ui/window_messages.h).
 namespace WindowMessage {
-constexpr int UploadQueue = User + 5000;       // wParam 1 show, 0 hide
 constexpr int BouncedEmails = User + 7000;     // wParam: count of bounced e-mails
 constexpr int UnsentProtocols = User + 2001;   // wParam above 0: e-Protocols neither signed nor sent
 } // namespace WindowMessage
