@@ -85,9 +85,9 @@ TEST(NFSeFile, CountedAndSkippedLines)
     EXPECT_EQ(notes[0].Vencimento, QDate(2024, 5, 20));
     EXPECT_EQ(notes[0].ValorIRRF, Currency::FromScaled(1500, 2));
     EXPECT_EQ(notes[0].ValorPCC, Currency::FromScaled(4650, 2));
-    // A trailing line break adds no line; two lines are header and trailer only.
+    // A trailing line break adds no line; header and trailer alone hold no invoice line.
     EXPECT_EQ(LinhasArquivoNFSe("a\r\nb\r\nc\r\n").size(), 3);
-    EXPECT_TRUE(LeNotasNFSe({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}).isEmpty());
+    EXPECT_THROW(LeNotasNFSe({QStringLiteral("a"), QStringLiteral("b")}), ENFSeFileError);
 }
 
 TEST(NFSeFile, UnreadableLinesNameTheirLine)

@@ -47,7 +47,7 @@ QString DataJunta(const QString &linha, int dia, int mes, int ano)
 }
 
 // A file none of whose lines is of its layout.
-QString ForaDoLeiaute(const QString &arquivo, const QString &motivo)
+QString ArquivoForaDoLeiaute(const QString &arquivo, const QString &motivo)
 {
     return QStringLiteral("Arquivo \"%1\": %2").arg(QDir::toNativeSeparators(arquivo), motivo);
 }
@@ -195,8 +195,8 @@ void TSefip::LerSefipRE(const QString &arquivo)
     // The file is read into a copy, so that a bad line leaves the list as it was.
     TSefip lido = *this;
     if (std::none_of(linhas.begin(), linhas.end(), [](const QString &l) { return Campo(l, 1, 2) == u"10"; }))
-        lido.foraDoLeiaute_ << ForaDoLeiaute(arquivo, QStringLiteral("nenhuma linha de empresa (registro 10) do "
-                                                                     "leiaute SEFIP.RE."));
+        lido.foraDoLeiaute_ << ArquivoForaDoLeiaute(
+            arquivo, QStringLiteral("nenhuma linha de empresa (registro 10) do leiaute SEFIP.RE."));
     QString competencia;
     for (int i = 0; i < linhas.size(); ++i) {
         if (Campo(linhas[i], 1, 2) == QStringLiteral("00")) {
@@ -291,9 +291,9 @@ void TSefip::LerArquivoFUN(const QString &arquivo)
         return;
     const QStringList linhas = LerLinhasArquivo(arquivo, kLinhaAlterdata, 1);
     if (linhas.isEmpty() || linhas.first().size() != kLinhaAlterdata) {
-        foraDoLeiaute_ << ForaDoLeiaute(arquivo, QStringLiteral("a primeira linha não tem os %1 caracteres do leiaute "
-                                                                "Alterdata (.FUN).")
-                                                     .arg(kLinhaAlterdata));
+        foraDoLeiaute_ << ArquivoForaDoLeiaute(
+            arquivo,
+            QStringLiteral("a primeira linha não tem os %1 caracteres do leiaute Alterdata (.FUN).").arg(kLinhaAlterdata));
         return;
     }
     QString codigo = info.fileName();
@@ -341,8 +341,8 @@ void TSefip::LerArquivoTXT(const QString &arquivo)
         return;
     const QStringList linhas = LerLinhasArquivo(arquivo, kLinhaDimep, 3);
     if (linhas.size() < 3 || linhas[0].size() != kLinhaDimep || linhas[1].size() != 93 || linhas[2].size() != 85) {
-        foraDoLeiaute_ << ForaDoLeiaute(arquivo, QStringLiteral("as três primeiras linhas não têm os 100, 93 e 85 "
-                                                                "caracteres do leiaute DIMEP."));
+        foraDoLeiaute_ << ArquivoForaDoLeiaute(
+            arquivo, QStringLiteral("as três primeiras linhas não têm os 100, 93 e 85 caracteres do leiaute DIMEP."));
         return;
     }
     TSefip lido = *this;

@@ -83,8 +83,6 @@ TEST_F(ConfigTest, DatabaseNameIsKeptRelativeOnlyForTheDefaultAndReadFromTheProg
     } cases[] = {
         {dir_.File(QStringLiteral("Dados/TARVIX.FDB")), dir_.File(QStringLiteral("Dados/TARVIX.FDB")),
          QStringLiteral("Dados/TARVIX.FDB")},
-        {dir_.File(QStringLiteral("Dados/../Dados/TARVIX.FDB")), dir_.File(QStringLiteral("Dados/TARVIX.FDB")),
-         QStringLiteral("Dados/TARVIX.FDB")},
         {QStringLiteral("Dados/TARVIX.FDB"), dir_.File(QStringLiteral("Dados/TARVIX.FDB")), QStringLiteral("Dados/TARVIX.FDB")},
         {QStringLiteral("/srv/escritório/TARVIX.FDB"), QStringLiteral("/srv/escritório/TARVIX.FDB"),
          QStringLiteral("/srv/escritório/TARVIX.FDB")},

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "controls/areas/cm_area.h"
 #include "controls/buttons/cm_button.h"
 #include "controls/grid/cm_dbgrid.h"
 #include "controls/simple/cm_check_box.h"
