@@ -201,7 +201,7 @@ int RunStoreServerPassword(int argc, char *argv[])
     QTextStream out(stdout);
     const int code = StoreServerPassword(in, out);
     coreLog.Write(kLogMessage, QStringLiteral("RunTarvixCore"),
-                  QStringLiteral("Fim do programa (status %1): senha do administrador do servidor %2.")
+                  QStringLiteral("Fim do programa (status %1): credencial do administrador do servidor %2.")
                       .arg(code)
                       .arg(code == 0 ? QStringLiteral("gravada") : QStringLiteral("não gravada")));
     return code;

@@ -7,6 +7,8 @@
 
 #include <QAbstractItemModel>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
@@ -188,6 +190,9 @@ TEST_F(ClientCfgWindowTest, GravarStoresAClientWithNoOrOneRecognitionDocument)
         SCOPED_TRACE(c.client);
         TFormPtr<TfrmCadConfiguracaoCliente> form(CreateForm<TfrmCadConfiguracaoCliente>(nullptr));
         ASSERT_NO_FATAL_FAILURE(OpenOn(form.get(), c.client));
+        // the window reads the client's documents once the change of client reaches it
+        for (QDeadlineTimer until(10000); form->DOCUMENTOS->RecordCount() != c.documents && !until.hasExpired();)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         ASSERT_EQ(form->DOCUMENTOS->RecordCount(), c.documents);
         QTest::mouseClick(form->bbtModify, Qt::LeftButton);
         auto *tabs = form->pages->findChild<QTabBar *>();
