@@ -1,5 +1,6 @@
 #include "framework/config/orv_config.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,6 +12,7 @@
 #include "framework/system/orv_file_utils.h"
 #include "framework/system/orv_system.h"
 #include "framework/util/orvexception.h"
+#include "platform/fb/fb_services.h"
 
 namespace tarvix {
 
@@ -38,6 +40,35 @@ private:
     friend class tarvix::TOrvObject;
     TOrvConfigItemCipherKey(TOrvConfig *config, const QString &section, const QString &ident)
         : TOrvConfigItemString(config, section, ident, QString(), nullptr) {}
+};
+
+// The database name: held ready for use, kept in the file in its portable form.
+class TOrvConfigItemDatabaseName : public TOrvConfigItemString {
+public:
+    QString ClassName() const override { return QStringLiteral("TOrvConfigItemDatabaseName"); }
+    void LoadFromIni(const TMemIniFile &ini) override
+    {
+        TOrvConfigItemString::LoadFromIni(ini);
+        SetValue(TOrvConfigBases::DatabaseNameForUse(GetValue()));
+    }
+    bool SaveToIni(TMemIniFile &ini) override
+    {
+        if (Parent() || GetReadOnly() || !GetFixedValue().isEmpty())
+            return false;
+        ini.WriteString(GetSection(), GetIdent(), TOrvConfigBases::DatabaseNameForFile(GetValue()));
+        return true;
+    }
+
+private:
+    friend class tarvix::TOrvObject;
+    TOrvConfigItemDatabaseName(TOrvConfig *config, const QString &section, const QString &ident)
+        : TOrvConfigItemString(config, section, ident, TOrvConfigBases::DefaultDatabaseName(), nullptr)
+    {
+        // A name set in code or typed in a dialog is read as the file's would be.
+        SetOnGetValue([](TOrvConfigItemString &, QString &value, bool &) {
+            value = TOrvConfigBases::DatabaseNameForUse(value);
+        });
+    }
 };
 
 const QString kJsonSection = QStringLiteral("Section");
@@ -343,16 +374,55 @@ void TOrvConfigAPI::AfterConstruction()
         TOrvConfigItemBoolean::Create(this, QStringLiteral("ORVAPI"), QStringLiteral("DISABLE_THEME_MANAGER"), false);
 }
 
+namespace {
+
+const QString kDefaultDatabaseFile = QStringLiteral("Dados/TARVIX.FDB");
+
+// A file name the embedded engine would read from the working folder: no host, not absolute,
+// and a path or a database file's name (a bare word may be an alias of the engine).
+bool IsRelativeLocalFileName(const QString &name)
+{
+    if (name.isEmpty() || QDir::isAbsolutePath(name) || name.startsWith(QLatin1Char('\\')) ||
+        (name.size() > 1 && name.at(1) == QLatin1Char(':'))) // a drive letter
+        return false;
+    QString host, path;
+    FbServices::SplitDatabaseName(name, &host, &path);
+    if (!host.isEmpty() || path != name)
+        return false;
+    return name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
+           name.endsWith(QStringLiteral(".FDB"), Qt::CaseInsensitive) ||
+           name.endsWith(QStringLiteral(".GDB"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
 QString TOrvConfigBases::DefaultDatabaseName()
 {
-    return TOrvSystemSingleton::GetInstance()->GetProgramFolder() + QStringLiteral("Dados/TARVIX.FDB");
+    return TOrvSystemSingleton::GetInstance()->GetProgramFolder() + kDefaultDatabaseFile;
+}
+
+QString TOrvConfigBases::DatabaseNameForUse(const QString &name)
+{
+    const QString trimmed = name.trimmed();
+    if (!IsRelativeLocalFileName(trimmed))
+        return trimmed;
+    return QDir::cleanPath(TOrvSystemSingleton::GetInstance()->GetProgramFolder() + trimmed);
+}
+
+QString TOrvConfigBases::DatabaseNameForFile(const QString &name)
+{
+    const QString trimmed = name.trimmed();
+    if (!trimmed.isEmpty() && QDir::isAbsolutePath(trimmed) &&
+        QDir::cleanPath(trimmed) == QDir::cleanPath(DefaultDatabaseName()))
+        return kDefaultDatabaseFile;
+    return trimmed;
 }
 
 void TOrvConfigBases::AfterConstruction()
 {
     TOrvConfigAPI::AfterConstruction();
-    databaseName_ =
-        TOrvConfigItemString::Create(this, QStringLiteral("CONNECTION"), QStringLiteral("DATABASENAME"), DefaultDatabaseName());
+    databaseName_ = TOrvObject::Create<TOrvConfigItemDatabaseName>(shared_from_this(), this, QStringLiteral("CONNECTION"),
+                                                                    QStringLiteral("DATABASENAME"));
     msgKeepAlive_ = TOrvConfigItemInteger::Create(this, QStringLiteral("CONNECTION"), QStringLiteral("MSG_KEEP_ALIVE"), 0);
     autoLoginUser_ = TOrvConfigItemString::Create(this, QStringLiteral("AUTOLOGIN"), QStringLiteral("USER"), QString());
     tarvixPath_ = TOrvConfigItemString::Create(this, QStringLiteral("VELNOR"), QStringLiteral("TARVIX_PATH"), QString());

@@ -241,6 +241,12 @@ public:
 
     // "<program folder>Dados/TARVIX.FDB": the embedded database beside the program.
     static QString DefaultDatabaseName();
+    // The name to connect with: a local file name given relative ("Dados/TARVIX.FDB") is read
+    // from the program folder; absolute, server and alias names as they are.
+    static QString DatabaseNameForUse(const QString &name);
+    // The name as "connection.ini" keeps it: the embedded default relative to the program
+    // folder, so that a copied or moved folder keeps its own database; others as given.
+    static QString DatabaseNameForFile(const QString &name);
 
 protected:
     void AfterConstruction() override;

@@ -30,12 +30,18 @@ bool TIsqlScriptFile::Open()
         return Fail(QStringLiteral("não foi possível ler o arquivo \"%1\"").arg(fileName_));
     QStringDecoder decoder(QStringDecoder::Utf8);
     QByteArray block;
+    // The decoder's result converts lazily: it must become a string for the bytes to be checked.
+    // A character split over two blocks is carried by the decoder into the next one.
     while (!(block = file_.read(kBlockBytes)).isEmpty()) {
-        (void)decoder.decode(block);
+        const QString text = decoder.decode(block);
         if (decoder.hasError())
             break;
     }
-    (void)decoder.decode(QByteArrayView());
+    // A sequence left open at the end of the file is no UTF-8 either: a plain byte after it
+    // makes the decoder see it.
+    if (!decoder.hasError()) {
+        const QString end = decoder.decode(QByteArrayView("\n", 1));
+    }
     utf8_ = !decoder.hasError();
     return Rewind();
 }

@@ -84,8 +84,10 @@ bool TOrvDBConnectModule::RunSchemaCheck(const QString &name, QString &message)
     return TOrvDBVersionCommonSingleton::GetInstance()->CheckDatabaseVersion(name, message);
 }
 
-bool TOrvDBConnectModule::ConnectDatabase(const QString &name, QString &message)
+bool TOrvDBConnectModule::ConnectDatabase(const QString &givenName, QString &message)
 {
+    // A relative file name (as "connection.ini" keeps the default) is the program folder's.
+    const QString name = TOrvConfigBases::DatabaseNameForUse(givenName);
     TOrvIBDatabase *db = MainDatabase();
     lastFailure_.clear();
     if (!db || name.trimmed().isEmpty()) {

@@ -126,7 +126,7 @@ void TfrmExportarFuncionarioFila::CarregarEmpresas()
     st.SetDatabase(ClsDBDataModule->dbMain());
     st.SetTransaction(&transaction);
     st.SetSQL(QStringLiteral("select C.ID, C.CODIGO, C.NOME, (select count(ID) from FUNCIONARIO where CLIENTEID = "
-                             "C.ID) as QTD_FUNC from CLIENTE C where C.IMPORTAR_DADOS = 1 order by C.CODIGO"));
+                             "C.ID) as QTD_FUNC from CLIENTE C where C.IMPORTAR_DADOS = '1' order by C.CODIGO"));
     ListEmpresas->clear();
     for (st.ExecQuery(); !st.Eof(); st.Next()) {
         const int id = st.FieldByName(QStringLiteral("ID")).AsInteger();

@@ -5,6 +5,8 @@
 
 #include <QByteArray>
 #include <QIODevice>
+#include <QString>
+#include <QStringList>
 
 namespace tarvix {
 
@@ -44,6 +46,26 @@ inline TLineLimitedRead ReadWithLineLimit(QIODevice &device, qsizetype maxLineBy
         out.Bytes.append(block, qsizetype(n));
     }
     return out;
+}
+
+// The lines of a text whatever system wrote it: CR LF, LF and CR (older systems) end a line
+// alike; a final line break adds no empty line.
+inline QStringList SplitTextLines(const QString &text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('\n') && c != QLatin1Char('\r'))
+            continue;
+        lines.append(text.mid(start, i - start));
+        if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines.append(text.mid(start));
+    return lines;
 }
 
 } // namespace tarvix

@@ -1227,6 +1227,12 @@ void TDataSet::GotoBookmark(TBookmark bookmark)
 {
     CheckActive();
     CheckBrowseMode();
+    // The bookmark of no row (an empty data set) goes back to no row: the start of the view,
+    // which is empty unless rows came since.
+    if (bookmark == 0) {
+        First();
+        return;
+    }
     const int pos = ViewPosOfRow(RowIndexOfBookmark(bookmark));
     if (pos < 0)
         DatabaseError(QStringLiteral("Registro não encontrado"));

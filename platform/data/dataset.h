@@ -151,7 +151,9 @@ public:
     // ---- bookmarks
     TBookmark GetBookmark() const;
     TBookmark Bookmark() const { return GetBookmark(); }
-    void GotoBookmark(TBookmark bookmark);  // raises EDatabaseError when the record is gone
+    // Raises EDatabaseError when the record is gone; the bookmark of no row (0, as an empty
+    // data set gives) goes to the first row, or stays on none.
+    void GotoBookmark(TBookmark bookmark);
     bool BookmarkValid(TBookmark bookmark) const;
     void FreeBookmark(TBookmark) {}
     int CompareBookmarks(TBookmark a, TBookmark b) const;

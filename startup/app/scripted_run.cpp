@@ -258,6 +258,12 @@ private:
         } else if (word == u"digitar") {
             TypeInto(argument.section(QLatin1Char(' '), 0, 0), argument.section(QLatin1Char(' '), 1));
             Next();
+        } else if (word == u"esconder") {
+            // As a window manager may: the main window hidden and shown again, no close asked.
+            main_->hide();
+            main_->show();
+            Say(QStringLiteral("escondida e mostrada"));
+            Next();
         } else if (word == u"fechar") {
             Say(QStringLiteral("fechar"));
             CloseMain([this] { main_->close(); });

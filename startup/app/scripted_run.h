@@ -26,6 +26,7 @@
 //   digitar NOME TEXTO   the control NOME of that window takes the focus and gets TEXT typed
 //   sair                 Cadastros › Sair
 //   fechar               closes the main window as its close box does
+//   esconder             hides the main window and shows it again, as a window manager may
 // A close that a running portal synchronisation refuses is tried again each second; one that a
 // window with unsaved work refuses is not.
 // While a script runs, message boxes are answered with their default button and modal windows

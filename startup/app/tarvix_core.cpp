@@ -77,6 +77,20 @@ namespace {
 
 const TOrvUnitLog coreLog(QStringLiteral("tarvix_core"));
 
+// Why the program ends: the first reason given wins, and the end logs it.
+QString &EndReason()
+{
+    static QString reason;
+    return reason;
+}
+
+void EndProgram(const QString &reason)
+{
+    if (EndReason().isEmpty())
+        EndReason() = reason;
+    QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+}
+
 // Start-up steps of this library itself (none); the shared data modules and the holiday cache
 // (TdmCommon, TdmTarvix, TdmProtocolo, CarregaFeriados) come from the feature libraries'
 // registration functions, in that order.
@@ -165,10 +179,37 @@ void ShutDownProgram(QCoreApplication &app)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// "--senha-servidor" asks on the terminal and needs no display: it runs without the windowing
+// system (a server administrator's shell has none).
+int RunStoreServerPassword(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("TarvixCore"));
+    QString configError;
+    if (!LoadStartupConfiguration(&configError)) {
+        coreLog.Write(kLogError, QStringLiteral("RunTarvixCore"), QStringLiteral("Início interrompido: ") + configError);
+        QTextStream(stderr) << configError << Qt::endl;
+        return 1;
+    }
+    QTextStream in(stdin);
+    QTextStream out(stdout);
+    const int code = StoreServerPassword(in, out);
+    coreLog.Write(kLogMessage, QStringLiteral("RunTarvixCore"),
+                  QStringLiteral("Fim do programa (status %1): credencial do administrador do servidor %2.")
+                      .arg(code)
+                      .arg(code == 0 ? QStringLiteral("gravada") : QStringLiteral("não gravada")));
+    return code;
+}
+
 } // namespace
 
 int RunTarvixCore(int argc, char *argv[])
 {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (IsStoreServerPasswordCommand(arguments))
+        return RunStoreServerPassword(argc, argv);
     KeepFreedMemoryForReuse();
     TOrvApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("TarvixCore"));
@@ -180,11 +221,21 @@ int RunTarvixCore(int argc, char *argv[])
         code = RunProgramBlock(app);
     } catch (const Exception &e) {
         ReportStartupFailure(e.Message());
+        EndReason() = QStringLiteral("falha ao iniciar: ") + e.Message();
     } catch (const std::exception &e) {
         ReportStartupFailure(QString::fromUtf8(e.what()));
+        EndReason() = QStringLiteral("falha ao iniciar: ") + QString::fromUtf8(e.what());
     } catch (...) {
         ReportStartupFailure(QStringLiteral("Erro desconhecido ao iniciar o programa."));
+        EndReason() = QStringLiteral("falha desconhecida ao iniciar.");
     }
+    if (TerminationRequested())
+        EndReason() = QStringLiteral("sinal de encerramento recebido.");
+    coreLog.Write(code == 0 ? kLogMessage : kLogWarning, QStringLiteral("RunTarvixCore"),
+                  QStringLiteral("Fim do programa (status %1): %2")
+                      .arg(code)
+                      .arg(EndReason().isEmpty() ? QStringLiteral("o laço de mensagens terminou sem motivo registrado.")
+                                                 : EndReason()));
     ShutDownProgram(app);
     return code;
 }
@@ -196,14 +247,9 @@ int RunProgramBlock(TOrvApplication &app)
     QString configError;
     if (!LoadStartupConfiguration(&configError)) {
         ReportStartupFailure(configError);
+        EndReason() = QStringLiteral("configuração ilegível: ") + configError;
         return 1;
     }
-    if (IsStoreServerPasswordCommand(app.arguments())) {
-        QTextStream in(stdin);
-        QTextStream out(stdout);
-        return StoreServerPassword(in, out);
-    }
-
     InstallScriptedRun();
     QPointer<QWidget> &splash = SplashReference();
     ShowSplash(splash, [] { return new TfrmSplashTarvix(); });
@@ -239,6 +285,7 @@ int RunProgramBlock(TOrvApplication &app)
     if (!started || TerminationRequested()) {
         // The connection or the login failed: the main window is never shown.
         coreLog.Write(kLogMessage, QStringLiteral("RunTarvixCore"), QStringLiteral("Início interrompido: sem conexão ou sem login."));
+        EndReason() = QStringLiteral("início interrompido: sem conexão ou sem login.");
         HideSplash(splash);
         return 0;
     }
@@ -262,21 +309,43 @@ int RunProgramBlock(TOrvApplication &app)
         TOrvApplication::HandleCurrentException(&app);
     }
     HideSplash(splash);
-    if (!main)
+    if (!main) {
+        EndReason() = QStringLiteral("a janela principal não pôde ser criada.");
         return 1;
+    }
     QApplication::setQuitOnLastWindowClosed(false);
-    QObject::connect(main, &QObject::destroyed, &app, [] { QCoreApplication::quit(); });
-    main->Show();
-    StartScriptedRun(main);
-    struct CloseWatcher : QObject {
+    QObject::connect(main, &QObject::destroyed, &app,
+                     [] { EndProgram(QStringLiteral("a janela principal foi destruída.")); });
+    // The program ends when the user closes the main window (Sair, the close box), never on a
+    // hide that nobody asked for (a window manager hiding a window not yet shown): that is
+    // logged and the window shown again.
+    main->OnClose = [previous = main->OnClose](TForm *sender, TCloseAction &action) {
+        if (previous)
+            previous(sender, action);
+        if (action == caHide || action == caFree)
+            EndProgram(QStringLiteral("a janela principal foi fechada."));
+    };
+    struct HideWatcher : QObject {
         bool eventFilter(QObject *watched, QEvent *event) override
         {
-            if (event->type() == QEvent::Hide && !static_cast<QWidget *>(watched)->isVisible())
-                QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+            // (a minimised window stays visible and is no news)
+            auto *window = static_cast<QWidget *>(watched);
+            if (event->type() != QEvent::Hide || !EndReason().isEmpty() || TerminationRequested() ||
+                window->isVisible())
+                return false;
+            coreLog.Write(kLogWarning, QStringLiteral("RunTarvixCore"),
+                          QStringLiteral("A janela principal foi escondida sem ser fechada; ela volta a ser mostrada."));
+            // A program without its main window on screen could be neither used nor left.
+            QTimer::singleShot(0, window, [window] {
+                if (!window->isVisible() && EndReason().isEmpty() && !TerminationRequested())
+                    window->show();
+            });
             return false;
         }
     } watcher;
+    main->Show();
     main->installEventFilter(&watcher);
+    StartScriptedRun(main);
     const int code = TerminationRequested() ? 0 : app.exec();
     main->removeEventFilter(&watcher);
     return code;

@@ -44,11 +44,7 @@ QStringList LinhasArquivoNFSe(const QByteArray &contents)
     QString text = QString::fromUtf8(contents);
     if (text.contains(QChar(0xFFFD)))
         text = FromWin1252(contents);
-    text.remove(QLatin1Char('\r'));
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
+    return SplitTextLines(text);
 }
 
 QStringList LeLinhasArquivoNFSe(QIODevice &file, const QString &fileName)
@@ -95,6 +91,13 @@ QString digitsOf(const QString &text)
 
 QList<TNFSeData> LeNotasNFSe(const QStringList &linhas)
 {
+    // Without a line between the header and the trailer the file is not of this layout (or
+    // its lines end in a way not seen as line ends): saying so beats an empty list.
+    if (linhas.size() < 3)
+        throw ENFSeFileError(QStringLiteral("O arquivo tem %1 linha(s) e nenhuma nota: o leiaute do arquivo de "
+                                            "NFS-e tem uma linha de cabeçalho, uma nota por linha e uma linha de "
+                                            "rodapé.")
+                                 .arg(linhas.size()));
     QList<TNFSeData> notes;
     static const QRegularExpression venc(
         QStringLiteral("(VENC )(([0-9]{2}([^a-zA-Z0-9 ]{1}))([0-9]{2}([^a-zA-Z0-9 ]{1}))([0-9]{4}))"));

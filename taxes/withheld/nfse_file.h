@@ -17,6 +17,8 @@ namespace tarvix {
 
 class ENFSeFileError : public Exception {
 public:
+    // A failure of the whole file, not of one line.
+    explicit ENFSeFileError(const QString &message) : Exception(message) {}
     ENFSeFileError(int line, const QString &message)
         : Exception(QStringLiteral("Linha %1 do arquivo: %2").arg(line).arg(message)), Line(line) {}
     ENFSeFileError(const QString &fileName, int line, const QString &message)
@@ -43,8 +45,8 @@ struct TNFSeData {
 // comma with at most two decimals and thousands dots is unreadable (ok = false).
 Currency LeValorNFSe(const QString &text, bool *ok);
 
-// The text lines of the file's contents (UTF-8, or Windows-1252 when not UTF-8), without the
-// empty piece after a final line break.
+// The text lines of the file's contents (UTF-8, or Windows-1252 when not UTF-8), ended by CR LF,
+// LF or CR, without the empty piece after a final line break.
 QStringList LinhasArquivoNFSe(const QByteArray &contents);
 
 // The widest line a city's file may have: about eighty fields, the widest of them the service
@@ -56,8 +58,8 @@ constexpr int kLinhaMaximaNFSe = 8192;
 // rest of the file being read.
 QStringList LeLinhasArquivoNFSe(QIODevice &file, const QString &fileName);
 
-// The counted invoices of the lines, header and trailer skipped (fewer than three lines give
-// none), in file order. Raises ENFSeFileError for a line with fewer than 35 fields, or a
+// The counted invoices of the lines, header and trailer skipped, in file order. Raises
+// ENFSeFileError for a file of fewer than three lines (no invoice line), a line with fewer than 35 fields, or a
 // counted line with fewer than 73 fields, an unreadable issue date, no "VENC" date or an
 // unreadable amount.
 QList<TNFSeData> LeNotasNFSe(const QStringList &linhas);

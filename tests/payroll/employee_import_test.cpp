@@ -237,6 +237,17 @@ TEST_F(EmployeeImport, TheWindowLoadsAFolderListsItsClientsAndImports)
     }
     EXPECT_EQ(form->ListClientes->ItemCount(), 0);
     EXPECT_FALSE(form->btnOK->isEnabled());
+
+    // A folder whose files are of no layout says so, naming each file and why.
+    form->chbSubpastas->setChecked(false);
+    QDir(dir_.Path()).mkpath(QStringLiteral("outros"));
+    GravarLinhas(dir_.File(QStringLiteral("outros/0050.FUN")), {QStringLiteral("RELATORIO DE PONTO")});
+    {
+        ScriptedMessages boxes;
+        boxes.Expect(QStringLiteral("0050.FUN\": a primeira linha não tem os 820 caracteres"), BoxResult::Ok);
+        form->CarregarPasta(dir_.File(QStringLiteral("outros")));
+    }
+    EXPECT_EQ(form->ListClientes->ItemCount(), 0);
 }
 
 TEST_F(EmployeeImport, AQuestorOfficeTakesTheNumberOfTheLatestAdmissionForThePis)

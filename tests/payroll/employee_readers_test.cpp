@@ -1,5 +1,6 @@
 // The employee file readers over small fixture files.
 #include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -241,6 +242,51 @@ TEST_F(EmployeeReaders, TimeClockFilesByTheirLayouts)
     EXPECT_EQ(sefip.GetEmpresa(d45).Funcionarios[0].Admissao, QStringLiteral("02/01/2020"));
     EXPECT_FALSE(sefip.GetEmpresa(d45).Funcionarios[0].EnderecoImportado);
     EXPECT_GE(sefip.LocalizarEmpresa(siCodigo, QStringLiteral("000046")), 0);
+}
+
+// Every reader takes CR LF, LF and CR (as older systems write) line ends alike; a file whose
+// layout matches none of its lines is named with the reason.
+TEST_F(EmployeeReaders, EveryReaderTakesCrLfLfAndCrLineEnds)
+{
+    const struct {
+        const char *name;
+        const char *end;
+    } ends[] = {{"CR LF", "\r\n"}, {"LF", "\n"}, {"CR", "\r"}};
+    for (const auto &e : ends) {
+        SCOPED_TRACE(e.name);
+        TempDir pasta;
+        const auto gravar = [&](const char *nome, const QStringList &linhas) {
+            QFile out(pasta.File(QString::fromLatin1(nome)));
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            const QString fim = QString::fromLatin1(e.end);
+            out.write(ToWin1252(linhas.join(fim) + fim));
+        };
+        gravar("SEFIP.RE", {Sefip00(QStringLiteral("2024"), QStringLiteral("03")), Sefip10(kCnpj, QStringLiteral("PADARIA SÃO JOÃO")),
+                            Sefip30(QStringLiteral("11111111111"), QStringLiteral("JOÃO"), QStringLiteral("1")),
+                            Sefip30(QStringLiteral("22222222222"), QStringLiteral("CONCEIÇÃO"), QStringLiteral("2"))});
+        gravar("ponto.txt", DimepGrupo(QStringLiteral("000045"), QStringLiteral("12"), QStringLiteral("CARLOS")) +
+                                DimepGrupo(QStringLiteral("000045"), QStringLiteral("13"), QStringLiteral("DANIEL")));
+        gravar("0051.FUN", {AlterdataLinha(QStringLiteral("7"), QStringLiteral("ANA"), QStringLiteral("33333333333")),
+                            AlterdataLinha(QStringLiteral("8"), QStringLiteral("BIA"), QStringLiteral("44444444444"))});
+        gravar("leiame.txt", {QStringLiteral("Arquivos do ponto de março"), QStringLiteral("")});
+
+        TSefip sefip;
+        sefip.LerPasta(pasta.Path(), false);
+        ASSERT_EQ(sefip.QuantidadeEmpresas(), 3);
+        const int sefipRe = sefip.LocalizarEmpresa(siCNPJ, kCnpj);
+        const int dimep = sefip.LocalizarEmpresa(siCodigo, QStringLiteral("000045"));
+        const int alterdata = sefip.LocalizarEmpresa(siCodigo, QStringLiteral("0051"));
+        ASSERT_TRUE(sefipRe >= 0 && dimep >= 0 && alterdata >= 0);
+        EXPECT_EQ(sefip.GetEmpresa(sefipRe).Nome, QStringLiteral("PADARIA SÃO JOÃO"));
+        ASSERT_EQ(sefip.GetEmpresa(sefipRe).QuantidadeFuncionarios(), 2);
+        EXPECT_EQ(sefip.GetEmpresa(sefipRe).Funcionarios[1].Nome, QStringLiteral("CONCEIÇÃO"));
+        EXPECT_EQ(sefip.GetEmpresa(dimep).QuantidadeFuncionarios(), 2);
+        ASSERT_EQ(sefip.GetEmpresa(alterdata).QuantidadeFuncionarios(), 2);
+        EXPECT_EQ(sefip.GetEmpresa(alterdata).Funcionarios[1].PIS, QStringLiteral("44444444444"));
+        ASSERT_EQ(sefip.ForaDoLeiaute().size(), 1);
+        EXPECT_TRUE(sefip.ForaDoLeiaute().first().contains(QStringLiteral("leiame.txt\": as três primeiras linhas")))
+            << sefip.ForaDoLeiaute().first().toStdString();
+    }
 }
 
 TEST_F(EmployeeReaders, FolderScanMergesOneCompanyOverSubfoldersByPis)

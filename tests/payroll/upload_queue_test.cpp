@@ -92,8 +92,10 @@ using EmployeeUploadWindowTest = PayrollTest;
 
 TEST_F(EmployeeUploadWindowTest, RememberedClientFirstAndTickedEachQueuedOnce)
 {
+    // IMPORTAR_DADOS is a text: a client holding a letter there is simply not released.
     Exec(QStringList{"update CLIENTE set IMPORTAR_DADOS = '1'",
-                     "insert into CLIENTE (ID, CODIGO, NOME, IMPORTAR_DADOS) values (14, 'X0000014', 'RECUSADO', '1')"});
+                     "insert into CLIENTE (ID, CODIGO, NOME, IMPORTAR_DADOS) values (14, 'X0000014', 'RECUSADO', '1')",
+                     "insert into CLIENTE (ID, CODIGO, NOME, IMPORTAR_DADOS) values (15, '00000015', 'BLOQUEADO', 'S')"});
     module_->SetParamFor("APELIDO", "13", module_->CmSQLGlobals()->Usuario(),
                          QString::number(module_->CmSQLGlobals()->ModuloID()));
     RecordingQueue queue;

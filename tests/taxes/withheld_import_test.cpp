@@ -85,9 +85,9 @@ TEST(NFSeFile, CountedAndSkippedLines)
     EXPECT_EQ(notes[0].Vencimento, QDate(2024, 5, 20));
     EXPECT_EQ(notes[0].ValorIRRF, Currency::FromScaled(1500, 2));
     EXPECT_EQ(notes[0].ValorPCC, Currency::FromScaled(4650, 2));
-    // A trailing line break adds no line; two lines are header and trailer only.
+    // A trailing line break adds no line; header and trailer alone hold no invoice line.
     EXPECT_EQ(LinhasArquivoNFSe("a\r\nb\r\nc\r\n").size(), 3);
-    EXPECT_TRUE(LeNotasNFSe({QStringLiteral("a"), QStringLiteral("b")}).isEmpty());
+    EXPECT_THROW(LeNotasNFSe({QStringLiteral("a"), QStringLiteral("b")}), ENFSeFileError);
 }
 
 TEST(NFSeFile, UnreadableLinesNameTheirLine)
@@ -132,12 +132,12 @@ protected:
         LiberaFeriados();
         test::OfficeFormTest::TearDown();
     }
-    QString write(const QStringList &lines)
+    QString write(const QStringList &lines, const QString &end = QStringLiteral("\r\n"))
     {
         const QString path = dir_.File(QStringLiteral("nfse.csv"));
         QFile f(path);
         f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        f.write(lines.join(QStringLiteral("\r\n")).toUtf8() + "\r\n");
+        f.write((lines.join(end) + end).toUtf8());
         return path;
     }
     static const TRetencaoSoma *find(const TdmContrato106 &dm, const char *tipo, const QDate &periodo)
@@ -262,6 +262,41 @@ TEST_F(WithheldImport, AMalformedFileLoadsNothing)
     EXPECT_TRUE(dm.DATA.isEmpty());
     EXPECT_EQ(dm.Importa({1, 2}, 1), 0);
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from IMPOSTO_DISPONIVEL")).toInt(), 0);
+}
+
+// CR LF, LF and CR (as older systems write) end a line alike; a file with no line between its
+// header and trailer is not of the layout, and the window says so.
+TEST_F(WithheldImport, EveryLineEndLoadsTheSameInvoicesAndAFileOfNoLayoutSaysSo)
+{
+    test::ScriptedMessages boxes;
+    TFormPtr<TfrmContrato106> form(CreateForm<TfrmContrato106>(nullptr));
+    form->show();
+    const QStringList lines = file({
+        {"3001", kHead, "10/05/2024", "05/06/2024", "15,00", "10,00", "", ""},
+        {"3002", QStringLiteral("99.888.777/0001-66"), "10/05/2024", "05/06/2024", "50,00", "", "", ""},
+    });
+    for (const char *end : {"\r\n", "\n", "\r"}) {
+        SCOPED_TRACE(QByteArray(end).toHex().toStdString());
+        form->CarregaArquivo(write(lines, QString::fromLatin1(end)));
+        ASSERT_TRUE(form->Carregado());
+        ASSERT_EQ(form->ListFatura->ItemCount(), 4);
+        QStringList listed;
+        for (int i = 0; i < form->ListFatura->ItemCount(); ++i)
+            listed << form->ListFatura->Item(i)->text(1) + QLatin1Char(' ') + form->ListFatura->Item(i)->text(3);
+        listed.sort();
+        EXPECT_EQ(listed.join(QLatin1Char('|')), QStringLiteral("12345678000190 IRRF|12345678000190 PCC|"
+                                                                "99888777000166 IRRF|99888777000166 PCC"));
+    }
+    for (const QStringList &few : {QStringList{lines.first()}, QStringList{lines.first(), lines.last()}}) {
+        boxes.Expect(QStringLiteral("O arquivo não foi carregado. O arquivo tem %1 linha(s) e nenhuma nota: o leiaute "
+                                    "do arquivo de NFS-e tem uma linha de cabeçalho")
+                         .arg(few.size()),
+                     BoxResult::Ok);
+        form->CarregaArquivo(write(few));
+        EXPECT_FALSE(form->Carregado());
+        EXPECT_EQ(form->ListFatura->ItemCount(), 0);
+    }
+    boxes.VerifyAllShown();
 }
 
 TEST_F(WithheldImport, WindowListsGuardsTicksAndImports)

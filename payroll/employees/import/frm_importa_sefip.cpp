@@ -237,6 +237,24 @@ void TfrmImportaSEFIP::FalhaNaLeitura(const QString &mensagem)
                    QStringLiteral("Nada foi carregado.\n") + mensagem, BoxIcon::Warning);
 }
 
+namespace {
+
+// Why a folder gave no company: the files read that were of no layout (the first few).
+QString PastaSemEmpresa(const QString &pasta, const QStringList &foraDoLeiaute)
+{
+    constexpr int kMostrados = 10;
+    QString texto = QStringLiteral("Nenhuma empresa encontrada em \"%1\": não há arquivo SEFIP.RE, DIMEP (.TXT) ou "
+                                   "Alterdata (.FUN) no leiaute.")
+                        .arg(QDir::toNativeSeparators(pasta));
+    for (qsizetype i = 0; i < foraDoLeiaute.size() && i < kMostrados; ++i)
+        texto += QLatin1Char('\n') + foraDoLeiaute.at(i);
+    if (foraDoLeiaute.size() > kMostrados)
+        texto += QStringLiteral("\nE mais %1 arquivo(s) fora do leiaute.").arg(foraDoLeiaute.size() - kMostrados);
+    return texto;
+}
+
+} // namespace
+
 void TfrmImportaSEFIP::CarregarPasta(const QString &pasta)
 {
     Ampulheta ampulheta;
@@ -244,6 +262,9 @@ void TfrmImportaSEFIP::CarregarPasta(const QString &pasta)
     try {
         sefip_->LerPasta(pasta, chbSubpastas->isChecked());
         Listar(false);
+        if (sefip_->QuantidadeEmpresas() == 0)
+            ShowMessageBox(QStringLiteral("Importação funcionário SEFIP"), PastaSemEmpresa(pasta, sefip_->ForaDoLeiaute()),
+                           BoxIcon::Warning);
     } catch (const Exception &e) {
         FalhaNaLeitura(e.Message());
     }

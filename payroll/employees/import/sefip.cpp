@@ -46,6 +46,12 @@ QString DataJunta(const QString &linha, int dia, int mes, int ano)
                               .arg(motivo));
 }
 
+// A file none of whose lines is of its layout.
+QString ArquivoForaDoLeiaute(const QString &arquivo, const QString &motivo)
+{
+    return QStringLiteral("Arquivo \"%1\": %2").arg(QDir::toNativeSeparators(arquivo), motivo);
+}
+
 QDate ParaData(const QString &texto) { return QDate::fromString(texto, QStringLiteral("dd/MM/yyyy")); }
 
 // The latest-date rule of leaves and returns: an empty date takes the movement's; a stored one
@@ -92,13 +98,9 @@ QStringList LerLinhasArquivo(const QString &arquivo, int maximo, int linhasDoFor
     if (lido.LongLine > 0)
         return longa(lido.LongLine);
     QString text = DecodeIniBytes(lido.Bytes);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     if (text.endsWith(QChar(0x1A)))
         text.chop(1);
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
+    const QStringList lines = SplitTextLines(text);
     for (int i = 0; i < lines.size(); ++i)
         if (lines[i].size() > maximo)
             return longa(i + 1);
@@ -192,6 +194,9 @@ void TSefip::LerSefipRE(const QString &arquivo)
     const QStringList linhas = LerLinhasArquivo(arquivo, kLinhaSefip);
     // The file is read into a copy, so that a bad line leaves the list as it was.
     TSefip lido = *this;
+    if (std::none_of(linhas.begin(), linhas.end(), [](const QString &l) { return Campo(l, 1, 2) == u"10"; }))
+        lido.foraDoLeiaute_ << ArquivoForaDoLeiaute(
+            arquivo, QStringLiteral("nenhuma linha de empresa (registro 10) do leiaute SEFIP.RE."));
     QString competencia;
     for (int i = 0; i < linhas.size(); ++i) {
         if (Campo(linhas[i], 1, 2) == QStringLiteral("00")) {
@@ -285,8 +290,12 @@ void TSefip::LerArquivoFUN(const QString &arquivo)
     if (info.suffix().toUpper() != QStringLiteral("FUN"))
         return;
     const QStringList linhas = LerLinhasArquivo(arquivo, kLinhaAlterdata, 1);
-    if (linhas.isEmpty() || linhas.first().size() != kLinhaAlterdata)
+    if (linhas.isEmpty() || linhas.first().size() != kLinhaAlterdata) {
+        foraDoLeiaute_ << ArquivoForaDoLeiaute(
+            arquivo,
+            QStringLiteral("a primeira linha não tem os %1 caracteres do leiaute Alterdata (.FUN).").arg(kLinhaAlterdata));
         return;
+    }
     QString codigo = info.fileName();
     codigo.remove(QLatin1Char('.') + info.suffix(), Qt::CaseInsensitive);
     TSefip lido = *this;
@@ -331,8 +340,11 @@ void TSefip::LerArquivoTXT(const QString &arquivo)
     if (!QFileInfo::exists(arquivo))
         return;
     const QStringList linhas = LerLinhasArquivo(arquivo, kLinhaDimep, 3);
-    if (linhas.size() < 3 || linhas[0].size() != kLinhaDimep || linhas[1].size() != 93 || linhas[2].size() != 85)
+    if (linhas.size() < 3 || linhas[0].size() != kLinhaDimep || linhas[1].size() != 93 || linhas[2].size() != 85) {
+        foraDoLeiaute_ << ArquivoForaDoLeiaute(
+            arquivo, QStringLiteral("as três primeiras linhas não têm os 100, 93 e 85 caracteres do leiaute DIMEP."));
         return;
+    }
     TSefip lido = *this;
     for (int i = 0; i < linhas.size(); i += 3) {
         const QString &linha = linhas[i];

@@ -9,6 +9,7 @@
 // and the list stays as it was before that file.
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -69,6 +70,9 @@ public:
     const std::vector<TSefipEmpresa> &Empresas() const { return empresas_; }
     // -1 when no company has both.
     int LocalizarEmpresa(int tipoInscricao, const QString &inscricao) const;
+    // The files read whose layout matched none of their lines, each with the reason
+    // ("Arquivo \"...\": ..."), in reading order.
+    const QStringList &ForaDoLeiaute() const { return foraDoLeiaute_; }
 
     // The registration number as a whole number without leading zeros when it is one above
     // zero that fits 32 bits; the trimmed text otherwise.
@@ -86,6 +90,7 @@ private:
     TSefipEmpresa *Empresa(int tipoInscricao, const QString &inscricao);
 
     std::vector<TSefipEmpresa> empresas_;
+    QStringList foraDoLeiaute_;
 };
 
 // The lines of a text file as the readers see them: Windows-1252 unless the bytes are valid

@@ -71,6 +71,38 @@ TEST_F(ConfigTest, NoFileGivesEveryDefaultAndCreatesNothing)
     EXPECT_EQ(config->GetObjectName(), QStringLiteral("TOrvConfigTarvix"));
 }
 
+// The embedded default is kept relative to the program folder (a copied folder keeps its own
+// database); a relative file name is read from the program folder; absolute, server and alias
+// names stay as given.
+TEST_F(ConfigTest, DatabaseNameIsKeptRelativeOnlyForTheDefaultAndReadFromTheProgramFolder)
+{
+    const struct {
+        QString set;  // as the user or the program gives it
+        QString used; // GetValue()
+        QString kept; // in the file
+    } cases[] = {
+        {dir_.File(QStringLiteral("Dados/TARVIX.FDB")), dir_.File(QStringLiteral("Dados/TARVIX.FDB")),
+         QStringLiteral("Dados/TARVIX.FDB")},
+        {QStringLiteral("Dados/TARVIX.FDB"), dir_.File(QStringLiteral("Dados/TARVIX.FDB")), QStringLiteral("Dados/TARVIX.FDB")},
+        {QStringLiteral("/srv/escritório/TARVIX.FDB"), QStringLiteral("/srv/escritório/TARVIX.FDB"),
+         QStringLiteral("/srv/escritório/TARVIX.FDB")},
+        {QStringLiteral("servidor/3051:/dados/TARVIX.FDB"), QStringLiteral("servidor/3051:/dados/TARVIX.FDB"),
+         QStringLiteral("servidor/3051:/dados/TARVIX.FDB")},
+        {QStringLiteral("Backup/ANTIGO.FDB"), dir_.File(QStringLiteral("Backup/ANTIGO.FDB")),
+         dir_.File(QStringLiteral("Backup/ANTIGO.FDB"))},
+        {QStringLiteral("escritorio"), QStringLiteral("escritorio"), QStringLiteral("escritorio")}, // an alias
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.set.toStdString());
+        auto config = Open();
+        config->GetDatabaseName()->SetValue(c.set);
+        EXPECT_EQ(config->GetDatabaseName()->GetValue(), c.used);
+        ASSERT_TRUE(config->Save());
+        EXPECT_TRUE(ReadIni().contains(("DATABASENAME=" + c.kept + "\n").toUtf8())) << ReadIni().constData();
+        EXPECT_EQ(Open()->GetDatabaseName()->GetValue(), c.used);
+    }
+}
+
 TEST_F(ConfigTest, SaveWritesEveryKeyInOrderKeepsTheRestAndHidesThePassword)
 {
     WriteIni("; estação 3\n[Connection]\nDatabaseName=srv:/dados/a.fdb\n\n[CONTRATO_106]\nIMPORTA_IRRF_PCC=ATIVO\n");

@@ -335,3 +335,36 @@ TEST_F(RestrictedRun, AFailurePartWayLeavesNothingOfTheScriptAndIsLogged)
     EXPECT_EQ(RunFailing(QStringLiteral("update ANEXO set QTD = 5 where ID = 1;")).Kind(), EISQLException::kPrepare);
     EXPECT_TRUE(Logged().contains(QStringLiteral("Erro em script externo"))) << qPrintable(Logged());
 }
+
+// A received script file is UTF-8 when all of it is, else the Windows code page, whatever falls
+// at the edge of the blocks it is read in (1 MB): blank lines move the accent there.
+TEST_F(RestrictedRun, ScriptFilesAreReadAsUtf8OrWindows1252WhereverTheAccentFalls)
+{
+    constexpr qsizetype kBlock = 1024 * 1024;
+    const QByteArray head = "update ANEXO set NOME = 'a";
+    const QByteArray tail = "b' where ID = 1;\ncommit;\n";
+    const struct {
+        const char *name;
+        QByteArray accent;
+        qsizetype accentAt; // the offset of the accent's first byte; -1: at the start
+    } cases[] = {
+        {"UTF-8", "\xC3\xA7", -1},
+        {"Windows-1252", "\xE7", -1},
+        {"UTF-8 split over the block edge", "\xC3\xA7", kBlock - 1},
+        {"Windows-1252 as the block's last byte", "\xE7", kBlock - 1},
+        {"Windows-1252 as the next block's first byte", "\xE7", kBlock},
+    };
+    test::TempDir dir;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Run(QStringLiteral("update ANEXO set NOME = 'a' where ID = 1;\ncommit;"));
+        const qsizetype blanks = c.accentAt < 0 ? 0 : c.accentAt - head.size();
+        QFile file(dir.File(QStringLiteral("script.sql")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray(blanks, '\n') + head + c.accent + tail);
+        file.close();
+        runner.ExecuteScriptFile(file.fileName());
+        EXPECT_TRUE(runner.Refusals().isEmpty());
+        EXPECT_EQ(Seen(QStringLiteral("select NOME from ANEXO where ID = 1")), QStringLiteral("açb"));
+    }
+}

@@ -138,6 +138,15 @@ TEST(Bookmarks, SurviveInsertsDeletesAndSorting)
     EXPECT_FALSE(t.BookmarkValid(one));
     EXPECT_THROW(t.GotoBookmark(one), EDatabaseError);
     EXPECT_FALSE(t.BookmarkValid(0));
+
+    // The bookmark of an empty data set goes back to no row: the walk over it and back is no
+    // error.
+    t.EmptyTable();
+    const TBookmark none = t.GetBookmark();
+    for (t.First(); !t.Eof(); t.Next())
+        ADD_FAILURE() << "a row in an empty table";
+    EXPECT_NO_THROW(t.GotoBookmark(none));
+    EXPECT_TRUE(t.IsEmpty() && t.Eof() && t.Bof());
 }
 
 TEST(MemoryData, SortsIgnoringCaseAndAccents)

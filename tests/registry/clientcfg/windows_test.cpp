@@ -7,16 +7,20 @@
 
 #include <QAbstractItemModel>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
 #include <QStyle>
+#include <QTabBar>
 #include <QTest>
 #include <QStyleOptionViewItem>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include "controls/areas/cm_area.h"
 #include "controls/buttons/cm_button.h"
 #include "controls/grid/cm_dbgrid.h"
 #include "controls/simple/cm_check_box.h"
@@ -26,6 +30,7 @@
 #include "framework/data/cm_dataset.h"
 #include "platform/data/fields.h"
 #include "platform/data/memorydata.h"
+#include "registry/clientcfg/client_config.h"
 #include "registry/clientcfg/frm_cad_configuracao_cliente.h"
 #include "registry/clientcfg/frm_cad_usuario_cliente.h"
 #include "registry/clientcfg/frm_cad_usuarios_empresas.h"
@@ -167,6 +172,46 @@ TEST_F(ClientCfgWindowTest, ConfigurationSavesRulesPlacesAndDocuments)
     EXPECT_EQ(Scalar("select VALOR from PARAMETROS where PARAMETRO = 'APELIDO'").toString(), "12")
         << "the last client is reselected next time";
     modals.VerifyAllShown();
+}
+
+// "Dia limite" alone changed by a click and typing, then Gravar clicked, for a client without
+// recognition documents (most clients) and for one with a document: the day is stored and
+// the documents stay as they were.
+TEST_F(ClientCfgWindowTest, GravarStoresAClientWithNoOrOneRecognitionDocument)
+{
+    Exec("update CLIENTE set DOC_RECONHECIMENTO = '[{\"TIPO_DOC\": 2, \"DOCUMENTO\": \"12345678000195\"}]' "
+         "where ID = 13");
+    const struct {
+        int client;
+        int documents;
+        const char *day;
+    } cases[] = {{12, 0, "20"}, {13, 1, "41"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.client);
+        TFormPtr<TfrmCadConfiguracaoCliente> form(CreateForm<TfrmCadConfiguracaoCliente>(nullptr));
+        ASSERT_NO_FATAL_FAILURE(OpenOn(form.get(), c.client));
+        // the window reads the client's documents once the change of client reaches it
+        for (QDeadlineTimer until(10000); form->DOCUMENTOS->RecordCount() != c.documents && !until.hasExpired();)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        ASSERT_EQ(form->DOCUMENTOS->RecordCount(), c.documents);
+        QTest::mouseClick(form->bbtModify, Qt::LeftButton);
+        auto *tabs = form->pages->findChild<QTabBar *>();
+        ASSERT_TRUE(tabs);
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+        ASSERT_TRUE(form->edtLimite->isVisible());
+        QTest::mouseClick(form->edtLimite, Qt::LeftButton);
+        QTest::keyClicks(form->edtLimite, QString::fromLatin1(c.day));
+        QTest::mouseClick(form->bbtOk, Qt::LeftButton);
+        EXPECT_EQ(form->CLIENTE_COMPLEMENTO->State(), dsBrowse);
+        EXPECT_EQ(Scalar(QStringLiteral("select APONTAMENTO_DIA_LIMITE from CLIENTE where ID = %1").arg(c.client)).toInt(),
+                  QString::fromLatin1(c.day).toInt());
+        const QList<TDocumentoReconhecimento> stored = DocumentosFromJson(
+            Scalar(QStringLiteral("select DOC_RECONHECIMENTO from CLIENTE where ID = %1").arg(c.client)).toString());
+        ASSERT_EQ(stored.size(), c.documents);
+        if (c.documents)
+            EXPECT_EQ(stored.first(), (TDocumentoReconhecimento{2, QStringLiteral("12345678000195")}));
+        form->Close();
+    }
 }
 
 class PortalUsersWindowTest : public ClientCfgWindowTest {

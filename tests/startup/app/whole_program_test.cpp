@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -86,6 +87,28 @@ private:
     FbAttachment att_;
     std::unique_ptr<FbTransaction> tr_;
 };
+
+// Everything the program folder's trace logs hold.
+QString LogText(const TempDir &dir)
+{
+    QString text;
+    QDirIterator files(dir.File(QStringLiteral("Log")), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (file.open(QIODevice::ReadOnly))
+            text += QString::fromUtf8(file.readAll());
+    }
+    return text;
+}
+
+// The program folder is where the executable lies: a link of the built program (a copy where
+// links cannot be made).
+void PlaceProgram(const TempDir &dir)
+{
+    if (::link(TARVIX_CORE_PROGRAM, QFile::encodeName(dir.File(QStringLiteral("TarvixCore"))).constData()) != 0) {
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TARVIX_CORE_PROGRAM), dir.File(QStringLiteral("TarvixCore"))));
+    }
+}
 
 class TWholeProgramRun {
 public:
@@ -162,10 +185,7 @@ private:
 TEST(WholeProgram, EveryWayOutEndsTheProgramWithStatusZeroAndTheDatabaseClosed)
 {
     TempDir dir;
-    // The program folder is where the executable lies: a link of the built program.
-    if (::link(TARVIX_CORE_PROGRAM, QFile::encodeName(dir.File(QStringLiteral("TarvixCore"))).constData()) != 0) {
-        ASSERT_TRUE(QFile::copy(QStringLiteral(TARVIX_CORE_PROGRAM), dir.File(QStringLiteral("TarvixCore"))));
-    }
+    PlaceProgram(dir);
     const QString login = QStringLiteral("login ADMIN Tarvix#1");
     const QString database = dir.File(QStringLiteral("Dados/TARVIX.FDB"));
     // A client register of the office's source system (Mastermaq's CLIENTES.DBF) with three
@@ -304,6 +324,16 @@ TEST(WholeProgram, EveryWayOutEndsTheProgramWithStatusZeroAndTheDatabaseClosed)
          }},
         {"after the signals the next start works: login, Cadastros/Sair", {login, QStringLiteral("sair")}, 0,
          {QStringLiteral("roteiro: sair")}},
+        {"the main window hidden as a window manager may, no close asked: the program lives on until Sair",
+         {login, QStringLiteral("esconder"), QStringLiteral("sair")},
+         0,
+         {QStringLiteral("roteiro: escondida e mostrada"), QStringLiteral("roteiro: sair")},
+         0,
+         {},
+         {},
+         [&] {
+             EXPECT_TRUE(LogText(dir).contains(QStringLiteral("A janela principal foi escondida sem ser fechada")));
+         }},
         {"SIGTERM at the login", {QStringLiteral("pronto")}, SIGTERM, {}},
         {"the login cancelled", {QStringLiteral("cancelar")}, 0, {QStringLiteral("roteiro: login cancelado")}},
         {"the walk fails on an item that opens nothing and on an error a window shows",
@@ -347,6 +377,12 @@ TEST(WholeProgram, EveryWayOutEndsTheProgramWithStatusZeroAndTheDatabaseClosed)
                 << "a box after the signal\n" << qPrintable(out);
         }
     }
+    // Every end of the program logged its reason.
+    const QString log = LogText(dir);
+    EXPECT_EQ(log.count(QStringLiteral("Fim do programa (status ")), qsizetype(std::size(ways))) << qPrintable(log);
+    EXPECT_FALSE(log.contains(QStringLiteral("sem motivo registrado"))) << qPrintable(log);
+    EXPECT_TRUE(log.contains(QStringLiteral("Fim do programa (status 0): a janela principal foi fechada.")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Fim do programa (status 0): sinal de encerramento recebido.")));
     // Closed by every run: attached here alone, with the first start's password stored and
     // nothing of the clients typed.
     FbAttachment att;
@@ -364,6 +400,88 @@ TEST(WholeProgram, EveryWayOutEndsTheProgramWithStatusZeroAndTheDatabaseClosed)
     EXPECT_EQ(st.AsString(2).toInt(), 0) << "the clients being typed were never written";
     st.Close();
     tr.Commit();
+}
+
+QString ClientName(const QString &database)
+{
+    FbAttachment att;
+    att.Connect(database, {QStringLiteral("user_name=SYSDBA")});
+    FbTransaction tr(&att);
+    tr.Start();
+    FbStatement st(&tr);
+    st.Prepare(QStringLiteral("select NOME from CLIENTE where ID = 7"));
+    st.Execute();
+    const QString name = st.Fetch() ? st.AsString(0).trimmed() : QString();
+    st.Close();
+    tr.Commit();
+    return name;
+}
+
+// The first start keeps the embedded database in "connection.ini" relative to the program
+// folder: a folder copied elsewhere (a new workstation set up from a copy, a backup restored)
+// works on its own database, and the original's stays as it was.
+TEST(WholeProgram, ACopiedProgramFolderKeepsItsOwnDatabase)
+{
+    TempDir original;
+    PlaceProgram(original);
+    const QString login = QStringLiteral("login ADMIN Tarvix#1");
+    {
+        TWholeProgramRun run(original);
+        run.Run({"first start", {login, QStringLiteral("sair")}, 0, {}});
+    }
+    QFile ini(original.File(QStringLiteral("connection.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const QByteArray settings = ini.readAll();
+    EXPECT_TRUE(settings.contains("DATABASENAME=Dados/TARVIX.FDB")) << settings.constData();
+    {
+        TOfficeFile office(original.File(QStringLiteral("Dados/TARVIX.FDB")));
+        office.Exec(QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, TIPOPESSOA, CNPJ_CPF, IMPORTAR_DADOS) values "
+                                   "(7, '00000007', 'PADARIA SÃO JOÃO LTDA', 2, '12345678000195', '1')"));
+    }
+
+    TempDir copy;
+    PlaceProgram(copy);
+    ASSERT_TRUE(QDir(copy.Path()).mkpath(QStringLiteral("Dados")));
+    for (const char *file : {"connection.ini", "Dados/TARVIX.FDB"})
+        ASSERT_TRUE(QFile::copy(original.File(QString::fromLatin1(file)), copy.File(QString::fromLatin1(file)))) << file;
+    TWholeProgramRun run(copy);
+    const QString out = run.Run({"the copy: a client changed",
+                                 {login, QStringLiteral("abrir TfrmCadCliente"), QStringLiteral("clicar bbtModify"),
+                                  QStringLiteral("digitar edNOME MERCEARIA DA CÓPIA"), QStringLiteral("clicar bbtOk"),
+                                  QStringLiteral("sair")},
+                                 0,
+                                 {}});
+    EXPECT_TRUE(out.contains(QStringLiteral("roteiro: clicado em bbtOk"))) << qPrintable(out);
+    EXPECT_TRUE(ClientName(copy.File(QStringLiteral("Dados/TARVIX.FDB"))).startsWith(QStringLiteral("MERCEARIA DA CÓPIA")))
+        << qPrintable(out);
+    EXPECT_EQ(ClientName(original.File(QStringLiteral("Dados/TARVIX.FDB"))), QStringLiteral("PADARIA SÃO JOÃO LTDA"));
+}
+
+// "TarvixCore --senha-servidor" asks on the terminal: it runs where there is no display.
+TEST(WholeProgram, TheServerPasswordCommandRunsWithoutADisplay)
+{
+    TempDir dir;
+    PlaceProgram(dir);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.File(QStringLiteral("config")));
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(dir.File(QStringLiteral("TarvixCore")), {QStringLiteral("--senha-servidor")});
+    ASSERT_TRUE(program.waitForStarted());
+    program.write("Segr3do-do-servidor\n");
+    program.closeWriteChannel();
+    ASSERT_TRUE(program.waitForFinished(60000));
+    const QString out = QString::fromUtf8(program.readAll());
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << qPrintable(out);
+    EXPECT_EQ(program.exitCode(), 0) << qPrintable(out);
+    EXPECT_TRUE(out.contains(QStringLiteral("Senha do administrador gravada"))) << qPrintable(out);
+    QFile ini(dir.File(QStringLiteral("connection.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const QByteArray settings = ini.readAll();
+    EXPECT_TRUE(settings.contains("ADMIN_PASSWORD=") && !settings.contains("Segr3do")) << settings.constData();
 }
 
 } // namespace
