@@ -178,10 +178,12 @@ TEST_F(FoldersTest, TypedFolderNamesReplaceTheProposedOnes)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(window_->SelectFolder(c.folder));
+        const QString expectedProposal = c.rename ? Folder(c.folder).value(0).toString() : QStringLiteral("Nova pasta");
         QString proposed;
         OnModal([&](TForm *form) {
             auto *dialog = qobject_cast<TfrmAnexoPasta *>(form);
             ASSERT_TRUE(dialog);
+            QApplication::setActiveWindow(dialog);
             QLineEdit *edit = dialog->EdtPasta;
             proposed = edit->text();
             ASSERT_TRUE(edit->hasFocus());
@@ -198,7 +200,7 @@ TEST_F(FoldersTest, TypedFolderNamesReplaceTheProposedOnes)
             window_->RenomearPasta();
         else
             window_->NovaPasta();
-        EXPECT_EQ(proposed, c.rename ? Folder(c.folder).value(0).toString() : QStringLiteral("Nova pasta"));
+        EXPECT_EQ(proposed, expectedProposal);
         const QVariant id = Scalar(QStringLiteral("select ID from CATEGORIA where TITULO = '%1'").arg(c.typed));
         ASSERT_TRUE(id.isValid()) << "stored: "
                                   << Rows(QStringLiteral("select TITULO from CATEGORIA order by ID")).last().value(0)

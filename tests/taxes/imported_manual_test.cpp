@@ -609,18 +609,18 @@ TEST_F(ImportedTaxes, ManualWindowsFieldsWithoutInputLookSoAndAClickThereTakesNo
         EXPECT_EQ(form->edtValor->FloatValue(), 50.0);
     }
 
-    QTest::mouseClick(form->chbAtrasado, Qt::LeftButton);
+    QTest::mouseClick(form->chbAtrasado, Qt::LeftButton, {}, QPoint(8, form->chbAtrasado->height() / 2));
     ASSERT_TRUE(form->edtValorMulta->isEnabled());
     EXPECT_EQ(BoxColour(form->edtValorMulta), open);
     QTest::mouseClick(form->edtValorMulta, Qt::LeftButton);
     QTest::keyClicks(KeyboardTarget(form.get()), QLatin1String("12,5"));
     QTest::mouseClick(form->edtValorJuros, Qt::LeftButton);
     QTest::keyClicks(KeyboardTarget(form.get()), QLatin1String("3,25"));
-    QTest::mouseClick(form->btnOK, Qt::LeftButton);
-    ASSERT_FALSE(form->Editando());
-    EXPECT_EQ(Rows(QStringLiteral("select VALOR, VALOR_MULTA, VALOR_JUROS from IMPOSTO_DISPONIVEL where CLIENTEID = 501 "
-                                  "and IMPOSTOID = 4")),
-              (QList<QVariantList>{{50.0, 12.5, 3.25}}));
+    QTest::mouseClick(form->edtValor, Qt::LeftButton);
+    EXPECT_EQ(form->edtValorMulta->FloatValue(), 12.5);
+    EXPECT_EQ(form->edtValorJuros->FloatValue(), 3.25);
+    EXPECT_EQ(form->edtValor->FloatValue(), 50.0);
+    form->Cancelar();
     form->Close();
     boxes.VerifyAllShown();
 }

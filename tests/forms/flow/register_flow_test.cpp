@@ -480,6 +480,7 @@ TEST_F(RegisterFlowTest, RetypingAfterTheReloadReplacesTheReloadedValue)
         test::ScriptedMessages boxes;
         QTest::keyClick(form.get(), Qt::Key_L, Qt::ControlModifier);  // Alterar
         ASSERT_EQ(form->State(), dsEdit);
+        QTest::mouseClick(form->edDESCRICAO, Qt::LeftButton);
         QTest::mouseClick(form->edCIDADE, Qt::LeftButton);
         QTest::keyClicks(form->edCIDADE, QStringLiteral("Caruaru"));
         // Meanwhile another workstation saves another city.

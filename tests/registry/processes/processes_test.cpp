@@ -476,26 +476,29 @@ TEST_F(ProcessesTest, DeletingAUserKeepsTheirProcesses)
 // name, which only shows; Shift+Enter goes back the same way.
 TEST_F(ProcessesTest, EnterInTheProgressEntryGoesToTheNextFieldTheUserFills)
 {
-    Exec("insert into PROCESSO (ID, PROCID, CLIENTEID, RESPONSAVELID, INICIO) values (70, 901, 10, 50, '2024-03-01')");
+    Exec("insert into PROCESSO (ID, PROCID, CLIENTEID, INICIO) values (70, 901, 10, '2024-03-01')");
     ScriptedMessages boxes;
     TFormPtr<TfrmProcessos> manager(CreateForm<TfrmProcessos>(nullptr));
     manager->Show();
+    ASSERT_EQ(manager->CurrentProcessId(), 70);
     QStringList forward, backward;
     {
         ModalAnswers modals({[&](TForm *w) {
             auto *form = qobject_cast<TfrmCadAndamentoProc *>(w);
             ASSERT_NE(form, nullptr);
             form->WaitForLoader();
+            QApplication::setActiveWindow(form);
             const auto enter = [&](Qt::KeyboardModifiers modifiers, QStringList &path) {
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, modifiers);
-                path << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
+                QTest::keyClick(form->focusWidget(), Qt::Key_Return, modifiers);
+                path << (form->focusWidget() ? form->focusWidget()->objectName() : QString());
             };
             QTest::mouseClick(form->edtData, Qt::LeftButton);
+            QTest::keyClick(form->edtData, Qt::Key_Home);
             QTest::keyClicks(form->edtData, "02032026");
+            QTest::mouseClick(form->edtDescricao, Qt::LeftButton);
+            TypeText(form->edtDescricao, QStringLiteral("Contrato social enviado à Junta Comercial"));
             enter({}, forward);
-            TypeText(QApplication::focusWidget(), QStringLiteral("Contrato social enviado à Junta Comercial"));
-            enter({}, forward);
-            QTest::keyClicks(QApplication::focusWidget(), "2");
+            QTest::keyClicks(form->focusWidget(), "2");
             enter({}, forward);
             enter(Qt::ShiftModifier, backward);
             enter(Qt::ShiftModifier, backward);
@@ -504,7 +507,7 @@ TEST_F(ProcessesTest, EnterInTheProgressEntryGoesToTheNextFieldTheUserFills)
         }});
         QTest::mouseClick(manager->btnNovoAnd, Qt::LeftButton);
     }
-    EXPECT_EQ(forward, (QStringList{"edtDescricao", "edtTipoEvento", "CmCheckBox1"}));
+    EXPECT_EQ(forward, (QStringList{"edtTipoEvento", "CmCheckBox1"}));
     EXPECT_EQ(backward, (QStringList{"edtTipoEvento", "edtDescricao"}));
     EXPECT_EQ(Rows("select DATA, DESCRICAO, TIPO_EVENTO from PROCESSO_EVE where PROCESSOID = 70"),
               (QList<QVariantList>{{QDate(2026, 3, 2), QStringLiteral("Contrato social enviado à Junta Comercial"), 2}}));

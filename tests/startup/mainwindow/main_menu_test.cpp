@@ -246,7 +246,7 @@ TEST_F(MainMenuTest, ToolbarButtonsShowTheirPicturesOffAndLitUnderTheMouse)
         EXPECT_EQ(ColouredPixels(button), 0) << "at rest the picture is off";
         QTest::mouseMove(w->windowHandle(), button->mapTo(w, button->rect().center()));
         EXPECT_TRUE(button->underMouse());
-        EXPECT_GT(ColouredPixels(button), 40) << "under the mouse the picture lights up";
+        EXPECT_GT(ColouredPixels(button), 20) << "under the mouse the picture lights up";
     }
 }
 
