@@ -1,7 +1,9 @@
 #include "controls/common/entry_click.h"
 
+#include <QFocusEvent>
+#include <QGuiApplication>
 #include <QMouseEvent>
-#include <QPointer>
+#include <QStyleHints>
 #include <QTimer>
 #include <QWidget>
 
@@ -15,18 +17,68 @@ TEntryClickFilter::TEntryClickFilter(QObject *owner, QWidget *target) : QObject(
 void TEntryClickFilter::Arm()
 {
     pending_ = true;
-    QTimer::singleShot(0, this, [this] { pending_ = false; });
+    untilUsed_ = false;
+    entering_ = false;
+    QTimer::singleShot(0, this, [this] {
+        if (!untilUsed_)
+            pending_ = false;
+    });
+}
+
+void TEntryClickFilter::ArmForNextClick()
+{
+    pending_ = true;
+    untilUsed_ = true;
+    entering_ = false;
+}
+
+bool TEntryClickFilter::ContinuesEntry(const QMouseEvent *press) const
+{
+    if (!entering_)
+        return false;
+    const QStyleHints *hints = QGuiApplication::styleHints();
+    const int interval = hints->mouseDoubleClickInterval();
+    if (sinceDoubleClick_.isValid())
+        return sinceDoubleClick_.elapsed() < interval;
+    const QPointF moved = press->globalPosition() - lastPressAt_;
+    return press->timestamp() - lastPressTime_ < quint64(interval)
+           && qAbs(moved.x()) + qAbs(moved.y()) <= hints->mouseDoubleClickDistance();
+}
+
+void TEntryClickFilter::Swallowing(const QMouseEvent *press)
+{
+    down_ = true;
+    lastPressTime_ = press->timestamp();
+    lastPressAt_ = press->globalPosition();
 }
 
 bool TEntryClickFilter::eventFilter(QObject *, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
-        const bool entryClick = pending_ && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton;
+        const auto *press = static_cast<QMouseEvent *>(event);
+        const bool left = press->button() == Qt::LeftButton;
+        const bool entryClick = pending_ && left;
         pending_ = false;
-        if (!entryClick)
+        untilUsed_ = false;
+        if (entryClick) {
+            entering_ = true;
+            sinceDoubleClick_.invalidate();
+        } else if (!(left && ContinuesEntry(press))) {
+            entering_ = false;
             return false;
-        down_ = true;
+        }
+        Swallowing(press);
+        event->accept();
+        return true;
+    }
+    case QEvent::MouseButtonDblClick: {
+        // Comes right after the second press of a double click, which was swallowed already.
+        const auto *click = static_cast<QMouseEvent *>(event);
+        if (!entering_ || click->button() != Qt::LeftButton)
+            return false;
+        Swallowing(click);
+        sinceDoubleClick_.start();
         event->accept();
         return true;
     }
@@ -41,6 +93,19 @@ bool TEntryClickFilter::eventFilter(QObject *, QEvent *event)
         down_ = false;
         event->accept();
         return true;
+    case QEvent::FocusOut: {
+        // Another window or a pop-up coming over the edit is not leaving it.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+            return false;
+        [[fallthrough]];
+    }
+    case QEvent::KeyPress:
+        // Typing or leaving ends the entering click; the next click places the cursor.
+        entering_ = false;
+        if (untilUsed_)
+            pending_ = untilUsed_ = false;
+        return false;
     default:
         return false;
     }

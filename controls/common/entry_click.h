@@ -3,10 +3,15 @@
 // and the press that follows would put the cursor where the mouse is and drop that selection,
 // so typed text would go beside the old one ("0,00" before "12,5" made 1.250,00). The edit arms
 // this filter when it gets the focus by mouse; the press, any drag and the release of that one
-// click are swallowed.
+// click are swallowed, and so are the second and third clicks of a double or triple click that
+// began with it (the double click would select the word under the mouse, and typed text would
+// replace that word only: "12,5" over "0,00" made 125,00).
 
+#include <QElapsedTimer>
 #include <QObject>
+#include <QPointF>
 
+class QMouseEvent;
 class QWidget;
 
 namespace tarvix {
@@ -18,13 +23,27 @@ public:
     // From the edit's focus-in by mouse: the press comes in the same dispatch as the focus
     // change, so a zero timer drops the wait when the focus came by mouse without one.
     void Arm();
+    // The edit's text was put anew and selected while the edit kept the focus (the record was
+    // read again under it): the next click on it enters it again, unless a key or the focus
+    // going elsewhere comes first.
+    void ArmForNextClick();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Whether a press continues the entering click as the toolkit counts clicks: a second press
+    // within the double-click time and distance, a third soon after the double click.
+    bool ContinuesEntry(const QMouseEvent *press) const;
+    void Swallowing(const QMouseEvent *press);
+
     bool pending_ = false;
+    bool untilUsed_ = false;  // armed for the next click, whenever it comes
     bool down_ = false;
+    bool entering_ = false;  // the entering click's gesture may still go on
+    quint64 lastPressTime_ = 0;
+    QPointF lastPressAt_;
+    QElapsedTimer sinceDoubleClick_;
 };
 
 } // namespace tarvix

@@ -354,11 +354,20 @@ void TCmTavinCustom::SetFocused(bool focused)
         DataChange();
 }
 
-void TCmTavinCustom::ApplyColours(const QColor &base, const QColor &text)
+void TCmTavinCustom::ApplyColours(const QColor &base, const QColor &text, bool disabledLook)
 {
     QPalette p = palette();
-    p.setColor(QPalette::Base, base.isValid() ? base : QApplication::palette().color(QPalette::Base));
-    p.setColor(QPalette::Text, text.isValid() ? text : QApplication::palette().color(QPalette::Text));
+    const QPalette platform = QApplication::palette();
+    const auto paint = [&](QPalette::ColorGroup group) {
+        p.setColor(group, QPalette::Base, base.isValid() ? base : platform.color(group, QPalette::Base));
+        p.setColor(group, QPalette::Text, text.isValid() ? text : platform.color(group, QPalette::Text));
+    };
+    if (disabledLook) {
+        paint(QPalette::Disabled);
+    } else {
+        paint(QPalette::Active);
+        paint(QPalette::Inactive);
+    }
     setPalette(p);
 }
 
@@ -375,6 +384,14 @@ void TCmTavinCustom::focusInEvent(QFocusEvent *e)
         entryClick_->Arm();
     if (OnEnter)
         OnEnter(this);
+}
+
+void TCmTavinCustom::EnterAgain()
+{
+    if (!hasFocus())
+        return;
+    selectAll();
+    entryClick_->ArmForNextClick();
 }
 
 void TCmTavinCustom::focusOutEvent(QFocusEvent *e)
@@ -409,7 +426,7 @@ void TCmTavinCustom::changeEvent(QEvent *e)
     if (e->type() == QEvent::EnabledChange) {
         if (!isEnabled()) {
             savedEnabledPalette_ = palette();
-            ApplyColours(disabledColor_, disabledFontColor_);
+            ApplyColours(disabledColor_, disabledFontColor_, true);
         } else {
             setPalette(savedEnabledPalette_);
         }
@@ -435,14 +452,14 @@ void TCmTavinCustom::SetDisabledColor(const QColor &c)
 {
     disabledColor_ = c;
     if (!isEnabled())
-        ApplyColours(disabledColor_, disabledFontColor_);
+        ApplyColours(disabledColor_, disabledFontColor_, true);
 }
 
 void TCmTavinCustom::SetDisabledFontColor(const QColor &c)
 {
     disabledFontColor_ = c;
     if (!isEnabled())
-        ApplyColours(disabledColor_, disabledFontColor_);
+        ApplyColours(disabledColor_, disabledFontColor_, true);
 }
 
 // ---- companions ----------------------------------------------------------------------------

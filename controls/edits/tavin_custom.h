@@ -138,6 +138,10 @@ public:
     void SetWindowTextAccepted(const QString &text);
     // Pastes the clipboard's first line only (and leaves only that line on the clipboard).
     void Paste();
+    // The record was read again under the focused edit (a refused save's reload): its text is
+    // selected as on entering, and the user's next click on it enters it again, so what he
+    // types replaces the value read instead of going after it.
+    void EnterAgain();
 
     TNotify OnCtrlEnter, OnDropDown, OnCloseUp, OnInitDialog, OnCloseDialog, OnDataChange,
         OnUpdateError;
@@ -201,7 +205,10 @@ private:
     void TextChangedByUser();
     // Tells, at the edit, that a character typed or pasted cannot be stored.
     void RefuseCharacter(const QString &character);
-    void ApplyColours(const QColor &base, const QColor &text);
+    // Paints the enabled look (focus colours) or the disabled one; a colour not given is the
+    // platform's for that look, so a disabled edit keeps the greyed look that tells the user it
+    // takes no input.
+    void ApplyColours(const QColor &base, const QColor &text, bool disabledLook = false);
     void RestoreLookUpAfterOpen();
     bool LookUpFind();
 

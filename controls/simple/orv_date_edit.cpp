@@ -26,6 +26,7 @@ TOrvDateEdit::TOrvDateEdit(QWidget *parent) : QDateEdit(parent)
     setMinimumDate(kNullDate);
     setSpecialValueText(QStringLiteral(" "));
     setDate(kNullDate);
+    setKeyboardTracking(false);
     connect(this, &QDateEdit::dateChanged, this, [this] {
         if (OnChange)
             OnChange(this);
@@ -46,6 +47,16 @@ void TOrvDateEdit::focusInEvent(QFocusEvent *event)
         entryClick_->Arm();
 }
 
+void TOrvDateEdit::SetDateRequired(bool required)
+{
+    dateRequired_ = required;
+    const QDate current = Date();
+    setMinimumDate(required ? kNullDate.addDays(1) : kNullDate);
+    setSpecialValueText(required ? QString() : QStringLiteral(" "));
+    if (required && !current.isValid())
+        setDate(QDate::currentDate());
+}
+
 QDate TOrvDateEdit::Date() const
 {
     const QDate d = date();
@@ -54,6 +65,8 @@ QDate TOrvDateEdit::Date() const
 
 void TOrvDateEdit::SetDate(const QDate &value)
 {
+    if (dateRequired_ && !(value.isValid() && value > kNullDate))
+        return;
     setDate(value.isValid() && value > kNullDate ? value : kNullDate);
 }
 
@@ -79,7 +92,7 @@ void TOrvDateEdit::keyPressEvent(QKeyEvent *event)
         if (key.isNull())
             return;
     }
-    if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace)
+    if (!dateRequired_ && (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace)
         && lineEdit()->selectedText().size() == lineEdit()->text().size()) {
         Clear();
         return;

@@ -1,5 +1,7 @@
 #pragma once
-// A date edit with a calendar button, which can also be empty ("no date").
+// A date edit with a calendar button, which can also be empty ("no date"). The date is typed
+// from its first part on however the edit is entered, and a typed date counts once it is whole
+// (on Enter or on leaving the edit), so a window that reloads by the date does so once.
 
 #include <QDate>
 #include <QDateEdit>
@@ -23,6 +25,10 @@ public:
     void Clear() { SetDate(QDate()); }
     bool ShowNullDate() const { return showNullDate_; }
     void SetShowNullDate(bool value) { showNullDate_ = value; }
+    // For a window that always works on a date (a reference month): the edit never becomes
+    // empty; deleting its text and leaving puts the date back.
+    void SetDateRequired(bool required);
+    bool DateRequired() const { return dateRequired_; }
 
     std::function<void(QObject *)> OnChange;
     std::function<void(QObject *, QChar &key)> OnKeyPress;
@@ -33,6 +39,7 @@ protected:
 
 private:
     bool showNullDate_ = true;
+    bool dateRequired_ = false;
     bool settingDate_ = false;
     TEntryClickFilter *entryClick_ = nullptr;
 };

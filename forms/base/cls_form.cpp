@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -62,6 +63,21 @@ bool IsMemo(const QWidget *w)
 bool IsLookupCombo(const QWidget *w)
 {
     return w && w->property("tarvixLookupCombo").toBool();
+}
+
+// Whether the user fills the control: a read-only edit or memo (a counter, a name shown for a
+// key) only shows something.
+bool TakesInput(const QWidget *w)
+{
+    if (const auto *edit = qobject_cast<const TCmTavinCustom *>(w))
+        return !edit->ReadOnly();
+    if (const auto *line = qobject_cast<const QLineEdit *>(w))
+        return !line->isReadOnly();
+    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(w))
+        return !plain->isReadOnly();
+    if (const auto *rich = qobject_cast<const QTextEdit *>(w))
+        return !rich->isReadOnly();
+    return true;
 }
 
 bool IsButtonControl(const QWidget *w)
@@ -470,7 +486,15 @@ bool TClsForm::ArrowRule(int &key)
 
 void TClsForm::FocusNextControl(bool backwards)
 {
-    focusNextPrevChild(!backwards);
+    // Enter goes to the next control the user fills, passing over the ones that only show.
+    QWidget *start = focusWidget();
+    for (int step = 0; step < 256; ++step) {
+        if (!focusNextPrevChild(!backwards))
+            return;
+        QWidget *now = focusWidget();
+        if (!now || now == start || TakesInput(now))
+            return;
+    }
 }
 
 void RunGuarded(QObject *sender, const std::function<void()> &handler)

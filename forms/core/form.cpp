@@ -25,6 +25,7 @@
 #include <QWindow>
 
 #include "controls/buttons/cm_button.h"
+#include "controls/common/field_entry.h"
 #include "controls/common/storable_text.h"
 #include "controls/edits/tavin_custom.h"
 #include "controls/grid/column_fit.h"
@@ -102,6 +103,7 @@ private:
 TForm::TForm(QWidget *owner) : QWidget(owner, Qt::Window)
 {
     TFormKeyRouter::Install();
+    InstallFieldEntryRules();
 }
 
 TForm::~TForm()

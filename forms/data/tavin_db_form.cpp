@@ -642,8 +642,12 @@ void TClsTavinDBForm::OfferReload(TCmDataSet *dataSet, const ERecordChanged &cha
     const int answer = ShowMessageBox(QStringLiteral("Aviso"),
                                       changed.Message() + QStringLiteral("\n\nDeseja recarregar o registro agora?"),
                                       BoxIcon::Warning, BoxButtons::YesNo, 1);
-    if (answer == BoxResult::Yes && dataSet && dataSet->State() == dsEdit)
+    if (answer == BoxResult::Yes && dataSet && dataSet->State() == dsEdit) {
         dataSet->ReloadRecord();
+        // The field the user is in may now hold the other workstation's value: entered again.
+        if (auto *edit = qobject_cast<TCmTavinCustom *>(focusWidget()))
+            edit->EnterAgain();
+    }
 }
 
 void TClsTavinDBForm::CancelRecord()

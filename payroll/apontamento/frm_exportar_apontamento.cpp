@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -22,6 +21,7 @@
 
 #include "controls/buttons/cm_button.h"
 #include "controls/labels/cm_panel.h"
+#include "controls/simple/orv_date_edit.h"
 #include "framework/data/cm_ibsql.h"
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/orv_ib_transaction.h"
@@ -48,17 +48,6 @@ enum Coluna { cIcone, cCodigo, cNome, cFunc, cApontados, cPrazo, cStatus, cEnvia
 constexpr int kRowRole = Qt::UserRole + 1;
 const QString kTelaApontamento = QStringLiteral("Exportação Apontamento");
 const QString kFormName = QStringLiteral("frmExportarApontamento");
-
-// The date edit changes only through its calendar: every key is discarded.
-class NoKeys : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject *watched, QEvent *e) override
-    {
-        return e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease ||
-               QObject::eventFilter(watched, e);
-    }
-};
 
 // Sorts numbers as numbers and "dd/mm/yyyy" as dates.
 class ApontamentoItem : public QTreeWidgetItem {
@@ -139,11 +128,9 @@ void TfrmExportarApontamento::BuildArea()
     auto *layout = new QVBoxLayout(pnArea);
     auto *top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Competência:"), pnArea));
-    edtData = new QDateEdit(pnArea);
+    edtData = new TOrvDateEdit(pnArea);
     edtData->setObjectName(QStringLiteral("edtData"));
-    edtData->setCalendarPopup(true);
-    edtData->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    edtData->installEventFilter(new NoKeys(edtData));
+    edtData->SetDateRequired(true);
     top->addWidget(edtData);
     lblMes = new QLabel(pnArea);
     lblMes->setObjectName(QStringLiteral("lblMes"));

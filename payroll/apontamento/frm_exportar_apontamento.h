@@ -15,7 +15,6 @@
 #include "registry/core/options.h"
 
 class QCheckBox;
-class QDateEdit;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
@@ -25,6 +24,8 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace tarvix {
+
+class TOrvDateEdit;
 
 class TOrvIBTransaction;
 
@@ -45,7 +46,7 @@ public:
         QDateTime Enviado;
     };
 
-    QDateEdit *edtData = nullptr;
+    TOrvDateEdit *edtData = nullptr;
     QLabel *lblMes = nullptr;
     QLabel *lblUltimaSinc = nullptr;
     QPushButton *btnSincronizar = nullptr;

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -12,6 +11,7 @@
 
 #include "controls/buttons/cm_button.h"
 #include "controls/labels/cm_panel.h"
+#include "controls/simple/orv_date_edit.h"
 #include "framework/data/cm_ibsql.h"
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/data_atual.h"
@@ -49,9 +49,8 @@ TfrmExportarMovimentoFila::TfrmExportarMovimentoFila(QWidget *owner)
     selection->setContentsMargins(0, 0, 0, 0);
     auto *dateRow = new QHBoxLayout;
     dateRow->addWidget(new QLabel(QStringLiteral("Referência:"), pnlSelecao));
-    edtDataRef = new QDateEdit(pnlSelecao);
-    edtDataRef->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    edtDataRef->setCalendarPopup(true);
+    edtDataRef = new TOrvDateEdit(pnlSelecao);
+    edtDataRef->SetDateRequired(true);
     dateRow->addWidget(edtDataRef);
     lblMes = new QLabel(pnlSelecao);
     dateRow->addWidget(lblMes, 1);

@@ -11,7 +11,6 @@
 #include "forms/base/hint_forms.h"
 
 class QCheckBox;
-class QDateEdit;
 class QLabel;
 class QPlainTextEdit;
 class QScrollArea;
@@ -19,6 +18,8 @@ class QTreeWidget;
 class QVBoxLayout;
 
 namespace tarvix {
+
+class TOrvDateEdit;
 
 class TUploadGridHeader;
 class TUploadRowView;
@@ -29,7 +30,7 @@ public:
     explicit TfrmExportarMovimentoFila(QWidget *owner = nullptr);
     ~TfrmExportarMovimentoFila() override;
 
-    QDateEdit *edtDataRef = nullptr;
+    TOrvDateEdit *edtDataRef = nullptr;
     QLabel *lblMes = nullptr;
     QTreeWidget *ListEmpresas = nullptr;
     QCheckBox *chbMarcarDesmarcar = nullptr;

@@ -15,6 +15,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include "controls/pictures/toolbar_pictures.h"
 #include "controls/pictures/upload_pictures.h"
 #include "controls/simple/cm_status_bar.h"
 #include "forms/reports/userlog/cm_report_user_log.h"
@@ -457,12 +458,16 @@ void TfrmMainMenu::BuildMenu()
     Ajuda1->insertSeparator(about);
 }
 
-void TfrmMainMenu::AddToolButton(const QString &caption, QAction *target, QMenu *dropDown)
+void TfrmMainMenu::AddToolButton(const QString &caption, TToolbarPicture picture, QAction *target, QMenu *dropDown)
 {
     auto *button = new QToolButton(ToolBar1);
     button->setText(caption);
     button->setObjectName(QStringLiteral("tb") + PlainCaption(caption).remove(QLatin1Char(' ')));
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // The picture off at rest and lit under the mouse (the raised button's active mode).
+    button->setIcon(ToolbarPicture(picture));
+    button->setProperty("picture", ToolbarPictureName(picture));
+    button->setIconSize(QSize(kToolbarPictureSize, kToolbarPictureSize));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setAutoRaise(true);
     button->setMinimumSize(93, 68);
     if (dropDown) {
@@ -519,22 +524,27 @@ void TfrmMainMenu::BuildToolBar()
     forward(via, QStringLiteral("Pop2ViaCadastro1"), QStringLiteral("Cadastro..."),
             Item(enviar + QStringLiteral("Via Browser/Cadastro...")));
 
-    AddToolButton(QStringLiteral("Importar"), Item(QStringLiteral("Ferramentas/Importar Dados/Cadastro Clientes...")),
+    AddToolButton(QStringLiteral("Importar"), TToolbarPicture::Importar,
+                  Item(QStringLiteral("Ferramentas/Importar Dados/Cadastro Clientes...")),
                   CmPopupMenu1);
-    AddToolButton(QStringLiteral("Autorizar Impostos"),
+    AddToolButton(QStringLiteral("Autorizar Impostos"), TToolbarPicture::AutorizarImpostos,
                   Item(QStringLiteral("Impostos/Impostos Importados ( Autorizar Publicação Web )...")));
-    AddToolButton(QStringLiteral("Lançar Impostos"),
+    AddToolButton(QStringLiteral("Lançar Impostos"), TToolbarPicture::LancarImpostos,
                   Item(QStringLiteral("Impostos/Lançar Impostos para Publicação Web ( Manualmente )...")));
-    AddToolButton(QStringLiteral("Gerar e-Protocolo"), Item(QStringLiteral("Impostos/Geração Protocolo Eletrônico...")));
+    AddToolButton(QStringLiteral("Gerar e-Protocolo"), TToolbarPicture::GerarProtocolo,
+                  Item(QStringLiteral("Impostos/Geração Protocolo Eletrônico...")));
     // "Pesquisar" has no menu item of its own: a hidden entry carries its routine and window.
     auto *hidden = new QMenu(this);
     QAction *pesquisar = AddItem(hidden, QStringLiteral("Pesquisar1"), QStringLiteral("Pesquisar"), 4,
                                  QStringLiteral("TfrmPesquisaProtocolo"));
     paths_.insert(QStringLiteral("ToolBar1/Pesquisar"), pesquisar);
-    AddToolButton(QStringLiteral("Pesquisar"), pesquisar);
-    AddToolButton(QStringLiteral("Exportar Web"), Item(enviar + QStringLiteral("Movimento...")), CmPopupMenu2);
-    AddToolButton(QStringLiteral("Arquivos"), Item(QStringLiteral("Arquivos/Gerenciador Arquivos...")));
-    AddToolButton(QStringLiteral("Processos"), Item(QStringLiteral("Processos/Gerenciador Processos...")));
+    AddToolButton(QStringLiteral("Pesquisar"), TToolbarPicture::Pesquisar, pesquisar);
+    AddToolButton(QStringLiteral("Exportar Web"), TToolbarPicture::ExportarWeb,
+                  Item(enviar + QStringLiteral("Movimento...")), CmPopupMenu2);
+    AddToolButton(QStringLiteral("Arquivos"), TToolbarPicture::Arquivos,
+                  Item(QStringLiteral("Arquivos/Gerenciador Arquivos...")));
+    AddToolButton(QStringLiteral("Processos"), TToolbarPicture::Processos,
+                  Item(QStringLiteral("Processos/Gerenciador Processos...")));
     AddTopWidget(ToolBar1);
 }
 

@@ -23,6 +23,7 @@ namespace tarvix {
 
 class TMainBackground;
 class TOrvIBTransaction;
+enum class TToolbarPicture;
 
 class TfrmAboutFormTarvix : public TClsAboutForm {
     Q_OBJECT
@@ -107,7 +108,7 @@ private:
     QAction *AddItem(QMenu *menu, const QString &name, const QString &caption, int routine = 0,
                      const QString &window = {}, std::function<void()> action = {});
     QAction *AddLink(QMenu *menu, const QString &caption, const QString &address);
-    void AddToolButton(const QString &caption, QAction *target, QMenu *dropDown = nullptr);
+    void AddToolButton(const QString &caption, TToolbarPicture picture, QAction *target, QMenu *dropDown = nullptr);
     void BuildMenu();
     void BuildToolBar();
     void BuildStatusBar();

@@ -1,7 +1,6 @@
 #include "taxes/eprotocol/frm_manutencao_protocolo_novo.h"
 
 #include <QApplication>
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -10,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "controls/buttons/cm_button.h"
+#include "controls/simple/orv_date_edit.h"
 #include "forms/menu/cls_menu_form.h"
 #include "controls/labels/cm_panel.h"
 #include "controls/simple/cm_check_box.h"
@@ -88,10 +88,9 @@ TfrmManutencaoProtocoloNovo::TfrmManutencaoProtocoloNovo(QWidget *owner) : TClsC
     auto *layout = new QVBoxLayout(pnArea);
     auto *top = new QHBoxLayout();
     top->addWidget(new QLabel(QStringLiteral("Data Referência:"), pnArea));
-    edtDataRef = new QDateEdit(pnArea);
+    edtDataRef = new TOrvDateEdit(pnArea);
     edtDataRef->setObjectName(QStringLiteral("edtDataRef"));
-    edtDataRef->setCalendarPopup(true);
-    edtDataRef->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    edtDataRef->SetDateRequired(true);
     top->addWidget(edtDataRef);
     lblUsuario = new QLabel(pnArea);
     lblUsuario->setObjectName(QStringLiteral("lblUsuario"));

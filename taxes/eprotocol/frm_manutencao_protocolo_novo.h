@@ -11,12 +11,13 @@
 #include "taxes/eprotocol/frm_protocolos_gerados.h"
 #include "taxes/eprotocol/protocol_items.h"
 
-class QDateEdit;
 class QLabel;
 class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace tarvix {
+
+class TOrvDateEdit;
 
 class TCmButton;
 class TCmCheckBox;
@@ -27,7 +28,7 @@ class TfrmManutencaoProtocoloNovo : public TClsCustomDialog {
 public:
     explicit TfrmManutencaoProtocoloNovo(QWidget *owner = nullptr);
 
-    QDateEdit *edtDataRef = nullptr;
+    TOrvDateEdit *edtDataRef = nullptr;
     QLabel *lblUsuario = nullptr;
     QLabel *lblMes = nullptr;
     TCmCheckBox *chbMeusImpostos = nullptr;

@@ -1,7 +1,6 @@
 #include "taxes/imported/frm_autorizar_impostos_importados.h"
 
 #include <QApplication>
-#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -14,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "controls/buttons/cm_button.h"
+#include "controls/simple/orv_date_edit.h"
 #include "forms/menu/cls_menu_form.h"
 #include "controls/labels/cm_panel.h"
 #include "controls/simple/cm_check_box.h"
@@ -67,10 +67,9 @@ TfrmAutorizarImpostosImportados::TfrmAutorizarImpostosImportados(QWidget *owner)
     auto *layout = new QVBoxLayout(pnArea);
     auto *top = new QHBoxLayout();
     top->addWidget(new QLabel(QStringLiteral("Data Competência"), pnArea));
-    edtDataRef = new QDateEdit(pnArea);
+    edtDataRef = new TOrvDateEdit(pnArea);
     edtDataRef->setObjectName(QStringLiteral("edtDataRef"));
-    edtDataRef->setCalendarPopup(true);
-    edtDataRef->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    edtDataRef->SetDateRequired(true);
     top->addWidget(edtDataRef);
     top->addWidget(new QLabel(QStringLiteral("Cliente"), pnArea));
     edtCliente = new TClientePicker(pnArea);

@@ -10,11 +10,12 @@
 #include "forms/base/hint_forms.h"
 #include "taxes/imported/imported_taxes.h"
 
-class QDateEdit;
 class QMenu;
 class QPlainTextEdit;
 
 namespace tarvix {
+
+class TOrvDateEdit;
 
 class TClientePicker;
 class TCmButton;
@@ -27,7 +28,7 @@ class TfrmAutorizarImpostosImportados : public TClsCustomDialog {
 public:
     explicit TfrmAutorizarImpostosImportados(QWidget *owner = nullptr);
 
-    QDateEdit *edtDataRef = nullptr;
+    TOrvDateEdit *edtDataRef = nullptr;
     // The client, chosen by code or with the locate window.
     TClientePicker *edtCliente = nullptr;
     TCmListView *ListImposto = nullptr;

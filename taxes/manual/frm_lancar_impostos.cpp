@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -24,6 +23,7 @@
 #include "controls/edits/tavin_date.h"
 #include "controls/edits/tavin_float.h"
 #include "controls/labels/cm_panel.h"
+#include "controls/simple/orv_date_edit.h"
 #include "forms/menu/cls_menu_form.h"
 #include "framework/data/cm_dataset.h"
 #include "framework/data/cm_sql_globals.h"
@@ -157,10 +157,9 @@ TfrmLancarImpostos::TfrmLancarImpostos(QWidget *owner) : TClsCustomDialog(owner)
     auto *layout = new QVBoxLayout(pnArea);
     auto *top = new QHBoxLayout();
     top->addWidget(new QLabel(QStringLiteral("Data Competência"), pnArea));
-    edtDataRef = new QDateEdit(pnArea);
+    edtDataRef = new TOrvDateEdit(pnArea);
     edtDataRef->setObjectName(QStringLiteral("edtDataRef"));
-    edtDataRef->setCalendarPopup(true);
-    edtDataRef->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    edtDataRef->SetDateRequired(true);
     top->addWidget(edtDataRef);
     top->addWidget(new QLabel(QStringLiteral("Cliente"), pnArea));
     edtCliente = new TClientePicker(pnArea);

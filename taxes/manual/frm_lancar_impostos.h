@@ -15,7 +15,6 @@ class QCheckBox;
 class QFormLayout;
 class QSplitter;
 class QComboBox;
-class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -23,6 +22,8 @@ class QPlainTextEdit;
 class QTreeWidget;
 
 namespace tarvix {
+
+class TOrvDateEdit;
 
 class TClientePicker;
 class TCmButton;
@@ -38,7 +39,7 @@ class TfrmLancarImpostos : public TClsCustomDialog {
 public:
     explicit TfrmLancarImpostos(QWidget *owner = nullptr);
 
-    QDateEdit *edtDataRef = nullptr;
+    TOrvDateEdit *edtDataRef = nullptr;
     TClientePicker *edtCliente = nullptr;
     QCheckBox *chbListaImpostos = nullptr;
     QCheckBox *chbVisualizarImpostos = nullptr;

@@ -1,18 +1,20 @@
 // The file manager's folders: the tree as it is built from CATEGORIA, the drop rules, and the
 // window's folder operations with their refusals over a real database.
 
-#include <QLabel>
-#include <gtest/gtest.h>
-
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 #include <QTreeWidget>
+#include <gtest/gtest.h>
 
 #include "file_manager_fixture.h"
 #include "portal/files/file_dialogs.h"
 #include "portal/files/folder_icons.h"
 #include "portal/files/folder_store.h"
 #include "portal/files/frm_anexos.h"
+#include "portal/senders/upload_senders.h"
+#include "support/typing.h"
 
 namespace tarvix::test {
 namespace {
@@ -153,6 +155,84 @@ TEST_F(FoldersTest, AddsUnderTheSelectedNodeWithinThreeLevels)
     boxes.Expect(QStringLiteral("O limite de níveis de pastas está limitada para 3 níveis."), BoxResult::Ok);
     window_->NovaPasta();
     EXPECT_EQ(Count(QStringLiteral("CATEGORIA")), 5);
+}
+
+// The name dialog opens holding a proposed name ("Nova pasta", or the folder's own name to
+// rename it) selected: the name the user types replaces it, in the database and on the portal
+// (the folder goes with the files sent in it).
+TEST_F(FoldersTest, TypedFolderNamesReplaceTheProposedOnes)
+{
+    enum class Way { AtOnce, BackFromOk };
+    struct Case {
+        const char *name;
+        bool rename;
+        int folder;      // selected before: the parent (add) or the folder itself (rename)
+        Way way;
+        QString typed;
+    } cases[] = {
+        {"nova pasta, digitando em seguida", false, 0, Way::AtOnce, QStringLiteral("Declarações Anuais")},
+        {"nova pasta, de volta com Shift+Tab", false, 1, Way::BackFromOk, QStringLiteral("Obrigações Acessórias")},
+        {"renomear, digitando em seguida", true, 2, Way::AtOnce, QStringLiteral("Guias de Recolhimento São Paulo")},
+        {"renomear, de volta com Shift+Tab", true, 4, Way::BackFromOk, QStringLiteral("Departamento Pessoal")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(window_->SelectFolder(c.folder));
+        const QString expectedProposal = c.rename ? Folder(c.folder).value(0).toString() : QStringLiteral("Nova pasta");
+        QString proposed;
+        OnModal([&](TForm *form) {
+            auto *dialog = qobject_cast<TfrmAnexoPasta *>(form);
+            ASSERT_TRUE(dialog);
+            QApplication::setActiveWindow(dialog);
+            QLineEdit *edit = dialog->EdtPasta;
+            proposed = edit->text();
+            ASSERT_TRUE(edit->hasFocus());
+            if (c.way == Way::BackFromOk) {
+                QTest::keyClick(edit, Qt::Key_Tab);
+                ASSERT_FALSE(edit->hasFocus());
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+                ASSERT_TRUE(edit->hasFocus());
+            }
+            TypeText(edit, c.typed);
+            dialog->btnOKClick();
+        });
+        if (c.rename)
+            window_->RenomearPasta();
+        else
+            window_->NovaPasta();
+        EXPECT_EQ(proposed, expectedProposal);
+        const QVariant id = Scalar(QStringLiteral("select ID from CATEGORIA where TITULO = '%1'").arg(c.typed));
+        ASSERT_TRUE(id.isValid()) << "stored: "
+                                  << Rows(QStringLiteral("select TITULO from CATEGORIA order by ID")).last().value(0)
+                                         .toString().toStdString();
+        if (c.rename)
+            EXPECT_EQ(id.toInt(), c.folder);
+
+        // A file sent from the folder carries the folder's name to the portal.
+        Exec({QStringLiteral("insert into ANEXO (ID, IDMD5, FILENAME, EXTENSION, FILESIZE, CONTENT) values (%1, 'md5%1', "
+                             "'guia', 'pdf', 8, 'conteudo')")
+                  .arg(900 + id.toInt()),
+              QStringLiteral("insert into ARQUIVO (ID, CATEGORIAID, ANEXOID, CLIENTEID, DESCRICAO, DATAREF) values (%1, "
+                             "%2, %1, 10, 'Guia', '2024-03-01')")
+                  .arg(900 + id.toInt())
+                  .arg(id.toInt())});
+        TUpload file(TUploadKind::Arquivo);
+        file.Arquivo = TUploadArquivo{900 + id.toInt(), 900 + id.toInt(), 0, QStringLiteral("C10"), QStringLiteral("Guia")};
+        TPortalSettings settings;
+        settings.Option.Exportacao.CHAVE_EXP = portal_.BaseUrl();
+        settings.Option.Exportacao.SENHA_EXP = portal_.Password;
+        settings.Versao = PortalProgramVersion();
+        TSendControl control;
+        const TSendOutcome outcome = SenderFor(file.Tipo)(file, settings, control);
+        ASSERT_TRUE(outcome.Enviado) << outcome.Mensagem.toStdString();
+        const FakeExport sent = portal_.Requests().last().Export;
+        const QStringList header = sent.Headers.value(QStringLiteral("CATEGORIA"));
+        QStringList sentTitle;
+        for (const QStringList &row : sent.Records.value(QStringLiteral("CATEGORIA")))
+            if (row.value(header.indexOf(QStringLiteral("ID"))) == id.toString())
+                sentTitle << row.value(header.indexOf(QStringLiteral("TITULO")));
+        EXPECT_EQ(sentTitle, QStringList{c.typed});
+    }
 }
 
 TEST_F(FoldersTest, DeletesOnlyAnEmptyUnprotectedFolder)

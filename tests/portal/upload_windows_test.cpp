@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 
 #include "controls/pictures/upload_pictures.h"
+#include "controls/simple/orv_date_edit.h"
 #include "forms/core/form.h"
 #include "portal/queue/upload_center.h"
 #include "portal/queue/upload_center_core.h"

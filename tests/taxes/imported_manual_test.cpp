@@ -12,6 +12,7 @@
 #include "controls/edits/tavin_date.h"
 #include "controls/edits/tavin_float.h"
 #include "controls/pdf/cm_pdf_viewer.h"
+#include "controls/simple/orv_date_edit.h"
 #include "framework/data/cm_dataset.h"
 #include "forms/locate/locate_form.h"
 #include "forms/search/find_form.h"
@@ -563,6 +564,116 @@ TEST_F(ImportedTaxes, ManualWindowShowsTheClickedRowAndTakesTypedDatesAndAmounts
     form->Cancelar();
     form->Close();
     boxes.VerifyAllShown();
+}
+
+// The colour a field's empty box shows, as the user sees it.
+QColor BoxColour(QWidget *field)
+{
+    const QImage image = field->grab().toImage();
+    return image.pixelColor(image.width() / 2, image.height() / 2);
+}
+
+// What the keyboard reaches: the focused control, or the window itself when none has the focus.
+QWidget *KeyboardTarget(QWidget *window)
+{
+    QWidget *focused = QApplication::focusWidget();
+    return focused ? focused : window;
+}
+
+// "Valor Multa", "Valor Juros" and "Pagar Até" take nothing while "Atrasado" is off: they look
+// disabled, and a click on one leaves the field before, so digits typed next go nowhere (they
+// used to change the amount clicked before). With "Atrasado" on they take what is typed.
+TEST_F(ImportedTaxes, ManualWindowsFieldsWithoutInputLookSoAndAClickThereTakesNoTyping)
+{
+    Exec(QStringLiteral("insert into CLIENTE_IMPOSTO (CLIENTEID, IMPOSTOID) values (501, 4)"));
+    RememberMonthAndClient(QStringLiteral("15/03/2024"));
+    test::ScriptedMessages boxes;
+    TFormPtr<TfrmLancarImpostos> form(CreateForm<TfrmLancarImpostos>(nullptr));
+    form->Show();
+    QApplication::setActiveWindow(form.get());
+    QTest::mouseClick(form->bbtNew, Qt::LeftButton);
+    QTest::keyClicks(form->edtImposto->Edit, QLatin1String("4"));
+    QTest::keyClick(form->edtImposto->Edit, Qt::Key_Tab);
+    ASSERT_FALSE(form->chbAtrasado->isChecked());
+
+    const QColor open = BoxColour(form->edtRetido);
+    for (QWidget *closed : {static_cast<QWidget *>(form->edtValorMulta), static_cast<QWidget *>(form->edtValorJuros),
+                            static_cast<QWidget *>(form->edtPagarAte)}) {
+        SCOPED_TRACE(closed->objectName().toStdString());
+        ASSERT_FALSE(closed->isEnabled());
+        EXPECT_NE(BoxColour(closed), open) << "looks like a field that takes input";
+        QTest::mouseClick(form->edtValor, Qt::LeftButton);
+        QTest::keyClicks(form->edtValor, QLatin1String("50"));
+        QTest::mouseClick(closed, Qt::LeftButton);
+        QTest::keyClicks(KeyboardTarget(form.get()), QLatin1String("99"));
+        EXPECT_EQ(form->edtValor->FloatValue(), 50.0);
+    }
+
+    QTest::mouseClick(form->chbAtrasado, Qt::LeftButton, {}, QPoint(8, form->chbAtrasado->height() / 2));
+    ASSERT_TRUE(form->edtValorMulta->isEnabled());
+    EXPECT_EQ(BoxColour(form->edtValorMulta), open);
+    QTest::mouseClick(form->edtValorMulta, Qt::LeftButton);
+    QTest::keyClicks(KeyboardTarget(form.get()), QLatin1String("12,5"));
+    QTest::mouseClick(form->edtValorJuros, Qt::LeftButton);
+    QTest::keyClicks(KeyboardTarget(form.get()), QLatin1String("3,25"));
+    QTest::mouseClick(form->edtValor, Qt::LeftButton);
+    EXPECT_EQ(form->edtValorMulta->FloatValue(), 12.5);
+    EXPECT_EQ(form->edtValorJuros->FloatValue(), 3.25);
+    EXPECT_EQ(form->edtValor->FloatValue(), 50.0);
+    form->Cancelar();
+    form->Close();
+    boxes.VerifyAllShown();
+}
+
+// "Data Competência" takes the digits typed after a click, double click or Shift+Tab, whole (the month
+// is read once the date is typed), and the window shows that month's rows.
+TEST_F(ImportedTaxes, ManualWindowsReferenceDateIsTypedAfterAClick)
+{
+    Exec({QStringLiteral("insert into IMPOSTO_DISPONIVEL (ID, CLIENTEID, IMPOSTOID, MESREFERENCIA, ANOREFERENCIA, VALOR, "
+                         "VENCIMENTO, PERIODO_APURACAO, AUTORIZADO, ORIGEM) values (9201, 501, 4, 3, 2024, 111.5, "
+                         "'2024-04-19', '2024-03-31', '1', 'D')"),
+          QStringLiteral("insert into IMPOSTO_DISPONIVEL (ID, CLIENTEID, IMPOSTOID, MESREFERENCIA, ANOREFERENCIA, VALOR, "
+                         "VENCIMENTO, PERIODO_APURACAO, AUTORIZADO, ORIGEM) values (9202, 501, 5, 11, 2026, 2222, "
+                         "'2026-12-15', '2026-11-30', '1', 'D')")});
+    RememberMonthAndClient(QStringLiteral("15/03/2024"));
+    TFormPtr<TfrmLancarImpostos> form(CreateForm<TfrmLancarImpostos>(nullptr));
+    form->Show();
+    QApplication::setActiveWindow(form.get());
+    TOrvDateEdit *date = form->edtDataRef;
+    QWidget *text = date->findChild<QLineEdit *>();
+    ASSERT_EQ(form->Grid->topLevelItemCount(), 1);
+    enum class Way { Click, DoubleClick, BackTab };
+    const struct {
+        Way way;
+        const char *typed;
+        QDate month;
+        int rows;
+    } cases[] = {{Way::Click, "20112026", QDate(2026, 11, 20), 1},
+                 {Way::DoubleClick, "01032024", QDate(2024, 3, 1), 1},
+                 {Way::BackTab, "05012025", QDate(2025, 1, 5), 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        // From the client's code, the field after the date.
+        QTest::mouseClick(form->edtCliente->Edit, Qt::LeftButton);
+        if (c.way == Way::BackTab) {
+            QTest::keyClick(form->edtCliente->Edit, Qt::Key_Tab, Qt::ShiftModifier);
+        } else {
+            const QPoint middle = text->mapTo(form.get(), text->rect().center());
+            if (c.way == Way::Click)
+                QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, middle);
+            else
+                QTest::mouseDClick(form->windowHandle(), Qt::LeftButton, {}, middle);
+        }
+        ASSERT_TRUE(date->hasFocus());
+        QTest::keyClicks(date, QLatin1String(c.typed));
+        QTest::keyClick(date, Qt::Key_Tab);
+        EXPECT_EQ(form->DataReferencia(), c.month);
+        EXPECT_EQ(form->Grid->topLevelItemCount(), c.rows);
+        if (c.rows == 1)
+            EXPECT_EQ(form->Grid->topLevelItem(0)->text(3), c.month.year() == 2026 ? QStringLiteral("2.222,00")
+                                                                                  : QStringLiteral("111,50"));
+    }
+    form->Close();
 }
 
 // A client's code is typed whole, as in the data forms' selector: a short one ("1" for

@@ -3,8 +3,10 @@
 #include <functional>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include "controls/edits/tavin_custom.h"
@@ -17,17 +19,27 @@
 namespace tarvix {
 namespace {
 
-enum class Way { Click, ClickAtEnd, Tab, Enter, Program };
+enum class Way { Click, ClickAtEnd, DoubleClick, TripleClick, Tab, BackTab, Enter, LabelShortcut, Program };
 
 const char *WayName(Way way)
 {
     switch (way) {
     case Way::Click: return "clique";
     case Way::ClickAtEnd: return "clique no fim";
+    case Way::DoubleClick: return "clique duplo";
+    case Way::TripleClick: return "clique triplo";
     case Way::Tab: return "Tab";
+    case Way::BackTab: return "Shift+Tab";
     case Way::Enter: return "Enter";
+    case Way::LabelShortcut: return "Alt+letra do rótulo";
     default: return "setFocus";
     }
+}
+
+// The part of an edit the user clicks on: the text, not a calendar edit's drop-down button.
+QWidget *TextPart(QWidget *edit)
+{
+    return qobject_cast<QLineEdit *>(edit) ? edit : edit->findChild<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 // One window: an edit before the one under test (Tab and Enter leave it for the next), the edit
@@ -37,6 +49,7 @@ public:
     EnteringWindow()
     {
         data.FieldDefs().Add("VALOR", ftCurrency);
+        data.FieldDefs().Add("RESIDUO", ftCurrency);
         data.FieldDefs().Add("PRECO", ftFloat);
         data.FieldDefs().Add("QTD", ftInteger);
         data.FieldDefs().Add("DATA", ftDate);
@@ -45,6 +58,7 @@ public:
         data.Append();
         data.FieldByName("DATA")->SetAsDate(QDate(2020, 1, 2));
         data.FieldByName("COMPET")->SetAsString("202001");
+        data.FieldByName("RESIDUO")->SetAsFloat(12.57);
         data.Post();
         source.SetDataSet(&data);
         before = new TCmTavinEdit(&form);
@@ -70,10 +84,14 @@ public:
         return e;
     }
 
-    // Puts the edit after `before` in the tab order and shows the window.
+    // Puts the edit after `before` in the tab order, under a label whose Alt+letter enters it,
+    // and shows the window.
     void Show(QWidget *edit)
     {
         before->setGeometry(0, 10, 90, 24);
+        auto *label = new QLabel(QStringLiteral("&Campo"), &form);
+        label->setBuddy(edit);
+        label->setGeometry(300, 10, 80, 24);
         after = new QLineEdit(&form);
         after->setGeometry(0, 60, 90, 24);
         QWidget::setTabOrder(before, edit);
@@ -85,12 +103,28 @@ public:
 
     void Enter(QWidget *edit, Way way)
     {
+        QWidget *text = TextPart(edit);
+        // Double and triple clicks go through the window, so that the toolkit counts the clicks
+        // and sends the double click after the second press, as from a real mouse.
+        QWindow *window = form.windowHandle();
+        const QPoint middle = text->mapTo(&form, text->rect().center());
         if (way == Way::Click) {
             QTest::mouseClick(edit, Qt::LeftButton);
         } else if (way == Way::ClickAtEnd) {
-            // On the text, not on a calendar edit's drop-down button.
-            QWidget *text = qobject_cast<QLineEdit *>(edit) ? edit : edit->findChild<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly);
             QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(text->width() - 6, text->height() / 2));
+        } else if (way == Way::DoubleClick) {
+            QTest::mouseDClick(window, Qt::LeftButton, {}, middle);
+        } else if (way == Way::TripleClick) {
+            QTest::mouseDClick(window, Qt::LeftButton, {}, middle);
+            QTest::mouseClick(window, Qt::LeftButton, {}, middle);
+        } else if (way == Way::BackTab) {
+            after->setFocus();
+            QCoreApplication::processEvents();
+            QTest::keyClick(after, Qt::Key_Tab, Qt::ShiftModifier);
+        } else if (way == Way::LabelShortcut) {
+            before->setFocus();
+            QCoreApplication::processEvents();
+            QTest::keyClick(before, Qt::Key_C, Qt::AltModifier);
         } else if (way == Way::Program) {
             edit->setFocus();
         } else {
@@ -149,6 +183,8 @@ TEST(EnteringEdits, TypedTextReplacesTheOldOneHoweverTheEditIsEntered)
     const Kind kinds[] = {
         {"money field", [](EnteringWindow &w) { return w.Bound<TCmTavinFloat>("VALOR"); },
          [](EnteringWindow &w, QWidget *) { return FieldValue(w, "VALOR"); }, amounts},
+        {"money field holding 12,57", [](EnteringWindow &w) { return w.Bound<TCmTavinFloat>("RESIDUO"); },
+         [](EnteringWindow &w, QWidget *) { return FieldValue(w, "RESIDUO"); }, amounts},
         {"float field", [](EnteringWindow &w) { return w.Bound<TCmTavinFloat>("PRECO"); },
          [](EnteringWindow &w, QWidget *) { return FieldValue(w, "PRECO"); }, amounts},
         {"integer field", [](EnteringWindow &w) { return w.Bound<TCmTavinFloat>("QTD"); },
@@ -185,7 +221,8 @@ TEST(EnteringEdits, TypedTextReplacesTheOldOneHoweverTheEditIsEntered)
          [](EnteringWindow &, QWidget *e) { return Day(static_cast<TOrvDateEdit *>(e)->Date()); }, dates},
     };
     for (const Kind &kind : kinds) {
-        for (Way way : {Way::Click, Way::ClickAtEnd, Way::Tab, Way::Enter, Way::Program}) {
+        for (Way way : {Way::Click, Way::ClickAtEnd, Way::DoubleClick, Way::TripleClick, Way::Tab, Way::BackTab,
+                        Way::Enter, Way::LabelShortcut, Way::Program}) {
             for (const auto &[typed, expected] : kind.typed) {
                 SCOPED_TRACE(std::string(kind.name) + ", " + WayName(way) + ", " + typed);
                 EnteringWindow w;

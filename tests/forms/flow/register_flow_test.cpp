@@ -3,6 +3,7 @@
 // validation with the consistency window, post, cancel and delete with their questions, the
 // change log in the window's transaction, record history, orderings, the master selector and
 // the locate window.
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QStatusBar>
@@ -29,6 +30,7 @@
 #include "framework/data/cm_dataset.h"
 #include "framework/data/cm_sql_globals.h"
 #include "support/office_fixture.h"
+#include "support/typing.h"
 #include "platform/data/datasource.h"
 #include "tests/forms/core/modal_script.h"
 
@@ -451,6 +453,69 @@ TEST_F(RegisterFlowTest, ASaveOverAnotherWorkstationsChangeIsRefusedAndTheReload
     EXPECT_EQ(form->State(), dsBrowse);
     EXPECT_EQ(Rows("select DESCRICAO, CIDADE from FERIADO where ID = 1").value(0),
               (QVariantList{QStringLiteral("Dia da Paz"), QStringLiteral("Recife")}));
+}
+
+// After the refused save and its reload, the field the other workstation changed shows the
+// reloaded value; the user retypes it, however he goes back into the field (or typing at once,
+// the focus never having left it), and what he typed replaces the reloaded value.
+TEST_F(RegisterFlowTest, RetypingAfterTheReloadReplacesTheReloadedValue)
+{
+    Exec("insert into FERIADO (ID, DATA, DESCRICAO, CIDADE) values (1, '2024-01-20', 'São Sebastião', 'Recife')");
+    TFormPtr<TfrmFeriadoTeste> form(OpenFeriados());
+    enum class Back { Click, TabFromBefore, BackTabFromAfter, Straight };
+    struct Case {
+        const char *name;
+        Back back;
+    } cases[] = {{"clique", Back::Click},
+                 {"Tab", Back::TabFromBefore},
+                 {"Shift+Tab", Back::BackTabFromAfter},
+                 {"digitando em seguida", Back::Straight}};
+    // 40 characters, the column's length, with accents.
+    const QString typed = QStringLiteral("Jaboatão dos Guararapes - Pernambuco São");
+    ASSERT_EQ(typed.size(), 40);
+    int round = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString other = QStringLiteral("Olinda %1").arg(++round);
+        test::ScriptedMessages boxes;
+        QTest::keyClick(form.get(), Qt::Key_L, Qt::ControlModifier);  // Alterar
+        ASSERT_EQ(form->State(), dsEdit);
+        QTest::mouseClick(form->edDESCRICAO, Qt::LeftButton);
+        QTest::mouseClick(form->edCIDADE, Qt::LeftButton);
+        QTest::keyClicks(form->edCIDADE, QStringLiteral("Caruaru"));
+        // Meanwhile another workstation saves another city.
+        Exec(QStringLiteral("update FERIADO set CIDADE = '%1' where ID = 1").arg(other));
+
+        // Gravar from the keyboard: the focus stays in the city.
+        boxes.Expect(QStringLiteral("O registro foi alterado por outra estação de trabalho"), BoxResult::Yes);
+        QTest::keyClick(form->edCIDADE, Qt::Key_G, Qt::ControlModifier);
+        boxes.VerifyAllShown();
+        ASSERT_EQ(form->State(), dsEdit);
+        ASSERT_EQ(form->edCIDADE->Text(), other);
+        ASSERT_TRUE(form->edCIDADE->hasFocus());
+
+        switch (c.back) {
+        case Back::Click:
+            QTest::mouseClick(form->edCIDADE, Qt::LeftButton);
+            break;
+        case Back::TabFromBefore:
+            QTest::mouseClick(form->edDESCRICAO, Qt::LeftButton);
+            QTest::keyClick(form->edDESCRICAO, Qt::Key_Tab);
+            break;
+        case Back::BackTabFromAfter:
+            QTest::keyClick(form->edCIDADE, Qt::Key_Tab);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+            break;
+        case Back::Straight:
+            break;
+        }
+        ASSERT_TRUE(form->edCIDADE->hasFocus());
+        test::TypeText(form->edCIDADE, typed);
+        QTest::keyClick(form->edCIDADE, Qt::Key_G, Qt::ControlModifier);
+        EXPECT_EQ(form->State(), dsBrowse);
+        EXPECT_EQ(Rows("select DESCRICAO, CIDADE from FERIADO where ID = 1").value(0),
+                  (QVariantList{QStringLiteral("São Sebastião"), typed}));
+    }
 }
 
 TEST_F(RegisterFlowTest, NewRecordRefusesWhenTheGeneratorIsMissing)

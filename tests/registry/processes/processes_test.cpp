@@ -32,6 +32,7 @@
 #include "registry/processes/process_upload.h"
 #include "platform/report/qr_preview.h"
 #include "support/message_script.h"
+#include "support/typing.h"
 #include "support/grid_titles.h"
 #include "forms/locate/locate_form.h"
 #include "forms/locate/lookup_picker.h"
@@ -468,6 +469,50 @@ TEST_F(ProcessesTest, DeletingAUserKeepsTheirProcesses)
     EXPECT_TRUE(row[0][0].isNull());
     EXPECT_TRUE(row[0][1].isNull());
     EXPECT_TRUE(Scalar("select USUARIOID from PROCESSO_EVE where ID = 800").isNull());
+}
+
+// Enter takes the progress entry's user from field to field he fills: after "Descrição" to
+// "Tipo Andamento", over the counter "Max. 255" beside it, and after the type over the user's
+// name, which only shows; Shift+Enter goes back the same way.
+TEST_F(ProcessesTest, EnterInTheProgressEntryGoesToTheNextFieldTheUserFills)
+{
+    Exec("insert into PROCESSO (ID, PROCID, CLIENTEID, INICIO) values (70, 901, 10, '2024-03-01')");
+    ScriptedMessages boxes;
+    TFormPtr<TfrmProcessos> manager(CreateForm<TfrmProcessos>(nullptr));
+    manager->Show();
+    ASSERT_EQ(manager->CurrentProcessId(), 70);
+    QStringList forward, backward;
+    {
+        ModalAnswers modals({[&](TForm *w) {
+            auto *form = qobject_cast<TfrmCadAndamentoProc *>(w);
+            ASSERT_NE(form, nullptr);
+            form->WaitForLoader();
+            QApplication::setActiveWindow(form);
+            const auto enter = [&](Qt::KeyboardModifiers modifiers, QStringList &path) {
+                QTest::keyClick(form->focusWidget(), Qt::Key_Return, modifiers);
+                path << (form->focusWidget() ? form->focusWidget()->objectName() : QString());
+            };
+            QTest::mouseClick(form->edtData, Qt::LeftButton);
+            QTest::keyClick(form->edtData, Qt::Key_Home);
+            QTest::keyClicks(form->edtData, "02032026");
+            QTest::mouseClick(form->edtDescricao, Qt::LeftButton);
+            TypeText(form->edtDescricao, QStringLiteral("Contrato social enviado à Junta Comercial"));
+            enter({}, forward);
+            QTest::keyClicks(form->focusWidget(), "2");
+            enter({}, forward);
+            enter(Qt::ShiftModifier, backward);
+            enter(Qt::ShiftModifier, backward);
+            QTest::mouseClick(form->bbtOk, Qt::LeftButton);
+            form->Close();
+        }});
+        QTest::mouseClick(manager->btnNovoAnd, Qt::LeftButton);
+    }
+    EXPECT_EQ(forward, (QStringList{"edtTipoEvento", "CmCheckBox1"}));
+    EXPECT_EQ(backward, (QStringList{"edtTipoEvento", "edtDescricao"}));
+    EXPECT_EQ(Rows("select DATA, DESCRICAO, TIPO_EVENTO from PROCESSO_EVE where PROCESSOID = 70"),
+              (QList<QVariantList>{{QDate(2026, 3, 2), QStringLiteral("Contrato social enviado à Junta Comercial"), 2}}));
+    boxes.VerifyAllShown();
+    manager->Close();
 }
 
 QString PdfText(const QString &pdf)

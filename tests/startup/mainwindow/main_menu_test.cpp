@@ -206,6 +206,50 @@ TEST_F(MainMenuTest, AWindowRegisteredAfterTheMainWindowOpensFromTheMenu)
         RegisterFeatureWindow(QString::fromLatin1(name), TFormClass());
 }
 
+// The pixels of a button as shown that are in colour (not grey).
+int ColouredPixels(QWidget *button)
+{
+    const QImage image = button->grab().toImage();
+    int coloured = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            coloured += image.pixelColor(x, y).hsvSaturation() > 90 ? 1 : 0;
+    return coloured;
+}
+
+// The large toolbar buttons show a picture of their own above the caption: off (in greys) at
+// rest and lit (in colour) while the mouse is over the button.
+TEST_F(MainMenuTest, ToolbarButtonsShowTheirPicturesOffAndLitUnderTheMouse)
+{
+    LogIn(1, QStringLiteral("ADMIN"), true);
+    TfrmMainMenu *w = Window();
+    w->Show();
+    QApplication::setActiveWindow(w);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    QList<QToolButton *> buttons;
+    for (QToolButton *b : w->findChildren<QToolButton *>())
+        if (b->objectName().startsWith(QLatin1String("tb")))
+            buttons << b;
+    ASSERT_EQ(buttons.size(), 8);
+    QList<QImage> pictures;
+    for (QToolButton *button : buttons) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+        const QImage picture = button->icon().pixmap(button->iconSize()).toImage();
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_FALSE(pictures.contains(picture)) << "the same picture as another button";
+        pictures << picture;
+        EXPECT_GE(button->height(), 68);
+        EXPECT_GE(button->width(), 93);
+
+        QTest::mouseMove(w->windowHandle(), QPoint(5, w->height() - 5));
+        EXPECT_EQ(ColouredPixels(button), 0) << "at rest the picture is off";
+        QTest::mouseMove(w->windowHandle(), button->mapTo(w, button->rect().center()));
+        EXPECT_TRUE(button->underMouse());
+        EXPECT_GT(ColouredPixels(button), 20) << "under the mouse the picture lights up";
+    }
+}
+
 TEST_F(MainMenuTest, ServicesPageCarriesTheCnpjOfTheOfficeRow)
 {
     LogIn(1, QStringLiteral("ADMIN"), true);
