@@ -21,6 +21,7 @@
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/db_module_hooks.h"
 #include "framework/data/orv_ib_transaction.h"
+#include "framework/data/sql_text.h"
 #include "framework/data/transaction_params.h"
 #include "framework/util/datecurrency.h"
 #include "platform/data/datasource.h"
@@ -335,7 +336,7 @@ void TClsReportFormLogUser::PrepareReport()
     if (byTime)
         conditions << QStringLiteral(" ( UL.HORA >= :HORAI and UL.HORA <= :HORAF ) ");
     if (!word.isEmpty())
-        conditions << QStringLiteral(" ( UPPER(UL.LOG) like :DESCRICAO ) ");
+        conditions << QStringLiteral(" ( ") + CaseBlindSql(QStringLiteral("UL.LOG")) + QStringLiteral(" like :DESCRICAO ) ");
     conditions << QStringLiteral(" ( UL.MODULOID = :MODULOID ) ");
 
     USUARIO_LOG->Close();
@@ -361,7 +362,7 @@ void TClsReportFormLogUser::PrepareReport()
         USUARIO_LOG->ParamByName(QStringLiteral("HORAF")).SetValue(dialog->DateTimePicker2->time());
     }
     if (!word.isEmpty())
-        USUARIO_LOG->ParamByName(QStringLiteral("DESCRICAO")).SetAsString(QLatin1Char('%') + word.toUpper() + QLatin1Char('%'));
+        USUARIO_LOG->ParamByName(QStringLiteral("DESCRICAO")).SetAsString(QLatin1Char('%') + CaseBlindText(word) + QLatin1Char('%'));
     USUARIO_LOG->Open();
     QuickRep->SetDataSet(USUARIO_LOG);
 }
