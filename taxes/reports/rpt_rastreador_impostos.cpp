@@ -430,6 +430,9 @@ void TfrmRptRastreadorImpostosNovo::PrepareReport()
         for (const auto &[text, left, width] : heads) {
             TQRLabel *head = ReportLabel(group, QString::fromUtf8(text), left, width, true);
             head->SetBounds(left, 5, width, 5);
+            // The last title ends at the page's right edge, over its column.
+            if (left + width >= 190)
+                head->SetAlignment(Qt::AlignRight);
             QFont font = head->Font();
             font.setPointSize(7);
             head->SetFont(font);

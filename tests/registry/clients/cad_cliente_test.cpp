@@ -83,7 +83,8 @@ protected:
 QString Err(const char *text) { return QStringLiteral("[Erro] - < CLIENTE > - ") + QString::fromUtf8(text); }
 QString Warn(const char *text) { return QStringLiteral("[Aviso] - < CLIENTE > - ") + QString::fromUtf8(text); }
 
-// Types each character as the keyboard gives it, accents and symbols included.
+// Types each character as the keyboard gives it, accents and symbols included: a key with no
+// code of its own comes as its upper-case character, as the platform sends it.
 void TypeText(QWidget *edit, const QString &text)
 {
     for (QChar c : text) {
@@ -91,13 +92,11 @@ void TypeText(QWidget *edit, const QString &text)
             QTest::keyClick(edit, c.toLatin1());
             continue;
         }
-        // A key with no code of its own comes as its upper-case character, as the platform sends it.
-        const int key = c == QLatin1Char('\n') ? int(Qt::Key_Return) : int(c.toUpper().unicode());
-        const QString typed = c == QLatin1Char('\n') ? QStringLiteral("\r") : QString(c);
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, typed);
-        QApplication::sendEvent(edit, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, typed);
-        QApplication::sendEvent(edit, &release);
+        const bool enter = c == QLatin1Char('\n');
+        const auto key = Qt::Key(enter ? int(Qt::Key_Return) : int(c.toUpper().unicode()));
+        const QString typed = enter ? QStringLiteral("\r") : QString(c);
+        QTest::sendKeyEvent(QTest::Press, edit, key, typed, Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, edit, key, typed, Qt::NoModifier);
     }
 }
 
