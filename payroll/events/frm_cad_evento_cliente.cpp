@@ -7,6 +7,7 @@
 
 #include "controls/areas/cm_area.h"
 #include "controls/buttons/cm_button.h"
+#include "controls/labels/name_room.h"
 #include "controls/simple/cm_list_view.h"
 #include "framework/data/cm_datasource.h"
 #include "framework/data/cm_sql_globals.h"
@@ -59,10 +60,12 @@ TfrmCadEventoCliente::TfrmCadEventoCliente(QWidget *owner) : TClsAreaMasterDetai
     ListEvento->SetCheckboxes(true);
     ListEvento->AddColumn(QString(), 24);
     ListEvento->AddColumn(QStringLiteral("ID"), 0);
-    ListEvento->AddColumn(QStringLiteral("Código"), 70);
+    // The codes take up to 20 characters each.
+    const int code = NameRoomFor(ListEvento, 20) + 8;
+    ListEvento->AddColumn(QStringLiteral("Código"), code);
     ListEvento->AddColumn(QStringLiteral("Evento"), 300);
     ListEvento->AddColumn(QStringLiteral("Tipo"), 90);
-    ListEvento->AddColumn(QStringLiteral("Cód. Exportação"), 100);
+    ListEvento->AddColumn(QStringLiteral("Cód. Exportação"), code);
     ListEvento->setColumnHidden(kColId, true);
     layout->addWidget(ListEvento, 1);
     AddClientWidget(panel);

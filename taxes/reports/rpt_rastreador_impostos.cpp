@@ -253,19 +253,22 @@ TfrmSelImpostoRastreadorNovo::TfrmSelImpostoRastreadorNovo(QWidget *owner) : TTa
     source->SetDataSet(IMPOSTO);
     Grid = new TCmDBGrid(this);
     Grid->setObjectName(QStringLiteral("Grid"));
+    // The check's point comes first: the client, the tax, its amount and the protocol's
+    // situation show at the opening size; the rest of the row (codes, origin, responsible user,
+    // dates, note) follows to the right.
     SetGridColumns(Grid, {{QStringLiteral("CODIGO"), QStringLiteral("Cód. Cliente"), 70},
                           {QStringLiteral("NOME"), QStringLiteral("Razão Social/Nome"), 300},
-                          {QStringLiteral("IMPOSTOID"), QStringLiteral("Cód. Imposto"), 70},
-                          {QStringLiteral("calcCODIGO_RECEITA"), QStringLiteral("Cód. Rec."), 60},
                           {QStringLiteral("TITULO"), QStringLiteral("Imposto"), 170},
                           {QStringLiteral("VENCIMENTO"), QStringLiteral("Vencimento"), 72},
                           {QStringLiteral("calcVALOR"), QStringLiteral("Valor"), 70},
+                          {QStringLiteral("calcPROTOCOLOSTATUS"), QStringLiteral(" "), 22},
+                          {QStringLiteral("calcPROTOCOLO"), QStringLiteral("Situação"), 120},
                           {QStringLiteral("calcCONFIGURADO"), QStringLiteral("Configurado"), 70},
                           {QStringLiteral("calcLANCADO"), QStringLiteral("Lanc./Aut."), 60},
                           {QStringLiteral("calcORIGEM"), QStringLiteral("Origem"), 110},
                           {QStringLiteral("calcRESPONSAVEL"), QStringLiteral("Responsável"), 100},
-                          {QStringLiteral("calcPROTOCOLOSTATUS"), QStringLiteral(" "), 22},
-                          {QStringLiteral("calcPROTOCOLO"), QStringLiteral("Situação"), 120},
+                          {QStringLiteral("IMPOSTOID"), QStringLiteral("Cód. Imposto"), 70},
+                          {QStringLiteral("calcCODIGO_RECEITA"), QStringLiteral("Cód. Rec."), 60},
                           {QStringLiteral("EMISSAO"), QStringLiteral("Emissão"), 72},
                           {QStringLiteral("ASSINATURA_DATA"), QStringLiteral("Assinatura"), 72},
                           {QStringLiteral("OBS"), QStringLiteral("Observação"), 120}});
