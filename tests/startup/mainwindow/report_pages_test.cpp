@@ -22,6 +22,7 @@
 #include "registry/clients/frm_etiqueta.h"
 #include "registry/processes/frm_sel_processos.h"
 #include "startup/support/office_menu_fixture.h"
+#include "support/full_length_office.h"
 #include "support/report_width.h"
 #include "taxes/reports/rpt_imp_sem_protocolo.h"
 #include "taxes/reports/rpt_impostos.h"
@@ -74,101 +75,30 @@ TEST_F(ReportPagesTest, EveryReportFitsThePrintableWidthOfItsPage)
     }
 }
 
-// A text of exactly `length` characters: `words` repeated.
-QString Filled(const QString &words, int length)
-{
-    QString text;
-    while (text.size() < length)
-        text += words;
-    text.truncate(length);
-    if (text.endsWith(QLatin1Char(' ')))
-        text[length - 1] = QLatin1Char('X');
-    return text;
-}
-
-QString Sql(const QString &text)
-{
-    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
-}
-
+// The full-length office, with its process type's check list (steps of the longest title,
+// one ticked by the user) and the check's month set to the one its protocol was sent in.
 class FullLengthReportsTest : public ReportPagesTest {
 protected:
     void SetUp() override
     {
         ReportPagesTest::SetUp();
-        const QString name = Filled(QStringLiteral("COMÉRCIO DE PEÇAS AUTOMOTIVAS SÃO JOÃO "), 50);
-        const auto address = [](const QString &prefix) {
-            return QStringList{prefix + QStringLiteral("ENDERECO"), prefix + QStringLiteral("NUMERO"),
-                               prefix + QStringLiteral("COMPLEMENTO"), prefix + QStringLiteral("BAIRRO"),
-                               prefix + QStringLiteral("CIDADE"), prefix + QStringLiteral("UF"),
-                               prefix + QStringLiteral("CEP")};
-        };
-        const QStringList addressValues{Sql(Filled(QStringLiteral("AVENIDA BRIGADEIRO LUÍS ANTÔNIO "), 40)),
-                                        Sql(Filled(QStringLiteral("12345 "), 10)),
-                                        Sql(Filled(QStringLiteral("CONJUNTO 1502 BLOCO "), 30)),
-                                        Sql(Filled(QStringLiteral("JARDIM PAULISTANO ALTO "), 40)),
-                                        Sql(Filled(QStringLiteral("SÃO JOSÉ DOS CAMPOS "), 40)),
-                                        QStringLiteral("'SP'"), QStringLiteral("'12245-678'")};
-        QStringList clients;
-        for (int i = 0; i < 4; ++i) {
-            const QString code = QStringLiteral("0000010%1").arg(i);
-            clients << QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, FANTASIA, TIPOPESSOA, CNPJ_CPF, IE_RG, CCM, "
-                                      "RESP, RG_RESP, TEL_DDD, TEL, FAX_DDD, FAX, CEL_DDD, CEL, EMAIL, PAGINA, "
-                                      "IMPORTAR_DADOS, ") +
-                           (address(QString()) + address(QStringLiteral("PST_"))).join(QStringLiteral(", ")) +
-                           QStringLiteral(") values (%1, '%2', ").arg(600 + i).arg(code) +
-                           QStringList{Sql(name), Sql(Filled(QStringLiteral("PEÇAS E ACESSÓRIOS JOÃO "), 50)),
-                                       QStringLiteral("2"), QStringLiteral("'11222333000181'"),
-                                       Sql(Filled(QStringLiteral("123.456.789.012 "), 20)),
-                                       Sql(Filled(QStringLiteral("9.876.543-2 "), 20)),
-                                       Sql(Filled(QStringLiteral("JOSÉ ANTÔNIO DA CONCEIÇÃO "), 35)),
-                                       Sql(Filled(QStringLiteral("12.345.678-9"), 10)), QStringLiteral("' 11'"),
-                                       QStringLiteral("'98765-43210'"), QStringLiteral("' 11'"),
-                                       QStringLiteral("'3456-78901'"), QStringLiteral("' 11'"),
-                                       QStringLiteral("'99876-54321'"),
-                                       Sql(Filled(QStringLiteral("financeiro.contabilidade@sorrisosaudavel.com.br"), 50)),
-                                       Sql(Filled(QStringLiteral("www.pecasautomotivassaojoao.com.br/"), 50)),
-                                       QStringLiteral("'1'")}
-                               .join(QStringLiteral(", ")) +
-                           QStringLiteral(", ") + (addressValues + addressValues).join(QStringLiteral(", ")) +
-                           QLatin1Char(')');
-        }
-        Exec(clients);
-        const QString first = Filled(QStringLiteral("Maria da Conceição Aparecida "), 20);
-        const QString last = Filled(QStringLiteral("Albuquerque Magalhães Souza "), 20);
-        const QString check = Filled(QStringLiteral("Conferência dos documentos de constituição assinados pelos sócios "), 128);
-        const QString note = Filled(QStringLiteral("Observação do escritório sobre o andamento da alteração contratual. "), 255);
-        Exec({QStringLiteral("insert into USUARIO (ID, USUARIO, PRIMEIRO_NOME, ULTIMO_NOME) values (60, 'MARIA', %1, %2)")
-                  .arg(Sql(first), Sql(last)),
-              QStringLiteral("insert into PROC (ID, NOME) values (950, %1)")
-                  .arg(Sql(Filled(QStringLiteral("Abertura de Empresa com Alteração Contratual e Registro na Junta Comercial "), 80))),
+        office_ = SeedFullLengthOffice(dbPath_);
+        const QString step = FullLengthText(QStringLiteral("Conferência dos documentos assinados pelos sócios "), 128);
+        Exec({QStringLiteral("insert into PROC_SCRIPT (ID, PROCID, TITULO, PRIORIDADE, DESCRICAO_AUTOMATICO) values "
+                             "(9501, %1, '%2', 1, 'N')").arg(FullLengthOffice::kProcessType).arg(step),
               QStringLiteral("insert into PROC_SCRIPT (ID, PROCID, TITULO, PRIORIDADE, DESCRICAO_AUTOMATICO) values "
-                             "(9501, 950, %1, 1, 'N')").arg(Sql(check)),
-              QStringLiteral("insert into PROC_SCRIPT (ID, PROCID, TITULO, PRIORIDADE, DESCRICAO_AUTOMATICO) values "
-                             "(9502, 950, %1, 2, 'N')").arg(Sql(check)),
-              QStringLiteral("insert into PROCESSO (ID, PROCID, CLIENTEID, CRIADOID, RESPONSAVELID, INICIO, TERMINO, "
-                             "ENVIAR_WEB, OBSERVACAO) values (95, 950, 600, 60, 60, '2024-03-01', '2024-12-31', 'S', %1)")
-                  .arg(Sql(note)),
+                             "(9502, %1, '%2', 2, 'N')").arg(FullLengthOffice::kProcessType).arg(step),
               QStringLiteral("insert into PROCESSO_SCRIPT (PROC_SCRIPTID, PROCESSOID, USUARIOID, CHECK_DATA, CHECK_HORA) "
-                             "values (9501, 95, 60, '2024-03-02', '10:11:12')"),
-              QStringLiteral("insert into PROCESSO_EVE (ID, PROCESSOID, USUARIOID, DATA, DESCRICAO, TIPO_EVENTO, ENVIAR_WEB) "
-                             "values (9500, 95, 60, '2024-03-05', %1, 1, 'S')").arg(Sql(note)),
-              QStringLiteral("insert into PROCESSO_EVE (ID, PROCESSOID, USUARIOID, DATA, DESCRICAO, TIPO_EVENTO, ENVIAR_WEB) "
-                             "values (9501, 95, 60, '2024-03-09', %1, 4, 'N')").arg(Sql(note))});
-        // The month's check: a signed protocol of each client, the tax with the longest title.
-        QStringList taxes;
-        for (int i = 0; i < 4; ++i)
-            taxes << QStringLiteral("insert into PROTOCOLO (ID, CLIENTEID, USUARIOID, MESREFERENCIA, ANOREFERENCIA, "
-                                    "EMISSAO, ASSINADO, ASSINATURA_DATA) values (%1, %2, 60, 10, 2024, '2024-11-05', "
-                                    "'1', '2024-11-06')").arg(960 + i).arg(600 + i)
-                  << QStringLiteral("insert into IMPOSTO_DISPONIVEL (CLIENTEID, IMPOSTOID, MESREFERENCIA, ANOREFERENCIA, "
-                                    "VALOR, VENCIMENTO, ORIGEM, AUTORIZADO, USUARIOID, PROTOCOLOID) select %1, ID, 10, "
-                                    "2024, 100000, '2024-11-25', 'C', '1', 60, %2 from IMPOSTO order by "
-                                    "char_length(TITULO) desc rows 1").arg(600 + i).arg(960 + i);
-        Exec(taxes);
-        ClsDBDataModule->SetParamFor(QStringLiteral("DATA_REFERENCIA"), QStringLiteral("01/10/2024"),
+                             "values (9501, %1, %2, current_date, '10:11:12')")
+                  .arg(FullLengthOffice::kProcess)
+                  .arg(FullLengthOffice::kUser)});
+        const QDate month = office_.today.addMonths(-1);
+        ClsDBDataModule->SetParamFor(QStringLiteral("DATA_REFERENCIA"),
+                                     QDate(month.year(), month.month(), 1).toString(QStringLiteral("dd/MM/yyyy")),
                                      QStringLiteral("ADMIN"), QStringLiteral("8"));
     }
+
+    FullLengthOffice office_;
 
     // Prints through the dialog to the screen and reads the preview's pages.
     template <class T>
