@@ -24,6 +24,8 @@ namespace tarvix {
 namespace {
 
 const char *const kGuarded = "tarvixRefusesUnstorableText";
+// Guarded here through a validator wrapped around the edit's own (not one of the program's edits).
+const char *const kWrapped = "tarvixStorableValidator";
 
 bool IsGuarded(const QWidget *edit)
 {
@@ -168,6 +170,8 @@ QValidator::State TStorableTextValidator::validate(QString &input, int &pos) con
             return Invalid;
         }
     }
+    if (adjust_)
+        adjust_(input);
     return inner_ ? inner_->validate(input, pos) : Acceptable;
 }
 
@@ -182,29 +186,46 @@ void MarkRefusesUnstorableText(QWidget *edit)
     edit->setProperty(kGuarded, true);
 }
 
+void GuardStorableText(QWidget *edit)
+{
+    if (!edit)
+        return;
+    if (auto *line = qobject_cast<QLineEdit *>(edit)) {
+        // A spin box's or date edit's own line edit takes only what its box validates.
+        if (qobject_cast<QAbstractSpinBox *>(line->parentWidget()))
+            return;
+        if (IsGuarded(line)) {
+            // A validator the window set after the guard (a mask, a number) is wrapped in turn.
+            if (line->property(kWrapped).toBool() && !dynamic_cast<const TStorableTextValidator *>(line->validator()))
+                GuardLineEdit(line);
+            return;
+        }
+        GuardLineEdit(line);
+        line->setProperty(kWrapped, true);
+        MarkRefusesUnstorableText(line);
+    } else if (auto *plain = qobject_cast<QPlainTextEdit *>(edit)) {
+        if (IsGuarded(plain))
+            return;
+        new TTextEditGuard<QPlainTextEdit>(plain);
+        MarkRefusesUnstorableText(plain);
+    } else if (auto *rich = qobject_cast<QTextEdit *>(edit)) {
+        if (IsGuarded(rich))
+            return;
+        new TTextEditGuard<QTextEdit>(rich);
+        MarkRefusesUnstorableText(rich);
+    }
+}
+
 void GuardStorableTexts(QWidget *window)
 {
     if (!window)
         return;
-    for (QLineEdit *edit : window->findChildren<QLineEdit *>()) {
-        // A spin box's or date edit's own line edit takes only what its box validates.
-        if (IsGuarded(edit) || qobject_cast<QAbstractSpinBox *>(edit->parentWidget()))
-            continue;
-        GuardLineEdit(edit);
-        MarkRefusesUnstorableText(edit);
-    }
-    for (QPlainTextEdit *edit : window->findChildren<QPlainTextEdit *>()) {
-        if (IsGuarded(edit))
-            continue;
-        new TTextEditGuard<QPlainTextEdit>(edit);
-        MarkRefusesUnstorableText(edit);
-    }
-    for (QTextEdit *edit : window->findChildren<QTextEdit *>()) {
-        if (IsGuarded(edit))
-            continue;
-        new TTextEditGuard<QTextEdit>(edit);
-        MarkRefusesUnstorableText(edit);
-    }
+    for (QLineEdit *edit : window->findChildren<QLineEdit *>())
+        GuardStorableText(edit);
+    for (QPlainTextEdit *edit : window->findChildren<QPlainTextEdit *>())
+        GuardStorableText(edit);
+    for (QTextEdit *edit : window->findChildren<QTextEdit *>())
+        GuardStorableText(edit);
 }
 
 } // namespace tarvix

@@ -2,7 +2,8 @@
 // The office database keeps texts in Windows-1252, where any other character would become "?"
 // without a word. Edits refuse a change (typed, pasted, dropped, composed) that brings such a
 // character, and say so under the field: the program's own edits by themselves, every other
-// text edit of a window through the guard put on it when the window first shows.
+// text edit of every window through the guard put on it when it first polishes or shows
+// (`InstallWidgetCover`, controls/common/widget_cover.h).
 
 #include <functional>
 #include <utility>
@@ -23,6 +24,8 @@ public:
 
     // Checks only while `applies` holds (none: always).
     void SetApplies(std::function<bool()> applies) { applies_ = std::move(applies); }
+    // Changes an accepted text before the edit takes it (an edit's character case), when set.
+    void SetAdjust(std::function<void(QString &)> adjust) { adjust_ = std::move(adjust); }
 
     State validate(QString &input, int &pos) const override;
     void fixup(QString &input) const override;
@@ -30,11 +33,16 @@ public:
 private:
     std::function<void(const QString &)> refused_;
     std::function<bool()> applies_;
+    std::function<void(QString &)> adjust_;
     QPointer<const QValidator> inner_;
 };
 
 // The edit refuses such characters by itself: the window guard leaves it alone.
 void MarkRefusesUnstorableText(QWidget *edit);
+
+// The line, plain-text or rich-text edit refuses such characters from now on (see below); again
+// on a line edit whose validator was replaced since, nothing on one guarded already.
+void GuardStorableText(QWidget *edit);
 
 // Every plain line, plain-text and rich-text edit of the window refuses such characters from
 // now on, with the note the program's own edits show, while it is editable and shows what is

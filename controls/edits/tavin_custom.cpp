@@ -57,7 +57,13 @@ TCmTavinCustom::TCmTavinCustom(QWidget *parent)
     link_->OnUpdateData = [this](TCmFieldDataLink *) { UpdateData(); };
     link_->OnActiveChange = [this](TCmFieldDataLink *) { ActiveChange(); };
     connect(this, &QLineEdit::textChanged, this, [this] { TextChangedByUser(); });
-    setValidator(new TStorableTextValidator(this, [this](const QString &c) { RefuseCharacter(c); }));
+    auto *validator = new TStorableTextValidator(this, [this](const QString &c) { RefuseCharacter(c); });
+    validator->SetAdjust([this](QString &text) {
+        if (charCase_ == ecNormal || !hasFocus() || updateDepth_ > 0)
+            return;
+        text = ApplyCharCase(charCase_, text);
+    });
+    setValidator(validator);
     MarkRefusesUnstorableText(this);
     resize(width(), 21);
 }

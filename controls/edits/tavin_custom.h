@@ -12,6 +12,7 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include "controls/common/char_case.h"
 #include "controls/common/common_properties.h"
 #include "controls/common/entry_click.h"
 #include "controls/common/field_data_link.h"
@@ -119,6 +120,11 @@ public:
     QColor DisabledFontColor() const { return disabledFontColor_; }
     void SetDisabledFontColor(const QColor &c);
 
+    // Letters typed, pasted or dropped take this case at once, so the user sees what is stored
+    // (a letter whose case Windows-1252 lacks stays as typed); texts the program shows keep theirs.
+    TEditCharCase CharCase() const { return charCase_; }
+    void SetCharCase(TEditCharCase charCase) { charCase_ = charCase; }
+
     bool EnterToNext() const { return enterToNext_; }
     void SetEnterToNext(bool value) { enterToNext_ = value; }
     int CmTag() const { return cmTag_; }
@@ -218,6 +224,7 @@ private:
     TEditMask mask_;
     TOrvEditKind editKind_ = ekEdit;
     TAlignment alignment_ = taLeftJustify;
+    TEditCharCase charCase_ = ecNormal;
     QPointer<TDataSet> lookUpDataSet_;
     TDataSetNotifyEvent previousAfterOpen_;
     QString lookUpShowFields_, lookUpKeyField_, lookUpResultField_, lookUpCaption_;

@@ -235,13 +235,17 @@ void TCmDBGrid::measureTexts()
         if (!column->Visible() || !column->Field())
             continue;
         const QFontMetrics fm(column->EffectiveFont());
+        // A text wider than any column may be (a description of 255 characters) shows cut
+        // whatever the width: it leaves the column as it is, so the columns after it stay in view.
+        const auto fits = [widest](int width) { return width <= widest ? width : 0; };
         int need = 0;
         for (int row = 0; row < rows; ++row) {
-            need = std::max(need, CellTextWidth(fm, model_->CellText(row, i)));
+            need = std::max(need, fits(CellTextWidth(fm, model_->CellText(row, i))));
             if (multiLine_ && column->SecondLineField())
-                need = std::max(need, CellTextWidth(fm, ds->DisplayTextAt(row, column->SecondLineField()->Index())) + 2);
+                need = std::max(need,
+                                fits(CellTextWidth(fm, ds->DisplayTextAt(row, column->SecondLineField()->Index())) + 2));
         }
-        textWidths_[size_t(i)] = std::min(need, widest);
+        textWidths_[size_t(i)] = need;
     }
 }
 

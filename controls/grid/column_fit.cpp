@@ -18,7 +18,7 @@ namespace tarvix {
 
 namespace {
 
-const char *const kFittedProperty = "tarvixColumnsFitted";
+const char *const kWatchName = "tarvixColumnFitWatch";
 const char *const kFitPendingProperty = "tarvixColumnsFitPending";
 
 QHeaderView *ColumnHeader(QAbstractItemView *view)
@@ -29,31 +29,6 @@ QHeaderView *ColumnHeader(QAbstractItemView *view)
         return table->horizontalHeader();
     return nullptr;
 }
-
-// Shows a cut cell's whole text when the mouse rests on it and the cell has no tooltip of its own.
-class TCutCellTips : public QObject {
-public:
-    explicit TCutCellTips(QAbstractItemView *view) : QObject(view), view_(view) {}
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() != QEvent::ToolTip || watched != view_->viewport())
-            return false;
-        auto *help = static_cast<QHelpEvent *>(event);
-        const QModelIndex index = view_->indexAt(help->pos());
-        if (!index.isValid() || index.data(Qt::ToolTipRole).isValid())
-            return false;
-        const QString text = index.data(Qt::DisplayRole).toString();
-        if (text.isEmpty() || view_->sizeHintForIndex(index).width() <= view_->visualRect(index).width())
-            return false;
-        QToolTip::showText(help->globalPos(), text, view_->viewport(), view_->visualRect(index));
-        return true;
-    }
-
-private:
-    QAbstractItemView *view_;
-};
 
 // What the shown columns of a list take side by side.
 int VisibleColumnsWidth(const QHeaderView *header)
@@ -84,6 +59,69 @@ void QueueFit(QAbstractItemView *view)
         },
         Qt::QueuedConnection);
 }
+
+// Keeps one list fitted: follows the model the list shows (a list may be given another model at
+// any time: its rows are then fitted at once), and shows a cut cell's whole text when the mouse
+// rests on it and the cell has no tooltip of its own.
+class TColumnFitWatch : public QObject {
+public:
+    explicit TColumnFitWatch(QAbstractItemView *view) : QObject(view), view_(view)
+    {
+        setObjectName(QLatin1String(kWatchName));
+        view->viewport()->installEventFilter(this);
+    }
+
+    // Hooks the list's model when it is not the one hooked; true when it changed.
+    bool FollowModel()
+    {
+        QAbstractItemModel *model = view_->model();
+        if (model == model_.data() && hooked_)
+            return false;
+        for (const QMetaObject::Connection &link : links_)
+            QObject::disconnect(link);
+        links_.clear();
+        model_ = model;
+        hooked_ = true;
+        if (model) {
+            QAbstractItemView *view = view_;
+            links_ << connect(model, &QAbstractItemModel::rowsInserted, view, [view] { QueueFit(view); })
+                   << connect(model, &QAbstractItemModel::dataChanged, view, [view] { QueueFit(view); })
+                   << connect(model, &QAbstractItemModel::modelReset, view, [view] { QueueFit(view); })
+                   << connect(model, &QAbstractItemModel::layoutChanged, view, [view] { QueueFit(view); });
+        }
+        return true;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != view_->viewport())
+            return false;
+        if (event->type() == QEvent::Paint) {
+            // A model set since the last look: the list repaints for it.
+            if (FollowModel())
+                QueueFit(view_);
+            return false;
+        }
+        if (event->type() != QEvent::ToolTip)
+            return false;
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QModelIndex index = view_->indexAt(help->pos());
+        if (!index.isValid() || index.data(Qt::ToolTipRole).isValid())
+            return false;
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (text.isEmpty() || view_->sizeHintForIndex(index).width() <= view_->visualRect(index).width())
+            return false;
+        QToolTip::showText(help->globalPos(), text, view_->viewport(), view_->visualRect(index));
+        return true;
+    }
+
+private:
+    QAbstractItemView *view_;
+    QPointer<QAbstractItemModel> model_;
+    QList<QMetaObject::Connection> links_;
+    bool hooked_ = false;
+};
 
 } // namespace
 
@@ -124,17 +162,14 @@ void FitColumnsToTexts(QAbstractItemView *view)
 
 void KeepColumnsFitted(QAbstractItemView *view)
 {
-    if (!view || qobject_cast<TCmDBGrid *>(view) || !ColumnHeader(view) || view->property(kFittedProperty).toBool())
+    if (!view || qobject_cast<TCmDBGrid *>(view) || !ColumnHeader(view))
         return;
-    view->setProperty(kFittedProperty, true);
-    view->viewport()->installEventFilter(new TCutCellTips(view));
-    if (QAbstractItemModel *model = view->model()) {
-        QObject::connect(model, &QAbstractItemModel::rowsInserted, view, [view] { QueueFit(view); });
-        QObject::connect(model, &QAbstractItemModel::dataChanged, view, [view] { QueueFit(view); });
-        QObject::connect(model, &QAbstractItemModel::modelReset, view, [view] { QueueFit(view); });
-        QObject::connect(model, &QAbstractItemModel::layoutChanged, view, [view] { QueueFit(view); });
-    }
-    FitColumnsToTexts(view);
+    auto *watch = view->findChild<TColumnFitWatch *>(QLatin1String(kWatchName), Qt::FindDirectChildrenOnly);
+    if (!watch)
+        watch = new TColumnFitWatch(view);
+    // Fitted now the first time and whenever the list shows another model.
+    if (watch->FollowModel())
+        FitColumnsToTexts(view);
 }
 
 void KeepListColumnsFitted(QWidget *window)

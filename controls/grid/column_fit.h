@@ -1,7 +1,8 @@
 #pragma once
 // The columns of the windows' lists and tables take the width their title and the texts they
 // show need, up to the screen: a section narrower than that widens (never narrows), when the
-// window is shown and whenever the list's rows change. A text a column still cannot show whole
+// list first polishes or shows (`InstallWidgetCover`, controls/common/widget_cover.h), whenever its
+// rows change and whenever it is given another model. A text a column still cannot show whole
 // (wider than the screen allows) is offered whole as the cell's tooltip. The data grids fit
 // their columns to their texts themselves (`TCmDBGrid`), with the same limit.
 
@@ -21,7 +22,8 @@ int CellTextWidth(const QFontMetrics &fm, const QString &text);
 
 // Widens each column of the list (not a stretched one) to its title and its texts now.
 void FitColumnsToTexts(QAbstractItemView *view);
-// Fits now, again after its rows change, and gives a cut cell its whole text as tooltip.
+// Fits now, again after its rows change or it is given another model, and gives a cut cell its
+// whole text as tooltip. Called again, it fits only when the model changed meanwhile.
 void KeepColumnsFitted(QAbstractItemView *view);
 // Every list and table of the window but the data grids.
 void KeepListColumnsFitted(QWidget *window);

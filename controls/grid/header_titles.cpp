@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QPointer>
+#include <QEvent>
 #include <QTableView>
 #include <QTreeView>
 
@@ -30,6 +31,45 @@ void WidenCutTitles(QHeaderView *header)
         WidenCutTitle(header, i);
 }
 
+// Follows the model the header shows: a list given another model later has its titles read
+// whole too, then and whenever they change.
+class THeaderModelWatch : public QObject {
+public:
+    explicit THeaderModelWatch(QHeaderView *header) : QObject(header), header_(header)
+    {
+        header->viewport()->installEventFilter(this);
+        Follow();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched == header_->viewport() && header_->model() != model_.data()) {
+            Follow();
+            QPointer<QHeaderView> header(header_);
+            QMetaObject::invokeMethod(
+                header_, [header] { if (header) WidenCutTitles(header); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    void Follow()
+    {
+        QObject::disconnect(link_);
+        model_ = header_->model();
+        if (model_) {
+            QHeaderView *header = header_;
+            link_ = QObject::connect(model_, &QAbstractItemModel::headerDataChanged, header_,
+                                     [header] { WidenCutTitles(header); });
+        }
+    }
+
+    QHeaderView *header_;
+    QPointer<QAbstractItemModel> model_;
+    QMetaObject::Connection link_;
+};
+
 } // namespace
 
 void KeepHeaderTitlesWhole(QHeaderView *header)
@@ -45,9 +85,7 @@ void KeepHeaderTitlesWhole(QHeaderView *header)
     QObject::connect(header, &QHeaderView::sectionHandleDoubleClicked, header, [header](int logical) {
         WidenCutTitle(header, logical);
     });
-    if (header->model())
-        QObject::connect(header->model(), &QAbstractItemModel::headerDataChanged, header,
-                         [header] { WidenCutTitles(header); });
+    new THeaderModelWatch(header);
     WidenCutTitles(header);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The column titles of the windows' lists and tables are read whole: a section narrower than
-// its title widens to it, when the list is laid out and whenever its columns change or the
-// mouse narrows one. (The data grids wrap their titles themselves.)
+// its title widens to it, when the list first polishes or shows (`InstallWidgetCover`,
+// controls/common/widget_cover.h) and whenever its columns or their model change or the mouse
+// narrows one. (The data grids wrap their titles themselves.)
 
 class QHeaderView;
 class QWidget;

@@ -60,12 +60,7 @@ void TCmDBMemo::SetReadOnly(bool value)
 
 QString TCmDBMemo::cased(const QString &text) const
 {
-    switch (charCase_) {
-    case ecUpperCase: return text.toUpper();
-    case ecLowerCase: return text.toLower();
-    case ecNormal: break;
-    }
-    return text;
+    return ApplyCharCase(charCase_, text);
 }
 
 bool TCmDBMemo::beginUserEdit()

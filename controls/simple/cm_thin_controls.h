@@ -13,6 +13,7 @@
 #include <QTextEdit>
 #include <memory>
 
+#include "controls/common/char_case.h"
 #include "controls/common/common_properties.h"
 #include "controls/common/field_data_link.h"
 
@@ -83,8 +84,6 @@ public:
 private:
     TCommonProperties *commonProperties_;
 };
-
-enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
 
 // A memo bound to a text field: shows it, and writes back what was typed when the record is
 // posted or the memo is left.

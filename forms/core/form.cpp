@@ -26,10 +26,9 @@
 
 #include "controls/buttons/cm_button.h"
 #include "controls/common/field_entry.h"
-#include "controls/common/storable_text.h"
+#include "controls/common/widget_cover.h"
 #include "controls/edits/tavin_custom.h"
 #include "controls/grid/column_fit.h"
-#include "controls/grid/header_titles.h"
 #include "controls/labels/cm_loadable.h"
 #include "framework/ui/title_bar.h"
 #include "framework/ui/window_messages.h"
@@ -104,6 +103,12 @@ TForm::TForm(QWidget *owner) : QWidget(owner, Qt::Window)
 {
     TFormKeyRouter::Install();
     InstallFieldEntryRules();
+    InstallWidgetCover();
+    if (!ColumnsWidenedHook())
+        ColumnsWidenedHook() = [](QWidget *window) {
+            if (auto *form = qobject_cast<TForm *>(window))
+                form->FitToGrids();
+        };
 }
 
 TForm::~TForm()
@@ -239,14 +244,9 @@ void TForm::Show()
     if (isVisible()) {
         show();
     } else {
-        KeepListTitlesWhole(this);
-        KeepListColumnsFitted(this);
-        GuardStorableTexts(this);
-        if (!ColumnsWidenedHook())
-            ColumnsWidenedHook() = [](QWidget *window) {
-                if (auto *form = qobject_cast<TForm *>(window))
-                    form->FitToGrids();
-            };
+        // Polishing covers each widget (text guard, fitted columns, whole titles) before the
+        // window is placed at its size; widgets added later are covered as they appear.
+        ensurePolished();
         KeepAboveOwner();
         PlaceOnScreen();
         const QSize placed = size();

@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 #include "controls/edits/tavin_custom.h"
+#include "controls/labels/name_room.h"
 #include "forms/data/find_seam.h"
 #include "framework/ui/orvmessage.h"
 #include "platform/data/dataset.h"
@@ -31,7 +32,7 @@ TLookUpPicker::TLookUpPicker(QWidget *parent) : QWidget(parent)
     Button->setFocusPolicy(Qt::NoFocus);
     Panel = new QLabel(this);
     Panel->setObjectName(QStringLiteral("Panel"));
-    Panel->setMinimumWidth(220);
+    Panel->setMinimumWidth(NameRoomFor(Panel, 50));
     layout->addWidget(Edit);
     layout->addWidget(Button);
     layout->addWidget(Panel, 1);
@@ -51,6 +52,9 @@ void TLookUpPicker::SetUp(TDataSet *dataSet, const QString &keyField, const QStr
     resultField_ = resultField.toUpper();
     showFields_ = showFields.toUpper();
     caption_ = caption;
+    // A name of the result's full length shows whole beside the key.
+    if (TField *result = dataSet ? dataSet->FindField(resultField_) : nullptr; result && result->Size() > 0)
+        Panel->setMinimumWidth(NameRoomFor(Panel, result));
 }
 
 bool TLookUpPicker::ChooseBy(const QString &field, const QVariant &value)

@@ -10,6 +10,7 @@
 #include "controls/edits/tavin_custom.h"
 #include "controls/labels/cm_label.h"
 #include "controls/labels/cm_panel.h"
+#include "controls/labels/name_room.h"
 #include "controls/labels/cm_speed_button.h"
 #include "forms/data/find_seam.h"
 #include "framework/data/cm_dataset.h"
@@ -83,9 +84,11 @@ TClsNavMasterDetailForm::TClsNavMasterDetailForm(QWidget *owner) : TClsNavDBForm
     row->addWidget(bbtSelector);
     row->addWidget(edtKeySelector);
     row->addWidget(lblSelectorDesc);
-    // Room for the key and a client's name at the window's first size.
+    // Room for the key and a client's name of its full length at the window's first size, read
+    // from its start.
     edtKeySelector->setMinimumWidth(100);
-    pnlSelector->setMinimumWidth(240);
+    pnlSelector->setMinimumWidth(NameRoomFor(pnlSelector, 50));
+    pnlSelector->SetAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     row->addWidget(pnlSelector, 1);
     for (TCmButton *b : {bbtFirstSelector, bbtPriorSelector, bbtNextSelector, bbtLastSelector})
         row->addWidget(b);

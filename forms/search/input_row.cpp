@@ -19,9 +19,36 @@ TFindInputGrid::TFindInputGrid(QWidget *parent) : QTableWidget(1, 0, parent)
     horizontalHeader()->setSectionsClickable(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    verticalHeader()->setDefaultSectionSize(19);
-    setFixedHeight(horizontalHeader()->sizeHint().height() + 19 + 2 * frameWidth());
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // The titles' row grows with its columns and their wrapped titles: the cells stay below it.
+    connect(horizontalHeader(), &QHeaderView::geometriesChanged, this, &TFindInputGrid::FitHeight);
+    FitHeight();
+}
+
+void TFindInputGrid::FitHeight()
+{
+    const int row = std::max(19, QFontMetrics(font()).height() + 6);
+    verticalHeader()->setDefaultSectionSize(row);
+    if (rowCount() > 0)
+        setRowHeight(0, row);
+    const int titles = std::max(horizontalHeader()->sizeHint().height(), horizontalHeader()->height());
+    const int high = (horizontalHeader()->isHidden() ? 0 : titles) + row + 2 * frameWidth();
+    if (high != height() || minimumHeight() != high)
+        setFixedHeight(high);
+}
+
+void TFindInputGrid::changeEvent(QEvent *event)
+{
+    QTableWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        FitHeight();
+}
+
+void TFindInputGrid::showEvent(QShowEvent *event)
+{
+    QTableWidget::showEvent(event);
+    FitHeight();
 }
 
 void TFindInputGrid::SetColumns(const QStringList &fields, const QStringList &titles, const QList<int> &widths)
@@ -44,6 +71,7 @@ void TFindInputGrid::SetColumns(const QStringList &fields, const QStringList &ti
         if (i < widths.size())
             setColumnWidth(i, widths[i]);
     }
+    FitHeight();
 }
 
 bool TFindInputGrid::eventFilter(QObject *watched, QEvent *event)

@@ -38,8 +38,13 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    // As high as the titles' row and one row of cells.
+    void FitHeight();
+
     QStringList fields_;
 };
 

@@ -1,5 +1,7 @@
 #include "forms/search/sql_filter.h"
 
+#include "framework/data/sql_text.h"
+
 #include <QRegularExpression>
 
 #include "platform/core/exceptions.h"
@@ -318,8 +320,8 @@ TFilteredSelect BuildFilteredSelect(const QString &selectText, const QList<TFiel
             break;
         case FilterContains:
             for (const QString &v : f.Values)
-                tests << QStringLiteral("UPPER(") + textExpression(field, e) + QStringLiteral(") LIKE ") +
-                             bind(QLatin1Char('%') + escapeLike(v.toUpper()) + QLatin1Char('%')) +
+                tests << CaseBlindSql(textExpression(field, e)) + QStringLiteral(" LIKE ") +
+                             bind(QLatin1Char('%') + escapeLike(CaseBlindText(v)) + QLatin1Char('%')) +
                              QStringLiteral(" ESCAPE '\\'");
             conditions << QStringLiteral("( ") + tests.join(QStringLiteral(" OR ")) + QStringLiteral(" )");
             break;

@@ -217,4 +217,14 @@ QString RewriteCount(const QString &sql)
     return out;
 }
 
+QString CaseBlindSql(const QString &expression)
+{
+    return QStringLiteral("LOWER(") + expression + QLatin1Char(')');
+}
+
+QString CaseBlindText(const QString &text)
+{
+    return text.toLower();
+}
+
 } // namespace tarvix

@@ -26,6 +26,14 @@ QString ResolveOrderByEntry(const QString &selectText, const QString &entry);
 // entries of `orderByFields` (";"-separated).
 QString OrderedSelectText(const QString &selectText, const QString &orderByFields);
 
+// Case-blind matching of office texts. The engine upper-cases a Windows-1252 text through
+// Unicode, and "ƒ" and "µ" have upper cases that Windows-1252 lacks: UPPER fails on the whole
+// statement ("Cannot transliterate character"). Every upper-case letter of Windows-1252 has its
+// lower case there, so both sides are lower-cased: `CaseBlindSql` wraps the column's
+// expression, `CaseBlindText` the value bound against it.
+QString CaseBlindSql(const QString &expression);
+QString CaseBlindText(const QString &text);
+
 // Whether the text holds a COUNT(...) outside any CAST(...), which the engine returns as a
 // 64-bit number that the forms read as an integer.
 bool NeedsCountRewrite(const QString &sql);

@@ -138,10 +138,14 @@ void TfrmExportarApontamento::BuildArea()
     bold.setBold(true);
     lblMes->setFont(bold);
     top->addWidget(lblMes);
-    top->addStretch();
+    // The sync's state takes the row's free room and wraps there: a failure's reason never
+    // widens the window past the screen.
     lblUltimaSinc = new QLabel(pnArea);
     lblUltimaSinc->setObjectName(QStringLiteral("lblUltimaSinc"));
-    top->addWidget(lblUltimaSinc);
+    lblUltimaSinc->setWordWrap(true);
+    lblUltimaSinc->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblUltimaSinc->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    top->addWidget(lblUltimaSinc, 1);
     btnSincronizar = new QPushButton(QStringLiteral("Sincronizar web site..."), pnArea);
     btnSincronizar->setObjectName(QStringLiteral("btnSincronizar"));
     top->addWidget(btnSincronizar);
@@ -498,14 +502,10 @@ void TfrmExportarApontamento::MostrarUltimaSincronizacao()
 {
     if (!falha_.isEmpty() && falhaMes_ == Competencia()) {
         lblUltimaSinc->setStyleSheet(QStringLiteral("color: #c00000;"));
-        // A long reason would widen the window: the label shows its start, the hint all of it.
-        lblUltimaSinc->setText(QStringLiteral("Falha na sincronização: ") +
-                               (falha_.size() > 160 ? falha_.left(157) + QStringLiteral("...") : falha_));
-        lblUltimaSinc->setToolTip(falha_);
+        lblUltimaSinc->setText(QStringLiteral("Falha na sincronização: ") + falha_);
         return;
     }
     lblUltimaSinc->setStyleSheet(QString());
-    lblUltimaSinc->setToolTip(QString());
     TCmIBSQL st;
     st.SetDatabase(ClsDBDataModule->dbMain());
     st.SetTransaction(Transacao());

@@ -29,6 +29,31 @@ QString causeOf(const std::exception &error)
     return QString::fromUtf8(error.what());
 }
 
+// What the user is told of a failure: the reason of a failed step, the message of the program's
+// own errors (Portuguese); never a library's English text, which goes to the log only.
+QString reasonOf(const std::exception &error)
+{
+    if (const auto *failure = dynamic_cast<const ESincronizacao *>(&error))
+        return failure->Reason();
+    if (const auto *own = dynamic_cast<const Exception *>(&error))
+        return own->Message();
+    return QStringLiteral("Erro inesperado ao gravar os apontamentos.");
+}
+
+// Why a reply of the portal was not taken. A reply cut before its end carries the status of
+// its head (200) but is no answer.
+QString replyFailure(const THttpResult &reply)
+{
+    if (reply.TimedOut)
+        return QStringLiteral("O portal não respondeu a tempo. Tente novamente mais tarde.");
+    if (reply.Status == 0)
+        return QStringLiteral("Não foi possível conectar ao portal. Verifique a conexão com a internet e o "
+                              "endereço do portal nas opções.");
+    if (reply.Status >= 400)
+        return QStringLiteral("O portal respondeu com erro (HTTP %1) ao pedido dos apontamentos.").arg(reply.Status);
+    return QStringLiteral("A resposta do portal chegou incompleta: a conexão foi encerrada antes do fim.");
+}
+
 const TOrvUnitLog syncLog(QStringLiteral("sincronizar_apontamento"));
 
 std::unique_ptr<TCmIBSQL> syncStatement(TOrvIBTransaction *transaction, const QString &sql)
@@ -102,7 +127,7 @@ void TdmSincronizarApontamento::Sincronizar()
         const QString cause = causeOf(e);
         syncLog.Write(kLogError, QStringLiteral("Sincronizar"),
                       QStringLiteral("Competência %1: %2").arg(competencia_.toString(QStringLiteral("MM/yyyy")), cause));
-        throw Exception(QStringLiteral("Erro na sincronização."), cause);
+        throw ESincronizacao(QStringLiteral("Erro na sincronização."), reasonOf(e), cause);
     }
 }
 
@@ -140,9 +165,11 @@ void TdmSincronizarApontamento::BuscarApontamentos(TOrvIBDatabase *connection, T
 {
     if (!forcar_ && !SincronizacaoVencida(connection))
         return;
+    const QString portal = option_.Exportacao.CHAVE_EXP.trimmed();
+    if (portal.isEmpty())
+        throw Exception(QStringLiteral("O endereço do portal não está informado nas opções (Ferramentas/Opções)."));
     GravarSinc(transaction);
-    BaixarApontamentos(option_.Exportacao.CHAVE_EXP.trimmed() + QStringLiteral("/tvx_export_apontamento.php"),
-                       transaction);
+    BaixarApontamentos(portal + QStringLiteral("/tvx_export_apontamento.php"), transaction);
 }
 
 void TdmSincronizarApontamento::GravarSinc(TOrvIBTransaction *transaction)
@@ -189,8 +216,7 @@ void TdmSincronizarApontamento::BaixarApontamentos(const QString &url, TOrvIBTra
         if (reply.TooLarge)
             throw Exception(reply.Error);
         if (!reply.Ok)
-            throw Exception(QStringLiteral("O portal não respondeu ao pedido dos apontamentos (HTTP %1).").arg(reply.Status),
-                            reply.Error);
+            throw Exception(replyFailure(reply), QStringLiteral("HTTP %1: %2").arg(reply.Status).arg(reply.Error));
         const QByteArray xml = TGzipCompressor::Decompress(reply.Body, kMaxXml);
 
         TXMLClientes documento;
@@ -211,7 +237,7 @@ void TdmSincronizarApontamento::BaixarApontamentos(const QString &url, TOrvIBTra
         GravarSinc(transaction);
         baixou_ = true;
     } catch (const std::exception &e) {
-        throw Exception(QStringLiteral("Download and Atualização Banco de Dados."), causeOf(e));
+        throw ESincronizacao(QStringLiteral("Download and Atualização Banco de Dados."), reasonOf(e), causeOf(e));
     }
 }
 

@@ -18,6 +18,7 @@
 #include <functional>
 #include <optional>
 
+#include "platform/core/exceptions.h"
 #include "registry/core/options.h"
 
 namespace tarvix {
@@ -35,12 +36,27 @@ bool SincronizacaoDevida(std::optional<double> minutos);
 // The month's SINC kind: 3 followed by yyyymm (3202403).
 int TipoSincApontamento(const QDate &competencia);
 
+// A failed run: Message() names the step that failed, Reason() tells the user why in Portuguese
+// (what the window shows), Detail() keeps the technical cause for the log.
+class ESincronizacao : public Exception {
+public:
+    ESincronizacao(QString message, QString reason, QString detail)
+        : Exception(std::move(message), std::move(detail)), reason_(std::move(reason))
+    {
+    }
+    const QString &Reason() const { return reason_; }
+    QString ClassName() const override { return QStringLiteral("ESincronizacao"); }
+
+private:
+    QString reason_;
+};
+
 class TdmSincronizarApontamento {
 public:
     TdmSincronizarApontamento(const TOption &option, const QDate &competencia, bool forcar);
 
-    // The whole run; a failure is rolled back and raised as "Erro na sincronização." with the
-    // cause in the detail.
+    // The whole run; a failure is rolled back and raised as "Erro na sincronização."
+    // (ESincronizacao) with the user's reason and the technical cause.
     void Sincronizar();
 
     // Whether the month's last sync is older than 20 minutes (or absent); a failed check

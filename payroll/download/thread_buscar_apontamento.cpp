@@ -49,13 +49,16 @@ void TThreadBuscarApontamento::Executar(const TOption &option, bool forcar, cons
     try {
         TdmSincronizarApontamento module(option, month, forcar);
         module.Sincronizar();
-    } catch (const Exception &e) {
+    } catch (const ESincronizacao &e) {
         // A run stopped because the program ends is no failure to tell.
         if (!WorkerStopRequested())
-            emit avisos.Falhou(month, e.Detail().isEmpty() ? e.Message() : e.Message() + QLatin1Char(' ') + e.Detail());
-    } catch (const std::exception &e) {
+            emit avisos.Falhou(month, e.Reason());
+    } catch (const Exception &e) {
         if (!WorkerStopRequested())
-            emit avisos.Falhou(month, QString::fromUtf8(e.what()));
+            emit avisos.Falhou(month, e.Message());
+    } catch (const std::exception &) {
+        if (!WorkerStopRequested())
+            emit avisos.Falhou(month, QStringLiteral("Erro inesperado na sincronização dos apontamentos."));
     }
     Progressos().Finalizar(month.year(), month.month());
     emit avisos.Concluida(month);

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QVBoxLayout>
 
+#include "controls/labels/name_room.h"
 #include "controls/simple/cm_list_view.h"
 #include "framework/data/orv_ib_transaction.h"
 #include "payroll/events/eventos_folha.h"
@@ -38,10 +39,12 @@ TfrmCadEventoCliente::TfrmCadEventoCliente(QWidget *owner)
     ListLayout()->addWidget(chbMarcarDesmarcar);
     ListEvento->AddColumn(QString(), 24);
     ListEvento->AddColumn(QStringLiteral("ID"), 0);
-    ListEvento->AddColumn(QStringLiteral("Código"), 70);
+    // The codes take up to 20 characters each.
+    const int code = NameRoomFor(ListEvento, 20) + 8;
+    ListEvento->AddColumn(QStringLiteral("Código"), code);
     ListEvento->AddColumn(QStringLiteral("Evento"), 300);
     ListEvento->AddColumn(QStringLiteral("Tipo"), 90);
-    ListEvento->AddColumn(QStringLiteral("Cód. Exportação"), 100);
+    ListEvento->AddColumn(QStringLiteral("Cód. Exportação"), code);
     ListEvento->setColumnHidden(kColId, true);
     ListLayout()->addWidget(ListEvento, 1);
     ListEvento->OnClick = [this](QObject *) { SetAlterado(true); };

@@ -90,4 +90,30 @@ QString FromWin1252(const QByteArray &bytes)
     return FromWin1252(bytes.constData(), bytes.size());
 }
 
+namespace {
+
+template <class TCase>
+QString ChangeCaseWin1252(const QString &text, TCase change)
+{
+    QString out = text;
+    for (QChar &c : out) {
+        const QChar changed = change(c);
+        if (changed != c && InWin1252(changed))
+            c = changed;
+    }
+    return out;
+}
+
+} // namespace
+
+QString UpperWin1252(const QString &text)
+{
+    return ChangeCaseWin1252(text, [](QChar c) { return c.toUpper(); });
+}
+
+QString LowerWin1252(const QString &text)
+{
+    return ChangeCaseWin1252(text, [](QChar c) { return c.toLower(); });
+}
+
 } // namespace tarvix

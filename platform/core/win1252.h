@@ -11,6 +11,10 @@ namespace tarvix {
 bool InWin1252(QChar c);
 // The first character of text with no Windows-1252 form (a surrogate pair whole); empty when none.
 QString FirstOutsideWin1252(const QString &text);
+// The text's letters in upper (lower) case, each where that case has a Windows-1252 form: "ƒ"
+// and "µ" stay as they are (their upper cases would be stored as "?"), the length never changes.
+QString UpperWin1252(const QString &text);
+QString LowerWin1252(const QString &text);
 // Characters with no Windows-1252 form become '?'.
 QByteArray ToWin1252(const QString &text);
 // Writes text.size() bytes at `out`.

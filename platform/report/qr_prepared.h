@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QImage>
 #include <QLineF>
+#include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QRectF>
@@ -47,6 +48,8 @@ struct TQRPreparedReport {
     QString Title;
     QPageSize PageSize = QPageSize(QPageSize::A4);
     QPageLayout::Orientation Orientation = QPageLayout::Portrait;
+    // The page's margins (mm): everything prints inside them.
+    QMarginsF MarginsMm;
     std::vector<TQRPreparedPage> Pages;
 
     int PageCount() const { return int(Pages.size()); }

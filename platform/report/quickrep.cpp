@@ -386,6 +386,7 @@ int TQuickRep::Prepare()
     report->Title = ReportTitle();
     report->PageSize = page_.PaperSize;
     report->Orientation = page_.Orientation;
+    report->MarginsMm = QMarginsF(page_.LeftMargin, page_.TopMargin, page_.RightMargin, page_.BottomMargin);
     pendingPageCounts_.clear();
     building_ = report.get();
     struct Reset {

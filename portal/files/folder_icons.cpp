@@ -60,10 +60,14 @@ void ShowFolderPicture(QTreeWidgetItem *item, TFolderAccess access)
     if (!item)
         return;
     item->setIcon(0, FolderIcon(access));
+    // The folder's whole name first: a long one is read there when the pane cuts it.
+    const QString name = item->text(0);
     if (access == TFolderAccess::Protected)
-        item->setToolTip(0, QStringLiteral("Pasta protegida por um supervisor"));
+        item->setToolTip(0, name + QStringLiteral("\nPasta protegida por um supervisor"));
     else if (access == TFolderAccess::Locked)
-        item->setToolTip(0, QStringLiteral("Pasta protegida por um supervisor: sem acesso"));
+        item->setToolTip(0, name + QStringLiteral("\nPasta protegida por um supervisor: sem acesso"));
+    else
+        item->setToolTip(0, name);
 }
 
 } // namespace tarvix

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QSplitter>
+#include <QStyle>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -562,7 +563,27 @@ void TfrmAnexos::MontarArvore()
     CmTreeView->setCurrentItem(root);
     if (selected > 0)
         SelectFolder(selected);
+    FitFolderPane();
     NodeChanged();
+}
+
+// The folders' pane widens to its longest name, up to a little over half the window: the files
+// list keeps the rest, and a name longer still is read whole in its tooltip.
+void TfrmAnexos::FitFolderPane()
+{
+    QWidget *pane = CmTreeView->parentWidget();
+    auto *split = pane ? qobject_cast<QSplitter *>(pane->parentWidget()) : nullptr;
+    if (!split || split->count() < 2)
+        return;
+    const QMargins margins = pane->layout() ? pane->layout()->contentsMargins() : QMargins();
+    const int need = static_cast<const QAbstractItemView *>(CmTreeView)->sizeHintForColumn(0) + 2 * CmTreeView->frameWidth() +
+                     CmTreeView->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + margins.left() + margins.right();
+    QList<int> sizes = split->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    const int width = std::clamp(need, sizes.value(0), std::max(sizes.value(0), total * 11 / 20));
+    if (width == sizes.value(0))
+        return;
+    split->setSizes({width, total - width});
 }
 
 QTreeWidgetItem *TfrmAnexos::SelectedNode() const { return CmTreeView->currentItem(); }

@@ -71,6 +71,7 @@ public:
     int ClientId() const;
     QString ClientCode() const;
     void MontarArvore();
+    void FitFolderPane();
     // Selects the node of folder `id` (0: the root); false when it is not in the tree.
     bool SelectFolder(int id);
     int SelectedFolderId() const;

@@ -12,6 +12,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "forms/base/cls_form.h"
 #include "forms/menu/main_window_hooks.h"
 
 namespace tarvix {
@@ -92,12 +93,26 @@ TfrmUploadCenter::~TfrmUploadCenter() = default;
 
 void TfrmUploadCenter::MostraJanela()
 {
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.right() - width(), area.top() + area.height() / 4);
-    }
     show();
+    Posiciona();
     raise();
+}
+
+void TfrmUploadCenter::Posiciona()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // At the screen's right edge, from below the main window down to the task bar (outside the
+    // available area); beside a main window that leaves too little room, from the screen's top.
+    const QRect area = screen->availableGeometry();
+    const QWidget *main = RegisteredMainForm();
+    int top = area.top();
+    if (main && main->isVisible() && main->frameGeometry().bottom() + 1 + kMinimoAltura <= area.bottom() + 1)
+        top = std::max(area.top(), main->frameGeometry().bottom() + 1);
+    const QSize frame = frameGeometry().size() - size();
+    resize(std::min(width(), area.width() - frame.width()), area.bottom() + 1 - top - frame.height());
+    move(area.right() + 1 - frameGeometry().width(), top);
 }
 
 void TfrmUploadCenter::showEvent(QShowEvent *event)

@@ -70,6 +70,10 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The least height the window keeps below the main window.
+    static constexpr int kMinimoAltura = 240;
+    // Right edge, below the main window, down to the task bar.
+    void Posiciona();
     void AddRow(int index);
     void PaintRow(int index);
     int RowOf(int index) const;

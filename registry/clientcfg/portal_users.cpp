@@ -8,6 +8,7 @@
 #include "framework/crypto/orvcrypt.h"
 #include "framework/data/cm_ibsql.h"
 #include "framework/data/orv_ib_transaction.h"
+#include "framework/data/sql_text.h"
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/util/orvexception.h"
 #include "registry/core/options.h"
@@ -315,7 +316,7 @@ QList<TUserMessage> ValidarUsuarioCliente(const TUsuarioCliente &u, const TUsuar
     const QString name = u.USUARIO.trimmed();
     if (name.isEmpty())
         error(QStringLiteral("Falta informar o usuário.!"), "edtUsuario");
-    else if ((!anterior || anterior->USUARIO.trimmed() != name) && checks.NomeExiste && checks.NomeExiste(name.toUpper()))
+    else if ((!anterior || anterior->USUARIO.trimmed() != name) && checks.NomeExiste && checks.NomeExiste(name))
         error(QStringLiteral("Este usuário já existe!"), "edtUsuario");
     if (u.USUARIO.left(2) != name.left(2))
         error(QStringLiteral("O usuário possui um espaço no início!"), "edtUsuario");
@@ -366,9 +367,10 @@ QList<TUserMessage> ValidarUsuarioCliente(const TUsuarioCliente &u, const TUsuar
 TUserChecks UserChecksOn(TOrvIBTransaction *transaction, const TUsuarioCliente &u)
 {
     TUserChecks checks;
-    checks.NomeExiste = [transaction](const QString &upperName) {
-        auto st = UserStatement(transaction, QStringLiteral("select count(*) from TARVIX_USUARIO where upper(USUARIO) = :N"));
-        st->ParamByName(QStringLiteral("N")).SetAsString(upperName);
+    checks.NomeExiste = [transaction](const QString &name) {
+        auto st = UserStatement(transaction, QStringLiteral("select count(*) from TARVIX_USUARIO where ") +
+                                                 CaseBlindSql(QStringLiteral("USUARIO")) + QStringLiteral(" = :N"));
+        st->ParamByName(QStringLiteral("N")).SetAsString(CaseBlindText(name));
         st->ExecQuery();
         return st->Fields(0).AsInteger() > 0;
     };

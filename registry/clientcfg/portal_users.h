@@ -74,7 +74,7 @@ bool TelefoneValido(const QString &pais, const QString &ddd, const QString &tele
 QString TelefoneExibido(const QString &pais, const QString &ddd, const QString &telefone);
 
 struct TUserChecks {
-    std::function<bool(const QString &upperName)> NomeExiste;  // any company
+    std::function<bool(const QString &name)> NomeExiste;       // any company, whatever the case
     std::function<bool(const QString &email)> EmailExiste;     // any company
     std::function<bool(const QString &telefone)> TelefoneExiste; // another row of the same client
 };

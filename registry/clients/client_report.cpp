@@ -224,33 +224,38 @@ void TfrmRptCliente::BuildGraphic()
         t->SetAutoSize(false);
         return t;
     };
-    auto block = [&](const QString &caption, double left, double top, double width) {
+    // A block: its caption, and under it its text wrapped in a box that holds `lines` lines.
+    auto block = [&](const QString &caption, double left, double top, double width, int lines) {
         label(caption, left, top, width);
         auto *text = new TQRLabel(DetailBand);
         text->SetFont(plain);
-        text->SetBounds(left, top + 4, width, 8);
+        text->SetBounds(left, top + 4, width, lines * 3.5);
+        text->SetAutoSize(false);
         text->SetWordWrap(true);
-        text->SetAutoStretch(true);
         return text;
     };
-    DetailBand->SetHeight(44);
+    // Laid out for the columns' full lengths: the name has the whole row, the trade name the
+    // rest of the documents' row; the addresses take up to four lines, the e-mail and the page
+    // (one word each) the width they need.
+    DetailBand->SetHeight(52);
     field(QStringLiteral("CODIGO"), 0, 1, 20);
-    field(QStringLiteral("NOME"), 22, 1, 100);
-    field(QStringLiteral("FANTASIA"), 124, 1, 66);
-    label(QStringLiteral(" CNPJ/CPF"), 0, 6, 40);
-    label(QStringLiteral(" INSC.EST."), 64, 6, 40);
-    label(QStringLiteral(" C.C.M."), 128, 6, 40);
-    field(QStringLiteral("CNPJ_CPF"), 0, 10, 60);
-    field(QStringLiteral("IE_RG"), 64, 10, 60);
-    field(QStringLiteral("CCM"), 128, 10, 60);
-    qlblEnderecoCliente = block(QStringLiteral(" ENDEREÇO DO CLIENTE"), 0, 15, 94);
-    qlblEnderecoPostal = block(QStringLiteral(" ENDEREÇO POSTAL"), 96, 15, 94);
-    qlblResp = block(QStringLiteral(" RESPONSÁVEL"), 0, 28, 62);
-    qlblInternet = block(QStringLiteral(" INTERNET"), 64, 28, 62);
-    qlblTelefone = block(QStringLiteral(" TELEFONES"), 128, 28, 62);
+    field(QStringLiteral("NOME"), 22, 1, 168);
+    label(QStringLiteral(" CNPJ/CPF"), 0, 6, 30);
+    label(QStringLiteral(" INSC.EST."), 32, 6, 32);
+    label(QStringLiteral(" C.C.M."), 66, 6, 32);
+    label(QStringLiteral(" FANTASIA"), 100, 6, 90);
+    field(QStringLiteral("CNPJ_CPF"), 0, 10, 30);
+    field(QStringLiteral("IE_RG"), 32, 10, 32);
+    field(QStringLiteral("CCM"), 66, 10, 32);
+    field(QStringLiteral("FANTASIA"), 100, 10, 90);
+    qlblEnderecoCliente = block(QStringLiteral(" ENDEREÇO DO CLIENTE"), 0, 15, 94, 4);
+    qlblEnderecoPostal = block(QStringLiteral(" ENDEREÇO POSTAL"), 96, 15, 94, 4);
+    qlblResp = block(QStringLiteral(" RESPONSÁVEL"), 0, 34, 46, 3);
+    qlblTelefone = block(QStringLiteral(" TELEFONES"), 48, 34, 46, 3);
+    qlblInternet = block(QStringLiteral(" INTERNET"), 96, 34, 94, 3);
     auto *line = new TQRShape(DetailBand);
     line->SetShape(TQRShapeType::qrsHorLine);
-    line->SetBounds(0, 42, 190, 1);
+    line->SetBounds(0, 50, 190, 1);
     DetailBand->BeforePrint = [this](TReportBand *, bool &) {
         TDataSet *ds = MasterDataSet();
         if (!ds)

@@ -1,5 +1,8 @@
 #include "registry/clients/frm_cad_cliente.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <QAction>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -26,6 +29,7 @@
 #include "framework/ui/window_messages.h"
 #include "framework/util/orvutils.h"
 #include "platform/core/exception_message.h"
+#include "platform/core/win1252.h"
 #include "platform/data/datasource.h"
 #include "platform/data/fields.h"
 #include "registry/clients/cidade_ibge.h"
@@ -47,6 +51,9 @@ const char *const kUpperFields[] = {"CODIGO", "NOME", "CNPJ_CPF", "RESP", "IE_RG
                                     "ENDERECO", "COMPLEMENTO", "BAIRRO", "CIDADE", "UF", "PST_ENDERECO",
                                     "PST_COMPLEMENTO", "PST_BAIRRO", "PST_CIDADE", "PST_UF"};
 const char *const kLowerFields[] = {"EMAIL", "PAGINA"};
+// The captions of the document and name by person type (1, 2, 3, none).
+const char *const kDocumentCaptions[] = {"C.P.F.", "C.N.P.J.", "Doc. Estrang.", "C.N.P.J./C.P.F."};
+const char *const kNameCaptions[] = {"Nome", "Razão Social", "Nome", "Razão Social/Nome"};
 const char *const kPostalAddress[] = {"PST_ENDERECO", "PST_NUMERO", "PST_COMPLEMENTO",
                                       "PST_BAIRRO", "PST_CIDADE", "PST_UF"};
 
@@ -88,6 +95,28 @@ QString ClientFieldText(TDataSet *ds, const char *name)
 {
     TField *f = ds->FindField(QLatin1String(name));
     return f ? f->AsString() : QString();
+}
+
+// A label whose caption changes keeps the width of its longest one, so that the edits beside
+// it stay where they are whatever it says.
+void KeepWidestCaption(QLabel *label, const char *const (&captions)[4])
+{
+    const QString shown = label->text();
+    int widest = 0;
+    for (const char *caption : captions) {
+        label->setText(QString::fromUtf8(caption));
+        widest = std::max(widest, label->sizeHint().width());
+    }
+    label->setText(shown);
+    label->setMinimumWidth(widest);
+}
+
+bool IsClientFieldIn(const char *field, const char *const *names, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (qstrcmp(field, names[i]) == 0)
+            return true;
+    return false;
 }
 
 int PersonType(TDataSet *ds)
@@ -200,12 +229,14 @@ TfrmCadCliente::TfrmCadCliente(QWidget *owner) : TClsAreaDBForm(owner)
 
     place(top, Area, QStringLiteral("Código"), edCODIGO, 0, 0);
     place(top, Area, QStringLiteral("Tipo Pessoa"), edTIPOPESSOA, 0, 2);
-    lblDocumento = place(top, Area, QStringLiteral("C.N.P.J./C.P.F."), edCNPJ_CPF, 1, 0);
+    lblDocumento = place(top, Area, QString::fromUtf8(kDocumentCaptions[3]), edCNPJ_CPF, 1, 0);
     top->addWidget(btnReceita, 1, 2);
     lblIE = place(top, Area, QStringLiteral("I.E."), edIE_RG, 2, 0);
     lblCCM = place(top, Area, QStringLiteral("C.C.M."), edCCM, 2, 2);
-    lblNome = place(top, Area, QStringLiteral("Razão Social/Nome"), edNOME, 3, 0, 3);
+    lblNome = place(top, Area, QString::fromUtf8(kNameCaptions[3]), edNOME, 3, 0, 3);
     lblFantasia = place(top, Area, QStringLiteral("Fantasia"), edFANTASIA, 4, 0, 3);
+    KeepWidestCaption(lblDocumento, kDocumentCaptions);
+    KeepWidestCaption(lblNome, kNameCaptions);
     place(top, Area, QStringLiteral("Responsável"), edRESP, 5, 0);
     place(top, Area, QStringLiteral("R.G. Resp."), edRG_RESP, 5, 2);
     place(top, Area, QStringLiteral("DDD"), edTEL_DDD, 6, 0);
@@ -315,6 +346,10 @@ void TfrmCadCliente::FormCreate()
     for (const auto &b : bindings) {
         b.edit->SetDataSource(dmCommon->dsCLIENTE);
         b.edit->SetDataField(QLatin1String(b.field));
+        if (IsClientFieldIn(b.field, kUpperFields, std::size(kUpperFields)))
+            b.edit->SetCharCase(ecUpperCase);
+        else if (IsClientFieldIn(b.field, kLowerFields, std::size(kLowerFields)))
+            b.edit->SetCharCase(ecLowerCase);
     }
     edCEP->SetEditMask(QStringLiteral("!99999\\-999;1; "));
     edPST_CEP->SetEditMask(QStringLiteral("!99999\\-999;1; "));
@@ -366,6 +401,9 @@ void TfrmCadCliente::FormDestroy()
 void TfrmCadCliente::FormShow()
 {
     TClsAreaDBForm::FormShow();
+    // Measured in the font the window shows them in.
+    KeepWidestCaption(lblDocumento, kDocumentCaptions);
+    KeepWidestCaption(lblNome, kNameCaptions);
     SetIntervalRecordChange(1);
     ShowImportMarkers(); // placed at the edits' final width
 }
@@ -450,16 +488,17 @@ void TfrmCadCliente::NewRecord()
 
 void TfrmCadCliente::DataSetBeforePost(TDataSet *dataSet)
 {
-    // The edits' character case, whatever way the value came in.
+    // The edits' character case, whatever way the value came in (the CNPJ lookup, a paste
+    // before the edit had the focus).
     for (const char *name : kUpperFields)
         if (TField *f = dataSet->FindField(QLatin1String(name)); f && !f->IsNull()) {
-            const QString upper = f->AsString().toUpper();
+            const QString upper = UpperWin1252(f->AsString());
             if (upper != f->AsString())
                 f->SetAsString(upper);
         }
     for (const char *name : kLowerFields)
         if (TField *f = dataSet->FindField(QLatin1String(name)); f && !f->IsNull()) {
-            const QString lower = f->AsString().toLower();
+            const QString lower = LowerWin1252(f->AsString());
             if (lower != f->AsString())
                 f->SetAsString(lower);
         }
@@ -532,25 +571,10 @@ void TfrmCadCliente::SetEditable(TCmTavinEdit *edit, bool editable)
 void TfrmCadCliente::OnTipoPessoa(TField *field)
 {
     const int kind = field && !field->IsNull() ? field->AsInteger() : 0;
-    switch (kind) {
-    case 1:
-        lblDocumento->setText(QStringLiteral("C.P.F."));
-        lblNome->setText(QStringLiteral("Nome"));
-        break;
-    case 2:
-        lblDocumento->setText(QStringLiteral("C.N.P.J."));
-        lblNome->setText(QStringLiteral("Razão Social"));
-        break;
-    case 3:
-        lblDocumento->setText(QStringLiteral("Doc. Estrang."));
-        lblNome->setText(QStringLiteral("Nome"));
-        break;
-    default:
-        lblDocumento->setText(QStringLiteral("C.N.P.J./C.P.F."));
-        lblNome->setText(QStringLiteral("Razão Social/Nome"));
-        break;
-    }
     const bool known = kind >= 1 && kind <= 3;
+    const int caption = known ? kind - 1 : 3;
+    lblDocumento->setText(QString::fromUtf8(kDocumentCaptions[caption]));
+    lblNome->setText(QString::fromUtf8(kNameCaptions[caption]));
     const bool company = kind == 2 || !known;
     edCCM->setVisible(company);
     lblCCM->setVisible(company);

@@ -19,6 +19,8 @@ namespace {
 
 const char *const kLabelFields[] = {"NOME", "ENDERECO", "NUMERO", "COMPLEMENTO", "BAIRRO", "CIDADE",
                                     "UF", "CEP", "RESPONSAVEL", "IDENTIFICACAO", "JUMP"};
+// A label's text: 3 mm in from its left edge, 60 mm wide, 2.5 mm a line of the 6-point font.
+constexpr double kLabelLeft = 3, kLabelTextWidth = 60, kLabelLine = 2.5;
 const int kLabelWidths[] = {50, 40, 10, 30, 40, 40, 2, 9, 50, 60, 1};
 
 void DefineLabelTable(TOrvMemoryData *table)
@@ -156,34 +158,41 @@ TfrmRptEtiquetaFatura::TfrmRptEtiquetaFatura(QWidget *owner) : TClsReportForm(ow
     PageHeaderBand->SetHeight(0);
     PageFooterBand->SetHeight(0);
     DetailBand->SetHeight(25.4);
+    // Each label (66.1 mm wide on the sheet) prints inside its own width, 3 mm from either side:
+    // the name, the address and the city take two lines where they need them, so that nothing
+    // runs into the next label; the code shares the postal code's line.
     const QFont font(QStringLiteral("Arial"), 6);
-    auto text = [&](const QString &field, double left, double top, double width) {
+    const double left = kLabelLeft, width = kLabelTextWidth, line = kLabelLine;
+    auto text = [&](const QString &field, double x, double top, double w, double h = kLabelLine) {
         auto *t = new TQRDBText(DetailBand);
         t->SetDataSet(ETIQUETA);
         t->SetDataField(field);
         t->SetFont(font);
-        t->SetBounds(left, top, width, 3);
+        t->SetBounds(x, top, w, h);
         t->SetAutoSize(false);
         return t;
     };
-    auto label = [&](double left, double top, double width) {
+    auto label = [&](double x, double top, double w, double h = kLabelLine) {
         auto *l = new TQRLabel(DetailBand);
         l->SetFont(font);
-        l->SetBounds(left, top, width, 3);
+        l->SetBounds(x, top, w, h);
+        l->SetAutoSize(false);
         return l;
     };
-    text(QStringLiteral("NOME"), 5.3, 4.2, 62);
-    QRLabel1 = label(5.3, 7.1, 10);
+    text(QStringLiteral("NOME"), left, 1.2, width, 2 * line)->SetWordWrap(true);
+    QRLabel1 = label(left, 6.2, 10.4);
     QRLabel1->SetCaption(QStringLiteral("A/C Sr.(a)"));
     QRLabel1->BeforePrint = [this](TQRPrintable *, bool &print) {
         print = ETIQUETA->FieldByName(QStringLiteral("JUMP"))->AsString() != QLatin1String("T");
     };
-    text(QStringLiteral("RESPONSAVEL"), 15.9, 7.1, 50);
-    lblEndereco = label(5.3, 10.1, 62);
-    text(QStringLiteral("BAIRRO"), 5.3, 12.7, 62);
-    lblCidade = label(5.3, 15.6, 62);
-    text(QStringLiteral("CEP"), 5.3, 18.5, 62);
-    auto *ident = text(QStringLiteral("IDENTIFICACAO"), 21.2, 21.4, 43.6);
+    text(QStringLiteral("RESPONSAVEL"), left + 10.4, 6.2, width - 10.4);
+    lblEndereco = label(left, 8.7, width, 2 * line);
+    lblEndereco->SetWordWrap(true);
+    text(QStringLiteral("BAIRRO"), left, 13.7, width);
+    lblCidade = label(left, 16.2, width, 2 * line);
+    lblCidade->SetWordWrap(true);
+    text(QStringLiteral("CEP"), left, 21.2, 20);
+    auto *ident = text(QStringLiteral("IDENTIFICACAO"), left + 21, 21.2, width - 21);
     ident->SetAlignment(Qt::AlignRight);
     DetailBand->BeforePrint = [this](TReportBand *, bool &) {
         auto f = [this](const char *name) { return ETIQUETA->FieldByName(QLatin1String(name))->AsString(); };

@@ -1,9 +1,13 @@
 #include "registry/processes/frm_cad_processo.h"
 
+#include <QApplication>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "controls/areas/cm_area.h"
@@ -11,16 +15,20 @@
 #include "controls/edits/tavin_custom.h"
 #include "controls/edits/tavin_date.h"
 #include "controls/edits/tavin_memo.h"
+#include "controls/labels/name_room.h"
 #include "controls/simple/cm_check_box.h"
 #include "framework/data/cm_dataset.h"
 #include "framework/data/cm_datasource.h"
 #include "framework/data/sql_values.h"
 #include "framework/data/cm_sql_globals.h"
 #include "framework/dbmodule/cm_db_data_module.h"
+#include "forms/data/find_seam.h"
 #include "forms/locate/lookup_picker.h"
+#include "framework/ui/orvmessage.h"
 #include "platform/data/datasource.h"
 #include "registry/core/dm_common.h"
 #include "registry/core/dm_tarvix.h"
+#include "registry/processes/frm_cad_tipo_processo.h"
 #include "registry/processes/process_controls.h"
 #include "registry/processes/process_store.h"
 
@@ -35,9 +43,11 @@ void ProcessError(TCmErrors &errors, const QString &message, const QString &fiel
 
 TCmSQLGlobals *ProcessWindowGlobals() { return ClsDBDataModule ? ClsDBDataModule->CmSQLGlobals() : nullptr; }
 
+constexpr int kNoteLength = 255;
+
 QLineEdit *CounterEdit(QWidget *parent, const QString &name)
 {
-    auto *edit = new QLineEdit(QStringLiteral("255"), parent);
+    auto *edit = new QLineEdit(QString::number(kNoteLength), parent);
     edit->setObjectName(name);
     edit->setReadOnly(true);
     edit->setMaximumWidth(60);
@@ -52,7 +62,7 @@ TCmTavinMemo *NoteMemo(QWidget *parent, const QString &name, const QString &fiel
     memo->SetDataField(field);
     memo->setMaximumHeight(70);
     QObject::connect(memo, &QPlainTextEdit::textChanged, counter,
-                     [memo, counter] { counter->setText(QString::number(255 - memo->toPlainText().size())); });
+                     [memo, counter] { counter->setText(QString::number(kNoteLength - memo->toPlainText().size())); });
     return memo;
 }
 
@@ -87,6 +97,81 @@ TEvalCadProcesso::TEvalCadProcesso()
     AddRule(QStringLiteral("RESPONSAVELID"), [](TEvalInfo &, TCmErrors &) {});  // the window's own rule
 }
 
+// The type: its number typed or chosen by name in "Pesquisa Tipo Processo" (Ctrl+Enter or the
+// button beside it), its name beside it, the type register reachable from the find window.
+void TfrmCadProcesso::BuildTypeEdit(QFormLayout *layout, TDataSource *source)
+{
+    auto *row = new QWidget(Area);
+    row->setObjectName(QStringLiteral("pnlTipoProcessoRow"));
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(4);
+    edtTipoProcesso = new TCmTavinEdit(row);
+    edtTipoProcesso->setObjectName(QStringLiteral("edtTipoProcesso"));
+    edtTipoProcesso->SetDataSource(source);
+    edtTipoProcesso->SetDataField(QStringLiteral("PROCID"));
+    edtTipoProcesso->setMaximumWidth(110);
+    UseFindWindowForLookUp(edtTipoProcesso);
+    edtTipoProcesso->SetLookUpDataSet(dmTarvix->PROC);
+    edtTipoProcesso->SetLookUpKeyField(QStringLiteral("ID"));
+    edtTipoProcesso->SetLookUpShowFields(QStringLiteral("ID;NOME"));
+    edtTipoProcesso->SetLookUpResultField(QStringLiteral("NOME"));
+    edtTipoProcesso->SetLookUpCaption(QStringLiteral("Pesquisa Tipo Processo"));
+    edtTipoProcesso->LookUpRegisterFormClass = &TfrmCadTipoProcesso::staticMetaObject;
+    edtTipoProcesso->OnInitDialog = [](TCmTavinCustom *) {
+        TDataSet *types = dmTarvix->PROC;
+        types->FieldByName(QStringLiteral("ID"))->SetDisplayLabel(QStringLiteral("Código"));
+        types->FieldByName(QStringLiteral("NOME"))->SetDisplayLabel(QStringLiteral("Tipo Processo"));
+    };
+    edtTipoProcesso->OnExit = [this](TCmTavinCustom *) { RefuseUnknownType(); };
+    btnTipoProcesso = new QToolButton(row);
+    btnTipoProcesso->setObjectName(QStringLiteral("btnTipoProcesso"));
+    btnTipoProcesso->setText(QStringLiteral("..."));
+    btnTipoProcesso->setToolTip(QStringLiteral("Pesquisar (Ctrl+Enter)"));
+    btnTipoProcesso->setFocusPolicy(Qt::NoFocus);
+    connect(btnTipoProcesso, &QToolButton::clicked, this, [this] {
+        if (!edtTipoProcesso->isEnabled() || edtTipoProcesso->ReadOnly())
+            return;
+        edtTipoProcesso->setFocus();
+        edtTipoProcesso->CtrlEnter();
+    });
+    pnlTipoProcesso = new QLabel(row);
+    pnlTipoProcesso->setObjectName(QStringLiteral("pnlTipoProcesso"));
+    pnlTipoProcesso->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    pnlTipoProcesso->setMinimumWidth(NameRoomFor(pnlTipoProcesso, dmTarvix->PROC->FindField(QStringLiteral("NOME")), 80));
+    line->addWidget(edtTipoProcesso);
+    line->addWidget(btnTipoProcesso);
+    line->addWidget(pnlTipoProcesso, 1);
+    edtTipoProcesso->SetCmPanel(pnlTipoProcesso);
+    layout->addRow(QStringLiteral("Tipo Processo"), row);
+}
+
+// A number that names no type is refused where it is typed, not only when the process is stored.
+void TfrmCadProcesso::RefuseUnknownType()
+{
+    const QString typed = edtTipoProcesso->text().trimmed();
+    TDataSet *types = dmTarvix->PROC;
+    if (typed.isEmpty() || !types->Active() || edtTipoProcesso->ReadOnly())
+        return;
+    // Leaving for "Fechar" gives the process up: nothing to refuse.
+    if (QApplication::focusWidget() == bbtCancel)
+        return;
+    bool number = false;
+    const int id = typed.toInt(&number);
+    if (number && types->Locate(QStringLiteral("ID"), id))
+        return;
+    pnlTipoProcesso->clear();
+    ShowMessageBox(QStringLiteral("Aviso!"), QStringLiteral("Tipo de Processo inválido!"), BoxIcon::Warning,
+                   BoxButtons::Ok);
+    QPointer<TCmTavinEdit> edit(edtTipoProcesso);
+    QTimer::singleShot(0, this, [edit] {
+        if (edit && edit->isEnabled() && edit->isVisible()) {
+            edit->setFocus(Qt::OtherFocusReason);
+            edit->selectAll();
+        }
+    });
+}
+
 TfrmCadProcesso::TfrmCadProcesso(QWidget *owner) : TClsAreaDBForm(owner)
 {
     SetName(QStringLiteral("frmCadProcesso"));
@@ -104,12 +189,7 @@ TfrmCadProcesso::TfrmCadProcesso(QWidget *owner) : TClsAreaDBForm(owner)
     CmTavinFloat1 = AddFieldEdit(Area, layout, QStringLiteral("Núm. Processo"), source, QStringLiteral("ID"),
                                  QStringLiteral("CmTavinFloat1"));
     CmTavinFloat1->SetReadOnly(true);
-    edtTipoProcesso = AddFieldEdit(Area, layout, QStringLiteral("Tipo Processo"), source, QStringLiteral("PROCID"),
-                                   QStringLiteral("edtTipoProcesso"));
-    edtTipoProcesso->SetLookUpDataSet(dmTarvix->PROC);
-    edtTipoProcesso->SetLookUpKeyField(QStringLiteral("ID"));
-    edtTipoProcesso->SetLookUpResultField(QStringLiteral("NOME"));
-    edtTipoProcesso->SetLookUpCaption(QStringLiteral("Pesquisa Tipo Processo"));
+    BuildTypeEdit(layout, source);
     pkCliente = new TLookUpPicker(Area);
     pkCliente->setObjectName(QStringLiteral("pkCliente"));
     edtCliente = pkCliente->Edit;
@@ -182,6 +262,8 @@ void TfrmCadProcesso::AfterOpenDataSets()
 
 void TfrmCadProcesso::ShowOnly()
 {
+    ShowNoteRoom();
+    ShowTypeName();
     SetAreaActive(false);
     bbtOk->setEnabled(false);
     bbtCancel->setEnabled(true);
@@ -210,6 +292,22 @@ void TfrmCadProcesso::StartEditing()
         NewRecord();
     }
     SetAreaActive(true);
+    ShowNoteRoom();
+    ShowTypeName();
+}
+
+void TfrmCadProcesso::ShowTypeName()
+{
+    TDataSet *types = dmTarvix->PROC;
+    const int id = dmTarvix->PROCESSO->FieldByName(QStringLiteral("PROCID"))->AsInteger();
+    const bool found = id > 0 && types->Active() && types->Locate(QStringLiteral("ID"), id);
+    pnlTipoProcesso->setText(found ? types->FieldByName(QStringLiteral("NOME"))->AsString() : QString());
+}
+
+void TfrmCadProcesso::ShowNoteRoom()
+{
+    edtQtd->setText(QString::number(kNoteLength - memObservacao->toPlainText().size()));
+    edtQtd2->setText(QString::number(kNoteLength - memObsCliente->toPlainText().size()));
 }
 
 void TfrmCadProcesso::NewRecord()

@@ -6,7 +6,10 @@
 #include "forms/nav/area_forms.h"
 #include "forms/validation/cm_evaluate.h"
 
+class QFormLayout;
+class QLabel;
 class QLineEdit;
+class QToolButton;
 
 namespace tarvix {
 
@@ -15,6 +18,7 @@ class TCmDataSet;
 class TCmTavinDate;
 class TCmTavinEdit;
 class TCmTavinMemo;
+class TDataSource;
 class TLookUpPicker;
 
 class TEvalCadProcesso : public TEvalObj {
@@ -27,7 +31,10 @@ class TfrmCadProcesso : public TClsAreaDBForm {
 public:
     explicit TfrmCadProcesso(QWidget *owner = nullptr);
 
+    // The type: its number, the button that opens its find window and its name.
     TCmTavinEdit *edtTipoProcesso = nullptr;
+    QToolButton *btnTipoProcesso = nullptr;
+    QLabel *pnlTipoProcesso = nullptr;
     TCmTavinDate *edtDataInicio = nullptr;
     TCmTavinDate *edtDataTermino = nullptr;
     QLineEdit *edtUsuarioCriador = nullptr;
@@ -74,6 +81,12 @@ public:
     void StartEditing();
 
 private:
+    void BuildTypeEdit(QFormLayout *layout, TDataSource *source);
+    void RefuseUnknownType();
+    // The note counters: what is left of each note's 255 characters.
+    void ShowNoteRoom();
+    // The stored type's name beside its number.
+    void ShowTypeName();
     void ShowOnly();
     bool mayEdit_ = true;
     int processId_ = 0;

@@ -1,5 +1,7 @@
 #include "registry/processes/frm_processos.h"
 
+#include <algorithm>
+
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -39,6 +41,11 @@
 #include "registry/processes/process_upload.h"
 
 namespace tarvix {
+
+namespace {
+// Within an office's 1280-px screen.
+constexpr int kOpeningWidth = 1240;
+} // namespace
 
 namespace {
 
@@ -193,7 +200,9 @@ TfrmProcessos::TfrmProcessos(QWidget *owner) : TClsCustomDialog(owner)
     for (int i = 0; i < CmDBGrid1->Columns().Count(); ++i)
         if (CmDBGrid1->Columns()[i]->Visible())
             processColumns += CmDBGrid1->Columns()[i]->Width();
-    split->setSizes({processColumns, 2 * processColumns});
+    // (The sizes are the window's opening width shared out: proportional ones would give the
+    // list a third of it, cutting a process type's name.)
+    split->setSizes({processColumns, std::max(kOpeningWidth - processColumns, processColumns / 2)});
     layout->addWidget(split, 1);
 
     btnOK->setVisible(false);
@@ -218,7 +227,7 @@ TfrmProcessos::TfrmProcessos(QWidget *owner) : TClsCustomDialog(owner)
             processesLog.Write(kLogError, QStringLiteral("ReadOptions"), ExceptionMessage(error));
         }
     }
-    resize(1100, 680);
+    resize(kOpeningWidth, 680);
 }
 
 TfrmProcessos::~TfrmProcessos()

@@ -162,40 +162,41 @@ TfrmRptProcessos::TfrmRptProcessos(QWidget *owner) : TClsReportForm(owner)
         return t;
     };
 
-    // The process.
-    DetailBand->SetHeight(52);
+    // The process: full-length texts have rows of their own (the client's 50-character name,
+    // the responsible user's two names) or wrap inside their box.
+    DetailBand->SetHeight(58);
     label(DetailBand, QStringLiteral("Processo:"), 0, 1, 22, bold);
     dbText(DetailBand, PROCESSO, QStringLiteral("PROCESSO"), 24, 1, 20);
-    label(DetailBand, QStringLiteral("Cliente:"), 46, 1, 16, bold);
-    dbText(DetailBand, PROCESSO, QStringLiteral("NOME"), 62, 1, 72);
-    label(DetailBand, QStringLiteral("Documento:"), 136, 1, 20, bold);
-    dbText(DetailBand, PROCESSO, QStringLiteral("CNPJ_CPF"), 156, 1, 34)->OnPrint = [this](TQRCustomLabel *,
-                                                                                            QString &value) {
+    label(DetailBand, QStringLiteral("Documento:"), 46, 1, 22, bold);
+    dbText(DetailBand, PROCESSO, QStringLiteral("CNPJ_CPF"), 70, 1, 40)->OnPrint = [this](TQRCustomLabel *,
+                                                                                          QString &value) {
         value = ClientDocumentText(PROCESSO->FieldByName(QStringLiteral("TIPOPESSOA"))->AsInteger(), value);
     };
-    label(DetailBand, QStringLiteral("Dados do Processo"), 0, 8, 60, bold);
-    dbText(DetailBand, PROCESSO, QStringLiteral("TITULO"), 0, 14, 190);
-    label(DetailBand, QStringLiteral("Data Início:"), 0, 20, 24, bold);
-    dbText(DetailBand, PROCESSO, QStringLiteral("INICIO"), 26, 20, 24);
-    label(DetailBand, QStringLiteral("Previsão Término:"), 54, 20, 34, bold);
-    dbText(DetailBand, PROCESSO, QStringLiteral("TERMINO"), 90, 20, 24);
-    label(DetailBand, QStringLiteral("Usuário Responsável:"), 0, 26, 40, bold);
-    dbText(DetailBand, PROCESSO, QStringLiteral("PRIMEIRO_NOME"), 42, 26, 70)->OnPrint =
+    label(DetailBand, QStringLiteral("Cliente:"), 0, 7, 22, bold);
+    dbText(DetailBand, PROCESSO, QStringLiteral("NOME"), 24, 7, 166);
+    label(DetailBand, QStringLiteral("Dados do Processo"), 0, 14, 60, bold);
+    dbText(DetailBand, PROCESSO, QStringLiteral("TITULO"), 0, 20, 190);
+    label(DetailBand, QStringLiteral("Data Início:"), 0, 26, 24, bold);
+    dbText(DetailBand, PROCESSO, QStringLiteral("INICIO"), 26, 26, 24);
+    label(DetailBand, QStringLiteral("Previsão Término:"), 54, 26, 34, bold);
+    dbText(DetailBand, PROCESSO, QStringLiteral("TERMINO"), 90, 26, 24);
+    label(DetailBand, QStringLiteral("Status(Situação):"), 118, 26, 34, bold);
+    dbText(DetailBand, PROCESSO, QStringLiteral("ENCERRADO"), 154, 26, 36)->OnPrint = [](TQRCustomLabel *,
+                                                                                          QString &value) {
+        value = value == QLatin1String("T") ? QStringLiteral("Encerrado") : QStringLiteral("Andamento");
+    };
+    label(DetailBand, QStringLiteral("Usuário Responsável:"), 0, 32, 40, bold);
+    dbText(DetailBand, PROCESSO, QStringLiteral("PRIMEIRO_NOME"), 42, 32, 148)->OnPrint =
         [this](TQRCustomLabel *, QString &value) {
             value = (PROCESSO->FieldByName(QStringLiteral("PRIMEIRO_NOME"))->AsString() + QLatin1Char(' ') +
                      PROCESSO->FieldByName(QStringLiteral("ULTIMO_NOME"))->AsString())
                         .trimmed();
         };
-    label(DetailBand, QStringLiteral("Status(Situação):"), 114, 26, 32, bold);
-    dbText(DetailBand, PROCESSO, QStringLiteral("ENCERRADO"), 148, 26, 30)->OnPrint = [](TQRCustomLabel *,
-                                                                                          QString &value) {
-        value = value == QLatin1String("T") ? QStringLiteral("Encerrado") : QStringLiteral("Andamento");
-    };
-    label(DetailBand, QStringLiteral("Visível Área Restrita:"), 0, 32, 42, bold);
-    dbText(DetailBand, PROCESSO, QStringLiteral("ENVIAR_WEBP"), 44, 32, 12)->OnPrint =
+    label(DetailBand, QStringLiteral("Visível Área Restrita:"), 0, 38, 42, bold);
+    dbText(DetailBand, PROCESSO, QStringLiteral("ENVIAR_WEBP"), 44, 38, 12)->OnPrint =
         [](TQRCustomLabel *, QString &value) { value = ReportYesNo(value); };
-    label(DetailBand, QStringLiteral("Observação (somente para controle do escritório)"), 0, 38, 120, bold);
-    auto *memoObs = dbText(DetailBand, PROCESSO, QStringLiteral("OBSERVACAO"), 0, 44, 190);
+    label(DetailBand, QStringLiteral("Observação (somente para controle do escritório)"), 0, 44, 120, bold);
+    auto *memoObs = dbText(DetailBand, PROCESSO, QStringLiteral("OBSERVACAO"), 0, 50, 190);
     memoObs->setObjectName(QStringLiteral("memoObs"));
     memoObs->SetWordWrap(true);
     memoObs->SetAutoStretch(true);
@@ -214,10 +215,14 @@ TfrmRptProcessos::TfrmRptProcessos(QWidget *owner) : TClsReportForm(owner)
     mark->OnPrint = [](TQRCustomLabel *, QString &value) {
         value = value.trimmed().isEmpty() ? QStringLiteral("[  ]") : QStringLiteral("[X]");
     };
-    dbText(CheckListBand, CHECK_LIST, QStringLiteral("TITULO"), 10, 0, 90);
+    // A long step title and the user's two names wrap: the row grows to hold them.
+    for (auto *wrapped : {dbText(CheckListBand, CHECK_LIST, QStringLiteral("TITULO"), 10, 0, 90),
+                          dbText(CheckListBand, CHECK_LIST, QStringLiteral("NOME_COMPLETO"), 146, 0, 44)}) {
+        wrapped->SetWordWrap(true);
+        wrapped->SetAutoStretch(true);
+    }
     dbText(CheckListBand, CHECK_LIST, QStringLiteral("CHECK_DATA"), 102, 0, 22);
     dbText(CheckListBand, CHECK_LIST, QStringLiteral("CHECK_HORA"), 126, 0, 18);
-    dbText(CheckListBand, CHECK_LIST, QStringLiteral("NOME_COMPLETO"), 146, 0, 44);
 
     // The progress entries, or only the latest one.
     ProgressBand = new TReportSubDetail(QuickRep);

@@ -9,6 +9,7 @@
 
 #include "controls/grid/cm_column.h"
 #include "controls/grid/cm_dbgrid.h"
+#include "controls/labels/name_room.h"
 
 namespace tarvix {
 
@@ -32,11 +33,12 @@ QColor ProcessRowColor(bool closed) { return closed ? QColor(196, 255, 196) : QC
 
 void SetUpProcessGrid(TCmDBGrid *grid)
 {
-    // Each process takes two lines: start over end, client over the process type.
+    // Each process takes two lines: start over end, client over the process type, whose name of
+    // 80 characters shows whole from the first opening (the manager sizes its panes by it).
     SetGridColumns(grid, {{QStringLiteral("ENCERRADO"), QStringLiteral(" "), 26},
                           {QStringLiteral("ID"), QStringLiteral("Núm."), 50},
                           {QStringLiteral("INICIO"), QStringLiteral("Iníc./Térm."), 80, QStringLiteral("TERMINO")},
-                          {QStringLiteral("NOME"), QStringLiteral("Cliente/Tipo Processo"), 320,
+                          {QStringLiteral("NOME"), QStringLiteral("Cliente/Tipo Processo"), NameRoomFor(grid, 80),
                            QStringLiteral("TIPO_PROCESSO")}});
     const auto closed = [grid](int row) { return grid->RowValue(row, QStringLiteral("ENCERRADO")).toString() == u"T"; };
     grid->OnRowColor = [closed](int row) { return ProcessRowColor(closed(row)); };
@@ -72,11 +74,14 @@ QWidget *MakeProcessLegend(QWidget *parent)
 
 void SetUpProgressGrid(TCmDBGrid *grid)
 {
+    // The kind over the user who wrote the entry (a full name of 41 characters), then the
+    // description: one of 255 characters is wider than the grid, and before the kind and the
+    // user it would push them out of view.
     SetGridColumns(grid, {{QStringLiteral("ENVIAR_WEB"), QStringLiteral("Web"), 34},
                           {QStringLiteral("DATA"), QStringLiteral("Data"), 80},
-                          {QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), 300},
-                          {QStringLiteral("calcTipoEvento"), QStringLiteral("Tipo Andamento"), 150},
-                          {QStringLiteral("USUARIO_COMPLETO"), QStringLiteral("Usuário"), 150}});
+                          {QStringLiteral("calcTipoEvento"), QStringLiteral("Tipo Andamento/Usuário"), NameRoomFor(grid, 41),
+                           QStringLiteral("USUARIO_COMPLETO")},
+                          {QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), 300}});
     // The first column shows whether the entry is visible on the portal, on the window colour.
     grid->OnDrawColumnCell = [grid](QPainter &painter, const QRect &rect, int row, TCmColumn *column, TGridDrawState) {
         if (!column || grid->Columns().IndexOf(column) != 0)

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "controls/common/widget_cover.h"
 #include "forms/base/cls_form.h"
 #include "forms/menu/cls_menu_form.h"
 #include "forms/monitor/sql_monitor_form.h"
@@ -216,6 +217,7 @@ int RunTarvixCore(int argc, char *argv[])
     InstallTerminationHandling(EndProgramOnSignal);
     InstallQtTranslations();
     InstallBrazilianLocale();
+    InstallWidgetCover();
     int code = 1;
     try {
         code = RunProgramBlock(app);

@@ -68,7 +68,8 @@ TfrmInfoUpdate::TfrmInfoUpdate(QWidget *owner) : TClsForm(owner), notes_(Compile
 {
     SetName(QStringLiteral("frmInfoUpdate"));
     SetCaption(QStringLiteral("Informações sobre atualizações"));
-    resize(900, 520);
+    // The list shows its titles whole beside the note's text at an office's 1280-px screen.
+    resize(1200, 560);
 
     ATUALIZACAO = new TOrvMemoryData(this);
     ATUALIZACAO->setObjectName(QStringLiteral("ATUALIZACAO"));
@@ -108,7 +109,7 @@ TfrmInfoUpdate::TfrmInfoUpdate(QWidget *owner) : TClsForm(owner), notes_(Compile
     CmDBMemo1->setObjectName(QStringLiteral("CmDBMemo1"));
     CmDBMemo1->SetReadOnly(true);
     splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 2);
+    splitter->setStretchFactor(1, 1);
     AddClientWidget(splitter, 1);
 
     auto *bottom = new QWidget(this);
@@ -162,6 +163,8 @@ void TfrmInfoUpdate::FormCreate()
     ATUALIZACAO->FieldByName(QStringLiteral("MODULO"))->SetDisplayLabel(QStringLiteral("Módulo"));
     ATUALIZACAO->FieldByName(QStringLiteral("TITULO"))->SetDisplayLabel(QStringLiteral("Título"));
     ATUALIZACAO->FieldByName(QStringLiteral("DESCRICAO"))->SetDisplayLabel(QStringLiteral("Descrição"));
+    // The text is read whole in the memo beside the list.
+    ATUALIZACAO->FieldByName(QStringLiteral("DESCRICAO"))->SetVisible(false);
     CmDBGrid->SetDataSource(dsATUALIZACAO);
     CmDBMemo1->SetDataSource(dsATUALIZACAO);
     CmDBMemo1->SetDataField(QStringLiteral("DESCRICAO"));

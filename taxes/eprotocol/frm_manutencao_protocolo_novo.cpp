@@ -114,7 +114,9 @@ TfrmManutencaoProtocoloNovo::TfrmManutencaoProtocoloNovo(QWidget *owner) : TClsC
     bold.setBold(true);
     lblMes->setFont(bold);
     layout->addWidget(lblMes);
-    auto *split = new QSplitter(Qt::Horizontal, pnArea);
+    // The taxes over the sends, each as wide as the window: the amounts and the send's result
+    // are the window's point and show without scrolling.
+    auto *split = new QSplitter(Qt::Vertical, pnArea);
     VirtualTree = new QTreeWidget(split);
     VirtualTree->setObjectName(QStringLiteral("VirtualTree"));
     VirtualTree->setHeaderLabels({QStringLiteral("Imposto"), QStringLiteral("Vencimento"), QStringLiteral("Valor"),
@@ -298,6 +300,19 @@ void TfrmManutencaoProtocoloNovo::CarregaArvore()
             expand << root;
     }
     VirtualTree->addTopLevelItems(roots);
+    // The client's and the portal users' lines run across the columns: their long texts (a
+    // user's e-mail) neither widen the taxes' first column nor hide under the amounts.
+    for (QTreeWidgetItem *root : roots) {
+        root->setFirstColumnSpanned(true);
+        for (int i = 0; i < root->childCount(); ++i) {
+            QTreeWidgetItem *child = root->child(i);
+            if (child->data(0, Qt::UserRole).toInt() != NodeTodosUsuarios)
+                continue;
+            child->setFirstColumnSpanned(true);
+            for (int j = 0; j < child->childCount(); ++j)
+                child->child(j)->setFirstColumnSpanned(true);
+        }
+    }
     for (QTreeWidgetItem *item : expand)
         item->setExpanded(true);
 }

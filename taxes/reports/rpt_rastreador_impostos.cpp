@@ -253,19 +253,22 @@ TfrmSelImpostoRastreadorNovo::TfrmSelImpostoRastreadorNovo(QWidget *owner) : TTa
     source->SetDataSet(IMPOSTO);
     Grid = new TCmDBGrid(this);
     Grid->setObjectName(QStringLiteral("Grid"));
+    // The check's point comes first: the client, the tax, its amount and the protocol's
+    // situation show at the opening size; the rest of the row (codes, origin, responsible user,
+    // dates, note) follows to the right.
     SetGridColumns(Grid, {{QStringLiteral("CODIGO"), QStringLiteral("Cód. Cliente"), 70},
                           {QStringLiteral("NOME"), QStringLiteral("Razão Social/Nome"), 300},
-                          {QStringLiteral("IMPOSTOID"), QStringLiteral("Cód. Imposto"), 70},
-                          {QStringLiteral("calcCODIGO_RECEITA"), QStringLiteral("Cód. Rec."), 60},
                           {QStringLiteral("TITULO"), QStringLiteral("Imposto"), 170},
                           {QStringLiteral("VENCIMENTO"), QStringLiteral("Vencimento"), 72},
                           {QStringLiteral("calcVALOR"), QStringLiteral("Valor"), 70},
+                          {QStringLiteral("calcPROTOCOLOSTATUS"), QStringLiteral(" "), 22},
+                          {QStringLiteral("calcPROTOCOLO"), QStringLiteral("Situação"), 120},
                           {QStringLiteral("calcCONFIGURADO"), QStringLiteral("Configurado"), 70},
                           {QStringLiteral("calcLANCADO"), QStringLiteral("Lanc./Aut."), 60},
                           {QStringLiteral("calcORIGEM"), QStringLiteral("Origem"), 110},
                           {QStringLiteral("calcRESPONSAVEL"), QStringLiteral("Responsável"), 100},
-                          {QStringLiteral("calcPROTOCOLOSTATUS"), QStringLiteral(" "), 22},
-                          {QStringLiteral("calcPROTOCOLO"), QStringLiteral("Situação"), 120},
+                          {QStringLiteral("IMPOSTOID"), QStringLiteral("Cód. Imposto"), 70},
+                          {QStringLiteral("calcCODIGO_RECEITA"), QStringLiteral("Cód. Rec."), 60},
                           {QStringLiteral("EMISSAO"), QStringLiteral("Emissão"), 72},
                           {QStringLiteral("ASSINATURA_DATA"), QStringLiteral("Assinatura"), 72},
                           {QStringLiteral("OBS"), QStringLiteral("Observação"), 120}});
@@ -425,20 +428,23 @@ void TfrmRptRastreadorImpostosNovo::PrepareReport()
         ReportField(group, data, QStringLiteral("NOME"), 22, 110, true);
         ReportField(group, data, QStringLiteral("CNPJ_CPF"), 134, 40, true);
         const std::tuple<const char *, double, double> heads[] = {
-            {"IMPOSTO", 0, 48},  {"VENC.", 49, 16},       {"VALOR", 66, 16},     {"CONF.", 83, 8},
-            {"ORIGEM", 92, 25},  {"RESPONSÁVEL", 118, 20}, {"SITUAÇÃO", 139, 27}, {"EMISSÃO/ASSINAT.", 167, 23}};
+            {"IMPOSTO", 0, 38},  {"VENC.", 39, 16},        {"VALOR", 56, 16},     {"CONF.", 73, 8},
+            {"ORIGEM", 82, 25},  {"RESPONSÁVEL", 108, 31}, {"SITUAÇÃO", 140, 30}, {"EMISSÃO/ASSINAT.", 171, 19}};
         for (const auto &[text, left, width] : heads) {
             TQRLabel *head = ReportLabel(group, QString::fromUtf8(text), left, width, true);
             head->SetBounds(left, 5, width, 5);
+            // The last title ends at the page's right edge, over its column.
+            if (left + width >= 190)
+                head->SetAlignment(Qt::AlignRight);
             QFont font = head->Font();
             font.setPointSize(7);
             head->SetFont(font);
         }
         DetailBand->SetHeight(8);
         const std::tuple<const char *, double, double, double> fields[] = {
-            {"IMPOSTOID", 0, 0, 7},        {"TITULO", 8, 0, 40},         {"VENCIMENTO", 49, 0, 16},
-            {"calcVALOR", 66, 0, 16},      {"calcCONFIGURADO", 83, 0, 8}, {"calcORIGEM", 92, 0, 25},
-            {"calcRESPONSAVEL", 118, 0, 20}, {"calcPROTOCOLO", 144, 0, 26}, {"EMISSAO", 171, 0, 19},
+            {"IMPOSTOID", 0, 0, 7},          {"TITULO", 8, 0, 30},          {"VENCIMENTO", 39, 0, 16},
+            {"calcVALOR", 56, 0, 16},        {"calcCONFIGURADO", 73, 0, 8}, {"calcORIGEM", 82, 0, 25},
+            {"calcRESPONSAVEL", 108, 0, 31}, {"calcPROTOCOLO", 145, 0, 25}, {"EMISSAO", 171, 0, 19},
             {"ASSINATURA_DATA", 171, 4, 19}};
         for (const auto &[field, left, top, width] : fields) {
             auto *text = new TQRDBText(DetailBand);
@@ -448,11 +454,16 @@ void TfrmRptRastreadorImpostosNovo::PrepareReport()
             text->SetBounds(left, top, width, 4);
             text->SetAutoSize(false);
             text->SetFont(QFont(QStringLiteral("Arial"), 7));
+            // The tax's title and the responsible user's two names wrap: the row grows to hold them.
+            if (qstrcmp(field, "TITULO") == 0 || qstrcmp(field, "calcRESPONSAVEL") == 0) {
+                text->SetWordWrap(true);
+                text->SetAutoStretch(true);
+            }
         }
         // The status picture of the row, beside its situation.
         auto *icon = new TQRImage(DetailBand);
         icon->setObjectName(QStringLiteral("qrIcone"));
-        icon->SetBounds(139, 0, 4, 4);
+        icon->SetBounds(140, 0, 4, 4);
         icon->SetStretch(true);
         icon->BeforePrint = [data, icon](TQRPrintable *, bool &print) {
             const QIcon picture = ConferenciaStatusIcon(data->FieldByName(QStringLiteral("calcPROTOCOLOSTATUS"))->AsInteger());

@@ -1,5 +1,6 @@
 #include "taxes/search/protocol_search.h"
 
+#include "framework/data/sql_text.h"
 #include "platform/fb/fb_statement.h"
 #include "taxes/eprotocol/protocol_items.h"
 
@@ -42,7 +43,7 @@ QDate InicioPeriodoProtocolo(int periodo, const QDate &dataServidor)
 QStringList PalavrasObs(const QString &obs)
 {
     QStringList words;
-    for (const QString &w : obs.trimmed().toUpper().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+    for (const QString &w : CaseBlindText(obs.trimmed()).split(QLatin1Char(' '), Qt::SkipEmptyParts))
         if (!w.trimmed().isEmpty())
             words << w.trimmed();
     return words;
@@ -84,7 +85,7 @@ TSqlPesquisa MontarSQL(const TFiltroProtocolo &filtro)
     QStringList likes;
     for (int i = 0; i < palavras.size(); ++i) {
         const QString name = QStringLiteral("OBS%1").arg(i);
-        likes << QStringLiteral(" (upper(ID3.OBS) like :%1 escape '\\') ").arg(name);
+        likes << QStringLiteral(" (%1 like :%2 escape '\\') ").arg(CaseBlindSql(QStringLiteral("ID3.OBS")), name);
         out.Params << qMakePair(name, QVariant(likeAnywhere(palavras[i])));
     }
     const QString obs = likes.isEmpty() ? QString() : QLatin1Char('(') + likes.join(QStringLiteral(" or ")) + QStringLiteral(") ");

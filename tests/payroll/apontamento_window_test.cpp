@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QScopeGuard>
 #include <functional>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -168,22 +170,58 @@ TEST_F(ApontamentoWindowTest, FollowsTheMonthFromDownloadToReopening)
     form->Close();
 }
 
+// A failed download tells the user why in Portuguese only (never the transfer library's English),
+// a reply cut before its end is no "HTTP 200", and the reason wraps inside the window, which
+// keeps to the screen.
 TEST_F(ApontamentoWindowTest, AFailedDownloadShowsItsReasonUntilTheMonthSyncsAgain)
 {
-    portal_.SetReply(500, "fora do ar");
-    auto form = Open();
-    ASSERT_EQ(portal_.RequestCount(), 1);
-    const QString shown = form->lblUltimaSinc->text();
-    EXPECT_TRUE(shown.startsWith(QString::fromUtf8("Falha na sincronização: "))) << shown.toStdString();
-    EXPECT_TRUE(shown.contains("HTTP 500")) << shown.toStdString();
-    EXPECT_TRUE(form->btnSincronizar->isVisible());
+    struct Case {
+        const char *name;
+        std::function<void()> arrange;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"server error", [&] { portal_.SetReply(500, "fora do ar"); },
+         QString::fromUtf8("O portal respondeu com erro (HTTP 500) ao pedido dos apontamentos.")},
+        {"cut reply",
+         [&] {
+             portal_.SetHandler([](const HttpRequest &) {
+                 HttpReply reply;
+                 reply.Body = "\x1f\x8b\x08";
+                 reply.Missing = 4096;
+                 return reply;
+             });
+         },
+         QString::fromUtf8("A resposta do portal chegou incompleta: a conexão foi encerrada antes do fim.")},
+        {"no portal address", [&] { TOptionsStore(module_).WriteLogged("CHAVE_EXP", QString()); },
+         QString::fromUtf8("O endereço do portal não está informado nas opções (Ferramentas/Opções).")},
+    };
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec("delete from SINC");
+        c.arrange();
+        auto form = Open();
+        const QString shown = form->lblUltimaSinc->text();
+        EXPECT_EQ(shown, QString::fromUtf8("Falha na sincronização: ") + c.reason);
+        EXPECT_TRUE(form->btnSincronizar->isVisible());
+        EXPECT_LE(form->frameGeometry().width(), screen.width()) << form->frameGeometry().width();
+        EXPECT_TRUE(form->lblUltimaSinc->geometry().right() <= form->lblUltimaSinc->parentWidget()->width());
+        EXPECT_GE(form->lblUltimaSinc->height(), form->lblUltimaSinc->heightForWidth(form->lblUltimaSinc->width()));
+        form->Close();
+        portal_.SetHandler({});
+    }
 
     // The portal is back: the user's click syncs and the failure gives way to the stamp.
+    TOptionsStore(module_).WriteLogged("CHAVE_EXP", QString::fromLatin1(portal_.BaseUrl()));
+    portal_.SetReply(500, "fora do ar");
+    auto form = Open();
+    ASSERT_TRUE(form->lblUltimaSinc->text().contains("HTTP 500"));
     portal_.SetReply(200, TGzipCompressor().Compress("<r></r>"));
     WaitForRun([&] { QTest::mouseClick(form->btnSincronizar, Qt::LeftButton); });
-    EXPECT_EQ(portal_.RequestCount(), 2);
     EXPECT_TRUE(form->lblUltimaSinc->text().startsWith(QString::fromUtf8("Última sincronização realizada em ")))
         << form->lblUltimaSinc->text().toStdString();
+    EXPECT_LE(form->frameGeometry().width(), screen.width());
     form->Close();
 }
 

@@ -540,7 +540,9 @@ TEST_F(ManyClientsTest, FolderTreeShowsEachFolderWithItsPicture)
         const Seen &node = seen[QString::fromUtf8(c.folder)];
         EXPECT_EQ(node.normal, image(FolderIcon(c.access)));
         EXPECT_EQ(node.selected, image(FolderIcon(c.access), QIcon::Selected));
-        EXPECT_EQ(node.tip.isEmpty(), !c.tip);
+        // The tip names the folder, and its protection when it has one.
+        EXPECT_TRUE(node.tip.startsWith(QString::fromUtf8(c.folder))) << node.tip.toStdString();
+        EXPECT_EQ(node.tip.contains(QStringLiteral("Pasta protegida")), c.tip) << node.tip.toStdString();
     }
     EXPECT_NE(seen["Folha"].normal, seen["Sigilo"].normal) << "protected and locked folders are told apart";
     EXPECT_NE(seen["Circulares"].normal, seen["Folha"].normal);

@@ -1,6 +1,8 @@
 // The upload queue: its timer step with a clock the tests move (two sends at a time, the stall
 // rule, retries, cancellation), and the queue sending to the fake portal.
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -23,6 +25,7 @@
 #include "registry/core/dm_common.h"
 #include "registry/core/dm_tarvix.h"
 #include "registry/options/frm_opcoes.h"
+#include "forms/base/cls_form.h"
 #include "forms/menu/main_window_hooks.h"
 #include "portal_fixture.h"
 
@@ -353,6 +356,25 @@ TEST_F(QueuePortalTest, MainWindowControlsFollowTheQueue)
     }
     EXPECT_EQ(seen.shown, (QStringList{"E", "M"}));
     MainWindowUploadControls() = {};
+}
+
+// The queue window opens at the screen's right edge, from below the main window (a bar across
+// the screen's top) down to the task bar, at the bottom of the free area.
+TEST_F(QueuePortalTest, QueueWindowReachesFromBelowTheMainWindowToTheTaskBar)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget main;
+    main.setGeometry(area.left() + 10, area.top() + 30, area.width() - 20, 120);
+    main.show();
+    RegisterMainForm(&main);
+    auto window = MakeWindow();
+    window->MostraJanela();
+    const QRect frame = window->frameGeometry();
+    EXPECT_EQ(frame.right(), area.right());
+    EXPECT_EQ(frame.top(), main.frameGeometry().bottom() + 1);
+    EXPECT_EQ(frame.bottom(), area.bottom());
+    window->close();
+    RegisterMainForm(nullptr);
 }
 
 // The office types the portal's address and password in "Ferramentas › Opções..." and presses

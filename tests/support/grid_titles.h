@@ -22,6 +22,7 @@
 
 #include "controls/grid/cm_column.h"
 #include "controls/grid/cm_dbgrid.h"
+#include "controls/grid/column_fit.h"
 #include "controls/labels/cm_panel.h"
 
 namespace tarvix::test {
@@ -128,9 +129,19 @@ inline QStringList CutHeaderTitles(const QHeaderView *header, const QString &nam
 }
 
 // The texts a list's cells in view do not show whole, as "list: "text" width in room": a data
-// grid's cell in its column's font inside its section less the grid's margins, any other list's
-// cell as the list's item delegate measures it (icon and margins included). Cells that hold a
-// widget (a progress bar) are the widget's.
+// grid's cell in its column's font, any other list's cell as the list's item delegate measures
+// it (icon and margins included), each against the part of its cell the list shows. A row in
+// view whose column lies past the list's visible edge, where the user must scroll to read it,
+// counts as cut too; rows below the view are the list's to scroll. Cells that hold a widget (a
+// progress bar) are the widget's. A text wider than any column may grow (a description of 255
+// characters, wider than the screen) cannot show on one line: it is read in its tooltip.
+// The width of the cell's part inside the list's viewport: none for a column past its edge.
+inline int VisibleWidth(const QRect &cell, const QRect &shown)
+{
+    const QRect visible = cell.intersected(shown);
+    return visible.isEmpty() ? 0 : visible.width();
+}
+
 inline QStringList CutCellTexts(const QAbstractItemView *view, const QString &name)
 {
     QStringList cut;
@@ -150,13 +161,21 @@ inline QStringList CutCellTexts(const QAbstractItemView *view, const QString &na
                 const TCmColumn *column = grid->Columns()[c];
                 if (header->isSectionHidden(c) || !column->Field())
                     continue;
-                const QRect cell = grid->visualRect(model->index(row, c));
-                if (!cell.intersects(shown))
+                const QRect line = grid->visualRect(model->index(row, c));
+                if (line.bottom() < shown.top() || line.top() > shown.bottom())
                     continue;
-                const QString text = grid->RowDisplayText(row, column->FieldName());
-                const int need = QFontMetrics(column->EffectiveFont()).horizontalAdvance(text) + 4;
-                if (!text.trimmed().isEmpty() && need > header->sectionSize(c))
-                    note(text, need, header->sectionSize(c));
+                // The column's whole section (its grid line included), as much of it as is in view.
+                const QRect cell(header->sectionViewportPosition(c), line.top(), header->sectionSize(c), line.height());
+                const int room = VisibleWidth(cell, shown);
+                // A column's second line (the process's type under its client) is read as well.
+                for (const QString &field : {column->FieldName(), column->SecondLine()}) {
+                    if (field.isEmpty())
+                        continue;
+                    const QString text = grid->RowDisplayText(row, field);
+                    const int need = QFontMetrics(column->EffectiveFont()).horizontalAdvance(text) + 4;
+                    if (!text.trimmed().isEmpty() && need > room && need <= WidestColumn(view))
+                        note(text, need, room);
+                }
             }
         }
         return cut;
@@ -175,11 +194,13 @@ inline QStringList CutCellTexts(const QAbstractItemView *view, const QString &na
                 const QModelIndex index = model->index(row, c, parent);
                 const QRect cell = view->visualRect(index);
                 const QString text = index.data(Qt::DisplayRole).toString();
-                if (cell.isEmpty() || !cell.intersects(shown) || text.trimmed().isEmpty() || view->indexWidget(index))
+                if (cell.isEmpty() || cell.bottom() < shown.top() || cell.top() > shown.bottom() ||
+                    text.trimmed().isEmpty() || view->indexWidget(index))
                     continue;
                 const int need = view->sizeHintForIndex(index).width();
-                if (need > cell.width())
-                    note(text, need, cell.width());
+                const int room = VisibleWidth(cell, shown);
+                if (need > room && need <= WidestColumn(view))
+                    note(text, need, room);
             }
             if (model->hasChildren(model->index(row, 0, parent)))
                 walk(model->index(row, 0, parent));

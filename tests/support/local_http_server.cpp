@@ -207,7 +207,7 @@ void LocalHttpServer::ServeConnection(int fd)
     if (!reply.Close) {
         const QByteArray length =
             reply.NoLength ? QByteArray()
-                           : "\r\nContent-Length: " + QByteArray::number(reply.Body.size() + reply.Padding);
+                           : "\r\nContent-Length: " + QByteArray::number(reply.Body.size() + reply.Padding + reply.Missing);
         const QByteArray answer = "HTTP/1.1 " + QByteArray::number(reply.Status) + " X\r\nContent-Type: " +
                                   reply.ContentType + length + "\r\nConnection: close\r\n\r\n" + reply.Body;
         bool sent = true;

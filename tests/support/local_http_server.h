@@ -36,6 +36,8 @@ struct HttpReply {
     qint64 Padding = 0;    // bytes of 'x' after Body, sent in pieces (a long body that the
                            // server never holds whole)
     bool NoLength = false; // no Content-Length: the body ends when the connection closes
+    qint64 Missing = 0;    // bytes the Content-Length promises past Body and Padding that never
+                           // come: the connection closes early (a cut reply)
     int DripMs = 0;        // above 0: the answer goes out one byte every DripMs milliseconds
 };
 

@@ -1,12 +1,18 @@
 #pragma once
 // Whether a report's layout fits its page: every element of every band lies inside the page's
 // printable width (the paper's width in its orientation less the left and right margins), a
-// fixed label that prints whole beyond its box (AutoSize) measured by its text.
+// fixed label that prints whole beyond its box (AutoSize) measured by its text. And whether the
+// texts a prepared report prints with its rows are read whole: each fits its box or wraps
+// inside it, stays inside the printable area, and prints over no other text.
+
+#include <algorithm>
 
 #include <QFontMetricsF>
 #include <QPageSize>
+#include <QRectF>
 #include <QStringList>
 
+#include "platform/report/qr_prepared.h"
 #include "platform/report/quickrep.h"
 #include "platform/report/report_band.h"
 
@@ -47,6 +53,73 @@ inline QStringList ElementsBeyondPage(const TQuickRep *report)
         }
     }
     return beyond;
+}
+
+// Where a printed text puts ink (mm): its lines as the page draws them, by its alignment; a text
+// its box clips is clipped there too.
+inline QRectF TextInk(const TQRPageItem &item)
+{
+    const bool wrap = item.Flags & Qt::TextWordWrap;
+    const bool clip = !(item.Flags & Qt::TextDontClip);
+    const QSizeF need = MeasureText(item.Font, item.Text, item.Rect.width(), wrap);
+    const double width = clip ? std::min(need.width(), item.Rect.width()) : need.width();
+    const double height = clip ? std::min(need.height(), item.Rect.height()) : need.height();
+    double left = item.Rect.left();
+    if (item.Flags & Qt::AlignRight)
+        left = item.Rect.right() - width;
+    else if (item.Flags & Qt::AlignHCenter)
+        left = item.Rect.center().x() - width / 2;
+    return {left, item.Rect.top(), width, height};
+}
+
+// One line per fault of the prepared report's texts, "page n: ...": a text its box cuts (wider
+// than a box that clips, or more wrapped lines than the box holds), a text printed past the
+// printable area, two texts printed over each other.
+inline QStringList PrintedTextFaults(const TQRPreparedReport &report)
+{
+    constexpr double slack = 0.05;  // mm
+    constexpr double overlap = 0.2; // mm of ink shared in both directions
+    QStringList faults;
+    const QSizeF paper = report.PaperSizeMm();
+    const double printableLeft = report.MarginsMm.left();
+    const double printableRight = paper.width() - report.MarginsMm.right();
+    const auto quoted = [](const QString &text) {
+        const QString line = QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        return QLatin1Char('"') + (line.size() > 40 ? line.left(40) + QStringLiteral("...") : line) + QLatin1Char('"');
+    };
+    for (int p = 0; p < report.PageCount(); ++p) {
+        const QString page = QStringLiteral("page %1: ").arg(p + 1);
+        QList<QPair<QRectF, QString>> inks;
+        for (const TQRPageItem &item : report.Pages[size_t(p)].Items) {
+            if (item.Kind != TQRPageItem::TKind::Text || item.Text.trimmed().isEmpty())
+                continue;
+            const bool wrap = item.Flags & Qt::TextWordWrap;
+            const bool clip = !(item.Flags & Qt::TextDontClip);
+            const QSizeF need = MeasureText(item.Font, item.Text, item.Rect.width(), wrap);
+            if (clip && need.width() > item.Rect.width() + slack)
+                faults << page + quoted(item.Text) + QStringLiteral(" cut by its box: %1 mm in %2 mm")
+                                                         .arg(need.width(), 0, 'f', 1)
+                                                         .arg(item.Rect.width(), 0, 'f', 1);
+            if (wrap && need.height() > item.Rect.height() + slack)
+                faults << page + quoted(item.Text) + QStringLiteral(" has lines below its box: %1 mm in %2 mm")
+                                                         .arg(need.height(), 0, 'f', 1)
+                                                         .arg(item.Rect.height(), 0, 'f', 1);
+            const QRectF ink = TextInk(item);
+            if (ink.left() < printableLeft - slack || ink.right() > printableRight + slack)
+                faults << page + quoted(item.Text) + QStringLiteral(" prints from %1 to %2 mm, outside %3 to %4 mm")
+                                                         .arg(ink.left(), 0, 'f', 1)
+                                                         .arg(ink.right(), 0, 'f', 1)
+                                                         .arg(printableLeft, 0, 'f', 1)
+                                                         .arg(printableRight, 0, 'f', 1);
+            for (const auto &[other, text] : inks) {
+                const QRectF shared = ink.intersected(other);
+                if (shared.width() > overlap && shared.height() > overlap)
+                    faults << page + quoted(item.Text) + QStringLiteral(" prints over ") + quoted(text);
+            }
+            inks.append({ink, item.Text});
+        }
+    }
+    return faults;
 }
 
 } // namespace tarvix::test

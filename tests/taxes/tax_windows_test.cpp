@@ -651,8 +651,8 @@ TEST_F(TaxWindows, GridsShowLabelsNotColumnNames)
          {"20", "Serviços", "10", "2 - dois meses após a apuração",
           "1 - imediatamente o próximo dia util ao dia vencimento"}},
         {[] { return CreateForm<TfrmSelImpostoRastreadorNovo>(nullptr); }, "Grid",
-         {"Cód. Cliente", "Razão Social/Nome", "Cód. Imposto", "Cód. Rec.", "Imposto", "Vencimento", "Valor",
-          "Configurado", "Origem", "Responsável", " ", "Situação", "Emissão", "Assinatura", "Observação"}},
+         {"Cód. Cliente", "Razão Social/Nome", "Imposto", "Vencimento", "Valor", " ", "Situação", "Configurado",
+          "Origem", "Responsável", "Cód. Imposto", "Cód. Rec.", "Emissão", "Assinatura", "Observação"}},
     };
     for (const Case &c : cases) {
         TFormPtr<TForm> form(c.create());

@@ -1,5 +1,6 @@
 #include "forms/reports/userlog/cm_report_user_log.h"
 
+#include <QStyle>
 #include <QApplication>
 #include <QDate>
 #include <QGridLayout>
@@ -14,6 +15,7 @@
 #include "controls/edits/tavin_date.h"
 #include "controls/grid/cm_column.h"
 #include "controls/grid/cm_dbgrid.h"
+#include "controls/labels/name_room.h"
 #include "controls/labels/cm_panel.h"
 #include "controls/simple/cm_check_box.h"
 #include "controls/simple/cm_radio_group.h"
@@ -21,6 +23,7 @@
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/db_module_hooks.h"
 #include "framework/data/orv_ib_transaction.h"
+#include "framework/data/sql_text.h"
 #include "framework/data/transaction_params.h"
 #include "framework/util/datecurrency.h"
 #include "platform/data/datasource.h"
@@ -64,7 +67,8 @@ TClsReportUserLog::TClsReportUserLog(QWidget *owner) : TClsReportSelect(owner)
 {
     setObjectName(QStringLiteral("ClsReportUserLog"));
     SetCaption(QStringLiteral("Log Usuário"));
-    resize(640, 560);
+    // Room for a user's full name and a window's name side by side.
+    resize(880, 560);
 
     OrvTransaction = new TOrvIBTransaction(this);
     OrvTransaction->setObjectName(QStringLiteral("OrvTransaction"));
@@ -108,6 +112,8 @@ TClsReportUserLog::TClsReportUserLog(QWidget *owner) : TClsReportSelect(owner)
     CmDBGrid2 = new TCmDBGrid(filters);
     CmDBGrid2->setObjectName(QStringLiteral("CmDBGrid2"));
     AddGridColumn(CmDBGrid2, QStringLiteral("TELA"), QStringLiteral("Tela ou Rotina"));
+    // A window's name of 50 characters beside its scroll bar.
+    CmDBGrid2->setMinimumWidth(NameRoomFor(CmDBGrid2, 50) + CmDBGrid2->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     CmDBGrid2->SetDataSource(dsTELA);
     chData = new TCmCheckBox(filters);
     chData->setObjectName(QStringLiteral("chData"));
@@ -335,7 +341,7 @@ void TClsReportFormLogUser::PrepareReport()
     if (byTime)
         conditions << QStringLiteral(" ( UL.HORA >= :HORAI and UL.HORA <= :HORAF ) ");
     if (!word.isEmpty())
-        conditions << QStringLiteral(" ( UPPER(UL.LOG) like :DESCRICAO ) ");
+        conditions << QStringLiteral(" ( ") + CaseBlindSql(QStringLiteral("UL.LOG")) + QStringLiteral(" like :DESCRICAO ) ");
     conditions << QStringLiteral(" ( UL.MODULOID = :MODULOID ) ");
 
     USUARIO_LOG->Close();
@@ -361,7 +367,7 @@ void TClsReportFormLogUser::PrepareReport()
         USUARIO_LOG->ParamByName(QStringLiteral("HORAF")).SetValue(dialog->DateTimePicker2->time());
     }
     if (!word.isEmpty())
-        USUARIO_LOG->ParamByName(QStringLiteral("DESCRICAO")).SetAsString(QLatin1Char('%') + word.toUpper() + QLatin1Char('%'));
+        USUARIO_LOG->ParamByName(QStringLiteral("DESCRICAO")).SetAsString(QLatin1Char('%') + CaseBlindText(word) + QLatin1Char('%'));
     USUARIO_LOG->Open();
     QuickRep->SetDataSet(USUARIO_LOG);
 }

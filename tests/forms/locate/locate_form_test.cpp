@@ -9,6 +9,7 @@
 #include "controls/grid/cm_dbgrid.h"
 #include "forms/locate/locate_form.h"
 #include "forms/search/input_row.h"
+#include "tests/forms/search/input_row_typing.h"
 #include "framework/util/orvexception.h"
 #include "platform/data/memorydata.h"
 #include "tests/forms/core/modal_script.h"
@@ -75,8 +76,11 @@ TEST_F(LocateForm, NextAndPriorFindPartialTextAndSayWhenTheyWrap)
     form->SetFieldsText("CODIGO;NOME");
     test::ScriptedModals modals;
     modals.Expect<TClsLocateForm>([&](TClsLocateForm *w) {
-        Cell(1)->setText("  a  ");
-        w->btLocate->click();
+        // Every cell shows a line of text below its title; the second one is clicked and typed in.
+        for (int c = 0; c < w->grdInput->columnCount(); ++c)
+            EXPECT_GE(test::VisibleInputCell(w->grdInput, c).height(), w->grdInput->fontMetrics().height()) << c;
+        test::ClickInputCellAndType(w->grdInput, 1, "  a  ");
+        QTest::mouseClick(w->btLocate, Qt::LeftButton);
         EXPECT_EQ(Cell(1)->text(), "a"); // trimmed and written back
         EXPECT_EQ(Id(), 2);
         EXPECT_FALSE(w->pnlMessage->isVisibleTo(w));

@@ -17,6 +17,7 @@
 #include "framework/data/orv_ib_transaction.h"
 #include "support/fb_temp_database.h"
 #include "support/message_script.h"
+#include "tests/forms/search/input_row_typing.h"
 #include "tests/forms/core/modal_script.h"
 
 namespace tarvix {
@@ -80,8 +81,10 @@ TEST_F(SqlSearch, BrowsesACopyWithTheCallersParametersAndSettings)
         EXPECT_EQ(w->Query()->FieldByName("DESCRICAO")->DisplayLabel(), "Descrição");
         EXPECT_EQ(w->VisibleColumns(), QStringList({"ID", "DATA", "DESCRICAO"}));
         EXPECT_EQ(w->grdInput->Fields(), QStringList({"ID", "DATA", "DESCRICAO"}));
-        w->grdInput->Cell(2)->setText("paulo");
-        w->btLocate->click();
+        for (int c = 0; c < w->grdInput->columnCount(); ++c)
+            EXPECT_GE(test::VisibleInputCell(w->grdInput, c).height(), w->grdInput->fontMetrics().height()) << c;
+        test::ClickInputCellAndType(w->grdInput, 2, "paulo");
+        QTest::mouseClick(w->btLocate, Qt::LeftButton);
         EXPECT_EQ(QueryId(), 3);
         w->btOk->click();
     });

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,9 @@
 #include "registry/clients/frm_cad_cliente.h"
 #include "registry/core/upload_queue.h"
 #include "registry/dialogs/dialog_imput_box.h"
+#include "forms/search/filters_form.h"
 #include "forms/search/find_form.h"
+#include "forms/search/sql_search_form.h"
 #include "support/grid_titles.h"
 #include "support/local_http_server.h"
 #include "support/message_script.h"
@@ -79,6 +82,31 @@ protected:
 
 QString Err(const char *text) { return QStringLiteral("[Erro] - < CLIENTE > - ") + QString::fromUtf8(text); }
 QString Warn(const char *text) { return QStringLiteral("[Aviso] - < CLIENTE > - ") + QString::fromUtf8(text); }
+
+// Types each character as the keyboard gives it, accents and symbols included: a key with no
+// code of its own comes as its upper-case character, as the platform sends it.
+void TypeText(QWidget *edit, const QString &text)
+{
+    for (QChar c : text) {
+        if (c.unicode() < 128 && c != QLatin1Char('\n')) {
+            QTest::keyClick(edit, c.toLatin1());
+            continue;
+        }
+        const bool enter = c == QLatin1Char('\n');
+        const auto key = Qt::Key(enter ? int(Qt::Key_Return) : int(c.toUpper().unicode()));
+        const QString typed = enter ? QStringLiteral("\r") : QString(c);
+        QTest::sendKeyEvent(QTest::Press, edit, key, typed, Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, edit, key, typed, Qt::NoModifier);
+    }
+}
+
+// Clicks into the register's edit and types over what it holds.
+void TypeInto(QWidget *edit, const QString &text)
+{
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(6, edit->height() / 2));
+    ASSERT_TRUE(edit->hasFocus()) << edit->objectName().toStdString();
+    TypeText(edit, text);
+}
 
 TEST_F(CadClienteTest, NewClientValidatesPostsAndQueuesTheUploadOnClose)
 {
@@ -425,6 +453,146 @@ TEST_F(CadClienteTest, ImportMarkersFollowTheConfiguredSource)
     form->OnTipoPessoa(Ds()->FieldByName("TIPOPESSOA"));
     EXPECT_TRUE(form->edCCM->findChild<QLabel *>(QStringLiteral("impedCCM"))->isVisible());
     Ds()->Cancel();
+}
+
+// The edits show the case the register stores while the user types: names, documents and
+// addresses in upper case, e-mail and page in lower case; "ƒ", whose upper case Windows-1252
+// lacks, stays as typed (not "?").
+TEST_F(CadClienteTest, NamesTakeTheStoredCaseAsTheUserTypes)
+{
+    ScriptedModals modals;
+    auto form = Open();
+    QApplication::setActiveWindow(form.get());
+    QTest::mouseClick(form->bbtNew, Qt::LeftButton);
+    ASSERT_EQ(Ds()->State(), dsInsert);
+    TypeInto(form->edTIPOPESSOA, QStringLiteral("2"));
+    const struct {
+        TCmTavinEdit *edit;
+        const char *typed, *shown;
+    } cases[] = {
+        {form->edNOME, "Clínica Odontológica Sorriso Saudável ƒ Ltda - EPP", "CLÍNICA ODONTOLÓGICA SORRISO SAUDÁVEL ƒ LTDA - EPP"},
+        {form->edFANTASIA, "sorriso ÿ œ", "SORRISO Ÿ Œ"},
+        {form->edRESP, "joão da conceição", "JOÃO DA CONCEIÇÃO"},
+        {form->edCIDADE, "são paulo", "SÃO PAULO"},
+        {form->edTEL, "abc1234", "abc1234"},
+        {form->edEMAIL, "Contato@Clinica.COM.BR", "contato@clinica.com.br"},
+        {form->edPAGINA, "WWW.Clínica.COM", "www.clínica.com"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.edit->objectName().toStdString());
+        TypeInto(c.edit, QString::fromUtf8(c.typed));
+        EXPECT_EQ(c.edit->text(), QString::fromUtf8(c.shown)) << c.edit->text().toStdString();
+    }
+    ExpectErrors(modals, {Warn("Falta informar o documento!"), Warn("Já existe um cliente com esse documento!")}, true);
+    QTest::mouseClick(form->bbtOk, Qt::LeftButton);
+    ASSERT_EQ(Ds()->State(), dsBrowse);
+    QVariantList stored;
+    for (const auto &c : cases)
+        stored << QString::fromUtf8(c.shown);
+    EXPECT_EQ(Rows("select NOME, FANTASIA, RESP, CIDADE, TEL, EMAIL, PAGINA from CLIENTE where CODIGO = '00000008'"),
+              QList<QVariantList>{stored});
+    modals.VerifyAllShown();
+}
+
+// Whatever the person type makes the labels say ("C.N.P.J./C.P.F." or "C.P.F.", "Razão
+// Social/Nome" or "Nome"), the edits stay where they are.
+TEST_F(CadClienteTest, EditsKeepTheirPlaceWhateverThePersonTypeMakesTheLabelsSay)
+{
+    auto form = Open();
+    QApplication::setActiveWindow(form.get());
+    QTest::mouseClick(form->bbtNew, Qt::LeftButton);
+    ASSERT_EQ(Ds()->State(), dsInsert);
+    const QList<QWidget *> edits{form->edCODIGO, form->edTIPOPESSOA, form->edCNPJ_CPF, form->edNOME, form->edRESP,
+                                 form->edRG_RESP, form->edTEL_DDD, form->edTEL, form->edEMAIL, form->edPAGINA};
+    auto places = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QList<QPoint> at;
+        for (QWidget *edit : edits)
+            at << edit->mapTo(form.get(), QPoint(0, 0));
+        return at;
+    };
+    const QList<QPoint> before = places();
+    for (const char *kind : {"2", "1", "3", "2"}) {
+        TypeInto(form->edTIPOPESSOA, QLatin1String(kind));
+        QTest::keyClick(form->edTIPOPESSOA, Qt::Key_Tab);
+        ASSERT_EQ(Ds()->FieldByName("TIPOPESSOA")->AsString(), QLatin1String(kind));
+        const QList<QPoint> after = places();
+        for (int i = 0; i < edits.size(); ++i)
+            EXPECT_EQ(after[i].x(), before[i].x()) << kind << " " << edits[i]->objectName().toStdString() << " ("
+                                                   << form->lblDocumento->text().toStdString() << ")";
+    }
+    Ds()->Cancel();
+}
+
+// "Contém" over the names in the register's search window (F2, Filtrar) works over every
+// character an office can store: a name holding "ƒ" (no upper case in Windows-1252) no longer
+// fails the whole list, and letters match whatever their case.
+TEST_F(CadClienteTest, ContainsSearchFindsNamesHoldingTheUpperWindows1252Characters)
+{
+    // The characters 0x80-0x9F Windows-1252 defines.
+    const QString upper = QStringLiteral("€‚ƒ„…†‡ˆ‰Š‹ŒŽ‘’“”•–—˜™š›œžŸ");
+    QStringList inserts;
+    for (int i = 0; i < upper.size(); ++i)
+        inserts << QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, TIPOPESSOA) values (%1, '%2', 'NOME %3 %4', 1)")
+                       .arg(100 + i)
+                       .arg(500 + i, 8, 10, QLatin1Char('0'))
+                       .arg(i, 2, 10, QLatin1Char('0'))
+                       .arg(upper[i]);
+    Exec(inserts);
+    const auto nameWith = [&](QChar c) {
+        const int i = int(upper.indexOf(c));
+        return QStringLiteral("NOME %1 %2").arg(i, 2, 10, QLatin1Char('0')).arg(c);
+    };
+    QStringList everyName;
+    for (QChar c : upper)
+        everyName << nameWith(c);
+    const struct {
+        QString typed;
+        QStringList found;
+    } cases[] = {
+        {QStringLiteral("ƒ"), {nameWith(QChar(0x0192))}},
+        {QStringLiteral("š"), {nameWith(QChar(0x0160)), nameWith(QChar(0x0161))}},
+        {QStringLiteral("Ÿ"), {nameWith(QChar(0x0178))}},
+        {QStringList(upper.begin(), upper.end()).join(QLatin1Char('\n')), everyName},
+    };
+    TClsFindForm::RegisterWithDataForms();
+    ScriptedMessages boxes;
+    auto form = Open();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        QApplication::setActiveWindow(form.get());
+        QStringList found;
+        QString described;
+        ScriptedModals modals;
+        modals.Expect<TClsFindForm>([&](TClsFindForm *w) {
+            auto *search = qobject_cast<TClsSqlSearchForm *>(w);
+            ASSERT_NE(search, nullptr);
+            QTest::mouseClick(search->CmButton1, Qt::LeftButton);
+            for (search->Query()->First(); !search->Query()->Eof(); search->Query()->Next())
+                found << search->Query()->FieldByName(QStringLiteral("NOME"))->AsString();
+            QTest::mouseClick(search->btCancel, Qt::LeftButton);
+        });
+        modals.Expect<TClsSqlSearchFiltersForm>([&](TClsSqlSearchFiltersForm *f) {
+            const auto names = f->lbFields->findItems(QStringLiteral("Razão Social/Nome"), Qt::MatchExactly);
+            ASSERT_EQ(names.size(), 1);
+            const QRect row = f->lbFields->visualItemRect(names.first());
+            QTest::mouseClick(f->lbFields->viewport(), Qt::LeftButton, {}, row.center());
+            QTest::mouseClick(f->rbLike, Qt::LeftButton);
+            QTest::mouseClick(f->mmEqualVals->viewport(), Qt::LeftButton);
+            TypeText(f->mmEqualVals, c.typed);
+            QTest::mouseClick(f->CmButton1, Qt::LeftButton);
+            ASSERT_EQ(f->lbFilters->count(), 1);
+            described = f->lbFilters->item(0)->text();
+            QTest::mouseClick(f->bbtOk, Qt::LeftButton);
+        });
+        QTest::keyClick(form.get(), Qt::Key_F2);
+        modals.VerifyAllShown();
+        found.sort();
+        QStringList expected = c.found;
+        expected.sort();
+        EXPECT_EQ(found, expected) << described.toStdString() << ": " << found.join(QLatin1Char('|')).toStdString();
+    }
+    EXPECT_TRUE(boxes.Shown().isEmpty());
 }
 
 TEST(CadClienteKeys, CodeAndDocumentFilters)

@@ -32,6 +32,7 @@
 #include "registry/processes/process_upload.h"
 #include "platform/report/qr_preview.h"
 #include "support/message_script.h"
+#include "support/full_length_office.h"
 #include "support/typing.h"
 #include "support/grid_titles.h"
 #include "forms/locate/locate_form.h"
@@ -40,6 +41,7 @@
 #include "controls/edits/tavin_date.h"
 #include <QLabel>
 #include <QTest>
+#include "tests/forms/search/input_row_typing.h"
 #include "tests/registry/support/registry_modules_fixture.h"
 
 #include <QCheckBox>
@@ -307,8 +309,10 @@ TEST_F(ProcessesTest, AProcessThroughNewProgressTicksCloseAndReopen)
 }
 
 // A user creates a process and its first progress entry with the keyboard and the mouse alone:
-// keys typed, the client and the responsible user chosen in their find windows (Ctrl+Enter and
-// the button beside the key), dates typed as digits.
+// keys typed, the type chosen by its name in its find window (Ctrl+Enter and the button beside
+// the number), a wrong type number refused where it is typed, the client and the responsible
+// user chosen in their find windows, dates typed as digits, a note typed; reopened, the window
+// shows the names beside the keys and what is left of each note.
 TEST_F(ProcessesTest, ProcessAndProgressEntryEnteredByKeyboardAndMouse)
 {
     TClsFindForm::RegisterWithDataForms();
@@ -327,12 +331,28 @@ TEST_F(ProcessesTest, ProcessAndProgressEntryEnteredByKeyboardAndMouse)
             QTest::mouseClick(find->btOk, Qt::LeftButton);
         };
     };
+    // The type's find window: its name typed in the input row's name cell, found, chosen.
+    const auto pickByName = [](QString *caption, QStringList *columns, const char *typed) {
+        return [=](TForm *w) {
+            auto *find = qobject_cast<TClsLocateForm *>(w);
+            ASSERT_NE(find, nullptr);
+            *caption = find->Caption();
+            *columns = GridTitles(find->grdBrowse);
+            EXPECT_TRUE(find->btCad->isVisible()) << "the type register opens from the find window";
+            const int name = int(find->grdInput->Fields().indexOf(QStringLiteral("NOME")));
+            ASSERT_GE(name, 0);
+            ClickInputCellAndType(find->grdInput, name, QString::fromUtf8(typed));
+            QTest::mouseClick(find->btLocate, Qt::LeftButton);
+            QTest::mouseClick(find->btOk, Qt::LeftButton);
+        };
+    };
+    Exec("insert into PROC (ID, NOME) values (902, 'Alteração contratual com mudança de endereço')");
     ScriptedMessages boxes;
     TFormPtr<TfrmProcessos> manager(CreateForm<TfrmProcessos>(nullptr));
     manager->Show();
-    QString clientCaption, userCaption;
-    QStringList clientColumns, userColumns;
-    QString clientName, userName;
+    QString clientCaption, userCaption, typeCaption, typeCaption2;
+    QStringList clientColumns, userColumns, typeColumns, typeColumns2;
+    QString clientName, userName, typeName, typeName2, typeNumber;
     {
         ModalAnswers modals({[&](TForm *w) {
                                  auto *form = qobject_cast<TfrmCadProcesso *>(w);
@@ -340,8 +360,23 @@ TEST_F(ProcessesTest, ProcessAndProgressEntryEnteredByKeyboardAndMouse)
                                  form->WaitForLoader();
                                  form->StartEditing();
                                  QTest::mouseClick(form->edtTipoProcesso, Qt::LeftButton);
+                                 QTest::keyClick(form->edtTipoProcesso, Qt::Key_Return, Qt::ControlModifier);
+                                 typeName = form->pnlTipoProcesso->text();
+                                 typeNumber = form->edtTipoProcesso->text();
+                                 QTest::mouseClick(form->btnTipoProcesso, Qt::LeftButton);
+                                 typeName2 = form->pnlTipoProcesso->text();
+                                 // A number no type has is refused as the user leaves the field.
+                                 boxes.Expect(QStringLiteral("Tipo de Processo inválido!"), BoxResult::Ok);
+                                 QTest::keyClick(form->edtTipoProcesso, Qt::Key_A, Qt::ControlModifier);
+                                 QTest::keyClicks(form->edtTipoProcesso, "999");
+                                 QTest::keyClick(form->edtTipoProcesso, Qt::Key_Tab);
+                                 QCoreApplication::processEvents();
+                                 EXPECT_TRUE(form->edtTipoProcesso->hasFocus());
+                                 EXPECT_EQ(form->pnlTipoProcesso->text(), "");
+                                 QTest::keyClick(form->edtTipoProcesso, Qt::Key_A, Qt::ControlModifier);
                                  QTest::keyClicks(form->edtTipoProcesso, "901");
                                  QTest::keyClick(form->edtTipoProcesso, Qt::Key_Tab);
+                                 EXPECT_EQ(form->pnlTipoProcesso->text(), "Abertura de empresa");
                                  ASSERT_TRUE(form->edtCliente->hasFocus());
                                  QTest::keyClick(form->edtCliente, Qt::Key_Return, Qt::ControlModifier);
                                  clientName = form->pkCliente->Panel->text();
@@ -349,12 +384,22 @@ TEST_F(ProcessesTest, ProcessAndProgressEntryEnteredByKeyboardAndMouse)
                                  typeDate(form->edtDataTermino, "31122026");
                                  QTest::mouseClick(form->pkUsuarioResp->Button, Qt::LeftButton);
                                  userName = form->pkUsuarioResp->Panel->text();
+                                 QTest::mouseClick(form->memObservacao->viewport(), Qt::LeftButton);
+                                 QTest::keyClicks(form->memObservacao, "Contrato em análise");
                                  QTest::mouseClick(form->bbtOk, Qt::LeftButton);
                              },
+                             pickByName(&typeCaption, &typeColumns, "alteração"),
+                             pickByName(&typeCaption2, &typeColumns2, "abertura"),
                              pick(&clientCaption, &clientColumns, "ID", 10),
                              pick(&userCaption, &userColumns, "USUARIO", "MARIA")});
         QTest::mouseClick(manager->bbtNew, Qt::LeftButton);
     }
+    EXPECT_EQ(typeCaption, "Pesquisa Tipo Processo");
+    EXPECT_EQ(typeColumns.join('|'), "Código|Tipo Processo");
+    EXPECT_EQ(typeNumber, "902");
+    EXPECT_EQ(typeName, "Alteração contratual com mudança de endereço");
+    EXPECT_EQ(typeCaption2, "Pesquisa Tipo Processo");
+    EXPECT_EQ(typeName2, "Abertura de empresa");
     EXPECT_EQ(clientCaption, "Pesquisa Cliente");
     EXPECT_EQ(clientColumns.join('|'), "Código|Razão Social/Nome|C.N.P.J./C.P.F.|Endereço ( Rua, Av. etc.. )|Número|"
                                        "Complemento|Bairro|Cidade|UF|CEP");
@@ -380,6 +425,9 @@ TEST_F(ProcessesTest, ProcessAndProgressEntryEnteredByKeyboardAndMouse)
             form->StartEditing();
             clientName = form->pkCliente->Panel->text();
             userName = form->pkUsuarioResp->Panel->text();
+            typeName = form->pnlTipoProcesso->text();
+            EXPECT_EQ(form->edtQtd->text(), QString::number(255 - 19));
+            EXPECT_EQ(form->edtQtd2->text(), "255");
             boxes.Expect(QStringLiteral("Deseja realmente cancelar as alterações?"), BoxResult::Yes);
             QTest::mouseClick(form->bbtCancel, Qt::LeftButton);
         }});
@@ -387,6 +435,9 @@ TEST_F(ProcessesTest, ProcessAndProgressEntryEnteredByKeyboardAndMouse)
     }
     EXPECT_EQ(clientName, "Padaria Ação");
     EXPECT_EQ(userName, "Maria Souza");
+    EXPECT_EQ(typeName, "Abertura de empresa");
+    EXPECT_EQ(Scalar(QStringLiteral("select OBSERVACAO from PROCESSO where ID = %1").arg(id)).toString(),
+              "Contrato em análise");
 
     {
         ModalAnswers modals({[&](TForm *w) {
@@ -659,7 +710,7 @@ TEST_F(ProcessesTest, ManagerGridsLegendAndFilterFindWindows)
     ASSERT_EQ(tarvix_->PROCESSO->RecordCount(), 2);
 
     EXPECT_EQ(GridTitles(manager->CmDBGrid1), (QStringList{" ", "Núm.", "Iníc./Térm.", "Cliente/Tipo Processo"}));
-    EXPECT_EQ(GridTitles(manager->CmDBGrid2), (QStringList{"Web", "Data", "Descrição", "Tipo Andamento", "Usuário"}));
+    EXPECT_EQ(GridTitles(manager->CmDBGrid2), (QStringList{"Web", "Data", "Tipo Andamento/Usuário", "Descrição"}));
     EXPECT_EQ(RawGridTitles(manager.get()), QStringList());
     EXPECT_TRUE(manager->CmDBGrid1->MultiLine()) << "dates and client over type take two lines";
     // The process list opens wide enough for its columns.
@@ -752,7 +803,7 @@ TEST_F(ProcessesTest, ProgressWindowGridShowsTheEntriesColumns)
         ScriptedMessages boxes;
         manager->btnNovoAnd->click();
     }
-    EXPECT_EQ(titles, (QStringList{"Web", "Data", "Descrição", "Tipo Andamento", "Usuário"}));
+    EXPECT_EQ(titles, (QStringList{"Web", "Data", "Tipo Andamento/Usuário", "Descrição"}));
     EXPECT_EQ(raw, QStringList());
     EXPECT_EQ(kind, "Aguardando resultado");
     manager->Close();
@@ -809,6 +860,64 @@ TEST_F(ProcessesTest, ManagerOpensAndClosesAfterTheTypeWindowsCheckList)
         EXPECT_NE(tarvix_->PROC->Transaction(), nullptr);
         EXPECT_NE(tarvix_->PROC_SCRIPT->Transaction(), nullptr);
     }
+}
+
+} // namespace
+} // namespace tarvix::test
+
+namespace tarvix::test {
+namespace {
+
+// The office whose texts fill their columns: the manager shows the process type's name of 80
+// characters and the progress grid its kind and user in view; the process, reopened, shows the
+// client's name of 50 characters and the type's name whole beside their keys at the opening
+// size, and the note counters what is left of each full note.
+class ProcessesFullLengthTest : public RegistryModulesTest {
+protected:
+    void SetUp() override
+    {
+        RegistryModulesTest::SetUp();
+        office_ = SeedFullLengthOffice(dbPath_);
+    }
+    FullLengthOffice office_;
+};
+
+TEST_F(ProcessesFullLengthTest, NamesBesideKeysAndGridsShowTheirLongestTexts)
+{
+    TFormPtr<TfrmProcessos> manager(CreateForm<TfrmProcessos>(nullptr));
+    manager->Show();
+    manager->rdgProcesso->SetItemIndex(0);
+    manager->RefreshProcessList();
+    ASSERT_EQ(manager->CmDBGrid1->DataSet()->RecordCount(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(CutCellTexts(manager->CmDBGrid1, QStringLiteral("CmDBGrid1")).join('\n').toStdString(), "");
+    EXPECT_EQ(CutCellTexts(manager->CmDBGrid2, QStringLiteral("CmDBGrid2")).join('\n').toStdString(), "");
+    QString typeName, clientName;
+    bool typeWhole = false, clientWhole = false;
+    QString counter, clientCounter;
+    {
+        ModalAnswers modals({[&](TForm *w) {
+            auto *form = qobject_cast<TfrmCadProcesso *>(w);
+            ASSERT_NE(form, nullptr);
+            form->WaitForLoader();
+            form->StartEditing();
+            typeName = form->pnlTipoProcesso->text();
+            clientName = form->pkCliente->Panel->text();
+            typeWhole = ShowsWhole(form, office_.processType);
+            clientWhole = ShowsWhole(form, office_.clientName);
+            counter = form->edtQtd->text();
+            clientCounter = form->edtQtd2->text();
+            form->CancelRecord();
+        }});
+        QTest::mouseClick(manager->bbtModify, Qt::LeftButton);
+    }
+    EXPECT_EQ(typeName, office_.processType);
+    EXPECT_EQ(clientName, office_.clientName);
+    EXPECT_TRUE(typeWhole);
+    EXPECT_TRUE(clientWhole);
+    EXPECT_EQ(counter, QString::number(255 - office_.processNote.size()));
+    EXPECT_EQ(clientCounter, QString::number(255 - office_.processClientNote.size()));
+    manager->Close();
 }
 
 } // namespace

@@ -1,11 +1,20 @@
 // Every printed report of the program, built as its menu builds it: each element of each band
 // lies inside the printable width of the page the report prints on (a header rule, a column of
-// figures, a label of its own that prints whole past its box).
+// figures, a label of its own that prints whole past its box). Printed with an office's rows whose
+// texts fill their columns, every text is read whole: it fits its box or wraps inside it, stays
+// inside the printable area, and prints over no other text.
 
 #include <functional>
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <gtest/gtest.h>
 
+#include "controls/simple/cm_check_box.h"
+#include "controls/simple/cm_radio_group.h"
+#include "platform/report/qr_preview.h"
 #include "forms/reports/userlog/cm_report_user_log.h"
 #include "payroll/reports/rel_apontamento.h"
 #include "portal/files/file_receipt.h"
@@ -13,6 +22,7 @@
 #include "registry/clients/frm_etiqueta.h"
 #include "registry/processes/frm_sel_processos.h"
 #include "startup/support/office_menu_fixture.h"
+#include "support/full_length_office.h"
 #include "support/report_width.h"
 #include "taxes/reports/rpt_imp_sem_protocolo.h"
 #include "taxes/reports/rpt_impostos.h"
@@ -62,6 +72,98 @@ TEST_F(ReportPagesTest, EveryReportFitsThePrintableWidthOfItsPage)
     for (const auto &report : reports) {
         SCOPED_TRACE(report.name);
         EXPECT_EQ(report.beyond().join(QLatin1Char('\n')).toStdString(), "");
+    }
+}
+
+// The full-length office, with its process type's check list (steps of the longest title,
+// one ticked by the user) and the check's month set to the one its protocol was sent in.
+class FullLengthReportsTest : public ReportPagesTest {
+protected:
+    void SetUp() override
+    {
+        ReportPagesTest::SetUp();
+        office_ = SeedFullLengthOffice(dbPath_);
+        const QString step = FullLengthText(QStringLiteral("Conferência dos documentos assinados pelos sócios "), 128);
+        Exec({QStringLiteral("insert into PROC_SCRIPT (ID, PROCID, TITULO, PRIORIDADE, DESCRICAO_AUTOMATICO) values "
+                             "(9501, %1, '%2', 1, 'N')").arg(FullLengthOffice::kProcessType).arg(step),
+              QStringLiteral("insert into PROC_SCRIPT (ID, PROCID, TITULO, PRIORIDADE, DESCRICAO_AUTOMATICO) values "
+                             "(9502, %1, '%2', 2, 'N')").arg(FullLengthOffice::kProcessType).arg(step),
+              QStringLiteral("insert into PROCESSO_SCRIPT (PROC_SCRIPTID, PROCESSOID, USUARIOID, CHECK_DATA, CHECK_HORA) "
+                             "values (9501, %1, %2, current_date, '10:11:12')")
+                  .arg(FullLengthOffice::kProcess)
+                  .arg(FullLengthOffice::kUser)});
+        const QDate month = office_.today.addMonths(-1);
+        ClsDBDataModule->SetParamFor(QStringLiteral("DATA_REFERENCIA"),
+                                     QDate(month.year(), month.month(), 1).toString(QStringLiteral("dd/MM/yyyy")),
+                                     QStringLiteral("ADMIN"), QStringLiteral("8"));
+    }
+
+    FullLengthOffice office_;
+
+    // Prints through the dialog to the screen and reads the preview's pages.
+    template <class T>
+    QStringList PrintedFaults(const std::function<void(T *)> &choose = {})
+    {
+        TFormPtr<T> dialog(CreateForm<T>(nullptr));
+        dialog->show();
+        dialog->rgSaida->SetItemIndex(0);
+        if (choose)
+            choose(dialog.get());
+        dialog->btnOKClick();
+        return PreviewFaults();
+    }
+
+    static QStringList PreviewFaults()
+    {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (auto *preview = qobject_cast<TQRPreviewWindow *>(window); preview && preview->isVisible()) {
+                const QStringList faults = PrintedTextFaults(preview->Report());
+                EXPECT_GT(preview->PageCount(), 0);
+                delete preview;
+                return faults;
+            }
+        ADD_FAILURE() << "no preview";
+        return {};
+    }
+};
+
+TEST_F(FullLengthReportsTest, EveryTextOfTheFullLengthRowsPrintsWholeInsideThePage)
+{
+    const struct {
+        const char *name;
+        std::function<QStringList()> faults;
+    } reports[] = {
+        {"ANDAMENTO PROCESSO, último andamento",
+         [this] {
+             return PrintedFaults<TfrmSelProcessos>([](TfrmSelProcessos *d) { d->chbCheckList->setChecked(true); });
+         }},
+        {"ANDAMENTO PROCESSO, todos os andamentos",
+         [this] {
+             return PrintedFaults<TfrmSelProcessos>([](TfrmSelProcessos *d) { d->chbAndamento->setChecked(true); });
+         }},
+        {"CONFERÊNCIA DE IMPOSTOS", [this] { return PrintedFaults<TfrmSelImpostoRastreadorNovo>(); }},
+        {"RELAÇÃO CLIENTES", [this] { return PrintedFaults<TfrmSelCliente>(); }},
+        {"etiquetas",
+         [this] {
+             QStringList faults;
+             const TModalShownHook previous = SetModalShownHook([&faults](TForm *form) {
+                 auto *labels = qobject_cast<TfrmSelEtiquetaFatura *>(form);
+                 ASSERT_NE(labels, nullptr);
+                 labels->rgSaida->SetItemIndex(0);
+                 labels->btnOKClick();
+                 faults = PreviewFaults();
+                 form->SetModalResult(mrCancel);
+             });
+             TFormPtr<TfrmSelCliente> dialog(CreateForm<TfrmSelCliente>(nullptr));
+             dialog->show();
+             dialog->btnImprimirEtiquetaClick();
+             SetModalShownHook(previous);
+             return faults;
+         }},
+    };
+    for (const auto &report : reports) {
+        SCOPED_TRACE(report.name);
+        EXPECT_EQ(report.faults().join(QLatin1Char('\n')).toStdString(), "");
     }
 }
 

@@ -1,0 +1,80 @@
+#include "controls/common/widget_cover.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QTextEdit>
+#include <QTreeView>
+
+#include "controls/common/storable_text.h"
+#include "controls/grid/cm_dbgrid.h"
+#include "controls/grid/column_fit.h"
+#include "controls/grid/header_titles.h"
+
+namespace tarvix {
+
+namespace {
+
+// A file dialog's edits name files of the disk, which may hold any character.
+bool NamesFiles(const QWidget *widget)
+{
+    return qobject_cast<const QFileDialog *>(widget->window()) != nullptr;
+}
+
+void CoverWidget(QWidget *widget)
+{
+    if (qobject_cast<QLineEdit *>(widget) || qobject_cast<QPlainTextEdit *>(widget) ||
+        qobject_cast<QTextEdit *>(widget)) {
+        if (!NamesFiles(widget))
+            GuardStorableText(widget);
+        return;
+    }
+    auto *view = qobject_cast<QAbstractItemView *>(widget);
+    if (!view || qobject_cast<TCmDBGrid *>(view))
+        return;
+    if (auto *tree = qobject_cast<QTreeView *>(view))
+        KeepHeaderTitlesWhole(tree->header());
+    else if (auto *table = qobject_cast<QTableView *>(view))
+        KeepHeaderTitlesWhole(table->horizontalHeader());
+    KeepColumnsFitted(view);
+}
+
+class TWidgetCover : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Polish:
+        case QEvent::Show:
+        case QEvent::FocusIn:
+            break;
+        default:
+            return false;
+        }
+        // A widget's base class polishes it while its own class is still being built: the
+        // cast fails then, and the next polish or show covers it.
+        if (watched->isWidgetType() && (event->type() != QEvent::FocusIn || qobject_cast<QLineEdit *>(watched)))
+            CoverWidget(static_cast<QWidget *>(watched));
+        return false;
+    }
+};
+
+} // namespace
+
+void InstallWidgetCover()
+{
+    static TWidgetCover *cover = nullptr;
+    if (cover || !qApp)
+        return;
+    cover = new TWidgetCover(qApp);
+    qApp->installEventFilter(cover);
+}
+
+} // namespace tarvix

@@ -1,0 +1,91 @@
+#pragma once
+// An office whose texts fill their columns: every text a window, a list or a printout shows is
+// as long as its column is declared in the office database (read from the database itself, so
+// a widened column widens its text), with accents in each, amounts in the hundred thousands
+// and two years of taxes. Windows, the walk over the menu windows and the printouts are judged
+// with it, as a user meets them in an office that has been using the program for years.
+//
+// Seed it into a copy of the office template (OfficeDatabase, OfficeFormTest's dbPath_,
+// StartupDbTest's dbPath_). The logged-in user ADMIN (ID 1) gets the full-length first and last
+// names, so every row the tests create as ADMIN shows them too.
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+namespace tarvix::test {
+
+struct FullLengthOffice {
+    static constexpr int kClient = 801;       // every kind of row hangs off this client
+    static constexpr int kOtherClient = 802;  // a second client with rows of its own
+    static constexpr int kUser = 1;           // ADMIN, renamed to the full-length names
+    static constexpr int kTax = 4;            // a tax of the system's catalogue (PIS)
+    static constexpr int kOfficeTax = 150;    // the office's own tax, its title full-length
+    static constexpr int kProcessType = 901;
+    static constexpr int kOtherProcessType = 902;
+    static constexpr int kProcess = 71;
+    static constexpr int kPortalUser = 61;
+    static constexpr int kProtocol = 41;
+    static constexpr int kFolder = 31;        // a root folder with a full-length title
+    static constexpr int kSubFolder = 32;     // a folder inside it
+    static constexpr int kFile = 21;
+    static constexpr int kEmployee = 11;
+    static constexpr int kPayrollEvent = 951;
+    static constexpr int kHistoryMonths = 24; // authorised taxes of the client's past months
+    static constexpr double kAmount = 100000.00;
+    static constexpr const char *kAmountText = "100.000,00";
+
+    QDate today;                 // the database's current date when seeded
+
+    QString clientName;          // CLIENTE.NOME
+    QString otherClientName;
+    QString clientTradeName;     // CLIENTE.FANTASIA
+    QString clientCode;          // CLIENTE.CODIGO
+    QString clientResponsible;   // CLIENTE.RESP
+    QString clientStreet;        // CLIENTE.ENDERECO
+    QString clientComplement;    // CLIENTE.COMPLEMENTO
+    QString clientDistrict;      // CLIENTE.BAIRRO
+    QString clientCity;          // CLIENTE.CIDADE
+    QString clientEmail;         // CLIENTE.EMAIL
+
+    QString userFirstName;       // USUARIO.PRIMEIRO_NOME of ADMIN
+    QString userLastName;        // USUARIO.ULTIMO_NOME of ADMIN
+    QString UserFullName() const { return userFirstName + QLatin1Char(' ') + userLastName; }
+
+    QString taxTitle;            // IMPOSTO.TITULO of kOfficeTax
+    QString taxNote;             // IMPOSTO_DISPONIVEL.OBS
+
+    QString processType;         // PROC.NOME of kProcessType
+    QString otherProcessType;    // PROC.NOME of kOtherProcessType
+    QString processNote;         // PROCESSO.OBSERVACAO
+    QString processClientNote;   // PROCESSO.OBSERVACAO_CLIENTE
+    QString progressDescription; // PROCESSO_EVE.DESCRICAO
+
+    QString portalUser;          // TARVIX_USUARIO.USUARIO, as long as the portal takes
+    QString portalEmail;         // TARVIX_USUARIO.EMAIL, as long as the portal takes
+
+    QString folder;              // CATEGORIA.TITULO of kFolder
+    QString subFolder;           // CATEGORIA.TITULO of kSubFolder
+    QString fileDescription;     // ARQUIVO.DESCRICAO
+    QString fileName;            // ANEXO.FILENAME of the file's attachment
+
+    QString employeeName;        // FUNCIONARIO.NOME
+    QString payrollEvent;        // EVENTO_FOLHA.DESCRICAO
+    QString workplace;           // LOCAL.LOCAL
+
+    QString holiday;             // FERIADO.DESCRICAO
+    QString holidayCity;         // FERIADO.CIDADE
+    QString caeGroup;            // GRUPO_CAE.DESCRICAO
+    QString issGroup;            // GRUPO_ISS.DESCRICAO
+    QString authorisationGroup;  // GRUPO_AUT.NOME
+    QString screenName;          // USUARIO_LOG.TELA, the longest window name the log records
+};
+
+// Seeds the office into the database at `databasePath` (the office template's schema) in one
+// transaction and returns its texts. `params` attach (a server's login); empty: the template's.
+FullLengthOffice SeedFullLengthOffice(const QString &databasePath, const QStringList &params = {});
+
+// `phrase` repeated and cut to exactly `length` characters, never ending in a blank.
+QString FullLengthText(const QString &phrase, int length);
+
+} // namespace tarvix::test
