@@ -1,6 +1,9 @@
 #include "registry/processes/frm_cad_processo.h"
 
+#include <functional>
+
 #include <QApplication>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -44,6 +47,27 @@ void ProcessError(TCmErrors &errors, const QString &message, const QString &fiel
 TCmSQLGlobals *ProcessWindowGlobals() { return ClsDBDataModule ? ClsDBDataModule->CmSQLGlobals() : nullptr; }
 
 constexpr int kNoteLength = 255;
+
+// Runs `left` once the watched edit has handled the user's leaving it (Tab, Enter, a click
+// elsewhere in the window); switching windows is not leaving it.
+class TLeaveWatch : public QObject {
+public:
+    TLeaveWatch(QObject *parent, std::function<void()> left) : QObject(parent), left_(std::move(left)) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusOut) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                QTimer::singleShot(0, this, left_);
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> left_;
+};
 
 QLineEdit *CounterEdit(QWidget *parent, const QString &name)
 {
@@ -123,7 +147,9 @@ void TfrmCadProcesso::BuildTypeEdit(QFormLayout *layout, TDataSource *source)
         types->FieldByName(QStringLiteral("ID"))->SetDisplayLabel(QStringLiteral("Código"));
         types->FieldByName(QStringLiteral("NOME"))->SetDisplayLabel(QStringLiteral("Tipo Processo"));
     };
-    edtTipoProcesso->OnExit = [this](TCmTavinCustom *) { RefuseUnknownType(); };
+    // Checked once the edit has taken the typed number into the field (the forms keep the edits'
+    // own exit handlers for themselves).
+    edtTipoProcesso->installEventFilter(new TLeaveWatch(edtTipoProcesso, [this] { RefuseUnknownType(); }));
     btnTipoProcesso = new QToolButton(row);
     btnTipoProcesso->setObjectName(QStringLiteral("btnTipoProcesso"));
     btnTipoProcesso->setText(QStringLiteral("..."));
@@ -271,6 +297,10 @@ void TfrmCadProcesso::ShowOnly()
 
 void TfrmCadProcesso::StartEditing()
 {
+    // Once: the opening's timer finds it done when the opener started it already.
+    if (started_)
+        return;
+    started_ = true;
     TCmDataSet *process = dmTarvix->PROCESSO;
     if (edit_ && process->LocateByID(processId_)) {
         // The stored choice shows with its name; one no longer listed stays as typed.

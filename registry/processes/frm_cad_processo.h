@@ -92,6 +92,7 @@ private:
     int processId_ = 0;
     bool edit_ = false;
     bool activeClientsOnly_ = false;
+    bool started_ = false;
 };
 
 } // namespace tarvix

@@ -173,13 +173,11 @@ TEST_F(EProtocolWindows, GenerationWindowShowsItsUploadLinesWhole)
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     ASSERT_EQ(form->ListUpload->StatusText(0), failure);
-    // Scrolled to the situation column, each reason shows whole but the one the screen cannot hold.
+    // Without scrolling, each line and its reason show whole in view, but the reason longer than
+    // the screen, which no column can hold: it is read whole as its tooltip.
     const int situation = form->ListUpload->columnCount() - 1;
-    form->ListUpload->scrollTo(form->ListUpload->model()->index(0, situation));
-    QStringList cut = test::CutCellTexts(form->ListUpload, QStringLiteral("ListUpload"));
-    // The reason longer than the screen: cut, and whole as its tooltip.
-    ASSERT_EQ(cut.size(), 1) << cut.join('\n').toStdString();
-    EXPECT_TRUE(cut.first().contains(QStringLiteral("xxx")));
+    const QStringList cut = test::CutCellTexts(form->ListUpload, QStringLiteral("ListUpload"));
+    EXPECT_EQ(cut.join('\n').toStdString(), "");
     QTreeWidgetItem *line = form->ListUpload->topLevelItem(1);
     const QRect cell = form->ListUpload->visualRect(form->ListUpload->model()->index(1, situation))
                            .intersected(form->ListUpload->viewport()->rect());

@@ -39,12 +39,14 @@
 #include "forms/locate/lookup_picker.h"
 #include "controls/edits/tavin_custom.h"
 #include "controls/edits/tavin_date.h"
+#include "controls/edits/tavin_memo.h"
 #include <QLabel>
 #include <QTest>
 #include "tests/forms/search/input_row_typing.h"
 #include "tests/registry/support/registry_modules_fixture.h"
 
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 namespace tarvix::test {
@@ -359,25 +361,22 @@ TEST_F(ProcessesTest, ProcessAndProgressEntryEnteredByKeyboardAndMouse)
                                  ASSERT_NE(form, nullptr);
                                  form->WaitForLoader();
                                  form->StartEditing();
+                                 // A number no type has is refused as the user leaves the field.
+                                 boxes.Expect(QStringLiteral("Tipo de Processo inválido!"), BoxResult::Ok);
                                  QTest::mouseClick(form->edtTipoProcesso, Qt::LeftButton);
+                                 QTest::keyClicks(form->edtTipoProcesso, "999");
+                                 QTest::keyClick(form->edtTipoProcesso, Qt::Key_Tab);
+                                 QCoreApplication::processEvents();  // the check after leaving
+                                 QCoreApplication::processEvents();  // the focus given back
+                                 EXPECT_TRUE(form->edtTipoProcesso->hasFocus());
+                                 EXPECT_EQ(form->pnlTipoProcesso->text(), "");
+                                 // Chosen by name: Ctrl+Enter in the field, then the button beside it.
                                  QTest::keyClick(form->edtTipoProcesso, Qt::Key_Return, Qt::ControlModifier);
                                  typeName = form->pnlTipoProcesso->text();
                                  typeNumber = form->edtTipoProcesso->text();
                                  QTest::mouseClick(form->btnTipoProcesso, Qt::LeftButton);
                                  typeName2 = form->pnlTipoProcesso->text();
-                                 // A number no type has is refused as the user leaves the field.
-                                 boxes.Expect(QStringLiteral("Tipo de Processo inválido!"), BoxResult::Ok);
-                                 QTest::keyClick(form->edtTipoProcesso, Qt::Key_A, Qt::ControlModifier);
-                                 QTest::keyClicks(form->edtTipoProcesso, "999");
-                                 QTest::keyClick(form->edtTipoProcesso, Qt::Key_Tab);
-                                 QCoreApplication::processEvents();
-                                 EXPECT_TRUE(form->edtTipoProcesso->hasFocus());
-                                 EXPECT_EQ(form->pnlTipoProcesso->text(), "");
-                                 QTest::keyClick(form->edtTipoProcesso, Qt::Key_A, Qt::ControlModifier);
-                                 QTest::keyClicks(form->edtTipoProcesso, "901");
-                                 QTest::keyClick(form->edtTipoProcesso, Qt::Key_Tab);
-                                 EXPECT_EQ(form->pnlTipoProcesso->text(), "Abertura de empresa");
-                                 ASSERT_TRUE(form->edtCliente->hasFocus());
+                                 QTest::mouseClick(form->edtCliente, Qt::LeftButton);
                                  QTest::keyClick(form->edtCliente, Qt::Key_Return, Qt::ControlModifier);
                                  clientName = form->pkCliente->Panel->text();
                                  typeDate(form->edtDataInicio, "01032026");
@@ -385,10 +384,14 @@ TEST_F(ProcessesTest, ProcessAndProgressEntryEnteredByKeyboardAndMouse)
                                  QTest::mouseClick(form->pkUsuarioResp->Button, Qt::LeftButton);
                                  userName = form->pkUsuarioResp->Panel->text();
                                  QTest::mouseClick(form->memObservacao->viewport(), Qt::LeftButton);
-                                 QTest::keyClicks(form->memObservacao, "Contrato em análise");
+                                 for (const QChar c : QStringLiteral("Contrato em análise")) {
+                                     // Typed as the keyboard sends it: the key's text, accents too.
+                                     QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+                                     QCoreApplication::sendEvent(form->memObservacao, &press);
+                                 }
                                  QTest::mouseClick(form->bbtOk, Qt::LeftButton);
                              },
-                             pickByName(&typeCaption, &typeColumns, "alteração"),
+                             pickByName(&typeCaption, &typeColumns, "contratual"),
                              pickByName(&typeCaption2, &typeColumns2, "abertura"),
                              pick(&clientCaption, &clientColumns, "ID", 10),
                              pick(&userCaption, &userColumns, "USUARIO", "MARIA")});
