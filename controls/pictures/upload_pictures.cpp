@@ -1,5 +1,7 @@
 #include "controls/pictures/upload_pictures.h"
 
+#include <array>
+
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -97,9 +99,13 @@ QString UploadPictureName(TUploadPicture picture)
 
 QIcon UploadPicture(TUploadPicture picture)
 {
-    QIcon icon;
-    for (int size : {kUploadPictureSize, 2 * kUploadPictureSize})
-        icon.addPixmap(paint(picture, size));
+    // Painted once per state (a queue of thousands shows the same four), on the window thread;
+    // kept until the end of the process.
+    static auto *icons = new std::array<QIcon, 4>;
+    QIcon &icon = (*icons)[size_t(picture)];
+    if (icon.isNull())
+        for (int size : {kUploadPictureSize, 2 * kUploadPictureSize})
+            icon.addPixmap(paint(picture, size));
     return icon;
 }
 

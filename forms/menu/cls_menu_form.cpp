@@ -313,6 +313,16 @@ void TClsMenuForm::CloseChildForm()
     FreeForm(child);
 }
 
+bool TClsMenuForm::CloseQuery()
+{
+    closing_ = true;
+    struct Reset {
+        bool &flag;
+        ~Reset() { flag = false; }
+    } reset{closing_};
+    return TClsForm::CloseQuery();
+}
+
 void TClsMenuForm::FormClose(TCloseAction &action) { CloseChildForm(); }
 
 void SetKeptByMenu(QWidget *form, bool kept)

@@ -78,6 +78,9 @@ public:
     void ShowChildForm(QPointer<TForm> &formRef, const TFormClass &formClass) { OpenChildForm(formRef, formClass); }
     void CloseChildForm();
     TForm *CurrentChild() const { return currentRef_ ? currentRef_->data() : nullptr; }
+    // True while the menu window asks whether it may close (the program's end: Sair, its close
+    // box): a child that cannot close yet learns that the end was asked.
+    bool Closing() const { return closing_; }
 
     virtual void InitializeMenu();
     void About1Click();
@@ -88,10 +91,12 @@ public:
 protected:
     void AfterConstruction() override;
     void DoShow() override;
+    bool CloseQuery() override;
     void FormClose(TCloseAction &action) override;
 
 private:
     int windowHeight_ = 100;
+    bool closing_ = false;
     QPointer<TForm> *currentRef_ = nullptr;
     TFormClass aboutClass_;
 };

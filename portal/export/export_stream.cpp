@@ -14,6 +14,7 @@
 
 #include <zlib.h>
 
+#include "framework/system/worker_threads.h"
 #include "framework/util/orvexception.h"
 #include "platform/core/win1252.h"
 
@@ -43,7 +44,7 @@ struct TExportStream::Impl {
     // Row batches already formatted, their memory kept for the caller's next ones.
     std::vector<QByteArray> spares;
     bool stopping = false;
-    std::thread worker;
+    TWorkerThread worker;
     std::exception_ptr failure;
     Result result;
 
@@ -104,8 +105,12 @@ struct TExportStream::Impl {
                 {
                     std::unique_lock lock(mutex);
                     ready.wait(lock, [this] { return stopping || !queue.empty(); });
-                    if (stopping)
+                    if (stopping) {
+                        // The file was not finished: a Finish still to come raises this.
+                        failure = std::make_exception_ptr(
+                            EOrvException(QStringLiteral("Exportação interrompida: o programa está sendo encerrado.")));
                         return;
+                    }
                     batch.swap(queue);
                 }
                 for (StreamMessage &message : batch)
@@ -326,19 +331,21 @@ TExportStream::TExportStream(const QString &firstLine, const QString &fileName, 
     d_->result.Packed.resize(1024 * 1024);
     const QByteArray first = ToWin1252(firstLine) + "\r\n";
     d_->Deflate(first.constData(), first.size(), Z_NO_FLUSH);
-    d_->worker = std::thread([this] { d_->Run(); });
+    Impl *impl = d_.get();
+    d_->worker = TWorkerThread(QStringLiteral("Compactação do arquivo de exportação"), [impl] { impl->Run(); }, [impl] {
+        {
+            std::lock_guard lock(impl->mutex);
+            impl->stopping = true;
+        }
+        impl->ready.notify_one();
+    });
 }
 
 TExportStream::~TExportStream()
 {
-    if (d_->worker.joinable()) {
-        {
-            std::lock_guard lock(d_->mutex);
-            d_->stopping = true;
-        }
-        d_->ready.notify_one();
-        d_->worker.join();
-    }
+    // Before the state the thread works on goes; what was handed over is dropped.
+    d_->worker.RequestStop();
+    d_->worker.Join();
 }
 
 void TExportStream::BeginSection(const QByteArray &head, const QString &leaveOutIfDigest,
@@ -377,7 +384,7 @@ void TExportStream::EndSection()
 TExportStream::Result TExportStream::Finish()
 {
     d_->Push({StreamMessage::Finish, QByteArray(), QString(), nullptr, nullptr, false});
-    d_->worker.join();
+    d_->worker.Join();
     if (d_->failure)
         std::rethrow_exception(d_->failure);
     return std::move(d_->result);

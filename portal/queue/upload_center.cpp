@@ -1,14 +1,22 @@
 #include "portal/queue/upload_center.h"
 
+#include <algorithm>
+#include <climits>
+
 #include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
-#include <QProgressBar>
+#include <QStyleOption>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyledItemDelegate>
+#include <QTimer>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -19,6 +27,32 @@ namespace tarvix {
 
 namespace {
 enum Column { ColDescricao, ColTexto, ColProgresso, ColSituacao, ColumnCount };
+
+// Rows are added a slice at a time: a batch of thousands of items leaves the window thread to
+// the program's other events between slices.
+constexpr qint64 kRowsSliceMs = 40;
+constexpr int kRowsPerStep = 32;
+
+// The progress column draws a bar from the percentage its item holds. A progress widget per row
+// would be one more widget for the grid to place at every scroll and resize, thousands of them
+// for a batch.
+class TProgressDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionProgressBar bar;
+        bar.rect = option.rect.adjusted(1, 1, -1, -1);
+        bar.state = option.state | QStyle::State_Horizontal;
+        bar.minimum = 0;
+        bar.maximum = 100;
+        bar.progress = index.data(Qt::UserRole).toInt();
+        bar.text = QStringLiteral("%1%").arg(bar.progress);
+        bar.textVisible = true;
+        QStyle *style = option.widget ? option.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ProgressBar, &bar, painter, option.widget);
+    }
+};
 }
 
 TfrmUploadCenter::TfrmUploadCenter(TUploadCenterCore::TSettingsLoader loader, std::shared_ptr<TUploadClock> clock,
@@ -39,6 +73,7 @@ TfrmUploadCenter::TfrmUploadCenter(TUploadCenterCore::TSettingsLoader loader, st
     grid_->setColumnWidth(ColDescricao, 150);
     grid_->setColumnWidth(ColTexto, 260);
     grid_->setColumnWidth(ColProgresso, 120);
+    grid_->setItemDelegateForColumn(ColProgresso, new TProgressDelegate(grid_));
     lblStatus_ = new QLabel(this);
     lblStatus_->setTextFormat(Qt::PlainText);
     btnOpcoes_ = new QPushButton(QStringLiteral("&Opções"), this);
@@ -69,7 +104,7 @@ TfrmUploadCenter::TfrmUploadCenter(TUploadCenterCore::TSettingsLoader loader, st
             core_->ReiniciaUpload(grid_->item(row, ColDescricao)->data(Qt::UserRole).toInt());
     });
     connect(btnEsconder_, &QPushButton::clicked, this, &QWidget::close);
-    connect(core_.get(), &TUploadCenterCore::ItemQueued, this, &TfrmUploadCenter::AddRow);
+    connect(core_.get(), &TUploadCenterCore::ItemsQueued, this, &TfrmUploadCenter::RowsQueued);
     connect(core_.get(), &TUploadCenterCore::ItemChanged, this, &TfrmUploadCenter::PaintRow, Qt::QueuedConnection);
     connect(core_.get(), &TUploadCenterCore::ItemFinished, this, &TfrmUploadCenter::PaintRow);
     // The main window's status panel, progress bar and button follow the queue.
@@ -82,10 +117,11 @@ TfrmUploadCenter::TfrmUploadCenter(TUploadCenterCore::TSettingsLoader loader, st
         if (MainWindowUploadControls().SetStatus)
             MainWindowUploadControls().SetStatus(finished, total, total > 0 && core_->HaFalhas());
         lblStatus_->setText(QStringLiteral("Upload: %1/%2").arg(finished).arg(total));
-        for (int row = 0; row < grid_->rowCount(); ++row)
-            PaintRow(grid_->item(row, ColDescricao)->data(Qt::UserRole).toInt());
     });
-    connect(core_.get(), &TUploadCenterCore::QueueEmptied, this, [this] { grid_->setRowCount(0); });
+    connect(core_.get(), &TUploadCenterCore::QueueEmptied, this, [this] {
+        grid_->setRowCount(0);
+        nextRow_ = rowsWanted_ = 0;
+    });
     connect(core_.get(), &TUploadCenterCore::ShowRequested, this, &TfrmUploadCenter::MostraJanela);
 }
 
@@ -131,48 +167,91 @@ void TfrmUploadCenter::closeEvent(QCloseEvent *event)
 
 QString TfrmUploadCenter::StatusLine() const { return lblStatus_->text(); }
 
+int TfrmUploadCenter::RowPercent(int row) const
+{
+    const QTableWidgetItem *cell = grid_->item(row, ColProgresso);
+    return cell ? cell->data(Qt::UserRole).toInt() : -1;
+}
+
+// Rows keep the order of their items' indices (added in that order, only removed since), so the
+// row of an index is found by halves.
 int TfrmUploadCenter::RowOf(int index) const
 {
-    for (int row = 0; row < grid_->rowCount(); ++row)
-        if (grid_->item(row, ColDescricao)->data(Qt::UserRole).toInt() == index)
-            return row;
+    int low = 0;
+    int high = grid_->rowCount() - 1;
+    while (low <= high) {
+        const int middle = low + (high - low) / 2;
+        const QTableWidgetItem *cell = grid_->item(middle, ColDescricao);
+        const int at = cell ? cell->data(Qt::UserRole).toInt() : INT_MAX; // a row being filled
+        if (at == index)
+            return middle;
+        if (at < index)
+            low = middle + 1;
+        else
+            high = middle - 1;
+    }
     return -1;
 }
 
-void TfrmUploadCenter::AddRow(int index)
+void TfrmUploadCenter::RowsQueued(int first, int count)
+{
+    if (first < nextRow_)
+        nextRow_ = first; // the queue was emptied and filled again
+    rowsWanted_ = std::max(rowsWanted_, first + count);
+    AddPendingRows();
+}
+
+void TfrmUploadCenter::AddPendingRows()
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (nextRow_ < rowsWanted_ && clock.elapsed() < kRowsSliceMs) {
+        const int end = std::min(rowsWanted_, nextRow_ + kRowsPerStep);
+        const int firstRow = grid_->rowCount();
+        grid_->setRowCount(firstRow + end - nextRow_);
+        for (int index = nextRow_; index < end; ++index)
+            FillRow(firstRow + index - nextRow_, index);
+        nextRow_ = end;
+    }
+    if (nextRow_ < rowsWanted_ && !sliceQueued_) {
+        sliceQueued_ = true;
+        QTimer::singleShot(0, this, [this] {
+            sliceQueued_ = false;
+            AddPendingRows();
+        });
+    }
+}
+
+void TfrmUploadCenter::FillRow(int row, int index)
 {
     TUpload *item = core_->UploadItem(index);
-    if (!item)
-        return;
-    const QStringList texts = TUploadCenterCore::RowTexts(*item);
-    const int row = grid_->rowCount();
-    grid_->insertRow(row);
+    const QStringList texts = item ? TUploadCenterCore::RowTexts(*item) : QStringList{{}, {}, {}};
     auto *descricao = new QTableWidgetItem(texts.at(0));
     descricao->setData(Qt::UserRole, index);
     grid_->setItem(row, ColDescricao, descricao);
     grid_->setItem(row, ColTexto, new QTableWidgetItem(texts.at(2).isEmpty() ? texts.at(1)
                                                                           : texts.at(1) + QStringLiteral(" ") + texts.at(2)));
-    auto *bar = new QProgressBar(grid_);
-    bar->setRange(0, 100);
-    grid_->setCellWidget(row, ColProgresso, bar);
+    grid_->setItem(row, ColProgresso, new QTableWidgetItem);
     grid_->setItem(row, ColSituacao, new QTableWidgetItem);
-    PaintRow(index);
+    if (item)
+        PaintCells(row, *item);
 }
 
 void TfrmUploadCenter::PaintRow(int index)
 {
     const int row = RowOf(index);
     TUpload *item = core_->UploadItem(index);
-    if (row < 0 || !item)
-        return;
-    int position = item->GetPosicao();
-    if (position > item->Maximo())
-        position = item->Maximo();
-    if (auto *bar = qobject_cast<QProgressBar *>(grid_->cellWidget(row, ColProgresso)))
-        bar->setValue(PercentualEnvio(item->Maximo(), position));
+    if (row >= 0 && item)
+        PaintCells(row, *item);
+}
+
+void TfrmUploadCenter::PaintCells(int row, const TUpload &item)
+{
+    const int position = std::min(item.GetPosicao(), item.Maximo());
+    grid_->item(row, ColProgresso)->setData(Qt::UserRole, PercentualEnvio(item.Maximo(), position));
     QTableWidgetItem *situacao = grid_->item(row, ColSituacao);
-    situacao->setText(TUploadCenterCore::StatusText(*item).trimmed());
-    ShowUploadPicture(situacao, UploadPictureOf(*item));
+    situacao->setText(TUploadCenterCore::StatusText(item).trimmed());
+    ShowUploadPicture(situacao, UploadPictureOf(item));
 }
 
 void TfrmUploadCenter::LimpaCompletados()

@@ -34,6 +34,10 @@ public:
     {
         return core_->AdicionaProtocolo(referencia, codigoEmpresa, protocoloId, clienteId, nomeEmpresa);
     }
+    int AdicionaProtocolos(const QList<TUploadProtocolo> &protocolos) override
+    {
+        return core_->AdicionaProtocolos(protocolos);
+    }
     int AdicionaArquivo(const QString &empresa, const QString &descricao, int loteId, int anexoId,
                         int arquivoId) override
     {
@@ -55,8 +59,10 @@ public:
     void RecarregaOpcoes() override { core_->RecarregaOpcoes(); }
     void MostraJanela() override;
 
-    // The grid: one row per item shown.
+    // The grid: one row per item shown (a batch of thousands gets its rows a slice at a time).
     QTableWidget *Grid() const { return grid_; }
+    // The percentage the progress column draws on a row.
+    int RowPercent(int row) const;
     QString StatusLine() const;
     // The menu's operations.
     QAction *actCancelar = nullptr;
@@ -74,9 +80,17 @@ private:
     static constexpr int kMinimoAltura = 240;
     // Right edge, below the main window, down to the task bar.
     void Posiciona();
-    void AddRow(int index);
+    void RowsQueued(int first, int count);
+    void AddPendingRows();
+    void FillRow(int row, int index);
     void PaintRow(int index);
+    void PaintCells(int row, const TUpload &item);
     int RowOf(int index) const;
+
+    // Items from nextRow_ to rowsWanted_ - 1 are queued and have no row yet.
+    int nextRow_ = 0;
+    int rowsWanted_ = 0;
+    bool sliceQueued_ = false;
 
     std::unique_ptr<TUploadCenterCore> core_;
     QTableWidget *grid_ = nullptr;

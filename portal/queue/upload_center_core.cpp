@@ -72,7 +72,7 @@ TUploadCenterCore::TUploadCenterCore(TSettingsLoader loader, std::shared_ptr<TUp
 TUploadCenterCore::~TUploadCenterCore()
 {
     timer_.stop();
-    std::map<quint64, std::thread> threads;
+    std::map<quint64, TWorkerThread> threads;
     {
         std::lock_guard hold(lock_);
         for (TItemState &state : states_)
@@ -81,8 +81,7 @@ TUploadCenterCore::~TUploadCenterCore()
         threads.swap(threads_);
     }
     for (auto &[id, thread] : threads)
-        if (thread.joinable())
-            thread.join();
+        thread.Join();
 }
 
 void TUploadCenterCore::SetTimerEnabled(bool on) { on ? timer_.start() : timer_.stop(); }
@@ -95,20 +94,32 @@ void TUploadCenterCore::RecarregaOpcoes()
 
 int TUploadCenterCore::EnfileiraUpload(std::unique_ptr<TUpload> item)
 {
-    if (!TdmTarvix::IsWebExportConfigured(settings_.Option))
+    std::vector<std::unique_ptr<TUpload>> items;
+    items.push_back(std::move(item));
+    return EnfileiraUploads(std::move(items));
+}
+
+int TUploadCenterCore::EnfileiraUploads(std::vector<std::unique_ptr<TUpload>> items)
+{
+    if (items.empty() || !TdmTarvix::IsWebExportConfigured(settings_.Option))
         return -1;
-    int index;
+    int first;
     {
         std::lock_guard hold(lock_);
-        index = int(items_.size());
-        item->Indice = index;
-        item->OnProgresso = [this, index](TUpload *) { emit ItemChanged(index); };
-        items_.push_back(std::move(item));
-        states_.emplace_back();
+        first = int(items_.size());
+        items_.reserve(items_.size() + items.size());
+        states_.reserve(states_.size() + items.size());
+        for (std::unique_ptr<TUpload> &item : items) {
+            const int index = int(items_.size());
+            item->Indice = index;
+            item->OnProgresso = [this, index](TUpload *) { emit ItemChanged(index); };
+            items_.push_back(std::move(item));
+            states_.emplace_back();
+        }
     }
-    emit ItemQueued(index);
+    emit ItemsQueued(first, int(items.size()));
     EmitStatus();
-    return index;
+    return first;
 }
 
 int TUploadCenterCore::AdicionaCadastro(bool somenteAlterados)
@@ -125,6 +136,19 @@ int TUploadCenterCore::AdicionaProtocolo(const QString &referencia, const QStrin
     item->Referencia = referencia;
     item->Protocolo = TUploadProtocolo{codigoEmpresa, clienteId, protocoloId, nomeEmpresa, referencia};
     return EnfileiraUpload(std::move(item));
+}
+
+int TUploadCenterCore::AdicionaProtocolos(const QList<TUploadProtocolo> &protocolos)
+{
+    std::vector<std::unique_ptr<TUpload>> items;
+    items.reserve(size_t(protocolos.size()));
+    for (const TUploadProtocolo &p : protocolos) {
+        auto item = std::make_unique<TUpload>(TUploadKind::Protocolo);
+        item->Referencia = p.Referencia;
+        item->Protocolo = p;
+        items.push_back(std::move(item));
+    }
+    return EnfileiraUploads(std::move(items));
 }
 
 int TUploadCenterCore::AdicionaArquivo(const QString &empresa, const QString &descricao, int loteId, int anexoId,
@@ -249,16 +273,23 @@ void TUploadCenterCore::ReiniciaUpload(int index)
 
 void TUploadCenterCore::ReenviaFalhas()
 {
-    std::lock_guard hold(lock_);
-    for (size_t i = 0; i < items_.size(); ++i) {
-        TUpload &item = *items_[i];
-        if (!item.Status.Concluido || item.Status.Enviado || item.Status.Enviando)
-            continue;
-        item.SetMaximo(0);
-        item.SetPosicao(0);
-        item.Status.Concluido = false;
-        states_[i].cancelled = false;
+    std::vector<int> queuedAgain;
+    {
+        std::lock_guard hold(lock_);
+        for (size_t i = 0; i < items_.size(); ++i) {
+            TUpload &item = *items_[i];
+            if (!item.Status.Concluido || item.Status.Enviado || item.Status.Enviando)
+                continue;
+            item.SetMaximo(0);
+            item.SetPosicao(0);
+            item.Status.Concluido = false;
+            states_[i].cancelled = false;
+            queuedAgain.push_back(int(i));
+        }
     }
+    for (int index : queuedAgain)
+        emit ItemChanged(index);
+    EmitStatus();
 }
 
 void TUploadCenterCore::Start(int index)
@@ -282,7 +313,8 @@ void TUploadCenterCore::Start(int index)
     ++liveTotal_;
     const quint64 id = nextThread_++;
     const TPortalSettings settings = settings_;
-    threads_[id] = std::thread([this, item, index, id, control, sender, settings] {
+    // The program's end stops a send as the queue does when it takes one back.
+    threads_[id] = TWorkerThread(QStringLiteral("Envio ao portal (%1)").arg(RowTexts(*item).at(0)), [this, item, index, id, control, sender, settings] {
         TSendOutcome outcome;
         try {
             outcome = sender(*item, settings, *control);
@@ -295,13 +327,14 @@ void TUploadCenterCore::Start(int index)
         }
         QMetaObject::invokeMethod(
             this, [this, index, id, control, outcome] { Finish(index, id, control, outcome); }, Qt::QueuedConnection);
-    });
+    }, [control] { control->Supersede(); });
     emit ItemChanged(index);
 }
 
 void TUploadCenterCore::ProcessaFilaUpload()
 {
     std::vector<int> gaveUp;
+    std::vector<int> queuedAgain;
     {
         std::lock_guard hold(lock_);
         const qint64 now = clock_->NowMs();
@@ -327,6 +360,7 @@ void TUploadCenterCore::ProcessaFilaUpload()
                     gaveUp.push_back(int(i));
                 } else {
                     item.Status.Concluido = false;
+                    queuedAgain.push_back(int(i));
                 }
             }
         }
@@ -355,6 +389,8 @@ void TUploadCenterCore::ProcessaFilaUpload()
     }
     for (int index : gaveUp)
         Ended(index, *UploadItem(index));
+    for (int index : queuedAgain)
+        emit ItemChanged(index);
     EmitStatus();
 }
 
@@ -367,8 +403,7 @@ void TUploadCenterCore::Finish(int index, quint64 threadId, std::shared_ptr<TSen
         std::lock_guard hold(lock_);
         auto found = threads_.find(threadId);
         if (found != threads_.end()) {
-            if (found->second.joinable())
-                found->second.join();
+            found->second.Join();
             threads_.erase(found);
         }
         TItemState &state = states_[size_t(index)];

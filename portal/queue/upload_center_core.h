@@ -19,8 +19,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
+
+#include "framework/system/worker_threads.h"
 
 #include "portal/queue/upload_clock.h"
 #include "portal/senders/upload_senders.h"
@@ -51,6 +52,7 @@ public:
     int AdicionaCadastro(bool somenteAlterados) override;
     int AdicionaProtocolo(const QString &referencia, const QString &codigoEmpresa, int protocoloId, int clienteId,
                           const QString &nomeEmpresa) override;
+    int AdicionaProtocolos(const QList<TUploadProtocolo> &protocolos) override;
     int AdicionaArquivo(const QString &empresa, const QString &descricao, int loteId, int anexoId,
                         int arquivoId) override;
     int AdicionaFuncionarios(const QString &codigoEmpresa, const QString &nomeEmpresa, int clienteId) override;
@@ -64,6 +66,8 @@ public:
     void MostraJanela() override { emit ShowRequested(); }
 
     int EnfileiraUpload(std::unique_ptr<TUpload> item);
+    // Several items at once: one ItemsQueued and one status change. The index of the first, or -1.
+    int EnfileiraUploads(std::vector<std::unique_ptr<TUpload>> items);
     // The timer step.
     void ProcessaFilaUpload();
     // Back to queued: maximum and position 0, flags off, tries and start 0 (a running send is
@@ -87,7 +91,8 @@ public:
     const TPortalSettings &Settings() const { return settings_; }
 
 signals:
-    void ItemQueued(int index);
+    // Items `first` to `first + count - 1` were queued.
+    void ItemsQueued(int first, int count);
     // Progress or state of an item changed (emitted from any thread; connect queued or auto).
     void ItemChanged(int index);
     // A send ended and its outcome was applied (main thread).
@@ -118,7 +123,7 @@ private:
     mutable std::recursive_mutex lock_;
     std::vector<std::unique_ptr<TUpload>> items_;
     std::vector<TItemState> states_;
-    std::map<quint64, std::thread> threads_;
+    std::map<quint64, TWorkerThread> threads_;
     quint64 nextThread_ = 1;
     int liveTotal_ = 0;
     QTimer timer_;

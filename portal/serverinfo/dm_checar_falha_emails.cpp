@@ -137,11 +137,19 @@ void VerificarFalhasEmails(const TBounceSettings &settings)
     }
     if (rows.isEmpty() || WorkerStopRequested() || !QCoreApplication::instance())
         return;
+    // One batch for the queue: one status change and one repaint of the new rows, however many
+    // protocols the office holds.
+    QList<TUploadProtocolo> protocols;
+    protocols.reserve(rows.size());
+    for (const TSuspiciousProtocol &row : rows)
+        protocols.append({row.Codigo, row.ClienteId, row.ProtocoloId, row.Nome, row.Referencia});
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [rows] {
-            for (const TSuspiciousProtocol &row : rows)
-                UploadQueue().AdicionaProtocolo(row.Referencia, row.Codigo, row.ProtocoloId, row.ClienteId, row.Nome);
+        [protocols] {
+            UploadQueue().AdicionaProtocolos(protocols);
+            // Where a scripted run of the whole program ends the program while the queue's window
+            // still takes the batch.
+            HoldPoint(QStringLiteral("enfileiramento"));
         },
         Qt::QueuedConnection);
 }
@@ -180,7 +188,7 @@ void TThreadPopupListaEmails::Start(std::function<void()> procedure)
 {
     auto *thread = new TThreadPopupListaEmails(std::move(procedure));
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    TrackWorkerThread(thread);
+    TrackWorkerThread(thread, QStringLiteral("Checagem de e-mails devolvidos"));
     thread->start(QThread::HighPriority);
 }
 

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -24,6 +25,8 @@
 #include "framework/util/orvutils.h"
 #include "platform/core/exception_message.h"
 #include "platform/core/exceptions.h"
+#include "forms/base/cls_form.h"
+#include "forms/menu/cls_menu_form.h"
 #include "registry/clients/cnpj_dialogs.h"
 #include "registry/core/dm_tarvix.h"
 #include "registry/core/options.h"
@@ -94,20 +97,29 @@ struct TPedidoCNPJ {
 };
 
 // While a lookup waits, the window that asked must not close: its click handler is still
-// running beneath the wait. Closing it is refused with the reason.
+// running beneath the wait. Closing it is refused with the reason. The program's end (Sair, the
+// main window's close box) is not refused: the wait ends as Cancelar ends it, and the end is
+// asked again once the click handler has returned.
 class TRecusaFechar {
 public:
-    explicit TRecusaFechar(QWidget *window) : form_(window ? ParentForm(window) : nullptr)
+    TRecusaFechar(QWidget *window, std::function<void()> cancelar)
+        : form_(window ? ParentForm(window) : nullptr)
     {
         if (!form_)
             return;
         anterior_ = form_->OnCloseQuery;
-        form_->OnCloseQuery = [anterior = anterior_](TForm *form, bool &canClose) {
+        form_->OnCloseQuery = [this, anterior = anterior_, cancelar = std::move(cancelar)](TForm *form, bool &canClose) {
             if (anterior)
                 anterior(form, canClose);
             if (!canClose)
                 return;
             canClose = false;
+            auto *menu = qobject_cast<TClsMenuForm *>(RegisteredMainForm());
+            if (menu && menu->Closing()) {
+                fimPedido_ = menu;
+                cancelar();
+                return;
+            }
             ShowMessageBox(QStringLiteral("Atenção!"),
                            QStringLiteral("Aguarde o fim da consulta do CNPJ ou clique em Cancelar."), BoxIcon::Warning);
         };
@@ -116,6 +128,11 @@ public:
     {
         if (form_)
             form_->OnCloseQuery = anterior_;
+        if (fimPedido_)
+            QTimer::singleShot(0, fimPedido_.data(), [menu = fimPedido_] {
+                if (menu)
+                    menu->Close();
+            });
     }
     TRecusaFechar(const TRecusaFechar &) = delete;
     TRecusaFechar &operator=(const TRecusaFechar &) = delete;
@@ -123,6 +140,7 @@ public:
 private:
     QPointer<TForm> form_;
     TFormCloseQueryEvent anterior_;
+    QPointer<TClsMenuForm> fimPedido_; // the menu window whose close ended the wait
 };
 
 // A window-modal dialog holds its window's whole chain of owners and every window they own: the
@@ -171,12 +189,15 @@ bool AguardarResposta(QWidget *window, const QString &cnpj, const QString &url, 
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     TrackWorkerThread(thread);
 
-    TRecusaFechar recusa(window);
+    QEventLoop loop;
+    bool cancelado = false;
+    TRecusaFechar recusa(window, [&] {
+        cancelado = true;
+        loop.quit();
+    });
     TSoltaDoDono solta(window);
     TFormPtr<TfrmAguardaConsultaCNPJ> aguarde(CreateForm<TfrmAguardaConsultaCNPJ>(window));
     aguarde->SetCNPJ(cnpj);
-    QEventLoop loop;
-    bool cancelado = false;
     QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
     QObject::connect(aguarde.get(), &TfrmAguardaConsultaCNPJ::Cancelado, &loop, [&] {
         cancelado = true;

@@ -103,6 +103,17 @@ TUploadPicture UploadPictureOf(const TUpload &item)
     return TUploadPicture::Falha;
 }
 
+int IUploadQueue::AdicionaProtocolos(const QList<TUploadProtocolo> &protocolos)
+{
+    int first = -1;
+    for (const TUploadProtocolo &p : protocolos) {
+        const int index = AdicionaProtocolo(p.Referencia, p.CodigoEmpresa, p.ProtocoloId, p.ClienteId, p.NomeEmpresa);
+        if (first < 0)
+            first = index;
+    }
+    return first;
+}
+
 namespace {
 
 // Refuses every item: what the queue does when the portal is not configured.

@@ -134,6 +134,9 @@ public:
     virtual int AdicionaCadastro(bool somenteAlterados) = 0;
     virtual int AdicionaProtocolo(const QString &referencia, const QString &codigoEmpresa, int protocoloId,
                                   int clienteId, const QString &nomeEmpresa) = 0;
+    // Many e-Protocols at once, in their order: the index of the first, or -1. A queue with a
+    // window changes its status and repaints once for all of them.
+    virtual int AdicionaProtocolos(const QList<TUploadProtocolo> &protocolos);
     // An item with this ARQUIVO id already queued gives its index (reset to queued when finished).
     virtual int AdicionaArquivo(const QString &empresa, const QString &descricao, int loteId, int anexoId,
                                 int arquivoId) = 0;

@@ -57,6 +57,7 @@ struct TScriptState {
 struct TScriptHolds {
     QMutex lock;
     QStringList armed;
+    QStringList stuck; // "travar": a worker reaching it never comes back
     QStringList reached;
 };
 
@@ -79,8 +80,9 @@ void Say(const QString &line)
     std::fflush(stdout);
 }
 
-// The item "janelas" is walking ("menu TfrmCadCliente"), empty outside the walk. Boxes come
-// from worker threads too, so it is read under a lock.
+// The item "janelas" is walking ("menu TfrmCadCliente"), empty outside the walk, and the step
+// running ("login", "abrir TfrmCadCliente", "sair"). Boxes come from worker threads too, so
+// both are read under a lock.
 QMutex &WalkMutex()
 {
     static QMutex mutex;
@@ -91,15 +93,25 @@ QString &WalkItemRef()
     static QString item;
     return item;
 }
+QString &StepRef()
+{
+    static QString step = QStringLiteral("login");
+    return step;
+}
 QString WalkItem()
 {
     QMutexLocker lock(&WalkMutex());
-    return WalkItemRef();
+    return WalkItemRef().isEmpty() ? StepRef() : WalkItemRef();
 }
 void SetWalkItem(const QString &item)
 {
     QMutexLocker lock(&WalkMutex());
     WalkItemRef() = item;
+}
+void SetStep(const QString &step)
+{
+    QMutexLocker lock(&WalkMutex());
+    StepRef() = step;
 }
 
 // Above zero while this thread tells the user of an exception that reached the application: the
@@ -111,12 +123,11 @@ bool IsErrorCaption(const QString &caption)
     return caption.contains(QStringLiteral("erro"), Qt::CaseInsensitive);
 }
 
-// A walk that meets an error is a failed walk: the box is answered as ever, and the fault said.
+// A step (or a walk's item) that meets an error or a warning has failed: the box is answered as
+// ever, and the fault said.
 void NoteErrorInWalk(const QString &what)
 {
-    const QString item = WalkItem();
-    if (!item.isEmpty())
-        Say(QStringLiteral("falha: %1 em %2").arg(what, item));
+    Say(QStringLiteral("falha: %1 em %2").arg(what, WalkItem()));
 }
 
 int DefaultAnswer(const MessageBoxRequest &request)
@@ -176,15 +187,22 @@ void AnswerModal(TForm *form)
 // stop (closing the main window, the program's end), so that a way out is seen to stop it.
 void HoldUntilSignal(const QString &point)
 {
+    bool stuck = false;
     {
         TScriptHolds &holds = ScriptHolds();
         QMutexLocker hold(&holds.lock);
-        if (!holds.armed.removeOne(point))
+        stuck = holds.stuck.removeOne(point);
+        if (!stuck && !holds.armed.removeOne(point))
             return;
         holds.reached.append(point);
     }
-    Say(QStringLiteral("segurando em ") + point);
+    Say((stuck ? QStringLiteral("travado em ") : QStringLiteral("segurando em ")) + point);
     Say(QStringLiteral("pronto"));
+    if (stuck && QThread::currentThread() != QCoreApplication::instance()->thread()) {
+        // As a driver call that never answers: no stop request ends it.
+        for (;;)
+            QThread::sleep(3600);
+    }
     if (QThread::currentThread() != QCoreApplication::instance()->thread()) {
         while (!WorkerStopRequested())
             QThread::msleep(5);
@@ -228,21 +246,24 @@ private:
     {
         TScriptState &state = ScriptState();
         if (state.steps.isEmpty()) {
+            SetStep(QStringLiteral("fim do roteiro"));
             Say(QStringLiteral("fim do roteiro"));
             return;
         }
         const QString step = state.steps.takeFirst();
+        SetStep(step);
         const QString word = step.section(QLatin1Char(' '), 0, 0);
         const QString argument = step.section(QLatin1Char(' '), 1).trimmed();
         if (word == u"pronto") {
-            Say(QStringLiteral("pronto"));
+            // Said once what the earlier steps left posted (a close asked again) has run.
+            QTimer::singleShot(0, this, [] { Say(QStringLiteral("pronto")); });
         } else if (word == u"sair") {
             Say(QStringLiteral("sair"));
             CloseMain([this] {
                 if (QAction *sair = main_->findChild<QAction *>(QStringLiteral("Sair1")))
                     sair->trigger();
             });
-        } else if (word == u"segurar") {
+        } else if (word == u"segurar" || word == u"travar") {
             Next(); // armed when the script was read: a run may reach it before this step
         } else if (word == u"aguardar") {
             AwaitHold(argument);
@@ -252,6 +273,9 @@ private:
         } else if (word == u"clicar") {
             Click(argument);
             Next();
+        } else if (word == u"acionar") {
+            Next(); // runs inside the wait the click starts, if it starts one
+            Click(argument);
         } else if (word == u"incluir") {
             Include();
             Next();
@@ -497,9 +521,10 @@ bool InstallScriptedRun()
             state.password = line.section(QLatin1Char(' '), 2, 2);
         } else {
             state.steps.append(line);
-            if (line.startsWith(QStringLiteral("segurar "))) {
+            if (line.startsWith(QStringLiteral("segurar ")) || line.startsWith(QStringLiteral("travar "))) {
                 QMutexLocker hold(&ScriptHolds().lock);
-                ScriptHolds().armed.append(line.section(QLatin1Char(' '), 1).trimmed());
+                (line.startsWith(QStringLiteral("travar ")) ? ScriptHolds().stuck : ScriptHolds().armed)
+                    .append(line.section(QLatin1Char(' '), 1).trimmed());
             }
         }
     }
@@ -513,6 +538,8 @@ bool InstallScriptedRun()
         Say(QStringLiteral("caixa %1: %2 -> %3").arg(request.Caption, firstLine).arg(answer));
         if (reportingException > 0 || request.Icon == BoxIcon::Error || IsErrorCaption(request.Caption))
             NoteErrorInWalk(QStringLiteral("caixa de erro \"%1: %2\"").arg(request.Caption, firstLine));
+        else if (request.Icon == BoxIcon::Warning)
+            NoteErrorInWalk(QStringLiteral("caixa de aviso \"%1: %2\"").arg(request.Caption, firstLine));
         return answer;
     });
     Say(QStringLiteral("início"));

@@ -14,12 +14,16 @@
 //   abrir CLASSE         triggers the menu item of that window class and leaves the window open
 //   clicar BOTÃO         clicks the button of that object name on the window opened last; what
 //                        the click runs (an import, queueing an upload) runs before the next step
+//   acionar BOTÃO        as "clicar", but the next steps run while what the click started still
+//                        waits in an event loop of its own (a CNPJ look-up behind its dialog)
 //   segurar PONTO        the first time a run reaches that hold point ("importação": an import
 //                        half-way, framework/app/hold_point.h; "sincronização": a portal
 //                        synchronisation's script after its first statement; "checagem": the
 //                        bounce check with the portal's reply read) it writes "roteiro: pronto"
 //                        and waits there until a signal arrives (on a worker thread: until the
 //                        worker is asked to stop). Armed from the start of the run.
+//   travar PONTO         as "segurar", but a worker thread that reaches the point never comes
+//                        back, even when asked to stop (a call into a driver that never answers)
 //   aguardar PONTO       waits until a run holds at that point
 //   checar emails        the main window's bounce check runs now (not a minute after the start)
 //   incluir              clicks "Incluir" on the window opened last
@@ -32,8 +36,9 @@
 // While a script runs, message boxes are answered with their default button and modal windows
 // other than the login's are closed at once as if cancelled; each is written to standard output
 // ("roteiro: caixa ...", "roteiro: modal ..."), as every step is. During "janelas" an item that
-// opens no window, and a box or window that reports an error (an error caption or icon, or an
-// exception that reached the application), are written as "roteiro: falha: ...".
+// opens no window, and in any step a box or window that reports an error (an error caption or
+// icon, or an exception that reached the application) or shows a warning, are written as
+// "roteiro: falha: ... em <step or walked item>".
 
 namespace tarvix {
 

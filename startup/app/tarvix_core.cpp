@@ -1,5 +1,8 @@
 #include "startup/app/tarvix_core.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <QDate>
 #include <QGuiApplication>
 #include <QLabel>
@@ -99,8 +102,8 @@ void RegisterStartupModules() {}
 
 int RunProgramBlock(TOrvApplication &app);
 
-// After this long the end of the program logs that worker threads still run (and waits on).
-constexpr int kWorkerThreadsSlowMs = 5000;
+// How long the end of the program waits for its worker threads once asked to stop.
+constexpr int kWorkerThreadsBoundMs = 10000;
 
 // What the application owned before the shared data modules were made (the connection module,
 // the application's data module, Qt's own helpers).
@@ -146,16 +149,23 @@ void FreeApplicationChildren(QCoreApplication &app, const QList<QPointer<QObject
 // (which stop their windows and worker threads), the other windows, the main window, then the
 // application's data module and the connection module. Whatever the way out (Sair, the main
 // window closed, a signal, a failed or cancelled login, a failure on the way up) ends here.
-void ShutDownProgram(QCoreApplication &app)
+void ShutDownProgram(QCoreApplication &app, int code)
 {
     QApplication::setQuitOnLastWindowClosed(false);
     HideSplash(SplashReference());
-    // The self-freeing workers use the modules and connections freed below: each is asked to
-    // stop and waited for, however long it takes.
-    StopWorkerThreads(kWorkerThreadsSlowMs, [] {
-        coreLog.Write(kLogWarning, QStringLiteral("ShutDownProgram"),
-                      QStringLiteral("Tarefas em segundo plano ainda em andamento ao encerrar: aguardando o fim."));
-    });
+    // The workers use the modules and connections freed below: each is asked to stop and waited
+    // for a bounded time. One still running then (stuck in a call that never returns) must not
+    // lose them from under it, so the program ends here without freeing anything: what the
+    // worker had not committed is rolled back by the database.
+    const QStringList stuck = StopWorkerThreads(kWorkerThreadsBoundMs);
+    if (!stuck.isEmpty()) {
+        coreLog.Write(kLogError, QStringLiteral("ShutDownProgram"),
+                      QStringLiteral("Encerrado sem aguardar tarefas em segundo plano que não terminaram em %1 segundos: %2")
+                          .arg(kWorkerThreadsBoundMs / 1000)
+                          .arg(stuck.join(QStringLiteral(", "))));
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QList<QPointer<QObject>> keep = OwnedBeforeModules();
     if (keep.isEmpty())
@@ -238,7 +248,7 @@ int RunTarvixCore(int argc, char *argv[])
                       .arg(code)
                       .arg(EndReason().isEmpty() ? QStringLiteral("o laço de mensagens terminou sem motivo registrado.")
                                                  : EndReason()));
-    ShutDownProgram(app);
+    ShutDownProgram(app, code);
     return code;
 }
 

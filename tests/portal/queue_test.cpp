@@ -7,7 +7,6 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QProgressBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -473,14 +472,14 @@ TEST_F(QueuePortalTest, SlowUploadShowsItsProgress)
         return portal_.Server().HeldCount() == 1 && item->GetPosicao() >= 100000;
     }));
     QCoreApplication::processEvents();
-    const int percent = qobject_cast<QProgressBar *>(window->Grid()->cellWidget(0, 2))->value();
+    const int percent = window->RowPercent(0);
     EXPECT_GT(percent, 0);
     EXPECT_LT(percent, 100);
     portal_.Server().ReleaseBodies();
     ASSERT_TRUE(WaitUntil([&] { return core.UploadItem(0)->Status.Concluido.load(); }));
     EXPECT_TRUE(core.UploadItem(0)->Status.Enviado) << core.UploadItem(0)->MensagemText().toStdString();
     QCoreApplication::processEvents();
-    EXPECT_EQ(qobject_cast<QProgressBar *>(window->Grid()->cellWidget(0, 2))->value(), 100);
+    EXPECT_EQ(window->RowPercent(0), 100);
 }
 
 } // namespace

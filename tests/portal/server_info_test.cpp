@@ -4,14 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 
+#include <QElapsedTimer>
+#include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include "framework/data/cm_timer.h"
 #include "framework/ui/window_messages.h"
 #include "platform/fb/fb_trace.h"
+#include "portal/queue/upload_center.h"
 #include "portal/serverinfo/dm_checar_falha_emails.h"
 #include "portal_fixture.h"
 #include "registry/core/upload_queue.h"
@@ -194,6 +199,65 @@ TEST_F(BounceCheckTest, IdsTheOfficeDoesNotHoldCostNoStatement)
     EXPECT_EQ(rows[1].ProtocoloId, 599999);
     EXPECT_EQ(rows[1].Referencia, QStringLiteral("1/2/2024"));
     EXPECT_LE(statements.load(), 2);
+}
+
+// An office holding years of e-Protocols, every one of them named by the portal: the check queues
+// them into the real "Central Upload" window (shown) as one batch, while the window thread goes on
+// with the program's events.
+TEST_F(BounceCheckTest, TwelveThousandProtocolsQueueAsOneBatchWhileTheWindowThreadGoesOn)
+{
+    constexpr int kProtocols = 12000;
+    const QString name = QStringLiteral("Panificação e Confeitaria São João das Américas Ltda").leftJustified(50, u'ç', true);
+    Exec({QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME) values (10, 'C10', '%1')").arg(name),
+          QStringLiteral("execute block as declare i integer = 1; begin while (i <= %1) do begin "
+                         "insert into PROTOCOLO (ID, MESREFERENCIA, ANOREFERENCIA, CLIENTEID) "
+                         "values (:i, mod(:i, 12) + 1, 2000 + :i / 500, 10); i = i + 1; end end")
+              .arg(kProtocols)});
+    QStringList ids;
+    for (int id = kProtocols; id >= 1; --id)
+        ids << QString::number(id);
+    sync_.SetServerInfo(ServerInfoXml(1, 10, 0, ids.join(QLatin1Char(';'))));
+
+    // The queue's sends are not what is measured here: no sender starts.
+    TfrmUploadCenter center([this] { return Settings(); }, {}, [](TUploadKind) { return TUploadSender(); });
+    center.Core().SetTimerEnabled(false);
+    center.show();
+    SetCurrentUploadQueue(&center);
+    int statusChanges = 0;
+    QObject::connect(&center.Core(), &TUploadCenterCore::StatusChanged, [&statusChanges] { ++statusChanges; });
+
+    QElapsedTimer clock;
+    qint64 lastTick = 0;
+    qint64 largestGap = 0;
+    QTimer ticker;
+    ticker.setInterval(200);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        largestGap = std::max(largestGap, clock.elapsed() - lastTick);
+        lastTick = clock.elapsed();
+    });
+    TdmChecarFalhaEmailsSMTPLW check;
+    check.SetOptions(BounceSettings());
+    clock.start();
+    ticker.start();
+    check.CmTimerTimer(); // the check on its own worker, as the hourly tick starts it
+    ASSERT_TRUE(QTest::qWaitFor([&] { return center.Grid()->rowCount() == kProtocols; }, 120000))
+        << center.Grid()->rowCount() << " rows";
+    QTest::qWait(450); // the window thread stays free after the last slice too
+    ticker.stop();
+    SetCurrentUploadQueue(&queue_);
+
+    EXPECT_LT(largestGap, 400) << "the window thread was held";
+    EXPECT_EQ(center.Core().Count(), kProtocols);
+    EXPECT_EQ(statusChanges, 1);
+    EXPECT_EQ(center.StatusLine(), QStringLiteral("Upload: 0/%1").arg(kProtocols));
+    for (const int row : {0, kProtocols / 2, kProtocols - 1}) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(center.Grid()->item(row, 0)->text(), QStringLiteral("e-Protocolo No.: %1").arg(row + 1));
+        EXPECT_EQ(center.Grid()->item(row, 1)->text(), QStringLiteral("Empresa:C10-") + name);
+        EXPECT_EQ(center.Grid()->item(row, 3)->text(), QStringLiteral("Aguardando na fila..."));
+        EXPECT_EQ(center.RowPercent(row), 0);
+    }
+    EXPECT_EQ(center.Core().UploadItem(kProtocols - 1)->Referencia, QStringLiteral("1/1/2024"));
 }
 
 TEST_F(BounceCheckTest, NoBouncesNoMessageAndAFailedQueryDoesNothing)

@@ -25,6 +25,7 @@
 #include "platform/fb/fb_transaction.h"
 #include "support/fake_portal.h"
 #include "support/fake_portal_sync.h"
+#include "support/local_http_server.h"
 #include "support/temp_dir.h"
 #include "tests/importers/dbf_writer.h"
 
@@ -244,6 +245,54 @@ TEST(WholeProgram, EveryWayOutEndsTheProgramWithStatusZeroAndTheDatabaseClosed)
         ASSERT_LT(xml.size(), 4 * 1024 * 1024);
         portalSync.SetServerInfo(xml);
     };
+    // An office holding years of e-Protocols, every one of them named by the portal's reply.
+    constexpr int kProtocols = 12000;
+    const auto officeOfProtocols = [&] {
+        portalOptions();
+        TOfficeFile office(database);
+        office.Exec(QStringLiteral("execute block as declare i integer = 1; begin while (i <= %1) do begin "
+                                   "insert into PROTOCOLO (ID, IDMD5, MESREFERENCIA, ANOREFERENCIA) "
+                                   "values (100000 + :i, 'md5', mod(:i, 12) + 1, 2000 + :i / 500); i = i + 1; end end")
+                        .arg(kProtocols));
+        QStringList ids;
+        for (int id = 1; id <= kProtocols; ++id)
+            ids << QString::number(100000 + id);
+        portalSync.SetServerInfo(ServerInfoXml(1, 10, 0, ids.join(QLatin1Char(';'))));
+    };
+    const auto dropProtocols = [&] {
+        TOfficeFile office(database);
+        office.Exec(QStringLiteral("delete from PROTOCOLO where ID > 100000"));
+    };
+    // A check whose worker hangs for ever once the portal has answered (as in a driver call that
+    // never returns): the end names it in the log and goes on without it.
+    const auto twoSuspicious = [&] {
+        portalOptions();
+        portalSync.SetServerInfo(ServerInfoXml(1, 10, 0, QStringLiteral("1;2")));
+    };
+    const auto logNamesTheStuckCheck = [&] {
+        QString log;
+        QDirIterator files(dir.File(QStringLiteral("Log")), QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            if (file.open(QIODevice::ReadOnly))
+                log += QString::fromUtf8(file.readAll());
+        }
+        EXPECT_TRUE(log.contains(QStringLiteral("não terminaram em 10 segundos: Checagem de e-mails devolvidos")))
+            << qPrintable(log.right(3000));
+        // the next way finds no such line but its own
+        QDir(dir.File(QStringLiteral("Log"))).removeRecursively();
+    };
+    // A CNPJ service that takes the request and never answers.
+    LocalHttpServer cnpjService;
+    cnpjService.SetHandler([](const HttpRequest &) { return HttpReply{.Hang = true}; });
+    const auto hangingCnpjService = [&] {
+        TOfficeFile office(database);
+        office.StoreOption(QStringLiteral("URL_CONSULTA_CNPJ"), QString::fromLatin1(cnpjService.BaseUrl()) +
+                                                                    QStringLiteral("/v1/cnpj/"));
+    };
+    const QStringList cnpjTyped{login, QStringLiteral("abrir TfrmCadCliente"), QStringLiteral("incluir"),
+                                QStringLiteral("digitar edTIPOPESSOA 2"), QStringLiteral("digitar edCNPJ_CPF 11222333000181"),
+                                QStringLiteral("acionar btnReceita")};
     const TWayOut ways[] = {
         {"first start: every window of the menu and tool bar, then Cadastros/Sair",
          {login, QStringLiteral("janelas"), QStringLiteral("sair")},
@@ -322,6 +371,53 @@ TEST(WholeProgram, EveryWayOutEndsTheProgramWithStatusZeroAndTheDatabaseClosed)
                                                    "'TVX_HASH_TAB'")),
                        0);
          }},
+        {"SIGTERM during the server-information check of an office holding 12,000 e-Protocols, while the "
+         "upload window takes them",
+         {login, QStringLiteral("segurar enfileiramento"), QStringLiteral("checar emails")},
+         SIGTERM,
+         {QStringLiteral("roteiro: checagem de e-mails iniciada"), QStringLiteral("roteiro: segurando em enfileiramento")},
+         0,
+         officeOfProtocols,
+         {},
+         dropProtocols,
+         5000},
+        {"Sair with the check's worker stuck in a call that never returns: the end waits 10 s, names it and "
+         "goes on",
+         {login, QStringLiteral("travar checagem"), QStringLiteral("checar emails"), QStringLiteral("aguardar checagem"),
+          QStringLiteral("sair")},
+         0,
+         {QStringLiteral("roteiro: travado em checagem"), QStringLiteral("roteiro: sair")},
+         0,
+         twoSuspicious,
+         {},
+         logNamesTheStuckCheck,
+         12000,
+         "roteiro: sair"},
+        {"SIGTERM with the check's worker stuck in a call that never returns",
+         {login, QStringLiteral("travar checagem"), QStringLiteral("checar emails")},
+         SIGTERM,
+         {QStringLiteral("roteiro: travado em checagem")},
+         0,
+         twoSuspicious,
+         {},
+         logNamesTheStuckCheck,
+         12000},
+        {"SIGTERM while the CNPJ look-up waits on a service that never answers",
+         cnpjTyped + QStringList{QStringLiteral("pronto")},
+         SIGTERM,
+         {QStringLiteral("roteiro: clicando em btnReceita")},
+         0,
+         hangingCnpjService,
+         [&] { return cnpjService.HungCount() > 0; },
+         {},
+         5000},
+        {"Sair while the CNPJ look-up waits: the look-up ends as Cancelar ends it, the client being typed "
+         "asks to be abandoned (\"Não\") and the program lives on",
+         cnpjTyped + QStringList{QStringLiteral("sair"), QStringLiteral("pronto")},
+         SIGTERM,
+         {QStringLiteral("roteiro: clicando em btnReceita"), QStringLiteral("roteiro: sair")},
+         1,
+         hangingCnpjService},
         {"after the signals the next start works: login, Cadastros/Sair", {login, QStringLiteral("sair")}, 0,
          {QStringLiteral("roteiro: sair")}},
         {"the main window hidden as a window manager may, no close asked: the program lives on until Sair",
