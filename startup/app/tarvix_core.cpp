@@ -15,7 +15,6 @@
 #include "platform/core/exceptions.h"
 #include "framework/log/orv_unit_log.h"
 #include "platform/data/dataset.h"
-#include "platform/data/record_values.h"
 #include "startup/dbdialogs/db_dialogs.h"
 #include "framework/app/orv_application.h"
 #include "framework/app/termination.h"
@@ -175,7 +174,6 @@ void ShutDownProgram(QCoreApplication &app)
 
 int RunTarvixCore(int argc, char *argv[])
 {
-    KeepFreedMemoryForReuse();
     TOrvApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("TarvixCore"));
     InstallTerminationHandling(EndProgramOnSignal);
