@@ -2,15 +2,26 @@
 // (a) reading 200,000 rows of 10 columns one-way and cached, (b) inserting 100,000 rows with
 // Append/Post in one transaction, each in interleaved pairs (median). The bare side is the
 // client's object interface with a fixed message buffer. Prints each figure with its ratio (the
-// program's time over the bare time); the last line is "ratio read=X read_cached=Y insert=Z".
+// program's time over the bare time):
+//   read                the one-way read
+//   read-cached         the cached read as the first read of a process (each side in a process
+//                       of its own, started for the step: a window's first look at a table,
+//                       with every record's memory still to be mapped)
+//   read-cached-repeat  the cached read repeated in one process
+//   insert              Append/Post
+// The last line is "ratio read=X read_cached=Y read_cached_repeat=Z insert=W".
 // Arguments: "read" skips the insert figure (for profiling the read path); a number sets the
 // pairs per figure (5); "rows=N" reads N rows and inserts N/2 (smaller runs for a profiler).
+// "once cached|bare FILE" is the step of a process of its own: one read, printed as
+// "once ns=T cpu=T sum=S".
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include <QCoreApplication>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
@@ -22,7 +33,6 @@
 #include "framework/data/orv_ib_transaction.h"
 #include "platform/core/currency.h"
 #include "platform/core/win1252.h"
-#include "platform/data/record_values.h"
 #include "platform/fb/fb_attachment.h"
 #include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_transaction.h"
@@ -395,12 +405,48 @@ void ddl(FbAttachment &att, const QString &sql)
     tr.Commit();
 }
 
+// One read as the first of a process of its own: this program started with "once".
+qint64 firstReadOfAProcess(const char *side, const QString &path, double &checksum)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("once"), QLatin1String(side), path, QStringLiteral("rows=%1").arg(gReadRows)});
+    p.waitForFinished(-1);
+    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("once ns=([0-9]+) cpu=([0-9]+) sum=([-0-9.e+]+)")).match(out);
+    if (p.exitCode() != 0 || !m.hasMatch()) {
+        fprintf(stderr, "the %s read of a process of its own failed: %s\n", side, qPrintable(out));
+        std::exit(1);
+    }
+    Stopwatch::NoteCpuNsecs(m.captured(2).toLongLong());
+    checksum += m.captured(3).toDouble();
+    return m.captured(1).toLongLong();
+}
+
+int once(const char *side, const QString &path)
+{
+    double checksum = 0;
+    Stopwatch cpu(Stopwatch::Clock::Cpu);
+    const qint64 ns = qstrcmp(side, "cached") == 0 ? dataSetReadCached(path, checksum)
+                                                   : bareRead(QFile::encodeName(path), checksum);
+    const qint64 cpuNs = cpu.nsecsElapsed();
+    printf("once ns=%lld cpu=%lld sum=%.17g\n", static_cast<long long>(ns), static_cast<long long>(cpuNs), checksum);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    KeepFreedMemoryForReuse(); // as the program does at its start
     QCoreApplication app(argc, argv);
+    if (argc >= 4 && qstrcmp(argv[1], "once") == 0) {
+        for (int i = 4; i < argc; ++i)
+            if (qstrncmp(argv[i], "rows=", 5) == 0)
+                gInsertRows = (gReadRows = std::max(2, atoi(argv[i] + 5))) / 2;
+        return once(argv[2], QString::fromLocal8Bit(argv[3]));
+    }
     bool readOnly = false;
     int count = 5;
     for (int i = 1; i < argc; ++i) {
@@ -443,15 +489,26 @@ int main(int argc, char **argv)
         fprintf(stderr, "the readers disagree: %f, %f\n", sumBare, sumOneWay);
         return 1;
     }
+    const auto agree = [](double bare, double program) {
+        if (qAbs(bare - program) <= 1e-6 * qAbs(bare))
+            return true;
+        fprintf(stderr, "the readers disagree: %f, %f\n", bare, program);
+        return false;
+    };
     sumBare = 0;
     const PairTimes cached = TimePairs(
+        count, RatioKind::Time, [&](int) { return firstReadOfAProcess("cached", path, sumCached); },
+        [&](int) { return firstReadOfAProcess("bare", path, sumBare); });
+    ReportPairs("read-cached", cached);
+    if (!agree(sumBare, sumCached))
+        return 1;
+    sumBare = sumCached = 0;
+    const PairTimes repeated = TimePairs(
         count, RatioKind::Time, [&](int) { return dataSetReadCached(path, sumCached); },
         [&](int) { return bareRead(bytes, sumBare); });
-    ReportPairs("read-cached", cached);
-    if (qAbs(sumBare - sumCached) > 1e-6 * qAbs(sumBare)) {
-        fprintf(stderr, "the readers disagree: %f, %f\n", sumBare, sumCached);
+    ReportPairs("read-cached-repeat", repeated);
+    if (!agree(sumBare, sumCached))
         return 1;
-    }
     double insert = 0;
     if (!readOnly) {
         const PairTimes inserted = TimePairs(
@@ -461,7 +518,8 @@ int main(int argc, char **argv)
         ReportPairs("insert", inserted);
         insert = inserted.median();
     }
-    printf("ratio read=%.2f read_cached=%.2f insert=%.2f\n", oneWay.median(), cached.median(), insert);
+    printf("ratio read=%.2f read_cached=%.2f read_cached_repeat=%.2f insert=%.2f\n", oneWay.median(), cached.median(),
+           repeated.median(), insert);
     {
         FbAttachment att;
         att.Connect(path, {"user_name=SYSDBA", "password=masterkey"});

@@ -342,7 +342,7 @@ TDbfImportFigure DbfClientImportBench(const QString &folder, int rows, int pairs
     office.module->Free();
     TOrvConfigSingleton::Reset();
 
-    TDbfImportFigure figure{DbfBenchMedian(program), DbfBenchMedian(bare)};
+    TDbfImportFigure figure{DbfBenchMedian(program), DbfBenchMedian(bare), pairsTimed.median()};
     printf("dbf-import  %d clients: program %.0f rows/s median (min %.0f, max %.0f), bare %.0f rows/s median "
            "(min %.0f, max %.0f), ratio median %.3f over %d pairs\n",
            rows, figure.programRowsPerS, *std::min_element(program.begin(), program.end()),

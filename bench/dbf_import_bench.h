@@ -11,6 +11,7 @@ namespace tarvix::bench {
 struct TDbfImportFigure {
     double programRowsPerS = 0; // median of the pairs
     double bareRowsPerS = 0;    // median of the pairs
+    double ratio = 0;           // program rate over bare rate, median of the pairs
 };
 
 // Builds an office database of its own in `folder` (the connection module and the registry's

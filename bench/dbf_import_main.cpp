@@ -1,4 +1,5 @@
-// The dBASE client import figure alone: tarvix_dbf_bench [rows (20000)] [pairs (5)].
+// The dBASE client import figure alone: tarvix_dbf_bench [rows (20000)] [pairs (5)]. The last line
+// is "dbf=R dbf_rows_per_s=N" (the program's rate over the bare rate, and the program's rate).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -7,11 +8,9 @@
 #include <QTemporaryDir>
 
 #include "bench/dbf_import_bench.h"
-#include "platform/data/record_values.h"
 
 int main(int argc, char **argv)
 {
-    tarvix::KeepFreedMemoryForReuse(); // as the program does at its start
     QCoreApplication app(argc, argv);
     const int rows = argc > 1 ? std::max(1, atoi(argv[1])) : 20000;
     const int pairs = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
@@ -21,6 +20,6 @@ int main(int argc, char **argv)
         return 1;
     }
     const tarvix::bench::TDbfImportFigure figure = tarvix::bench::DbfClientImportBench(dir.path(), rows, pairs);
-    printf("dbf_rows_per_s=%.0f\n", figure.programRowsPerS);
+    printf("dbf=%.2f dbf_rows_per_s=%.0f\n", figure.ratio, figure.programRowsPerS);
     return 0;
 }

@@ -28,7 +28,6 @@
 #include "framework/data/transaction_params.h"
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/system/orv_system.h"
-#include "platform/data/record_values.h"
 #include "platform/fb/fb_attachment.h"
 #include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_transaction.h"
@@ -150,7 +149,6 @@ void report(const char *name, std::vector<double> v, const char *unit)
 
 int main(int argc, char **argv)
 {
-    KeepFreedMemoryForReuse(); // as the program does at its start
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

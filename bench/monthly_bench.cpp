@@ -6,23 +6,31 @@
 //   resave0/12  the same month imported again, with no history and with 12 months of it; the
 //               bare side does the program's work on the same rows (per client one look-up
 //               over the same index, then one update by ID per row)
+//   movement_window, resave_window
+//               the movement run and the re-save (no history) as their window runs them: the
+//               window's log and run panel attached and shown (offscreen unless a display is
+//               set), against the same bare paths
 //   generation  the month's e-Protocol candidate load and generation
 //   scale       the worst per-client (per-row) time at 5,000 over that at 500 (movement,
 //               resave0, resave12, generation, the dBASE client import, the export)
-//   dbf_rows_per_s  the client import from a dBASE table (bench/dbf_import_bench.cpp)
+//   dbf         the client import from a dBASE table against a dBASE read plus bare inserts of
+//               the same rows (bench/dbf_import_bench.cpp), program rate over bare rate
 // After each pair's deletes the tables are read once, untimed. The register export (on the
 // benchmark's office and on one stored against ID order: export is the worse of the two), the
 // e-Protocol window's tree load and the data set figures come from the sibling benchmarks, run
 // from this program's folder when they are there. The last line lists every figure:
-// "ratios movement=R resave0=R resave12=R generation=R export=R dbf_rows_per_s=N read=R
-// read_cached=R insert=R scale=R export_unordered=R tree_cpu_ms=N tree_history=R".
+// "ratios movement=R resave0=R resave12=R generation=R export=R dbf=R read=R read_cached=R
+// read_cached_repeat=R insert=R scale=R export_unordered=R tree_cpu_ms=N tree_history=R
+// movement_window=R resave_window=R".
 // Arguments: the client count of the main figures (2000) and the pairs per figure (5).
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <vector>
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -40,7 +48,7 @@
 #include "framework/schema/orv_db_version.h"
 #include "framework/system/orv_system.h"
 #include "importers/core/family/importer_family.h"
-#include "platform/data/record_values.h"
+#include "importers/windows/import_run_panel.h"
 #include "platform/fb/fb_attachment.h"
 #include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_transaction.h"
@@ -199,7 +207,27 @@ void clearYear(Office &office, int year)
     tr.Commit();
 }
 
-qint64 importRun(Office &office, int year, int round)
+// What the movement window gives a run: its log and its run panel, shown.
+struct RunWindow {
+    QWidget window;
+    QPlainTextEdit *log = nullptr;
+    TImportRunPanel *panel = nullptr;
+    RunWindow()
+    {
+        auto *layout = new QVBoxLayout(&window);
+        log = new QPlainTextEdit(&window);
+        log->setReadOnly(true);
+        log->setLineWrapMode(QPlainTextEdit::NoWrap);
+        layout->addWidget(log, 1);
+        panel = new TImportRunPanel(&window);
+        layout->addWidget(panel);
+        window.resize(640, 480);
+        window.show();
+        QCoreApplication::processEvents();
+    }
+};
+
+qint64 importRun(Office &office, int year, int round, RunWindow *window = nullptr)
 {
     auto *importer = TClsDataModule::Create<TImportadorBench>(nullptr);
     importer->Round = round;
@@ -207,8 +235,15 @@ qint64 importRun(Office &office, int year, int round)
     info.Ano = year;
     info.Mes = kMonth;
     Stopwatch timer;
-    importer->ImportaMovimento(info, nullptr);
+    if (window)
+        window->panel->Run([&] { importer->ImportaMovimento(info, window->log); });
+    else
+        importer->ImportaMovimento(info, nullptr);
     const qint64 ns = timer.nsecsElapsed();
+    if (window && !window->log->toPlainText().contains(QLatin1String("Importando empresa"))) {
+        fprintf(stderr, "the window's log shows no client\n");
+        std::exit(1);
+    }
     importer->Free();
     return ns;
 }
@@ -458,8 +493,9 @@ QRegularExpressionMatch sibling(const QString &program, const QStringList &args,
 
 int main(int argc, char **argv)
 {
-    KeepFreedMemoryForReuse(); // as the program does at its start
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const int clients = argc > 1 ? std::clamp(atoi(argv[1]), 1, kMaxClients) : 2000;
     const int count = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
     QTemporaryDir dir;
@@ -504,6 +540,37 @@ int main(int argc, char **argv)
     };
     const PairTimes resave0 = resave(2100);
     ReportPairs("resave0", resave0);
+
+    // The same two runs in their window.
+    RunWindow window;
+    const PairTimes movementWindow = TimePairs(
+        count, RatioKind::Rate,
+        [&](int i) {
+            const qint64 t = importRun(office, 2100 + i, 0, &window);
+            clearYear(office, 2100 + i);
+            return t;
+        },
+        [&](int i) {
+            const qint64 t = bareImport(office, clients, 2150 + i, 0);
+            clearYear(office, 2150 + i);
+            return t;
+        });
+    ReportPairs("movement-window", movementWindow);
+    const PairTimes resaveWindow = TimePairs(
+        count, RatioKind::Rate,
+        [&](int i) {
+            importRun(office, 2100 + i, 0);
+            const qint64 t = importRun(office, 2100 + i, 1, &window);
+            clearYear(office, 2100 + i);
+            return t;
+        },
+        [&](int i) {
+            importRun(office, 2150 + i, 0);
+            const qint64 t = bareResave(office, clients, 2150 + i, 1);
+            clearYear(office, 2150 + i);
+            return t;
+        });
+    ReportPairs("resave-window", resaveWindow);
     // Twelve months of history for every client (and for the clients added later).
     gHistory = true;
     addHistory(office, 1, gClients);
@@ -610,7 +677,8 @@ int main(int argc, char **argv)
     const QRegularExpressionMatch tree = sibling(QStringLiteral("tarvix_tree_bench"), {QString::number(count)},
                                                  QRegularExpression(QStringLiteral("tree tree_cpu_ms=([0-9]+) "
                                                                                    "tree_history=([0-9.]+)")));
-    QString read = QStringLiteral("NA"), cached = QStringLiteral("NA"), insert = QStringLiteral("NA");
+    QString read = QStringLiteral("NA"), cached = QStringLiteral("NA"), cachedRepeat = QStringLiteral("NA"),
+            insert = QStringLiteral("NA");
     {
         const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tarvix_bench"));
         if (QFileInfo(path).isExecutable()) {
@@ -629,18 +697,20 @@ int main(int argc, char **argv)
             };
             read = grab("read");
             cached = grab("read-cached");
+            cachedRepeat = grab("read-cached-repeat");
             insert = grab("insert");
         }
     }
     printf("scale of the other runs: dBASE client import %.2f, export %.2f\n", scaleDbf, scaleExport);
     const double scale =
         std::max({scaleMovement, scaleResave0, scaleResave, scaleGeneration, scaleDbf, scaleExport});
-    printf("ratios movement=%.2f resave0=%.2f resave12=%.2f generation=%.2f export=%s dbf_rows_per_s=%s read=%s "
-           "read_cached=%s insert=%s scale=%.2f export_unordered=%s tree_cpu_ms=%s tree_history=%s\n",
+    printf("ratios movement=%.2f resave0=%.2f resave12=%.2f generation=%.2f export=%s dbf=%.2f read=%s "
+           "read_cached=%s read_cached_repeat=%s insert=%s scale=%.2f export_unordered=%s tree_cpu_ms=%s "
+           "tree_history=%s movement_window=%.2f resave_window=%.2f\n",
            movement.median(), resave0.median(), resave12.median(), generated.median(), qPrintable(exportRatio),
-           qPrintable(QString::number(dbf.programRowsPerS, 'f', 0)), qPrintable(read), qPrintable(cached),
-           qPrintable(insert), scale, qPrintable(exportUnordered),
-           qPrintable(tree.hasMatch() ? tree.captured(1) : QStringLiteral("NA")),
-           qPrintable(tree.hasMatch() ? tree.captured(2) : QStringLiteral("NA")));
+           dbf.ratio, qPrintable(read), qPrintable(cached), qPrintable(cachedRepeat), qPrintable(insert), scale,
+           qPrintable(exportUnordered), qPrintable(tree.hasMatch() ? tree.captured(1) : QStringLiteral("NA")),
+           qPrintable(tree.hasMatch() ? tree.captured(2) : QStringLiteral("NA")), movementWindow.median(),
+           resaveWindow.median());
     return 0;
 }

@@ -40,6 +40,8 @@ public:
     // The processor time of the last reading of any stopwatch of this thread.
     static qint64 LastCpuNsecs() { return lastCpu(); }
     static void ForgetLastCpu() { lastCpu() = 0; }
+    // For a step timed elsewhere (in a process of its own): its processor time.
+    static void NoteCpuNsecs(qint64 ns) { lastCpu() = ns; }
 
 private:
     static qint64 &lastCpu()

@@ -12,7 +12,6 @@
 
 #include "framework/data/orv_ib_database.h"
 #include "framework/data/orv_ib_transaction.h"
-#include "platform/data/record_values.h"
 #include "platform/fb/fb_attachment.h"
 #include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_transaction.h"
@@ -158,7 +157,6 @@ void report(const char *what, qint64 path, qint64 bare)
 
 int main(int argc, char **argv)
 {
-    KeepFreedMemoryForReuse(); // as the program does at its start
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     if (!dir.isValid()) {

@@ -188,11 +188,8 @@ void TdmImportacao::ImportaImpostosContmatic(const TClienteContmatic &cliente)
         std::vector<int> due;
         for (const TImpostoCliente &imposto : ImpostosDoMesExecucao(cliente.ID, std::clamp(Info.Mes, 1, 12)))
             due.push_back(imposto.IMPOSTOID);
-        for (int impostoId : due) {
-            if (Log)
-                Log->repaint();
+        for (int impostoId : due)
             LeImpostoContmatic(impostoId);
-        }
         Arquivos.FechaArquivosEmpresa();
     } catch (const EImportacaoCancelada &) {
         throw;

@@ -35,6 +35,8 @@ void TImportRunPanel::Run(const std::function<void()> &work)
 {
     running_ = true;
     cancelled_ = false;
+    progressoNovo_ = false;
+    events_.invalidate();
     pbProgresso->setRange(0, 0);
     lblProgresso->clear();
     show();
@@ -56,13 +58,27 @@ void TImportRunPanel::Run(const std::function<void()> &work)
 
 void TImportRunPanel::Progresso(int posicao, int maximo, const QString &texto)
 {
-    pbProgresso->setRange(0, qMax(maximo, 1));
-    pbProgresso->setValue(qMin(posicao, qMax(maximo, 1)));
-    lblProgresso->setText(texto);
+    posicao_ = posicao;
+    maximo_ = maximo;
+    texto_ = texto;
+    progressoNovo_ = true;
     if (OnProgresso)
         OnProgresso(posicao, maximo);
-    // the run is synchronous: let the window paint and the cancel button be pressed
+    EmAndamento();
+}
+
+void TImportRunPanel::EmAndamento()
+{
+    if (events_.isValid() && events_.elapsed() < kEventIntervalMs)
+        return;
+    if (progressoNovo_) {
+        progressoNovo_ = false;
+        pbProgresso->setRange(0, qMax(maximo_, 1));
+        pbProgresso->setValue(qMin(posicao_, qMax(maximo_, 1)));
+        lblProgresso->setText(texto_);
+    }
     QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
+    events_.start();
 }
 
 void TImportRunPanel::ClienteImportado(const QString &codigo, const QString &nome)

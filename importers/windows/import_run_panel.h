@@ -1,8 +1,14 @@
 #pragma once
 // The progress bar and "Cancelar" button both import dialogs show while a run lasts; it is the
-// importer family's monitor for that time (progress and the user's cancel).
+// importer family's monitor for that time (progress and the user's cancel). The run is
+// synchronous: the window paints, takes the cancel click and fires its timers when the panel
+// processes its events, which it does at most every 50 ms (a step of a run is far shorter, and
+// processing events at every client slowed the runs many times over).
 
 #include <functional>
+
+#include <QElapsedTimer>
+#include <QString>
 
 #include <QWidget>
 
@@ -28,6 +34,8 @@ public:
     bool Cancelado() override { return cancelled_; }
     void ClienteImportado(const QString &codigo, const QString &nome) override;
     void ClientesDescartados() override;
+    void EmAndamento() override;
+    static constexpr int kEventIntervalMs = 50;
 
     std::function<void(const QString &, const QString &)> OnClienteImportado;
     std::function<void()> OnClientesDescartados;
@@ -41,6 +49,11 @@ public:
 private:
     bool running_ = false;
     bool cancelled_ = false;
+    // the last progress step, shown when events are next processed
+    int posicao_ = 0, maximo_ = 0;
+    QString texto_;
+    bool progressoNovo_ = false;
+    QElapsedTimer events_; // since events were last processed
 };
 
 } // namespace tarvix

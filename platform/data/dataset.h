@@ -210,8 +210,8 @@ protected:
     // FieldDefs order); false at the end. Called as the cursor needs more records.
     virtual bool FetchRecord(RecordValues &out) { return false; }
     // The next record into `out`, an empty record the data set keeps: sized to `size` and filled
-    // as FetchRecord does. A back end may lay the record out itself, cut from NewRecordPool()
-    // with its texts beside it; by default it is sized and handed to FetchRecord.
+    // as FetchRecord does. A back end may lay the record out itself, cut from NewRecordPool();
+    // by default it is sized and handed to FetchRecord.
     virtual bool FetchNewRecord(RecordValues &out, int size)
     {
         out.resize(size_t(size));

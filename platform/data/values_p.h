@@ -2,7 +2,6 @@
 // Conversions between the variant forms a record holds, shared by fields, parameters,
 // Locate and the filters.
 
-#include <new>
 #include <type_traits>
 
 #include <QDateTime>
@@ -14,41 +13,21 @@
 
 namespace tarvix::values {
 
-// !v.isValid() || v.isNull(), read from the variant's header without a call per value.
-inline bool IsNull(const QVariant &v)
-{
-    const QVariant::Private &d = v.data_ptr();
-    const QtPrivate::QMetaTypeInterface *type = d.typeInterface();
-    if (d.is_null || !type)
-        return true;
-    if (type->flags & QMetaType::IsPointer)
-        return d.get<void *>() == nullptr;
-    return false;
-}
-// The id of the type `v` holds, read from its header without a call; 0 for none (and for a
-// type not registered yet, which no built-in id equals).
-inline int TypeId(const QVariant &v)
-{
-    const QtPrivate::QMetaTypeInterface *type = v.data_ptr().typeInterface();
-    return type ? type->typeId.loadRelaxed() : 0;
-}
+// !v.isValid() || v.isNull().
+inline bool IsNull(const QVariant &v) { return v.isNull(); }
+// The id of the type `v` holds; 0 for none.
+inline int TypeId(const QVariant &v) { return v.typeId(); }
 
-// Puts `value` into `v`. A variant that holds nothing (the slot of a record just made) takes it
-// in place, without the temporary variant and the destructor call an assignment costs; the
-// variant's header is written as its own constructors write it. Only for types a variant keeps
-// inside itself (no allocation of their own).
+// Puts `value` into `v` through the variant's own constructor for the type where it has one
+// (a text is moved in, not copied).
 template <typename T>
 inline void Assign(QVariant &v, T &&value)
 {
     using Stored = std::decay_t<T>;
-    static_assert(QVariant::Private::CanUseInternalSpace<Stored>, "only for types kept inside the variant");
-    QVariant::Private &d = v.data_ptr();
-    if (d.is_shared || d.typeInterface()) {
+    if constexpr (!std::is_same_v<Stored, Currency> && std::is_constructible_v<QVariant, T &&>)
+        v = QVariant(std::forward<T>(value));
+    else
         v = QVariant::fromValue(static_cast<const Stored &>(value));
-        return;
-    }
-    d = QVariant::Private(QMetaType::fromType<Stored>());
-    new (&d.data.data) Stored(std::forward<T>(value));
 }
 
 bool IsCurrency(const QVariant &v);

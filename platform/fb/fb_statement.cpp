@@ -1601,53 +1601,18 @@ void FbStatement::ReadRow(QVariant *values, int count) const
         d_->readInto(i, values[i]);
 }
 
-// The record a cached data set keeps: its texts are decoded beside its values, one after the
-// other, each ending in its '\0' as every string's data does, so the record and its texts
-// cost no allocation of their own, and releasing it touches only the values that hold
-// something elsewhere. (A UTF-8 connection's texts, whose length in UTF-16 is not known
-// before decoding, get buffers of their own.)
+// The record a cached data set keeps, cut from the data set's pool (no allocation of its own)
+// and filled as ReadRow fills one.
 void FbStatement::ReadNewRecord(RecordValues &record, RecordPool &pool, int size, int count) const
 {
     if (!d_->prepared)
         throw EDatabaseError(QStringLiteral("O comando não foi preparado."));
     const Impl &d = *d_;
     const int n = std::min({count, size, int(d.out.size())});
-    const bool ownTexts = !d.utf8();
-    qsizetype room = 0;
-    if (ownTexts) {
-        for (int i = 0; i < n; ++i) {
-            const Slot &v = d.out[size_t(i)];
-            if (isTextType(v.type) && !d.isNull(v))
-                room += d.text(v).size() + 1;
-        }
-    }
-    record.Reset(size_t(std::max(size, 0)), room, &pool);
+    record.Reset(size_t(std::max(size, 0)), &pool);
     QVariant *values = record.data();
-    char16_t *at = record.TextRoom();
-    quint32 texts = 0;
-    quint64 others = 0;
-    bool marked = true;
-    for (int i = 0; i < n; ++i) {
-        const Slot &v = d.out[size_t(i)];
-        if (ownTexts && isTextType(v.type) && !d.isNull(v)) {
-            const QByteArrayView t = d.text(v);
-            FromWin1252(t.data(), t.size(), at);
-            at[t.size()] = u'\0';
-            values::Assign(values[i], record.SharedText(at, t.size()));
-            at += t.size() + 1;
-            ++texts;
-            continue;
-        }
+    for (int i = 0; i < n; ++i)
         d.readInto(i, values[i]);
-        if (!RecordValues::IsPlainValue(values[i])) {
-            if (i < 64)
-                others |= quint64(1) << i;
-            else
-                marked = false;
-        }
-    }
-    if (marked)
-        record.MarkFilled(texts, others);
 }
 
 void FbStatement::Impl::readInto(int index, QVariant &value) const

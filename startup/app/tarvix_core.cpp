@@ -19,7 +19,6 @@
 #include "platform/core/exceptions.h"
 #include "framework/log/orv_unit_log.h"
 #include "platform/data/dataset.h"
-#include "platform/data/record_values.h"
 #include "startup/dbdialogs/db_dialogs.h"
 #include "framework/app/orv_application.h"
 #include "framework/app/termination.h"
@@ -221,7 +220,6 @@ int RunTarvixCore(int argc, char *argv[])
         arguments << QString::fromLocal8Bit(argv[i]);
     if (IsStoreServerPasswordCommand(arguments))
         return RunStoreServerPassword(argc, argv);
-    KeepFreedMemoryForReuse();
     TOrvApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("TarvixCore"));
     InstallTerminationHandling(EndProgramOnSignal);

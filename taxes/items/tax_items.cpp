@@ -301,6 +301,8 @@ void TClientes::GravaTodos()
     for (const auto &item : itens_) {
         item->Transacao = Transacao;
         writer.Save(*item);
+        if (AoGravarCliente)
+            AoGravarCliente();
     }
 }
 

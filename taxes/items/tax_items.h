@@ -90,6 +90,8 @@ public:
     QString RaizCNPJ;             // the first 8 characters of CNPJ_CPF
     std::vector<TMovimentoImposto> Movimentos;
     TOrvIBTransaction *Transacao = nullptr; // not owned
+    // Called by GravaTodos after each item (a window that shows the run processes its events).
+    std::function<void()> AoGravarCliente;
     // The client's imported rows of the month when the run already read them in Transacao
     // (the check of authorised taxes reads them as the client's items begin), in ID order: the
     // save then does not read them again, and looks again only when a row it updates is no
@@ -119,6 +121,8 @@ public:
     TClientes &operator=(const TClientes &) = delete;
 
     TOrvIBTransaction *Transacao = nullptr; // not owned
+    // Called by GravaTodos after each item (a window that shows the run processes its events).
+    std::function<void()> AoGravarCliente;
 
     // Takes ownership.
     void Adiciona(TMovimentoImpostosClientes *item);

@@ -7,12 +7,17 @@
 #include <vector>
 
 #include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <QTextBlock>
+#include <time.h>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
 
+#include "controls/buttons/cm_button.h"
 #include "controls/simple/cm_radio_group.h"
 #include "controls/simple/orv_date_edit.h"
 #include "forms/core/form.h"
@@ -314,6 +319,89 @@ TEST_F(ImportDialogs, MovementRunLogsEachTaxAndSavesAtTheEnd)
                                   "IMPOSTO_DISPONIVEL where ORIGEM = 'I' order by CLIENTEID")),
               (QList<QVariantList>{{701, 4, 6, 2024, 104.0}, {702, 4, 6, 2024, 104.0}}));
     boxes.VerifyAllShown();
+}
+
+// A run of 2,000 clients in its window costs the window's thread at most 2.5 times the processor
+// time of the same run with no window (processor time, so that a busy machine does not count);
+// a timer of that thread keeps firing all through it, with never more than 200 ms of processor
+// time between two ticks; the log shows its lines while the run goes on, and every line in order
+// at the end.
+TEST_F(ImportDialogs, ALongRunInItsWindowShowsEveryLineInOrderAndKeepsTheWindowResponsive)
+{
+    constexpr int kClients = 2000;
+    Exec(QStringLiteral("execute block as declare variable i integer = 1; begin while (i <= %1) do begin "
+                        "insert into CLIENTE (ID, CODIGO, NOME, CNPJ_CPF, IMPORTAR_DADOS) values (10000 + :i, "
+                        "'C' || lpad(:i, 5, '0'), 'Comércio de Peças Ação ' || :i, null, '1'); "
+                        "insert into CLIENTE_IMPOSTO (CLIENTEID, IMPOSTOID) values (10000 + :i, 4); "
+                        "i = i + 1; end end")
+             .arg(kClients));
+    test::ScriptedMessages boxes;
+    TFormPtr<TfrmImportarMovimento> form(CreateForm<TfrmImportarMovimento>(nullptr));
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    form->edtApelido->setText(QStringLiteral("ALFA"));
+    form->edtDataRef->SetDate(QDate(2024, 6, 10));
+    form->rgOpcao->SetItemIndex(0);
+    form->rgOpcaoClick();
+    form->memLog->setPlainText(QStringLiteral("Comércio de Peças Ação"));
+    form->grab(); // the window's first painting (fonts, glyphs) is not the run's
+
+    const auto threadCpuMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1000 + double(t.tv_nsec) / 1e6;
+    };
+    // the same run with no window, its rows then dropped
+    double bare = threadCpuMs();
+    {
+        TInfoImportMov info;
+        info.Ano = 2024;
+        info.Mes = 6;
+        info.Escolha = 3;
+        std::unique_ptr<TImportador> importer(CreateImportador(QStringLiteral("TdmImportacao"), nullptr));
+        importer->ImportaMovimento(info, nullptr);
+    }
+    bare = threadCpuMs() - bare;
+    ASSERT_EQ(Imported(), 2 + 1 + kClients);
+    Exec(QStringLiteral("delete from IMPOSTO_DISPONIVEL where ORIGEM = 'I'"));
+    std::vector<double> ticks;
+    int linesShownMidRun = 0;
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ticks.push_back(threadCpuMs());
+        if (form->pnlProgresso->Running())
+            linesShownMidRun = std::max(linesShownMidRun, form->memLog->document()->blockCount());
+    });
+    timer.start();
+    boxes.Expect(QStringLiteral("Processo terminado."), BoxResult::Ok);
+    double inWindow = threadCpuMs();
+    QTest::mouseClick(form->btnOK, Qt::LeftButton);
+    inWindow = threadCpuMs() - inWindow;
+    timer.stop();
+    boxes.VerifyAllShown();
+
+    ASSERT_GE(ticks.size(), 3u);
+    double longest = 0;
+    for (size_t i = 1; i < ticks.size(); ++i)
+        longest = std::max(longest, ticks[i] - ticks[i - 1]);
+    EXPECT_LE(longest, 200.0) << ticks.size() << " ticks";
+    EXPECT_GT(linesShownMidRun, 1);
+    EXPECT_LE(inWindow, 2.5 * bare) << "in the window " << inWindow << " ms, with no window " << bare << " ms";
+
+    QStringList want{QStringLiteral("ANO[2024] MES[6]"), QStringLiteral("Importando empresa ALFA..."),
+                     QStringLiteral("        ") + pis_ + QStringLiteral("=>[OK]"),
+                     QStringLiteral("        ") + cofins_ + QStringLiteral("=>[OK]"),
+                     QStringLiteral("Importando empresa BETA..."), QStringLiteral("        ") + pis_ + QStringLiteral("=>[OK]")};
+    for (int i = 1; i <= kClients; ++i)
+        want << QStringLiteral("Importando empresa C%1...").arg(i, 5, 10, QLatin1Char('0'))
+             << QStringLiteral("        ") + pis_ + QStringLiteral("=>[OK]");
+    want << QStringLiteral("Importando empresa GAMA...");
+    const QStringList log = form->memLog->toPlainText().split(QLatin1Char('\n'));
+    EXPECT_EQ(log.size(), want.size());
+    EXPECT_TRUE(log == want) << "first difference at line "
+                             << std::distance(log.begin(), std::mismatch(log.begin(), log.end(), want.begin(), want.end()).first);
+    EXPECT_EQ(Imported(), 2 + 1 + kClients);
 }
 
 TEST_F(ImportDialogs, IndividualRunBringsTheBranchesOfAConsolidatingHeadOffice)

@@ -7,7 +7,6 @@
 #include <unordered_set>
 
 #include <QCoreApplication>
-#include <QPlainTextEdit>
 #include <QSet>
 
 #include "framework/data/cm_ibsql.h"
@@ -17,6 +16,7 @@
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/util/orvexception.h"
 #include "importers/core/family/cliente_auditado.h"
+#include "importers/core/family/run_log.h"
 #include "platform/core/exception_message.h"
 
 namespace tarvix {
@@ -29,12 +29,6 @@ std::map<QString, TImportadorFactory> &Familia()
 {
     static std::map<QString, TImportadorFactory> familia;
     return familia;
-}
-
-void Linha(QPlainTextEdit *log, const QString &text)
-{
-    if (log)
-        log->appendPlainText(text);
 }
 
 struct ClientRow {
@@ -316,13 +310,11 @@ void VerificaImpostoAutorizado(TOrvIBTransaction *transaction, qint32 clienteId,
 }
 
 void TImportador::ImportaImpostosCliente(const TInfoImportMov &info, const TClienteMovimento &cliente,
-                                         TMovimentoImpostosClientes &item, QPlainTextEdit *log)
+                                         TMovimentoImpostosClientes &item, TRunLog &log)
 {
     const QString blanks(8, QLatin1Char(' '));
     for (const TImpostoCliente &imposto : ImpostosDoMesExecucao(cliente.ID, info.Mes)) {
         try {
-            if (log)
-                log->repaint();
             rotuloOk_.clear();
             const std::vector<TMovimentoImposto> movimentos = LeImpostos(info, cliente, imposto);
             if (movimentos.empty())
@@ -331,12 +323,12 @@ void TImportador::ImportaImpostosCliente(const TInfoImportMov &info, const TClie
                 VerificaAutorizacaoExecucao(cliente.ID, info.Mes, info.Ano, movimento);
                 item.AdicionaMovimento(movimento);
             }
-            Linha(log, blanks + (rotuloOk_.isEmpty() ? RotuloImposto(imposto) : rotuloOk_) + QStringLiteral("=>[OK]"));
+            log.Add(blanks + (rotuloOk_.isEmpty() ? RotuloImposto(imposto) : rotuloOk_) + QStringLiteral("=>[OK]"));
         } catch (const EImportacaoCancelada &) {
             throw;
         } catch (const std::exception &e) {
             // a tax that cannot be read does not stop its client
-            Linha(log, blanks + QStringLiteral("[ERRO]") + RotuloImposto(imposto) + QStringLiteral("=>") +
+            log.Add(blanks + QStringLiteral("[ERRO]") + RotuloImposto(imposto) + QStringLiteral("=>") +
                            ExceptionMessage(e));
         }
     }
@@ -345,11 +337,11 @@ void TImportador::ImportaImpostosCliente(const TInfoImportMov &info, const TClie
         item.LinhasLidas = verificador_->LinhasLidas(cliente.ID, info.Mes, info.Ano);
 }
 
-void TImportador::ImportaMovimento(const TInfoImportMov &info, QPlainTextEdit *log)
+void TImportador::ImportaMovimento(const TInfoImportMov &info, QPlainTextEdit *memLog)
 {
-    if (log)
-        log->clear();
-    Linha(log, QStringLiteral("ANO[%1] MES[%2]").arg(info.Ano).arg(info.Mes));
+    TRunLog log(memLog);
+    log.Clear();
+    log.Add(QStringLiteral("ANO[%1] MES[%2]").arg(info.Ano).arg(info.Mes));
     try {
         if (!transaction_->InTransaction())
             transaction_->StartTransaction();
@@ -359,11 +351,15 @@ void TImportador::ImportaMovimento(const TInfoImportMov &info, QPlainTextEdit *l
         EncerraLeiturasExecucao();
         TClientes lista;
         lista.Transacao = transaction_;
+        lista.AoGravarCliente = [] {
+            if (gMonitor)
+                gMonitor->EmAndamento();
+        };
         const int total = int(clientes.size());
         for (int i = 0; i < total; ++i) {
             const TClienteMovimento &cliente = clientes[size_t(i)];
             VerificaCancelamento(i, total, cliente.CODIGO);
-            Linha(log, QStringLiteral("Importando empresa ") + cliente.CODIGO + QStringLiteral("..."));
+            log.Add(QStringLiteral("Importando empresa ") + cliente.CODIGO + QStringLiteral("..."));
             auto item = std::make_unique<TMovimentoImpostosClientes>();
             item->Ano = info.Ano;
             item->Mes = info.Mes;
@@ -384,7 +380,7 @@ void TImportador::ImportaMovimento(const TInfoImportMov &info, QPlainTextEdit *l
                 throw;
             } catch (const std::exception &e) {
                 // a client that cannot be read keeps what it stored and the run goes on
-                Linha(log, QString(10, QLatin1Char(' ')) + ExceptionMessage(e));
+                log.Add(QString(10, QLatin1Char(' ')) + ExceptionMessage(e));
             }
         }
         VerificaCancelamento(total, total, QString());
@@ -401,7 +397,7 @@ void TImportador::ImportaMovimento(const TInfoImportMov &info, QPlainTextEdit *l
         FechaOrigemMovimento();
         if (transaction_->InTransaction())
             transaction_->Rollback();
-        Linha(log, QStringLiteral("     Problema na Importação=>") + ExceptionMessage(e));
+        log.Add(QStringLiteral("     Problema na Importação=>") + ExceptionMessage(e));
     }
 }
 

@@ -41,6 +41,7 @@ class FbStatement;
 class TClienteAuditado;
 class TOrvIBDatabase;
 class TOrvIBTransaction;
+class TRunLog;
 
 // Progress of the running import and the user's cancel; one per process, set by a dialog.
 class TImportacaoMonitor {
@@ -52,6 +53,9 @@ public:
     virtual void ClienteImportado(const QString &codigo, const QString &nome) { (void)codigo, (void)nome; }
     // The run was rolled back: the clients reported so far are not in the database.
     virtual void ClientesDescartados() {}
+    // The run goes on between progress steps (its save, client by client): a window may
+    // process its events now.
+    virtual void EmAndamento() {}
 };
 void SetImportacaoMonitor(TImportacaoMonitor *monitor);
 TImportacaoMonitor *ImportacaoMonitor();
@@ -161,7 +165,7 @@ public:
     void ImportaMovimento(const TInfoImportMov &info, QPlainTextEdit *log) override;
     // The per-client step of a movement run: reads each of the client's taxes.
     void ImportaImpostosCliente(const TInfoImportMov &info, const TClienteMovimento &cliente,
-                                TMovimentoImpostosClientes &item, QPlainTextEdit *log);
+                                TMovimentoImpostosClientes &item, TRunLog &log);
 
     bool Importou = false;
     TOrvIBTransaction *Transacao() const { return transaction_; }

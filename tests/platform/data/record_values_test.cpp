@@ -1,5 +1,5 @@
-// A record's memory: records cut from a pool with their texts beside their values, the texts
-// shared out of it, records copied, resized, changed and released in every order.
+// A record's memory: records cut from a pool, their values taken out, records copied, resized,
+// changed and released in every order.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,25 +14,15 @@ using namespace tarvix;
 
 namespace {
 
-// A record of `texts` (each into the room) followed by a timestamp, marked as a back end
-// marks what it has just filled.
-RecordValues filled(RecordPool &pool, const QStringList &texts, bool mark = true)
+// A record of `texts` followed by a timestamp (and nulls up to `width`), cut from `pool` and
+// filled as a back end fills it.
+RecordValues filled(RecordPool &pool, const QStringList &texts, size_t width = 0)
 {
-    qsizetype room = 0;
-    for (const QString &t : texts)
-        room += t.size() + 1;
     RecordValues r;
-    r.Reset(size_t(texts.size() + 1), room, &pool);
-    char16_t *at = r.TextRoom();
-    for (int i = 0; i < texts.size(); ++i) {
-        std::copy(texts[i].utf16(), texts[i].utf16() + texts[i].size(), at);
-        at[texts[i].size()] = u'\0';
-        r[size_t(i)] = r.SharedText(at, texts[i].size());
-        at += texts[i].size() + 1;
-    }
+    r.Reset(std::max(size_t(texts.size() + 1), width), &pool);
+    for (int i = 0; i < texts.size(); ++i)
+        r[size_t(i)] = texts[i];
     r[size_t(texts.size())] = QDateTime(QDate(2026, 12, 15), QTime(10, 30), Qt::UTC);
-    if (mark)
-        r.MarkFilled(quint32(texts.size()), 0);
     return r;
 }
 
@@ -46,9 +36,10 @@ TEST(RecordValuesTest, TextsOfPooledRecordsOutliveTheirRecordsAndPoolInEveryOrde
         std::vector<RecordValues> records;
         // Enough records for several slabs, some too large for one.
         for (int i = 0; i < 2000; ++i) {
-            const QString big = i % 400 == 7 ? QString(6000, QChar(u'x')) : QString();
+            const bool wide = i % 400 == 7;
+            const QString big = wide ? QString(6000, QChar(u'x')) : QString();
             records.push_back(filled(pool, {QStringLiteral("Cliente %1 Ação").arg(i), QStringLiteral("C%1").arg(i), big},
-                                     i % 3 != 0));
+                                     wide ? 300 : 0));
         }
         for (int i = 0; i < 2000; i += 97)
             kept.push_back(records[size_t(i)][0].toString());
@@ -82,7 +73,6 @@ TEST(RecordValuesTest, TextsOfPooledRecordsOutliveTheirRecordsAndPoolInEveryOrde
     for (size_t k = 0; k < kept.size(); ++k) {
         const QString want = QStringLiteral("Cliente %1 Ação").arg(k * 97);
         EXPECT_EQ(kept[k], want);
-        // The last holder of its slab may grow it in place; the others copy out.
         kept[k].append(QStringLiteral(" Ltda"));
         kept[k][0] = QLatin1Char('K');
         EXPECT_EQ(kept[k], QStringLiteral("K") + want.mid(1) + QStringLiteral(" Ltda"));
@@ -90,32 +80,48 @@ TEST(RecordValuesTest, TextsOfPooledRecordsOutliveTheirRecordsAndPoolInEveryOrde
     kept.clear();
 }
 
-// A value counted as plain is never released: one with memory of its own must not be. (The UTC
-// timestamp's row fails on a Qt that keeps timestamps another way: the check then turns itself
-// off, which loses only speed, and this row tells so.)
-TEST(RecordValuesTest, OnlyValuesHeldInsideTheVariantCountAsPlain)
+// Every kind of value a record holds, taken out of records cut from one pool, outlives the
+// records and the pool (whatever the kind keeps outside the variant).
+TEST(RecordValuesTest, EveryKindOfValueTakenOutOfAPooledRecordOutlivesIt)
 {
     struct Case {
         const char *what;
         QVariant value;
-        bool plain;
     };
     const Case cases[] = {
-        {"null", QVariant(), true},
-        {"integer", QVariant(7), true},
-        {"big integer", QVariant(qlonglong(9000000000)), true},
-        {"double", QVariant(0.5), true},
-        {"boolean", QVariant(true), true},
-        {"date", QVariant(QDate(2026, 12, 15)), true},
-        {"time", QVariant(QTime(23, 59)), true},
-        {"money", QVariant::fromValue(Currency::FromDouble(12.34)), true},
-        {"UTC timestamp", QVariant(QDateTime(QDate(2026, 12, 15), QTime(8, 0), Qt::UTC)), true},
-        {"timestamp with an offset", QVariant(QDateTime(QDate(2026, 12, 15), QTime(8, 0), Qt::OffsetFromUTC, -10800)),
-         false},
-        {"text", QVariant(QStringLiteral("texto")), false},
-        {"bytes", QVariant(QByteArray("abc")), false},
-        {"list", QVariant(QStringList{QStringLiteral("a")}), false},
+        {"null", QVariant()},
+        {"integer", QVariant(7)},
+        {"big integer", QVariant(qlonglong(9000000000))},
+        {"double", QVariant(0.5)},
+        {"boolean", QVariant(true)},
+        {"date", QVariant(QDate(2026, 12, 15))},
+        {"time", QVariant(QTime(23, 59))},
+        {"money", QVariant::fromValue(Currency::FromDouble(12.34))},
+        {"UTC timestamp", QVariant(QDateTime(QDate(2026, 12, 15), QTime(8, 0), Qt::UTC))},
+        {"timestamp with an offset", QVariant(QDateTime(QDate(2026, 12, 15), QTime(8, 0), Qt::OffsetFromUTC, -10800))},
+        {"text", QVariant(QStringLiteral("Razão Social Ação Ltda"))},
+        {"bytes", QVariant(QByteArray("abc"))},
+        {"list", QVariant(QStringList{QStringLiteral("a")})},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(RecordValues::IsPlainValue(c.value), c.plain) << c.what;
+    const size_t n = std::size(cases);
+    std::vector<QVariant> kept;
+    {
+        RecordPool pool;
+        std::vector<RecordValues> records;
+        for (int i = 0; i < 500; ++i) {
+            RecordValues r;
+            r.Reset(n, &pool);
+            for (size_t k = 0; k < n; ++k)
+                r[k] = cases[k].value;
+            records.push_back(std::move(r));
+        }
+        for (size_t k = 0; k < n; ++k)
+            kept.push_back(records[k * 31][k]);
+        // Every other record goes before the pool, the rest after it.
+        for (size_t i = 0; i < records.size(); i += 2)
+            records[i].clear();
+        pool.Clear();
+    }
+    for (size_t k = 0; k < n; ++k)
+        EXPECT_EQ(kept[k], cases[k].value) << cases[k].what;
 }
