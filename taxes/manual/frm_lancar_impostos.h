@@ -98,6 +98,11 @@ private:
     void KeepEditsInPlace();
     void FitGridPane();
     void loadTaxes();
+    // Writes the edited row, its log lines and commits (run again whole after a lost connection).
+    void gravaEdicao(TImpostoManual &row, const QString &titulo);
+    // Drops what the transaction holds (after a failed save or deletion, or a cancel); a server
+    // still away is logged and left to the next action.
+    void rollbackRetainingQuietly();
     void fillEdits(const TImpostoManual &row);
     void setEditing(bool editing);
     int currentRow() const;
