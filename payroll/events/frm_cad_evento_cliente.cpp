@@ -11,6 +11,7 @@
 #include "framework/data/cm_datasource.h"
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/orv_ib_transaction.h"
+#include "framework/data/reconnect_once.h"
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/ui/orvmessage.h"
 #include "payroll/events/eventos_folha.h"
@@ -224,16 +225,22 @@ void TfrmCadEventoCliente::MarcarEventos()
     for (int i = 0; i < ListEvento->ItemCount(); ++i)
         ListEvento->SetChecked(ListEvento->Item(i), false);
     if (tr && tr->DefaultDatabase() && clientId() > 0) {
-        if (!tr->InTransaction())
-            tr->StartTransaction();
-        FbStatement st(&tr->Handle());
-        st.Prepare(&tr->Handle(), QStringLiteral("select EVENTO_FOLHAID from CLIENTE_EVENTO where CLIENTEID = :ID"));
-        st.SetInt64(0, clientId());
-        st.Execute();
-        while (st.Fetch())
-            if (QTreeWidgetItem *item = Linha(int(st.AsInt64(0))))
+        QList<int> marked;
+        // The first read after the server restarted connects again.
+        RunInTransactionReconnectingOnce(tr, [&] {
+            marked.clear();
+            FbStatement st(&tr->Handle());
+            st.Prepare(&tr->Handle(),
+                       QStringLiteral("select EVENTO_FOLHAID from CLIENTE_EVENTO where CLIENTEID = :ID"));
+            st.SetInt64(0, clientId());
+            st.Execute();
+            while (st.Fetch())
+                marked << int(st.AsInt64(0));
+            st.Close();
+        });
+        for (int id : marked)
+            if (QTreeWidgetItem *item = Linha(id))
                 ListEvento->SetChecked(item, true);
-        st.Close();
     }
     loading_ = wasLoading;
     setDirty(false);

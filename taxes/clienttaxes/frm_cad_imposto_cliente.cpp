@@ -13,6 +13,7 @@
 #include "controls/simple/cm_list_view.h"
 #include "framework/data/cm_dataset.h"
 #include "framework/data/orv_ib_transaction.h"
+#include "framework/data/reconnect_once.h"
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/ui/orvmessage.h"
 #include "framework/data/cm_datasource.h"
@@ -199,22 +200,26 @@ void TfrmCadImpostoCliente::markList()
         item->setText(kColCodigo, taxes_.value(item->text(kColId).toInt()).CodigoReceita);
     }
     if (tr && clientId() > 0) {
-        if (!tr->InTransaction())
-            tr->StartTransaction();
-        FbStatement st(&tr->Handle());
-        st.Prepare(&tr->Handle(),
-                   QStringLiteral("select IMPOSTOID, COD_REC_NOVO from CLIENTE_IMPOSTO where CLIENTEID = :ID"));
-        st.SetInt64(0, clientId());
-        st.Execute();
-        while (st.Fetch()) {
-            if (QTreeWidgetItem *item = Linha(int(st.AsInt64(0)))) {
+        QList<QPair<int, QString>> rows;
+        // The first read after the server restarted connects again.
+        RunInTransactionReconnectingOnce(tr, [&] {
+            rows.clear();
+            FbStatement st(&tr->Handle());
+            st.Prepare(&tr->Handle(),
+                       QStringLiteral("select IMPOSTOID, COD_REC_NOVO from CLIENTE_IMPOSTO where CLIENTEID = :ID"));
+            st.SetInt64(0, clientId());
+            st.Execute();
+            while (st.Fetch())
+                rows.append({int(st.AsInt64(0)), st.AsString(1).trimmed()});
+            st.Close();
+        });
+        for (const auto &[id, code] : rows) {
+            if (QTreeWidgetItem *item = Linha(id)) {
                 ListImposto->SetChecked(item, true);
-                const QString code = st.AsString(1).trimmed();
                 if (!code.isEmpty())
                     item->setText(kColCodigo, code);
             }
         }
-        st.Close();
     }
     loading_ = wasLoading;
     setDirty(false);
@@ -255,32 +260,8 @@ void TfrmCadImpostoCliente::bbtOkClick()
     if (!tr || client <= 0)
         return;
     try {
-        if (!tr->InTransaction())
-            tr->StartTransaction();
-        FbStatement st(&tr->Handle());
-        st.Prepare(&tr->Handle(), QStringLiteral("delete from CLIENTE_IMPOSTO where CLIENTEID = :ID"));
-        st.SetInt64(0, client);
-        st.Execute();
-        QString history = QStringLiteral("Configuração do Cliente: ") +
-                          MasterDataSet()->FieldByName(QStringLiteral("CODIGO"))->AsString().trimmed();
-        st.Prepare(&tr->Handle(), QStringLiteral("insert into CLIENTE_IMPOSTO (CLIENTEID, IMPOSTOID, COD_REC_NOVO) "
-                                                 "values (:CLIENTEID, :IMPOSTOID, :COD_REC_NOVO)"));
-        for (int i = 0; i < ListImposto->ItemCount(); ++i) {
-            TListItem *item = ListImposto->Item(i);
-            if (!ListImposto->Checked(item))
-                continue;
-            const int id = item->text(kColId).toInt();
-            const QString shown = item->text(kColCodigo);
-            const QString code = shown != taxes_.value(id).CodigoReceita ? shown.left(10) : QString();
-            history += QLatin1Char('|') + item->text(kColTitulo);
-            st.SetInt64(0, client);
-            st.SetInt64(1, id);
-            st.SetString(2, code);
-            st.Execute();
-        }
-        if (ClsDBDataModule)
-            ClsDBDataModule->LogUserAction(tr, CaptionPrefix() + CaptionPlur(), objectName(), history, 0);
-        tr->CommitRetaining();
+        // The whole save runs again on a new connection when the server restarted before it.
+        RunInTransactionReconnectingOnce(tr, [&] { saveList(tr, client); });
         setDirty(false);
     } catch (...) {
         if (tr->InTransaction())
@@ -289,6 +270,34 @@ void TfrmCadImpostoCliente::bbtOkClick()
         markList();
         throw;
     }
+}
+
+void TfrmCadImpostoCliente::saveList(TOrvIBTransaction *tr, int client)
+{
+    FbStatement st(&tr->Handle());
+    st.Prepare(&tr->Handle(), QStringLiteral("delete from CLIENTE_IMPOSTO where CLIENTEID = :ID"));
+    st.SetInt64(0, client);
+    st.Execute();
+    QString history = QStringLiteral("Configuração do Cliente: ") +
+                      MasterDataSet()->FieldByName(QStringLiteral("CODIGO"))->AsString().trimmed();
+    st.Prepare(&tr->Handle(), QStringLiteral("insert into CLIENTE_IMPOSTO (CLIENTEID, IMPOSTOID, COD_REC_NOVO) "
+                                             "values (:CLIENTEID, :IMPOSTOID, :COD_REC_NOVO)"));
+    for (int i = 0; i < ListImposto->ItemCount(); ++i) {
+        TListItem *item = ListImposto->Item(i);
+        if (!ListImposto->Checked(item))
+            continue;
+        const int id = item->text(kColId).toInt();
+        const QString shown = item->text(kColCodigo);
+        const QString code = shown != taxes_.value(id).CodigoReceita ? shown.left(10) : QString();
+        history += QLatin1Char('|') + item->text(kColTitulo);
+        st.SetInt64(0, client);
+        st.SetInt64(1, id);
+        st.SetString(2, code);
+        st.Execute();
+    }
+    if (ClsDBDataModule)
+        ClsDBDataModule->LogUserAction(tr, CaptionPrefix() + CaptionPlur(), objectName(), history, 0);
+    tr->CommitRetaining();
 }
 
 void TfrmCadImpostoCliente::bbtCancelClick()

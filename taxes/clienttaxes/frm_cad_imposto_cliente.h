@@ -17,6 +17,8 @@ class QTreeWidgetItem;
 
 namespace tarvix {
 
+class TOrvIBTransaction;
+
 class TCmListView;
 
 class TfrmCadImpostoCliente : public TClsAreaMasterDetailForm {
@@ -51,6 +53,8 @@ private:
     };
     void buildList();
     void markList();
+    // Writes the ticked taxes and the change log and commits (run again whole after a lost connection).
+    void saveList(TOrvIBTransaction *tr, int client);
     void setDirty(bool dirty);
     int clientId() const;
 
