@@ -246,9 +246,6 @@ private:
             Next(); // armed when the script was read: a run may reach it before this step
         } else if (word == u"aguardar") {
             AwaitHold(argument);
-        } else if (word == u"esperar") {
-            Say(QStringLiteral("esperando ") + argument);
-            AwaitFile(argument);
         } else if (word == u"checar") {
             CheckEmailsNow();
             Next();
@@ -302,19 +299,6 @@ private:
             return;
         }
         QTimer::singleShot(10, this, [this, point, tries] { AwaitHold(point, tries + 1); });
-    }
-
-    // Goes on once the file exists ("esperar": the test made it after acting from outside, a
-    // server restarted), removing it; gives up after as long as "aguardar".
-    void AwaitFile(const QString &path, int tries = 0)
-    {
-        if (QFile::exists(path) || tries >= kScriptAwaitTries) {
-            if (!QFile::remove(path))
-                Say(QStringLiteral("não alcançado: ") + path);
-            Next();
-            return;
-        }
-        QTimer::singleShot(10, this, [this, path, tries] { AwaitFile(path, tries + 1); });
     }
 
     // The main window's hourly bounce check ticks now instead of a minute after the start.

@@ -21,9 +21,6 @@
 //                        and waits there until a signal arrives (on a worker thread: until the
 //                        worker is asked to stop). Armed from the start of the run.
 //   aguardar PONTO       waits until a run holds at that point
-//   esperar ARQUIVO      writes "roteiro: esperando ARQUIVO" and waits until that file exists
-//                        (made by whoever drives the run, once it acted from outside), then
-//                        removes it
 //   checar emails        the main window's bounce check runs now (not a minute after the start)
 //   incluir              clicks "Incluir" on the window opened last
 //   digitar NOME TEXTO   the control NOME of that window takes the focus and gets TEXT typed

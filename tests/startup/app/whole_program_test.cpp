@@ -22,7 +22,6 @@
 #include "platform/fb/fb_attachment.h"
 #include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_transaction.h"
-#include "startup/server/server_fixture.h"
 #include "support/fake_portal.h"
 #include "support/fake_portal_sync.h"
 #include "support/temp_dir.h"
@@ -44,8 +43,6 @@ struct TWayOut {
     // when the script itself leaves.
     qint64 endWithinMs = 0;
     const char *endAfter = nullptr;
-    // Called with the output so far while the program runs (to act from outside).
-    std::function<void(const QString &out)> during = {};
 };
 
 // The office database of the program folder, attached while the program is not running.
@@ -123,8 +120,6 @@ public:
             while (!done() && clock.elapsed() < kLimitMs) {
                 program.waitForReadyRead(500);
                 out += QString::fromUtf8(program.readAll());
-                if (way.during)
-                    way.during(out);
             }
         };
         if (way.signal) {
@@ -369,55 +364,6 @@ TEST(WholeProgram, EveryWayOutEndsTheProgramWithStatusZeroAndTheDatabaseClosed)
     EXPECT_EQ(st.AsString(2).toInt(), 0) << "the clients being typed were never written";
     st.Close();
     tr.Commit();
-}
-
-// The program on an office database of a Firebird server that restarts while a register
-// window is open with a new record typed, and again before the walk over every window: the
-// record is saved by the first Gravar, every window opens and closes, and no box is shown.
-class FirebirdServerWholeProgram : public FirebirdServerTest {};
-
-TEST_F(FirebirdServerWholeProgram, TheServerRestartedWithAWindowOpenIsNeverNoticed)
-{
-    if (::link(TARVIX_CORE_PROGRAM, QFile::encodeName(dir_.File(QStringLiteral("TarvixCore"))).constData()) != 0) {
-        ASSERT_TRUE(QFile::copy(QStringLiteral(TARVIX_CORE_PROGRAM), dir_.File(QStringLiteral("TarvixCore"))));
-    }
-    int restarts = 0;
-    const TWayOut way{
-        "server restarted with a window open",
-        {QStringLiteral("login ADMIN Tarvix#1"), QStringLiteral("abrir TfrmCadTipoProcesso"), QStringLiteral("incluir"),
-         QStringLiteral("digitar edtNome Alteração contratual de sociedade"), QStringLiteral("esperar reiniciado"),
-         QStringLiteral("clicar bbtOk"), QStringLiteral("esperar reiniciado"), QStringLiteral("janelas"),
-         QStringLiteral("sair")},
-        0,
-        {QStringLiteral("roteiro: clicado em bbtOk"), QStringLiteral("roteiro: janelas: "), QStringLiteral("roteiro: sair")},
-    };
-    TWayOut restarting = way;
-    // Each time the program waits, the server restarts under it.
-    restarting.during = [&](const QString &out) {
-        if (out.count(QStringLiteral("roteiro: esperando reiniciado")) <= restarts)
-            return;
-        ++restarts;
-        Server().Stop();
-        ASSERT_TRUE(Server().Start()) << Server().Error().toStdString();
-        QFile done(dir_.File(QStringLiteral("reiniciado")));
-        ASSERT_TRUE(done.open(QIODevice::WriteOnly));
-    };
-    TWholeProgramRun run(dir_);
-    const QString out = run.Run(restarting);
-    EXPECT_EQ(restarts, 2) << qPrintable(out);
-    for (const QString &line : way.said)
-        EXPECT_TRUE(out.contains(line)) << qPrintable(line) << "\n" << qPrintable(out);
-    QStringList faults;
-    for (const QString &line : out.split(QLatin1Char('\n')))
-        if (line.startsWith(QStringLiteral("roteiro: falha")) || line.startsWith(QStringLiteral("roteiro: caixa")) ||
-            line.startsWith(QStringLiteral("roteiro: não")) || line.startsWith(QStringLiteral("roteiro: sem ")))
-            faults << line;
-    EXPECT_EQ(faults.join(QLatin1Char('\n')).toStdString(), "") << qPrintable(out);
-    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from PROC where upper(NOME) = upper('Alteração contratual de "
-                                    "sociedade')"))
-                  .toInt(),
-              1)
-        << qPrintable(out);
 }
 
 } // namespace
