@@ -3,7 +3,9 @@
 
 # Unity builds: a library compiles its sources in batches, so the Qt and standard headers are
 # parsed once per batch instead of once per file. File-local helpers therefore need names of
-# their own across a library (shared helpers live in one place, see docs/ARCHITECTURE.md).
+# their own across a library or test program, whatever batch they fall in: the test
+# FileLocalNames (scripts/check-file-local-names) fails on any two files of a target that
+# define the same one, so a clash is seen the day it is written, not the day a border moves.
 option(TARVIX_UNITY_BUILD "Compile each target's sources in batches" ON)
 set(TARVIX_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
 

@@ -18,6 +18,7 @@ namespace tarvix {
 namespace WindowMessage {
 constexpr int User = 1024;               // WM_USER
 constexpr int Retitle = User + 101;      // the working date changed: the form re-titles itself
+constexpr int UploadQueue = User + 5000; // to the main window: wParam 1 show the upload queue, 0 hide
 } // namespace WindowMessage
 
 class TWindowMessageEvent : public QEvent {

@@ -10,18 +10,12 @@
 #include "framework/util/orvutils.h"
 #include "importers/contmatic/dm_importacao.h"
 #include "importers/core/family/cliente_auditado.h"
+#include "importers/core/family/street_types.h"
 #include "registry/core/options.h"
 
 namespace tarvix {
 
 namespace {
-
-const char *const kTiposLogradouro[] = {
-    "Aeroporto", "Alameda",  "Area",      "Avenida",    "Campo",  "Chacara",   "Colônia",     "Condominio", "Conjunto",
-    "Distrito",  "Esplanada", "Estação",  "Estrada",    "Favela", "Fazenda",   "Feira",       "Jardim",     "Ladeira",
-    "Lago",      "Lagoa",    "Largo",     "Loteamento", "Morro",  "Núcleo",    "Parque",      "Passarela",  "Pátio",
-    "Praça",     "Quadra",   "Recanto",   "Residencial", "Rodovia", "Rua",     "Setor",       "Sitio",      "Travessa",
-    "Trecho",    "Trevo",    "Vale",      "Vereda",     "Via",    "Viaduto",   "Viela",       "Vila"};
 
 // The columns written, with their widths (a longer value is cut, as the register's edits do).
 struct Coluna {
@@ -43,7 +37,7 @@ QString SeparaTipoLogradouro(const QString &n4Extra)
     const int code = n4Extra.trimmed().toInt(&ok);
     if (!ok || code < 1 || code > 44)
         return QStringLiteral("Outro");
-    return QString::fromUtf8(kTiposLogradouro[code - 1]);
+    return TipoLogradouroNumerado(code);
 }
 
 void TdmImportacao::ImportaClientes()

@@ -6,19 +6,9 @@
 #include "framework/data/schema_version_tests.h"
 #include "framework/util/orvutils.h"
 #include "importers/clientonly/client_values.h"
+#include "importers/core/family/street_types.h"
 
 namespace tarvix {
-
-namespace {
-
-const char *const kTiposLogradouro[] = {
-    "Aeroporto", "Alameda",   "Area",     "Avenida",   "Campo",       "Chacara",  "Colônia", "Condominio", "Conjunto",
-    "Distrito",  "Esplanada", "Estação",  "Estrada",   "Favela",      "Fazenda",  "Feira",   "Jardim",     "Ladeira",
-    "Lago",      "Lagoa",     "Largo",    "Loteamento", "Morro",      "Núcleo",   "Parque",  "Passarela",  "Pátio",
-    "Praça",     "Quadra",    "Recanto",  "Residencial", "Rodovia",   "Rua",      "Setor",   "Sitio",      "Travessa",
-    "Trecho",    "Trevo",     "Vale",     "Vereda",    "Via",         "Viaduto",  "Viela",   "Vila"};
-
-} // namespace
 
 // The street-type word of a Domínio code: 1 to 44, and 45 to 88 for the same words; 0 (and a
 // text that is no number) is Avenida; anything else has no word.
@@ -34,7 +24,7 @@ QString TipoLogradouroDominio(const QString &codigo)
         code -= 44;
     if (code < 1 || code > 44)
         return QString();
-    return QString::fromUtf8(kTiposLogradouro[code - 1]);
+    return TipoLogradouroNumerado(code);
 }
 
 std::vector<TClienteOrigem> TdmImportacaoDominio::LeClientes()

@@ -46,7 +46,7 @@ namespace {
 
 enum Coluna { cIcone, cCodigo, cNome, cFunc, cApontados, cPrazo, cStatus, cEnviado, cIp, cStatusCode, cClienteId };
 constexpr int kRowRole = Qt::UserRole + 1;
-const QString kTela = QStringLiteral("Exportação Apontamento");
+const QString kTelaApontamento = QStringLiteral("Exportação Apontamento");
 const QString kFormName = QStringLiteral("frmExportarApontamento");
 
 // The date edit changes only through its calendar: every key is discarded.
@@ -85,7 +85,7 @@ QString traco(int n) { return n == 0 ? QStringLiteral("-") : QString::number(n);
 void registrarLog(const QString &text)
 {
     if (ClsDBDataModule)
-        ClsDBDataModule->LogUserAction(nullptr, kTela, kFormName, text, 0);
+        ClsDBDataModule->LogUserAction(nullptr, kTelaApontamento, kFormName, text, 0);
 }
 
 } // namespace

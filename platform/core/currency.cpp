@@ -1,14 +1,16 @@
 #include "platform/core/currency.h"
 
 namespace tarvix {
-namespace {
-qint64 pow10(int n)
+
+qint64 PowerOfTen(int n)
 {
     qint64 r = 1;
     while (n-- > 0)
         r *= 10;
     return r;
 }
+
+namespace {
 
 qint64 divRoundAway(qint64 value, qint64 divisor)
 {
@@ -25,8 +27,8 @@ Currency Currency::FromScaled(qint64 value, int scale)
     if (scale == 4)
         return FromRaw(value);
     if (scale < 4)
-        return FromRaw(value * pow10(4 - scale));
-    return FromRaw(divRoundAway(value, pow10(scale - 4)));
+        return FromRaw(value * PowerOfTen(4 - scale));
+    return FromRaw(divRoundAway(value, PowerOfTen(scale - 4)));
 }
 
 qint64 Currency::ToScaled(int scale) const
@@ -34,8 +36,8 @@ qint64 Currency::ToScaled(int scale) const
     if (scale == 4)
         return raw_;
     if (scale > 4)
-        return raw_ * pow10(scale - 4);
-    return divRoundAway(raw_, pow10(4 - scale));
+        return raw_ * PowerOfTen(scale - 4);
+    return divRoundAway(raw_, PowerOfTen(4 - scale));
 }
 
 QString Currency::ToPlainText() const

@@ -9,6 +9,9 @@
 
 namespace tarvix {
 
+// 10 to the power n (n >= 0), for scaling fixed-point values.
+qint64 PowerOfTen(int n);
+
 class Currency {
 public:
     static constexpr qint64 kScale = 10000;

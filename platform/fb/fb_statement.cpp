@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/core/currency.h"
 #include "platform/core/formats.h"
 #include "platform/core/win1252.h"
 #include "platform/core/win1252_p.h"
@@ -72,20 +73,12 @@ bool isIntType(unsigned t)
     return t == SQL_SHORT || t == SQL_LONG || t == SQL_INT64;
 }
 
-qint64 pow10(int n)
-{
-    qint64 r = 1;
-    while (n-- > 0)
-        r *= 10;
-    return r;
-}
-
 // v * 10^n without overflow; false when it does not fit.
 bool scaleUp(qint64 v, int n, qint64 &out)
 {
     if (n > 18)
         return false;
-    const qint64 f = pow10(n);
+    const qint64 f = PowerOfTen(n);
     if (v > std::numeric_limits<qint64>::max() / f || v < std::numeric_limits<qint64>::min() / f)
         return false;
     out = v * f;
@@ -633,7 +626,7 @@ Shape FbStatement::Impl::shapeFor(int m)
         if (isIntType(want.type) && want.scale <= 0) {
             qint64 v = 0;
             if (want.scale >= -4) {
-                const qint64 div = pow10(4 + want.scale);
+                const qint64 div = PowerOfTen(4 + want.scale);
                 if (p.i % div == 0 && fitsInt(want.type, p.i / div))
                     return native;
             } else if (scaleUp(p.i, -want.scale - 4, v) && fitsInt(want.type, v)) {
@@ -714,7 +707,7 @@ void FbStatement::Impl::writeMarker(int m, const Slot &slot, char *buffer)
         if (slot.type == SQL_DOUBLE) {
             writeValue(to, Currency::FromRaw(p.i).ToDouble());
         } else if (slot.scale >= -4) {
-            writeInt(to, slot.type, p.i / pow10(4 + slot.scale));
+            writeInt(to, slot.type, p.i / PowerOfTen(4 + slot.scale));
         } else {
             qint64 v = p.i;
             scaleUp(p.i, -slot.scale - 4, v);
@@ -1355,7 +1348,7 @@ double FbStatement::AsDouble(int index) const
     case SQL_SHORT:
     case SQL_LONG:
     case SQL_INT64:
-        return double(d_->rawInt(v)) / double(pow10(-v.scale));
+        return double(d_->rawInt(v)) / double(PowerOfTen(-v.scale));
     case SQL_FLOAT: return *reinterpret_cast<const float *>(d_->at(v));
     case SQL_DOUBLE: return *reinterpret_cast<const double *>(d_->at(v));
     case SQL_BOOLEAN: return *d_->at(v) ? 1 : 0;

@@ -68,7 +68,7 @@ QVariant FieldValue(TDataSet *ds, const char *name)
     return f && !f->IsNull() ? f->Value() : QVariant();
 }
 
-QString FieldText(TDataSet *ds, const char *name)
+QString ConfigFieldText(TDataSet *ds, const char *name)
 {
     TField *f = ds ? ds->FindField(QLatin1String(name)) : nullptr;
     return f ? f->AsString() : QString();
@@ -81,7 +81,7 @@ TClientConfig ConfigOf(TDataSet *ds)
     c.CODIGO_GRUPO_CAE = FieldValue(ds, "CODIGO_GRUPO_CAE");
     c.CODIGO_GRUPO_ICMS_ST = FieldValue(ds, "CODIGO_GRUPO_ICMS_ST");
     c.CODIGO_GRUPO_ISS = FieldValue(ds, "CODIGO_GRUPO_ISS");
-    c.APONTAMENTO_UTILIZA = FieldText(ds, "APONTAMENTO_UTILIZA");
+    c.APONTAMENTO_UTILIZA = ConfigFieldText(ds, "APONTAMENTO_UTILIZA");
     const QVariant start = FieldValue(ds, "APONTAMENTO_INICIO");
     c.APONTAMENTO_INICIO = start.isValid() ? start.toDate() : QDate();
     c.APONTAMENTO_DIA_LIMITE = FieldValue(ds, "APONTAMENTO_DIA_LIMITE");

@@ -49,7 +49,6 @@ const QMetaObject *const kUserForm = &TfrmCadUsuarioCliente::staticMetaObject;
 const QString kUsersScreen = QStringLiteral("Usuário Cliente");
 const QString kMailFailed = QStringLiteral("Não foi possível enviar o email cadastro de senha.\nVerifique sua conexão com a "
                                            "internet e tente novamente.");
-constexpr int kUploadQueueMessage = 5000; // WM_USER + 5000: show the upload queue
 
 // The edit each message of the rules points at, and the field it is reported under.
 const std::pair<const char *, const char *> kRuleFields[] = {
@@ -68,7 +67,7 @@ QString FieldOfControl(const QString &control)
     return {};
 }
 
-QString Text(TDataSet *ds, const char *field)
+QString UserFieldText(TDataSet *ds, const char *field)
 {
     TField *f = ds ? ds->FindField(QLatin1String(field)) : nullptr;
     return f ? f->AsString() : QString();
@@ -384,7 +383,7 @@ void TfrmCadUsuarioCliente::FormClose(TCloseAction &action)
     if (uploadPending_) {
         uploadPending_ = false;
         if (UploadQueue().AdicionaCadastro(true) >= 0 && MainForm())
-            PostWindowMessage(MainForm(), WindowMessage::User + kUploadQueueMessage, 1);
+            PostWindowMessage(MainForm(), WindowMessage::UploadQueue, 1);
     }
     TClsAreaMasterDetailGridForm::FormClose(action);
 }
@@ -428,18 +427,18 @@ TUsuarioCliente TfrmCadUsuarioCliente::UsuarioEditado() const
     TUsuarioCliente u;
     u.ID = UsuarioAtual();
     u.CLIENTEID = ClienteAtual();
-    u.USUARIO = Text(ds, "USUARIO");
+    u.USUARIO = UserFieldText(ds, "USUARIO");
     u.SENHA = edtSenha->text();
-    u.EMAIL = Text(ds, "EMAIL");
-    u.FORCAR_SENHA = Text(ds, "FORCAR_SENHA");
-    u.TUDO = Text(ds, "TUDO");
-    u.DESATIVADO = Text(ds, "DESATIVADO");
-    u.SMS_COD_PAIS_1 = Text(ds, "SMS_COD_PAIS_1");
-    u.SMS_DDD_1 = Text(ds, "SMS_DDD_1");
-    u.SMS_TEL_1 = Text(ds, "SMS_TEL_1");
-    u.SMS_COD_PAIS_2 = Text(ds, "SMS_COD_PAIS_2");
-    u.SMS_DDD_2 = Text(ds, "SMS_DDD_2");
-    u.SMS_TEL_2 = Text(ds, "SMS_TEL_2");
+    u.EMAIL = UserFieldText(ds, "EMAIL");
+    u.FORCAR_SENHA = UserFieldText(ds, "FORCAR_SENHA");
+    u.TUDO = UserFieldText(ds, "TUDO");
+    u.DESATIVADO = UserFieldText(ds, "DESATIVADO");
+    u.SMS_COD_PAIS_1 = UserFieldText(ds, "SMS_COD_PAIS_1");
+    u.SMS_DDD_1 = UserFieldText(ds, "SMS_DDD_1");
+    u.SMS_TEL_1 = UserFieldText(ds, "SMS_TEL_1");
+    u.SMS_COD_PAIS_2 = UserFieldText(ds, "SMS_COD_PAIS_2");
+    u.SMS_DDD_2 = UserFieldText(ds, "SMS_DDD_2");
+    u.SMS_TEL_2 = UserFieldText(ds, "SMS_TEL_2");
     return u;
 }
 
@@ -478,8 +477,8 @@ bool TfrmCadUsuarioCliente::GetCanPost()
 {
     TDataSet *ds = dsTARVIX_USUARIO->DataSet();
     if (ds->State() == dsInsert)
-        ds->FieldByName(QStringLiteral("USUARIO"))->SetValue(Text(ds, "USUARIO").trimmed());
-    ds->FieldByName(QStringLiteral("EMAIL"))->SetValue(Text(ds, "EMAIL").toLower());
+        ds->FieldByName(QStringLiteral("USUARIO"))->SetValue(UserFieldText(ds, "USUARIO").trimmed());
+    ds->FieldByName(QStringLiteral("EMAIL"))->SetValue(UserFieldText(ds, "EMAIL").toLower());
     if (ds->State() == dsInsert || edtSenha->text() != senhaLida_)
         ds->FieldByName(QStringLiteral("SENHA"))->SetValue(PortalPasswordToStored(edtSenha->text()));
     if (!TClsAreaMasterDetailGridForm::GetCanPost())
@@ -491,7 +490,7 @@ bool TfrmCadUsuarioCliente::GetCanPost()
     if (marcadas > 1) {
         TDataSet *master = MasterDataSet();
         espelhar = ShowMessageBox(QStringLiteral("Confirmar espelhamento de permissão!"),
-                                  PerguntaEspelhamento(marcadas, Text(master, "CODIGO"), Text(master, "NOME")),
+                                  PerguntaEspelhamento(marcadas, UserFieldText(master, "CODIGO"), UserFieldText(master, "NOME")),
                                   BoxIcon::Question, BoxButtons::YesNo) == BoxResult::Yes;
     }
     TSaveUsuario save;
@@ -576,7 +575,7 @@ void TfrmCadUsuarioCliente::EditRecord()
     TClsAreaMasterDetailGridForm::EditRecord();
     TDataSet *ds = dsTARVIX_USUARIO->DataSet();
     for (const char *field : {"SMS_COD_PAIS_1", "SMS_COD_PAIS_2"})
-        if (Text(ds, field).trimmed().isEmpty())
+        if (UserFieldText(ds, field).trimmed().isEmpty())
             ds->FieldByName(QLatin1String(field))->SetValue(QStringLiteral("55"));
 }
 
@@ -653,14 +652,14 @@ void TfrmCadUsuarioCliente::RecordChanged()
     TOrvIBTransaction *transaction = ds ? qobject_cast<TCmDataSet *>(ds)->Transaction() : nullptr;
     const bool any = ds && ds->Active() && !ds->IsEmpty() && ds->State() != dsInsert;
     if (transaction) {
-        tree_ = TRightsTree::Load(transaction, any ? UsuarioAtual() : 0, any ? Text(ds, "TUDO") : QString());
-        empresas_ = EmpresasDoUsuario(transaction, any ? Text(ds, "USUARIO") : QString(), ClienteAtual());
+        tree_ = TRightsTree::Load(transaction, any ? UsuarioAtual() : 0, any ? UserFieldText(ds, "TUDO") : QString());
+        empresas_ = EmpresasDoUsuario(transaction, any ? UserFieldText(ds, "USUARIO") : QString(), ClienteAtual());
     }
     if (!any)
         for (TEmpresaUsuario &e : empresas_)
             e.Marcada = false;
     frmEmpresas->SetEmpresas(&empresas_, any ? ClienteAtual() : 0);
-    senhaLida_ = any ? PortalPasswordFromStored(Text(ds, "SENHA")) : QString();
+    senhaLida_ = any ? PortalPasswordFromStored(UserFieldText(ds, "SENHA")) : QString();
     edtSenha->setText(senhaLida_);
     treeReady_ = true;
     MostraArvore();
@@ -799,7 +798,7 @@ void TfrmCadUsuarioCliente::btnEnviarSenhaClick()
     if (!ds || !ds->Active() || ds->IsEmpty())
         return;
     const int userId = UsuarioAtual();
-    if (!Text(ds, "EMAIL").contains(QLatin1Char('@'))) {
+    if (!UserFieldText(ds, "EMAIL").contains(QLatin1Char('@'))) {
         ShowMessageBox(QStringLiteral("Erro"),
                        QStringLiteral("Email inválido. Corrija o email do cliente e tente novamente.\nVerifique sua "
                                       "conexão com a internet e tente novamente."),

@@ -23,7 +23,7 @@ namespace tarvix {
 
 namespace {
 
-QString Text(TDataSet *ds, const QString &name)
+QString ReportFieldText(TDataSet *ds, const QString &name)
 {
     TField *f = ds->FindField(name);
     return f ? f->AsString() : QString();
@@ -35,7 +35,7 @@ QString Display(TDataSet *ds, const QString &name)
     return f ? f->DisplayText() : QString();
 }
 
-int Kind(TDataSet *ds)
+int PersonKind(TDataSet *ds)
 {
     TField *f = ds->FindField(QStringLiteral("TIPOPESSOA"));
     return f && !f->IsNull() ? f->AsInteger() : 0;
@@ -45,7 +45,7 @@ int Kind(TDataSet *ds)
 
 QString ClientAddressLine(TDataSet *ds, const QString &prefix)
 {
-    auto t = [&](const char *name) { return Text(ds, prefix + QLatin1String(name)); };
+    auto t = [&](const char *name) { return ReportFieldText(ds, prefix + QLatin1String(name)); };
     return t("ENDERECO") + QStringLiteral(", ") + t("NUMERO") + QLatin1Char(' ') + t("COMPLEMENTO") +
            QStringLiteral(", ") + t("BAIRRO") + QLatin1Char('-') + t("CIDADE") + QLatin1Char('-') + t("UF") +
            QLatin1Char('-') + t("CEP");
@@ -54,7 +54,7 @@ QString ClientAddressLine(TDataSet *ds, const QString &prefix)
 bool HasPostalAddress(TDataSet *ds)
 {
     for (const char *name : {"ENDERECO", "NUMERO", "COMPLEMENTO", "BAIRRO", "CIDADE", "UF"})
-        if (!Text(ds, QStringLiteral("PST_") + QLatin1String(name)).trimmed().isEmpty())
+        if (!ReportFieldText(ds, QStringLiteral("PST_") + QLatin1String(name)).trimmed().isEmpty())
             return true;
     return false;
 }
@@ -66,20 +66,20 @@ QString ClientPostalText(TDataSet *ds)
 
 QString ClientRespText(TDataSet *ds)
 {
-    return QStringLiteral("NOME: ") + Text(ds, QStringLiteral("RESP")) + QStringLiteral("\nRG: ") +
-           Text(ds, QStringLiteral("RG_RESP"));
+    return QStringLiteral("NOME: ") + ReportFieldText(ds, QStringLiteral("RESP")) + QStringLiteral("\nRG: ") +
+           ReportFieldText(ds, QStringLiteral("RG_RESP"));
 }
 
 QString ClientInternetText(TDataSet *ds)
 {
-    return QStringLiteral("EMAIL: %1\nPÁGINA:%2").arg(Text(ds, QStringLiteral("EMAIL")), Text(ds, QStringLiteral("PAGINA")));
+    return QStringLiteral("EMAIL: %1\nPÁGINA:%2").arg(ReportFieldText(ds, QStringLiteral("EMAIL")), ReportFieldText(ds, QStringLiteral("PAGINA")));
 }
 
 QString ClientTelefoneText(TDataSet *ds)
 {
     return QStringLiteral("TEL1:(%1)%2      CEL:(%3)%4\nTEL2:(%5)%6")
-        .arg(Text(ds, QStringLiteral("TEL_DDD")), Text(ds, QStringLiteral("TEL")), Text(ds, QStringLiteral("CEL_DDD")),
-             Text(ds, QStringLiteral("CEL")), Text(ds, QStringLiteral("FAX_DDD")), Text(ds, QStringLiteral("FAX")));
+        .arg(ReportFieldText(ds, QStringLiteral("TEL_DDD")), ReportFieldText(ds, QStringLiteral("TEL")), ReportFieldText(ds, QStringLiteral("CEL_DDD")),
+             ReportFieldText(ds, QStringLiteral("CEL")), ReportFieldText(ds, QStringLiteral("FAX_DDD")), ReportFieldText(ds, QStringLiteral("FAX")));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -304,7 +304,7 @@ void TfrmRptCliente::BuildText()
             // Captions by person type: name, document and registration.
             caption->OnPrint = [this, field](TZRPrintable *, QString &value) {
                 TDataSet *ds = MasterDataSet();
-                const int kind = ds ? Kind(ds) : 0;
+                const int kind = ds ? PersonKind(ds) : 0;
                 if (field == QLatin1String("NOME"))
                     value = kind == 1 ? QStringLiteral("Nome.....:") : kind == 2 ? QStringLiteral("Raz. Soc.:")
                                                                                  : QStringLiteral("R.S./Nome:");
@@ -322,7 +322,7 @@ void TfrmRptCliente::BuildText()
             // Only companies print their municipal registration and trade name.
             auto companyOnly = [this](TZRPrintable *, bool &print) {
                 TDataSet *ds = MasterDataSet();
-                print = ds && Kind(ds) == 2;
+                print = ds && PersonKind(ds) == 2;
             };
             caption->BeforePrint = companyOnly;
             value->BeforePrint = companyOnly;

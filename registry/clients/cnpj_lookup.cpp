@@ -38,7 +38,7 @@ namespace {
 
 const TOrvUnitLog cnpjLog(QStringLiteral("cnpj_lookup"));
 
-QString Text(const QJsonObject &o, const char *name)
+QString JsonText(const QJsonObject &o, const char *name)
 {
     const QJsonValue v = o.value(QLatin1String(name));
     if (v.isString())
@@ -229,37 +229,37 @@ bool TReceitaWS::ReadJSON(const QByteArray &json)
         return false;
     const QJsonObject o = doc.object();
     *this = TReceitaWS();
-    const QDate dataSituacao = QDate::fromString(Text(o, "data_situacao"), QStringLiteral("dd/MM/yyyy"));
+    const QDate dataSituacao = QDate::fromString(JsonText(o, "data_situacao"), QStringLiteral("dd/MM/yyyy"));
     if (dataSituacao.isValid())
         data_situacao = QDateTime(dataSituacao, QTime(0, 0));
-    complemento = Text(o, "complemento");
-    nome = Text(o, "nome");
-    uf = Text(o, "uf");
-    telefone = Text(o, "telefone");
-    email = Text(o, "email");
-    situacao = Text(o, "situacao");
-    bairro = Text(o, "bairro");
-    logradouro = Text(o, "logradouro");
-    numero = Text(o, "numero");
-    cep = Text(o, "cep");
-    municipio = Text(o, "municipio");
-    abertura = Text(o, "abertura");
-    natureza_juridica = Text(o, "natureza_juridica");
-    fantasia = Text(o, "fantasia");
-    porte = Text(o, "porte");
-    cnpj = Text(o, "cnpj");
-    ultima_atualizacao = Text(o, "ultima_atualizacao");
-    status = Text(o, "status");
-    _message = Text(o, "message");
-    tipo = Text(o, "tipo");
-    efr = Text(o, "efr");
-    motivo_situacao = Text(o, "motivo_situacao");
-    situacao_especial = Text(o, "situacao_especial");
-    data_situacao_especial = Text(o, "data_situacao_especial");
-    capital_social = Text(o, "capital_social");
+    complemento = JsonText(o, "complemento");
+    nome = JsonText(o, "nome");
+    uf = JsonText(o, "uf");
+    telefone = JsonText(o, "telefone");
+    email = JsonText(o, "email");
+    situacao = JsonText(o, "situacao");
+    bairro = JsonText(o, "bairro");
+    logradouro = JsonText(o, "logradouro");
+    numero = JsonText(o, "numero");
+    cep = JsonText(o, "cep");
+    municipio = JsonText(o, "municipio");
+    abertura = JsonText(o, "abertura");
+    natureza_juridica = JsonText(o, "natureza_juridica");
+    fantasia = JsonText(o, "fantasia");
+    porte = JsonText(o, "porte");
+    cnpj = JsonText(o, "cnpj");
+    ultima_atualizacao = JsonText(o, "ultima_atualizacao");
+    status = JsonText(o, "status");
+    _message = JsonText(o, "message");
+    tipo = JsonText(o, "tipo");
+    efr = JsonText(o, "efr");
+    motivo_situacao = JsonText(o, "motivo_situacao");
+    situacao_especial = JsonText(o, "situacao_especial");
+    data_situacao_especial = JsonText(o, "data_situacao_especial");
+    capital_social = JsonText(o, "capital_social");
     for (const QJsonValue &item : o.value(QStringLiteral("qsa")).toArray()) {
         const QJsonObject p = item.toObject();
-        qsa.append({Text(p, "qual"), Text(p, "nome")});
+        qsa.append({JsonText(p, "qual"), JsonText(p, "nome")});
     }
     return true;
 }

@@ -42,7 +42,6 @@ namespace {
 
 const TOrvUnitLog clienteLog(QStringLiteral("cadCliente"));
 const QMetaObject *const kForm = &TfrmCadCliente::staticMetaObject;
-constexpr int kUploadQueueMessage = 5000; // WM_USER + 5000: show the upload queue
 
 const char *const kUpperFields[] = {"CODIGO", "NOME", "CNPJ_CPF", "RESP", "IE_RG", "CCM", "FANTASIA",
                                     "ENDERECO", "COMPLEMENTO", "BAIRRO", "CIDADE", "UF", "PST_ENDERECO",
@@ -85,7 +84,7 @@ bool ChangedOrNew(TDataSet *ds, TField *field)
     return ds->State() == dsInsert || (ds->State() == dsEdit && field->OldValue() != field->Value());
 }
 
-QString FieldText(TDataSet *ds, const char *name)
+QString ClientFieldText(TDataSet *ds, const char *name)
 {
     TField *f = ds->FindField(QLatin1String(name));
     return f ? f->AsString() : QString();
@@ -327,7 +326,7 @@ void TfrmCadCliente::FormCreate()
         TDataSet *ds = info.DataSet;
         if (!versao136_ || !ds || PersonType(ds) == 3)
             return;
-        if (CidadeIBGE->GetCodigoMunicipio(FieldText(ds, "CIDADE"), FieldText(ds, "UF")).isEmpty())
+        if (CidadeIBGE->GetCodigoMunicipio(ClientFieldText(ds, "CIDADE"), ClientFieldText(ds, "UF")).isEmpty())
             AddClientError(errors, QStringLiteral("Não foi possível encontrar o Cód. IBGE desta cidade."), kEvalWarning,
                            QStringLiteral("CIDADE"), QStringLiteral("edCIDADE"));
     };
@@ -381,7 +380,7 @@ void TfrmCadCliente::FormClose(TCloseAction &action)
     if (index < 0)
         return; // refused (portal not configured): nothing queued, nothing to show
     if (MainForm())
-        PostWindowMessage(MainForm(), WindowMessage::User + kUploadQueueMessage, 1);
+        PostWindowMessage(MainForm(), WindowMessage::UploadQueue, 1);
     else
         UploadQueue().MostraJanela();
 }
@@ -506,7 +505,7 @@ void TfrmCadCliente::RecordChanged()
     if (deactivated)
         lblDesativado->setText(QStringLiteral("CLIENTE DESATIVADO   Em: %1   Por: %2")
                                    .arg(date->AsDate().toString(QStringLiteral("dd/MM/yyyy")),
-                                        FieldText(ds, "NOME_USUARIO")));
+                                        ClientFieldText(ds, "NOME_USUARIO")));
     menuDesativar->setText(deactivated ? QStringLiteral("Reativar...") : QStringLiteral("Desativar..."));
     RefreshCodMun();
 }
@@ -518,7 +517,7 @@ void TfrmCadCliente::RefreshCodMun()
     TDataSet *ds = Clientes();
     if (!shown || !ds || !ds->Active())
         return;
-    const QString code = CidadeIBGE->GetCodigoMunicipio(FieldText(ds, "CIDADE"), FieldText(ds, "UF"));
+    const QString code = CidadeIBGE->GetCodigoMunicipio(ClientFieldText(ds, "CIDADE"), ClientFieldText(ds, "UF"));
     lblCodMun->setText(QStringLiteral("CÓD.MUN.:") + (code.isEmpty() ? QStringLiteral("(não encontrado)") : code));
 }
 

@@ -32,7 +32,6 @@ namespace tarvix {
 class TCmMSNPopUp;
 
 namespace WindowMessage {
-constexpr int UploadQueue = User + 5000;       // wParam 1 show, 0 hide
 constexpr int BouncedEmails = User + 7000;     // wParam: count of bounced e-mails
 constexpr int UnsentProtocols = User + 2001;   // wParam above 0: e-Protocols neither signed nor sent
 } // namespace WindowMessage

@@ -24,7 +24,7 @@ namespace tarvix {
 
 namespace {
 
-constexpr int kColId = 9;
+constexpr int kContratoColId = 9;
 
 // The sort text of a column: dates as yyyymmdd, the value as fixed-width digits.
 QString sortKey(const TListItem *item, int column)
@@ -87,7 +87,7 @@ TfrmContrato106::TfrmContrato106(QWidget *owner) : TClsCustomDialog(owner)
     ListFatura->OnChanging = [this](QObject *, TListItem *item, bool &allow) {
         if (!loaded_ || !item)
             return;
-        const int id = item->text(kColId).toInt();
+        const int id = item->text(kContratoColId).toInt();
         for (const TRetencaoSoma &r : dm_->DATA)
             if (r.ID == id)
                 allow = r.PodeMarcar() || item->checkState(0) != Qt::Checked;
@@ -179,7 +179,7 @@ void TfrmContrato106::btnImportarClick()
     QList<int> ids;
     for (int i = 0; i < ListFatura->ItemCount(); ++i)
         if (ListFatura->Checked(ListFatura->Item(i)))
-            ids << ListFatura->Item(i)->text(kColId).toInt();
+            ids << ListFatura->Item(i)->text(kContratoColId).toInt();
     btnOK->setEnabled(false);
     try {
         dm_->Importa(ids, user->UsuarioID());

@@ -63,7 +63,7 @@ QStringList Lines(const QList<QVariantList> &rows)
     return lines;
 }
 
-Row Cliente(const char *codigo, const char *nome, const char *fone)
+Row AsplanCliente(const char *codigo, const char *nome, const char *fone)
 {
     return {{"CL_REDUZ", codigo}, {"CL_NOME", nome},     {"CL_CGC", "12.345.678/0001-95"}, {"CL_CEP", "1310100"},
             {"CL_FONE", fone},    {"CL_EST", "sp"},      {"CD_CNAE", "6920601"},           {"CL_CEPE", "01310100"}};
@@ -72,8 +72,8 @@ Row Cliente(const char *codigo, const char *nome, const char *fone)
 TEST_F(AsplanImporterTest, ClientImportSplitsThePhoneByItsAreaCodeAndAuditsInTheProgramsForm)
 {
     WriteTable(cadastro_, "CadCli",
-               {Cliente("000501", "Alfa", "(08) 3333-4444"), Cliente("000502", "Beta", "33334444"),
-                Cliente("000503", "Gama", "21 99999-8888")});
+               {AsplanCliente("000501", "Alfa", "(08) 3333-4444"), AsplanCliente("000502", "Beta", "33334444"),
+                AsplanCliente("000503", "Gama", "21 99999-8888")});
     auto importer = Importer();
     importer->ImportaClientes();
     EXPECT_TRUE(importer->Importou);
@@ -84,7 +84,7 @@ TEST_F(AsplanImporterTest, ClientImportSplitsThePhoneByItsAreaCodeAndAuditsInThe
                            QStringLiteral("000503|21|999998888|12345678000195|2|01310-100|SP|6920601")}));
     EXPECT_EQ(LogTexts(QStringLiteral("frmCadCliente")).first(), QStringLiteral("Registro Inserido.(importação)."));
 
-    WriteTable(cadastro_, "CadCli", {Cliente("000501", "Alfa Ltda", "(08) 3333-4444")});
+    WriteTable(cadastro_, "CadCli", {AsplanCliente("000501", "Alfa Ltda", "(08) 3333-4444")});
     Importer()->ImportaClientes();
     EXPECT_EQ(LogTexts(QStringLiteral("frmCadCliente")).last(),
               QStringLiteral("Modificado:(importação)|NOME:ALFA>>ALFA LTDA."));
@@ -95,7 +95,7 @@ TEST_F(AsplanImporterTest, PhonesOfEightToElevenDigitsSplitAsTheLibrarySplitsThe
     QList<Row> rows;
     QStringList expected;
     for (const Telefone &t : Telefones()) {
-        rows << Cliente(t.codigo, "Cliente", t.fone);
+        rows << AsplanCliente(t.codigo, "Cliente", t.fone);
         expected << QStringLiteral("%1|%2|%3").arg(QLatin1String(t.codigo), QLatin1String(t.ddd), QLatin1String(t.numero));
     }
     WriteTable(cadastro_, "CadCli", rows);
@@ -111,7 +111,7 @@ TEST_F(AsplanImporterTest, PhonesOfEightToElevenDigitsSplitAsTheLibrarySplitsThe
 // cannot store: each becomes "?" and the client's audit text says which column and characters.
 TEST_F(AsplanImporterTest, CharactersTheOfficeCannotStoreAreNamedInTheAudit)
 {
-    WriteTable(cadastro_, "CadCli", {Cliente("000701", "EMPRESA \xCE\xCE\xCE CAIXA", "")});
+    WriteTable(cadastro_, "CadCli", {AsplanCliente("000701", "EMPRESA \xCE\xCE\xCE CAIXA", "")});
     Importer()->ImportaClientes();
     Importer()->ImportaClientes(); // the same value again is no change
     EXPECT_EQ(Scalar(QStringLiteral("select NOME from CLIENTE where CODIGO = '000701'")).toString(),
@@ -127,7 +127,7 @@ TEST_F(AsplanImporterTest, CharactersTheOfficeCannotStoreAreNamedInTheAudit)
 TEST_F(AsplanImporterTest, AClientImportThatFailsRollsBackAndSaysSo)
 {
     // an area code that does not fit CLIENTE.TEL_DDD is impossible here; a code too long is not
-    WriteTable(cadastro_, "CadCli", {Cliente("000601", "Alfa", ""), Cliente("000602", "Beta", "")});
+    WriteTable(cadastro_, "CadCli", {AsplanCliente("000601", "Alfa", ""), AsplanCliente("000602", "Beta", "")});
     Exec(QStringLiteral("alter table CLIENTE add constraint CK_TESTE_ASPLAN check (CODIGO <> '000602')"));
     auto importer = Importer();
     EXPECT_THROW(importer->ImportaClientes(), Exception);

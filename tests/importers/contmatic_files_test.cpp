@@ -17,7 +17,7 @@
 namespace tarvix {
 namespace {
 
-QString Failure(const std::function<void()> &f)
+QString LayoutFailure(const std::function<void()> &f)
 {
     try {
         f();
@@ -74,10 +74,10 @@ TEST(ContmaticLayouts, TheDecoderRefusesOldAndUnknownVersionsAndCutsLongNames)
     const TBtrieveLayout layout = DecodificaLayout(Resource(QByteArray("0002\0", 5), QByteArray(40, 'N')));
     ASSERT_EQ(layout.Fields.size(), 1u);
     EXPECT_EQ(layout.Fields[0].Name, QString(31, QLatin1Char('N')));
-    EXPECT_EQ(Failure([] { DecodificaLayout(Resource(QByteArray("0001\0", 5), "A")); }),
+    EXPECT_EQ(LayoutFailure([] { DecodificaLayout(Resource(QByteArray("0001\0", 5), "A")); }),
               QStringLiteral("Error - Resource [TEST]  in old format. Re-compile with RESMAIN.EXE"));
-    EXPECT_FALSE(Failure([] { DecodificaLayout(Resource(QByteArray("0003\0", 5), "A")); }).isEmpty());
-    EXPECT_FALSE(Failure([] { DecodificaLayout(Resource(QByteArray("0002\0", 5), "A").chopped(5)); }).isEmpty());
+    EXPECT_FALSE(LayoutFailure([] { DecodificaLayout(Resource(QByteArray("0003\0", 5), "A")); }).isEmpty());
+    EXPECT_FALSE(LayoutFailure([] { DecodificaLayout(Resource(QByteArray("0002\0", 5), "A").chopped(5)); }).isEmpty());
 }
 
 class ContmaticFiles : public ::testing::Test {
@@ -94,7 +94,7 @@ protected:
     {
         QPlainTextEdit log;
         files_.SetBase(base);
-        EXPECT_FALSE(Failure([&] { files_.AbreArquivosGerais(&log); }).isEmpty());
+        EXPECT_FALSE(LayoutFailure([&] { files_.AbreArquivosGerais(&log); }).isEmpty());
         return log.toPlainText().split(QLatin1Char('\n'));
     }
     void WritePolicy(const char *name, const QByteArray &text)
@@ -187,7 +187,7 @@ TEST_F(ContmaticFiles, CompanyFilesOpenWhereTheyExistAndCodesStayInsideTheFolder
     EXPECT_TRUE(files_.Tabela(TContmaticArquivos::ISS).Active());
 
     for (const char *code : {"..", "A/B", "A\\B", ""})
-        EXPECT_FALSE(Failure([&] { files_.AbreArquivosEmpresa(QLatin1String(code), 2013); }).isEmpty()) << code;
+        EXPECT_FALSE(LayoutFailure([&] { files_.AbreArquivosEmpresa(QLatin1String(code), 2013); }).isEmpty()) << code;
 }
 
 } // namespace

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "support/loopback_port.h"
 #include "support/office_database.h"
 
 extern char **environ;
@@ -34,24 +35,6 @@ namespace {
 
 constexpr int kStartSeconds = 60; // a loaded build machine starts it slowly
 constexpr int kStopSeconds = 30;
-
-// A port nobody listens on right now: the system's choice for a socket bound to port 0.
-int FreeLoopbackPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0)
-        return 0;
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len) == 0)
-        port = ntohs(addr.sin_port);
-    ::close(fd);
-    return port;
-}
 
 bool Listening(int port)
 {

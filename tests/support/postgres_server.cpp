@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QProcess>
 
+#include "support/loopback_port.h"
+
 namespace tarvix::test {
 
 namespace {
@@ -27,25 +29,6 @@ QString PostgresBinFolder()
             return bin;
     }
     return {};
-}
-
-// A loopback port nobody listens on now.
-int FreeLoopbackPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0)
-        return 0;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    ::close(fd);
-    return port;
 }
 
 bool RunningAsRoot() { return ::geteuid() == 0; }

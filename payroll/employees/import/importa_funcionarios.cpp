@@ -11,7 +11,7 @@ namespace tarvix {
 
 namespace {
 
-const QString kTela = QStringLiteral("Cadastro de Funcionários");
+const QString kTelaFuncionarios = QStringLiteral("Cadastro de Funcionários");
 const QString kFormulario = QStringLiteral("frmCadFuncionario");
 
 QVariant DataDoTexto(const QString &texto)
@@ -171,7 +171,7 @@ public:
         const int id = st_.Eof() ? 0 : st_.FieldByName(QStringLiteral("ID")).AsInteger();
         st_.Close();
         if (id > 0)
-            ClsDBDataModule->LogUserAction(tr_, kTela, kFormulario, texto, id);
+            ClsDBDataModule->LogUserAction(tr_, kTelaFuncionarios, kFormulario, texto, id);
     }
 
     // New employees of the current company whose PIS found no number in the payroll system.
