@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QLayout>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
@@ -576,10 +577,13 @@ void TForm::Close()
     }
     if (inClose_ || !CloseQuery())
         return;
-    inClose_ = true;
     TCloseAction action = caHide;
-    DoClose(action);
-    inClose_ = false;
+    {
+        // A close whose handler failed can be tried again.
+        inClose_ = true;
+        const auto reset = qScopeGuard([this] { inClose_ = false; });
+        DoClose(action);
+    }
     switch (action) {
     case caNone:
         break;

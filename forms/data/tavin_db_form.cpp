@@ -732,14 +732,16 @@ void TClsTavinDBForm::SearchRecord()
 void TClsTavinDBForm::CommitTransaction()
 {
     WaitForLoader();
-    if (activeTransaction_ && activeTransaction_->InTransaction())
+    // One that died with the connection ends too: it goes on in a new transaction, or tells
+    // that the work it held is lost.
+    if (activeTransaction_ && (activeTransaction_->InTransaction() || activeTransaction_->Died()))
         activeTransaction_->CommitRetaining();
 }
 
 void TClsTavinDBForm::RollbackTransaction()
 {
     WaitForLoader();
-    if (activeTransaction_ && activeTransaction_->InTransaction())
+    if (activeTransaction_ && (activeTransaction_->InTransaction() || activeTransaction_->Died()))
         activeTransaction_->RollbackRetaining();
 }
 

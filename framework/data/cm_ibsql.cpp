@@ -183,7 +183,8 @@ void TCmIBSQL::EnsurePrepared()
 
 void TCmIBSQL::Prepare()
 {
-    EnsurePrepared();
+    // A prepare is the first call to the server after a restart as often as an execution is.
+    RunReconnectingOnce(Database(), transaction_, [this] { EnsurePrepared(); });
 }
 
 void TCmIBSQL::Unprepare()

@@ -73,6 +73,7 @@ void TOrvIBDatabase::Close()
         if (t->InTransaction())
             t->EndTransaction(t->DefaultAction(), true);
     attachment_.Disconnect();
+    lost_ = false; // also when ending a transaction found the connection dead
     if (AfterDisconnect)
         AfterDisconnect(this);
 }
@@ -81,6 +82,9 @@ void TOrvIBDatabase::MarkConnectionLost()
 {
     if (!Connected())
         return;
+    for (TOrvIBTransaction *t : QList<TOrvIBTransaction *>(transactions_))
+        if (t->InTransaction())
+            t->ConnectionLost(t->HasChanges());
     try {
         // Rolls the transactions back and detaches; on a dead attachment both fail, and the
         // layer lets go of the handles anyway.

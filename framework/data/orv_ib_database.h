@@ -53,9 +53,10 @@ public:
 
     // ---- a connection the server dropped (server stopped or restarted, network gone)
     // Lets go of a dead attachment without asking the server: its transactions end (the
-    // server has undone what they held), its statements must be prepared again, and the data
-    // sets keep their records and a pending edit. The next action connects again (Open, a
-    // transaction start, a data set's statement). Not connected afterwards.
+    // server has undone what they held; each active one is marked Died), its statements must
+    // be prepared again, and the data sets keep their records and a pending edit. The next
+    // action connects again (Open, a transaction start, a data set's statement). Not
+    // connected afterwards.
     void MarkConnectionLost();
     // Set by MarkConnectionLost until the next Open or Close.
     bool Lost() const { return lost_; }

@@ -2,6 +2,7 @@
 
 #include "framework/data/orv_ib_database.h"
 #include "platform/core/exceptions.h"
+#include "platform/fb/fb_error.h"
 
 namespace tarvix {
 
@@ -56,12 +57,41 @@ void TOrvIBTransaction::StartTransaction()
     if (!database_)
         throw EDatabaseError(QStringLiteral("A transação não tem banco de dados."),
                              QStringLiteral("%1: no default database").arg(Name()));
+    if (died_ && diedWithChanges_) {
+        // Starting afresh would let the next commit save part of the work: told once, then a
+        // start goes on.
+        diedWithChanges_ = false;
+        throw EFbError::ConnectionLost(QStringLiteral("As alterações ainda não gravadas foram perdidas."),
+                                       QStringLiteral("%1: início após transação perdida com a conexão").arg(Name()));
+    }
+    try {
+        StartOnce();
+    } catch (const std::exception &error) {
+        // The server restarted since the connection's last statement: a start holds nothing,
+        // so it connects again and starts once more.
+        if (!IsConnectionLostError(error))
+            throw;
+        database_->MarkConnectionLost();
+        StartOnce();
+    }
+    died_ = false;
+    diedWithChanges_ = false;
+}
+
+void TOrvIBTransaction::StartOnce()
+{
     if (database_->Lost())
         database_->Open(); // the server dropped the connection earlier: connect again
     database_->CheckActive();
     fb_.SetAttachment(&database_->Attachment());
     fb_.SetParams(params_);
     fb_.Start();
+}
+
+void TOrvIBTransaction::ConnectionLost(bool heldChanges)
+{
+    died_ = true;
+    diedWithChanges_ = diedWithChanges_ || heldChanges;
 }
 
 void TOrvIBTransaction::CheckInTransaction() const
@@ -80,22 +110,60 @@ void TOrvIBTransaction::NotifyEnding()
 
 void TOrvIBTransaction::EndTransaction(TTransactionAction action, bool hard)
 {
-    CheckInTransaction();
     if (hard && action == TACommitRetaining)
         action = TACommit;
     if (hard && action == TARollbackRetaining)
         action = TARollback;
-    switch (action) {
-    case TACommit:
-        NotifyEnding();
-        fb_.Commit();
-        break;
-    case TARollback:
-        NotifyEnding();
-        fb_.Rollback();
-        break;
-    case TACommitRetaining: fb_.CommitRetaining(); break;
-    case TARollbackRetaining: fb_.RollbackRetaining(); break;
+    if (!InTransaction() && died_) {
+        if (action == TACommit || action == TARollback)
+            NotifyEnding();
+        EndDead(action);
+        return;
+    }
+    CheckInTransaction();
+    try {
+        switch (action) {
+        case TACommit:
+            NotifyEnding();
+            fb_.Commit();
+            break;
+        case TARollback:
+            NotifyEnding();
+            fb_.Rollback();
+            break;
+        case TACommitRetaining: fb_.CommitRetaining(); break;
+        case TARollbackRetaining: fb_.RollbackRetaining(); break;
+        }
+    } catch (const std::exception &error) {
+        if (!database_ || !IsConnectionLostError(error))
+            throw;
+        // The connection died under the transaction: the database lets it go (this one
+        // included, with whether it held work) and it ends as a dead one does.
+        database_->MarkConnectionLost();
+        ConnectionLost(false);
+        EndDead(action);
+    }
+}
+
+void TOrvIBTransaction::EndDead(TTransactionAction action)
+{
+    const bool lostWork = diedWithChanges_;
+    died_ = false;
+    diedWithChanges_ = false;
+    const bool commit = action == TACommit || action == TACommitRetaining;
+    if (commit && lostWork) {
+        // Running again what is left would save part of the work: the user is told instead.
+        // A retaining form leaves the transaction dead, so that the next action starts anew.
+        if (action == TACommitRetaining)
+            died_ = true;
+        throw EFbError::ConnectionLost(QStringLiteral("As alterações ainda não gravadas foram perdidas."),
+                                       QStringLiteral("%1: commit de transação perdida com a conexão").arg(Name()));
+    }
+    if (action == TACommitRetaining || action == TARollbackRetaining) {
+        // A retaining form goes on in a transaction: started now, on a new connection. While
+        // the server is still away this raises, and the transaction stays dead for the next try.
+        died_ = true;
+        StartTransaction();
     }
 }
 

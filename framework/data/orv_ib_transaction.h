@@ -47,11 +47,16 @@ public:
     bool InTransaction() const { return fb_.InTransaction(); }
     bool Active() const { return InTransaction(); }
     // Whether work not committed yet may be held (see FbTransaction::HasChanges).
-    bool HasChanges() const { return fb_.HasChanges(); }
+    bool HasChanges() const { return fb_.HasChanges() || diedWithChanges_; }
     // Activating starts; deactivating rolls back what the transaction holds.
     void SetActive(bool active);
-    // The default database must be connected (or have lost its connection: it connects again).
+    // The default database must be connected (or have lost its connection: it connects again,
+    // also when the start itself finds the connection dead).
     void StartTransaction();
+    // A transaction whose connection the server dropped (Died) ends without the server: a
+    // rollback has nothing left to undo, a commit of one that held nothing has nothing to
+    // write, and their retaining forms go on in a new transaction on a new connection. Work
+    // it held is gone: its commit raises the lost connection's error, once.
     void Commit();
     void CommitRetaining();
     void Rollback();
@@ -59,6 +64,13 @@ public:
     // Ends by `action`; retaining forms become hard ones when `hard`.
     void EndTransaction(TTransactionAction action, bool hard = false);
     void CheckInTransaction() const;
+    // Whether the transaction was active when its connection was lost, and not started since.
+    bool Died() const { return died_; }
+    // Called by the database when it lets a dead connection go: `heldChanges` is whether the
+    // transaction held uncommitted work then. Until that loss is told (by the commit, by a new
+    // start, or by whoever found it: LostWorkTold) the transaction counts as holding changes.
+    void ConnectionLost(bool heldChanges);
+    void LostWorkTold() { diedWithChanges_ = false; }
 
     FbTransaction &Handle() { return fb_; }
     void AddClient(TTransactionClient *client);
@@ -66,12 +78,17 @@ public:
 
 private:
     void NotifyEnding();
+    void StartOnce();
+    // Ends a transaction whose connection is gone (see Commit).
+    void EndDead(TTransactionAction action);
 
     FbTransaction fb_;
     QPointer<TOrvIBDatabase> database_;
     QStringList params_;
     TTransactionAction defaultAction_ = TACommit;
     TTransactionAction autoStopAction_ = TARollback;
+    bool died_ = false;
+    bool diedWithChanges_ = false;
     QList<TTransactionClient *> clients_;
 };
 

@@ -16,10 +16,22 @@ void RunReconnectingOnce(TOrvIBDatabase *database, TOrvIBTransaction *transactio
         if (!database || !IsConnectionLostError(error))
             throw;
         database->MarkConnectionLost();
-        if (heldChanges)
+        if (heldChanges) {
+            if (transaction)
+                transaction->LostWorkTold(); // this error tells it
             throw;
+        }
     }
     operation();
+}
+
+void RunInTransactionReconnectingOnce(TOrvIBTransaction *transaction, const std::function<void()> &operation)
+{
+    RunReconnectingOnce(transaction->DefaultDatabase(), transaction, [&] {
+        if (!transaction->InTransaction())
+            transaction->StartTransaction();
+        operation();
+    });
 }
 
 } // namespace tarvix

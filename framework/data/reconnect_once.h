@@ -15,4 +15,9 @@ class TOrvIBTransaction;
 void RunReconnectingOnce(TOrvIBDatabase *database, TOrvIBTransaction *transaction,
                          const std::function<void()> &operation);
 
+// The same for work on the transaction's own handle (the access layer's statements), which
+// does not start it: the transaction is started before each try, on a new connection after a
+// loss.
+void RunInTransactionReconnectingOnce(TOrvIBTransaction *transaction, const std::function<void()> &operation);
+
 } // namespace tarvix

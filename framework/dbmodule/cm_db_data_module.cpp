@@ -503,10 +503,21 @@ bool TClsDBDataModule::CheckUserPermission(int routine, int userId, TOrvIBTransa
             tr->Commit();
     } catch (const std::exception &error) {
         dbModuleLog.Write(kLogError, QStringLiteral("CheckUserPermission"), ExceptionMessage(error));
-        sql->Close();
+        try {
+            sql->Close();
+        } catch (...) {
+            // Closing a statement of a dead connection: it goes with the connection.
+        }
         if (own)
             EndQuietly(tr, true);
         result = false;
+        // Refused without being able to ask the server (it stayed away after a new try): the
+        // user who asked for the routine is told why nothing opens.
+        if (showDialog)
+            ShowMessageBox(QStringLiteral("Aviso"),
+                           QStringLiteral("Não foi possível verificar a permissão de acesso a esta rotina.\n\n") +
+                               ExceptionMessage(error),
+                           BoxIcon::Warning);
     }
     return result;
 }

@@ -107,6 +107,14 @@ EFbError EFbError::FromStatus(const intptr_t *status, const QString &context)
     return EFbError(message, sqlCode, gds, codes, QString::fromLatin1(state), detail);
 }
 
+EFbError EFbError::ConnectionLost(const QString &consequence, const QString &context)
+{
+    QString message = SituationText({isc_network_error});
+    if (!consequence.isEmpty())
+        message += QStringLiteral("\n\n") + consequence;
+    return EFbError(message, -902, isc_network_error, {isc_network_error}, QStringLiteral("08006"), context);
+}
+
 void EFbError::Check(const intptr_t *status, const QString &context)
 {
     if (status[0] == isc_arg_gds && status[1] != 0)

@@ -20,6 +20,9 @@ public:
     static EFbError FromStatus(const intptr_t *status, const QString &context = {});
     // Throws when the status vector holds an error; does nothing otherwise.
     static void Check(const intptr_t *status, const QString &context = {});
+    // A lost connection found without a call to the server (a transaction it had ended);
+    // `consequence` follows the Portuguese sentence.
+    static EFbError ConnectionLost(const QString &consequence = {}, const QString &context = {});
 
     int SqlCode() const { return sqlCode_; }
     // The first engine code of the status vector (isc_... number), 0 when none.

@@ -992,7 +992,12 @@ void FbStatement::Execute()
     Firebird::ITransaction *after = d_->statement->execute(st, tra, inMeta, inData, outputs ? d_->outMeta : nullptr,
                                                             outputs ? d_->row.Data() : nullptr);
     d_->status.Check(d_->sql);
-    d_->transaction->d_->changed = true;
+    if (!d_->transaction->d_->changed) {
+        // An update or deletion that met no row (a save refused because another workstation
+        // changed the record) leaves nothing to lose; asked only while nothing else changed.
+        const bool rowsOnly = d_->type == FbStatementType::Update || d_->type == FbStatementType::Delete;
+        d_->transaction->d_->changed = !rowsOnly || RowsAffected() != 0;
+    }
     if (!after && (d_->type == FbStatementType::Commit || d_->type == FbStatementType::Rollback)) {
         // The statement ended the transaction itself.
         d_->transaction->d_->handle = 0;

@@ -8,6 +8,7 @@
 #include "framework/data/cm_datasource.h"
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/orv_ib_transaction.h"
+#include "framework/data/reconnect_once.h"
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/ui/orvmessage.h"
 #include "platform/data/datasource.h"
@@ -157,24 +158,30 @@ void TClsClientCheckListForm::MarcaLista()
     TOrvIBTransaction *tr = ActiveTransaction();
     const bool wasLoading = loading_;
     loading_ = true;
-    try {
+    const auto clearTicks = [this] {
         for (int i = 0; i < list_->ItemCount(); ++i) {
             list_->SetChecked(list_->Item(i), false);
             LimpaLinha(list_->Item(i));
         }
+    };
+    try {
+        clearTicks();
         if (tr && tr->DefaultDatabase() && ClienteID() > 0) {
-            if (!tr->InTransaction())
-                tr->StartTransaction();
-            FbStatement st(&tr->Handle());
-            st.Prepare(&tr->Handle(), ConsultaMarcados());
-            st.SetInt64(0, ClienteID());
-            st.Execute();
-            while (st.Fetch())
-                if (QTreeWidgetItem *item = Linha(int(st.AsInt64(0)))) {
-                    list_->SetChecked(item, true);
-                    LinhaMarcada(item, st);
-                }
-            st.Close();
+            // The first read after the server restarted connects again (the ticks read before the
+            // loss are cleared for the second try).
+            RunInTransactionReconnectingOnce(tr, [&] {
+                clearTicks();
+                FbStatement st(&tr->Handle());
+                st.Prepare(&tr->Handle(), ConsultaMarcados());
+                st.SetInt64(0, ClienteID());
+                st.Execute();
+                while (st.Fetch())
+                    if (QTreeWidgetItem *item = Linha(int(st.AsInt64(0)))) {
+                        list_->SetChecked(item, true);
+                        LinhaMarcada(item, st);
+                    }
+                st.Close();
+            });
         }
     } catch (...) {
         loading_ = wasLoading;

@@ -13,6 +13,7 @@
 #include "controls/simple/cm_list_view.h"
 #include "framework/data/cm_dataset.h"
 #include "framework/data/orv_ib_transaction.h"
+#include "framework/data/reconnect_once.h"
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/ui/orvmessage.h"
 #include "framework/data/cm_datasource.h"
@@ -141,8 +142,8 @@ void TfrmCadImpostoCliente::bbtOkClick()
     if (!tr || client <= 0)
         return;
     try {
-        if (!tr->InTransaction())
-            tr->StartTransaction();
+        // The whole save runs again on a new connection when the server restarted before it.
+        RunInTransactionReconnectingOnce(tr, [&] {
         FbStatement st(&tr->Handle());
         st.Prepare(&tr->Handle(), QStringLiteral("delete from CLIENTE_IMPOSTO where CLIENTEID = :ID"));
         st.SetInt64(0, client);
@@ -167,6 +168,7 @@ void TfrmCadImpostoCliente::bbtOkClick()
         if (ClsDBDataModule)
             ClsDBDataModule->LogUserAction(tr, CaptionPrefix() + CaptionPlur(), objectName(), history, 0);
         tr->CommitRetaining();
+        });
         SetAlterado(false);
     } catch (...) {
         if (tr->InTransaction())

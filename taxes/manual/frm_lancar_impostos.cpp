@@ -23,12 +23,13 @@
 #include "controls/edits/tavin_date.h"
 #include "controls/edits/tavin_float.h"
 #include "controls/labels/cm_panel.h"
-#include "controls/simple/orv_date_edit.h"
 #include "forms/menu/cls_menu_form.h"
 #include "framework/data/cm_dataset.h"
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/orv_ib_database.h"
 #include "framework/data/orv_ib_transaction.h"
+#include "controls/simple/orv_date_edit.h"
+#include "framework/data/reconnect_once.h"
 #include "framework/data/transaction_params.h"
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/ui/orvmessage.h"
@@ -413,7 +414,7 @@ void TfrmLancarImpostos::SetDataReferencia(const QDate &date)
 
 void TfrmLancarImpostos::CarregaImpostos()
 {
-    if (!transaction_->InTransaction())
+    if (!transaction_->InTransaction() && !transaction_->Died())
         return;
     const int chosen = edtImposto->Integer(QStringLiteral("ID"));
     IMPOSTO->Close();
@@ -549,7 +550,7 @@ void TfrmLancarImpostos::FormClose(TCloseAction &action)
 
 void TfrmLancarImpostos::Carrega()
 {
-    if (!transaction_->InTransaction())
+    if (!transaction_->InTransaction() && !transaction_->Died())
         return;
     const QDate ref = DataReferencia();
     // The row the user was on stays current (the one just saved, after Gravar), or else the
@@ -558,8 +559,10 @@ void TfrmLancarImpostos::Carrega()
     linhaGravada_ = 0;
     if (const int row = LinhaAtual(); current <= 0 && row >= 0 && row < rows_.size())
         current = rows_[row].ID;
-    rows_ = CarregaImpostosManuais(transaction_->Handle(), ClienteID(), ref.year(), ref.month(),
-                                   chbVisualizarImpostos->isChecked());
+    RunInTransactionReconnectingOnce(transaction_, [&] {
+        rows_ = CarregaImpostosManuais(transaction_->Handle(), ClienteID(), ref.year(), ref.month(),
+                                       chbVisualizarImpostos->isChecked());
+    });
     Grid->clear();
     for (const TImpostoManual &r : rows_) {
         auto *line = new QTreeWidgetItem(Grid);
@@ -870,7 +873,11 @@ bool TfrmLancarImpostos::Gravar()
         ShowMessageBox(QStringLiteral("Consistência"), ExceptionMessage(e), BoxIcon::Error);
         return false;
     }
-    const TCatalogoImposto imposto = LeCatalogoImposto(transaction_->Handle(), r.ClienteID, r.ImpostoID, r.Periodo);
+    // Each step connects again once when the server restarted since the window's last action.
+    TCatalogoImposto imposto;
+    RunInTransactionReconnectingOnce(transaction_, [&] {
+        imposto = LeCatalogoImposto(transaction_->Handle(), r.ClienteID, r.ImpostoID, r.Periodo);
+    });
     TRegrasManual regras;
     regras.ClienteUsaQuota = edtCliente->UsaQuota();
     regras.BloqueioApuracao = bloqueioApuracao_;
@@ -882,28 +889,15 @@ bool TfrmLancarImpostos::Gravar()
         items.append({c.Controle, c.Mensagem, c.Erro});
     if (!ConfirmaConsistencias(this, items))
         return false;
-    TCmSQLGlobals *g = manualUser();
     try {
-        GravaImpostoManual(transaction_, r, g ? g->UsuarioID() : 0);
-        if (ClsDBDataModule)
-            ClsDBDataModule->LogUserAction(transaction_, Caption(), objectName(),
-                                           QStringLiteral("Imposto %1 de %2, vencimento %3, valor %4")
-                                               .arg(imposto.Titulo, edtCliente->Codigo(),
-                                                    dateText(r.Vencimento), moneyText(r.Valor)),
-                                           r.ID);
-        if (protocoloAlterado_ && r.ProtocoloID > 0 && ClsDBDataModule)
-            ClsDBDataModule->LogUserAction(
-                transaction_, QStringLiteral("Manutenção Protocolo Eletrônico"), QStringLiteral("frmManutencaoProtocolo"),
-                QStringLiteral("Envio de alterações: ") + imposto.Titulo + QStringLiteral(" vencto: ") +
-                    dateText(r.Vencimento) + QStringLiteral(", ref.: ") + QString::number(r.Mes) + QLatin1Char('/') +
-                    QString::number(r.Ano) + QStringLiteral(", período apuração: ") + dateText(r.Periodo) +
-                    QStringLiteral(", valor: ") + FormatFloat(QStringLiteral("#,##0.00"), r.Valor.ToDouble()) +
-                    QStringLiteral(", Protocolo: ") + QString::number(r.ProtocoloID) + QStringLiteral(", Cód.Emp: ") +
-                    edtCliente->Codigo(),
-                r.ProtocoloID);
-        transaction_->CommitRetaining();
+        // A new tax takes its ID at each try: a try lost with the connection leaves none.
+        RunInTransactionReconnectingOnce(transaction_, [&] {
+            TImpostoManual tentativa = r;
+            GravaEdicao(tentativa, imposto.Titulo);
+            r = tentativa;
+        });
     } catch (const std::exception &e) {
-        transaction_->RollbackRetaining();
+        DesfazTransacaoSemAviso();
         ShowMessageBox(QStringLiteral("Erro encontrado"), QStringLiteral("O imposto não foi gravado.\n") + ExceptionMessage(e),
                        BoxIcon::Error);
         return false;
@@ -920,12 +914,47 @@ bool TfrmLancarImpostos::Gravar()
     return true;
 }
 
+void TfrmLancarImpostos::GravaEdicao(TImpostoManual &r, const QString &titulo)
+{
+    TCmSQLGlobals *g = manualUser();
+    GravaImpostoManual(transaction_, r, g ? g->UsuarioID() : 0);
+    if (ClsDBDataModule)
+        ClsDBDataModule->LogUserAction(transaction_, Caption(), objectName(),
+                                       QStringLiteral("Imposto %1 de %2, vencimento %3, valor %4")
+                                           .arg(titulo, edtCliente->Codigo(),
+                                                dateText(r.Vencimento), moneyText(r.Valor)),
+                                       r.ID);
+    if (protocoloAlterado_ && r.ProtocoloID > 0 && ClsDBDataModule)
+        ClsDBDataModule->LogUserAction(
+            transaction_, QStringLiteral("Manutenção Protocolo Eletrônico"), QStringLiteral("frmManutencaoProtocolo"),
+            QStringLiteral("Envio de alterações: ") + titulo + QStringLiteral(" vencto: ") +
+                dateText(r.Vencimento) + QStringLiteral(", ref.: ") + QString::number(r.Mes) + QLatin1Char('/') +
+                QString::number(r.Ano) + QStringLiteral(", período apuração: ") + dateText(r.Periodo) +
+                QStringLiteral(", valor: ") + FormatFloat(QStringLiteral("#,##0.00"), r.Valor.ToDouble()) +
+                QStringLiteral(", Protocolo: ") + QString::number(r.ProtocoloID) + QStringLiteral(", Cód.Emp: ") +
+                edtCliente->Codigo(),
+            r.ProtocoloID);
+    transaction_->CommitRetaining();
+}
+
+void TfrmLancarImpostos::DesfazTransacaoSemAviso()
+{
+    try {
+        transaction_->RollbackRetaining();
+    } catch (const std::exception &error) {
+        // The server is still away: the transaction starts again at the next action.
+        if (ClsDBDataModule)
+            ClsDBDataModule->LogError(QStringLiteral("Tela: ") + Caption() + QStringLiteral(" Erro: ") +
+                                      ExceptionMessage(error));
+    }
+}
+
 void TfrmLancarImpostos::Cancelar()
 {
     if (!editando_)
         return;
     // An attachment added during the edit goes with it.
-    transaction_->RollbackRetaining();
+    DesfazTransacaoSemAviso();
     SetEditando(false);
     Carrega();
 }
@@ -962,10 +991,13 @@ void TfrmLancarImpostos::Excluir()
             return;
     }
     try {
-        ExcluiImpostoManual(transaction_, r, Grid->currentItem()->text(1), edtCliente->Codigo());
-        transaction_->CommitRetaining();
+        const QString titulo = Grid->currentItem()->text(1);
+        RunInTransactionReconnectingOnce(transaction_, [&] {
+            ExcluiImpostoManual(transaction_, r, titulo, edtCliente->Codigo());
+            transaction_->CommitRetaining();
+        });
     } catch (const std::exception &e) {
-        transaction_->RollbackRetaining();
+        DesfazTransacaoSemAviso();
         ShowMessageBox(QStringLiteral("Erro encontrado"), QStringLiteral("O imposto não foi excluído.\n") + ExceptionMessage(e),
                        BoxIcon::Error);
         return;

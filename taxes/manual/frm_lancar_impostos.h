@@ -15,6 +15,7 @@ class QCheckBox;
 class QFormLayout;
 class QSplitter;
 class QComboBox;
+class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -23,9 +24,8 @@ class QTreeWidget;
 
 namespace tarvix {
 
-class TOrvDateEdit;
-
 class TClientePicker;
+class TOrvDateEdit;
 class TCmButton;
 class TCmTavinDate;
 class TCmTavinFloat;
@@ -99,6 +99,11 @@ private:
     void MantemEdicoesNoLugar();
     void AjustaPainelGrade();
     void CarregaImpostos();
+    // Writes the edited row, its log lines and commits (run again whole after a lost connection).
+    void GravaEdicao(TImpostoManual &row, const QString &titulo);
+    // Drops what the transaction holds (after a failed save or deletion, or a cancel); a server
+    // still away is logged and left to the next action.
+    void DesfazTransacaoSemAviso();
     void PreencheEdicoes(const TImpostoManual &row);
     void SetEditando(bool editing);
     int LinhaAtual() const;

@@ -54,6 +54,7 @@ public:
     QPlainTextEdit *memo;
     TCmButton *cancel;
     bool refuseClose = false;
+    int failCloses = 0; // FormClose raises this many times
     TCloseAction closeAction = caHide;
     int consumeKey = 0;
     QString pressed;
@@ -80,6 +81,10 @@ protected:
     void FormClose(TCloseAction &action) override
     {
         Journal() << QStringLiteral("FormClose");
+        if (failCloses > 0) {
+            --failCloses;
+            RaiseOrvError(QStringLiteral("A transação não está ativa."));
+        }
         action = closeAction;
     }
     void KeyDown(int &key, Qt::KeyboardModifiers) override
@@ -206,6 +211,25 @@ TEST_F(FormCore, CloseAsksCloseQueryAndFollowsTheAction)
     QCoreApplication::processEvents();
     EXPECT_FALSE(form);
     EXPECT_TRUE(Journal().contains(QStringLiteral("FormDestroy ProbeForm")));
+}
+
+// A close whose handler raised (a commit on a dead connection) can be tried again, by Close and
+// by the close box alike.
+TEST_F(FormCore, ACloseThatFailedCanBeTriedAgain)
+{
+    TFormPtr<TProbeForm> form(CreateForm<TProbeForm>(nullptr));
+    form->Show();
+    form->failCloses = 1;
+    EXPECT_THROW(form->Close(), EOrvException);
+    EXPECT_TRUE(form->isVisible());
+    form->Close();
+    EXPECT_FALSE(form->isVisible());
+    form->Show();
+    form->failCloses = 1;
+    EXPECT_THROW(form->Close(), EOrvException);
+    form->close();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(Journal().count(QStringLiteral("FormClose")), 4);
 }
 
 TEST_F(FormCore, KeyPreviewSeesKeysBeforeTheControl)

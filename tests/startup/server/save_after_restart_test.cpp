@@ -118,5 +118,49 @@ TEST_F(FirebirdServerSaveTest, TheFirstSaveAfterTheServerRestartedConnectsAgainA
               QStringLiteral("Encerramento"));
 }
 
+// A save refused because another workstation changed the record, the record reloaded ("Sim"),
+// then the server restarts: the refused save wrote nothing, so the first Gravar after the
+// restart connects again and saves, whether it has a column to write (the name typed again) or
+// only the change log (the reload took the other workstation's name).
+TEST_F(FirebirdServerSaveTest, AReloadedRecordIsSavedAtTheFirstGravarAfterTheServerRestarted)
+{
+    TFormPtr<TfrmCadTipoProcesso> form(CreateForm<TfrmCadTipoProcesso>(nullptr));
+    form->Show();
+    form->WaitForLoader();
+    ASSERT_TRUE(tarvix_->PROC->LocateByID(901));
+    form->RecordChanged();
+    const auto refusedAndReloaded = [&](const QString &theirs) {
+        ScriptedMessages boxes;
+        boxes.Expect(QStringLiteral("Deseja recarregar o registro agora?"), BoxResult::Yes);
+        QTest::mouseClick(form->bbtModify, Qt::LeftButton);
+        QTest::mouseClick(form->edtNome, Qt::LeftButton);
+        QTest::keyClicks(form->edtNome, QStringLiteral("Abertura de filial"));
+        Exec(QStringLiteral("update PROC set NOME = '%1' where ID = 901").arg(theirs));
+        QTest::mouseClick(form->bbtOk, Qt::LeftButton);
+        boxes.VerifyAllShown();
+        ASSERT_EQ(tarvix_->PROC->State(), dsEdit);
+    };
+
+    refusedAndReloaded(QStringLiteral("Abertura de empresa individual"));
+    {
+        ScriptedMessages boxes; // any box fails the case
+        Restart();
+        QTest::mouseClick(form->bbtOk, Qt::LeftButton);
+        EXPECT_TRUE(std::exchange(errorsShown_, {}).isEmpty()) << "Gravar of the reloaded record";
+        EXPECT_EQ(tarvix_->PROC->State(), dsBrowse);
+        EXPECT_EQ(Stored(), QStringLiteral("Abertura de empresa individual"));
+    }
+
+    refusedAndReloaded(QStringLiteral("Abertura de empresa limitada"));
+    ScriptedMessages boxes;
+    Restart();
+    QTest::mouseClick(form->edtNome, Qt::LeftButton);
+    QTest::keyClicks(form->edtNome, QStringLiteral("Abertura de filial"));
+    QTest::mouseClick(form->bbtOk, Qt::LeftButton);
+    EXPECT_TRUE(errorsShown_.isEmpty()) << qPrintable(errorsShown_.join(QLatin1Char('\n')));
+    EXPECT_EQ(tarvix_->PROC->State(), dsBrowse);
+    EXPECT_EQ(Stored(), QStringLiteral("Abertura de filial"));
+}
+
 } // namespace
 } // namespace tarvix::test

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QList>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPair>
 #include <QString>
 #include <QStringList>

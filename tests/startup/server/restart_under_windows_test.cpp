@@ -1,0 +1,355 @@
+// The program's windows on an office database of a Firebird server that restarts under them, as
+// the main window opens them: a register window with a change or a new record open saves at
+// the first Gravar after the restart, cancels and closes; Impostos Manuais likewise; and an
+// idle main window opens every window of its menu after a restart. No box tells the user of
+// the restart: the next action connects again.
+
+#include <algorithm>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include "controls/buttons/cm_button.h"
+#include "controls/edits/tavin_custom.h"
+#include "controls/edits/tavin_float.h"
+#include "controls/labels/cm_modal.h"
+#include "forms/core/form.h"
+#include "forms/locate/lookup_picker.h"
+#include "forms/nav/nav_db_form.h"
+#include "framework/data/cm_dataset.h"
+#include "framework/data/cm_sql_globals.h"
+#include "framework/data/orv_ib_database.h"
+#include "framework/dbmodule/cm_db_data_module.h"
+#include "framework/ui/orvmessage.h"
+#include "importers/importers_windows.h"
+#include "payroll/payroll_windows.h"
+#include "platform/data/fields.h"
+#include "portal/portal_windows.h"
+#include "registry/registry_windows.h"
+#include "startup/app/orv_app_data_module.h"
+#include "startup/app/orv_globals.h"
+#include "startup/app/tarvix_core.h"
+#include "startup/dialogs/error_dialogs.h"
+#include "startup/mainwindow/main_menu.h"
+#include "startup/server/server_fixture.h"
+#include "startup/support/office_menu_fixture.h"
+#include "taxes/manual/frm_lancar_impostos.h"
+#include "taxes/taxes_windows.h"
+
+namespace tarvix::test {
+namespace {
+
+class FirebirdServerRestartTest : public FirebirdServerTest {
+protected:
+    void SetUp() override
+    {
+        FirebirdServerTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        Exec({QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, CNPJ_CPF, IMPORTAR_DADOS, UF, CIDADE) values "
+                             "(801, 'BETA', 'Beta Comércio de Materiais de Construção Ltda', '11222333000181', '1', "
+                             "'SP', 'São José do Rio Preto')"),
+              QStringLiteral("insert into CLIENTE_IMPOSTO (CLIENTEID, IMPOSTOID) values (801, 4)"),
+              QStringLiteral("insert into IMPOSTO_DISPONIVEL (CLIENTEID, IMPOSTOID, MESREFERENCIA, ANOREFERENCIA, VALOR, "
+                             "VENCIMENTO, PERIODO_APURACAO, ORIGEM, AUTORIZADO) values (801, 4, 10, 2024, 321.5, "
+                             "'2024-11-25', '2024-10-31', 'D', '1')"),
+              QStringLiteral("insert into PROC (ID, NOME) values (901, 'Abertura de empresa')"),
+              QStringLiteral("insert into FERIADO (DATA, DESCRICAO) values ('2024-11-20', 'Consciência Negra')")});
+        TOrvIBDatabase *db = ClsDBDataModule->dbMain();
+        db->SetDatabaseName(dbName_);
+        db->Open();
+        TCmSQLGlobals *ctx = ClsDBDataModule->CmSQLGlobals();
+        ctx->SetUsuarioID(1);
+        ctx->SetUsuario(QStringLiteral("ADMIN"));
+        ctx->SetModuloID(8);
+        ctx->SetModulo(QStringLiteral("8"));
+        ctx->SetIsSupervisor(true);
+        // Impostos Manuais opens on the client and month of the row above.
+        ClsDBDataModule->SetParamFor(QStringLiteral("DATA_REFERENCIA"), QStringLiteral("15/10/2024"),
+                                     QStringLiteral("ADMIN"), QStringLiteral("8"));
+        ClsDBDataModule->SetParamFor(QStringLiteral("APELIDO"), QStringLiteral("801"), QStringLiteral("ADMIN"),
+                                     QStringLiteral("8"));
+        // What the user would see: the program's handler of errors no window handles, every
+        // box (answered with its default button) and every modal window (cancelled).
+        AppDataModuleInstance();
+        previousBoxes_ = SetMessageBoxResponder([this](const MessageBoxRequest &request) {
+            shown_ << QStringLiteral("caixa \"%1: %2\"").arg(request.Caption, request.Text);
+            return request.Buttons == BoxButtons::YesNo || request.Buttons == BoxButtons::YesNoCancel ? BoxResult::Yes
+                                                                                                     : BoxResult::Ok;
+        });
+        SetModalShownHook([this](TForm *form) {
+            if (auto *errors = qobject_cast<TClsErrorHandler *>(form))
+                shown_ << QStringLiteral("erro \"%1\"").arg(errors->memMensagem->toPlainText());
+            else
+                modals_ << form->objectName();
+            form->SetModalResult(mrCancel);
+        });
+        previousCmModal_ = CmModalShownHook();
+        CmModalShownHook() = [this](QWidget *w) {
+            modals_ << w->objectName();
+            SetCmModalResult(w, mrCancel);
+        };
+        RegisterRegistryWindows();
+        RegisterTaxesWindows();
+        RegisterPortalWindows();
+        RegisterImportersWindows();
+        RegisterPayrollWindows();
+        modules_ = std::make_unique<QObject>();
+        for (const TStartupStep &step : StartupModuleSteps())
+            step(modules_.get());
+        window_ = CreateForm<TfrmMainMenu>(nullptr);
+        MainWindowReference() = window_;
+        window_->Show();
+    }
+    void TearDown() override
+    {
+        Server().Start(); // whatever happened, the windows close on a running server
+        if (window_)
+            FreeForm(window_);
+        window_ = nullptr;
+        modules_.reset();
+        CmModalShownHook() = previousCmModal_;
+        SetModalShownHook({});
+        SetMessageBoxResponder(previousBoxes_);
+        ResetAppDataModuleInstance();
+        FirebirdServerTest::TearDown();
+    }
+
+    void Restart()
+    {
+        Server().Stop();
+        ASSERT_TRUE(Server().Start()) << Server().Error().toStdString();
+    }
+    // The boxes and error windows shown since the last call.
+    std::string TakeShown() { return std::exchange(shown_, {}).join(QLatin1Char('\n')).toStdString(); }
+
+    // Opens the window of a menu item as the user does; the window the main window keeps.
+    TForm *Open(const QString &path, QAction *item)
+    {
+        ShowMenusAbove(item);
+        item->trigger();
+        QCoreApplication::processEvents();
+        TForm *child = window_->CurrentChild();
+        return child && child->isVisible() ? child : nullptr;
+    }
+
+    // The first edit of the record's own text columns with room for one more letter.
+    static TCmTavinCustom *EditWithRoom(TClsNavDBForm *form, TDataSet *dataSet)
+    {
+        // A name or a description first: one more letter there breaks no rule of the record.
+        QList<TCmTavinCustom *> edits = form->findChildren<TCmTavinCustom *>();
+        std::stable_partition(edits.begin(), edits.end(), [](TCmTavinCustom *edit) {
+            const QString name = edit->DataField().toUpper();
+            return name.contains(QLatin1String("NOME")) || name.contains(QLatin1String("DESCRICAO")) ||
+                   name.contains(QLatin1String("TITULO"));
+        });
+        for (TCmTavinCustom *edit : edits) {
+            TField *field = edit->Field();
+            if (!edit->isVisible() || !edit->isEnabled() || !qobject_cast<QLineEdit *>(edit) || !field ||
+                field->DataSet() != dataSet || field->FieldKind() != fkData || field->DataType() != ftString ||
+                field->ReadOnly() || field->AsString().trimmed().isEmpty() || field->AsString().size() >= field->Size())
+                continue;
+            return edit;
+        }
+        return nullptr;
+    }
+
+    std::unique_ptr<QObject> modules_;
+    TfrmMainMenu *window_ = nullptr;
+    QStringList shown_;
+    QStringList modals_;
+    MessageBoxResponder previousBoxes_;
+    TCmModalHook previousCmModal_;
+};
+
+// Every register window of the menu: a change typed before the restart is saved by the first
+// Gravar after it, a new record open across a restart is cancelled and the window closes; the
+// next window then opens. One server for the whole sweep.
+TEST_F(FirebirdServerRestartTest, EveryRegisterWindowSavesCancelsAndClosesAfterTheServerRestarted)
+{
+    QStringList swept;
+    for (const auto &[path, item] : MainMenuItems(window_)) {
+        if (OpensNoWindow(path) || !item->isEnabled())
+            continue;
+        SCOPED_TRACE(path.toStdString());
+        TForm *opened = Open(path, item);
+        auto *form = qobject_cast<TClsNavDBForm *>(opened);
+        if (!form) {
+            // Any other window is opened and closed on the way.
+            if (!opened || qobject_cast<TfrmLancarImpostos *>(opened))
+                continue;
+            EXPECT_EQ(TakeShown(), "");
+            QPointer<TForm> closing(opened);
+            opened->Close();
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(!closing || !closing->isVisible()) << "the window stays open";
+            EXPECT_EQ(TakeShown(), "") << "closing";
+            continue;
+        }
+        swept << QString::fromLatin1(form->metaObject()->className()).section(QStringLiteral("::"), -1);
+        form->WaitForLoader();
+        TDataSet *ds = form->ActiveDataSet();
+        ASSERT_NE(ds, nullptr);
+        EXPECT_EQ(TakeShown(), "");
+
+        bool checkStored = true;
+        // A change: Alterar, one letter typed at the end of a text, the server restarts, Gravar.
+        if (form->bbtModify->isEnabled()) {
+            QTest::mouseClick(form->bbtModify, Qt::LeftButton);
+            if (TCmTavinCustom *edit = EditWithRoom(form, ds)) {
+                QTest::mouseClick(edit, Qt::LeftButton);
+                QTest::keyClick(edit, Qt::Key_End);
+                QTest::keyClicks(edit, QStringLiteral("s"));
+                TField *field = edit->Field();
+                auto *cm = qobject_cast<TCmDataSet *>(ds);
+                TField *id = ds->FindField(QStringLiteral("ID"));
+                Restart();
+                const int modalsBefore = int(modals_.size());
+                QTest::mouseClick(form->bbtOk, Qt::LeftButton);
+                EXPECT_EQ(TakeShown(), "") << "Gravar";
+                if (modals_.mid(modalsBefore).contains(QStringLiteral("ClsErrorsForm"))) {
+                    // The record breaks a rule of the window (not the restart's doing): dropped.
+                    QTest::mouseClick(form->bbtCancel, Qt::LeftButton);
+                    TakeShown();
+                    checkStored = false;
+                } else {
+                    EXPECT_EQ(ds->State(), dsBrowse);
+                }
+                if (checkStored && cm && id && !cm->TableName().isEmpty()) {
+                    const QString typed = field->AsString().trimmed();
+                    EXPECT_TRUE(typed.endsWith(QLatin1Char('s'))) << typed.toStdString();
+                    EXPECT_EQ(Scalar(QStringLiteral("select %1 from %2 where ID = %3")
+                                         .arg(field->FieldName(), cm->TableName())
+                                         .arg(id->AsInteger()))
+                                  .toString()
+                                  .trimmed()
+                                  .toStdString(),
+                              typed.toStdString());
+                }
+            } else {
+                QTest::mouseClick(form->bbtCancel, Qt::LeftButton);
+                TakeShown(); // "Deseja realmente cancelar as alterações?"
+            }
+        }
+        // A new record open across a restart: Cancelar.
+        if (form->bbtNew->isEnabled()) {
+            QTest::mouseClick(form->bbtNew, Qt::LeftButton);
+            EXPECT_EQ(TakeShown(), "") << "Incluir";
+            Restart();
+            QTest::mouseClick(form->bbtCancel, Qt::LeftButton);
+            EXPECT_EQ(QString::fromStdString(TakeShown())
+                          .remove(QStringLiteral("caixa \"Confirmar: Deseja realmente cancelar as alterações?\""))
+                          .trimmed()
+                          .toStdString(),
+                      "")
+                << "Cancelar";
+            if (ds->State() == dsInsert) {
+                // The list windows' own Cancelar keeps the list being edited (their way before
+                // any restart): the record is dropped here so that the window closes unasked.
+                ds->Cancel();
+            }
+        }
+        // And closed.
+        QPointer<TForm> closing(form);
+        try {
+            form->Close();
+        } catch (const std::exception &error) {
+            ADD_FAILURE() << "closing: " << error.what();
+        }
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(!closing || !closing->isVisible()) << "the window stays open";
+        EXPECT_EQ(TakeShown(), "") << "closing";
+    }
+    EXPECT_GE(swept.size(), 10) << swept.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(swept.contains(QStringLiteral("TfrmCadCliente"))) << swept.join(QLatin1Char(' ')).toStdString();
+}
+
+// Impostos Manuais, its own transaction over the access layer: a new tax typed before the
+// restart is saved by the first Gravar after it; one open across a restart is cancelled; the
+// window closes after one more restart.
+TEST_F(FirebirdServerRestartTest, ManualTaxesSaveCancelAndCloseAfterTheServerRestarted)
+{
+    QAction *item = window_->Item(QStringLiteral("Impostos/Lançar Impostos para Publicação Web ( Manualmente )..."));
+    ASSERT_NE(item, nullptr);
+    auto *form = qobject_cast<TfrmLancarImpostos *>(Open(QString(), item));
+    ASSERT_NE(form, nullptr);
+    QApplication::setActiveWindow(form);
+    ASSERT_EQ(form->ClienteID(), 801);
+    const auto typeNew = [&](const char *value) {
+        QTest::mouseClick(form->bbtNew, Qt::LeftButton);
+        ASSERT_TRUE(form->Editando());
+        QTest::keyClicks(form->edtImposto->Edit, QLatin1String("4"));
+        QTest::keyClick(form->edtImposto->Edit, Qt::Key_Tab);
+        QTest::mouseClick(form->edtValor, Qt::LeftButton);
+        QTest::keyClicks(form->edtValor, QLatin1String(value));
+    };
+    const auto stored = [&] {
+        return Scalar(QStringLiteral("select count(*) from IMPOSTO_DISPONIVEL where CLIENTEID = 801 and VALOR = 1234.56"))
+            .toInt();
+    };
+
+    typeNew("1234,56");
+    Restart();
+    QTest::mouseClick(form->btnOK, Qt::LeftButton);
+    EXPECT_EQ(TakeShown(), "") << "Gravar";
+    EXPECT_FALSE(form->Editando());
+    EXPECT_EQ(stored(), 1);
+    EXPECT_EQ(form->Grid->topLevelItemCount(), 2);
+
+    typeNew("99");
+    Restart();
+    QTest::mouseClick(form->btnCancel, Qt::LeftButton);
+    EXPECT_EQ(TakeShown(), "") << "Cancelar";
+    EXPECT_FALSE(form->Editando());
+    EXPECT_EQ(form->Grid->topLevelItemCount(), 2);
+
+    // A tax typed, the server restarts, and the close box: the edit is dropped and it closes.
+    typeNew("77");
+    Restart();
+    QPointer<TForm> closing(form);
+    form->close();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(!closing || !closing->isVisible()) << "the window stays open";
+    EXPECT_EQ(TakeShown(), "") << "closing";
+    EXPECT_EQ(stored(), 1);
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from IMPOSTO_DISPONIVEL where VALOR in (99, 77)")).toInt(), 0);
+}
+
+// The main window left idle while the server restarts: every item of its menu opens its window
+// (each checks the user's right on the server first) with no box.
+TEST_F(FirebirdServerRestartTest, AnIdleMainWindowOpensEveryWindowOfItsMenuAfterTheServerRestarted)
+{
+    Restart();
+    QStringList opened, nothing;
+    for (const auto &[path, item] : MainMenuItems(window_)) {
+        if (OpensNoWindow(path) || !item->isEnabled())
+            continue;
+        SCOPED_TRACE(path.toStdString());
+        const int modalsBefore = int(modals_.size());
+        if (TForm *child = Open(path, item))
+            opened << QString::fromLatin1(child->metaObject()->className()).section(QStringLiteral("::"), -1);
+        else if (modals_.size() == modalsBefore)
+            nothing << path;
+        EXPECT_EQ(TakeShown(), "");
+    }
+    EXPECT_EQ(nothing.join(QLatin1Char('\n')).toStdString(), "");
+    EXPECT_TRUE(opened.contains(QStringLiteral("TfrmCadCliente"))) << opened.join(QLatin1Char(' ')).toStdString();
+
+    // With the server away, the item says why it opens nothing.
+    Server().Stop();
+    Open(QString(), window_->Item(QStringLiteral("Cadastros/Clientes...")));
+    const QString shown = QString::fromStdString(TakeShown());
+    EXPECT_TRUE(shown.contains(QStringLiteral("Não foi possível verificar a permissão de acesso a esta rotina.")) &&
+                shown.contains(QStringLiteral("A comunicação com o servidor do banco de dados falhou")))
+        << shown.toStdString();
+}
+
+} // namespace
+} // namespace tarvix::test
