@@ -321,7 +321,7 @@ TEST_F(ImportDialogs, MovementRunLogsEachTaxAndSavesAtTheEnd)
     boxes.VerifyAllShown();
 }
 
-// A run of 2,000 clients in its window costs the window's thread at most 2.5 times the processor
+// A run of 2,000 clients in its window (its save made to last by a trigger) costs the window's thread at most 2.5 times the processor
 // time of the same run with no window (processor time, so that a busy machine does not count);
 // a timer of that thread keeps firing all through it, with never more than 200 ms of processor
 // time between two ticks; the log shows its lines while the run goes on, and every line in order
@@ -335,6 +335,9 @@ TEST_F(ImportDialogs, ALongRunInItsWindowShowsEveryLineInOrderAndKeepsTheWindowR
                         "insert into CLIENTE_IMPOSTO (CLIENTEID, IMPOSTOID) values (10000 + :i, 4); "
                         "i = i + 1; end end")
              .arg(kClients));
+    // an office database whose trigger makes each saved row cost a little: the save lasts
+    Exec(QStringLiteral("create trigger TG_TESTE_LENTO for IMPOSTO_DISPONIVEL before insert as "
+                        "declare variable i integer = 0; begin while (i < 2000) do i = i + 1; end"));
     test::ScriptedMessages boxes;
     TFormPtr<TfrmImportarMovimento> form(CreateForm<TfrmImportarMovimento>(nullptr));
     form->show();
