@@ -294,6 +294,9 @@ TfrmLancarImpostos::TfrmLancarImpostos(QWidget *owner) : TClsCustomDialog(owner)
     MantemEdicoesNoLugar();
     split->setChildrenCollapsible(false);
     split->installEventFilter(this);
+    // Columns widen to their texts as rows arrive (and as the office's fonts say): the grid's
+    // pane follows them, as it follows the splitter's size.
+    connect(Grid->header(), &QHeaderView::sectionResized, this, [this] { AjustaPainelGrade(); });
     connect(split, &QSplitter::splitterMoved, this, [this] { paneMovedByUser_ = true; });
     layout->addWidget(split, 1);
 

@@ -36,7 +36,7 @@ TEST(ClientOnlyValues, SharedRules)
     struct Cep {
         const char *in, *out;
     } ceps[] = {{"01310-100", "01310-100"}, {"1310100", "01310-100"}, {"", "00000-000"},
-                {"0", "00000-000"}, {" 013101001 ", "013101001"}, {"130", "130"}};
+                {"0", "00000-000"}, {" 013101001 ", "01310-100"}, {"130", "130"}};
     for (const Cep &c : ceps)
         EXPECT_EQ(FormataCEP(QLatin1String(c.in)), QLatin1String(c.out)) << c.in;
     struct Phone {

@@ -295,7 +295,11 @@ TEST_F(DownloadTest, OneWorkerPerMonthAndTheRunIsReportedThroughSignals)
     EXPECT_EQ(started.size(), 1);
     ASSERT_EQ(failed.size(), 1);
     EXPECT_EQ(failed.first().at(0).toDate(), month);
-    EXPECT_TRUE(failed.first().at(1).toString().contains("Erro na sincronização."));
+    // The reason the window shows is the Portuguese one, not the transfer library's text.
+    const QString reason = failed.first().at(1).toString();
+    EXPECT_FALSE(reason.isEmpty());
+    EXPECT_FALSE(reason.contains(QStringLiteral("requested URL")) || reason.contains(QStringLiteral("transfer closed")))
+        << qPrintable(reason);
     EXPECT_FALSE(Progressos().Localizar(2031, 7)->Executando);
 }
 

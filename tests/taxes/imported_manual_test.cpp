@@ -827,7 +827,7 @@ TEST_F(ImportedTaxes, ManualWindowsGridShowsEveryColumnAtTheDefaultSize)
     };
     const auto checkFits = [&] {
         EXPECT_LE(columnsWidth(), form->Grid->viewport()->width())
-            << "edits' pane " << form->pnlEdicao->width() << ", its least " << form->pnlEdicao->minimumSizeHint().width();
+            << "columns " << columnsWidth() << " edits' pane " << form->pnlEdicao->width() << ", its least " << form->pnlEdicao->minimumSizeHint().width();
         EXPECT_FALSE(form->Grid->horizontalScrollBar()->isVisible());
         EXPECT_GE(form->pnlEdicao->width(), form->pnlEdicao->minimumSizeHint().width());
         for (int c = 0; c < form->Grid->columnCount(); ++c) {

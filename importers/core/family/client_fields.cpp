@@ -12,6 +12,9 @@ QString FormataCEP(const QString &texto)
     const QString digits = OnlyDigits(texto);
     if (digits.count(QLatin1Char('0')) == digits.size())
         return QStringLiteral("00000-000");
+    // A longer run of digits keeps its first eight, as the office's column holds them.
+    if (digits.size() > 8)
+        return FormatCEP(digits.left(8));
     return texto.trimmed();
 }
 

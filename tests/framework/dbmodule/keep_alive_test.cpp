@@ -80,19 +80,32 @@ TEST_F(DbModuleKeepAliveTest, ServerDownShowsOneErrorAtATimeNotOnePerTick)
     EXPECT_EQ(boxes, 0);
     EXPECT_FALSE(module_->trKeepAlive()->InTransaction()); // committed at the end
 
+    // A dropped link to a server that is still there is taken up again without a word.
     CutMainConnection();
+    module_->KeepAliveTick();
+    EXPECT_EQ(boxes, 0);
+
+    // The server away: the connection cannot be made again (the file is no longer where it
+    // was) and the outage is said once, not once per tick.
+    const QString path = module_->dbMain()->DatabaseName();
+    const QString away = path + QStringLiteral(".fora");
+    CutMainConnection();
+    ASSERT_TRUE(QFile::rename(path, away));
     for (int tick = 0; tick < 5; ++tick)
         module_->KeepAliveTick();
     EXPECT_EQ(boxes, 1);
     EXPECT_EQ(module_->DatabaseErrors().size(), 1);
 
     // Back again: the next outage is reported again.
+    ASSERT_TRUE(QFile::rename(away, path));
     module_->dbMain()->Close();
     module_->dbMain()->Open();
     module_->KeepAliveTick();
     CutMainConnection();
+    ASSERT_TRUE(QFile::rename(path, away));
     module_->KeepAliveTick();
     EXPECT_EQ(boxes, 2);
+    ASSERT_TRUE(QFile::rename(away, path));
 }
 
 TEST_F(DbModuleKeepAliveTest, ConnectingToTheMissingEmbeddedDefaultCreatesIt)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dbmodule_fixture.h"
+#include "support/message_script.h"
 #include "framework/data/orv_ib_database.h"
 #include "framework/data/orv_ib_transaction.h"
 
@@ -90,10 +91,16 @@ TEST_F(DbModulePermissionTest, GivenTransactionIsUsedAndLeftOpen)
     EXPECT_TRUE(module_->CheckUserPermission(902, 21, nullptr, true, 8));
 }
 
-TEST_F(DbModulePermissionTest, FailedQueryRefusesWithoutDialog)
+// A check that cannot reach the database refuses and says why, instead of opening nothing
+// without a word; it is not the refusal dialog, since no right was read.
+TEST_F(DbModulePermissionTest, FailedQueryRefusesAndSaysWhy)
 {
     module_->dbMain()->Close();
-    EXPECT_FALSE(module_->CheckUserPermission(902, 20, nullptr, true, 8));
+    {
+        ScriptedMessages boxes;
+        boxes.Expect(QStringLiteral("Não foi possível verificar a permissão de acesso a esta rotina."), BoxResult::Ok);
+        EXPECT_FALSE(module_->CheckUserPermission(902, 20, nullptr, true, 8));
+    }
     EXPECT_TRUE(refusals_.isEmpty());
     module_->dbMain()->Open();
     EXPECT_TRUE(module_->CheckUserPermission(902, 20, nullptr, true, 8));

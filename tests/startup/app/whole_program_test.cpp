@@ -11,6 +11,7 @@
 #include <memory>
 #include <unistd.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -100,6 +101,16 @@ QString LogText(const TempDir &dir)
             text += QString::fromUtf8(file.readAll());
     }
     return text;
+}
+
+// The "Fim do programa" lines of the log, each with its time stamp.
+QStringList EndLines(const QString &log)
+{
+    QStringList lines;
+    for (const QString &line : log.split(QLatin1Char('\n')))
+        if (line.contains(QStringLiteral("Fim do programa (status ")))
+            lines << line;
+    return lines;
 }
 
 // The program folder is where the executable lies: a link of the built program (a copy where
@@ -454,7 +465,14 @@ TEST(WholeProgram, EveryWayOutEndsTheProgramWithStatusZeroAndTheDatabaseClosed)
         SCOPED_TRACE(way.name);
         if (way.prepare)
             way.prepare();
+        // The way's own end: the end line the log did not hold before it (each is stamped to the
+        // millisecond; older log files may be cleared meanwhile, which only removes lines).
+        const QStringList endsBefore = EndLines(LogText(dir));
         const QString out = run.Run(way);
+        int newEnds = 0;
+        for (const QString &line : EndLines(LogText(dir)))
+            newEnds += endsBefore.contains(line) ? 0 : 1;
+        EXPECT_EQ(newEnds, 1) << qPrintable(LogText(dir));
         if (way.check)
             way.check();
         for (const QString &line : way.said)
@@ -473,9 +491,9 @@ TEST(WholeProgram, EveryWayOutEndsTheProgramWithStatusZeroAndTheDatabaseClosed)
                 << "a box after the signal\n" << qPrintable(out);
         }
     }
-    // Every end of the program logged its reason.
+    // Every end of the program logged its reason (each way's own end is checked above: older
+    // log files are cleared as the folder fills, so the whole folder need not hold them all).
     const QString log = LogText(dir);
-    EXPECT_EQ(log.count(QStringLiteral("Fim do programa (status ")), qsizetype(std::size(ways))) << qPrintable(log);
     EXPECT_FALSE(log.contains(QStringLiteral("sem motivo registrado"))) << qPrintable(log);
     EXPECT_TRUE(log.contains(QStringLiteral("Fim do programa (status 0): a janela principal foi fechada.")));
     EXPECT_TRUE(log.contains(QStringLiteral("Fim do programa (status 0): sinal de encerramento recebido.")));
