@@ -384,7 +384,7 @@ TEST_F(ImportDialogs, ALongRunInItsWindowShowsEveryLineInOrderAndKeepsTheWindowR
     timer.stop();
     boxes.VerifyAllShown();
 
-    ASSERT_GE(ticks.size(), 3u);
+    ASSERT_GE(ticks.size(), 3u) << "in window " << inWindow << " ms, bare " << bare << " ms, imported " << Imported();
     double longest = 0;
     for (size_t i = 1; i < ticks.size(); ++i)
         longest = std::max(longest, ticks[i] - ticks[i - 1]);
