@@ -96,14 +96,7 @@ protected:
             modals_ << w->objectName();
             SetCmModalResult(w, mrCancel);
         };
-        RegisterRegistryWindows();
-        RegisterTaxesWindows();
-        RegisterPortalWindows();
-        RegisterImportersWindows();
-        RegisterPayrollWindows();
-        modules_ = std::make_unique<QObject>();
-        for (const TStartupStep &step : StartupModuleSteps())
-            step(modules_.get());
+        modules_ = StartFeatureLibraries();
         window_ = CreateForm<TfrmMainMenu>(nullptr);
         MainWindowReference() = window_;
         window_->Show();

@@ -32,6 +32,21 @@
 
 namespace tarvix::test {
 
+// What the program's start does before the main window: every feature library registers its
+// windows, then the shared data modules are made (owned by the returned object).
+inline std::unique_ptr<QObject> StartFeatureLibraries()
+{
+    RegisterRegistryWindows();
+    RegisterTaxesWindows();
+    RegisterPortalWindows();
+    RegisterImportersWindows();
+    RegisterPayrollWindows();
+    auto modules = std::make_unique<QObject>();
+    for (const TStartupStep &step : StartupModuleSteps())
+        step(modules.get());
+    return modules;
+}
+
 class OfficeMenuTest : public StartupDbTest {
 protected:
     // `supervisor`: whether ADMIN logs in as a supervisor.
@@ -48,14 +63,7 @@ protected:
         ctx->SetModuloID(8);
         if (supervisor_)
             ctx->SetIsSupervisor(true);
-        RegisterRegistryWindows();
-        RegisterTaxesWindows();
-        RegisterPortalWindows();
-        RegisterImportersWindows();
-        RegisterPayrollWindows();
-        modules_ = std::make_unique<QObject>();
-        for (const TStartupStep &step : StartupModuleSteps())
-            step(modules_.get());
+        modules_ = StartFeatureLibraries();
     }
     void TearDown() override
     {
