@@ -57,6 +57,11 @@ void TLookUpPicker::SetUp(TDataSet *dataSet, const QString &keyField, const QStr
         Panel->setMinimumWidth(NameRoomFor(Panel, result));
 }
 
+void TLookUpPicker::SetNameLength(int characters)
+{
+    Panel->setMinimumWidth(NameRoomFor(Panel, characters));
+}
+
 bool TLookUpPicker::ChooseBy(const QString &field, const QVariant &value)
 {
     const bool found = dataSet_ && dataSet_->Active() && !value.toString().trimmed().isEmpty() &&

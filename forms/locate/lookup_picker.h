@@ -32,6 +32,9 @@ public:
     void SetUp(TDataSet *dataSet, const QString &keyField, const QString &showFields, const QString &resultField,
                const QString &caption);
     TDataSet *DataSet() const { return dataSet_; }
+    // Room beside the key for a name of this many characters: for a result whose data set is
+    // not open at SetUp, so its declared length cannot be read there.
+    void SetNameLength(int characters);
     // Column captions of the locate window by field name.
     void SetLabels(const QHash<QString, QString> &labels) { labels_ = labels; }
 

@@ -182,6 +182,9 @@ TfrmLancarImpostos::TfrmLancarImpostos(QWidget *owner) : TClsCustomDialog(owner)
     Grid->setHeaderLabels({QStringLiteral("Cód."), QStringLiteral("Imposto"), QStringLiteral("Vencimento"),
                            QStringLiteral("Valor"), QStringLiteral("Cód. Receita"), QStringLiteral("e-Protocolo"),
                            QStringLiteral("Origem")});
+    // The pane beside follows the columns' own widths (AjustaPainelGrade): a stretched last
+    // column would feed its stretch back into them and move the edits.
+    Grid->header()->setStretchLastSection(false);
     // Each column as wide as its title or the widest value it shows; the title, 220.
     const QFontMetrics metrics(Grid->font());
     const QStringList widest{QStringLiteral("00000"), QString(), QStringLiteral("00/00/0000"),
@@ -211,6 +214,7 @@ TfrmLancarImpostos::TfrmLancarImpostos(QWidget *owner) : TClsCustomDialog(owner)
     edtImposto->Edit->setObjectName(QStringLiteral("edtImpostoID"));
     edtImposto->SetUp(IMPOSTO, QStringLiteral("ID"), QStringLiteral("ID;TITULO;CODIGO_RECEITA"), QStringLiteral("TITULO"),
                       QStringLiteral("Pesquisa de Impostos"));
+    edtImposto->SetNameLength(35);  // IMPOSTO.TITULO
     edtImposto->SetLabels({{QStringLiteral("ID"), QStringLiteral("Código")},
                            {QStringLiteral("TITULO"), QStringLiteral("Imposto")},
                            {QStringLiteral("CODIGO_RECEITA"), QStringLiteral("Cód. Receita")}});

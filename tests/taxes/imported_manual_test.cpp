@@ -828,7 +828,7 @@ TEST_F(ImportedTaxes, ManualWindowsGridShowsEveryColumnAtTheDefaultSize)
     const auto checkFits = [&] {
         EXPECT_LE(columnsWidth(), form->Grid->viewport()->width())
             << "columns " << columnsWidth() << " edits' pane " << form->pnlEdicao->width() << ", its least " << form->pnlEdicao->minimumSizeHint().width();
-        EXPECT_FALSE(form->Grid->horizontalScrollBar()->isVisible());
+        EXPECT_FALSE(form->Grid->horizontalScrollBar()->isVisible()) << "header " << form->Grid->header()->length() << " viewport " << form->Grid->viewport()->width();
         EXPECT_GE(form->pnlEdicao->width(), form->pnlEdicao->minimumSizeHint().width());
         for (int c = 0; c < form->Grid->columnCount(); ++c) {
             const QString title = form->Grid->headerItem()->text(c);
@@ -842,6 +842,7 @@ TEST_F(ImportedTaxes, ManualWindowsGridShowsEveryColumnAtTheDefaultSize)
     const int withoutOrigin = form->Grid->width();
     QTest::mouseClick(form->chbVisualizarImpostos, Qt::LeftButton, {}, QPoint(6, form->chbVisualizarImpostos->height() / 2));
     ASSERT_TRUE(form->chbVisualizarImpostos->isChecked());
+    QCoreApplication::processEvents();
     EXPECT_FALSE(form->Grid->isColumnHidden(6));
     checkFits();
     EXPECT_GT(form->Grid->width(), withoutOrigin);
