@@ -30,7 +30,7 @@ enum Column { ColDescricao, ColTexto, ColProgresso, ColSituacao, ColumnCount };
 
 // Rows are added a slice at a time: a batch of thousands of items leaves the window thread to
 // the program's other events between slices.
-constexpr qint64 kRowsSliceMs = 40;
+constexpr qint64 kRowsSliceMs = 25;
 constexpr int kRowsPerStep = 32;
 
 // The progress column draws a bar from the percentage its item holds. A progress widget per row
@@ -198,7 +198,23 @@ void TfrmUploadCenter::RowsQueued(int first, int count)
     if (first < nextRow_)
         nextRow_ = first; // the queue was emptied and filled again
     rowsWanted_ = std::max(rowsWanted_, first + count);
-    AddPendingRows();
+    // A few rows show at once; a batch starts in the next round of events, so the queueing
+    // itself and the first slice do not hold the window thread together.
+    if (count <= kRowsPerStep)
+        AddPendingRows();
+    else
+        QueueRowsSlice();
+}
+
+void TfrmUploadCenter::QueueRowsSlice()
+{
+    if (sliceQueued_)
+        return;
+    sliceQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        sliceQueued_ = false;
+        AddPendingRows();
+    });
 }
 
 void TfrmUploadCenter::AddPendingRows()
@@ -213,13 +229,8 @@ void TfrmUploadCenter::AddPendingRows()
             FillRow(firstRow + index - nextRow_, index);
         nextRow_ = end;
     }
-    if (nextRow_ < rowsWanted_ && !sliceQueued_) {
-        sliceQueued_ = true;
-        QTimer::singleShot(0, this, [this] {
-            sliceQueued_ = false;
-            AddPendingRows();
-        });
-    }
+    if (nextRow_ < rowsWanted_)
+        QueueRowsSlice();
 }
 
 void TfrmUploadCenter::FillRow(int row, int index)

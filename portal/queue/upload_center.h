@@ -82,6 +82,7 @@ private:
     void Posiciona();
     void RowsQueued(int first, int count);
     void AddPendingRows();
+    void QueueRowsSlice();
     void FillRow(int row, int index);
     void PaintRow(int index);
     void PaintCells(int row, const TUpload &item);
