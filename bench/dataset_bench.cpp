@@ -13,7 +13,8 @@
 // Arguments: "read" skips the insert figure (for profiling the read path); a number sets the
 // pairs per figure (5); "rows=N" reads N rows and inserts N/2 (smaller runs for a profiler).
 // "once cached|bare FILE" is the step of a process of its own: one read, printed as
-// "once ns=T cpu=T sum=S".
+// "once ns=T cpu=T sum=S". "make FILE" only writes the read's database to FILE (for profiling
+// "once" under perf or callgrind).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -449,11 +450,14 @@ int main(int argc, char **argv)
     }
     bool readOnly = false;
     int count = 5;
+    QString madePath;
     for (int i = 1; i < argc; ++i) {
         if (qstrcmp(argv[i], "read") == 0)
             readOnly = true;
         else if (qstrncmp(argv[i], "rows=", 5) == 0)
             gInsertRows = (gReadRows = std::max(2, atoi(argv[i] + 5))) / 2;
+        else if (qstrcmp(argv[i], "make") == 0 && i + 1 < argc)
+            madePath = QString::fromLocal8Bit(argv[++i]);
         else
             count = std::max(1, atoi(argv[i]));
     }
@@ -462,7 +466,9 @@ int main(int argc, char **argv)
         fprintf(stderr, "no temporary folder\n");
         return 1;
     }
-    const QString path = dir.filePath("bench.fdb");
+    const QString path = madePath.isEmpty() ? dir.filePath("bench.fdb") : madePath;
+    if (!madePath.isEmpty())
+        readOnly = true;
     {
         FbAttachment att;
         att.CreateDatabase(path, "SYSDBA", "masterkey");
@@ -473,6 +479,8 @@ int main(int argc, char **argv)
         }
         fill(att);
     }
+    if (!madePath.isEmpty())
+        return 0;
     const QByteArray bytes = QFile::encodeName(path);
 
     // The data set reads once one-way (the importers' and exports' forward pass, keeping only the

@@ -315,7 +315,7 @@ QVariant TDataSet::OldFieldValue(const TField *field) const
         return {};
     if (state_ == dsEdit && !tempBuffer_ && cur_ >= 0 && cur_ < RowCount()) {
         const RecordValues &row = rows_[size_t(RowIndex(cur_))].values;
-        return field->slot_ >= 0 && field->slot_ < int(row.size()) ? row[size_t(field->slot_)] : QVariant();
+        return field->slot_ >= 0 && field->slot_ < int(row.size()) ? row.Value(size_t(field->slot_)) : QVariant();
     }
     return FieldValueRef(field);
 }
@@ -1061,7 +1061,8 @@ bool TDataSet::MatchRecord(const RecordValues &values, const QList<TField *> &fi
     const bool partial = options & loPartialKey;
     for (int i = 0; i < fields.size(); ++i) {
         const TField *f = fields[i];
-        const QVariant &v = f->slot_ >= 0 && f->slot_ < int(values.size()) ? values[size_t(f->slot_)] : kNull;
+        QVariant made;
+        const QVariant &v = f->slot_ >= 0 && f->slot_ < int(values.size()) ? values.Peek(size_t(f->slot_), made) : kNull;
         const QVariant &k = keys[i];
         if (values::IsNull(k) || values::IsNull(v)) {
             if (values::IsNull(k) != values::IsNull(v))
@@ -1152,7 +1153,7 @@ QVariant TDataSet::Lookup(const QString &keyFields, const QVariant &keyValues, c
         return {};
     const RecordValues &values = rows_[size_t(RowIndex(pos))].values;
     auto valueOf = [&](const TField *f) {
-        return f->slot_ >= 0 && f->slot_ < int(values.size()) ? values[size_t(f->slot_)] : QVariant();
+        return f->slot_ >= 0 && f->slot_ < int(values.size()) ? values.Value(size_t(f->slot_)) : QVariant();
     };
     if (results.size() == 1)
         return valueOf(results.first());
@@ -1279,7 +1280,7 @@ QVariant TDataSet::RowValue(int row, int fieldIndex) const
         return {};
     const RecordValues &values = ViewRowValues(row);
     const int slot = fields_[fieldIndex]->slot_;
-    return slot >= 0 && slot < int(values.size()) ? values[size_t(slot)] : QVariant();
+    return slot >= 0 && slot < int(values.size()) ? values.Value(size_t(slot)) : QVariant();
 }
 
 QString TDataSet::DisplayTextAt(int row, int fieldIndex) const

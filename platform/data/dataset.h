@@ -16,6 +16,7 @@
 #include "platform/core/component.h"
 #include "platform/core/exceptions.h"
 #include "platform/data/fields.h"
+#include "platform/data/large_pages.h"
 #include "platform/data/params.h"
 #include "platform/data/record_values.h"
 
@@ -298,7 +299,7 @@ private:
         const int slot = field->slot_;
         if (!buf || slot < 0 || slot >= int(buf->size()))
             return NullValue();
-        return (*buf)[size_t(slot)];
+        return buf->Peek(size_t(slot), readScratch_);
     }
     const RecordValues *ActiveBuffer() const
     {
@@ -350,7 +351,10 @@ private:
     std::unique_ptr<MasterLink> masterLink_;
 
     RecordPool recordPool_; // the slab new records are cut from
-    std::vector<Row> rows_;
+    // A long read's list of records grows in large pages (no fault for each 4 KiB of it).
+    std::vector<Row, LargePageAllocator<Row>> rows_;
+    // A field's text made from a record's kept characters, for the read that asked for it.
+    mutable QVariant readScratch_;
     std::vector<int> view_;        // row indices passing the filter, in order
     int cur_ = -1;                 // view position of the current record
     TBookmark nextId_ = 1;

@@ -188,8 +188,9 @@ protected:
 
 private:
     friend class TDataSet;
-    // The active record's value in place (a null variant without a record); defined inline
-    // with the data set.
+    // The active record's value in place (a null variant without a record); a text the record
+    // keeps as characters is made for this read and lasts until the data set's next field read.
+    // Defined inline with the data set.
     inline const QVariant &ValueRef() const;
     TDataSet *dataSet_ = nullptr;
     int slot_ = -1;               // position of the value in a record

@@ -1607,17 +1607,84 @@ void FbStatement::ReadRow(QVariant *values, int count) const
 }
 
 // The record a cached data set keeps, cut from the data set's pool (no allocation of its own)
-// and filled as ReadRow fills one.
+// and filled as ReadRow fills one. Where every column is of a kind a packed record holds (texts,
+// whole numbers, money, doubles, dates, timestamps), the record is packed: a long read then
+// takes about a third of the memory and allocates nothing per text.
 void FbStatement::ReadNewRecord(RecordValues &record, RecordPool &pool, int size, int count) const
 {
     if (!d_->prepared)
         throw EDatabaseError(QStringLiteral("O comando não foi preparado."));
     const Impl &d = *d_;
     const int n = std::min({count, size, int(d.out.size())});
-    record.Reset(size_t(std::max(size, 0)), &pool);
-    QVariant *values = record.data();
-    for (int i = 0; i < n; ++i)
-        d.readInto(i, values[i]);
+    // Room for every text of the row (a UTF-8 text has at most as many characters as bytes).
+    std::size_t chars = 0;
+    for (int i = 0; i < n; ++i) {
+        const Slot &v = d.out[size_t(i)];
+        if (d.isNull(v))
+            continue;
+        switch (v.type) {
+        case SQL_TEXT:
+        case SQL_VARYING: chars += std::size_t(d.text(v).size()); continue;
+        case SQL_SHORT:
+        case SQL_LONG:
+        case SQL_INT64:
+            if (v.scale >= -4)
+                continue;
+            break;
+        case SQL_DOUBLE:
+        case SQL_TYPE_DATE:
+        case SQL_TIMESTAMP: continue;
+        default: break;
+        }
+        // A value a packed record does not hold: the record is made of variants.
+        record.Reset(size_t(std::max(size, 0)), &pool);
+        QVariant *values = record.data();
+        for (int k = 0; k < n; ++k)
+            d.readInto(k, values[k]);
+        return;
+    }
+    char16_t *room = record.ResetPacked(size_t(std::max(size, 0)), &pool, chars);
+    for (int i = 0; i < n; ++i) {
+        const Slot &v = d.out[size_t(i)];
+        if (d.isNull(v))
+            continue;
+        const auto at = size_t(i);
+        switch (v.type) {
+        case SQL_TEXT:
+        case SQL_VARYING: {
+            const QByteArrayView t = d.text(v);
+            qsizetype made = t.size();
+            if (d.utf8()) {
+                const QString decoded = QString::fromUtf8(t.data(), t.size());
+                made = decoded.size();
+                std::memcpy(room, decoded.utf16(), size_t(made) * sizeof(char16_t));
+            } else {
+                FromWin1252(t.data(), t.size(), room);
+            }
+            record.PackText(at, room, made);
+            room += made;
+            break;
+        }
+        case SQL_SHORT:
+        case SQL_LONG:
+        case SQL_INT64:
+            if (v.scale < 0)
+                record.PackCurrency(at, Currency::FromScaled(d.rawInt(v), -v.scale));
+            else if (v.type == SQL_INT64)
+                record.PackLongLong(at, d.rawInt(v));
+            else
+                record.PackInt(at, int(d.rawInt(v)));
+            break;
+        case SQL_DOUBLE: record.PackDouble(at, *reinterpret_cast<const double *>(d.at(v))); break;
+        case SQL_TYPE_DATE: record.PackDate(at, *reinterpret_cast<const ISC_DATE *>(d.at(v)) + kMjdToJulian); break;
+        case SQL_TIMESTAMP: {
+            const auto *ts = reinterpret_cast<const ISC_TIMESTAMP *>(d.at(v));
+            record.PackTimestamp(at, ts->timestamp_date + kMjdToJulian, int(ts->timestamp_time / 10));
+            break;
+        }
+        default: Q_UNREACHABLE();
+        }
+    }
 }
 
 void FbStatement::Impl::readInto(int index, QVariant &value) const
