@@ -401,6 +401,10 @@ bool TDataSet::FetchNext()
         return false;
     if (uniDirectional_ && !rows_.empty())
         return false;
+    // Once in large pages, the list reserves far ahead: the pages it does not reach cost
+    // nothing, while each growth copies it into fresh memory.
+    if (rows_.size() == rows_.capacity() && rows_.capacity() * sizeof(Row) >= kLargePageBytes)
+        rows_.reserve(rows_.capacity() * 8);
     rows_.emplace_back();
     Row &row = rows_.back();
     bool got = false;

@@ -301,6 +301,12 @@ private:
             return NullValue();
         return buf->Peek(size_t(slot), readScratch_);
     }
+    bool FieldIsNull(const TField *field) const
+    {
+        const RecordValues *buf = ActiveBuffer();
+        const int slot = field->slot_;
+        return !buf || slot < 0 || slot >= int(buf->size()) || buf->IsNull(size_t(slot));
+    }
     const RecordValues *ActiveBuffer() const
     {
         if (tempBuffer_)

@@ -194,7 +194,8 @@ QVariant TField::OldValue() const
 
 bool TField::IsNull() const
 {
-    return values::IsNull(ValueRef());
+    // Asked of the record itself: a packed value need not become a variant to answer.
+    return !dataSet_ || dataSet_->FieldIsNull(this);
 }
 
 void TField::ConvertError(const QString &text) const

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QTime>
 
+#include "platform/core/win1252_p.h"
 #include "platform/data/large_pages.h"
 
 namespace tarvix {
@@ -167,35 +168,20 @@ void RecordValues::Reset(size_type count, RecordPool *pool)
     size_ = quint32(count);
 }
 
-namespace {
-
-// Where a packed record's texts start: after its payloads and kinds, aligned for characters.
-constexpr std::size_t PackedTextsOffset(std::size_t count)
-{
-    return (count * (sizeof(quint64) + 1) + 1) / 2 * 2;
-}
-
-} // namespace
-
-char16_t *RecordValues::ResetPacked(size_type count, RecordPool *pool, size_type textChars)
+char *RecordValues::ResetPacked(size_type count, RecordPool *pool, size_type textBytes)
 {
     if (count == 0) {
         Release();
         return nullptr;
     }
-    const std::size_t textsAt = PackedTextsOffset(count);
-    char *start = Allocate(RoundedForValues(textsAt + textChars * sizeof(char16_t)), pool);
+    const std::size_t textsAt = count * (sizeof(quint64) + sizeof(Kind));
+    char *start = Allocate(RoundedForValues(textsAt + textBytes), pool);
     memory_ = start;
     size_ = quint32(count);
     packed_ = true;
     // Every value null until packed.
     std::fill_n(Kinds(), count, Kind::Null);
-    return reinterpret_cast<char16_t *>(start + textsAt);
-}
-
-const char16_t *RecordValues::Texts() const
-{
-    return reinterpret_cast<const char16_t *>(static_cast<const char *>(memory_) + PackedTextsOffset(size_));
+    return start + textsAt;
 }
 
 void RecordValues::PackDouble(size_type i, double value)
@@ -205,11 +191,11 @@ void RecordValues::PackDouble(size_type i, double value)
     Pack(i, Kind::Double, bits);
 }
 
-void RecordValues::PackText(size_type i, const char16_t *chars, qsizetype size)
+void RecordValues::PackText(size_type i, const char *bytes, qsizetype size, bool utf8)
 {
-    const std::ptrdiff_t offset = chars - Texts();
+    const std::ptrdiff_t offset = bytes - Texts();
     Q_ASSERT(offset >= 0 && size >= 0);
-    Pack(i, Kind::Text, (quint64(offset) << 32) | quint32(size));
+    Pack(i, utf8 ? Kind::Utf8Text : Kind::Win1252Text, (quint64(offset) << 32) | quint32(size));
 }
 
 QVariant RecordValues::Unpacked(size_type i) const
@@ -229,9 +215,16 @@ QVariant RecordValues::Unpacked(size_type i) const
     case Kind::Timestamp:
         return QVariant(QDateTime(QDate::fromJulianDay(qint64(payload) >> 32),
                                   QTime::fromMSecsSinceStartOfDay(int(quint32(payload))), Qt::UTC));
-    case Kind::Text: {
-        const QChar *chars = reinterpret_cast<const QChar *>(Texts() + (payload >> 32));
-        return QVariant(QString(chars, qsizetype(quint32(payload))));
+    case Kind::Win1252Text:
+    case Kind::Utf8Text: {
+        const char *bytes = Texts() + (payload >> 32);
+        const auto size = qsizetype(quint32(payload));
+        if (Kinds()[i] == Kind::Utf8Text)
+            return QVariant(QString::fromUtf8(bytes, size));
+        // Never a null text, even an empty one.
+        QString text(size, Qt::Uninitialized);
+        FromWin1252(bytes, size, reinterpret_cast<char16_t *>(text.data()));
+        return QVariant(std::move(text));
     }
     }
     return QVariant();

@@ -9,9 +9,9 @@
 // out of a record owns what it holds.
 //
 // A back end reading a long result may pack a record instead (ResetPacked and the Pack
-// functions): numbers, dates and timestamps as plain values of eight bytes and texts as their
-// characters, about a third of the memory of as many variants, with nothing to release one by
-// one. A packed value becomes a QVariant as it is read: through Peek or Value (the current
+// functions): numbers, dates and timestamps as plain values of eight bytes and texts as the
+// source's bytes, about a third of the memory of as many variants, with nothing to release one
+// by one. A packed value becomes a QVariant as it is read: through Peek or Value (the current
 // record's fields, Locate, the grids) for that reader alone, the record staying packed; through
 // any accessor that hands out the record's own variants (operator[], data(), begin()) the whole
 // record turns into variants once, for good.
@@ -127,6 +127,12 @@ public:
         scratch = Unpacked(i);
         return scratch;
     }
+    // Whether value i is null, without making a packed value into a variant.
+    bool IsNull(size_type i) const
+    {
+        Q_ASSERT(i < size_);
+        return packed_ ? Kinds()[i] == Kind::Null : static_cast<const QVariant *>(memory_)[i].isNull();
+    }
     // A copy of value i; the record stays as it is.
     QVariant Value(size_type i) const
     {
@@ -144,10 +150,10 @@ public:
     // and for a record too large for a slab).
     void Reset(size_type count, RecordPool *pool = nullptr);
 
-    // Makes this record `count` packed nulls with room for `textChars` characters of texts,
-    // cut from `pool` as Reset cuts it; returns where that room starts. The Pack functions then
-    // set values (each at most once; a text's characters must lie in that room).
-    char16_t *ResetPacked(size_type count, RecordPool *pool, size_type textChars);
+    // Makes this record `count` packed nulls with room for `textBytes` bytes of texts, cut from
+    // `pool` as Reset cuts it; returns where that room starts. The Pack functions then set values
+    // (each at most once; a text's bytes must lie in that room).
+    char *ResetPacked(size_type count, RecordPool *pool, size_type textBytes);
     void PackInt(size_type i, int value) { Pack(i, Kind::Int, quint64(qint64(value))); }
     void PackLongLong(size_type i, qint64 value) { Pack(i, Kind::LongLong, quint64(value)); }
     void PackDouble(size_type i, double value);
@@ -158,16 +164,17 @@ public:
     {
         Pack(i, Kind::Timestamp, (quint64(julianDay) << 32) | quint32(msecsOfDay));
     }
-    void PackText(size_type i, const char16_t *chars, qsizetype size);
+    // A text as the source's bytes, Windows-1252 or UTF-8, decoded as it is read.
+    void PackText(size_type i, const char *bytes, qsizetype size, bool utf8);
 
 private:
-    enum class Kind : quint8 { Null, Int, LongLong, Double, Currency, Date, Timestamp, Text };
+    enum class Kind : quint8 { Null, Int, LongLong, Double, Currency, Date, Timestamp, Win1252Text, Utf8Text };
 
     // A packed record's memory: size_ payloads of eight bytes, size_ kinds, then the texts'
-    // characters (a text's payload is its offset there and its length).
+    // bytes (a text's payload is its offset there and its length).
     quint64 *Payloads() const { return static_cast<quint64 *>(memory_); }
     Kind *Kinds() const { return reinterpret_cast<Kind *>(Payloads() + size_); }
-    const char16_t *Texts() const;
+    const char *Texts() const { return reinterpret_cast<const char *>(Kinds() + size_); }
     void Pack(size_type i, Kind kind, quint64 payload)
     {
         Q_ASSERT(packed_ && i < size_);

@@ -1609,41 +1609,43 @@ void FbStatement::ReadRow(QVariant *values, int count) const
 // The record a cached data set keeps, cut from the data set's pool (no allocation of its own)
 // and filled as ReadRow fills one. Where every column is of a kind a packed record holds (texts,
 // whole numbers, money, doubles, dates, timestamps), the record is packed: a long read then
-// takes about a third of the memory and allocates nothing per text.
+// takes about a third of the memory and allocates nothing per text (texts are kept as the
+// bytes the engine sent, decoded as they are read).
 void FbStatement::ReadNewRecord(RecordValues &record, RecordPool &pool, int size, int count) const
 {
     if (!d_->prepared)
         throw EDatabaseError(QStringLiteral("O comando não foi preparado."));
     const Impl &d = *d_;
     const int n = std::min({count, size, int(d.out.size())});
-    // Room for every text of the row (a UTF-8 text has at most as many characters as bytes).
-    std::size_t chars = 0;
-    for (int i = 0; i < n; ++i) {
+    // A record with calculated or lookup values after the columns is not packed (those are
+    // written into it as soon as it is read), nor one with a value of another kind.
+    bool packable = size == n;
+    std::size_t bytes = 0; // room for every text of the row
+    for (int i = 0; packable && i < n; ++i) {
         const Slot &v = d.out[size_t(i)];
         if (d.isNull(v))
             continue;
         switch (v.type) {
         case SQL_TEXT:
-        case SQL_VARYING: chars += std::size_t(d.text(v).size()); continue;
+        case SQL_VARYING: bytes += std::size_t(d.text(v).size()); break;
         case SQL_SHORT:
         case SQL_LONG:
-        case SQL_INT64:
-            if (v.scale >= -4)
-                continue;
-            break;
+        case SQL_INT64: packable = v.scale >= -4; break;
         case SQL_DOUBLE:
         case SQL_TYPE_DATE:
-        case SQL_TIMESTAMP: continue;
-        default: break;
+        case SQL_TIMESTAMP: break;
+        default: packable = false; break;
         }
-        // A value a packed record does not hold: the record is made of variants.
+    }
+    if (!packable) {
         record.Reset(size_t(std::max(size, 0)), &pool);
         QVariant *values = record.data();
-        for (int k = 0; k < n; ++k)
-            d.readInto(k, values[k]);
+        for (int i = 0; i < n; ++i)
+            d.readInto(i, values[i]);
         return;
     }
-    char16_t *room = record.ResetPacked(size_t(std::max(size, 0)), &pool, chars);
+    char *room = record.ResetPacked(size_t(std::max(size, 0)), &pool, bytes);
+    const bool utf8 = d.utf8();
     for (int i = 0; i < n; ++i) {
         const Slot &v = d.out[size_t(i)];
         if (d.isNull(v))
@@ -1653,16 +1655,9 @@ void FbStatement::ReadNewRecord(RecordValues &record, RecordPool &pool, int size
         case SQL_TEXT:
         case SQL_VARYING: {
             const QByteArrayView t = d.text(v);
-            qsizetype made = t.size();
-            if (d.utf8()) {
-                const QString decoded = QString::fromUtf8(t.data(), t.size());
-                made = decoded.size();
-                std::memcpy(room, decoded.utf16(), size_t(made) * sizeof(char16_t));
-            } else {
-                FromWin1252(t.data(), t.size(), room);
-            }
-            record.PackText(at, room, made);
-            room += made;
+            std::memcpy(room, t.data(), size_t(t.size()));
+            record.PackText(at, room, t.size(), utf8);
+            room += t.size();
             break;
         }
         case SQL_SHORT:
