@@ -362,6 +362,78 @@ TEST_F(CmDataSetTest, ManyCachedRecordsKeepTheirValuesThroughChangesAndReopening
     EXPECT_EQ(last, "t68-300");
 }
 
+// A cached read keeps most rows packed and a row with a value of another kind (a text blob)
+// as variants: forward and back, through Locate, Lookup, a filter, an edit given up and one
+// posted, every row reads as stored, names at their column's full length with accents.
+TEST_F(CmDataSetTest, PackedAndVariantRecordsOfOneCachedReadReadAlike)
+{
+    db.Execute(QStringList{"create table ROL (ID integer not null primary key, NOME varchar(60), "
+                           "VALOR numeric(15,2), DIA date, MOMENTO timestamp, OBS blob sub_type text)"});
+    const auto nome = [](int id) {
+        return QStringLiteral("Razão Social Ação € Comércio de Peças nº %1 ").arg(id, 3, 10, QLatin1Char('0')).leftJustified(60, u'ç');
+    };
+    const auto momento = [](int id) { return QDateTime(QDate(2026, 1, 1), QTime(8, 0), Qt::UTC).addSecs(id * 61); };
+    db.Execute(QStringList{"execute block as declare i integer = 1; begin while (i <= 60) do begin "
+                "insert into ROL values (:i, rpad('Razão Social Ação € Comércio de Peças nº ' || lpad(:i, 3, '0') || ' ', 60, 'ç'), "
+                ":i * 1.25, dateadd(:i day to date '2025-12-31'), dateadd(:i * 61 second to timestamp '2026-01-01 08:00:00'), "
+                "iif(mod(:i, 10) = 0, 'Observação ' || :i, null)); i = i + 1; end end"});
+    TCmDataSet rol;
+    rol.SetTransaction(&tr);
+    rol.SetSelectSQL("select * from ROL order by ID");
+    rol.SetModifySQL("update ROL set NOME = :NOME where ID = :OLD_ID");
+    rol.Open();
+    const auto check = [&](int id, const QString &name) {
+        EXPECT_EQ(rol.FieldByName("ID")->AsInteger(), id);
+        EXPECT_EQ(rol.FieldByName("NOME")->AsString().toStdString(), name.toStdString()) << id;
+        EXPECT_EQ(rol.FieldByName("NOME")->AsString().size(), 60) << id;
+        EXPECT_EQ(rol.FieldByName("VALOR")->AsCurrency(), Currency::FromDouble(id * 1.25)) << id;
+        EXPECT_EQ(rol.FieldByName("DIA")->AsDate(), QDate(2025, 12, 31).addDays(id)) << id;
+        EXPECT_EQ(rol.FieldByName("MOMENTO")->AsDateTime(), momento(id)) << id;
+        EXPECT_EQ(rol.FieldByName("OBS")->IsNull(), id % 10 != 0) << id;
+        EXPECT_EQ(rol.FieldByName("OBS")->AsString(), id % 10 ? QString() : QStringLiteral("Observação %1").arg(id)) << id;
+    };
+    int id = 1;
+    for (; !rol.Eof(); rol.Next(), ++id)
+        check(id, nome(id));
+    ASSERT_EQ(id, 61);
+    for (rol.Last(), --id; !rol.Bof(); rol.Prior(), --id)
+        check(id, nome(id));
+    EXPECT_EQ(id, 0);
+
+    ASSERT_TRUE(rol.Locate("NOME", nome(25).toUpper().left(45), TLocateOptions(loCaseInsensitive | loPartialKey)));
+    check(25, nome(25));
+    EXPECT_EQ(rol.Lookup("ID", 30, "NOME").toString(), nome(30));
+    EXPECT_EQ(rol.Lookup("NOME", nome(40), "MOMENTO").toDateTime(), momento(40));
+
+    rol.SetFilter("VALOR >= 70");
+    rol.SetFiltered(true);
+    rol.First();
+    for (id = 56; !rol.Eof(); rol.Next(), ++id)
+        check(id, nome(id));
+    EXPECT_EQ(id, 61);
+    rol.SetFiltered(false);
+
+    const QString novo = QStringLiteral("Ótica Irmãos São João Ltda");
+    for (const int row : {12, 20}) { // a packed record, a record of variants
+        ASSERT_TRUE(rol.Locate("ID", row, 0));
+        rol.Edit();
+        rol.FieldByName("NOME")->SetAsString(novo);
+        rol.Cancel();
+        check(row, nome(row));
+        rol.Edit();
+        rol.FieldByName("NOME")->SetAsString(novo + " " + QString::number(row));
+        rol.Post();
+        EXPECT_EQ(rol.FieldByName("NOME")->AsString(), novo + " " + QString::number(row));
+        EXPECT_EQ(rol.FieldByName("MOMENTO")->AsDateTime(), momento(row));
+        rol.Next();
+        check(row + 1, nome(row + 1));
+    }
+    rol.Close();
+    rol.Open();
+    ASSERT_TRUE(rol.Locate("ID", 12, 0));
+    EXPECT_EQ(rol.FieldByName("NOME")->AsString(), novo + " 12");
+}
+
 // Over a UTF-8 connection a cached record's texts have buffers of their own: they read as they
 // are stored and outlive the data set. A fixed-length text is its declared number of characters
 // (the engine pads it to four bytes a character).
