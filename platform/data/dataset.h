@@ -301,6 +301,12 @@ private:
             return NullValue();
         return buf->Peek(size_t(slot), readScratch_);
     }
+    bool FieldPackedText(const TField *field, QString &out) const
+    {
+        const RecordValues *buf = ActiveBuffer();
+        const int slot = field->slot_;
+        return buf && slot >= 0 && slot < int(buf->size()) && buf->PackedText(size_t(slot), out);
+    }
     bool FieldIsNull(const TField *field) const
     {
         const RecordValues *buf = ActiveBuffer();

@@ -205,6 +205,10 @@ void TField::ConvertError(const QString &text) const
 
 QString TField::AsString() const
 {
+    // A text the record keeps packed is decoded straight into the result.
+    QString text;
+    if (dataSet_ && dataSet_->FieldPackedText(this, text))
+        return text;
     const QVariant &v = ValueRef();
     if (v.metaType().id() == QMetaType::QString)
         return *static_cast<const QString *>(v.constData());

@@ -216,18 +216,22 @@ QVariant RecordValues::Unpacked(size_type i) const
         return QVariant(QDateTime(QDate::fromJulianDay(qint64(payload) >> 32),
                                   QTime::fromMSecsSinceStartOfDay(int(quint32(payload))), Qt::UTC));
     case Kind::Win1252Text:
-    case Kind::Utf8Text: {
-        const char *bytes = Texts() + (payload >> 32);
-        const auto size = qsizetype(quint32(payload));
-        if (Kinds()[i] == Kind::Utf8Text)
-            return QVariant(QString::fromUtf8(bytes, size));
-        // Never a null text, even an empty one.
-        QString text(size, Qt::Uninitialized);
-        FromWin1252(bytes, size, reinterpret_cast<char16_t *>(text.data()));
-        return QVariant(std::move(text));
-    }
+    case Kind::Utf8Text: return QVariant(DecodedText(i));
     }
     return QVariant();
+}
+
+QString RecordValues::DecodedText(size_type i) const
+{
+    const quint64 payload = Payloads()[i];
+    const char *bytes = Texts() + (payload >> 32);
+    const auto size = qsizetype(quint32(payload));
+    if (Kinds()[i] == Kind::Utf8Text)
+        return QString::fromUtf8(bytes, size);
+    // Never a null text, even an empty one.
+    QString text(size, Qt::Uninitialized);
+    FromWin1252(bytes, size, reinterpret_cast<char16_t *>(text.data()));
+    return text;
 }
 
 void RecordValues::Unpack() const

@@ -133,6 +133,16 @@ public:
         Q_ASSERT(i < size_);
         return packed_ ? Kinds()[i] == Kind::Null : static_cast<const QVariant *>(memory_)[i].isNull();
     }
+    // Value i into `out` when it is a packed text (decoded for this reader alone); false for
+    // any other value.
+    bool PackedText(size_type i, QString &out) const
+    {
+        Q_ASSERT(i < size_);
+        if (!packed_ || (Kinds()[i] != Kind::Win1252Text && Kinds()[i] != Kind::Utf8Text))
+            return false;
+        out = DecodedText(i);
+        return true;
+    }
     // A copy of value i; the record stays as it is.
     QVariant Value(size_type i) const
     {
@@ -182,6 +192,7 @@ private:
         Kinds()[i] = kind;
     }
     QVariant Unpacked(size_type i) const;
+    QString DecodedText(size_type i) const;
     QVariant *Variants() const
     {
         if (Q_UNLIKELY(packed_))
