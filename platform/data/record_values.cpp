@@ -1,6 +1,7 @@
 #include "platform/data/record_values.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <memory>
