@@ -32,6 +32,7 @@
 #include "controls/labels/cm_panel.h"
 #include "forms/core/form.h"
 #include "platform/data/fields.h"
+#include "registry/options/frm_opcoes.h"
 #include "startup/app/orv_globals.h"
 #include "startup/support/office_menu_fixture.h"
 #include "support/full_length_office.h"
@@ -492,6 +493,42 @@ TEST_F(MenuWindowsTest, ListsShowTheirLongestTextsWholeAtTheOpeningSize)
             EXPECT_TRUE(cells.contains(text)) << text.toStdString() << " not among " << cells.join(" | ").toStdString();
         EXPECT_EQ(cut.join(QLatin1Char('\n')).toStdString(), "");
     }
+}
+
+// Each source system's settings dialog, opened as the user does (Ferramentas/Opções, the system
+// chosen by a click on its button, then its "Configurações..."), shows every text whole at the
+// size it opens with.
+TEST_F(MenuWindowsTest, SystemSettingsDialogsShowTheirTextsWholeAtTheOpeningSize)
+{
+    QStringList cut;
+    int dialogs = 0;
+    InspectWindowsOpenedBy(
+        [&] {
+            QAction *item = window_->Item(QStringLiteral("Ferramentas/Opções..."));
+            ASSERT_NE(item, nullptr);
+            ShowMenusAbove(item);
+            item->trigger();
+        },
+        [&](QWidget *w) {
+            if (auto *options = qobject_cast<TfrmOpcoes *>(w)) {
+                for (const TfrmOpcoes::TSystem &system : options->SystemList()) {
+                    if (!system.Configure)
+                        continue;
+                    QTest::mouseClick(system.Radio, Qt::LeftButton, {}, QPoint(6, system.Radio->height() / 2));
+                    EXPECT_TRUE(system.Configure->isEnabled()) << system.Code.toStdString();
+                    QTest::mouseClick(system.Configure, Qt::LeftButton);
+                }
+                return;
+            }
+            ++dialogs;
+            const MenuWalkFindings f = MenuWalkInspect(w);
+            for (const QString &c : f.cut + f.narrow)
+                cut << w->objectName() + QStringLiteral(": ") + c;
+            if (!f.placement.isEmpty())
+                cut << w->objectName() + QStringLiteral(": ") + f.placement;
+        });
+    EXPECT_GE(dialogs, 17);
+    EXPECT_EQ(cut.join(QLatin1Char('\n')).toStdString(), "");
 }
 
 } // namespace
