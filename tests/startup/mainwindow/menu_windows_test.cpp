@@ -229,9 +229,6 @@ const QMap<QString, QString> &MenuWalkScrolledLists()
         {QStringLiteral("TfrmSelImpostoRastreadorNovo/Grid"),
          QStringLiteral("the check's fifteen columns with full-length texts take some 1,800 px; the client, the tax, "
                         "its amount and the protocol's situation come first and show, the rest follows to the right")},
-        {QStringLiteral("TfrmPesquisaProtocolo/Grid"),
-         QStringLiteral("ten columns, a company of 50 characters and a user of 41 among them, pass the screen's "
-                        "width by a few pixels: the last one (the last notification) shows in part")},
     };
     return lists;
 }
