@@ -25,6 +25,10 @@
 //   travar PONTO         as "segurar", but a worker thread that reaches the point never comes
 //                        back, even when asked to stop (a call into a driver that never answers)
 //   aguardar PONTO       waits until a run holds at that point
+//   esperar ARQUIVO      once the window's reaction to the last change has run, writes
+//                        "roteiro: esperando ARQUIVO" and waits until that file exists (made by
+//                        whoever drives the run, once it acted from outside: a server
+//                        restarted), then removes it
 //   checar emails        the main window's bounce check runs now (not a minute after the start)
 //   incluir              clicks "Incluir" on the window opened last
 //   digitar NOME TEXTO   the control NOME of that window takes the focus and gets TEXT typed
