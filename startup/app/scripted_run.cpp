@@ -394,12 +394,13 @@ private:
         QTimer::singleShot(1000, this, [this, close, tries] { CloseMain(close, tries + 1); });
     }
 
-    // "Incluir" on the window opened last.
+    // "Incluir" on the window opened last, as a user reaches it (a window that hides it offers
+    // none).
     void Include()
     {
         TForm *child = main_->CurrentChild();
         auto *include = child ? child->findChild<QAbstractButton *>(QStringLiteral("bbtNew")) : nullptr;
-        if (!include || !include->isEnabled()) {
+        if (!include || !include->isEnabled() || !include->isVisible()) {
             Say(QStringLiteral("sem inclusão"));
             return;
         }
