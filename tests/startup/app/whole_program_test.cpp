@@ -477,7 +477,14 @@ TEST(WholeProgram, EveryWayOutEndsTheProgramWithStatusZeroAndTheDatabaseClosed)
          }},
     };
     TWholeProgramRun run(dir);
+    // TARVIX_WHOLE_PROGRAM_WAY, by hand only: the ways whose name holds it, after a plain first
+    // start (to run one way many times, alone or several copies at once).
+    const QString only = qEnvironmentVariable("TARVIX_WHOLE_PROGRAM_WAY");
+    if (!only.isEmpty())
+        run.Run({"first start", {login, QStringLiteral("sair")}, 0, {}});
     for (const TWayOut &way : ways) {
+        if (!only.isEmpty() && !QString::fromUtf8(way.name).contains(only))
+            continue;
         SCOPED_TRACE(way.name);
         if (way.prepare)
             way.prepare();
@@ -511,8 +518,10 @@ TEST(WholeProgram, EveryWayOutEndsTheProgramWithStatusZeroAndTheDatabaseClosed)
     // log files are cleared as the folder fills, so the whole folder need not hold them all).
     const QString log = LogText(dir);
     EXPECT_FALSE(log.contains(QStringLiteral("sem motivo registrado"))) << qPrintable(log);
-    EXPECT_TRUE(log.contains(QStringLiteral("Fim do programa (status 0): a janela principal foi fechada.")));
-    EXPECT_TRUE(log.contains(QStringLiteral("Fim do programa (status 0): sinal de encerramento recebido.")));
+    if (only.isEmpty()) {
+        EXPECT_TRUE(log.contains(QStringLiteral("Fim do programa (status 0): a janela principal foi fechada.")));
+        EXPECT_TRUE(log.contains(QStringLiteral("Fim do programa (status 0): sinal de encerramento recebido.")));
+    }
     // Closed by every run: attached here alone, with the first start's password stored and
     // nothing of the clients typed.
     FbAttachment att;
