@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMoveEvent>
 #include <QStyleOption>
 #include <QPainter>
 #include <QPushButton>
@@ -131,7 +132,17 @@ void TfrmUploadCenter::MostraJanela()
 {
     show();
     Posiciona();
+    placeWhenFramed_ = frameGeometry().size() == size();
     raise();
+}
+
+void TfrmUploadCenter::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    if (placeWhenFramed_ && frameGeometry().size() != size()) {
+        placeWhenFramed_ = false;
+        Posiciona();
+    }
 }
 
 void TfrmUploadCenter::Posiciona()
@@ -146,7 +157,12 @@ void TfrmUploadCenter::Posiciona()
     int top = area.top();
     if (main && main->isVisible() && main->frameGeometry().bottom() + 1 + kMinimoAltura <= area.bottom() + 1)
         top = std::max(area.top(), main->frameGeometry().bottom() + 1);
-    const QSize frame = frameGeometry().size() - size();
+    // The window manager may not have framed the window yet: its frame is then taken to be the
+    // main window's, so the window does not come out taller than the room and get pushed up
+    // over the main window's status bar.
+    QSize frame = frameGeometry().size() - size();
+    if (main && (frame.width() <= 0 || frame.height() <= 0))
+        frame = frame.expandedTo(main->frameGeometry().size() - main->size());
     resize(std::min(width(), area.width() - frame.width()), area.bottom() + 1 - top - frame.height());
     move(area.right() + 1 - frameGeometry().width(), top);
 }

@@ -186,9 +186,15 @@ public:
                    (scriptDone.isValid() && scriptDone.elapsed() > kAfterScriptMs);
         });
         if (way.endWithinMs > 0) {
+            // The sanitizers' build runs every step some times slower: its bound grows alike.
+#if defined(__SANITIZE_ADDRESS__)
+            constexpr qint64 kSlower = 3;
+#else
+            constexpr qint64 kSlower = 1;
+#endif
             EXPECT_TRUE(leaving.isValid()) << qPrintable(out);
             if (leaving.isValid())
-                EXPECT_LE(leaving.elapsed(), way.endWithinMs) << qPrintable(out);
+                EXPECT_LE(leaving.elapsed(), kSlower * way.endWithinMs) << qPrintable(out);
         }
         if (program.state() != QProcess::NotRunning) {
             ADD_FAILURE() << (scriptDone.isValid() ? "the script ended and the program did not end within 30 s of it:\n"
