@@ -183,21 +183,15 @@ public:
             if (!way.signal && !scriptDone.isValid() && out.contains(QStringLiteral("roteiro: fim do roteiro")))
                 scriptDone.start();
             return program.state() == QProcess::NotRunning ||
-                   (scriptDone.isValid() && scriptDone.elapsed() > kAfterScriptMs);
+                   (scriptDone.isValid() && scriptDone.elapsed() > kSlower * kAfterScriptMs);
         });
         if (way.endWithinMs > 0) {
-            // The sanitizers' build runs every step some times slower: its bound grows alike.
-#if defined(__SANITIZE_ADDRESS__)
-            constexpr qint64 kSlower = 3;
-#else
-            constexpr qint64 kSlower = 1;
-#endif
             EXPECT_TRUE(leaving.isValid()) << qPrintable(out);
             if (leaving.isValid())
                 EXPECT_LE(leaving.elapsed(), kSlower * way.endWithinMs) << qPrintable(out);
         }
         if (program.state() != QProcess::NotRunning) {
-            ADD_FAILURE() << (scriptDone.isValid() ? "the script ended and the program did not end within 30 s of it:\n"
+            ADD_FAILURE() << (scriptDone.isValid() ? "the script ended and the program did not end in time after it:\n"
                                                    : "the program did not end:\n")
                           << qPrintable(out);
             program.kill();
@@ -211,6 +205,12 @@ public:
 
 private:
     static constexpr qint64 kLimitMs = 600000;
+    // The sanitizers' build runs every step some times slower: its bounds grow alike.
+#if defined(__SANITIZE_ADDRESS__)
+    static constexpr qint64 kSlower = 3;
+#else
+    static constexpr qint64 kSlower = 1;
+#endif
     // From the script's end to the program's (the way out waits 10 s for a stuck worker).
     static constexpr qint64 kAfterScriptMs = 30000;
     const TempDir &dir_;
