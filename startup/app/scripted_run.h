@@ -30,7 +30,8 @@
 //                        whoever drives the run, once it acted from outside: a server
 //                        restarted), then removes it
 //   checar emails        the main window's bounce check runs now (not a minute after the start)
-//   incluir              clicks "Incluir" on the window opened last
+//   incluir              clicks "Incluir" on the window opened last, when a user can (shown
+//                        and enabled)
 //   digitar NOME TEXTO   the control NOME of that window takes the focus and gets TEXT typed
 //   sair                 Cadastros › Sair
 //   fechar               closes the main window as its close box does
@@ -39,7 +40,8 @@
 // window with unsaved work refuses is not.
 // While a script runs, message boxes are answered with their default button and modal windows
 // other than the login's are closed at once as if cancelled; each is written to standard output
-// ("roteiro: caixa ...", "roteiro: modal ..."), as every step is. During "janelas" an item that
+// ("roteiro: caixa ...", "roteiro: modal ...", the consistency window with the rules a save
+// broke on the lines after it), as every step is. During "janelas" an item that
 // opens no window, and in any step a box or window that reports an error (an error caption or
 // icon, or an exception that reached the application) or shows a warning, are written as
 // "roteiro: falha: ... em <step or walked item>".
