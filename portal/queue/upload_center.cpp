@@ -70,7 +70,10 @@ TfrmUploadCenter::TfrmUploadCenter(TUploadCenterCore::TSettingsLoader loader, st
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->verticalHeader()->setVisible(false);
-    grid_->horizontalHeader()->setStretchLastSection(true);
+    // The status takes the room the other columns leave, however long a failure's reason: the
+    // row never needs a scroll to reach it, and a reason longer than that room is read whole
+    // as its cell's tooltip.
+    grid_->horizontalHeader()->setSectionResizeMode(ColSituacao, QHeaderView::Stretch);
     grid_->setColumnWidth(ColDescricao, 150);
     grid_->setColumnWidth(ColTexto, 260);
     grid_->setColumnWidth(ColProgresso, 120);
@@ -94,7 +97,9 @@ TfrmUploadCenter::TfrmUploadCenter(TUploadCenterCore::TSettingsLoader loader, st
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(grid_, 1);
     layout->addLayout(buttons);
-    resize(760, 360);
+    // Room for a row of full-length texts: a company's code and name of 50 characters in the
+    // detail and a failure's reason of some 40 characters beside it.
+    resize(1040, 360);
 
     connect(actCancelar, &QAction::triggered, this, [this] { core_->CancelaPendentes(); });
     connect(actLimpar, &QAction::triggered, this, &TfrmUploadCenter::LimpaCompletados);
@@ -278,6 +283,7 @@ void TfrmUploadCenter::PaintCells(int row, const TUpload &item)
     grid_->item(row, ColProgresso)->setData(Qt::UserRole, PercentualEnvio(item.Maximo(), position));
     QTableWidgetItem *situacao = grid_->item(row, ColSituacao);
     situacao->setText(TUploadCenterCore::StatusText(item).trimmed());
+    situacao->setToolTip(situacao->text());
     ShowUploadPicture(situacao, UploadPictureOf(item));
 }
 
