@@ -1,5 +1,6 @@
 #include "controls/edits/tavin_custom.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QAction>
@@ -8,7 +9,10 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTimer>
 
 #include "controls/common/cm_messages.h"
@@ -550,7 +554,75 @@ QSize TCmTavinCustom::sizeHint() const
     QSize s = QLineEdit::sizeHint();
     if (preferredWidth_ > 0)
         s.setWidth(preferredWidth_);
+    if (DescriptionInside())
+        s.setWidth(std::max(s.width(), WidthForLines()));
     return s;
+}
+
+QSize TCmTavinCustom::minimumSizeHint() const
+{
+    QSize s = QLineEdit::minimumSizeHint();
+    if (DescriptionInside())
+        s.setWidth(std::max(s.width(), WidthForLines()));
+    return s;
+}
+
+bool TCmTavinCustom::DescriptionInside() const
+{
+    return editKind_ == ekList && !cmPanel_ && !list_->Separator.isEmpty() && !list_->Items.isEmpty();
+}
+
+int TCmTavinCustom::WidthForLines() const
+{
+    int widest = 0;
+    for (const QString &line : list_->Items)
+        widest = std::max(widest, fontMetrics().horizontalAdvance(line));
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+    const QMargins margins = textMargins();
+    // The frame, the text margins and the edit's own 2-pixel margin on each side.
+    return widest + (width() - contents.width()) + margins.left() + margins.right() + 2 * 2 + 2;
+}
+
+QString TCmTavinCustom::ListDescription() const
+{
+    if (editKind_ != ekList)
+        return {};
+    const QString value = Text();
+    const int i = value.trimmed().isEmpty() ? -1 : list_->IndexOfValue(value);
+    return i >= 0 ? list_->DescriptionPart(list_->Items[i]) : QString();
+}
+
+QString TCmTavinCustom::ShownText() const
+{
+    const QString description = DescriptionInside() ? ListDescription() : QString();
+    return description.isEmpty() ? displayText() : displayText() + list_->Separator + description;
+}
+
+void TCmTavinCustom::paintEvent(QPaintEvent *e)
+{
+    QLineEdit::paintEvent(e);
+    if (!DescriptionInside())
+        return;
+    const QString description = ListDescription();
+    if (description.isEmpty())
+        return;
+    // A bare code ("1") means nothing to the reader: its line's description follows it, in the
+    // colour of a hint, so it does not read as typed text.
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const QRect contents =
+        style()->subElementRect(QStyle::SE_LineEditContents, &option, this).marginsRemoved(textMargins());
+    const QFontMetrics fm = fontMetrics();
+    const int left = contents.left() + 2 + fm.horizontalAdvance(displayText());
+    const QRect room(left, contents.top(), contents.right() - left - 1, contents.height());
+    if (room.width() <= 0)
+        return;
+    QPainter painter(this);
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::PlaceholderText));
+    painter.drawText(room, Qt::AlignLeft | Qt::AlignVCenter,
+                     fm.elidedText(list_->Separator + description, Qt::ElideRight, room.width()));
 }
 
 // ---- keys ----------------------------------------------------------------------------------

@@ -157,7 +157,14 @@ public:
     TNotify OnEnter, OnExit;
     std::function<void(TCmTavinCustom *, bool founded)> OnChangeLookUp;
 
+    // The description of the list line whose value the edit holds; empty for no line.
+    QString ListDescription() const;
+    // What the user reads in the edit: its text and, for a list edit without a panel, the
+    // chosen line's separator and description after it (drawn in the edit, browsing and editing).
+    QString ShownText() const;
+
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
     // The width a bound field asks for (display width × 6,5 rounded, to a multiple of 4, + 5).
     static int WidthForDisplayWidth(int displayWidth);
@@ -206,8 +213,13 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
     void changeEvent(QEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
 
 private:
+    // A list edit whose chosen line's description shows inside it: none has a panel for it.
+    bool DescriptionInside() const;
+    // The width the edit needs for its longest line, frame and margins included.
+    int WidthForLines() const;
     void TextChangedByUser();
     // Tells, at the edit, that a character typed or pasted cannot be stored.
     void RefuseCharacter(const QString &character);

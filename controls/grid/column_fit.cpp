@@ -65,10 +65,10 @@ void QueueFit(QAbstractItemView *view)
 // rests on it and the cell has no tooltip of its own.
 class TColumnFitWatch : public QObject {
 public:
-    explicit TColumnFitWatch(QAbstractItemView *view) : QObject(view), view_(view)
+    explicit TColumnFitWatch(QAbstractItemView *view) : QObject(view), view_(view), viewport_(view->viewport())
     {
         setObjectName(QLatin1String(kWatchName));
-        view->viewport()->installEventFilter(this);
+        viewport_->installEventFilter(this);
     }
 
     // Hooks the list's model when it is not the one hooked; true when it changed.
@@ -95,7 +95,9 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched != view_->viewport())
+        // The viewport's events reach here while the list is being destroyed too: the list is
+        // looked at only for the two events it handles, which a list in destruction never gets.
+        if (watched != viewport_ || (event->type() != QEvent::Paint && event->type() != QEvent::ToolTip))
             return false;
         if (event->type() == QEvent::Paint) {
             // A model set since the last look: the list repaints for it.
@@ -103,8 +105,6 @@ protected:
                 QueueFit(view_);
             return false;
         }
-        if (event->type() != QEvent::ToolTip)
-            return false;
         auto *help = static_cast<QHelpEvent *>(event);
         const QModelIndex index = view_->indexAt(help->pos());
         if (!index.isValid() || index.data(Qt::ToolTipRole).isValid())
@@ -118,6 +118,7 @@ protected:
 
 private:
     QAbstractItemView *view_;
+    QObject *viewport_;
     QPointer<QAbstractItemModel> model_;
     QList<QMetaObject::Connection> links_;
     bool hooked_ = false;

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QSet>
 
 #include "framework/config/orv_config.h"
 #include "framework/data/orv_ib_database.h"
@@ -30,6 +31,13 @@ const QString kConstructionMark = QStringLiteral("Tarvix: banco de dados em cons
 // long without a change a builder's lock counts as abandoned.
 constexpr int kBuildLockWaitMs = 10 * 60 * 1000;
 constexpr int kBuildLockStaleMs = 15 * 60 * 1000;
+
+// The default databases whose build lock this process holds for a whole start.
+QSet<QString> &HeldStartLocks()
+{
+    static QSet<QString> names;
+    return names;
+}
 // Engine codes of a file that is not, or no longer, a readable database: not a valid
 // database, internal consistency check (such as "cannot find tip page"), database corrupt.
 constexpr qint64 kBadDbFormat = 335544323;
@@ -174,7 +182,8 @@ bool BuildLocal(const QString &name)
     QLockFile lock(name + QStringLiteral(".lock"));
     // Building takes seconds; a live builder's lock is never taken away from it sooner.
     lock.setStaleLockTime(kBuildLockStaleMs);
-    if (!lock.tryLock(0)) {
+    // This start may already hold it, for its whole preparation (TDatabaseStartGuard).
+    if (!HeldStartLocks().contains(name) && !lock.tryLock(0)) {
         Step(QStringLiteral("aguardando"));
         if (!lock.tryLock(kBuildLockWaitMs))
             throw Exception(QStringLiteral("Outro início do programa está criando o banco de dados %1 e não terminou "
@@ -464,6 +473,37 @@ bool EnsureEmbeddedDefaultDatabase(const QString &configuredName, QString *error
     } catch (const std::exception &e) {
         return Fail(error, name, ExceptionMessage(e));
     }
+}
+
+struct TDatabaseStartGuard::Held {
+    QString name;
+    QLockFile lock;
+    explicit Held(const QString &n) : name(n), lock(n + QStringLiteral(".lock")) {}
+};
+
+TDatabaseStartGuard::TDatabaseStartGuard(const QString &databaseName)
+{
+    const QString name = databaseName.trimmed();
+    if (!IsDefaultDatabaseName(name) || HeldStartLocks().contains(name))
+        return;
+    const QDir folder = QFileInfo(name).absoluteDir();
+    if (!folder.exists() && !QDir().mkpath(folder.absolutePath()))
+        return; // the build then says why
+    auto held = std::make_unique<Held>(name);
+    held->lock.setStaleLockTime(kBuildLockStaleMs);
+    if (!held->lock.tryLock(0)) {
+        Step(QStringLiteral("aguardando"));
+        if (!held->lock.tryLock(kBuildLockWaitMs))
+            return;
+    }
+    HeldStartLocks().insert(name);
+    held_ = std::move(held);
+}
+
+TDatabaseStartGuard::~TDatabaseStartGuard()
+{
+    if (held_)
+        HeldStartLocks().remove(held_->name);
 }
 
 bool PrepareDatabaseForConnection(const QString &databaseName, QString *error)

@@ -8,6 +8,7 @@
 // with its name, never trusted.
 
 #include <functional>
+#include <memory>
 
 #include <QList>
 #include <QString>
@@ -62,6 +63,22 @@ QString EmbeddedDefaultDatabaseProblem(const QString &configuredName);
 // Why `databaseName` cannot be used, in words for the user, with the engine's own text as
 // detail (`engineText` when given, else what a new attempt to attach says).
 QString DescribeConnectionFailure(const QString &databaseName, const QString &engineText = {});
+
+// Held while a start prepares, checks and opens the default database beside the program: a
+// second start of the same program folder waits for it (observer step "aguardando"), so it
+// cannot take the file between this start's build and this start's check. Nothing for other
+// names. A wait that does not end in time leaves it unheld; the open then says why it failed.
+class TDatabaseStartGuard {
+public:
+    explicit TDatabaseStartGuard(const QString &databaseName);
+    ~TDatabaseStartGuard();
+    TDatabaseStartGuard(const TDatabaseStartGuard &) = delete;
+    TDatabaseStartGuard &operator=(const TDatabaseStartGuard &) = delete;
+
+private:
+    struct Held;
+    std::unique_ptr<Held> held_;
+};
 
 // True for a name with a server part ("host:path").
 bool IsServerDatabaseName(const QString &databaseName);

@@ -131,6 +131,8 @@ bool TOrvDBConnectModule::ConnectDatabase(const QString &givenName, QString &mes
         // to make the folder or the engine refuses the file in English.
         const QString folderProblem = EmbeddedDefaultDatabaseProblem(name);
         QString prepareError;
+        // Another start of this program folder waits until this one has its database open.
+        const TDatabaseStartGuard startGuard(folderProblem.isEmpty() ? name : QString());
         if (!folderProblem.isEmpty()) {
             lastFailure_ = folderProblem;
         } else if (!PrepareDatabaseForConnection(name, &prepareError)) {

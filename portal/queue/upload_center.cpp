@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMoveEvent>
 #include <QStyleOption>
 #include <QPainter>
 #include <QPushButton>
@@ -69,7 +70,10 @@ TfrmUploadCenter::TfrmUploadCenter(TUploadCenterCore::TSettingsLoader loader, st
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->verticalHeader()->setVisible(false);
-    grid_->horizontalHeader()->setStretchLastSection(true);
+    // The status takes the room the other columns leave, however long a failure's reason: the
+    // row never needs a scroll to reach it, and a reason longer than that room is read whole
+    // as its cell's tooltip.
+    grid_->horizontalHeader()->setSectionResizeMode(ColSituacao, QHeaderView::Stretch);
     grid_->setColumnWidth(ColDescricao, 150);
     grid_->setColumnWidth(ColTexto, 260);
     grid_->setColumnWidth(ColProgresso, 120);
@@ -93,7 +97,9 @@ TfrmUploadCenter::TfrmUploadCenter(TUploadCenterCore::TSettingsLoader loader, st
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(grid_, 1);
     layout->addLayout(buttons);
-    resize(760, 360);
+    // Room for a row of full-length texts: a company's code and name of 50 characters in the
+    // detail and a failure's reason of some 40 characters beside it.
+    resize(1040, 360);
 
     connect(actCancelar, &QAction::triggered, this, [this] { core_->CancelaPendentes(); });
     connect(actLimpar, &QAction::triggered, this, &TfrmUploadCenter::LimpaCompletados);
@@ -131,7 +137,17 @@ void TfrmUploadCenter::MostraJanela()
 {
     show();
     Posiciona();
+    placeWhenFramed_ = frameGeometry().size() == size();
     raise();
+}
+
+void TfrmUploadCenter::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    if (placeWhenFramed_ && frameGeometry().size() != size()) {
+        placeWhenFramed_ = false;
+        Posiciona();
+    }
 }
 
 void TfrmUploadCenter::Posiciona()
@@ -146,7 +162,12 @@ void TfrmUploadCenter::Posiciona()
     int top = area.top();
     if (main && main->isVisible() && main->frameGeometry().bottom() + 1 + kMinimoAltura <= area.bottom() + 1)
         top = std::max(area.top(), main->frameGeometry().bottom() + 1);
-    const QSize frame = frameGeometry().size() - size();
+    // The window manager may not have framed the window yet: its frame is then taken to be the
+    // main window's, so the window does not come out taller than the room and get pushed up
+    // over the main window's status bar.
+    QSize frame = frameGeometry().size() - size();
+    if (main && (frame.width() <= 0 || frame.height() <= 0))
+        frame = frame.expandedTo(main->frameGeometry().size() - main->size());
     resize(std::min(width(), area.width() - frame.width()), area.bottom() + 1 - top - frame.height());
     move(area.right() + 1 - frameGeometry().width(), top);
 }
@@ -262,6 +283,7 @@ void TfrmUploadCenter::PaintCells(int row, const TUpload &item)
     grid_->item(row, ColProgresso)->setData(Qt::UserRole, PercentualEnvio(item.Maximo(), position));
     QTableWidgetItem *situacao = grid_->item(row, ColSituacao);
     situacao->setText(TUploadCenterCore::StatusText(item).trimmed());
+    situacao->setToolTip(situacao->text());
     ShowUploadPicture(situacao, UploadPictureOf(item));
 }
 

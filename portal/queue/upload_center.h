@@ -73,6 +73,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -92,6 +93,8 @@ private:
     int nextRow_ = 0;
     int rowsWanted_ = 0;
     bool sliceQueued_ = false;
+    // Placed once more when the window manager has framed the window (its frame then known).
+    bool placeWhenFramed_ = false;
 
     std::unique_ptr<TUploadCenterCore> core_;
     QTableWidget *grid_ = nullptr;

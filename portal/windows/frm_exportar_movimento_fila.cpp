@@ -120,7 +120,8 @@ TfrmExportarMovimentoFila::TfrmExportarMovimentoFila(QWidget *owner)
         for (int i = 0; i < ListEmpresas->topLevelItemCount(); ++i)
             ListEmpresas->topLevelItem(i)->setCheckState(kMovMarca, on ? Qt::Checked : Qt::Unchecked);
     });
-    resize(780, 560);
+    // Room for a row of full-length texts beside a failure's reason.
+    resize(1000, 560);
     UploadQueue().RecarregaOpcoes();
 }
 

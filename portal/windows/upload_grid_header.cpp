@@ -1,5 +1,7 @@
 #include "portal/windows/upload_grid_header.h"
 
+#include <algorithm>
+
 #include <QStandardItemModel>
 
 #include "controls/grid/header_titles.h"
@@ -25,6 +27,27 @@ TUploadGridHeader::TUploadGridHeader(const QList<TUploadColumn> &columns, QWidge
     }
     // A title wider than its section under the user's font widens the section; the rows follow.
     KeepHeaderTitlesWhole(this);
+    lastDeclared_ = columns.isEmpty() ? 0 : sectionSize(int(columns.size()) - 1);
+}
+
+void TUploadGridHeader::FitLastSection(QObject *row, int need, int room)
+{
+    if (count() == 0)
+        return;
+    if (row && !needs_.contains(row))
+        connect(row, &QObject::destroyed, this, [this, row] {
+            needs_.remove(row);
+            FitLastSection(nullptr, 0, room_);
+        });
+    if (row)
+        needs_[row] = need;
+    room_ = room;
+    int widest = 0;
+    for (const int each : std::as_const(needs_))
+        widest = std::max(widest, each);
+    const int width = std::max(lastDeclared_, std::min(widest, room));
+    if (width != sectionSize(count() - 1))
+        resizeSection(count() - 1, width);
 }
 
 QStringList TUploadGridHeader::Titles() const

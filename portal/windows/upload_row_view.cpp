@@ -1,14 +1,25 @@
 #include "portal/windows/upload_row_view.h"
 
+#include <algorithm>
+
+#include <QAbstractScrollArea>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScrollBar>
+#include <QStyle>
 
+#include "controls/grid/column_fit.h"
 #include "portal/queue/upload_center_core.h"
 #include "portal/windows/upload_grid_header.h"
 #include "registry/core/upload_queue.h"
 
 namespace tarvix {
+
+namespace {
+constexpr int kCellMargin = 3;
+constexpr int kCellSpacing = 3;
+}
 
 TUploadRowView::TUploadRowView(IUploadQueue &queue, int index, const QStringList &texts, QWidget *parent)
     : QWidget(parent), queue_(queue), index_(index)
@@ -25,20 +36,28 @@ TUploadRowView::TUploadRowView(IUploadQueue &queue, int index, const QStringList
     }
     progress_ = new QWidget(this);
     auto *cell = new QHBoxLayout(progress_);
-    cell->setContentsMargins(3, 1, 3, 1);
+    cell->setContentsMargins(kCellMargin, 1, kCellMargin, 1);
+    cell->setSpacing(kCellSpacing);
     bar_ = new QProgressBar(progress_);
     bar_->setRange(0, 100);
     bar_->setTextVisible(false);
+    bar_->setFixedWidth(kBarWidth);
     percent_ = new QLabel(progress_);
+    // As wide as "100%": the picture and the status keep their place as the figure grows.
+    percent_->setFixedWidth(percent_->fontMetrics().horizontalAdvance(QStringLiteral("100%")) + 2);
+    percent_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     picture_ = new QLabel(progress_);
     picture_->setObjectName(QStringLiteral("imgStatus"));
     picture_->setFixedSize(kUploadPictureSize, kUploadPictureSize);
     status_ = new QLabel(progress_);
+    status_->setObjectName(QStringLiteral("lblStatus"));
     status_->setTextFormat(Qt::PlainText);
-    cell->addWidget(bar_, 2);
+    status_->setMinimumWidth(0);
+    status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    cell->addWidget(bar_);
     cell->addWidget(percent_);
     cell->addWidget(picture_);
-    cell->addWidget(status_, 2);
+    cell->addWidget(status_, 1);
     layout->addWidget(progress_, 4);
     Refresh();
 }
@@ -47,35 +66,117 @@ void TUploadRowView::AlignTo(TUploadGridHeader *header)
 {
     if (!header || header->count() < 2)
         return;
-    const auto align = [this, header] {
-        const QList<int> widths = header->Widths();
-        const int textColumns = int(widths.size()) - 1;
-        for (int i = 0; i < labels_.size(); ++i) {
-            int width = i < textColumns ? widths[i] : 0;
-            if (i == labels_.size() - 1) // the last text spans the text sections left over
-                for (int j = i + 1; j < textColumns; ++j)
-                    width += widths[j];
-            labels_[i]->setFixedWidth(width);
+    header_ = header;
+    connect(header, &QHeaderView::sectionResized, this, [this] { Align(); });
+    Align();
+}
+
+bool TUploadRowView::Align()
+{
+    TUploadGridHeader *header = header_;
+    if (!header)
+        return true;
+    const QList<int> widths = header->Widths();
+    const int textColumns = int(widths.size()) - 1;
+    for (int i = 0; i < labels_.size(); ++i) {
+        int width = i < textColumns ? widths[i] : 0;
+        if (i == labels_.size() - 1) // the last text spans the text sections left over
+            for (int j = i + 1; j < textColumns; ++j)
+                width += widths[j];
+        labels_[i]->setFixedWidth(width);
+    }
+    progress_->setFixedWidth(widths.last());
+    if (auto *row = qobject_cast<QHBoxLayout *>(layout()))
+        if (row->count() > 0 && row->itemAt(row->count() - 1)->spacerItem() == nullptr)
+            row->addStretch(1);
+    // A text a section cannot hold widens the section (every row lines up under it again);
+    // the last text, spanning what is left, shows the whole of a cut text as its tooltip.
+    for (int i = 0; i < labels_.size(); ++i) {
+        QLabel *label = labels_[i];
+        const int need = label->fontMetrics().horizontalAdvance(label->text()) + label->indent() + 4;
+        const bool spans = i == labels_.size() - 1 && i + 1 < textColumns;
+        if (!spans && i < textColumns && need > header->sectionSize(i)) {
+            header->resizeSection(i, need);
+            return false;
         }
-        progress_->setFixedWidth(widths.last());
-        if (auto *row = qobject_cast<QHBoxLayout *>(layout()))
-            if (row->count() > 0 && row->itemAt(row->count() - 1)->spacerItem() == nullptr)
-                row->addStretch(1);
-        // A text a section cannot hold widens the section (every row lines up under it again);
-        // the last text, spanning what is left, shows the whole of a cut text as its tooltip.
-        for (int i = 0; i < labels_.size(); ++i) {
-            QLabel *label = labels_[i];
-            const int need = label->fontMetrics().horizontalAdvance(label->text()) + label->indent() + 4;
-            const bool spans = i == labels_.size() - 1 && i + 1 < textColumns;
-            if (!spans && i < textColumns && need > header->sectionSize(i)) {
-                header->resizeSection(i, need);
-                return;
-            }
-            label->setToolTip(need > label->width() ? label->text() : QString());
+        label->setToolTip(need > label->width() ? label->text() : QString());
+    }
+    // The status likewise, as far as the rows have room to the right of the section (known once
+    // the row shows in its list).
+    const int last = header->count() - 1;
+    const int width = header->sectionSize(last);
+    header->FitLastSection(this, isVisible() ? ProgressNeed() : 0, ProgressRoom());
+    if (header->sectionSize(last) != width)
+        return false;
+    if (isVisible() && header->length() > RowsWidth())
+        AskWindowRoom();
+    FitBar();
+    return true;
+}
+
+int TUploadRowView::ProgressNeed() const
+{
+    const int status = status_->text().isEmpty() ? 0 : status_->fontMetrics().horizontalAdvance(status_->text()) + 2;
+    return 2 * kCellMargin + 3 * kCellSpacing + kBarLeast + percent_->minimumWidth() + picture_->minimumWidth() + status;
+}
+
+int TUploadRowView::ProgressRoom() const
+{
+    return header_ ? RowsWidth() - header_->sectionPosition(header_->count() - 1) : 0;
+}
+
+int TUploadRowView::RowsWidth() const
+{
+    // The rows' width where they show: a scrolled list's viewport (less the bar that more rows
+    // would bring), or their frame's inside.
+    int width = 0;
+    for (const QWidget *w = parentWidget(); w && !width; w = w->parentWidget())
+        if (auto *area = qobject_cast<const QAbstractScrollArea *>(w)) {
+            width = area->viewport()->width();
+            const QScrollBar *bar = area->verticalScrollBar();
+            if (area->verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded && bar && !bar->isVisible())
+                width -= area->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area);
         }
-    };
-    connect(header, &QHeaderView::sectionResized, this, align);
-    align();
+    if (!width && parentWidget())
+        width = parentWidget()->contentsRect().width();
+    return width;
+}
+
+void TUploadRowView::AskWindowRoom()
+{
+    // Once the row shows: a window that keeps its opening size grows to hold its rows whole.
+    if (!isVisible() || askedRoom_ || !ColumnsWidenedHook())
+        return;
+    askedRoom_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            askedRoom_ = false;
+            if (ColumnsWidenedHook() && isVisible())
+                ColumnsWidenedHook()(window());
+        },
+        Qt::QueuedConnection);
+}
+
+void TUploadRowView::FitBar()
+{
+    const int cell = progress_->minimumWidth() - ProgressNeed() + kBarLeast;
+    bar_->setFixedWidth(std::clamp(cell, kBarLeast, kBarWidth));
+    // The status takes its new room at once, not at the next layout round.
+    progress_->layout()->activate();
+}
+
+void TUploadRowView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // Given more room: the status may take what it needs now.
+    Align();
+}
+
+void TUploadRowView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    Align();
 }
 
 QList<int> TUploadRowView::CellWidths() const
@@ -98,19 +199,20 @@ void TUploadRowView::Refresh()
             ShowUploadPicture(picture_, TUploadPicture::Falha);
         else
             ClearUploadPicture(picture_);
-        return;
+    } else {
+        if (item->GetPosicao() > item->Maximo())
+            item->SetPosicao(item->Maximo());
+        const int percent = PercentualEnvio(item->Maximo(), item->GetPosicao());
+        bar_->setValue(percent);
+        percent_->setText(QString::number(percent) + QLatin1Char('%'));
+        const bool failed = item->Status.Concluido && !item->Status.Enviado && !item->Status.Enviando;
+        status_->setStyleSheet(failed ? QStringLiteral("color: red") : QString());
+        status_->setText(TUploadCenterCore::StatusText(*item).trimmed()); // with the try while sending
+        ShowUploadPicture(picture_, UploadPictureOf(*item));
     }
-    if (item->GetPosicao() > item->Maximo())
-        item->SetPosicao(item->Maximo());
-    const int percent = PercentualEnvio(item->Maximo(), item->GetPosicao());
-    bar_->setValue(percent);
-    percent_->setText(QString::number(percent) + QLatin1Char('%'));
-    const bool failed = item->Status.Concluido && !item->Status.Enviado && !item->Status.Enviando;
-    status_->setStyleSheet(failed ? QStringLiteral("color: red") : QString());
-    status_->setText(TUploadCenterCore::StatusText(*item).trimmed()); // with the try while sending
-    // A failure's reason is longer than the cell: the whole of it shows as the tooltip.
+    // A failure's reason may be longer than any room: the whole of it shows as the tooltip.
     status_->setToolTip(status_->text());
-    ShowUploadPicture(picture_, UploadPictureOf(*item));
+    Align();
 }
 
 int TUploadRowView::Percent() const { return bar_->value(); }

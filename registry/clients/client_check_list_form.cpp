@@ -194,6 +194,13 @@ void TClsClientCheckListForm::MarcaLista()
 void TClsClientCheckListForm::bbtCancelClick()
 {
     if (ConfirmYesNo(QStringLiteral("Deseja realmente cancelar as alterações?"))) {
+        // A record the shared data set was left editing goes too, so that the next save or
+        // close does not meet it half-way.
+        TDataSet *ds = ActiveDataSet();
+        if (ds && (ds->State() == dsEdit || ds->State() == dsInsert)) {
+            CancelRecord();
+            SetAreaActive(false);
+        }
         MarcaLista();
         list_->setFocus();
     }

@@ -36,6 +36,16 @@ public:
 
     void bbtCancelClick() override;
 
+    // The navigator is hidden and does nothing here: the list is the only thing edited, so the
+    // data set never enters an edit or an insert of its own.
+    void bbtNewClick() override {}
+    void bbtModifyClick() override {}
+    void bbtDeleteClick() override {}
+    void bbtFirstClick() override {}
+    void bbtPriorClick() override {}
+    void bbtNextClick() override {}
+    void bbtLastClick() override {}
+
     static constexpr int kColId = 1;
 
 protected:

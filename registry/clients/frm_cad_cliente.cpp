@@ -1,5 +1,7 @@
 #include "registry/clients/frm_cad_cliente.h"
 
+#include <QApplication>
+
 #include <algorithm>
 #include <iterator>
 
@@ -563,8 +565,13 @@ void TfrmCadCliente::RefreshCodMun()
 void TfrmCadCliente::SetEditable(TCmTavinEdit *edit, bool editable)
 {
     edit->SetReadOnly(!editable);
+    // Only the enabled look: while the record is browsed (the edits disabled) these edits look
+    // like every other one, not white as if they took typing.
     QPalette palette = edit->palette();
-    palette.setColor(QPalette::Base, editable ? QColor(Qt::white) : QColor(0xC0, 0xC0, 0xC0));
+    const QColor base = editable ? QColor(Qt::white) : QColor(0xC0, 0xC0, 0xC0);
+    palette.setColor(QPalette::Active, QPalette::Base, base);
+    palette.setColor(QPalette::Inactive, QPalette::Base, base);
+    palette.setColor(QPalette::Disabled, QPalette::Base, QApplication::palette(edit).color(QPalette::Disabled, QPalette::Base));
     edit->setPalette(palette);
 }
 

@@ -122,7 +122,15 @@ QWidget *TfrmOpcoesSistema::Row(const QString &label, QWidget *control)
         layout->addRow(control);
     } else {
         auto *caption = new QLabel(label, pnArea);
-        caption->setWordWrap(true);
+        // A caption stays on one line as wide as it is; only one wider than the column may be
+        // wraps, at the column's width and with the height of all its lines, which its row
+        // (an edit's height) would otherwise cut.
+        constexpr int kWidestCaption = 360;
+        if (caption->fontMetrics().horizontalAdvance(label) > kWidestCaption) {
+            caption->setWordWrap(true);
+            caption->setFixedWidth(kWidestCaption);
+            caption->setMinimumHeight(caption->heightForWidth(kWidestCaption));
+        }
         labels_[control] = caption;
         layout->addRow(caption, control);
     }

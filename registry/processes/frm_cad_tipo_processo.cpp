@@ -13,6 +13,10 @@
 #include "forms/locate/locate_form.h"
 #include "forms/search/find_form.h"
 #include "framework/data/cm_dataset.h"
+#include "framework/data/cm_ibsql.h"
+#include "framework/data/orv_ib_database.h"
+#include "framework/data/orv_ib_transaction.h"
+#include "framework/data/reconnect_once.h"
 #include "framework/data/cm_datasource.h"
 #include "framework/data/sql_values.h"
 #include "framework/ui/orvmessage.h"
@@ -151,6 +155,7 @@ void TfrmCadTipoProcesso::NewRecord()
     types->DisableControls();
     try {
         types->Post();
+        earlyPostedId_ = types->FieldByName(QStringLiteral("ID"))->AsInteger();
         types->Edit();
     } catch (const std::exception &) {
         // The user completes and posts the type the usual way.
@@ -158,8 +163,52 @@ void TfrmCadTipoProcesso::NewRecord()
     types->EnableControls();
 }
 
+void TfrmCadTipoProcesso::PostRecord()
+{
+    RestoreEarlyPostedType();
+    TClsAreaDBForm::PostRecord();
+    earlyPostedId_ = 0;
+}
+
+void TfrmCadTipoProcesso::RestoreEarlyPostedType()
+{
+    TDataSet *types = dmTarvix->PROC;
+    TOrvIBTransaction *transaction = ActiveTransaction();
+    if (earlyPostedId_ == 0 || types->State() != dsEdit || !transaction)
+        return;
+    bool held = false;
+    try {
+        RunInTransactionReconnectingOnce(transaction, [&] {
+            TCmIBSQL sql;
+            sql.SetDatabase(transaction->DefaultDatabase());
+            sql.SetTransaction(transaction);
+            sql.SetSQL(QStringLiteral("select count(*) from PROC where ID = :ID"));
+            sql.ParamByName(QStringLiteral("ID")).SetAsInteger(earlyPostedId_);
+            sql.ExecQuery();
+            held = sql.Fields(0).AsInteger() > 0;
+        });
+    } catch (const std::exception &error) {
+        // The lost connection held the type: what the user typed is written again below (the
+        // check-list items attached since Novo went with it).
+        if (!IsConnectionLostError(error))
+            throw;
+    }
+    if (held)
+        return;
+    RunInTransactionReconnectingOnce(transaction, [&] {
+        TCmIBSQL sql;
+        sql.SetDatabase(transaction->DefaultDatabase());
+        sql.SetTransaction(transaction);
+        sql.SetSQL(QStringLiteral("insert into PROC (ID, NOME) values (:ID, :NOME)"));
+        sql.ParamByName(QStringLiteral("ID")).SetAsInteger(earlyPostedId_);
+        sql.ParamByName(QStringLiteral("NOME")).SetValue(types->FieldByName(QStringLiteral("NOME"))->OldValue());
+        sql.ExecQuery();
+    });
+}
+
 void TfrmCadTipoProcesso::CancelRecord()
 {
+    earlyPostedId_ = 0;
     TClsAreaDBForm::CancelRecord();
     LoadCheckList();
 }

@@ -42,6 +42,7 @@ public:
     void AfterOpenDataSets() override;
     void RecordChanged() override;
     bool GetCanPost() override;
+    void PostRecord() override;
 
     void LoadCheckList();
     // "up" (-1) or "down" (+1); no change beyond the ends.
@@ -57,6 +58,12 @@ public:
 
 protected:
     void FormCreate() override;
+
+private:
+    // A restart of the server since Novo took the type posted then with its transaction: it is
+    // written again as it was posted, and the save goes on over it.
+    void RestoreEarlyPostedType();
+    int earlyPostedId_ = 0;  // the type Novo posted, while it is not saved
 };
 
 } // namespace tarvix

@@ -28,6 +28,7 @@
 #include "framework/data/cm_timer.h"
 #include "framework/system/worker_threads.h"
 #include "forms/core/form.h"
+#include "forms/validation/errors_form.h"
 #include "framework/ui/orvmessage.h"
 #include "platform/core/exception_message.h"
 #include "startup/login/cls_login.h"
@@ -175,6 +176,10 @@ void AnswerModal(TForm *form)
         return;
     }
     Say(QStringLiteral("modal ") + form->objectName());
+    // The rules a save broke, so that a run that could not save says why.
+    if (const auto *errors = qobject_cast<TClsErrorsForm *>(form))
+        for (const QString &line : errors->Lines())
+            Say(QStringLiteral("  ") + line);
     if (reportingException > 0 || IsErrorCaption(form->Caption()))
         NoteErrorInWalk(QStringLiteral("janela de erro %1 (%2)").arg(form->objectName(), form->Caption()));
     form->SetModalResult(mrCancel);
@@ -267,6 +272,11 @@ private:
             Next(); // armed when the script was read: a run may reach it before this step
         } else if (word == u"aguardar") {
             AwaitHold(argument);
+        } else if (word == u"esperar") {
+            AwaitQuiet([this, argument] {
+                Say(QStringLiteral("esperando ") + argument);
+                AwaitFile(argument);
+            });
         } else if (word == u"checar") {
             CheckEmailsNow();
             Next();
@@ -331,6 +341,33 @@ private:
         QTimer::singleShot(10, this, [this, point, tries] { AwaitHold(point, tries + 1); });
     }
 
+    // Runs `then` once the current window has no record change pending (its delayed reaction
+    // to the last move or save): what the user did is then all done, as when a user pauses
+    // before the outside acts. Gives up after as long as "aguardar".
+    void AwaitQuiet(const std::function<void()> &then, int tries = 0)
+    {
+        TForm *child = main_->CurrentChild();
+        const auto *pending = child ? child->findChild<TCmTimer *>(QStringLiteral("RecordChangeTimer")) : nullptr;
+        if (!pending || !pending->Enabled() || tries >= kScriptAwaitTries) {
+            then();
+            return;
+        }
+        QTimer::singleShot(10, this, [this, then, tries] { AwaitQuiet(then, tries + 1); });
+    }
+
+    // Goes on once the file exists ("esperar": the test made it after acting from outside, a
+    // server restarted), removing it; gives up after as long as "aguardar".
+    void AwaitFile(const QString &path, int tries = 0)
+    {
+        if (QFile::exists(path) || tries >= kScriptAwaitTries) {
+            if (!QFile::remove(path))
+                Say(QStringLiteral("não alcançado: ") + path);
+            Next();
+            return;
+        }
+        QTimer::singleShot(10, this, [this, path, tries] { AwaitFile(path, tries + 1); });
+    }
+
     // The main window's hourly bounce check ticks now instead of a minute after the start.
     void CheckEmailsNow()
     {
@@ -357,12 +394,13 @@ private:
         QTimer::singleShot(1000, this, [this, close, tries] { CloseMain(close, tries + 1); });
     }
 
-    // "Incluir" on the window opened last.
+    // "Incluir" on the window opened last, as a user reaches it (a window that hides it offers
+    // none).
     void Include()
     {
         TForm *child = main_->CurrentChild();
         auto *include = child ? child->findChild<QAbstractButton *>(QStringLiteral("bbtNew")) : nullptr;
-        if (!include || !include->isEnabled()) {
+        if (!include || !include->isEnabled() || !include->isVisible()) {
             Say(QStringLiteral("sem inclusão"));
             return;
         }

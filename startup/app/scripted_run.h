@@ -25,8 +25,13 @@
 //   travar PONTO         as "segurar", but a worker thread that reaches the point never comes
 //                        back, even when asked to stop (a call into a driver that never answers)
 //   aguardar PONTO       waits until a run holds at that point
+//   esperar ARQUIVO      once the window's reaction to the last change has run, writes
+//                        "roteiro: esperando ARQUIVO" and waits until that file exists (made by
+//                        whoever drives the run, once it acted from outside: a server
+//                        restarted), then removes it
 //   checar emails        the main window's bounce check runs now (not a minute after the start)
-//   incluir              clicks "Incluir" on the window opened last
+//   incluir              clicks "Incluir" on the window opened last, when a user can (shown
+//                        and enabled)
 //   digitar NOME TEXTO   the control NOME of that window takes the focus and gets TEXT typed
 //   sair                 Cadastros › Sair
 //   fechar               closes the main window as its close box does
@@ -35,7 +40,8 @@
 // window with unsaved work refuses is not.
 // While a script runs, message boxes are answered with their default button and modal windows
 // other than the login's are closed at once as if cancelled; each is written to standard output
-// ("roteiro: caixa ...", "roteiro: modal ..."), as every step is. During "janelas" an item that
+// ("roteiro: caixa ...", "roteiro: modal ...", the consistency window with the rules a save
+// broke on the lines after it), as every step is. During "janelas" an item that
 // opens no window, and in any step a box or window that reports an error (an error caption or
 // icon, or an exception that reached the application) or shows a warning, are written as
 // "roteiro: falha: ... em <step or walked item>".

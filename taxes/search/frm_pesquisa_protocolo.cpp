@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QRadioButton>
 #include <QTimer>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -74,6 +75,8 @@ TfrmPesquisaProtocolo::TfrmPesquisaProtocolo(QWidget *owner) : TClsCustomDialog(
     SetCaption(QStringLiteral("Pesquisar e-Protocolos"));
     resize(1100, 640);
     auto *layout = new QVBoxLayout(pnArea);
+    // The grid reaches the window's sides: at 1280 pixels its ten columns need all of that width.
+    layout->setContentsMargins(2, layout->contentsMargins().top(), 2, layout->contentsMargins().bottom());
     auto *filters = new QHBoxLayout();
 
     auto *gbPeriodo = new QGroupBox(QStringLiteral("Protocolos do(s)"), pnArea);
@@ -150,13 +153,17 @@ TfrmPesquisaProtocolo::TfrmPesquisaProtocolo(QWidget *owner) : TClsCustomDialog(
     Grid->setObjectName(QStringLiteral("Grid"));
     Grid->setRootIsDecorated(false);
     Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // "Qtd. Celular(es)" on two lines: its figures take two digits, its title would take the room
+    // the last column needs beside a full-length company and user.
     Grid->setHeaderLabels({QString(), QStringLiteral("Nº"), QStringLiteral("Emissão"), QStringLiteral("Empresa"),
-                           QStringLiteral("Telefone"), QStringLiteral("Qtd. Celular(es)"), QStringLiteral("Doc(s)"),
+                           QStringLiteral("Telefone"), QStringLiteral("Qtd.\nCelular(es)"), QStringLiteral("Doc(s)"),
                            QStringLiteral("Vencimento"), QStringLiteral("Gerado por"), QStringLiteral("Última notificação")});
-    // Each column takes the wider of its title and the longest text it shows; the company gets
-    // room for a long name. Together they fit a 1280-pixel screen, and the window opens that wide.
+    // Each column takes the wider of its title and the longest text it shows, measured as the
+    // list measures them (a column given more would be room lost to the others); the company
+    // gets room for a long name. Together they fit a 1280-pixel screen beside full-length texts,
+    // and the window opens that wide.
     const QFontMetrics cells(Grid->font());
-    const QFontMetrics titles(Grid->header()->font());
+    const int cellMargins = 2 * (Grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, Grid) + 1);
     const std::pair<GridColumn, QString> samples[] = {
         {ColNumero, QStringLiteral("000000")},
         {ColEmissao, QStringLiteral("00/00/0000")},
@@ -167,11 +174,11 @@ TfrmPesquisaProtocolo::TfrmPesquisaProtocolo(QWidget *owner) : TClsCustomDialog(
         {ColGeradoPor, QStringLiteral("Administrador Sistema")},
         {ColNotificacao, QStringLiteral("Desnecessário email")},
     };
-    Grid->header()->resizeSection(ColStatus, 32);
+    Grid->header()->resizeSection(ColStatus, Grid->header()->sectionSizeHint(ColStatus));
     Grid->header()->resizeSection(ColEmpresa, 300);
     for (const auto &[column, sample] : samples)
         Grid->header()->resizeSection(
-            column, std::max(titles.horizontalAdvance(Grid->headerItem()->text(column)), cells.horizontalAdvance(sample)) + 10);
+            column, std::max(Grid->header()->sectionSizeHint(column), cells.horizontalAdvance(sample) + cellMargins));
     resize(std::max(width(), Grid->header()->length() + 48), height());
     Grid->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(Grid, 1);

@@ -371,6 +371,12 @@ TEST_F(SyncTest, AScriptAsLargeAsItsBoundRunsInFlatMemory)
         std::function<QByteArray()> body;
     } cases[] = {{"bare line breaks", [room] { return QByteArray(room, '\n'); }}, {"allowed statements", statements}};
     for (const auto &c : cases) {
+#if defined(__SANITIZE_ADDRESS__)
+        // Some 400,000 statements take the sanitizers' build ten minutes, and its allocator's
+        // own overhead hides the figure: that case is the normal build's.
+        if (QByteArrayView(c.name) == "allowed statements")
+            continue;
+#endif
         SCOPED_TRACE(c.name);
         Exec(QStringLiteral("update PROTOCOLO set ASSINADO = null where ID = 500"));
         const QByteArray script = c.body() + tail;

@@ -9,10 +9,13 @@
 #include <QDateEdit>
 #include <QFrame>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
 
+#include "controls/common/widget_cover.h"
 #include "controls/pictures/upload_pictures.h"
 #include "controls/simple/orv_date_edit.h"
 #include "forms/core/form.h"
@@ -334,6 +337,133 @@ TEST_F(UploadWindowsTest, MovementRowsShowTheClientCodeWholeAndTheRestAsTooltip)
     EXPECT_EQ(codes, 1);
     EXPECT_TRUE(row->StatusText().contains(QStringLiteral("senha"))) << row->StatusText().toStdString();
     form->CancelarEnvios();
+}
+
+// An upload's status is read in its row where the window has room for it: the bar gives way, and
+// a status the 300-pixel progress section cannot hold widens that section (every row lines up
+// under it again) as far as the list reaches. A full-length failure longer than that shows the
+// part the list's edge leaves, and whole as its tooltip. Judged by the part of the status the
+// list shows, without scrolling.
+TEST_F(UploadWindowsTest, MovementRowsShowTheirStatusWholeInTheRoomTheListLeaves)
+{
+    const QString name = QStringLiteral("Comércio de Materiais de Construção Irmãos Beta Ltda");
+    TFormPtr<TfrmExportarMovimentoFila> form(CreateForm<TfrmExportarMovimentoFila>(nullptr));
+    form->EnqueueMovementUpload(2024, 3, false, name, QStringLiteral("00000000"), 10, 500);
+    form->EnqueueMovementUpload(2024, 3, false, name, QStringLiteral("00000001"), 11, 501);
+    form->Show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(form->Rows().size(), 2);
+    QWidget *viewport = form->scroll->viewport();
+    const int declared = form->hdrUpload->Widths().last();
+    ASSERT_EQ(declared, 300);
+    const auto visibleWidth = [viewport](const QWidget *w) {
+        return QRect(w->mapTo(viewport, QPoint()), w->size()).intersected(viewport->rect()).width();
+    };
+
+    const struct {
+        const char *state;
+        bool sending;
+        QString text;
+        bool whole; // the list has room for all of it
+    } cases[] = {
+        {"sending", true, QStringLiteral("Enviando...    ...tente 12"), true},
+        {"a failure the room holds", false, QStringLiteral("Exception: o servidor não respondeu"), true},
+        {"a full-length failure", false,
+         QStringLiteral("Exception: o servidor de arquivos do portal está sem espaço para este escritório; libere "
+                        "arquivos antigos na Central de Arquivos ou contrate mais espaço com o suporte técnico"),
+         false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.state);
+        TUpload *item = queue_->UploadItem(0);
+        item->Status.Enviando = c.sending;
+        item->Status.Tentativas = 12;
+        item->Status.Concluido = !c.sending;
+        item->Status.Enviado = false;
+        item->Status.ComErro = !c.sending;
+        item->SetMensagem(c.sending ? QString() : c.text);
+        item->NotifyChanged();
+        QCoreApplication::processEvents();
+
+        TUploadRowView *row = form->Rows().first();
+        const QLabel *status = row->StatusLabel();
+        ASSERT_EQ(status->text(), c.text);
+        const int need = status->fontMetrics().horizontalAdvance(c.text);
+        // Each state's text is longer than what the bar left it in the declared section.
+        EXPECT_GT(need, (declared - 2 * 3 - 3 * 6 - status->fontMetrics().horizontalAdvance(QStringLiteral("100%")) -
+                         kUploadPictureSize) / 2);
+        if (c.whole) {
+            EXPECT_LE(need, visibleWidth(status)) << status->width();
+        } else {
+            // The progress cell reaches the list's edge, the status shows up to it and whole as tooltip.
+            const QWidget *cell = status->parentWidget();
+            EXPECT_GE(QRect(cell->mapTo(viewport, QPoint()), cell->size()).right(), viewport->width() - 24);
+            EXPECT_GE(visibleWidth(status), need / 3);
+            EXPECT_EQ(status->toolTip(), c.text);
+        }
+        EXPECT_EQ(status->toolTip(), c.text);
+        // The rows keep lining up under the header, and nothing lies past the list's edge.
+        for (const TUploadRowView *each : form->Rows())
+            EXPECT_EQ(each->CellWidths(), form->hdrUpload->Widths());
+        EXPECT_GE(form->hdrUpload->Widths().last(), declared);
+        EXPECT_LE(form->scroll->widget()->width(), viewport->width());
+        EXPECT_FALSE(form->scroll->horizontalScrollBar()->isVisible());
+        EXPECT_EQ(CutHeaderTitles(form->hdrUpload, QStringLiteral("hdrUpload")).join('\n').toStdString(), "");
+    }
+    form->CancelarEnvios();
+}
+
+// Central Upload's status column takes the room its other columns leave, whatever a failure's
+// reason: the row needs no scroll to reach it; a reason the room holds shows whole, a longer one
+// as much as the room holds and whole as the cell's tooltip. Judged by the part the grid shows.
+TEST_F(UploadWindowsTest, CentralUploadStatusTakesTheRoomLeftAndAFailureReadsWhole)
+{
+    InstallWidgetCover(); // the columns fitted to their texts, as in the program
+    TfrmUploadCenter center(
+        [] {
+            TPortalSettings settings;
+            settings.Option.Exportacao.CHAVE_EXP = QStringLiteral("http://127.0.0.1:1");
+            settings.Option.Exportacao.SENHA_EXP = QStringLiteral("x");
+            return settings;
+        },
+        nullptr, [](TUploadKind) { return TUploadSender(); });
+    center.Core().SetTimerEnabled(false);
+    ASSERT_EQ(center.Core().AdicionaProtocolo(QStringLiteral("01/03/2024"), QStringLiteral("00000000"), 500, 10,
+                                              QStringLiteral("Comércio de Materiais de Construção Irmãos Beta Ltda")),
+              0);
+    center.MostraJanela();
+    QCoreApplication::processEvents();
+    QTableWidget *grid = center.Grid();
+    const struct {
+        const char *state;
+        QString text;
+        bool whole;
+    } cases[] = {
+        {"a short failure", QStringLiteral("Exception: o servidor não respondeu"), true},
+        {"a full-length failure",
+         QStringLiteral("Exception: o servidor de arquivos do portal está sem espaço para este escritório; libere "
+                        "arquivos antigos na Central de Arquivos ou contrate mais espaço com o suporte técnico"),
+         false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.state);
+        TUpload *item = center.Core().UploadItem(0);
+        item->Status.Concluido = true;
+        item->Status.ComErro = true;
+        item->SetMensagem(c.text);
+        item->NotifyChanged();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QTableWidgetItem *cell = grid->item(0, 3);
+        ASSERT_EQ(cell->text(), c.text);
+        EXPECT_EQ(cell->toolTip(), c.text);
+        const QRect shown = grid->visualItemRect(cell).intersected(grid->viewport()->rect());
+        EXPECT_GE(shown.right() + 1, grid->viewport()->rect().right()) << "the column reaches the grid's edge";
+        EXPECT_FALSE(grid->horizontalScrollBar()->isVisible());
+        if (c.whole)
+            EXPECT_EQ(CutCellTexts(grid, QStringLiteral("grid")).join('\n').toStdString(), "");
+    }
+    center.Core().CancelaPendentes();
 }
 
 } // namespace

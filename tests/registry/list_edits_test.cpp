@@ -1,5 +1,6 @@
 // Every edit of the program that offers a fixed list, used from the keyboard in its own window:
 // the typed value is stored, and Ctrl+Enter, Down, Enter stores the next line's value.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QTest>
 #include <functional>
@@ -11,6 +12,7 @@
 #include "controls/simple/cm_list_view.h"
 #include "controls/simple/cm_radio_group.h"
 #include "framework/data/cm_dataset.h"
+#include "framework/dbmodule/cm_db_data_module.h"
 #include "registry/clients/frm_cad_cliente.h"
 #include "registry/holidays/frm_cad_feriado.h"
 #include "registry/processes/frm_cad_andamento_proc.h"
@@ -147,6 +149,61 @@ TEST_F(ListEditsTest, EveryListEditTakesATypedValueAndAChoiceFromItsList)
         });
     }
     modals.VerifyAllShown();
+}
+
+// A list edit with no panel beside it shows its line's text after the code, whole inside the
+// edit: while a stored record is browsed, and while the user types another code into it.
+TEST_F(ListEditsTest, ListEditsShowTheirLinesTextBrowsingAndEditing)
+{
+    // The register shows the holidays of the program's current year.
+    const QDate holiday(ClsDBDataModule->CmSQLGlobals()->DataAtual().Ano(), 1, 25);
+    Exec(QStringList{QStringLiteral("insert into FERIADO (DATA, DESCRICAO, TIPO, UF, CIDADE) values "
+                                    "('%1', 'Aniversário da Cidade de São Paulo', 2, 'SP', 'SÃO PAULO')")
+                         .arg(holiday.toString(Qt::ISODate))});
+    const auto shownWhole = [](const TCmTavinCustom *edit) {
+        return edit->fontMetrics().horizontalAdvance(edit->ShownText()) + 4 <= edit->contentsRect().width();
+    };
+    const struct {
+        const char *window;
+        const char *key;
+        QVariant id;
+        QString browsed, typed, edited;
+        std::function<TClsTavinDBForm *()> create;
+        std::function<TCmTavinCustom *(TClsTavinDBForm *)> edit;
+    } cases[] = {
+        {"Cliente: Tipo Pessoa", "ID", 10, QStringLiteral("2 - Jurídica"), QStringLiteral("3"),
+         QStringLiteral("3 - Estrangeiro"), [] { return CreateForm<TfrmCadCliente>(nullptr); },
+         [](TClsTavinDBForm *f) { return static_cast<TfrmCadCliente *>(f)->edTIPOPESSOA; }},
+        {"Feriado: Tipo", "DATA", holiday, QStringLiteral("2 - Municipal"), QStringLiteral("1"),
+         QStringLiteral("1 - Estadual"), [] { return CreateForm<TfrmCadFeriado>(nullptr); },
+         [](TClsTavinDBForm *f) { return static_cast<TfrmCadFeriado *>(f)->edtTipo; }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.window);
+        TFormPtr<TClsTavinDBForm> form(c.create());
+        form->Show();
+        form->WaitForLoader();
+        TDataSet *data = form->ActiveDataSet();
+        ASSERT_TRUE(data->Locate(QLatin1String(c.key), c.id));
+        QCoreApplication::processEvents();
+        TCmTavinCustom *edit = c.edit(form.get());
+        ASSERT_NE(data->State(), dsEdit);
+        EXPECT_EQ(edit->ShownText(), c.browsed);
+        EXPECT_TRUE(shownWhole(edit)) << edit->width();
+
+        // "Alterar", then clicked and typed into: the edit follows the new code.
+        QApplication::setActiveWindow(edit->window());
+        QTest::mouseClick(form->findChild<QAbstractButton *>(QStringLiteral("bbtModify")), Qt::LeftButton);
+        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(4, edit->height() / 2));
+        ASSERT_TRUE(edit->hasFocus());
+        edit->selectAll();
+        QTest::keyClicks(edit, c.typed);
+        EXPECT_EQ(data->State(), dsEdit);
+        EXPECT_EQ(edit->ShownText(), c.edited);
+        EXPECT_TRUE(shownWhole(edit)) << edit->width();
+        data->Cancel();
+        form->Close();
+    }
 }
 
 } // namespace

@@ -103,7 +103,9 @@ TEST_F(DbModuleKeepAliveTest, ServerDownShowsOneErrorAtATimeNotOnePerTick)
     module_->KeepAliveTick();
     CutMainConnection();
     ASSERT_TRUE(QFile::rename(path, away));
-    module_->KeepAliveTick();
+    // The engine ends a cut attachment a moment later: the outage shows within a few ticks.
+    for (int tick = 0; tick < 5; ++tick)
+        module_->KeepAliveTick();
     EXPECT_EQ(boxes, 2);
     ASSERT_TRUE(QFile::rename(away, path));
 }

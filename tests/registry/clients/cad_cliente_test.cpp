@@ -524,6 +524,31 @@ TEST_F(CadClienteTest, EditsKeepTheirPlaceWhateverThePersonTypeMakesTheLabelsSay
     Ds()->Cancel();
 }
 
+// The edits the person type unlocks look like every other edit while the record is only
+// browsed: white only while they take typing.
+TEST_F(CadClienteTest, EditsThePersonTypeUnlocksLookLikeTheOthersWhileBrowsing)
+{
+    auto form = Open();
+    QApplication::setActiveWindow(form.get());
+    const auto shownBase = [](const QWidget *w) {
+        return w->palette().color(w->isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Base);
+    };
+    QTest::mouseClick(form->bbtNew, Qt::LeftButton);
+    TypeInto(form->edTIPOPESSOA, QStringLiteral("2"));
+    QTest::keyClick(form->edTIPOPESSOA, Qt::Key_Tab);
+    for (QWidget *edit : {static_cast<QWidget *>(form->edCNPJ_CPF), static_cast<QWidget *>(form->edNOME),
+                          static_cast<QWidget *>(form->edCCM), static_cast<QWidget *>(form->edFANTASIA)})
+        EXPECT_EQ(shownBase(edit), QColor(Qt::white)) << edit->objectName().toStdString();
+    ScriptedMessages boxes;
+    boxes.Expect(QStringLiteral("Deseja realmente cancelar as alterações?"), BoxResult::Yes);
+    QTest::mouseClick(form->bbtCancel, Qt::LeftButton);
+    ASSERT_NE(Ds()->State(), dsInsert);
+    ASSERT_FALSE(form->edRESP->isEnabled() && !form->edRESP->isReadOnly());
+    for (QWidget *edit : {static_cast<QWidget *>(form->edCNPJ_CPF), static_cast<QWidget *>(form->edNOME),
+                          static_cast<QWidget *>(form->edCCM), static_cast<QWidget *>(form->edFANTASIA)})
+        EXPECT_EQ(shownBase(edit), shownBase(form->edRESP)) << edit->objectName().toStdString();
+}
+
 // "Contém" over the names in the register's search window (F2, Filtrar) works over every
 // character an office can store: a name holding "ƒ" (no upper case in Windows-1252) no longer
 // fails the whole list, and letters match whatever their case.

@@ -24,8 +24,10 @@
 #include "platform/fb/fb_attachment.h"
 #include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_transaction.h"
+#include "startup/server/server_fixture.h"
 #include "support/fake_portal.h"
 #include "support/fake_portal_sync.h"
+#include "support/full_length_office.h"
 #include "support/local_http_server.h"
 #include "support/temp_dir.h"
 #include "tests/importers/dbf_writer.h"
@@ -46,6 +48,8 @@ struct TWayOut {
     // when the script itself leaves.
     qint64 endWithinMs = 0;
     const char *endAfter = nullptr;
+    // Called with the output so far while the program runs (to act from outside).
+    std::function<void(const QString &out)> during = {};
 };
 
 // The office database of the program folder, attached while the program is not running.
@@ -155,6 +159,8 @@ public:
             while (!done() && clock.elapsed() < kLimitMs) {
                 program.waitForReadyRead(500);
                 out += QString::fromUtf8(program.readAll());
+                if (way.during)
+                    way.during(out);
             }
         };
         if (way.signal) {
@@ -168,18 +174,26 @@ public:
                 leaving.start();
             }
         }
+        // A script that ran out while the program lives on (a window refused to close, a step
+        // found nothing to act on) would leave the program waiting for a user: bounded, it fails.
+        QElapsedTimer scriptDone;
         readUntil([&] {
             if (way.endAfter && !leaving.isValid() && out.contains(QString::fromUtf8(way.endAfter)))
                 leaving.start();
-            return program.state() == QProcess::NotRunning;
+            if (!way.signal && !scriptDone.isValid() && out.contains(QStringLiteral("roteiro: fim do roteiro")))
+                scriptDone.start();
+            return program.state() == QProcess::NotRunning ||
+                   (scriptDone.isValid() && scriptDone.elapsed() > kSlower * kAfterScriptMs);
         });
         if (way.endWithinMs > 0) {
             EXPECT_TRUE(leaving.isValid()) << qPrintable(out);
             if (leaving.isValid())
-                EXPECT_LE(leaving.elapsed(), way.endWithinMs) << qPrintable(out);
+                EXPECT_LE(leaving.elapsed(), kSlower * way.endWithinMs) << qPrintable(out);
         }
         if (program.state() != QProcess::NotRunning) {
-            ADD_FAILURE() << "the program did not end:\n" << qPrintable(out);
+            ADD_FAILURE() << (scriptDone.isValid() ? "the script ended and the program did not end in time after it:\n"
+                                                   : "the program did not end:\n")
+                          << qPrintable(out);
             program.kill();
             program.waitForFinished();
         }
@@ -191,6 +205,14 @@ public:
 
 private:
     static constexpr qint64 kLimitMs = 600000;
+    // The sanitizers' build runs every step some times slower: its bounds grow alike.
+#if defined(__SANITIZE_ADDRESS__)
+    static constexpr qint64 kSlower = 3;
+#else
+    static constexpr qint64 kSlower = 1;
+#endif
+    // From the script's end to the program's (the way out waits 10 s for a stuck worker).
+    static constexpr qint64 kAfterScriptMs = 30000;
     const TempDir &dir_;
 };
 
@@ -302,7 +324,7 @@ TEST(WholeProgram, EveryWayOutEndsTheProgramWithStatusZeroAndTheDatabaseClosed)
                                                                     QStringLiteral("/v1/cnpj/"));
     };
     const QStringList cnpjTyped{login, QStringLiteral("abrir TfrmCadCliente"), QStringLiteral("incluir"),
-                                QStringLiteral("digitar edTIPOPESSOA 2"), QStringLiteral("digitar edCNPJ_CPF 11222333000181"),
+                                QStringLiteral("digitar edTIPOPESSOA 2"), QStringLiteral("digitar edCNPJ_CPF 12345678000195"),
                                 QStringLiteral("acionar btnReceita")};
     const TWayOut ways[] = {
         {"first start: every window of the menu and tool bar, then Cadastros/Sair",
@@ -461,7 +483,14 @@ TEST(WholeProgram, EveryWayOutEndsTheProgramWithStatusZeroAndTheDatabaseClosed)
          }},
     };
     TWholeProgramRun run(dir);
+    // TARVIX_WHOLE_PROGRAM_WAY, by hand only: the ways whose name holds it, after a plain first
+    // start (to run one way many times, alone or several copies at once).
+    const QString only = qEnvironmentVariable("TARVIX_WHOLE_PROGRAM_WAY");
+    if (!only.isEmpty())
+        run.Run({"first start", {login, QStringLiteral("sair")}, 0, {}});
     for (const TWayOut &way : ways) {
+        if (!only.isEmpty() && !QString::fromUtf8(way.name).contains(only))
+            continue;
         SCOPED_TRACE(way.name);
         if (way.prepare)
             way.prepare();
@@ -495,8 +524,10 @@ TEST(WholeProgram, EveryWayOutEndsTheProgramWithStatusZeroAndTheDatabaseClosed)
     // log files are cleared as the folder fills, so the whole folder need not hold them all).
     const QString log = LogText(dir);
     EXPECT_FALSE(log.contains(QStringLiteral("sem motivo registrado"))) << qPrintable(log);
-    EXPECT_TRUE(log.contains(QStringLiteral("Fim do programa (status 0): a janela principal foi fechada.")));
-    EXPECT_TRUE(log.contains(QStringLiteral("Fim do programa (status 0): sinal de encerramento recebido.")));
+    if (only.isEmpty()) {
+        EXPECT_TRUE(log.contains(QStringLiteral("Fim do programa (status 0): a janela principal foi fechada.")));
+        EXPECT_TRUE(log.contains(QStringLiteral("Fim do programa (status 0): sinal de encerramento recebido.")));
+    }
     // Closed by every run: attached here alone, with the first start's password stored and
     // nothing of the clients typed.
     FbAttachment att;
@@ -596,6 +627,57 @@ TEST(WholeProgram, TheServerPasswordCommandRunsWithoutADisplay)
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     const QByteArray settings = ini.readAll();
     EXPECT_TRUE(settings.contains("ADMIN_PASSWORD=") && !settings.contains("Segr3do")) << settings.constData();
+}
+
+// The program on an office database of a Firebird server, an office of years of history whose
+// texts fill their columns. A new client is typed at the full length of its name, the server
+// restarts under the open window, and Gravar saves it at the first try; Sair then ends the
+// program with status 0, and no box is shown on the way.
+class FirebirdServerWholeProgram : public FirebirdServerTest {};
+
+TEST_F(FirebirdServerWholeProgram, TheServerRestartedUnderAClientBeingTypedIsNeverNoticed)
+{
+    PlaceProgram(dir_);
+    const FullLengthOffice office = SeedFullLengthOffice(dbName_, Server().Params());
+    const QString name = FullLengthText(QStringLiteral("PADARIA E CONFEITARIA SÃO JOÃO"), int(office.clientName.size()));
+    int restarts = 0;
+    TWayOut way{
+        "server restarted with a client being typed",
+        {QStringLiteral("login ADMIN Tarvix#1"), QStringLiteral("abrir TfrmCadCliente"), QStringLiteral("incluir"),
+         QStringLiteral("digitar edTIPOPESSOA 2"), QStringLiteral("digitar edCNPJ_CPF 12345678000195"),
+         QStringLiteral("digitar edNOME ") + name, QStringLiteral("esperar reiniciado"), QStringLiteral("clicar bbtOk"),
+         QStringLiteral("sair")},
+        0,
+        {QStringLiteral("roteiro: digitado em edNOME"), QStringLiteral("roteiro: clicado em bbtOk"),
+         QStringLiteral("roteiro: sair")},
+    };
+    // Once the program waits, the server restarts under it.
+    way.during = [&](const QString &out) {
+        if (restarts > 0 || !out.contains(QStringLiteral("roteiro: esperando reiniciado")))
+            return;
+        ++restarts;
+        Server().Stop();
+        ASSERT_TRUE(Server().Start()) << Server().Error().toStdString();
+        QFile done(dir_.File(QStringLiteral("reiniciado")));
+        ASSERT_TRUE(done.open(QIODevice::WriteOnly));
+    };
+    TWholeProgramRun run(dir_);
+    const QString out = run.Run(way);
+    EXPECT_EQ(restarts, 1) << qPrintable(out);
+    for (const QString &line : way.said)
+        EXPECT_TRUE(out.contains(line)) << qPrintable(line) << "\n" << qPrintable(out);
+    QStringList faults;
+    for (const QString &line : out.split(QLatin1Char('\n')))
+        if (line.startsWith(QStringLiteral("roteiro: falha")) || line.startsWith(QStringLiteral("roteiro: caixa")) ||
+            line.startsWith(QStringLiteral("roteiro: modal")) || line.startsWith(QStringLiteral("roteiro: não")) ||
+            line.startsWith(QStringLiteral("roteiro: sem ")))
+            faults << line;
+    EXPECT_EQ(faults.join(QLatin1Char('\n')).toStdString(), "") << qPrintable(out);
+    EXPECT_EQ(Scalar(QStringLiteral("select list(NOME, '|') from CLIENTE where NOME starting with 'PADARIA E CONFEITARIA'"))
+                  .toString()
+                  .toStdString(),
+              name.toStdString())
+        << qPrintable(out);
 }
 
 } // namespace

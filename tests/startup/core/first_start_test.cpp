@@ -160,9 +160,9 @@ TEST_F(FirstStartTest, TwoFirstStartsAtOnceBothOpenTheOneDatabase)
     EXPECT_TRUE(secondOut.contains(QStringLiteral("passo aguardando"))) << qPrintable(secondOut);
     EXPECT_FALSE(secondOut.contains(QStringLiteral("passo criado"))) << "the second start built nothing";
     // The second opens the database the first built. The embedded engine lets one program at a
-    // time have it open, and the first still checks it once its build is done: a second start
-    // that comes in while it does so fails to open it (and says why); a start after both then
-    // opens it, again without building.
+    // time have it open, and the second waits until the first has checked and opened it: the
+    // first always ends complete; the second then fails to open it (and says why), and a start
+    // after both opens it, again without building.
     if (second.exitCode() == 0) {
         EXPECT_TRUE(secondOut.contains(QStringLiteral("completo"))) << qPrintable(secondOut);
     } else {

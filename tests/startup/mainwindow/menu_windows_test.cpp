@@ -32,6 +32,7 @@
 #include "controls/labels/cm_panel.h"
 #include "forms/core/form.h"
 #include "platform/data/fields.h"
+#include "registry/options/frm_opcoes.h"
 #include "startup/app/orv_globals.h"
 #include "startup/support/office_menu_fixture.h"
 #include "support/full_length_office.h"
@@ -228,9 +229,6 @@ const QMap<QString, QString> &MenuWalkScrolledLists()
         {QStringLiteral("TfrmSelImpostoRastreadorNovo/Grid"),
          QStringLiteral("the check's fifteen columns with full-length texts take some 1,800 px; the client, the tax, "
                         "its amount and the protocol's situation come first and show, the rest follows to the right")},
-        {QStringLiteral("TfrmPesquisaProtocolo/Grid"),
-         QStringLiteral("ten columns, a company of 50 characters and a user of 41 among them, pass the screen's "
-                        "width by a few pixels: the last one (the last notification) shows in part")},
     };
     return lists;
 }
@@ -492,6 +490,42 @@ TEST_F(MenuWindowsTest, ListsShowTheirLongestTextsWholeAtTheOpeningSize)
             EXPECT_TRUE(cells.contains(text)) << text.toStdString() << " not among " << cells.join(" | ").toStdString();
         EXPECT_EQ(cut.join(QLatin1Char('\n')).toStdString(), "");
     }
+}
+
+// Each source system's settings dialog, opened as the user does (Ferramentas/Opções, the system
+// chosen by a click on its button, then its "Configurações..."), shows every text whole at the
+// size it opens with.
+TEST_F(MenuWindowsTest, SystemSettingsDialogsShowTheirTextsWholeAtTheOpeningSize)
+{
+    QStringList cut;
+    int dialogs = 0;
+    InspectWindowsOpenedBy(
+        [&] {
+            QAction *item = window_->Item(QStringLiteral("Ferramentas/Opções..."));
+            ASSERT_NE(item, nullptr);
+            ShowMenusAbove(item);
+            item->trigger();
+        },
+        [&](QWidget *w) {
+            if (auto *options = qobject_cast<TfrmOpcoes *>(w)) {
+                for (const TfrmOpcoes::TSystem &system : options->SystemList()) {
+                    if (!system.Configure)
+                        continue;
+                    QTest::mouseClick(system.Radio, Qt::LeftButton, {}, QPoint(6, system.Radio->height() / 2));
+                    EXPECT_TRUE(system.Configure->isEnabled()) << system.Code.toStdString();
+                    QTest::mouseClick(system.Configure, Qt::LeftButton);
+                }
+                return;
+            }
+            ++dialogs;
+            const MenuWalkFindings f = MenuWalkInspect(w);
+            for (const QString &c : f.cut + f.narrow)
+                cut << w->objectName() + QStringLiteral(": ") + c;
+            if (!f.placement.isEmpty())
+                cut << w->objectName() + QStringLiteral(": ") + f.placement;
+        });
+    EXPECT_GE(dialogs, 17);
+    EXPECT_EQ(cut.join(QLatin1Char('\n')).toStdString(), "");
 }
 
 } // namespace

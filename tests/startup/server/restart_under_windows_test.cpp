@@ -264,6 +264,44 @@ TEST_F(FirebirdServerRestartTest, EveryRegisterWindowSavesCancelsAndClosesAfterT
     EXPECT_TRUE(swept.contains(QStringLiteral("TfrmCadCliente"))) << swept.join(QLatin1Char(' ')).toStdString();
 }
 
+// Tipo Processo writes a new type at Novo, so that check-list items can hang on it before the
+// user confirms: a restart takes that row with its transaction, and the first Gravar after it
+// still stores the type typed on screen.
+TEST_F(FirebirdServerRestartTest, ANewProcessTypeTypedAcrossARestartIsSavedByTheFirstGravar)
+{
+    QAction *item = window_->Item(QStringLiteral("Processos/Tipo Processo..."));
+    ASSERT_NE(item, nullptr);
+    auto *form = qobject_cast<TClsNavDBForm *>(Open(QString(), item));
+    ASSERT_NE(form, nullptr);
+    form->WaitForLoader();
+    QApplication::setActiveWindow(form);
+    const QString name = QStringLiteral("Alteração Contratual de Sociedade Empresária Limitada com Cessão de Quotas e Ç")
+                             .left(80);
+    QTest::mouseClick(form->bbtNew, Qt::LeftButton);
+    EXPECT_EQ(TakeShown(), "") << "Incluir";
+    auto *edit = form->findChild<TCmTavinCustom *>(QStringLiteral("edtNome"));
+    ASSERT_NE(edit, nullptr);
+    QTest::mouseClick(edit, Qt::LeftButton);
+    for (QChar c : name) {
+        if (c.unicode() < 128) {
+            QTest::keyClick(edit, c.toLatin1());
+        } else {
+            QTest::sendKeyEvent(QTest::Press, edit, Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, edit, Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
+        }
+    }
+    Restart();
+    QTest::mouseClick(form->bbtOk, Qt::LeftButton);
+    EXPECT_EQ(TakeShown(), "") << "Gravar";
+    EXPECT_EQ(form->ActiveDataSet()->State(), dsBrowse);
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from PROC where NOME = '%1'").arg(name.toUpper())).toInt() +
+                  Scalar(QStringLiteral("select count(*) from PROC where NOME = '%1'").arg(name)).toInt(),
+              1);
+    form->Close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(TakeShown(), "") << "closing";
+}
+
 // Impostos Manuais, its own transaction over the access layer: a new tax typed before the
 // restart is saved by the first Gravar after it; one open across a restart is cancelled; the
 // window closes after one more restart.
