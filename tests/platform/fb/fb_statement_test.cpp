@@ -1,6 +1,8 @@
-// Named parameters, statement types, rows affected, errors and the trace hook.
+// Named parameters, statement types, rows affected, errors, the trace hook and the records
+// the cached data sets keep.
 #include <gtest/gtest.h>
 
+#include "platform/data/record_values.h"
 #include "platform/fb/fb_error.h"
 #include "platform/fb/fb_sql_params_p.h"
 #include "platform/fb/fb_statement.h"
@@ -275,6 +277,88 @@ TEST_F(FbStatementTest, TraceHookSeesEveryExecuteWithSecretsMasked)
         EXPECT_FALSE(p.join(' ').contains("segredo"));
     EXPECT_EQ(MaskSecretsInSql("alter user X password 'abc' firstname 'a'"),
               QStringLiteral("alter user X password '*****' firstname 'a'"));
+}
+
+} // namespace
+} // namespace tarvix
+
+namespace tarvix {
+namespace {
+
+// A record the cached data sets keep (packed where every value is of a kind a packed record
+// holds, variants otherwise, and when calculated values follow the columns) reads as the row
+// ReadRow reads: same types, same values, texts at full length with accents, nulls and empty
+// texts.
+TEST_F(FbStatementTest, ANewRecordReadsAsTheRowItWasReadFrom)
+{
+    db.Execute(QStringList{"create table K (ID integer not null primary key, PEQ smallint, GRANDE bigint, VALOR numeric(15,2), "
+                "MIUDO numeric(18,6), TAXA double precision, DIA date, HORA time, MOMENTO timestamp, "
+                "NOME varchar(60), SIGLA char(3), OBS blob sub_type text)"});
+    tr.Commit();
+    tr.Start();
+    const QString full = QString::fromUtf8("Razão Social Ação € Comércio “Irmãos” Ótica São João Ltda çÇ").leftJustified(60, u'á');
+    {
+        FbStatement ins(&tr);
+        ins.Prepare("insert into K (ID, PEQ, GRANDE, VALOR, MIUDO, TAXA, DIA, HORA, MOMENTO, NOME, SIGLA, OBS) "
+                    "values (:ID, :PEQ, :GRANDE, :VALOR, :MIUDO, :TAXA, :DIA, :HORA, :MOMENTO, :NOME, :SIGLA, :OBS)");
+        for (int id = 1; id <= 4; ++id) {
+            for (int p = 1; p < 12; ++p)
+                ins.SetNull(p);
+            ins.SetInt64("ID", id);
+            if (id != 2) {
+                ins.SetInt64("PEQ", -7 * id);
+                ins.SetInt64("GRANDE", 9000000000LL * id);
+                ins.SetCurrency("VALOR", Currency::FromDouble(-12.34 * id));
+                ins.SetDouble("TAXA", id / 7.0);
+                ins.SetDate("DIA", QDate(1899, 12, 30).addDays(id));
+                ins.SetDateTime("MOMENTO", QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59, 123), Qt::UTC).addDays(id));
+                ins.SetString("NOME", id == 4 ? QString() : full);
+                ins.SetString("SIGLA", id == 4 ? QString() : QStringLiteral("SP"));
+            }
+            if (id == 3) { // values no packed record holds
+                ins.SetDouble("MIUDO", 1.000001);
+                ins.SetString("HORA", QStringLiteral("08:30:00"));
+                ins.SetString("OBS", QStringLiteral("Observação"));
+            }
+            ins.Execute();
+        }
+        // Row 4's texts empty, not null.
+        FbStatement upd(&tr);
+        upd.Prepare("update K set NOME = '', SIGLA = '' where ID = 4");
+        upd.Execute();
+    }
+    FbStatement st(&tr);
+    st.Prepare("select * from K order by ID");
+    st.Execute();
+    const int columns = 12;
+    RecordPool pool;
+    int rows = 0;
+    while (st.Fetch()) {
+        ++rows;
+        std::vector<QVariant> row(columns);
+        st.ReadRow(row.data(), columns);
+        for (const int width : {columns, columns + 2}) { // + 2: calculated values after the columns
+            RecordValues record;
+            st.ReadNewRecord(record, pool, width, columns);
+            ASSERT_EQ(record.size(), size_t(width));
+            for (int c = 0; c < columns; ++c) {
+                SCOPED_TRACE(testing::Message() << "row " << rows << " column " << c << " width " << width);
+                const QVariant got = record.Value(size_t(c));
+                EXPECT_EQ(record.IsNull(size_t(c)), row[size_t(c)].isNull());
+                EXPECT_EQ(got.metaType(), row[size_t(c)].metaType());
+                EXPECT_EQ(got, row[size_t(c)]);
+                if (row[size_t(c)].typeId() == QMetaType::QString)
+                    EXPECT_FALSE(got.toString().isNull());
+            }
+            if (width > columns)
+                EXPECT_FALSE(record.Value(size_t(width - 1)).isValid());
+        }
+        if (rows == 1)
+            EXPECT_EQ(row[9].toString(), full);
+        if (rows == 4)
+            EXPECT_EQ(row[10].toString(), QStringLiteral("   "));
+    }
+    EXPECT_EQ(rows, 4);
 }
 
 } // namespace
