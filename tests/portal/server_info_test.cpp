@@ -259,7 +259,13 @@ TEST_F(BounceCheckTest, TwelveThousandProtocolsQueueAsOneBatchWhileTheWindowThre
     ticker.stop();
     SetCurrentUploadQueue(&queue_);
 
-    EXPECT_LT(largestHold, 200) << "the window thread was held; largest gap on the wall " << largestGap << " ms";
+    // The sanitizers' build runs every step some times slower: its bound grows alike.
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr qint64 kSlower = 3;
+#else
+    constexpr qint64 kSlower = 1;
+#endif
+    EXPECT_LT(largestHold, kSlower * 200) << "the window thread was held; largest gap on the wall " << largestGap << " ms";
     EXPECT_GE(ticks, int(clock.elapsed() / 200) / 2) << "the timer hardly ran: largest gap " << largestGap << " ms";
     EXPECT_EQ(center.Core().Count(), kProtocols);
     EXPECT_EQ(statusChanges, 1);
