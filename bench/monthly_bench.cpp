@@ -508,26 +508,28 @@ int main(int argc, char **argv)
     useClients(office, clients);
     printf("%d clients x %d taxes, %d pairs per figure\n", clients, kTaxes, count);
 
-    const PairTimes movement = TimePairs(
-        count, RatioKind::Rate,
-        [&](int i) {
-            const qint64 t = importRun(office, 2100 + i, 0);
-            clearYear(office, 2100 + i);
-            return t;
-        },
-        [&](int i) {
-            const qint64 t = bareImport(office, clients, 2150 + i, 0);
-            clearYear(office, 2150 + i);
-            return t;
-        });
-    ReportPairs("movement", movement);
-
-    const auto resave = [&](int year) {
+    // Each run bare or, with a window, with its log and run panel attached, against the same
+    // bare path.
+    const auto movementPairs = [&](RunWindow *window) {
+        return TimePairs(
+            count, RatioKind::Rate,
+            [&](int i) {
+                const qint64 t = importRun(office, 2100 + i, 0, window);
+                clearYear(office, 2100 + i);
+                return t;
+            },
+            [&](int i) {
+                const qint64 t = bareImport(office, clients, 2150 + i, 0);
+                clearYear(office, 2150 + i);
+                return t;
+            });
+    };
+    const auto resave = [&](int year, RunWindow *window = nullptr) {
         return TimePairs(
             count, RatioKind::Rate,
             [&](int i) {
                 importRun(office, year + i, 0);
-                const qint64 t = importRun(office, year + i, 1);
+                const qint64 t = importRun(office, year + i, 1, window);
                 clearYear(office, year + i);
                 return t;
             },
@@ -538,38 +540,16 @@ int main(int argc, char **argv)
                 return t;
             });
     };
+    const PairTimes movement = movementPairs(nullptr);
+    ReportPairs("movement", movement);
     const PairTimes resave0 = resave(2100);
     ReportPairs("resave0", resave0);
 
     // The same two runs in their window.
     RunWindow window;
-    const PairTimes movementWindow = TimePairs(
-        count, RatioKind::Rate,
-        [&](int i) {
-            const qint64 t = importRun(office, 2100 + i, 0, &window);
-            clearYear(office, 2100 + i);
-            return t;
-        },
-        [&](int i) {
-            const qint64 t = bareImport(office, clients, 2150 + i, 0);
-            clearYear(office, 2150 + i);
-            return t;
-        });
+    const PairTimes movementWindow = movementPairs(&window);
     ReportPairs("movement-window", movementWindow);
-    const PairTimes resaveWindow = TimePairs(
-        count, RatioKind::Rate,
-        [&](int i) {
-            importRun(office, 2100 + i, 0);
-            const qint64 t = importRun(office, 2100 + i, 1, &window);
-            clearYear(office, 2100 + i);
-            return t;
-        },
-        [&](int i) {
-            importRun(office, 2150 + i, 0);
-            const qint64 t = bareResave(office, clients, 2150 + i, 1);
-            clearYear(office, 2150 + i);
-            return t;
-        });
+    const PairTimes resaveWindow = resave(2100, &window);
     ReportPairs("resave-window", resaveWindow);
     // Twelve months of history for every client (and for the clients added later).
     gHistory = true;

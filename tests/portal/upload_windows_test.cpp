@@ -33,6 +33,15 @@
 namespace tarvix::test {
 namespace {
 
+// A portal configured at an address nobody answers: items queue, nothing is sent.
+TPortalSettings ConfiguredSettings()
+{
+    TPortalSettings settings;
+    settings.Option.Exportacao.CHAVE_EXP = QStringLiteral("http://127.0.0.1:1");
+    settings.Option.Exportacao.SENHA_EXP = QStringLiteral("x");
+    return settings;
+}
+
 class UploadWindowsTest : public OfficeFormTest {
 protected:
     void SetUp() override
@@ -142,14 +151,7 @@ TEST_F(UploadWindowsTest, EachStateShowsItsPictureBesideItsText)
     form->Show();
     QTest::mouseClick(form->btnExportar, Qt::LeftButton);
     ASSERT_NE(form->Row(), nullptr);
-    TfrmUploadCenter center(
-        [] {
-            TPortalSettings settings;
-            settings.Option.Exportacao.CHAVE_EXP = QStringLiteral("http://127.0.0.1:1");
-            settings.Option.Exportacao.SENHA_EXP = QStringLiteral("x");
-            return settings;
-        },
-        nullptr, [](TUploadKind) { return TUploadSender(); });
+    TfrmUploadCenter center(ConfiguredSettings, nullptr, [](TUploadKind) { return TUploadSender(); });
     center.Core().SetTimerEnabled(false);
     ASSERT_EQ(center.Core().AdicionaCadastro(false), 0);
 
@@ -419,14 +421,7 @@ TEST_F(UploadWindowsTest, MovementRowsShowTheirStatusWholeInTheRoomTheListLeaves
 TEST_F(UploadWindowsTest, CentralUploadStatusTakesTheRoomLeftAndAFailureReadsWhole)
 {
     InstallWidgetCover(); // the columns fitted to their texts, as in the program
-    TfrmUploadCenter center(
-        [] {
-            TPortalSettings settings;
-            settings.Option.Exportacao.CHAVE_EXP = QStringLiteral("http://127.0.0.1:1");
-            settings.Option.Exportacao.SENHA_EXP = QStringLiteral("x");
-            return settings;
-        },
-        nullptr, [](TUploadKind) { return TUploadSender(); });
+    TfrmUploadCenter center(ConfiguredSettings, nullptr, [](TUploadKind) { return TUploadSender(); });
     center.Core().SetTimerEnabled(false);
     ASSERT_EQ(center.Core().AdicionaProtocolo(QStringLiteral("01/03/2024"), QStringLiteral("00000000"), 500, 10,
                                               QStringLiteral("Comércio de Materiais de Construção Irmãos Beta Ltda")),

@@ -25,6 +25,7 @@
 #include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_transaction.h"
 #include "startup/server/server_fixture.h"
+#include "support/db_query.h"
 #include "support/fake_portal.h"
 #include "support/fake_portal_sync.h"
 #include "support/full_length_office.h"
@@ -549,17 +550,7 @@ TEST(WholeProgram, EveryWayOutEndsTheProgramWithStatusZeroAndTheDatabaseClosed)
 
 QString ClientName(const QString &database)
 {
-    FbAttachment att;
-    att.Connect(database, {QStringLiteral("user_name=SYSDBA")});
-    FbTransaction tr(&att);
-    tr.Start();
-    FbStatement st(&tr);
-    st.Prepare(QStringLiteral("select NOME from CLIENTE where ID = 7"));
-    st.Execute();
-    const QString name = st.Fetch() ? st.AsString(0).trimmed() : QString();
-    st.Close();
-    tr.Commit();
-    return name;
+    return QueryScalar(database, QStringLiteral("select NOME from CLIENTE where ID = 7")).toString().trimmed();
 }
 
 // The first start keeps the embedded database in "connection.ini" relative to the program
