@@ -35,7 +35,14 @@ function(tarvix_layer_library name dir)
   target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
   target_link_libraries(${name} PUBLIC ${ARG_LINK})
   target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
-  target_precompile_headers(${name} PRIVATE ${TARVIX_PCH_CORE} ${TARVIX_PCH_WIDGETS})
+  # The first layer (platform) builds the precompiled headers and every later layer reuses
+  # them: the layers compile with the same flags, and one such file is some 150 MB (twice that
+  # with the sanitizer build's), so one per layer filled a CI machine's disk.
+  if(TARGET tarvix_platform)
+    target_precompile_headers(${name} REUSE_FROM tarvix_platform)
+  else()
+    target_precompile_headers(${name} PRIVATE ${TARVIX_PCH_CORE} ${TARVIX_PCH_WIDGETS})
+  endif()
   tarvix_speed_settings(${name})
 endfunction()
 

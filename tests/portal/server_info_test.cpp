@@ -227,8 +227,10 @@ TEST_F(BounceCheckTest, TwelveThousandProtocolsQueueAsOneBatchWhileTheWindowThre
     int statusChanges = 0;
     QObject::connect(&center.Core(), &TUploadCenterCore::StatusChanged, [&statusChanges] { ++statusChanges; });
 
-    // The window thread's own processor time between two ticks is what it was held for; the
-    // time on the wall between them also counts the other programs of a busy machine.
+    // A probe every 10 ms: the window thread's own processor time between two of its ticks is
+    // what the thread was held for (a slice, a repaint, the batch's arrival: some 25 ms each),
+    // whatever else a busy machine runs; the time on the wall between them is shown beside it.
+    // The bound is a fifth of a second, where the window is felt to stop.
     const auto threadCpuMs = [] {
         timespec t{};
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -239,7 +241,8 @@ TEST_F(BounceCheckTest, TwelveThousandProtocolsQueueAsOneBatchWhileTheWindowThre
     qint64 largestGap = 0, largestHold = 0;
     int ticks = 0;
     QTimer ticker;
-    ticker.setInterval(200);
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(10);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         largestGap = std::max(largestGap, clock.elapsed() - lastTick);
         largestHold = std::max(largestHold, threadCpuMs() - lastCpu);
@@ -266,7 +269,7 @@ TEST_F(BounceCheckTest, TwelveThousandProtocolsQueueAsOneBatchWhileTheWindowThre
     constexpr qint64 kSlower = 1;
 #endif
     EXPECT_LT(largestHold, kSlower * 200) << "the window thread was held; largest gap on the wall " << largestGap << " ms";
-    EXPECT_GE(ticks, int(clock.elapsed() / 200) / 2) << "the timer hardly ran: largest gap " << largestGap << " ms";
+    EXPECT_GE(ticks, int(clock.elapsed() / 100)) << "the timer hardly ran: largest gap " << largestGap << " ms";
     EXPECT_EQ(center.Core().Count(), kProtocols);
     EXPECT_EQ(statusChanges, 1);
     EXPECT_EQ(center.StatusLine(), QStringLiteral("Upload: 0/%1").arg(kProtocols));
