@@ -669,9 +669,10 @@ TEST_F(ImportedTaxes, ManualWindowsReferenceDateIsTypedAfterAClick)
         QTest::keyClick(date, Qt::Key_Tab);
         EXPECT_EQ(form->DataReferencia(), c.month);
         EXPECT_EQ(form->Grid->topLevelItemCount(), c.rows);
-        if (c.rows == 1)
+        if (c.rows == 1) {
             EXPECT_EQ(form->Grid->topLevelItem(0)->text(3), c.month.year() == 2026 ? QStringLiteral("2.222,00")
                                                                                   : QStringLiteral("111,50"));
+        }
     }
     form->Close();
 }

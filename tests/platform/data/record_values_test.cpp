@@ -139,8 +139,6 @@ struct PackedCase {
     QVariant want;
 };
 
-QByteArray Win1252(const char *utf8) { return ToWin1252(QString::fromUtf8(utf8)); }
-
 } // namespace
 
 // Each kind a packed record holds reads back as the variant a record of variants holds for it
@@ -177,8 +175,9 @@ TEST(RecordValuesTest, PackedValuesReadAsTheVariantsTheyStandFor)
         EXPECT_EQ(got.isValid(), want.isValid()) << what << " " << how;
         EXPECT_EQ(got.metaType(), want.metaType()) << what << " " << how;
         EXPECT_EQ(got, want) << what << " " << how;
-        if (want.typeId() == QMetaType::QString)
+        if (want.typeId() == QMetaType::QString) {
             EXPECT_FALSE(got.toString().isNull()) << what << " " << how;
+        }
     };
     RecordPool pool;
     std::vector<QVariant> kept;
@@ -280,8 +279,9 @@ TEST(RecordValuesTest, ALongReadOfPackedRecordsReadsBackThroughEverySlab)
             ASSERT_EQ(r.Peek(1, scratch).toString(), i == 10 ? QStringLiteral("trocado") : name(i)) << i;
             ASSERT_EQ(r.Value(2).toByteArray().size(), i % 1000 == 999 ? 4 : i % 5000 == 7 ? 20000 : 0) << i;
             ASSERT_EQ(r.Value(3).toDateTime(), moment(i)) << i;
-            if (i % 1000 != 999)
+            if (i % 1000 != 999) {
                 ASSERT_EQ(r.Value(4).value<Currency>(), Currency::FromRaw(qint64(i) * 25)) << i;
+            }
         }
         EXPECT_EQ(copy[1].toString(), name(20));
         // Half the records go before the pool, the rest after it.

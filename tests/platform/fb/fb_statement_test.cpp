@@ -347,16 +347,20 @@ TEST_F(FbStatementTest, ANewRecordReadsAsTheRowItWasReadFrom)
                 EXPECT_EQ(record.IsNull(size_t(c)), row[size_t(c)].isNull());
                 EXPECT_EQ(got.metaType(), row[size_t(c)].metaType());
                 EXPECT_EQ(got, row[size_t(c)]);
-                if (row[size_t(c)].typeId() == QMetaType::QString)
+                if (row[size_t(c)].typeId() == QMetaType::QString) {
                     EXPECT_FALSE(got.toString().isNull());
+                }
             }
-            if (width > columns)
+            if (width > columns) {
                 EXPECT_FALSE(record.Value(size_t(width - 1)).isValid());
+            }
         }
-        if (rows == 1)
+        if (rows == 1) {
             EXPECT_EQ(row[9].toString(), full);
-        if (rows == 4)
+        }
+        if (rows == 4) {
             EXPECT_EQ(row[10].toString(), QStringLiteral("   "));
+        }
     }
     EXPECT_EQ(rows, 4);
 }

@@ -208,8 +208,9 @@ TEST_F(ClientCfgWindowTest, GravarStoresAClientWithNoOrOneRecognitionDocument)
         const QList<TDocumentoReconhecimento> stored = DocumentosFromJson(
             Scalar(QStringLiteral("select DOC_RECONHECIMENTO from CLIENTE where ID = %1").arg(c.client)).toString());
         ASSERT_EQ(stored.size(), c.documents);
-        if (c.documents)
+        if (c.documents) {
             EXPECT_EQ(stored.first(), (TDocumentoReconhecimento{2, QStringLiteral("12345678000195")}));
+        }
         form->Close();
     }
 }
