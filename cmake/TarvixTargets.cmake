@@ -36,9 +36,9 @@ function(tarvix_layer_library name dir)
   target_link_libraries(${name} PUBLIC ${ARG_LINK})
   target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
   # The first layer (platform) builds the precompiled headers and every later layer reuses
-  # them: the layers compile with the same flags, and one such file is some 150 MB (twice that
-  # with the sanitizer build's), so one per layer filled a CI machine's disk.
-  if(TARGET tarvix_platform)
+  # them: the layers compile with the same flags, and one such file is 150-180 MB, so one per
+  # layer took some 2 GB of each build folder.
+  if(NOT name STREQUAL "tarvix_platform")
     target_precompile_headers(${name} REUSE_FROM tarvix_platform)
   else()
     target_precompile_headers(${name} PRIVATE ${TARVIX_PCH_CORE} ${TARVIX_PCH_WIDGETS})
