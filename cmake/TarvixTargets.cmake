@@ -46,8 +46,9 @@ function(tarvix_layer_library name dir)
   tarvix_speed_settings(${name})
 endfunction()
 
-# Test objects: less debug information (line tables are enough for a failing test's trace).
-set(TARVIX_TEST_COMPILE_OPTIONS -Wall -Wno-unused-parameter $<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
+# Test objects: line tables only, as RelWithDebInfo has everywhere, in a Debug build too (they
+# are enough for a failing test's trace).
+set(TARVIX_TEST_COMPILE_OPTIONS -Wall -Wno-unused-parameter $<$<CONFIG:Debug>:-g1>)
 
 # One test program per tests/ folder, each suite of it one ctest entry (one process per suite,
 # see cmake/TarvixSuiteTests.cmake). They all reuse the precompiled headers of
