@@ -1,6 +1,9 @@
 #include "support/full_length_office.h"
 
-#include <QHash>
+#include <QMap>
+#include <QSet>
+
+#include <algorithm>
 #include <QList>
 #include <QPair>
 #include <QVariant>
@@ -20,20 +23,92 @@ constexpr int kPortalLength = 60;
 
 using Row = QList<QPair<QString, QVariant>>;
 
+// A column of a table as the database declares it.
+struct OfficeColumn {
+    QString name;
+    int type = 0;      // RDB$FIELD_TYPE
+    int length = 0;    // characters of a text column
+    int precision = 0; // digits of an exact number
+    int scale = 0;     // minus its decimals
+    bool key = false;  // part of a primary, unique or foreign key: given by the seeder, never filled
+};
+
+// Columns whose values have a fixed form or meaning (a password's digest, a document number
+// with its mask, an address on the network): the seeder gives them where a row needs them and
+// never fills them with words.
+bool FixedFormColumn(const QString &name)
+{
+    static const QStringList fixed{
+        QStringLiteral("SENHA"),        QStringLiteral("IDMD5"),        QStringLiteral("EXTENSION"),
+        QStringLiteral("HASH_CAPTURA"), QStringLiteral("LOG_TOKEN"),    QStringLiteral("FORMNAME"),
+        QStringLiteral("CEP"),          QStringLiteral("PST_CEP"),      QStringLiteral("CNPJ"),
+        QStringLiteral("CNPJ_CPF"),     QStringLiteral("CGC_CPF"),      QStringLiteral("TITULAR_CNPJ_CPF"),
+        QStringLiteral("EXPIRA"),       QStringLiteral("CATEGORIA_TRAB"), QStringLiteral("BINARIO_EXT"),
+        QStringLiteral("CONTMATIC_APELIDO")};
+    return fixed.contains(name) || name.endsWith(QLatin1String("_IP")) || name.contains(QLatin1String("_IP_"));
+}
+
+// Columns holding a telephone or account number: filled with digits and hyphens.
+bool DigitsColumn(const QString &name)
+{
+    static const QStringList digits{QStringLiteral("TEL"),      QStringLiteral("TELEFONE"), QStringLiteral("CEL"),
+                                    QStringLiteral("CELULAR"),  QStringLiteral("FAX"),      QStringLiteral("NUM_AGENCIA"),
+                                    QStringLiteral("NUM_CONTA"), QStringLiteral("FAT_LINHA_DIGITAVEL"),
+                                    QStringLiteral("FAT_NOSSO_NUMERO")};
+    return digits.contains(name) || name.startsWith(QLatin1String("SMS_TEL_"));
+}
+
+// Where the program stores its texts in upper case: the client register, the office's own data
+// and the employees the importers bring.
+bool UpperCaseColumn(const QString &table, const QString &column)
+{
+    static const QStringList client{
+        QStringLiteral("CODIGO"),       QStringLiteral("NOME"),           QStringLiteral("RESP"),
+        QStringLiteral("IE_RG"),        QStringLiteral("CCM"),            QStringLiteral("FANTASIA"),
+        QStringLiteral("ENDERECO"),     QStringLiteral("COMPLEMENTO"),    QStringLiteral("BAIRRO"),
+        QStringLiteral("CIDADE"),       QStringLiteral("PST_ENDERECO"),   QStringLiteral("PST_COMPLEMENTO"),
+        QStringLiteral("PST_BAIRRO"),   QStringLiteral("PST_CIDADE")};
+    static const QStringList employee{QStringLiteral("NOME"), QStringLiteral("ENDERECO_COMPLETO"),
+                                      QStringLiteral("BAIRRO"), QStringLiteral("CIDADE")};
+    if (table == QLatin1String("CLIENTE"))
+        return client.contains(column);
+    if (table == QLatin1String("FUNCIONARIO"))
+        return employee.contains(column);
+    if (table == QLatin1String("FERIADO"))
+        return column == QLatin1String("CIDADE");
+    return table == QLatin1String("DADOS_EMPRESA");
+}
+
 class Seeder {
 public:
+    static constexpr int kDoubleType = 27; // RDB$FIELD_TYPE of double precision, the office's amounts
+
     Seeder(const QString &path, const QStringList &params) : tr_(&attachment_)
     {
         attachment_.Connect(path, params.isEmpty() ? OfficeDatabase::Params() : params);
         tr_.Start();
         FbStatement st(&tr_);
         st.Prepare(QStringLiteral(
-            "select trim(RF.RDB$RELATION_NAME), trim(RF.RDB$FIELD_NAME), F.RDB$CHARACTER_LENGTH from "
-            "RDB$RELATION_FIELDS RF join RDB$FIELDS F on F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE where "
-            "F.RDB$CHARACTER_LENGTH is not null and coalesce(RF.RDB$SYSTEM_FLAG, 0) = 0"));
+            "select trim(RF.RDB$RELATION_NAME), trim(RF.RDB$FIELD_NAME), F.RDB$FIELD_TYPE, "
+            "coalesce(F.RDB$CHARACTER_LENGTH, 0), coalesce(F.RDB$FIELD_PRECISION, 0), coalesce(F.RDB$FIELD_SCALE, 0), "
+            "(select count(*) from RDB$INDICES I join RDB$INDEX_SEGMENTS S on S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
+            "  where I.RDB$RELATION_NAME = RF.RDB$RELATION_NAME and S.RDB$FIELD_NAME = RF.RDB$FIELD_NAME and "
+            "  (I.RDB$UNIQUE_FLAG = 1 or I.RDB$FOREIGN_KEY is not null)) "
+            "from RDB$RELATION_FIELDS RF join RDB$FIELDS F on F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+            "join RDB$RELATIONS R on R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME "
+            "where coalesce(RF.RDB$SYSTEM_FLAG, 0) = 0 and R.RDB$VIEW_BLR is null and F.RDB$COMPUTED_BLR is null "
+            "order by RF.RDB$RELATION_NAME, RF.RDB$FIELD_POSITION"));
         st.Execute();
-        while (st.Fetch())
-            lengths_.insert(st.Value(0).toString() + QLatin1Char('.') + st.Value(1).toString(), st.Value(2).toInt());
+        while (st.Fetch()) {
+            OfficeColumn c;
+            c.name = st.Value(1).toString();
+            c.type = st.Value(2).toInt();
+            c.length = st.Value(3).toInt();
+            c.precision = st.Value(4).toInt();
+            c.scale = st.Value(5).toInt();
+            c.key = st.Value(6).toInt() > 0;
+            columns_[st.Value(0).toString()].append(c);
+        }
         FbStatement date(&tr_);
         date.Prepare(QStringLiteral("select current_date from RDB$DATABASE"));
         date.Execute();
@@ -43,22 +118,43 @@ public:
 
     QDate Today() const { return today_; }
 
-    // `phrase` filling "TABLE.COLUMN" as declared.
+    // `phrase` filling "TABLE.COLUMN" as declared, in upper case where the program stores it so.
     QString Full(const QString &column, const QString &phrase) const
     {
-        const auto it = lengths_.constFind(column);
-        if (it == lengths_.constEnd())
-            throw Exception(QStringLiteral("the office database has no text column ") + column);
-        return FullLengthText(phrase, *it);
+        const QString table = column.section(QLatin1Char('.'), 0, 0);
+        const QString name = column.section(QLatin1Char('.'), 1);
+        const int length = Length(table, name);
+        const QString text = FullLengthText(phrase, length);
+        return UpperCaseColumn(table, name) ? text.toUpper() : text;
     }
     QString Sized(const QString &column, const QString &phrase, int length) const
     {
-        Full(column, phrase); // the column exists
-        return FullLengthText(phrase, std::min(length, lengths_.value(column)));
+        const QString table = column.section(QLatin1Char('.'), 0, 0);
+        return FullLengthText(phrase, std::min(length, Length(table, column.section(QLatin1Char('.'), 1))));
     }
 
-    void Insert(const QString &table, const Row &row)
+    // Inserts the row; every column of the table the row leaves out and the seeder may fill is
+    // filled at its declared size: texts with accented words, exact numbers at their widest.
+    void Insert(const QString &table, const Row &given)
     {
+        Row row = given;
+        QStringList named;
+        for (const auto &[name, value] : given)
+            named << name;
+        for (const OfficeColumn &c : columns_.value(table)) {
+            if (named.contains(c.name) || c.key || FixedFormColumn(c.name))
+                continue;
+            if (c.length > 3) {
+                const QString text = DigitsColumn(c.name)
+                                         ? FullLengthText(QStringLiteral("98123-4567"), c.length)
+                                         : Full(table + QLatin1Char('.') + c.name, FillerPhrase(c.name));
+                row.append({c.name, text});
+            } else if (c.length == 0 && c.scale < 0 && c.precision > 0) {
+                row.append({c.name, WidestNumber(c.precision, -c.scale)});
+            } else if (c.type == kDoubleType) {
+                row.append({c.name, FullLengthOffice::kWidestAmount});
+            }
+        }
         QStringList names, marks;
         for (const auto &[name, value] : row) {
             names << name;
@@ -70,6 +166,7 @@ public:
         for (const auto &[name, value] : row)
             st.SetVariant(name, value);
         st.Execute();
+        seeded_.insert(table);
     }
     void Run(const QString &sql, const Row &params)
     {
@@ -79,12 +176,53 @@ public:
             st.SetVariant(name, value);
         st.Execute();
     }
+    // The tables holding office data the seeder left without a row of its own.
+    QStringList Unseeded() const
+    {
+        // The program's own catalogue and bookkeeping, which the office never edits.
+        static const QStringList catalogue{
+            QStringLiteral("MODULO"),    QStringLiteral("PARAMETROS"),    QStringLiteral("ROTINA"),
+            QStringLiteral("TARVIX_ROTINA"), QStringLiteral("VERSAO"),    QStringLiteral("SINC"),
+            QStringLiteral("USUARIO_MODULO"), QStringLiteral("USUARIO_ROTINA"), QStringLiteral("TARVIX_USUARIO_ROTINA")};
+        QStringList missing;
+        for (auto it = columns_.constBegin(); it != columns_.constEnd(); ++it) {
+            const bool texts = std::any_of(it->begin(), it->end(), [](const OfficeColumn &c) { return c.length > 3; });
+            if (texts && !seeded_.contains(it.key()) && !catalogue.contains(it.key()))
+                missing << it.key();
+        }
+        return missing;
+    }
     void Commit() { tr_.Commit(); }
 
 private:
+    int Length(const QString &table, const QString &name) const
+    {
+        for (const OfficeColumn &c : columns_.value(table))
+            if (c.name == name && c.length > 0)
+                return c.length;
+        throw Exception(QStringLiteral("the office database has no text column ") + table + QLatin1Char('.') + name);
+    }
+    static QString FillerPhrase(const QString &column)
+    {
+        return QStringLiteral("Conceição Araújo %1 Gonçalves São João Índio Ação Pará").arg(column.toLower());
+    }
+    // The widest value of a number with `precision` digits and `decimals` of them after the point,
+    // within what a double carries exactly to the cent.
+    static double WidestNumber(int precision, int decimals)
+    {
+        const int digits = std::min(precision, 15);
+        double value = 0;
+        for (int i = 0; i < digits; ++i)
+            value = value * 10 + 9;
+        for (int i = 0; i < decimals; ++i)
+            value /= 10;
+        return value;
+    }
+
     FbAttachment attachment_;
     FbTransaction tr_;
-    QHash<QString, int> lengths_;
+    QMap<QString, QList<OfficeColumn>> columns_;
+    QSet<QString> seeded_;
     QDate today_;
 };
 
@@ -171,8 +309,39 @@ FullLengthOffice SeedFullLengthOffice(const QString &databasePath, const QString
     o.screenName = QStringLiteral("Impostos Importados ( Autorizar Publicação Web )");
 
     const QDate today = o.today;
-    s.Run(QStringLiteral("update USUARIO set PRIMEIRO_NOME = :P, ULTIMO_NOME = :U where ID = :ID"),
-          {{"P", o.userFirstName}, {"U", o.userLastName}, {"ID", O::kUser}});
+    s.Run(QStringLiteral("update USUARIO set PRIMEIRO_NOME = :P, ULTIMO_NOME = :U, EMAIL = :E, OBSERVACAO = :O "
+                         "where ID = :ID"),
+          {{"P", o.userFirstName},
+           {"U", o.userLastName},
+           {"E", s.Full("USUARIO.EMAIL", QStringLiteral("maria.conceição.brás.ribeiro@escritóriomagalhães.com.br"))},
+           {"O", s.Full("USUARIO.OBSERVACAO", QStringLiteral("Responsável pela conferência dos impostos e pelo "
+                                                            "envio dos protocolos às clínicas."))},
+           {"ID", O::kUser}});
+    // Two more users of the office (no password: they never log in here).
+    for (int id : {O::kOtherUser, O::kOtherUser + 1})
+        s.Insert(QStringLiteral("USUARIO"),
+                 {{"ID", id},
+                  {"USUARIO", s.Full("USUARIO.USUARIO", QStringLiteral("CONCEIÇÃO%1").arg(id))},
+                  {"PRIMEIRO_NOME", s.Full("USUARIO.PRIMEIRO_NOME", QStringLiteral("Joana D'Arc Gonçalves"))},
+                  {"ULTIMO_NOME", s.Full("USUARIO.ULTIMO_NOME", QStringLiteral("Araújo Magalhães Brás"))},
+                  {"SUPERVISOR", V(QStringLiteral("N"))},
+                  {"DESATIVADO", V(QStringLiteral("F"))}});
+
+    // The office's own data, as its register stores it (upper case).
+    s.Run(QStringLiteral("delete from DADOS_EMPRESA"), {});
+    s.Insert(QStringLiteral("DADOS_EMPRESA"),
+             {{"ID", 1},
+              {"RAZAO_SOCIAL", s.Full("DADOS_EMPRESA.RAZAO_SOCIAL",
+                                      QStringLiteral("Organização Contábil Magalhães & Araújo São João"))},
+              {"CNPJ", V(QStringLiteral("11.222.333/0001-81"))},
+              {"ENDERECO", s.Full("DADOS_EMPRESA.ENDERECO", QStringLiteral("Travessa Padre Eutíquio, Batista Campos"))},
+              {"NUMERO", s.Full("DADOS_EMPRESA.NUMERO", QStringLiteral("1.204-Sé"))},
+              {"COMPLEMENTO", s.Full("DADOS_EMPRESA.COMPLEMENTO", QStringLiteral("Edifício Conceição, sala 1.302"))},
+              {"BAIRRO", s.Full("DADOS_EMPRESA.BAIRRO", QStringLiteral("Batista Campos, próximo à Praça da Sé"))},
+              {"CIDADE", s.Full("DADOS_EMPRESA.CIDADE", QStringLiteral("São João da Ponte de Santa Maria do Pará"))},
+              {"UF", V(QStringLiteral("PA"))},
+              {"CEP", V(QStringLiteral("66023-710"))},
+              {"DDD", V(QStringLiteral("091"))}});
 
     const auto client = [&](int id, const QString &name, const QString &code, const QString &cnpj) {
         s.Insert(QStringLiteral("CLIENTE"),
@@ -182,31 +351,24 @@ FullLengthOffice SeedFullLengthOffice(const QString &databasePath, const QString
                   {"FANTASIA", o.clientTradeName},
                   {"TIPOPESSOA", 1},
                   {"CNPJ_CPF", cnpj},
-                  {"IE_RG", s.Full("CLIENTE.IE_RG", QStringLiteral("Inscrição Est. Pará"))},
-                  {"CCM", s.Full("CLIENTE.CCM", QStringLiteral("Inscrição Municipal"))},
                   {"RESP", o.clientResponsible},
                   {"ENDERECO", o.clientStreet},
-                  {"NUMERO", s.Full("CLIENTE.NUMERO", QStringLiteral("1.204-Sé"))},
                   {"COMPLEMENTO", o.clientComplement},
                   {"BAIRRO", o.clientDistrict},
                   {"CIDADE", o.clientCity},
                   {"UF", V(QStringLiteral("PA"))},
                   {"CEP", V(QStringLiteral("66035-190"))},
                   {"TEL_DDD", V(QStringLiteral("091"))},
-                  {"TEL", V(QStringLiteral("3224-5678"))},
                   {"CEL_DDD", V(QStringLiteral("091"))},
-                  {"CEL", V(QStringLiteral("98123-4567"))},
+                  {"FAX_DDD", V(QStringLiteral("091"))},
                   {"EMAIL", o.clientEmail},
                   {"PAGINA", s.Full("CLIENTE.PAGINA", QStringLiteral("www.clínicaodontológicasorrisosaudável.com.br"))},
                   {"PST_ENDERECO", o.clientStreet},
-                  {"PST_NUMERO", s.Full("CLIENTE.PST_NUMERO", QStringLiteral("1.204-Sé"))},
                   {"PST_COMPLEMENTO", o.clientComplement},
                   {"PST_BAIRRO", o.clientDistrict},
                   {"PST_CIDADE", o.clientCity},
                   {"PST_UF", V(QStringLiteral("PA"))},
                   {"PST_CEP", V(QStringLiteral("66035-190"))},
-                  {"CAE", s.Full("CLIENTE.CAE", QStringLiteral("Cadastro Econômico"))},
-                  {"CI", s.Full("CLIENTE.CI", QStringLiteral("Cadastro Imobiliário"))},
                   {"IMPORTAR_DADOS", V(QStringLiteral("1"))},
                   {"APONTAMENTO_UTILIZA", V(QStringLiteral("S"))},
                   {"APONTAMENTO_INICIO", today.addYears(-2)},
@@ -215,31 +377,51 @@ FullLengthOffice SeedFullLengthOffice(const QString &databasePath, const QString
     client(O::kClient, o.clientName, o.clientCode, QStringLiteral("11222333000181"));
     client(O::kOtherClient, o.otherClientName, s.Full("CLIENTE.CODIGO", QStringLiteral("PEÇAS802")),
            QStringLiteral("11444777000161"));
+    client(O::kThirdClient, s.Full("CLIENTE.NOME", QStringLiteral("Padaria e Confeitaria Pão de Açúcar Irmãos Müller")),
+           s.Full("CLIENTE.CODIGO", QStringLiteral("PÃES803")), QStringLiteral("11555888000142"));
 
     s.Insert(QStringLiteral("IMPOSTO"), {{"ID", O::kOfficeTax}, {"TITULO", o.taxTitle}, {"GRUPO", 1}, {"GUIA", 1},
                                          {"CODIGO_RECEITA", s.Full("IMPOSTO.CODIGO_RECEITA", QStringLiteral("2100-Obra"))}});
-    for (int client : {O::kClient, O::kOtherClient})
-        for (int tax : {O::kTax, O::kOfficeTax})
+    s.Insert(QStringLiteral("IMPOSTO"),
+             {{"ID", O::kOfficeTax + 1}, {"TITULO", s.Full("IMPOSTO.TITULO", QStringLiteral("Taxa de Fiscalização Sanitária"))},
+              {"GRUPO", 1}, {"GUIA", 1},
+              {"CODIGO_RECEITA", s.Full("IMPOSTO.CODIGO_RECEITA", QStringLiteral("Vigilância-Saúde"))}});
+    for (int client : {O::kClient, O::kOtherClient, O::kThirdClient})
+        for (int tax : {O::kTax, O::kOfficeTax, O::kOfficeTax + 1})
             s.Insert(QStringLiteral("CLIENTE_IMPOSTO"), {{"CLIENTEID", client}, {"IMPOSTOID", tax}});
 
-    // A portal user of the client, with a protocol sent last month.
-    s.Insert(QStringLiteral("TARVIX_USUARIO"),
-             {{"ID", O::kPortalUser}, {"CLIENTEID", O::kClient}, {"USUARIO", o.portalUser}, {"EMAIL", o.portalEmail},
-              {"FORCAR_SENHA", V(QStringLiteral("N"))}, {"TUDO", V(QStringLiteral("S"))},
-              {"DESATIVADO", V(QStringLiteral("F"))}, {"SMS_COD_PAIS_1", V(QStringLiteral("55"))},
-              {"SMS_DDD_1", V(QStringLiteral("91"))}, {"SMS_TEL_1", V(QStringLiteral("981234567"))}});
+    // Portal users of the clients, with protocols sent last month and before.
+    for (int i = 0; i < 2; ++i)
+        s.Insert(QStringLiteral("TARVIX_USUARIO"),
+                 {{"ID", O::kPortalUser + i}, {"CLIENTEID", i ? O::kOtherClient : O::kClient},
+                  {"USUARIO", i ? s.Sized("TARVIX_USUARIO.USUARIO", QStringLiteral("antônia.araújo.peças.são.joão"),
+                                          kPortalLength)
+                                : o.portalUser},
+                  {"EMAIL", i ? s.Sized("TARVIX_USUARIO.EMAIL", QStringLiteral("antônia.araújo@peçassãojoão.com.br"),
+                                        kPortalLength)
+                              : o.portalEmail},
+                  {"SENHA", V(QStringLiteral("Açaí#2026"))},
+                  {"FORCAR_SENHA", V(QStringLiteral("N"))}, {"TUDO", V(QStringLiteral("S"))},
+                  {"DESATIVADO", V(QStringLiteral("F"))}, {"SMS_COD_PAIS_1", V(QStringLiteral("55"))},
+                  {"SMS_DDD_1", V(QStringLiteral("91"))}, {"SMS_TEL_1", V(QStringLiteral("981234567"))}});
     const QDate lastMonth = today.addMonths(-1);
-    s.Insert(QStringLiteral("PROTOCOLO"),
-             {{"ID", O::kProtocol}, {"IDMD5", V(QStringLiteral("0f8e2a4c6b1d3e5f7a9c0b2d4e6f8a1c"))},
-              {"MESREFERENCIA", lastMonth.month()}, {"ANOREFERENCIA", lastMonth.year()}, {"TIPO", 1},
-              {"EMISSAO", lastMonth}, {"USUARIOID", O::kUser}, {"CLIENTEID", O::kClient},
-              {"TARVIX_USUARIOID", O::kPortalUser}, {"ASSINADO", V(QStringLiteral("0"))},
-              {"ENVIADO", V(QStringLiteral("1"))}, {"ENVIO_DATA", lastMonth}, {"TUDO", V(QStringLiteral("N"))}});
-    s.Insert(QStringLiteral("PROTOCOLO_USUARIO"),
-             {{"CLIENTEID", O::kClient}, {"PROTOCOLOID", O::kProtocol}, {"TARVIX_USUARIOID", O::kPortalUser},
-              {"MESREFERENCIA", lastMonth.month()}, {"ANOREFERENCIA", lastMonth.year()}});
+    for (int i = 0; i < 3; ++i) {
+        const QDate month = today.addMonths(-1 - i);
+        const int client = i == 1 ? O::kOtherClient : O::kClient;
+        const int portalUser = i == 1 ? O::kPortalUser + 1 : O::kPortalUser;
+        s.Insert(QStringLiteral("PROTOCOLO"),
+                 {{"ID", O::kProtocol + i}, {"IDMD5", V(QStringLiteral("0f8e2a4c6b1d3e5f7a9c0b2d4e6f8a1%1").arg(i))},
+                  {"MESREFERENCIA", month.month()}, {"ANOREFERENCIA", month.year()}, {"TIPO", 1},
+                  {"EMISSAO", month}, {"USUARIOID", O::kUser}, {"CLIENTEID", client},
+                  {"TARVIX_USUARIOID", portalUser}, {"ASSINADO", V(QString::fromLatin1(i == 2 ? "1" : "0"))},
+                  {"ASSINATURA_IP", V(QStringLiteral("200.123.234.101"))},
+                  {"ENVIADO", V(QStringLiteral("1"))}, {"ENVIO_DATA", month}, {"TUDO", V(QStringLiteral("N"))}});
+        s.Insert(QStringLiteral("PROTOCOLO_USUARIO"),
+                 {{"CLIENTEID", client}, {"PROTOCOLOID", O::kProtocol + i}, {"TARVIX_USUARIOID", portalUser},
+                  {"MESREFERENCIA", month.month()}, {"ANOREFERENCIA", month.year()}});
+    }
 
-    // Taxes: this month's of both clients, waiting to be authorised and authorised, and the
+    // Taxes: this month's of every client, waiting to be authorised and authorised, and the
     // client's authorised taxes of the past two years (last month's on the protocol).
     const auto tax = [&](int client, int taxId, const QDate &month, const QString &authorised, int protocol) {
         Row row{{"CLIENTEID", client},
@@ -260,75 +442,146 @@ FullLengthOffice SeedFullLengthOffice(const QString &databasePath, const QString
             row.append({QStringLiteral("PROTOCOLOID"), protocol});
         s.Insert(QStringLiteral("IMPOSTO_DISPONIVEL"), row);
     };
-    for (int client : {O::kClient, O::kOtherClient}) {
+    for (int client : {O::kClient, O::kOtherClient, O::kThirdClient}) {
         tax(client, O::kTax, today, QStringLiteral("1"), 0);
         tax(client, O::kOfficeTax, today, QStringLiteral("0"), 0);
     }
     for (int m = 1; m <= O::kHistoryMonths; ++m)
         tax(O::kClient, O::kTax, today.addMonths(-m), QStringLiteral("1"), m == 1 ? O::kProtocol : 0);
+    s.Insert(QStringLiteral("IMPOSTO_CANCELADO"),
+             {{"ID", 1}, {"PROTOCOLOID", O::kProtocol}, {"IMPOSTOID", O::kOfficeTax}, {"REFERENCIA", lastMonth},
+              {"VENCIMENTO", lastMonth.addDays(20)}, {"VALOR", O::kAmount}});
+    for (int i = 0; i < 2; ++i)
+        s.Insert(QStringLiteral("VENCIMENTO"), {{"ID", 1 + i}, {"IMPOSTOID", O::kOfficeTax}, {"MESREFERENCIA", today.month()},
+                                                {"ANOREFERENCIA", today.year() + i}, {"VENCIMENTO", today.addDays(20)}});
 
-    // Processes.
+    // Processes of two types with their progress entries and a ticked check-list item.
     s.Insert(QStringLiteral("PROC"), {{"ID", O::kProcessType}, {"NOME", o.processType}});
     s.Insert(QStringLiteral("PROC"), {{"ID", O::kOtherProcessType}, {"NOME", o.otherProcessType}});
-    s.Insert(QStringLiteral("PROCESSO"),
-             {{"ID", O::kProcess}, {"PROCID", O::kProcessType}, {"CLIENTEID", O::kClient}, {"CRIADOID", O::kUser},
-              {"RESPONSAVELID", O::kUser}, {"INICIO", today.addDays(-30)}, {"ENCERRADO", V(QStringLiteral("N"))},
-              {"ENVIAR_WEB", V(QStringLiteral("S"))}, {"OBSERVACAO", o.processNote},
-              {"OBSERVACAO_CLIENTE", o.processClientNote}});
-    for (int kind : {1, 2, 3})
-        s.Insert(QStringLiteral("PROCESSO_EVE"),
-                 {{"PROCESSOID", O::kProcess}, {"USUARIOID", O::kUser}, {"DATA", today.addDays(kind - 4)},
-                  {"DESCRICAO", o.progressDescription}, {"TIPO_EVENTO", kind}, {"ENVIAR_WEB", V(QStringLiteral("S"))}});
+    s.Insert(QStringLiteral("PROC_SCRIPT"),
+             {{"ID", O::kProcessStep}, {"PROCID", O::kProcessType}, {"PRIORIDADE", 1},
+              {"DESCRICAO_AUTOMATICO", V(QStringLiteral("N"))}});
+    const auto process = [&](int id, int type, int client, const QString &closed) {
+        s.Insert(QStringLiteral("PROCESSO"),
+                 {{"ID", id}, {"PROCID", type}, {"CLIENTEID", client}, {"CRIADOID", O::kUser},
+                  {"RESPONSAVELID", O::kUser}, {"INICIO", today.addDays(-30)}, {"ENCERRADO", closed},
+                  {"ENVIAR_WEB", V(QStringLiteral("S"))}, {"OBSERVACAO", o.processNote},
+                  {"OBSERVACAO_CLIENTE", o.processClientNote}});
+        for (int kind : {1, 2, 3})
+            s.Insert(QStringLiteral("PROCESSO_EVE"),
+                     {{"PROCESSOID", id}, {"USUARIOID", O::kUser}, {"DATA", today.addDays(kind - 4)},
+                      {"DESCRICAO", o.progressDescription}, {"TIPO_EVENTO", kind},
+                      {"ENVIAR_WEB", V(QStringLiteral("S"))}});
+    };
+    process(O::kProcess, O::kProcessType, O::kClient, QStringLiteral("N"));
+    process(O::kProcess + 1, O::kOtherProcessType, O::kOtherClient, QStringLiteral("N"));
+    process(O::kProcess + 2, O::kOtherProcessType, O::kThirdClient, QStringLiteral("S"));
+    s.Insert(QStringLiteral("PROCESSO_SCRIPT"),
+             {{"ID", 1}, {"PROC_SCRIPTID", O::kProcessStep}, {"PROCESSOID", O::kProcess + 1}, {"USUARIOID", O::kUser}});
 
-    // Files: a folder, a folder inside it and a file of the client in it.
+    // Files: a folder, a folder inside it and files of the client in it, one sent to many clients.
     s.Insert(QStringLiteral("CATEGORIA"), {{"ID", O::kFolder}, {"TITULO", o.folder}, {"DONOID", 0}, {"NIVEL", 0}});
     s.Insert(QStringLiteral("CATEGORIA"),
              {{"ID", O::kSubFolder}, {"TITULO", o.subFolder}, {"DONOID", O::kFolder}, {"NIVEL", 1}});
-    s.Insert(QStringLiteral("ANEXO"),
-             {{"ID", O::kFile}, {"IDMD5", V(QStringLiteral("7d9c1b3a5e7f9a1c3e5b7d9f1a3c5e7b"))},
-              {"FILENAME", o.fileName}, {"EXTENSION", V(QStringLiteral(".pdf"))}, {"FILESIZE", 123456},
-              {"FILESIZEPACK", 100000}, {"ENVIO_DATA", today}, {"USUARIOID", O::kUser}});
-    s.Insert(QStringLiteral("ARQUIVO"),
-             {{"ID", O::kFile}, {"CATEGORIAID", O::kSubFolder}, {"ANEXOID", O::kFile}, {"CLIENTEID", O::kClient},
-              {"DATAREF", today}, {"DESCRICAO", o.fileDescription}, {"TUDO", V(QStringLiteral("S"))}});
+    s.Insert(QStringLiteral("CATEGORIA"),
+             {{"ID", O::kSubFolder + 1},
+              {"TITULO", s.Full("CATEGORIA.TITULO", QStringLiteral("Certidões Negativas de Débitos Federais, Estaduais "
+                                                                   "e Municipais"))},
+              {"DONOID", 0}, {"NIVEL", 0}});
+    for (int i = 0; i < 2; ++i) {
+        s.Insert(QStringLiteral("ANEXO"),
+                 {{"ID", O::kFile + i}, {"IDMD5", V(QStringLiteral("7d9c1b3a5e7f9a1c3e5b7d9f1a3c5e7%1").arg(i))},
+                  {"FILENAME", o.fileName}, {"EXTENSION", V(QStringLiteral(".pdf"))}, {"FILESIZE", 123456},
+                  {"FILESIZEPACK", 100000}, {"ENVIO_DATA", today}, {"USUARIOID", O::kUser}});
+        s.Insert(QStringLiteral("ARQUIVO"),
+                 {{"ID", O::kFile + i}, {"CATEGORIAID", O::kSubFolder}, {"ANEXOID", O::kFile + i},
+                  {"CLIENTEID", i ? O::kOtherClient : O::kClient}, {"DATAREF", today}, {"DESCRICAO", o.fileDescription},
+                  {"TUDO", V(QStringLiteral("S"))}});
+    }
+    s.Insert(QStringLiteral("ARQUIVO_EMP"),
+             {{"ID", 1}, {"CATEGORIAID", O::kSubFolder}, {"ANEXOID", O::kFile + 1}, {"DATAREF", today}});
+    s.Insert(QStringLiteral("ARQUIVO_USUARIO"), {{"ID", 1}, {"ARQUIVOID", O::kFile}, {"TARVIX_USUARIOID", O::kPortalUser}});
 
-    // Payroll: an employee, an event the client uses and a workplace.
-    s.Insert(QStringLiteral("FUNCIONARIO"),
-             {{"ID", O::kEmployee}, {"CLIENTEID", O::kClient}, {"MATRICULA", s.Full("FUNCIONARIO.MATRICULA", QStringLiteral("00012345678901"))},
-              {"NOME", o.employeeName}, {"NASCIMENTO", QDate(1985, 3, 17)},
-              {"PIS_PASEP", s.Full("FUNCIONARIO.PIS_PASEP", QStringLiteral("120.54321.98-7"))},
-              {"ADMISSAO", today.addYears(-3)}, {"SALARIO", O::kAmount}, {"CATEGORIA_TRAB", V(QStringLiteral("01"))},
-              {"ENDERECO_COMPLETO", s.Full("FUNCIONARIO.ENDERECO_COMPLETO", QStringLiteral("Travessa Padre Eutíquio, 1.204, apartamento 302"))},
-              {"BAIRRO", s.Full("FUNCIONARIO.BAIRRO", QStringLiteral("Batista Campos"))},
-              {"CIDADE", s.Full("FUNCIONARIO.CIDADE", QStringLiteral("Belém do Pará"))},
-              {"CEP", V(QStringLiteral("66023-710"))}, {"ESTADO", V(QStringLiteral("PA"))},
-              {"ORIGEM", V(QStringLiteral("D"))}});
-    s.Insert(QStringLiteral("EVENTO_FOLHA"),
-             {{"ID", O::kPayrollEvent}, {"CODIGO", s.Full("EVENTO_FOLHA.CODIGO", QStringLiteral("Insalubridade"))},
-              {"CODIGO_EXPORT", s.Full("EVENTO_FOLHA.CODIGO_EXPORT", QStringLiteral("Exportação 0123"))},
-              {"DESCRICAO", o.payrollEvent}, {"TIPO_LANCAMENTO", V(QStringLiteral("P"))}, {"TIPO_PARAMETRO", 1},
-              {"PRIORIDADE", 1}});
-    s.Insert(QStringLiteral("CLIENTE_EVENTO"), {{"CLIENTEID", O::kClient}, {"EVENTO_FOLHAID", O::kPayrollEvent}});
-    s.Insert(QStringLiteral("LOCAL"), {{"CLIENTEID", O::kClient}, {"CODIGO", s.Full("LOCAL.CODIGO", QStringLiteral("Nazaré-001"))},
-                                        {"LOCAL", o.workplace}, {"DESATIVADO", V(QStringLiteral("N"))}});
+    // Payroll: employees, events the client uses, workplaces and a month's entries.
+    for (int i = 0; i < 2; ++i)
+        s.Insert(QStringLiteral("FUNCIONARIO"),
+                 {{"ID", O::kEmployee + i}, {"CLIENTEID", O::kClient},
+                  {"MATRICULA", s.Full("FUNCIONARIO.MATRICULA", QStringLiteral("0001234567890%1").arg(i))},
+                  {"NOME", i ? s.Full("FUNCIONARIO.NOME", QStringLiteral("Irmãos Müller Pão de Açúcar Ângela Ícaro Õ"))
+                             : o.employeeName},
+                  {"NASCIMENTO", QDate(1985, 3, 17)},
+                  {"PIS_PASEP", s.Full("FUNCIONARIO.PIS_PASEP", QStringLiteral("120.54321.98-7"))},
+                  {"ADMISSAO", today.addYears(-3)}, {"SALARIO", O::kAmount}, {"CATEGORIA_TRAB", V(QStringLiteral("01"))},
+                  {"CEP", V(QStringLiteral("66023-710"))}, {"ESTADO", V(QStringLiteral("PA"))},
+                  {"ORIGEM", V(QStringLiteral("D"))}});
+    const QStringList eventCodes{QStringLiteral("Insalubridade"), QStringLiteral("Periculosidade"),
+                                 QStringLiteral("Horas extras à noite")};
+    for (int i = 0; i < 3; ++i) {
+        s.Insert(QStringLiteral("EVENTO_FOLHA"),
+                 {{"ID", O::kPayrollEvent + i}, {"CODIGO", s.Full("EVENTO_FOLHA.CODIGO", eventCodes[i])},
+                  {"CODIGO_EXPORT", s.Full("EVENTO_FOLHA.CODIGO_EXPORT", QStringLiteral("Exportação 012%1").arg(i))},
+                  {"DESCRICAO", i ? s.Full("EVENTO_FOLHA.DESCRICAO", QStringLiteral("Adicional de periculosidade e "
+                                                                                    "horas à noite"))
+                                  : o.payrollEvent},
+                  {"TIPO_LANCAMENTO", V(QStringLiteral("P"))}, {"TIPO_PARAMETRO", 1}, {"PRIORIDADE", 1 + i}});
+        s.Insert(QStringLiteral("CLIENTE_EVENTO"), {{"CLIENTEID", O::kClient}, {"EVENTO_FOLHAID", O::kPayrollEvent + i}});
+    }
+    for (int i = 0; i < 2; ++i)
+        s.Insert(QStringLiteral("LOCAL"),
+                 {{"ID", O::kWorkplace + i}, {"CLIENTEID", O::kClient},
+                  {"CODIGO", s.Full("LOCAL.CODIGO", QStringLiteral("Nazaré-00%1").arg(i + 1))},
+                  {"LOCAL", o.workplace}, {"DESATIVADO", V(QStringLiteral("N"))}});
+    s.Insert(QStringLiteral("MOV_FOL"),
+             {{"ID", 1}, {"CLIENTEID", O::kClient}, {"FUNCIONARIOID", O::kEmployee}, {"EVENTO_FOLHAID", O::kPayrollEvent},
+              {"TARVIX_USUARIOID", O::kPortalUser}, {"COMPETENCIA", QDate(lastMonth.year(), lastMonth.month(), 1)},
+              {"LOCAL", s.Full("MOV_FOL.LOCAL", QStringLiteral("Nazaré-001"))}, {"VALOR", V(QStringLiteral("100.000,00"))}});
+    s.Insert(QStringLiteral("MOV_FOL_CLIENTE"),
+             {{"ID", 1}, {"CLIENTEID", O::kClient}, {"COMPETENCIA", QDate(lastMonth.year(), lastMonth.month(), 1)},
+              {"ENVIO_POR_ID", O::kPortalUser}, {"ENVIO_DATA", lastMonth}, {"ENVIO_IP", V(QStringLiteral("200.123.234.101"))},
+              {"DOWN_CONFIRMADO", V(QStringLiteral("N"))}});
 
-    // The office's calendars and groups.
+    // The office's calendars, groups and the few lists of the withheld-tax contracts.
     s.Insert(QStringLiteral("FERIADO"), {{"DATA", QDate(today.year(), 8, 15)}, {"DESCRICAO", o.holiday}, {"TIPO", 3},
                                           {"UF", V(QStringLiteral("PA"))}, {"CIDADE", o.holidayCity}});
-    s.Insert(QStringLiteral("GRUPO_CAE"), {{"CODIGO_GRUPO_CAE", 1}, {"DESCRICAO", o.caeGroup}, {"DIA_VENCIMENTO", 20},
-                                            {"MES_VENCIMENTO", 1}, {"DIA_UTIL", 0}});
-    s.Insert(QStringLiteral("GRUPO_ISS"), {{"CODIGO_GRUPO_ISS", 1}, {"DESCRICAO", o.issGroup}, {"DIA_VENCIMENTO", 10},
-                                            {"MES_VENCIMENTO", 1}, {"DIA_UTIL", 0}});
-    s.Insert(QStringLiteral("GRUPO_AUT"), {{"ID", 1}, {"CODIGO", s.Full("GRUPO_AUT.CODIGO", QStringLiteral("SAÚDE-01"))},
-                                            {"NOME", o.authorisationGroup}});
-    s.Insert(QStringLiteral("GRUPO_AUT_IMP"), {{"GRUPO_AUTID", 1}, {"IMPOSTOID", O::kOfficeTax}});
-    s.Insert(QStringLiteral("GRUPO_AUT_USU"), {{"GRUPO_AUTID", 1}, {"USUARIOID", O::kUser}});
+    s.Insert(QStringLiteral("FERIADO"), {{"DATA", QDate(today.year(), 10, 12)}, {"DESCRICAO", o.holiday}, {"TIPO", 1}});
+    for (int i = 0; i < 3; ++i) {
+        s.Insert(QStringLiteral("GRUPO_CAE"), {{"CODIGO_GRUPO_CAE", 1 + i}, {"DESCRICAO", o.caeGroup},
+                                                {"DIA_VENCIMENTO", 20 - i}, {"MES_VENCIMENTO", 1}, {"DIA_UTIL", 0}});
+        s.Insert(QStringLiteral("GRUPO_ISS"), {{"CODIGO_GRUPO_ISS", 1 + i}, {"DESCRICAO", o.issGroup},
+                                                {"DIA_VENCIMENTO", 10 + i}, {"MES_VENCIMENTO", 1}, {"DIA_UTIL", 0}});
+    }
+    // Their due dates this month and the next, as "Vencimento CAE" and "Vencimento ISS" keep them.
+    for (int i = 0; i < 6; ++i) {
+        const QDate month = today.addMonths(i / 3);
+        const QDate due(month.year(), month.month(), 20);
+        for (const char *kind : {"CAE", "ISS"})
+            s.Insert(QStringLiteral("VENCIMENTO_%1").arg(QLatin1String(kind)),
+                     {{"ID", 1 + i}, {QStringLiteral("CODIGO_GRUPO_%1").arg(QLatin1String(kind)), 1 + i % 3},
+                      {"MESREFERENCIA", month.month()}, {"ANOREFERENCIA", month.year()}, {"VENCIMENTO", due}});
+    }
+    for (int i = 0; i < 2; ++i) {
+        s.Insert(QStringLiteral("GRUPO_AUT"),
+                 {{"ID", 1 + i}, {"CODIGO", s.Full("GRUPO_AUT.CODIGO", QStringLiteral("SAÚDE-0%1").arg(i + 1))},
+                  {"NOME", o.authorisationGroup}});
+        s.Insert(QStringLiteral("GRUPO_AUT_IMP"), {{"GRUPO_AUTID", 1 + i}, {"IMPOSTOID", O::kOfficeTax + i}});
+        s.Insert(QStringLiteral("GRUPO_AUT_USU"), {{"GRUPO_AUTID", 1 + i}, {"USUARIOID", O::kUser}});
+    }
+    s.Insert(QStringLiteral("BANCO"), {{"BANCO", V(QStringLiteral("341"))}});
+    s.Insert(QStringLiteral("CONTA_CORRENTE"), {{"ID", 1}, {"BANCO", V(QStringLiteral("341"))}});
+    s.Insert(QStringLiteral("FORNECEDOR"), {{"ID", 1}});
+    s.Insert(QStringLiteral("UNIDADE"), {{"ID", 1}});
+    s.Insert(QStringLiteral("PRODUTO"), {{"ID", 1}, {"UNIDADEID", 1}});
 
-    // What the user log shows.
-    s.Insert(QStringLiteral("USUARIO_LOG"),
-             {{"USUARIOID", O::kUser}, {"MODULOID", 8}, {"DATA", today}, {"FORMNAME", V(QStringLiteral("frmAutorizarImpostosImportados"))},
-              {"TELA", o.screenName},
-              {"LOG", V(QStringLiteral("Autorização do imposto ") + o.taxTitle + QStringLiteral(" de ") + o.clientName)}});
+    // What the user log shows: the program's own window names, its longest among them.
+    const QStringList screens{o.screenName, QStringLiteral("Lançar Impostos para Publicação Web ( Manualmente )"),
+                              QStringLiteral("Geração Protocolo Eletrônico"), QStringLiteral("Cadastro de Clientes")};
+    for (const QString &screen : screens)
+        s.Insert(QStringLiteral("USUARIO_LOG"),
+                 {{"USUARIOID", O::kUser}, {"MODULOID", 8}, {"DATA", today},
+                  {"FORMNAME", V(QStringLiteral("frmAutorizarImpostosImportados"))}, {"TELA", screen},
+                  {"LOG", V(QStringLiteral("Autorização do imposto ") + o.taxTitle + QStringLiteral(" de ") + o.clientName)}});
+    if (const QStringList missing = s.Unseeded(); !missing.isEmpty())
+        throw Exception(QStringLiteral("the full-length office seeds no row of ") + missing.join(QStringLiteral(", ")));
     s.Commit();
     return o;
 }

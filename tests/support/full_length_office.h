@@ -1,8 +1,14 @@
 #pragma once
 // An office whose texts fill their columns: every text a window, a list or a printout shows is
 // as long as its column is declared in the office database (read from the database itself, so
-// a widened column widens its text), with accents in each, amounts in the hundred thousands
-// and two years of taxes. Windows, the walk over the menu windows and the printouts are judged
+// a widened column widens its text), with accents in each, in upper case where the program
+// stores upper case (the client register, the office's data, imported employees), amounts in
+// the hundred thousands and two years of taxes. Every row the seeder inserts has each of its
+// table's columns filled from the database's description, save keys and values of fixed form
+// (documents, postcodes, passwords, one-letter flags): a column added to the schema is filled
+// without being named here, and a table of office data that gets no row fails the seeding.
+// Every list of the windows has several rows (clients, taxes, groups, processes with their
+// entries, protocols, payroll events, users, log lines, folders). Windows, the walk over the menu windows and the printouts are judged
 // with it, as a user meets them in an office that has been using the program for years.
 //
 // Seed it into a copy of the office template (OfficeDatabase, OfficeFormTest's dbPath_,
@@ -18,22 +24,28 @@ namespace tarvix::test {
 struct FullLengthOffice {
     static constexpr int kClient = 801;       // every kind of row hangs off this client
     static constexpr int kOtherClient = 802;  // a second client with rows of its own
+    static constexpr int kThirdClient = 803;  // a third, a baker's, with the accented capitals of its trade
+    static constexpr int kOtherUser = 2;      // two more users of the office (2 and 3)
     static constexpr int kUser = 1;           // ADMIN, renamed to the full-length names
     static constexpr int kTax = 4;            // a tax of the system's catalogue (PIS)
     static constexpr int kOfficeTax = 150;    // the office's own tax, its title full-length
     static constexpr int kProcessType = 901;
     static constexpr int kOtherProcessType = 902;
-    static constexpr int kProcess = 71;
+    static constexpr int kProcess = 71;       // 72 and 73 follow, the last one closed
+    static constexpr int kProcessStep = 9401; // a check-list item of kProcessType
     static constexpr int kPortalUser = 61;
     static constexpr int kProtocol = 41;
     static constexpr int kFolder = 31;        // a root folder with a full-length title
     static constexpr int kSubFolder = 32;     // a folder inside it
     static constexpr int kFile = 21;
-    static constexpr int kEmployee = 11;
-    static constexpr int kPayrollEvent = 951;
+    static constexpr int kEmployee = 11;      // and 12
+    static constexpr int kWorkplace = 61;     // and 62
+    static constexpr int kPayrollEvent = 951; // 952 and 953 follow
     static constexpr int kHistoryMonths = 24; // authorised taxes of the client's past months
     static constexpr double kAmount = 100000.00;
     static constexpr const char *kAmountText = "100.000,00";
+    // Every amount the seeder does not name (interest, fines, discounts, salaries' parts).
+    static constexpr double kWidestAmount = 9999999.99;
 
     QDate today;                 // the database's current date when seeded
 

@@ -6,6 +6,9 @@
 #include <QAbstractScrollArea>
 #include <QAbstractItemView>
 #include <QAction>
+#include <QDialog>
+#include <QPushButton>
+#include <QTimer>
 #include <QApplication>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -31,10 +34,12 @@
 #include "controls/labels/cm_modal.h"
 #include "controls/labels/cm_panel.h"
 #include "forms/core/form.h"
+#include "forms/menu/main_window_hooks.h"
 #include "platform/data/fields.h"
 #include "registry/options/frm_opcoes.h"
 #include "startup/app/orv_globals.h"
 #include "startup/support/office_menu_fixture.h"
+#include "startup/support/window_walk.h"
 #include "support/full_length_office.h"
 #include "support/grid_titles.h"
 #include "support/message_script.h"
@@ -42,281 +47,6 @@
 
 namespace tarvix::test {
 namespace {
-
-QString MenuWalkRect(const QRect &r)
-{
-    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-}
-
-// Inside a list or a scrolled area, whose widgets may lie beyond what is shown.
-bool MenuWalkInsideItemView(const QWidget *w)
-{
-    for (const QWidget *p = w->parentWidget(); p; p = p->parentWidget())
-        if (qobject_cast<const QAbstractScrollArea *>(p))
-            return true;
-    return false;
-}
-
-// Whether the widget's parent hides part of it.
-bool MenuWalkClipped(const QWidget *w)
-{
-    return w->parentWidget() && !w->isWindow() && !w->parentWidget()->rect().contains(w->geometry());
-}
-
-// Titles of the window's grids and lists that are a column's raw name: an upper-case
-// identifier (ID, CLIENTEID, CODIGO_EXPORT), a calculated field's name, or a field's name
-// shown in place of the display label its data set gives it.
-QStringList MenuWalkRawTitles(const QWidget *window)
-{
-    QStringList found = RawGridTitles(window);
-    for (const TCmDBGrid *grid : window->findChildren<TCmDBGrid *>()) {
-        if (!grid->isVisible())
-            continue;
-        for (int i = 0; i < grid->Columns().Count(); ++i) {
-            const TCmColumn *column = grid->Columns()[i];
-            if (!column->Visible())
-                continue;
-            const QString title = column->TitleCaption();
-            const TField *field = column->Field();
-            const bool calcName = title.startsWith(QLatin1String("calc"));
-            const bool labelled = field && field->DisplayLabel() != field->FieldName();
-            if (calcName || (labelled && title == field->FieldName()))
-                found << grid->objectName() + QStringLiteral(": ") + title;
-        }
-    }
-    static const QRegularExpression raw(QStringLiteral("^[A-Z][A-Z0-9]*_[A-Z0-9_]+$|^(ID|[A-Z]+ID)$"));
-    for (const auto &[view, header] : VisibleViewsWithHeaders(window)) {
-        if (qobject_cast<const TCmDBGrid *>(view) || !view->model())
-            continue;
-        for (int i = 0; i < header->count(); ++i) {
-            const QString title = view->model()->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
-            if (!header->isSectionHidden(i) && raw.match(title.trimmed()).hasMatch())
-                found << view->objectName() + QStringLiteral(": ") + title;
-        }
-    }
-    return found;
-}
-
-// Visible texts that do not fit the widget that shows them.
-QStringList MenuWalkCutTexts(const QWidget *window)
-{
-    QStringList cut;
-    const auto note = [&cut](const QWidget *w, const QString &text, const QSize &need) {
-        cut << QStringLiteral("%1 \"%2\": %3x%4 in %5x%6")
-                   .arg(QString::fromLatin1(w->metaObject()->className()), text.simplified())
-                   .arg(need.width())
-                   .arg(need.height())
-                   .arg(w->width())
-                   .arg(w->height());
-    };
-    for (const QWidget *w : window->findChildren<QWidget *>()) {
-        if (!w->isVisible() || MenuWalkInsideItemView(w))
-            continue;
-        if (auto *label = qobject_cast<const QLabel *>(w)) {
-            if (label->text().trimmed().isEmpty() || !label->pixmap().isNull())
-                continue;
-            QSize need = label->sizeHint();
-            if (label->wordWrap())
-                need = QSize(0, label->heightForWidth(label->width()));
-            if (need.width() > label->width() || need.height() > label->height() || MenuWalkClipped(label))
-                note(label, label->text(), need);
-        } else if (auto *button = qobject_cast<const QAbstractButton *>(w)) {
-            if (button->text().trimmed().isEmpty())
-                continue;
-            const QSize need = button->sizeHint();
-            // A push button's hint adds a style margin around its text; the text itself must fit.
-            const int textWidth = button->fontMetrics().horizontalAdvance(button->text().remove(QLatin1Char('&')));
-            const bool push = !qobject_cast<const QToolButton *>(button) && button->inherits("QPushButton");
-            const int width = push ? textWidth + 4 : need.width();
-            if (width > button->width() || button->fontMetrics().height() > button->height() ||
-                (!push && need.height() > button->height()) || MenuWalkClipped(button))
-                note(button, button->text(), QSize(width, need.height()));
-        } else if (auto *panel = qobject_cast<const TCmPanel *>(w)) {
-            const QString caption = panel->Caption();
-            if (caption.trimmed().isEmpty())
-                continue;
-            const QStringList lines = caption.split(QLatin1Char('\n'));
-            int width = 0;
-            for (const QString &line : lines)
-                width = std::max(width, panel->fontMetrics().horizontalAdvance(line));
-            const QSize need(width + 4, panel->fontMetrics().height() * int(lines.size()));
-            if (need.width() > panel->contentsRect().width() || need.height() > panel->contentsRect().height() ||
-                MenuWalkClipped(panel))
-                note(panel, caption, need);
-        } else if (auto *tabs = qobject_cast<const QTabBar *>(w)) {
-            // Every tab in view, none behind the bar's scroll arrows.
-            if (tabs->count() > 0 && tabs->tabRect(tabs->count() - 1).right() >= tabs->width())
-                note(tabs, tabs->tabText(tabs->count() - 1), tabs->sizeHint());
-        } else if (auto *box = qobject_cast<const QGroupBox *>(w)) {
-            if (box->title().trimmed().isEmpty())
-                continue;
-            const int need = box->fontMetrics().horizontalAdvance(box->title()) + 16;
-            if (need > box->width())
-                note(box, box->title(), QSize(need, box->fontMetrics().height()));
-        }
-    }
-    return cut;
-}
-
-// The titles of the window's grids and lists that their header sections do not show whole:
-// a data grid's title wraps at its spaces, so every word must fit the section's width and all
-// its lines the title row's height; a list's title is one line as wide as its section, and so
-// is that of a header standing over rows of its own (the upload windows' progress grids).
-QStringList MenuWalkCutTitles(const QWidget *window)
-{
-    QStringList cut;
-    for (const auto &[view, header] : VisibleViewsWithHeaders(window)) {
-        if (!view->model())
-            continue;
-        const auto *grid = qobject_cast<const TCmDBGrid *>(view);
-        if (!grid) {
-            cut << CutHeaderTitles(header, view->objectName());
-            continue;
-        }
-        for (int i = 0; i < header->count() && i < grid->Columns().Count(); ++i) {
-            if (header->isSectionHidden(i))
-                continue;
-            const TCmColumn *column = grid->Columns()[i];
-            const QString title = column->TitleCaption();
-            if (title.trimmed().isEmpty())
-                continue;
-            const QFontMetrics fm(column->EffectiveFont());
-            const int room = header->sectionSize(i) - 4;
-            QStringList lines;
-            QString line;
-            for (const QString &word : title.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
-                if (fm.horizontalAdvance(word) > room) {
-                    lines = {word};  // a word wider than its column never shows whole
-                    line.clear();
-                    break;
-                }
-                const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
-                if (!line.isEmpty() && fm.horizontalAdvance(longer) > room) {
-                    lines << line;
-                    line = word;
-                } else {
-                    line = longer;
-                }
-            }
-            if (!line.isEmpty())
-                lines << line;
-            int widest = 0;
-            for (const QString &l : lines)
-                widest = std::max(widest, fm.horizontalAdvance(l));
-            const int high = int(lines.size()) * fm.height();
-            if (widest > room || high > header->height())
-                cut << QStringLiteral("%1: \"%2\" %3x%4 in %5x%6")
-                           .arg(view->objectName(), title.simplified())
-                           .arg(widest)
-                           .arg(high)
-                           .arg(room)
-                           .arg(header->height());
-        }
-    }
-    for (const QHeaderView *header : window->findChildren<QHeaderView *>())
-        if (header->isVisible() && header->orientation() == Qt::Horizontal &&
-            !qobject_cast<const QAbstractItemView *>(header->parentWidget()))
-            cut << CutHeaderTitles(header, header->objectName());
-    return cut;
-}
-
-// The lists that still need a scroll at an office's 1280 × 800 screen to show every column of a
-// full-length row ("window class/list"), with why. Their cells are not judged; the rest of each
-// window is.
-const QMap<QString, QString> &MenuWalkScrolledLists()
-{
-    static const QMap<QString, QString> lists{
-        {QStringLiteral("TfrmSelImpostoRastreadorNovo/Grid"),
-         QStringLiteral("the check's fifteen columns with full-length texts take some 1,800 px; the client, the tax, "
-                        "its amount and the protocol's situation come first and show, the rest follows to the right")},
-    };
-    return lists;
-}
-
-bool MenuWalkScrolled(const QWidget *window, const QAbstractItemView *view)
-{
-    const QString name = QString::fromLatin1(window->metaObject()->className()).section(QStringLiteral("::"), -1);
-    return MenuWalkScrolledLists().contains(name + QLatin1Char('/') + view->objectName());
-}
-
-// The texts of the window's lists, grids and trees (a folder tree without titles too) that their
-// cells in view do not show whole.
-QStringList MenuWalkCutCells(const QWidget *window)
-{
-    QStringList cut;
-    for (const QAbstractItemView *view : window->findChildren<QAbstractItemView *>())
-        if (view->isVisible() && view->window() == window && view->model() && !MenuWalkScrolled(window, view))
-            cut << CutCellTexts(view, view->objectName());
-    return cut;
-}
-
-struct MenuWalkFindings {
-    QString window;
-    QStringList cells; // every text the window's lists show in view
-    QStringList raw;
-    QStringList cut;
-    QString placement;
-    QStringList narrow;
-    QString title;
-};
-
-MenuWalkFindings MenuWalkInspect(QWidget *window)
-{
-    MenuWalkFindings f;
-    f.window = QString::fromLatin1(window->metaObject()->className()).section(QStringLiteral("::"), -1);
-    f.raw = MenuWalkRawTitles(window);
-    f.cut = MenuWalkCutTexts(window) + MenuWalkCutTitles(window) + MenuWalkCutCells(window);
-    for (const auto &[view, header] : VisibleViewsWithHeaders(window)) {
-        const QAbstractItemModel *model = view->model();
-        for (int row = 0; model && row < model->rowCount(); ++row)
-            for (int c = 0; c < model->columnCount(); ++c)
-                if (!header->isSectionHidden(c))
-                    f.cells << model->index(row, c).data(Qt::DisplayRole).toString();
-    }
-    f.title = CutWindowTitle(window);
-    const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    const QRect area = screen->availableGeometry();
-    // A window larger than the screen keeps at least its title bar on it.
-    const QRect frame = window->frameGeometry();
-    const bool fits = frame.width() <= area.width() && frame.height() <= area.height();
-    // Every column shows in the window's own size, unless the columns are wider than the screen.
-    if (frame.width() < area.width())
-        for (const QString &narrow : NarrowViews(window))
-            if (!MenuWalkScrolledLists().contains(f.window + QLatin1Char('/') + narrow.section(QLatin1Char(':'), 0, 0)))
-                f.narrow << narrow;
-    if (fits ? !area.contains(frame) : !area.contains(frame.topLeft()))
-        f.placement = MenuWalkRect(window->frameGeometry()) + QStringLiteral(" outside ") + MenuWalkRect(area);
-    return f;
-}
-
-// The window's findings on every page of its page controls, each page chosen by clicking its tab.
-MenuWalkFindings MenuWalkInspectPages(QWidget *window)
-{
-    MenuWalkFindings all = MenuWalkInspect(window);
-    for (QTabWidget *pages : window->findChildren<QTabWidget *>()) {
-        if (!pages->isVisible())
-            continue;
-        const int first = pages->currentIndex();
-        for (int i = 0; i < pages->count(); ++i) {
-            if (i == first || !pages->isTabEnabled(i) || !pages->isTabVisible(i))
-                continue;
-            QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(i).center());
-            if (pages->currentIndex() != i)
-                continue;
-            const MenuWalkFindings page = MenuWalkInspect(window);
-            const QString where = QStringLiteral(" (") + pages->tabText(i).remove(QLatin1Char('&')) + QLatin1Char(')');
-            for (const QString &r : page.raw)
-                if (!all.raw.contains(r))
-                    all.raw << r + where;
-            for (const QString &c : page.cut)
-                if (!all.cut.contains(c))
-                    all.cut << c + where;
-        }
-        if (pages->isTabEnabled(first))
-            QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(first).center());
-    }
-    return all;
-}
 
 class MenuWindowsTest : public OfficeMenuTest {
 protected:
@@ -438,8 +168,9 @@ TEST_F(MenuWindowsTest, EveryWindowShowsLabelledGridsWholeTextsAndItsFrameOnTheS
             missing << item;
     EXPECT_EQ(missing.join(QLatin1Char('\n')).toStdString(), "");
 
-    // The main window itself.
+    // The main window itself, with an office's monthly upload queue (thousands of files) counted.
     const ProgramNameInTitles program(ApplicationTitle());
+    MainWindowUploadControls().SetStatus(2345, 4321, false);
     const MenuWalkFindings main = MenuWalkInspect(window_);
     EXPECT_EQ(main.cut.join(QLatin1Char('\n')).toStdString(), "");
     EXPECT_EQ(main.placement.toStdString(), "");
@@ -523,6 +254,26 @@ TEST_F(MenuWindowsTest, SystemSettingsDialogsShowTheirTextsWholeAtTheOpeningSize
                 cut << w->objectName() + QStringLiteral(": ") + c;
             if (!f.placement.isEmpty())
                 cut << w->objectName() + QStringLiteral(": ") + f.placement;
+            // The box that asks a company's number, as "Adicionar Empresa" opens it.
+            for (QPushButton *add : w->findChildren<QPushButton *>())
+                if (add->isVisible() && add->text() == QLatin1String("Adicionar Empresa")) {
+                    QTimer asked;
+                    QObject::connect(&asked, &QTimer::timeout, [&] {
+                        if (auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+                            box && box != w && !qobject_cast<TForm *>(box)) {
+                            asked.stop();
+                            const MenuWalkFindings input = MenuWalkInspect(box);
+                            for (const QString &c : input.cut)
+                                cut << w->objectName() + QStringLiteral(" > Adicionar Empresa: ") + c;
+                            if (!input.title.isEmpty())
+                                cut << w->objectName() + QStringLiteral(" > Adicionar Empresa: ") + input.title;
+                            box->reject();
+                        }
+                    });
+                    asked.start(5);
+                    QTest::mouseClick(add, Qt::LeftButton);
+                    asked.stop();
+                }
         });
     EXPECT_GE(dialogs, 17);
     EXPECT_EQ(cut.join(QLatin1Char('\n')).toStdString(), "");

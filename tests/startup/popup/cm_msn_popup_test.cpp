@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "startup/popup/cm_msn_popup.h"
+#include "startup/support/window_walk.h"
 
 namespace tarvix {
 namespace {
@@ -220,6 +221,37 @@ TEST_F(PopupFixture, TitleAndTextBreakAtCarriageReturns)
     EXPECT_EQ(w->TitleLabel()->text(), "Emails \nbloqueados\nna Nuvem");
     EXPECT_EQ(w->TitleLabel()->x(), 8); // no icon: the title moves left
     EXPECT_TRUE(w->TitleLabel()->font().bold());
+}
+
+// The popups the main window shows, with their own titles and messages at their longest counts:
+// no text over another, none cut.
+TEST(MSNPopUp, TheMainWindowsPopupsDrawTheirMessagesBelowTheirTitles)
+{
+    const struct {
+        const char *title;
+        const char *text;
+    } cases[] = {
+        {"Emails \rbloqueados\rna Nuvem",
+         "\rVocê possui (12345) email(s) bloqueado(s) na nuvem.\r\rClique aqui para visualizar os emails bloqueados..."},
+        {"Existem\re-Protocolos\rnão notificados\rna Nuvem",
+         "\rClique aqui para visualizá-los..."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.title);
+        TCmMSNPopUp shown; // as the main window sets its pop-ups up
+        shown.Width = 148;
+        shown.Height = 148;
+        shown.Options = msnCascadePopups | msnAllowScroll;
+        shown.TextAlignment = Qt::AlignHCenter;
+        shown.PopupMarge = 2;
+        shown.SetScreenProbe({[] { return kEdgeBottom; }, [] { return kWork; }});
+        shown.Title = QString::fromUtf8(c.title);
+        shown.Text = QString::fromUtf8(c.text);
+        shown.ShowPopUp();
+        QWidget *w = shown.Windows().first();
+        EXPECT_EQ(test::MenuWalkOverlaps(w).join(QLatin1Char('\n')).toStdString(), "");
+        EXPECT_EQ(test::MenuWalkCutTexts(w).join(QLatin1Char('\n')).toStdString(), "");
+    }
 }
 
 } // namespace
