@@ -29,6 +29,7 @@
 #include "controls/labels/cm_modal.h"
 #include "forms/core/form.h"
 #include "framework/ui/orvmessage.h"
+#include "platform/core/exceptions.h"
 #include "startup/support/office_menu_fixture.h"
 #include "startup/support/window_walk.h"
 #include "support/full_length_office.h"
@@ -36,14 +37,15 @@
 namespace tarvix::test {
 namespace {
 
-// Captions of the buttons that end a window or change, send or print the office's data.
+// Captions of the buttons that end a window, change, send or print the office's data, or turn
+// the window's record into a new or edited one in place.
 bool ButtonWalkLeavesAlone(const QAbstractButton *button)
 {
     static const QRegularExpression leave(
         QStringLiteral("^(Sair|Fechar|Cancelar|Gravar|Salvar|Excluir|Apagar|Remover|Enviar|Reenviar|Exportar|Publicar|"
                        "Autorizar|Desautorizar|Processar|Confirmar|Ok|Imprimir|Visualizar|Limpar|Desfazer|Gerar|"
                        "Desativar|Ativar|Encerrar|Reabrir|Marcar|Desmarcar|Transmitir|Baixar|Abrir|Iniciar|Parar|"
-                       "Instalar|Testar|Conectar|Consultar CNPJ|\\[)"),
+                       "Instalar|Testar|Conectar|Consultar CNPJ|Novo|Incluir|Alterar|\\[)"),
         QRegularExpression::CaseInsensitiveOption);
     const QString text = button->text().remove(QLatin1Char('&')).trimmed();
     return leave.match(text).hasMatch() || qobject_cast<const QTabBar *>(button->parentWidget()) ||
@@ -149,6 +151,7 @@ private:
         const MessageBoxResponder previousBoxes = SetMessageBoxResponder([](const MessageBoxRequest &request) {
             switch (request.Buttons) {
             case BoxButtons::YesNo:
+            case BoxButtons::YesNoCancel: // "save the changes?" on closing: no
                 return BoxResult::No;
             case BoxButtons::Ok:
                 return BoxResult::Ok;
@@ -159,6 +162,8 @@ private:
         QTimer dialogs;
         QSet<const QWidget *> closed;
         QObject::connect(&dialogs, &QTimer::timeout, [&] {
+            if (QWidget *popup = QApplication::activePopupWidget())
+                popup->close(); // a button's drop-down menu: its items are no windows
             QWidget *modal = QApplication::activeModalWidget();
             auto *dialog = qobject_cast<QDialog *>(modal);
             if (!dialog || qobject_cast<TForm *>(modal) || closed.contains(modal))
@@ -170,8 +175,23 @@ private:
         dialogs.start(5);
         open();
         QCoreApplication::processEvents();
-        if (TForm *child = window_->CurrentChild(); child && child->isVisible())
+        if (TForm *child = window_->CurrentChild(); child && child->isVisible()) {
             opened(child);
+            // Closed, so that the next item opens its own window (a click may have left it editing).
+            QPointer<TForm> open(child);
+            for (QAbstractButton *cancel : child->findChildren<QAbstractButton *>())
+                if (open && cancel->isVisible() && cancel->isEnabled() &&
+                    cancel->text().remove(QLatin1Char('&')) == QLatin1String("Cancelar"))
+                    QTest::mouseClick(cancel, Qt::LeftButton);
+            try {
+                if (open)
+                    child->close();
+            } catch (const EAbort &) {
+            }
+            QCoreApplication::processEvents();
+            if (open && open->isVisible())
+                FreeForm(open.data()); // still editing what a click began
+        }
         dialogs.stop();
         SetMessageBoxResponder(previousBoxes);
         SetModalShownHook(previousForm);
@@ -213,7 +233,11 @@ private:
                 continue;
             currentButton_ = QStringLiteral(" > ") + ButtonWalkName(b);
             const auto check = afterClick(ButtonWalkName(b));
-            QTest::mouseClick(b, Qt::LeftButton);
+            try {
+                QTest::mouseClick(b, Qt::LeftButton);
+            } catch (const EAbort &) {
+                // the silent end of an action the user declined, as the program's event loop takes it
+            }
             check();
         }
         for (const QPointer<QAbstractItemView> &v : views) {

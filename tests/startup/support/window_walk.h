@@ -401,7 +401,7 @@ inline QStringList MenuWalkButtonsOffScreen(const QWidget *window, const QRect &
             qobject_cast<const QTabBar *>(b->parentWidget()) || b->parentWidget()->inherits("QTabBar"))
             continue;
         QRect r(b->mapToGlobal(QPoint(0, 0)), b->size());
-        for (const QWidget *p = b->parentWidget(); p; p = p->parentWidget())
+        for (const QWidget *p = b->parentWidget(); p; p = p->isWindow() ? nullptr : p->parentWidget())
             r &= QRect(p->mapToGlobal(QPoint(0, 0)), p->size());
         r &= screen;
         if (r.size() != b->size())
