@@ -38,6 +38,7 @@
 #include "platform/data/fields.h"
 #include "registry/options/frm_opcoes.h"
 #include "startup/app/orv_globals.h"
+#include "startup/app/startup_config.h"
 #include "startup/support/office_menu_fixture.h"
 #include "startup/support/window_walk.h"
 #include "support/full_length_office.h"
@@ -53,6 +54,9 @@ protected:
     void SetUp() override
     {
         OfficeMenuTest::SetUp();
+        // As the program starts: Qt's own dialogs (file, input boxes) in Portuguese, Brazilian dates.
+        InstallQtTranslations();
+        InstallBrazilianLocale();
         office_ = SeedFullLengthOffice(dbPath_);
         ShowMainMenu();
     }

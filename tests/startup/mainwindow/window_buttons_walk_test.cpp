@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -30,6 +31,7 @@
 #include "forms/core/form.h"
 #include "framework/ui/orvmessage.h"
 #include "platform/core/exceptions.h"
+#include "startup/app/startup_config.h"
 #include "startup/support/office_menu_fixture.h"
 #include "startup/support/window_walk.h"
 #include "support/full_length_office.h"
@@ -65,6 +67,9 @@ protected:
     void SetUp() override
     {
         OfficeMenuTest::SetUp();
+        // As the program starts: Qt's own dialogs (file, input boxes) in Portuguese, Brazilian dates.
+        InstallQtTranslations();
+        InstallBrazilianLocale();
         office_ = SeedFullLengthOffice(dbPath_);
         ShowMainMenu();
     }
@@ -115,8 +120,13 @@ private:
             judged.insert(w);
             const MenuWalkFindings f = MenuWalkInspectPages(w);
             const QString at = where + QStringLiteral(" -> ") + f.window + QStringLiteral(": ");
+            // Qt's own file box: its title, captions and buttons are judged; its browser of the
+            // disk (columns the user sizes, dates in the desktop's own language) is Qt's.
+            const bool fileBox = qobject_cast<QFileDialog *>(w) != nullptr;
+            static const QRegularExpression browser(QStringLiteral("^(treeView|listView|sidebar): "));
             for (const QString &x : f.raw + f.cut + f.narrow)
-                faults << at + x;
+                if (!fileBox || !browser.match(x).hasMatch())
+                    faults << at + x;
             if (!f.placement.isEmpty())
                 faults << at + f.placement;
             if (!f.title.isEmpty())
@@ -186,7 +196,7 @@ private:
             try {
                 if (open)
                     child->close();
-            } catch (const EAbort &) {
+            } catch (const Exception &) {
             }
             QCoreApplication::processEvents();
             if (open && open->isVisible())
@@ -235,8 +245,9 @@ private:
             const auto check = afterClick(ButtonWalkName(b));
             try {
                 QTest::mouseClick(b, Qt::LeftButton);
-            } catch (const EAbort &) {
-                // the silent end of an action the user declined, as the program's event loop takes it
+            } catch (const Exception &) {
+                // the program's event loop shows an action's error in a box (a declined action's
+                // silent end shows nothing); the walk looks at windows, not at the actions' errors
             }
             check();
         }
