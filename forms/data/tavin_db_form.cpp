@@ -11,6 +11,7 @@
 #include "controls/buttons/cm_button.h"
 #include "controls/edits/tavin_custom.h"
 #include "forms/data/find_seam.h"
+#include "forms/data/reload_offer.h"
 #include "forms/validation/cm_evaluate.h"
 #include "forms/validation/errors_form.h"
 #include "framework/app/orv_application.h"
@@ -638,11 +639,7 @@ void TClsTavinDBForm::PostRecord()
 
 void TClsTavinDBForm::OfferReload(TCmDataSet *dataSet, const ERecordChanged &changed)
 {
-    LogError(QStringLiteral("Tela: ") + Caption() + QStringLiteral(" Gravação recusada: ") + changed.Message());
-    const int answer = ShowMessageBox(QStringLiteral("Aviso"),
-                                      changed.Message() + QStringLiteral("\n\nDeseja recarregar o registro agora?"),
-                                      BoxIcon::Warning, BoxButtons::YesNo, 1);
-    if (answer == BoxResult::Yes && dataSet && dataSet->State() == dsEdit) {
+    if (AskToReloadAfterRefusal(Caption(), changed) && dataSet && dataSet->State() == dsEdit) {
         dataSet->ReloadRecord();
         // The field the user is in may now hold the other workstation's value: entered again.
         if (auto *edit = qobject_cast<TCmTavinCustom *>(focusWidget()))

@@ -69,7 +69,9 @@ bool sameStoredValue(const QVariant &a, const QVariant &b)
     return a == b;
 }
 
-const QString &recordChangedMessage()
+} // namespace
+
+const QString &RecordChangedMessage()
 {
     static const QString text = QStringLiteral(
         "O registro foi alterado por outra estação de trabalho depois que você o abriu. Nada foi gravado e as suas "
@@ -77,8 +79,6 @@ const QString &recordChangedMessage()
         "que só você alterou são mantidos) e grave novamente.");
     return text;
 }
-
-} // namespace
 
 TCmDataSet::TCmDataSet(QObject *owner) : TDataSet(owner), select_(std::make_unique<FbStatement>()) {}
 
@@ -675,7 +675,7 @@ void TCmDataSet::PostChangedColumns(const TModifyStatement &statement, RecordVal
     for (int slot : checkedSlots)
         changedElsewhere = changedElsewhere || !sameStoredValue(valueAt(stored, slot), valueAt(base, slot));
     if (changedElsewhere)
-        throw ERecordChanged(recordChangedMessage(),
+        throw ERecordChanged(RecordChangedMessage(),
                              QStringLiteral("%1: record changed by another transaction since it was read").arg(Name()));
     // Every column still reads as it did: the comparison missed on a difference the program
     // cannot see (a finer fraction of a number or time). Written without it.

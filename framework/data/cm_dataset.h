@@ -60,6 +60,8 @@ public:
     using EDatabaseError::EDatabaseError;
     QString ClassName() const override { return QStringLiteral("ERecordChanged"); }
 };
+// The message of that refusal (the same wherever a save meets another workstation's change).
+const QString &RecordChangedMessage();
 
 class TCmDataSet : public TDataSet, public TTransactionClient {
     Q_OBJECT

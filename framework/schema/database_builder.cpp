@@ -296,8 +296,10 @@ TDatabaseProbe ProbeDatabase(const QString &databaseName)
     } catch (const std::exception &e) {
         probe.Condition = IsDamaged(name, e) ? TDatabaseCondition::Damaged : TDatabaseCondition::Unreachable;
         probe.Detail = ExceptionMessage(e);
-        if (const auto *fb = dynamic_cast<const EFbError *>(&e))
+        if (const auto *fb = dynamic_cast<const EFbError *>(&e)) {
             probe.Codes = fb->GdsCodes();
+            probe.SystemCodes = fb->SystemCodes();
+        }
         return probe;
     }
     FbTransaction tr(&attachment, {QStringLiteral("read"), QStringLiteral("concurrency")});
@@ -362,6 +364,14 @@ QString DescribeConnectionFailure(const QString &databaseName, const QString &en
             reason = QStringLiteral("O servidor \"%1\" não foi encontrado ou não responde.").arg(host);
         else if (probe.Codes.contains(kLogin))
             reason = QStringLiteral("O servidor recusou o usuário ou a senha de administrador configurados.");
+        // The file or a folder of its path is not there: the server's system says so (2: no
+        // such file; 3: no such path on a Windows server).
+        else if (probe.Codes.contains(kIo) && (probe.SystemCodes.contains(2) || probe.SystemCodes.contains(3)))
+            reason = host.isEmpty()
+                         ? QStringLiteral("O arquivo do banco de dados \"%1\" não existe.").arg(path)
+                         : QStringLiteral("O arquivo do banco de dados \"%1\" não existe no servidor \"%2\": confira o "
+                                          "caminho informado.")
+                               .arg(path, host);
         else if (probe.Codes.contains(kIo))
             reason = QStringLiteral("O arquivo \"%1\" não pôde ser aberto: verifique as permissões do arquivo e da "
                                     "pasta.")

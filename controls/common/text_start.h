@@ -1,0 +1,15 @@
+#pragma once
+// An edit whose text is longer than its box shows the start of its text while it is not being
+// edited: when a record, a program or a choice puts a text in it, and when the user leaves it.
+// A box that shows the end ("…DA SILVA LTDA") reads as another name. While the user is in the
+// edit the cursor stays where the user put it. `InstallWidgetCover` gives it to every edit.
+
+class QLineEdit;
+
+namespace tarvix {
+
+// Once per edit; later calls do nothing. Not for a spin box's or a date box's own edit, which
+// keeps its cursor on the section being changed.
+void ShowTextStartWhileNotEdited(QLineEdit *edit);
+
+} // namespace tarvix
