@@ -449,10 +449,10 @@ FullLengthOffice SeedFullLengthOffice(const QString &databasePath, const QString
     for (int m = 1; m <= O::kHistoryMonths; ++m)
         tax(O::kClient, O::kTax, today.addMonths(-m), QStringLiteral("1"), m == 1 ? O::kProtocol : 0);
     s.Insert(QStringLiteral("IMPOSTO_CANCELADO"),
-             {{"ID", 1}, {"PROTOCOLOID", O::kProtocol}, {"IMPOSTOID", O::kOfficeTax}, {"REFERENCIA", lastMonth},
+             {{"ID", 901}, {"PROTOCOLOID", O::kProtocol}, {"IMPOSTOID", O::kOfficeTax}, {"REFERENCIA", lastMonth},
               {"VENCIMENTO", lastMonth.addDays(20)}, {"VALOR", O::kAmount}});
     for (int i = 0; i < 2; ++i)
-        s.Insert(QStringLiteral("VENCIMENTO"), {{"ID", 1 + i}, {"IMPOSTOID", O::kOfficeTax}, {"MESREFERENCIA", today.month()},
+        s.Insert(QStringLiteral("VENCIMENTO"), {{"ID", 901 + i}, {"IMPOSTOID", O::kOfficeTax}, {"MESREFERENCIA", today.month()},
                                                 {"ANOREFERENCIA", today.year() + i}, {"VENCIMENTO", today.addDays(20)}});
 
     // Processes of two types with their progress entries and a ticked check-list item.
@@ -477,7 +477,7 @@ FullLengthOffice SeedFullLengthOffice(const QString &databasePath, const QString
     process(O::kProcess + 1, O::kOtherProcessType, O::kOtherClient, QStringLiteral("N"));
     process(O::kProcess + 2, O::kOtherProcessType, O::kThirdClient, QStringLiteral("S"));
     s.Insert(QStringLiteral("PROCESSO_SCRIPT"),
-             {{"ID", 1}, {"PROC_SCRIPTID", O::kProcessStep}, {"PROCESSOID", O::kProcess + 1}, {"USUARIOID", O::kUser}});
+             {{"ID", 901}, {"PROC_SCRIPTID", O::kProcessStep}, {"PROCESSOID", O::kProcess + 1}, {"USUARIOID", O::kUser}});
 
     // Files: a folder, a folder inside it and files of the client in it, one sent to many clients.
     s.Insert(QStringLiteral("CATEGORIA"), {{"ID", O::kFolder}, {"TITULO", o.folder}, {"DONOID", 0}, {"NIVEL", 0}});
@@ -499,8 +499,8 @@ FullLengthOffice SeedFullLengthOffice(const QString &databasePath, const QString
                   {"TUDO", V(QStringLiteral("S"))}});
     }
     s.Insert(QStringLiteral("ARQUIVO_EMP"),
-             {{"ID", 1}, {"CATEGORIAID", O::kSubFolder}, {"ANEXOID", O::kFile + 1}, {"DATAREF", today}});
-    s.Insert(QStringLiteral("ARQUIVO_USUARIO"), {{"ID", 1}, {"ARQUIVOID", O::kFile}, {"TARVIX_USUARIOID", O::kPortalUser}});
+             {{"ID", 901}, {"CATEGORIAID", O::kSubFolder}, {"ANEXOID", O::kFile + 1}, {"DATAREF", today}});
+    s.Insert(QStringLiteral("ARQUIVO_USUARIO"), {{"ID", 901}, {"ARQUIVOID", O::kFile}, {"TARVIX_USUARIOID", O::kPortalUser}});
 
     // Payroll: employees, events the client uses, workplaces and a month's entries.
     for (int i = 0; i < 2; ++i)
@@ -532,15 +532,16 @@ FullLengthOffice SeedFullLengthOffice(const QString &databasePath, const QString
                   {"CODIGO", s.Full("LOCAL.CODIGO", QStringLiteral("Nazaré-00%1").arg(i + 1))},
                   {"LOCAL", o.workplace}, {"DESATIVADO", V(QStringLiteral("N"))}});
     s.Insert(QStringLiteral("MOV_FOL"),
-             {{"ID", 1}, {"CLIENTEID", O::kClient}, {"FUNCIONARIOID", O::kEmployee}, {"EVENTO_FOLHAID", O::kPayrollEvent},
+             {{"ID", 901}, {"CLIENTEID", O::kClient}, {"FUNCIONARIOID", O::kEmployee}, {"EVENTO_FOLHAID", O::kPayrollEvent},
               {"TARVIX_USUARIOID", O::kPortalUser}, {"COMPETENCIA", QDate(lastMonth.year(), lastMonth.month(), 1)},
               {"LOCAL", s.Full("MOV_FOL.LOCAL", QStringLiteral("Nazaré-001"))}, {"VALOR", V(QStringLiteral("100.000,00"))}});
     s.Insert(QStringLiteral("MOV_FOL_CLIENTE"),
-             {{"ID", 1}, {"CLIENTEID", O::kClient}, {"COMPETENCIA", QDate(lastMonth.year(), lastMonth.month(), 1)},
+             {{"ID", 901}, {"CLIENTEID", O::kClient}, {"COMPETENCIA", QDate(lastMonth.year(), lastMonth.month(), 1)},
               {"ENVIO_POR_ID", O::kPortalUser}, {"ENVIO_DATA", lastMonth}, {"ENVIO_IP", V(QStringLiteral("200.123.234.101"))},
               {"DOWN_CONFIRMADO", V(QStringLiteral("N"))}});
 
-    // The office's calendars, groups and the few lists of the withheld-tax contracts.
+    // The office's calendars, groups and the few lists of the withheld-tax contracts. Rows whose
+    // keys a generator also gives take keys from 901 on, clear of the rows tests add.
     s.Insert(QStringLiteral("FERIADO"), {{"DATA", QDate(today.year(), 8, 15)}, {"DESCRICAO", o.holiday}, {"TIPO", 3},
                                           {"UF", V(QStringLiteral("PA"))}, {"CIDADE", o.holidayCity}});
     s.Insert(QStringLiteral("FERIADO"), {{"DATA", QDate(today.year(), 10, 12)}, {"DESCRICAO", o.holiday}, {"TIPO", 1}});
@@ -556,21 +557,22 @@ FullLengthOffice SeedFullLengthOffice(const QString &databasePath, const QString
         const QDate due(month.year(), month.month(), 20);
         for (const char *kind : {"CAE", "ISS"})
             s.Insert(QStringLiteral("VENCIMENTO_%1").arg(QLatin1String(kind)),
-                     {{"ID", 1 + i}, {QStringLiteral("CODIGO_GRUPO_%1").arg(QLatin1String(kind)), 1 + i % 3},
+                     {{"ID", 901 + i}, {QStringLiteral("CODIGO_GRUPO_%1").arg(QLatin1String(kind)), 1 + i % 3},
                       {"MESREFERENCIA", month.month()}, {"ANOREFERENCIA", month.year()}, {"VENCIMENTO", due}});
     }
     for (int i = 0; i < 2; ++i) {
+        const int group = i ? 902 : 1;
         s.Insert(QStringLiteral("GRUPO_AUT"),
-                 {{"ID", 1 + i}, {"CODIGO", s.Full("GRUPO_AUT.CODIGO", QStringLiteral("SAÚDE-0%1").arg(i + 1))},
+                 {{"ID", group}, {"CODIGO", s.Full("GRUPO_AUT.CODIGO", QStringLiteral("SAÚDE-0%1").arg(i + 1))},
                   {"NOME", o.authorisationGroup}});
-        s.Insert(QStringLiteral("GRUPO_AUT_IMP"), {{"GRUPO_AUTID", 1 + i}, {"IMPOSTOID", O::kOfficeTax + i}});
-        s.Insert(QStringLiteral("GRUPO_AUT_USU"), {{"GRUPO_AUTID", 1 + i}, {"USUARIOID", O::kUser}});
+        s.Insert(QStringLiteral("GRUPO_AUT_IMP"), {{"GRUPO_AUTID", group}, {"IMPOSTOID", O::kOfficeTax + i}});
+        s.Insert(QStringLiteral("GRUPO_AUT_USU"), {{"GRUPO_AUTID", group}, {"USUARIOID", O::kUser}});
     }
     s.Insert(QStringLiteral("BANCO"), {{"BANCO", V(QStringLiteral("341"))}});
-    s.Insert(QStringLiteral("CONTA_CORRENTE"), {{"ID", 1}, {"BANCO", V(QStringLiteral("341"))}});
-    s.Insert(QStringLiteral("FORNECEDOR"), {{"ID", 1}});
-    s.Insert(QStringLiteral("UNIDADE"), {{"ID", 1}});
-    s.Insert(QStringLiteral("PRODUTO"), {{"ID", 1}, {"UNIDADEID", 1}});
+    s.Insert(QStringLiteral("CONTA_CORRENTE"), {{"ID", 901}, {"BANCO", V(QStringLiteral("341"))}});
+    s.Insert(QStringLiteral("FORNECEDOR"), {{"ID", 901}});
+    s.Insert(QStringLiteral("UNIDADE"), {{"ID", 901}});
+    s.Insert(QStringLiteral("PRODUTO"), {{"ID", 901}, {"UNIDADEID", 901}});
 
     // What the user log shows: the program's own window names, its longest among them.
     const QStringList screens{o.screenName, QStringLiteral("Lançar Impostos para Publicação Web ( Manualmente )"),

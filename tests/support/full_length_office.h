@@ -25,7 +25,7 @@ struct FullLengthOffice {
     static constexpr int kClient = 801;       // every kind of row hangs off this client
     static constexpr int kOtherClient = 802;  // a second client with rows of its own
     static constexpr int kThirdClient = 803;  // a third, a baker's, with the accented capitals of its trade
-    static constexpr int kOtherUser = 2;      // two more users of the office (2 and 3)
+    static constexpr int kOtherUser = 902;    // two more users of the office (902 and 903)
     static constexpr int kUser = 1;           // ADMIN, renamed to the full-length names
     static constexpr int kTax = 4;            // a tax of the system's catalogue (PIS)
     static constexpr int kOfficeTax = 150;    // the office's own tax, its title full-length
