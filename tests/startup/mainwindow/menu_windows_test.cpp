@@ -38,6 +38,7 @@
 #include "platform/data/fields.h"
 #include "registry/options/frm_opcoes.h"
 #include "startup/app/orv_globals.h"
+#include "controls/common/widget_cover.h"
 #include "startup/app/startup_config.h"
 #include "startup/support/office_menu_fixture.h"
 #include "startup/support/window_walk.h"
@@ -54,9 +55,11 @@ protected:
     void SetUp() override
     {
         OfficeMenuTest::SetUp();
-        // As the program starts: Qt's own dialogs (file, input boxes) in Portuguese, Brazilian dates.
+        // As the program starts: Qt's own dialogs (file, input boxes) in Portuguese, Brazilian dates,
+        // every widget covered by the program's common rules.
         InstallQtTranslations();
         InstallBrazilianLocale();
+        InstallWidgetCover();
         office_ = SeedFullLengthOffice(dbPath_);
         ShowMainMenu();
     }

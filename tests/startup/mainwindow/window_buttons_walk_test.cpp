@@ -31,6 +31,7 @@
 #include "forms/core/form.h"
 #include "framework/ui/orvmessage.h"
 #include "platform/core/exceptions.h"
+#include "controls/common/widget_cover.h"
 #include "startup/app/startup_config.h"
 #include "startup/support/office_menu_fixture.h"
 #include "startup/support/window_walk.h"
@@ -67,9 +68,11 @@ protected:
     void SetUp() override
     {
         OfficeMenuTest::SetUp();
-        // As the program starts: Qt's own dialogs (file, input boxes) in Portuguese, Brazilian dates.
+        // As the program starts: Qt's own dialogs (file, input boxes) in Portuguese, Brazilian dates,
+        // every widget covered by the program's common rules.
         InstallQtTranslations();
         InstallBrazilianLocale();
+        InstallWidgetCover();
         office_ = SeedFullLengthOffice(dbPath_);
         ShowMainMenu();
     }
