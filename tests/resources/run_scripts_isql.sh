@@ -25,7 +25,7 @@ fail() { echo "FALHOU: $*"; failures=$((failures + 1)); }
 scripts=()
 for f in "$sqldir"/ORV_SCRIPT_COMMON_01_*.sql; do scripts+=("$f"); done
 for f in "$sqldir"/ORV_SCRIPT_TARVIX_01_*.sql; do scripts+=("$f"); done
-[ "${#scripts[@]}" -eq 57 ] || fail "esperados 57 scripts, encontrados ${#scripts[@]}"
+[ "${#scripts[@]}" -eq 58 ] || fail "esperados 58 scripts, encontrados ${#scripts[@]}"
 
 create_db() {
   rm -f "$1"
@@ -80,7 +80,7 @@ for f in "${scripts[@]}"; do
 done
 
 echo "2. Conteúdo do banco criado"
-expect "VERSAO" "$db" "select ID, SCRIPT, NUMERO from VERSAO order by ID;" "1 COMMON.SQL 1.10 8 TARVIX.SQL 1.45"
+expect "VERSAO" "$db" "select ID, SCRIPT, NUMERO from VERSAO order by ID;" "1 COMMON.SQL 1.10 8 TARVIX.SQL 1.46"
 expect "módulos" "$db" "select ID, MODULO from MODULO order by ID;" "3 USUÁRIOS 8 TARVIX"
 expect "administrador" "$db" "select ID, USUARIO, '[' || SENHA || ']', PRIMEIRO_NOME, ULTIMO_NOME, SUPERVISOR, SUPERVISORID from USUARIO;" "1 ADMIN [] Administrador Sistema T 1"
 expect "módulos do administrador" "$db" "select USUARIOID, MODULOID, TUDO from USUARIO_MODULO order by 2;" "1 3 S 1 8 S"
@@ -98,6 +98,7 @@ expect "rotinas do portal" "$db" "select cast(list(NOME, '|') as varchar(200)) f
 expect "eventos" "$db" "select count(*), count(CODIGO), sum(PRIORIDADE) from EVENTO_FOLHA;" "39 0 4120"
 expect "evento acentuado" "$db" "select count(*) from EVENTO_FOLHA where DESCRICAO = 'MENSALIDADE SINDICATO (SÓCIOS)';" "1"
 expect "tipos de processo" "$db" "select count(*), gen_id(GEN_PROC_ID, 0) from PROC;" "4 4"
+expect "um visto por item do check list" "$db" "select RDB\$CONSTRAINT_TYPE from RDB\$RELATION_CONSTRAINTS where RDB\$CONSTRAINT_NAME = 'UNQ_PROCESSO_SCRIPT_ITEM';" "UNIQUE"
 expect "cliente migrado" "$db" "select CODIGO, CNPJ_CPF, RESP, '[' || TEL_DDD || ']', TEL, CEL, cast(OBSERVACOES as varchar(100)) from CLIENTE;" "00000001 12345678000195 JOÃO [ 11] 5555-1234 9999-0000 observação"
 expect "colunas antigas" "$db" "select count(*) from RDB\$RELATION_FIELDS where RDB\$RELATION_NAME = 'CLIENTE' and RDB\$FIELD_NAME in ('CGC_CPF', 'RESPONSAVEL', 'DDD', 'OBS', 'TELEFONE', 'CELULAR');" "0"
 expect "larguras" "$db" "select trim(RF.RDB\$RELATION_NAME) || '.' || trim(RF.RDB\$FIELD_NAME) || '=' || F.RDB\$CHARACTER_LENGTH from RDB\$RELATION_FIELDS RF join RDB\$FIELDS F on F.RDB\$FIELD_NAME = RF.RDB\$FIELD_SOURCE where (RF.RDB\$RELATION_NAME = 'USUARIO' and RF.RDB\$FIELD_NAME = 'USUARIO') or (RF.RDB\$RELATION_NAME = 'MOV_FOL' and RF.RDB\$FIELD_NAME = 'VALOR') or (RF.RDB\$RELATION_NAME = 'USUARIO_LOG' and RF.RDB\$FIELD_NAME = 'LOG') or (RF.RDB\$RELATION_NAME = 'TARVIX_USUARIO' and RF.RDB\$FIELD_NAME = 'SENHA') order by 1;" "MOV_FOL.VALOR=512 TARVIX_USUARIO.SENHA=128 USUARIO.USUARIO=128 USUARIO_LOG.LOG=2048"
