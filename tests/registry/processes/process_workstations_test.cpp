@@ -27,6 +27,7 @@
 #include "registry/processes/frm_processos.h"
 #include "registry/processes/process_upload.h"
 #include "support/message_script.h"
+#include "support/typing.h"
 #include "tests/registry/support/registry_modules_fixture.h"
 
 namespace tarvix::test {
@@ -135,7 +136,7 @@ protected:
     {
         QTest::mouseClick(edit, Qt::LeftButton);
         QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier);
-        QTest::keyClicks(edit, text);
+        TypeText(edit, text);
     }
 
     QList<int> sent_;
