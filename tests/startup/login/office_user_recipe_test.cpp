@@ -10,12 +10,14 @@
 #include <gtest/gtest.h>
 
 #include "controls/buttons/cm_button.h"
+#include "controls/edits/tavin_custom.h"
 #include "forms/core/form.h"
 #include "forms/locate/lookup_picker.h"
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/orv_ib_database.h"
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/login/login_logic.h"
+#include "platform/data/datasource.h"
 #include "registry/core/dm_common.h"
 #include "registry/core/dm_tarvix.h"
 #include "registry/processes/frm_cad_processo.h"
