@@ -291,7 +291,7 @@ TEST_F(ImportDialogs, ADbaseClientFileOfTwoThousandRecordsImportsAndARefusalIsLo
         {"ESTADO", 'C', 2},    {"CEP", 'C', 8},        {"TELEFONE", 'C', 16}, {"FAX", 'C', 16},     {"CNAE", 'C', 10},
         {"RESP_NOME", 'C', 30}, {"RESP_CI", 'C', 10},  {"RESP_EMAIL", 'C', 40}};
     // a value at its field's full length (Windows-1252 bytes)
-    const auto full = [](const QString &text, int length) { return ToWin1252(text.leftJustified(length, QLatin1Char('Ç'), true)); };
+    const auto full = [](const QString &text, int length) { return ToWin1252(text.leftJustified(length, QChar(u'Ç'), true)); };
     const auto record = [&](int i, const QString &apelido) {
         const QString n = QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0'));
         return test::DbfRow{{ToWin1252(apelido), ToWin1252(QStringLiteral("Z%1").arg(i, 7, 10, QLatin1Char('0'))), "1",
@@ -324,7 +324,7 @@ TEST_F(ImportDialogs, ADbaseClientFileOfTwoThousandRecordsImportsAndARefusalIsLo
                                     "with 'Z000'")).toInt(),
               2000);
     EXPECT_EQ(Rows(QStringLiteral("select NOME, CIDADE, TEL_DDD, TEL from CLIENTE where CODIGO = 'ÁGIL1999'")),
-              (QList<QVariantList>{{QStringLiteral("AÇÃO COMÉRCIO ÚNICO 001999").leftJustified(40, QLatin1Char('Ç')),
+              (QList<QVariantList>{{QStringLiteral("AÇÃO COMÉRCIO ÚNICO 001999").leftJustified(40, QChar(u'Ç')),
                                     QStringLiteral("SÃO JOSÉ DOS CAMPOSÇ"), QStringLiteral("12"),
                                     QStringLiteral("3333-4444")}}));
     EXPECT_TRUE(logged.filter(QStringLiteral("Não foi possível importar")).isEmpty()) << qPrintable(logged.join(QLatin1Char('\n')));
