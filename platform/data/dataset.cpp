@@ -537,8 +537,14 @@ const RecordValues &TDataSet::ViewRowValues(int row) const
 
 void TDataSet::ClearRecords()
 {
-    rows_.clear();
-    recordPool_.Clear();
+    // The records go, and with them the slabs they were cut from; a record list grown into
+    // large pages is given back too, not kept for a next read that may be small.
+    if (rows_.capacity() * sizeof(Row) >= kLargePageBytes)
+        decltype(rows_)().swap(rows_);
+    else
+        rows_.clear();
+    scratch_.clear();
+    recordPool_.Restart();
     view_.clear();
     rowIndexById_.clear();
     rowIndexValid_ = false;

@@ -32,6 +32,7 @@
 #include "framework/util/orvutils.h"
 #include "platform/core/formats.h"
 #include "registry/core/dm_tarvix.h"
+#include "registry/core/importer_systems.h"
 #include "registry/core/upload_queue.h"
 #include "registry/options/frm_linha_conexao.h"
 #include "registry/options/options_store.h"
@@ -45,37 +46,6 @@ QString Flag(bool on) { return on ? QStringLiteral("T") : QStringLiteral("F"); }
 const QString kGpsText = QStringLiteral(
     "Caso não houver expediente bancário no vencto GPS transferir para o dia útil anterior. ( Por padrão o sistema "
     "transfere o vencto para o próximo dia últil. )");
-
-// The radio buttons of the first page: code, name, caption, dialog.
-struct SystemRow {
-    const char *code;
-    const char *radio;
-    const char *caption;
-    const char *dialog;
-    const char *system;
-};
-
-const SystemRow kSystems[] = {
-    {"1", "radioContmatic", "Importar Contmatic Phoenix", "frmOpcoesContmatic", "Contmatic"},
-    {"2", "radioAsplan", "Importar Asplan ( Versão Windows )", "frmOpcoesAsplan", "Asplan"},
-    {"3", "radioProsoft", "Importar Prosoft", "frmOpcoesProsoft", "Prosoft"},
-    {"4", "radioSuperSoft", "Importar SuperSoft", "frmOpcoesSuperSoft", "SuperSoft"},
-    {"5", "radioControllerPlus", "Importar Controller-Plus", "frmOpcoesControllerPlus", "Controller-Plus"},
-    {"6", "radioMastermaq", "Importar Mastermaq (MS-DOS)", "frmOpcoesMastermaq", "Mastermaq"},
-    {"7", "radioFolhamatic", "Importar Folhamatic", "frmOpcoesFolhamatic", "Folhamatic"},
-    {"8", "radioGlanData", "Importar GlanData", "frmOpcoesGlanData", "GlanData"},
-    {"9", "radioAlterdata", "Importar Aterdata", "frmOpcoesAlterdata", "Alterdata"},
-    {"10", "radioDominio", "Importar Domínio Sist.", "frmOpcoesDominio", "Domínio"},
-    {"11", "radioQuestor", "Importar Questor", "frmOpcoesQuestor", "Questor"},
-    {"12", "radioDexion", "Importar Dexion", "frmOpcoesDexion", "Dexion"},
-    {"13", "radioIntSys", "Importar IntSys/Grupo Modulos", "frmOpcoesIntSys", "IntSys"},
-    {"14", "radioNetSpeed", "Importar NetSpeed", "frmOpcoesNetSpeed", "NetSpeed"},
-    {"15", "radioSCI", "Importar SCI", "frmOpcoesSCI", "SCI"},
-    {"16", "radioFortes", "Importar Fortes", "frmOpcoesFortes", "Fortes"},
-    {"17", "radioCordilheira", "Importar Sage-Cordilheira", "frmOpcoesCordilheira", "Sage-Cordilheira"},
-    {"18", "radioAthenas", "Importar Athenas", "frmOpcoesAthenas", "Athenas"},
-    {"-1", "radioNenhum", "Nenhum", nullptr, nullptr},
-};
 
 // The order in which the dialogs' parameters are saved.
 const char *const kSaveOrder[] = {"frmOpcoesAsplan",   "frmOpcoesContmatic", "frmOpcoesProsoft",  "frmOpcoesSuperSoft",
@@ -353,16 +323,16 @@ void TfrmOpcoes::BuildSystemsPage()
     auto *grid = new QGridLayout(page);
     Systems = new QButtonGroup(this);
     int row = 0;
-    for (const SystemRow &s : kSystems) {
+    for (const TImporterSystem &s : ImporterSystems()) {
         TSystem system;
-        system.Code = QLatin1String(s.code);
-        system.Radio = new QRadioButton(QString::fromUtf8(s.caption), page);
-        system.Radio->setObjectName(QLatin1String(s.radio));
+        system.Code = QLatin1String(s.Code);
+        system.Radio = new QRadioButton(QString::fromUtf8(s.Caption), page);
+        system.Radio->setObjectName(QLatin1String(s.Radio));
         Systems->addButton(system.Radio);
         grid->addWidget(system.Radio, row, 0);
-        if (s.dialog) {
+        if (s.Dialog) {
             system.Configure = new QPushButton(QStringLiteral("Configurações..."), page);
-            system.Configure->setObjectName(QStringLiteral("btnConf") + QLatin1String(s.radio).mid(5));
+            system.Configure->setObjectName(QStringLiteral("btnConf") + QLatin1String(s.Radio).mid(5));
             grid->addWidget(system.Configure, row, 1);
         }
         connect(system.Radio, &QRadioButton::toggled, this, [this] { UpdateConfigureButtons(); });
@@ -375,14 +345,14 @@ void TfrmOpcoes::BuildSystemsPage()
 void TfrmOpcoes::BuildSystemDialogs()
 {
     for (size_t i = 0; i < systems_.size(); ++i) {
-        const SystemRow &s = kSystems[i];
-        if (!s.dialog)
+        const TImporterSystem &s = ImporterSystems()[i];
+        if (!s.Dialog)
             continue;
-        auto *d = new TfrmOpcoesSistema(this, QLatin1String(s.dialog), QString::fromUtf8(s.system));
+        auto *d = new TfrmOpcoesSistema(this, QLatin1String(s.Dialog), QString::fromUtf8(s.OptionsName));
         d->setWindowFlag(Qt::Window, true);
         systems_[i].Dialog = d;
         connect(systems_[i].Configure, &QPushButton::clicked, this, [d] { d->ShowModal(); });
-        const QString code = QLatin1String(s.code);
+        const QString code = QLatin1String(s.Code);
         const auto serverPathUserPass = [d](const QString &prefix, const QString &serverLabel) {
             d->AddEdit(QStringLiteral("edtServidor"), prefix + QStringLiteral("SERVER"), serverLabel);
             d->AddEdit(QStringLiteral("edtCaminho"), prefix + QStringLiteral("PATH"), QStringLiteral("Caminho"));
