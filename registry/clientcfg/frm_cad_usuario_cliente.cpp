@@ -592,6 +592,9 @@ void TfrmCadUsuarioCliente::PostRecord()
         ds->Open();
         if (auto *users = qobject_cast<TCmDataSet *>(ds); users && id > 0)
             users->LocateByID(id);
+        // The rights as stored now (another workstation's changes kept by the save included)
+        // are what the next edit starts from.
+        RecordChanged();
     }
 }
 

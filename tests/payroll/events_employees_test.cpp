@@ -274,13 +274,14 @@ TEST_F(ClientEventsTest, EventCatalogueSavesFromTwoWorkstationsKeepBothOrRefuseT
     form->bbtModify->click();
     ASSERT_EQ(ds->State(), dsEdit);
     retype(form->edtDescricao, "HORAS EXTRAS 50%");
-    Exec("update EVENTO_FOLHA set PRIORIDADE = 7, CODIGO_EXPORT = 'S' where ID = 1");
+    Exec("update EVENTO_FOLHA set TIPO_PARAMETRO = 2, CODIGO_EXPORT = 'S' where ID = 1");
     {
         ScriptedMessages boxes; // none expected
         form->bbtOk->click();
     }
     ASSERT_EQ(ds->State(), dsBrowse);
-    EXPECT_EQ(stored(), (QVariantList{"HORAS EXTRAS 50%", 7, "S"}));
+    EXPECT_EQ(stored(), (QVariantList{"HORAS EXTRAS 50%", 1, "S"}));
+    EXPECT_EQ(Scalar("select TIPO_PARAMETRO from EVENTO_FOLHA where ID = 1").toInt(), 2);
 
     form->bbtModify->click();
     ASSERT_EQ(ds->State(), dsEdit);
@@ -294,7 +295,7 @@ TEST_F(ClientEventsTest, EventCatalogueSavesFromTwoWorkstationsKeepBothOrRefuseT
         boxes.VerifyAllShown();
     }
     ASSERT_EQ(ds->State(), dsEdit);
-    EXPECT_EQ(stored(), (QVariantList{"HORAS NOTURNAS", 7, "N"}));
+    EXPECT_EQ(stored(), (QVariantList{"HORAS NOTURNAS", 1, "N"}));
     EXPECT_EQ(form->edtDescricao->text(), "HORAS NOTURNAS");
     EXPECT_EQ(form->edtPrioridade->text(), "3");
     EXPECT_FALSE(form->chbExcluir->isChecked());

@@ -499,7 +499,7 @@ TEST_F(CadClienteTest, NamesTakeTheStoredCaseAsTheUserTypes)
 // the city another workstation saved meanwhile is kept.
 TEST_F(CadClienteTest, ChangingOneFieldLeavesTheStoredCaseOfTheOthersAndTheOtherWorkstationsChange)
 {
-    Exec({"update CLIENTE set NOME = 'Padaria Bom Pão Ltda', CIDADE = 'Santos' where ID = 1"});
+    Exec("update CLIENTE set NOME = 'Padaria Bom Pão Ltda', CIDADE = 'Santos' where ID = 1");
     ScriptedModals modals;
     auto form = Open();
     QApplication::setActiveWindow(form.get());
@@ -509,7 +509,7 @@ TEST_F(CadClienteTest, ChangingOneFieldLeavesTheStoredCaseOfTheOthersAndTheOther
     EXPECT_EQ(form->edNOME->text(), QStringLiteral("Padaria Bom Pão Ltda"));
     TypeInto(form->edBAIRRO, QStringLiteral("vila mathias"));
     EXPECT_EQ(form->edBAIRRO->text(), QStringLiteral("VILA MATHIAS"));
-    Exec({"update CLIENTE set CIDADE = 'São Vicente' where ID = 1"});
+    Exec("update CLIENTE set CIDADE = 'São Vicente' where ID = 1");
     QTest::mouseClick(form->bbtOk, Qt::LeftButton);
     ASSERT_EQ(Ds()->State(), dsBrowse);
     EXPECT_EQ(Rows("select NOME, CIDADE, BAIRRO from CLIENTE where ID = 1"),

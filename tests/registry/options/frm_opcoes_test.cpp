@@ -171,7 +171,8 @@ TEST_F(OptionsWindowTest, TwoWorkstationsKeepEachOthersOptionsOrRefuseTheLater)
         QTest::keyClicks(edit, text);
     };
 
-    QTest::mouseClick(first->SystemRadio(QStringLiteral("8")), Qt::LeftButton);
+    first->SystemRadio(QStringLiteral("8"))->click();
+    ASSERT_TRUE(first->SystemRadio(QStringLiteral("8"))->isChecked());
     first->btnOK->click();
     EXPECT_FALSE(first->isVisible());
     EXPECT_EQ(Raw(QStringLiteral("DIR_SISTEMA")), QStringLiteral("8"));
