@@ -636,18 +636,26 @@ void TClsTavinDBForm::PostRecord()
         CommitTransaction();
 }
 
+bool AskToReloadRecord(const QString &screen, const ERecordChanged &changed)
+{
+    LogError(QStringLiteral("Tela: ") + screen + QStringLiteral(" Gravação recusada: ") + changed.Message());
+    return ShowMessageBox(QStringLiteral("Aviso"), changed.Message() + QStringLiteral("\n\nDeseja recarregar o registro agora?"),
+                          BoxIcon::Warning, BoxButtons::YesNo, 1) == BoxResult::Yes;
+}
+
 void TClsTavinDBForm::OfferReload(TCmDataSet *dataSet, const ERecordChanged &changed)
 {
-    LogError(QStringLiteral("Tela: ") + Caption() + QStringLiteral(" Gravação recusada: ") + changed.Message());
-    const int answer = ShowMessageBox(QStringLiteral("Aviso"),
-                                      changed.Message() + QStringLiteral("\n\nDeseja recarregar o registro agora?"),
-                                      BoxIcon::Warning, BoxButtons::YesNo, 1);
-    if (answer == BoxResult::Yes && dataSet && dataSet->State() == dsEdit) {
-        dataSet->ReloadRecord();
+    if (AskToReloadRecord(Caption(), changed) && dataSet && dataSet->State() == dsEdit) {
+        ReloadEditedRecord(dataSet);
         // The field the user is in may now hold the other workstation's value: entered again.
         if (auto *edit = qobject_cast<TCmTavinCustom *>(focusWidget()))
             edit->EnterAgain();
     }
+}
+
+void TClsTavinDBForm::ReloadEditedRecord(TCmDataSet *dataSet)
+{
+    dataSet->ReloadRecord();
 }
 
 void TClsTavinDBForm::CancelRecord()

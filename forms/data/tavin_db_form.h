@@ -57,6 +57,10 @@ private:
     QPointer<TOrvIBTransaction> transaction_;
 };
 
+// Logs a save refused because another workstation changed the record (`screen`: the window's
+// caption), tells the user and asks whether to reload it now: true on "Sim".
+bool AskToReloadRecord(const QString &screen, const ERecordChanged &changed);
+
 class TClsTavinDBForm;
 
 // The loader: hands the form's OpenDataSets to the main thread's event loop and clears the
@@ -158,8 +162,12 @@ public:
     TClsTavinDBForm *ChildOwner() const;
 
 protected:
-    // Tells the user that another workstation changed the record and reloads it on "Sim".
+    // Tells the user that another workstation changed the record and reloads it on "Sim"
+    // (ReloadEditedRecord).
     void OfferReload(TCmDataSet *dataSet, const ERecordChanged &changed);
+    // Brings in what another workstation saved into the record being edited; a window that
+    // keeps more of the record than the data set (a tree of ticks) reloads that as well.
+    virtual void ReloadEditedRecord(TCmDataSet *dataSet);
     void Constructed() override;
     void AfterConstruction() override;
     void BeforeDestruction() override;

@@ -69,7 +69,9 @@ bool sameStoredValue(const QVariant &a, const QVariant &b)
     return a == b;
 }
 
-const QString &recordChangedMessage()
+} // namespace
+
+const QString &RecordChangedMessage()
 {
     static const QString text = QStringLiteral(
         "O registro foi alterado por outra estação de trabalho depois que você o abriu. Nada foi gravado e as suas "
@@ -77,8 +79,6 @@ const QString &recordChangedMessage()
         "que só você alterou são mantidos) e grave novamente.");
     return text;
 }
-
-} // namespace
 
 TCmDataSet::TCmDataSet(QObject *owner) : TDataSet(owner), select_(std::make_unique<FbStatement>()) {}
 
@@ -675,7 +675,7 @@ void TCmDataSet::PostChangedColumns(const TModifyStatement &statement, RecordVal
     for (int slot : checkedSlots)
         changedElsewhere = changedElsewhere || !sameStoredValue(valueAt(stored, slot), valueAt(base, slot));
     if (changedElsewhere)
-        throw ERecordChanged(recordChangedMessage(),
+        throw ERecordChanged(RecordChangedMessage(),
                              QStringLiteral("%1: record changed by another transaction since it was read").arg(Name()));
     // Every column still reads as it did: the comparison missed on a difference the program
     // cannot see (a finer fraction of a number or time). Written without it.
@@ -784,6 +784,46 @@ void TCmDataSet::ReloadRecord()
         }
     }
     reloadedBase_ = std::move(stored);
+    reloaded_ = true;
+}
+
+void TCmDataSet::ContinueInsertAsEdit(const QString &keyField)
+{
+    CheckActive();
+    if (State() != dsInsert)
+        DatabaseError(QStringLiteral("O registro só pode continuar como alteração durante a inclusão."));
+    UpdateRecord();
+    QList<QPair<QString, QVariant>> typed;
+    for (TField *field : Fields())
+        if (field->FieldKind() == fkData && !field->IsNull())
+            typed.append({field->FieldName(), field->Value()});
+    const QVariant key = FieldByName(keyField)->Value();
+    Cancel();
+    Close();
+    Open();
+    if (!Locate(keyField, key))
+        DatabaseError(QStringLiteral("Registro não encontrado: pode ter sido excluído por outro usuário."));
+    Edit();
+    // The user started from an empty record with the same key: each field the user filled in
+    // counts as changed from empty, the others as what is stored.
+    RecordValues base;
+    for (TField *field : Fields()) {
+        if (field->FieldKind() != fkData)
+            continue;
+        const int slot = SlotOf(field);
+        if (slot < 0)
+            continue;
+        if (int(base.size()) <= slot)
+            base.resize(size_t(slot) + 1);
+        bool filled = false;
+        for (const auto &entry : typed)
+            filled = filled || entry.first == field->FieldName();
+        if (!filled || field->FieldName().compare(keyField, Qt::CaseInsensitive) == 0)
+            base[size_t(slot)] = field->Value();
+    }
+    for (const auto &[name, value] : typed)
+        FieldByName(name)->SetValue(value);
+    reloadedBase_ = std::move(base);
     reloaded_ = true;
 }
 

@@ -33,6 +33,7 @@
 #include "platform/core/formats.h"
 #include "registry/core/dm_tarvix.h"
 #include "registry/core/importer_systems.h"
+#include "registry/core/options.h"
 #include "registry/core/upload_queue.h"
 #include "registry/options/frm_linha_conexao.h"
 #include "registry/options/options_store.h"
@@ -692,24 +693,48 @@ void TfrmOpcoes::FormShow()
     LoadOptions();
 }
 
+std::vector<TOptionBinding> TfrmOpcoes::OptionBindings()
+{
+    std::vector<TOptionBinding> all;
+    all.push_back({QStringLiteral("DIR_SISTEMA"),
+                   [this](const QString &stored) {
+                       const QString code = stored.isEmpty() ? QStringLiteral("1") : stored;
+                       Systems->setExclusive(false);
+                       for (const TSystem &s : systems_)
+                           s.Radio->setChecked(s.Code == code);
+                       Systems->setExclusive(true);
+                   },
+                   [this] { return SelectedSystem(); }});
+    for (const char *name : kSaveOrder)
+        if (TfrmOpcoesSistema *d = SystemDialog(QLatin1String(name)))
+            for (const TOptionBinding &b : d->Bindings())
+                all.push_back(b);
+    for (const TOptionBinding &b : pageBindings_)
+        all.push_back(b);
+    return all;
+}
+
+void TfrmOpcoes::LoadOption(const TOptionBinding &binding, const QString &stored)
+{
+    binding.Load(stored);
+    loadedStored_.insert(binding.Parameter, stored);
+    try {
+        loadedShown_.insert(binding.Parameter, binding.Value());
+    } catch (const std::exception &) {
+        // A stored value the control cannot give back: any value at OK counts as a change.
+        loadedShown_.remove(binding.Parameter);
+    }
+}
+
 void TfrmOpcoes::LoadOptions()
 {
     btnOK->setEnabled(false);
     loaded_ = false;
+    loadedStored_.clear();
+    loadedShown_.clear();
     TOptionsStore store(ClsDBDataModule);
-    QString code = store.Read(QStringLiteral("DIR_SISTEMA"));
-    if (code.isEmpty())
-        code = QStringLiteral("1");
-    Systems->setExclusive(false);
-    for (const TSystem &s : systems_)
-        s.Radio->setChecked(s.Code == code);
-    Systems->setExclusive(true);
-    for (const TSystem &s : systems_)
-        if (s.Dialog)
-            for (const TOptionBinding &b : s.Dialog->Bindings())
-                b.Load(store.Read(b.Parameter));
-    for (const TOptionBinding &b : pageBindings_)
-        b.Load(store.Read(b.Parameter));
+    for (const TOptionBinding &b : OptionBindings())
+        LoadOption(b, store.Read(b.Parameter));
     UpdateConfigureButtons();
     UpdateLimitEdits();
     TCmSQLGlobals *g = ClsDBDataModule->CmSQLGlobals();
@@ -721,25 +746,66 @@ void TfrmOpcoes::LoadOptions()
     btnOK->setEnabled(true);
 }
 
-void TfrmOpcoes::SaveOptions()
+void TfrmOpcoes::ReloadChangedOptions()
 {
     TOptionsStore store(ClsDBDataModule);
-    const QString code = SelectedSystem();
-    if (!code.isEmpty())
-        store.WriteLogged(QStringLiteral("DIR_SISTEMA"), code);
-    for (const char *name : kSaveOrder)
-        if (TfrmOpcoesSistema *d = SystemDialog(QLatin1String(name)))
-            for (const TOptionBinding &b : d->Bindings())
-                store.WriteLogged(b.Parameter, b.Value());
-    for (const TOptionBinding &b : pageBindings_)
-        store.WriteLogged(b.Parameter, b.Value());
+    for (const TOptionBinding &b : OptionBindings()) {
+        const QString stored = store.Read(b.Parameter);
+        if (stored != loadedStored_.value(b.Parameter))
+            LoadOption(b, stored);
+    }
+    UpdateConfigureButtons();
+    UpdateLimitEdits();
+}
+
+bool TfrmOpcoes::SaveOptions()
+{
+    struct Change {
+        QString Parameter, Value, Before;
+    };
+    // Every value first: one that cannot be stored raises before anything is written.
+    QList<Change> changes;
+    for (const TOptionBinding &b : OptionBindings()) {
+        const QString value = b.Value();
+        if (b.Parameter == u"DIR_SISTEMA" && value.isEmpty())
+            continue;
+        const auto shown = loadedShown_.constFind(b.Parameter);
+        if (shown != loadedShown_.constEnd() && *shown == value)
+            continue;
+        StoredOptionValues(b.Parameter.toUpper(), value);
+        changes.append({b.Parameter, value, shown != loadedShown_.constEnd() ? *shown : QString()});
+    }
+    TOptionsStore store(ClsDBDataModule);
+    QStringList elsewhere;
+    for (const Change &c : changes)
+        if (store.Read(c.Parameter) != loadedStored_.value(c.Parameter))
+            elsewhere << QLatin1Char('"') + c.Parameter + QLatin1Char('"');
+    if (!elsewhere.isEmpty()) {
+        const QString text =
+            (elsewhere.size() == 1 ? QStringLiteral("A opção %1 foi alterada") : QStringLiteral("As opções %1 foram alteradas"))
+                .arg(elsewhere.join(QStringLiteral(", "))) +
+            QStringLiteral(" por outra estação de trabalho depois que você abriu as Opções. Nada foi gravado e as suas "
+                           "alterações continuam na tela: recarregue as opções para trazer o que a outra estação gravou "
+                           "(as opções que só você alterou são mantidas) e grave novamente.\n\nDeseja recarregar as "
+                           "opções agora?");
+        if (ShowMessageBox(QStringLiteral("Aviso"), text, BoxIcon::Warning, BoxButtons::YesNo, 1) == BoxResult::Yes)
+            ReloadChangedOptions();
+        return false;
+    }
+    for (const Change &c : changes) {
+        store.WriteChange(c.Parameter, c.Value, c.Before);
+        loadedStored_.insert(c.Parameter, store.Read(c.Parameter));
+        loadedShown_.insert(c.Parameter, c.Value);
+    }
+    return true;
 }
 
 void TfrmOpcoes::btnOKClick()
 {
     if (!loaded_ || !btnOK->isEnabled())
         return;
-    SaveOptions();
+    if (!SaveOptions())
+        return;
     // whatever sends to the portal takes the new address and password from now on
     UploadQueue().RecarregaOpcoes();
     if (AfterSave())
