@@ -19,7 +19,9 @@ endif()
 
 if(NOT EXISTS "${TARVIX_CTEST_FILE}" OR
    NOT "${TARVIX_CTEST_FILE}" IS_NEWER_THAN "${TARVIX_EXE}" OR
-   NOT "${TARVIX_CTEST_FILE}" IS_NEWER_THAN "${CMAKE_CURRENT_LIST_FILE}")
+   NOT "${TARVIX_CTEST_FILE}" IS_NEWER_THAN "${CMAKE_CURRENT_LIST_FILE}" OR
+   # the caller's settings (e.g. a suite newly run a process per case)
+   NOT "${TARVIX_CTEST_FILE}" IS_NEWER_THAN "${CMAKE_PARENT_LIST_FILE}")
   # ctest reads this file with no CMake command at hand; the listing starts Qt without a screen.
   set(ENV{QT_QPA_PLATFORM} offscreen)
   execute_process(
