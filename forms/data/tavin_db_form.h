@@ -20,6 +20,7 @@
 #include "forms/base/hint_forms.h"
 #include "framework/data/orv_ib_transaction.h"
 #include "platform/data/dataset.h"
+#include "platform/data/datasource.h"
 
 namespace tarvix {
 
@@ -27,7 +28,6 @@ class ERecordChanged;
 class TCmDataSet;
 class TCmEvaluate;
 class TCmTimer;
-class TDataSource;
 
 // A data set with the transaction it had before a window or group moved it.
 struct TDataSetTransaction {

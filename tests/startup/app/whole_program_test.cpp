@@ -188,8 +188,9 @@ public:
         });
         if (way.endWithinMs > 0) {
             EXPECT_TRUE(leaving.isValid()) << qPrintable(out);
-            if (leaving.isValid())
+            if (leaving.isValid()) {
                 EXPECT_LE(leaving.elapsed(), kSlower * way.endWithinMs) << qPrintable(out);
+            }
         }
         if (program.state() != QProcess::NotRunning) {
             ADD_FAILURE() << (scriptDone.isValid() ? "the script ended and the program did not end in time after it:\n"
@@ -647,7 +648,7 @@ TEST_F(FirebirdServerWholeProgram, TheServerRestartedUnderAClientBeingTypedIsNev
         if (restarts > 0 || !out.contains(QStringLiteral("roteiro: esperando reiniciado")))
             return;
         ++restarts;
-        Server().Stop();
+        Server().ShutDown();
         ASSERT_TRUE(Server().Start()) << Server().Error().toStdString();
         QFile done(dir_.File(QStringLiteral("reiniciado")));
         ASSERT_TRUE(done.open(QIODevice::WriteOnly));

@@ -119,7 +119,7 @@ protected:
 
     void Restart()
     {
-        Server().Stop();
+        Server().ShutDown();
         ASSERT_TRUE(Server().Start()) << Server().Error().toStdString();
     }
     // The boxes and error windows shown since the last call.
@@ -437,7 +437,7 @@ TEST_F(FirebirdServerRestartTest, AnIdleMainWindowOpensEveryWindowOfItsMenuAfter
     EXPECT_TRUE(opened.contains(QStringLiteral("TfrmCadCliente"))) << opened.join(QLatin1Char(' ')).toStdString();
 
     // With the server away, the item says why it opens nothing.
-    Server().Stop();
+    Server().Crash();
     Open(QString(), window_->Item(QStringLiteral("Cadastros/Clientes...")));
     const QString shown = QString::fromStdString(TakeShown());
     EXPECT_TRUE(shown.contains(QStringLiteral("Não foi possível verificar a permissão de acesso a esta rotina.")) &&

@@ -70,7 +70,7 @@ protected:
     }
     void Restart()
     {
-        Server().Stop();
+        Server().ShutDown();
         ASSERT_TRUE(Server().Start()) << Server().Error().toStdString();
     }
     // Changes the type's name as a user does: Alterar, the name typed over (Alterar puts the focus
