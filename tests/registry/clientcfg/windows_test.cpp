@@ -94,7 +94,7 @@ TEST_F(ClientCfgWindowTest, ConfigurationFollowsTheSourceSystemAndTheMarkers)
 // whole beside its key in the window's record selector at the opening size.
 TEST_F(ClientCfgWindowTest, ConfigurationShowsAnUpperCaseFullLengthNameWhole)
 {
-    const QString name = QStringLiteral("CLÍNICA ODONTOLÓGICA SORRISO SAUDÁVEL LTDA - EPP ME");
+    const QString name = QStringLiteral("CLÍNICA ODONTOLÓGICA SORRISO SAUDÁVEL EIRELI - EPP");
     ASSERT_EQ(name.size(), 50);
     Exec(QStringLiteral("update CLIENTE set NOME = '%1' where ID = 13").arg(name));
     Store("DIR_SISTEMA", "1");

@@ -91,6 +91,7 @@ TEST_F(DadosEmpresaTest, ALongNameShowsItsStart)
     QLineEdit *edit = form->edtRazaoSocial;
     ASSERT_EQ(edit->text(), name);
     ASSERT_GT(edit->fontMetrics().horizontalAdvance(name), edit->width()) << "the name is longer than its edit";
+    // Opened on this field, its whole text selected for typing over: its start shows.
     EXPECT_EQ(edit->cursorPosition(), 0);
     QTest::mouseClick(edit, Qt::LeftButton);
     QTest::keyClick(edit, Qt::Key_End);
