@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDialog>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -9,11 +10,15 @@
 #include <QTableView>
 #include <QTextEdit>
 #include <QTreeView>
+#include <QWindow>
 
+#include "controls/common/row_room.h"
 #include "controls/common/storable_text.h"
+#include "controls/common/text_start.h"
 #include "controls/grid/cm_dbgrid.h"
 #include "controls/grid/column_fit.h"
 #include "controls/grid/header_titles.h"
+#include "framework/ui/title_bar.h"
 
 namespace tarvix {
 
@@ -25,12 +30,31 @@ bool NamesFiles(const QWidget *widget)
     return qobject_cast<const QFileDialog *>(widget->window()) != nullptr;
 }
 
-void CoverWidget(QWidget *widget)
+// A dialog that is no form of ours (an input box) as wide as its title bar needs, so that the
+// window manager shows its title whole; the forms and the message boxes see to theirs.
+void KeepTitleWhole(QDialog *dialog)
+{
+    const QWindow *handle = dialog->windowHandle();
+    const QWidget *owner = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+    if (!handle && owner)
+        handle = owner->windowHandle();
+    const int titled = TitleBarWidth(dialog, handle ? handle->frameMargins().top() : 0);
+    if (dialog->width() < titled)
+        dialog->resize(titled, dialog->height());
+}
+
+void CoverWidget(QWidget *widget, QEvent::Type event)
 {
     if (qobject_cast<QLineEdit *>(widget) || qobject_cast<QPlainTextEdit *>(widget) ||
         qobject_cast<QTextEdit *>(widget)) {
         if (!NamesFiles(widget))
             GuardStorableText(widget);
+        if (auto *edit = qobject_cast<QLineEdit *>(widget))
+            ShowTextStartWhileNotEdited(edit);
+        return;
+    }
+    if (auto *dialog = qobject_cast<QDialog *>(widget); dialog && event == QEvent::Show && dialog->isWindow()) {
+        KeepTitleWhole(dialog);
         return;
     }
     auto *view = qobject_cast<QAbstractItemView *>(widget);
@@ -61,7 +85,7 @@ protected:
         // A widget's base class polishes it while its own class is still being built: the
         // cast fails then, and the next polish or show covers it.
         if (watched->isWidgetType() && (event->type() != QEvent::FocusIn || qobject_cast<QLineEdit *>(watched)))
-            CoverWidget(static_cast<QWidget *>(watched));
+            CoverWidget(static_cast<QWidget *>(watched), event->type());
         return false;
     }
 };
@@ -75,6 +99,7 @@ void InstallWidgetCover()
         return;
     cover = new TWidgetCover(qApp);
     qApp->installEventFilter(cover);
+    InstallRowRoomStyle();
 }
 
 } // namespace tarvix

@@ -1,4 +1,6 @@
 #include "controls/grid/cm_dbgrid.h"
+
+#include "controls/common/row_room.h"
 #include "controls/grid/column_fit.h"
 
 #include <algorithm>
@@ -193,11 +195,15 @@ void TCmDBGrid::measureRowHeight()
 {
     if (constructing_)
         return;
-    int needed = QFontMetrics(font()).boundingRect(QStringLiteral("Wg")).height();
+    // A line of the font with room around it, and whole accents over capitals.
+    const auto rowFor = [](const QFont &font) {
+        return std::max(QFontMetrics(font).boundingRect(QStringLiteral("Wg")).height() + 4, RowRoomFor(font));
+    };
+    int needed = rowFor(font());
     for (int i = 0; i < columns_.Count(); ++i)
-        needed = std::max(needed, QFontMetrics(columns_[i]->EffectiveFont()).boundingRect(QStringLiteral("Wg")).height());
+        needed = std::max(needed, rowFor(columns_[i]->EffectiveFont()));
     if (myRowHeight_ < needed)
-        myRowHeight_ = needed + 4;
+        myRowHeight_ = needed;
     editButton_->setFixedHeight(myRowHeight_);
     verticalHeader()->setDefaultSectionSize(multiLine_ ? 2 * myRowHeight_ : myRowHeight_);
     verticalHeader()->setMinimumSectionSize(std::min(myRowHeight_, verticalHeader()->minimumSectionSize()));

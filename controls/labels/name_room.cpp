@@ -10,8 +10,9 @@ namespace tarvix {
 
 int NameRoomFor(const QWidget *panel, int characters)
 {
-    // A mixed-case name with its spaces and accents, as offices type them, measured in the font.
-    static const QString sample = QStringLiteral("Comércio de Peças São João Ltda ");
+    // A name in upper case, as the registers store names, with its spaces, accents and wide
+    // capitals, measured in the font: a name of the column's full length shows whole.
+    static const QString sample = QStringLiteral("MÁQUINAS E EQUIPAMENTOS MÜLLER & WAGNER DO BRASIL LTDA ");
     QString text;
     while (text.size() < characters)
         text += sample;

@@ -134,6 +134,7 @@ void TClsLocateForm::BuildInputColumns()
         widths << column->Width();
     }
     grdInput->SetColumns(fields, titles, widths);
+    grdInput->FollowColumnsOf(grdBrowse);
 }
 
 void TClsLocateForm::ShowMessage(const QString &text, bool atEnd)

@@ -1,9 +1,13 @@
 #include "forms/search/input_row.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QEvent>
 #include <QHeaderView>
 #include <QPainter>
+#include <QScopedValueRollback>
+#include <QScrollBar>
 
 #include "controls/grid/cm_dbgrid.h"
 #include "forms/search/find_form.h"
@@ -51,6 +55,77 @@ void TFindInputGrid::showEvent(QShowEvent *event)
     FitHeight();
 }
 
+void TFindInputGrid::resizeEvent(QResizeEvent *event)
+{
+    QTableWidget::resizeEvent(event);
+    AlignWithBrowse();
+}
+
+void TFindInputGrid::FollowColumnsOf(TCmDBGrid *browse)
+{
+    if (!browse || browse_ == browse)
+        return;
+    browse_ = browse;
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    const auto follow = [this] { AlignWithBrowse(); };
+    connect(browse->horizontalScrollBar(), &QScrollBar::valueChanged, this, follow);
+    connect(browse->horizontalScrollBar(), &QScrollBar::rangeChanged, this, follow);
+    connect(browse->horizontalHeader(), &QHeaderView::sectionResized, this, follow);
+    connect(browse->horizontalHeader(), &QHeaderView::sectionMoved, this, follow);
+    connect(browse->horizontalHeader(), &QHeaderView::geometriesChanged, this, follow);
+    // The row scrolled on its own (a cell taking the focus, the wheel over it): back over the list.
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, follow);
+    AlignWithBrowse();
+}
+
+void TFindInputGrid::AlignWithBrowse()
+{
+    if (!browse_ || aligning_ || columnCount() == 0)
+        return;
+    const QScopedValueRollback<bool> guard(aligning_, true);
+    const QHeaderView *titles = browse_->horizontalHeader();
+    // Where each field's column starts, in this row's viewport: the two viewports may stand
+    // apart in the window.
+    const int shift = browse_->viewport()->mapTo(window(), QPoint()).x() - viewport()->mapTo(window(), QPoint()).x();
+    QList<int> lefts(columnCount(), 0), widths(columnCount(), -1);  // -1: no column of the list
+    for (int c = 0; c < columnCount() && c < fields_.size(); ++c) {
+        TCmColumn *column = browse_->Columns().ColumnOfField(fields_[c]);
+        const int section = column ? browse_->Columns().IndexOf(column) : -1;
+        if (section < 0 || section >= titles->count() || titles->isSectionHidden(section))
+            continue;
+        lefts[c] = titles->sectionViewportPosition(section) + shift;
+        widths[c] = titles->sectionSize(section);
+    }
+    // A cell reaches to the next one's column, over a list column no cell stands for.
+    int last = -1;
+    for (int c = 0; c < columnCount(); ++c) {
+        if (widths[c] < 0)
+            continue;
+        if (last >= 0 && lefts[c] > lefts[last])
+            widths[last] = std::max(widths[last], lefts[c] - lefts[last]);
+        last = c;
+    }
+    if (last < 0)
+        return;
+    // The row scrolls by the first cell's place; the last cell reaches past the view's edge as
+    // far as that scroll needs.
+    const int first = int(std::find_if(widths.cbegin(), widths.cend(), [](int w) { return w >= 0; }) - widths.cbegin());
+    int before = 0;
+    for (int c = 0; c < first; ++c)
+        before += columnWidth(c);
+    const int scroll = std::max(0, before - lefts[first]);
+    int total = 0;
+    for (int c = 0; c < columnCount(); ++c)
+        total += widths[c] >= 0 ? widths[c] : columnWidth(c);
+    if (total - scroll < viewport()->width())
+        widths[last] += viewport()->width() - (total - scroll);
+    for (int c = 0; c < columnCount(); ++c)
+        if (widths[c] >= 0 && columnWidth(c) != widths[c])
+            setColumnWidth(c, widths[c]);
+    updateGeometries();
+    horizontalScrollBar()->setValue(scroll);
+}
+
 void TFindInputGrid::SetColumns(const QStringList &fields, const QStringList &titles, const QList<int> &widths)
 {
     QHash<QString, QString> typed;
@@ -72,6 +147,7 @@ void TFindInputGrid::SetColumns(const QStringList &fields, const QStringList &ti
             setColumnWidth(i, widths[i]);
     }
     FitHeight();
+    AlignWithBrowse();
 }
 
 bool TFindInputGrid::eventFilter(QObject *watched, QEvent *event)

@@ -7,6 +7,7 @@
 
 #include <QLineEdit>
 #include <QList>
+#include <QPointer>
 #include <QStringList>
 #include <QTableWidget>
 
@@ -33,6 +34,9 @@ public:
     // Trims every cell (written back) and gives the non-empty ones in column order.
     void TakeSearch(QStringList &fields, QStringList &values);
     bool HasFocusInside() const;
+    // Keeps each cell over its field's column of `browse`, however the list scrolls (wheel,
+    // keys, scroll bar, the current cell) or its columns change width.
+    void FollowColumnsOf(TCmDBGrid *browse);
 
     std::function<void(int column)> OnSelectCell;
 
@@ -40,12 +44,17 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     // As high as the titles' row and one row of cells.
     void FitHeight();
+    // The cells' widths and the row's scroll as the followed list's columns stand now.
+    void AlignWithBrowse();
 
     QStringList fields_;
+    QPointer<TCmDBGrid> browse_;
+    bool aligning_ = false;
 };
 
 enum class TFindOutcome { NothingTyped, Found, FoundWrapped, NotFound, Failed };

@@ -206,6 +206,7 @@ void TClsSqlSearchForm::BuildInputColumns()
         widths << (column ? column->Width() : 64);
     }
     grdInput->SetColumns(visibleColumns_, titles, widths);
+    grdInput->FollowColumnsOf(grdBrowse);
 }
 
 void TClsSqlSearchForm::btOkClick()

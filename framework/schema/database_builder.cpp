@@ -296,8 +296,10 @@ TDatabaseProbe ProbeDatabase(const QString &databaseName)
     } catch (const std::exception &e) {
         probe.Condition = IsDamaged(name, e) ? TDatabaseCondition::Damaged : TDatabaseCondition::Unreachable;
         probe.Detail = ExceptionMessage(e);
-        if (const auto *fb = dynamic_cast<const EFbError *>(&e))
+        if (const auto *fb = dynamic_cast<const EFbError *>(&e)) {
             probe.Codes = fb->GdsCodes();
+            probe.SystemCodes = fb->SystemCodes();
+        }
         return probe;
     }
     FbTransaction tr(&attachment, {QStringLiteral("read"), QStringLiteral("concurrency")});
@@ -321,6 +323,26 @@ TDatabaseProbe ProbeDatabase(const QString &databaseName)
     attachment.Disconnect();
     return probe;
 }
+
+namespace {
+
+// The texts a Linux or Windows server's system gives for a file or a path that does not exist.
+bool SaysNoSuchFile(const QString &engineText)
+{
+    static const char16_t *const kTexts[] = {
+        u"No such file or directory",
+        u"cannot find the file specified",
+        u"cannot find the path specified",
+        u"não pode encontrar o arquivo especificado",
+        u"não pode encontrar o caminho especificado",
+    };
+    for (const char16_t *text : kTexts)
+        if (engineText.contains(QString::fromUtf16(text), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+} // namespace
 
 QString DescribeConnectionFailure(const QString &databaseName, const QString &engineText)
 {
@@ -362,6 +384,16 @@ QString DescribeConnectionFailure(const QString &databaseName, const QString &en
             reason = QStringLiteral("O servidor \"%1\" não foi encontrado ou não responde.").arg(host);
         else if (probe.Codes.contains(kLogin))
             reason = QStringLiteral("O servidor recusou o usuário ou a senha de administrador configurados.");
+        // The file or a folder of its path is not there: the system says so, by its number
+        // locally (2: no such file; 3: no such path on Windows) and in its own words from a
+        // server, which sends its system's text instead of the number.
+        else if (probe.Codes.contains(kIo) && (probe.SystemCodes.contains(2) || probe.SystemCodes.contains(3) ||
+                                               SaysNoSuchFile(probe.Detail)))
+            reason = host.isEmpty()
+                         ? QStringLiteral("O arquivo do banco de dados \"%1\" não existe.").arg(path)
+                         : QStringLiteral("O arquivo do banco de dados \"%1\" não existe no servidor \"%2\": confira o "
+                                          "caminho informado.")
+                               .arg(path, host);
         else if (probe.Codes.contains(kIo))
             reason = QStringLiteral("O arquivo \"%1\" não pôde ser aberto: verifique as permissões do arquivo e da "
                                     "pasta.")

@@ -29,6 +29,7 @@ struct TDatabaseProbe {
     TDatabaseCondition Condition = TDatabaseCondition::Missing;
     QString Detail;       // the engine's text when it could not attach
     QList<qint64> Codes;  // and its codes
+    QList<qint64> SystemCodes;  // the operating system's error numbers (the server's)
 };
 
 // What the database under `name` is, without changing it.

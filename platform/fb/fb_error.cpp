@@ -61,12 +61,15 @@ EFbError EFbError::FromStatus(const intptr_t *status, const QString &context)
     for (int i = 0; i < ISC_STATUS_LENGTH; ++i)
         copy[i] = status[i];
 
-    QList<qint64> codes;
+    QList<qint64> codes, systemCodes;
     for (int i = 0; i < ISC_STATUS_LENGTH && status[i] != isc_arg_end;) {
         const ISC_STATUS arg = status[i];
         if (arg == isc_arg_gds) {
             if (status[i + 1] != 0)
                 codes.append(status[i + 1]);
+            i += 2;
+        } else if (arg == isc_arg_unix || arg == isc_arg_win32) {
+            systemCodes.append(status[i + 1]);
             i += 2;
         } else if (arg == isc_arg_cstring) {
             i += 3;
@@ -104,7 +107,9 @@ EFbError EFbError::FromStatus(const intptr_t *status, const QString &context)
         detail = engineLines + QLatin1Char('\n') + detail;
     if (!context.isEmpty())
         detail += QLatin1Char('\n') + context;
-    return EFbError(message, sqlCode, gds, codes, QString::fromLatin1(state), detail);
+    EFbError error(message, sqlCode, gds, codes, QString::fromLatin1(state), detail);
+    error.systemCodes_ = systemCodes;
+    return error;
 }
 
 EFbError EFbError::ConnectionLost(const QString &consequence, const QString &context)

@@ -31,6 +31,9 @@ public:
     const QList<qint64> &GdsCodes() const { return gdsCodes_; }
     QString SqlState() const { return sqlState_; }
     bool HasGdsCode(qint64 code) const { return gdsCodes_.contains(code); }
+    // The operating system's error numbers the status vector carries (the server's, for a file
+    // it could not open there: 2 for a file that does not exist).
+    const QList<qint64> &SystemCodes() const { return systemCodes_; }
     // Another transaction holds the row or table: update conflicts, deadlocks, lock time-outs.
     bool IsLockConflict() const;
     // The server went away or ended the attachment: network errors, shutdowns.
@@ -42,6 +45,7 @@ private:
     int sqlCode_;
     qint64 gdsCode_;
     QList<qint64> gdsCodes_;
+    QList<qint64> systemCodes_;
     QString sqlState_;
 };
 

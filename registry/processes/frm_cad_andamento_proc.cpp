@@ -69,6 +69,13 @@ TfrmCadAndamentoProc::TfrmCadAndamentoProc(QWidget *owner) : TClsAreaChildDBForm
     lblTipoProc->setObjectName(QStringLiteral("lblTipoProc"));
     lblDescricao = new QLabel(group);
     lblDescricao->setObjectName(QStringLiteral("lblDescricao"));
+    // The process's type (80 characters) and note (255) wrap at the window's width: on one line
+    // they would widen the window past the screen and its buttons with it.
+    for (QLabel *label : {lblTipoProc, lblDescricao}) {
+        label->setWordWrap(true);
+        label->setTextFormat(Qt::PlainText);
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
     groupLayout->addRow(QStringLiteral("Núm.:"), lblNum);
     groupLayout->addRow(QStringLiteral("Tipo:"), lblTipoProc);
     groupLayout->addRow(QStringLiteral("Observação:"), lblDescricao);

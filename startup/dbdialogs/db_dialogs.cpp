@@ -306,7 +306,7 @@ TClsLoginServer::TClsLoginServer(QWidget *owner) : TClsCustomDialog(owner)
     lblServerName->setObjectName(QStringLiteral("lblServerName"));
     edtServidor = new QLineEdit(pnArea);
     edtServidor->setObjectName(QStringLiteral("edtServidor"));
-    edtServidor->setToolTip(QStringLiteral("<nome servidor>:<caminho do bando de dados>"));
+    edtServidor->setToolTip(QStringLiteral("<nome servidor>:<caminho do banco de dados>"));
     edtServidor->setMinimumWidth(360);
     lblMotivo = new QLabel(pnArea);
     lblMotivo->setObjectName(QStringLiteral("lblMotivo"));

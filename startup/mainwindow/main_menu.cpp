@@ -554,7 +554,11 @@ void TfrmMainMenu::BuildStatusBar()
     CmStatusBar1->Panel(0)->setFixedWidth(200);
     CmStatusBar1->Panel(1)->setFixedWidth(130);
     CmStatusBar1->Panel(2)->setFixedWidth(350);
-    CmStatusBar1->AddPanel(95, QStringLiteral("Upload: 0/0"));
+    // The upload count of an office's month runs to thousands: room for five digits each side.
+    QLabel *upload = CmStatusBar1->Panel(CmStatusBar1->AddPanel(95, QStringLiteral("Upload: 0/0")));
+    upload->setObjectName(QStringLiteral("pnlUpload"));
+    upload->setFixedWidth(upload->fontMetrics().horizontalAdvance(QStringLiteral("Upload: 00000/00000")) +
+                          2 * upload->frameWidth() + 2 * upload->margin() + 8);
     ProgressBarUp = new QProgressBar(CmStatusBar1);
     ProgressBarUp->setObjectName(QStringLiteral("ProgressBarUp"));
     ProgressBarUp->setFixedWidth(105);

@@ -129,8 +129,10 @@ bool TCmMSNPopUp::ShowPopUp()
     QWidget *owner = qobject_cast<QWidget *>(parent());
     auto *window = new TfrmMSNPopUp(this, owner, edge, work, offset_);
     windows_ << window;
-    offset_ = Options.testFlag(msnCascadePopups) ? offset_ + Height + PopupMarge : 0;
     window->ShowPopup();
+    // The next one above this one, which may have grown past Height for its title and text.
+    offset_ = Options.testFlag(msnCascadePopups) ? offset_ + qMax(Height, window->FinalGeometry().height()) + PopupMarge
+                                                 : 0;
     return true;
 }
 
@@ -219,7 +221,26 @@ void TfrmMSNPopUp::ApplyGeometry(const QRect &r)
 void TfrmMSNPopUp::ShowPopup()
 {
     const TCmMSNPopUp &c = *component_;
-    const int w = c.Width, h = c.Height;
+    // The title at the top, beside the icon; the text below it. The window grows past its set
+    // size where the title's lines and the wrapped text need more, so that they never overlap.
+    lblTitle_->setText(DisplayText(c.Title));
+    lblTitle_->setFont(c.TitleFont);
+    lblTitle_->adjustSize();
+    if (c.IconBitmap.isNull())
+        lblTitle_->move(8, lblTitle_->y());
+    const int w = qMax(c.Width, lblTitle_->x() + lblTitle_->width() + 6);
+    lblText_->setFont(c.Options.testFlag(msnSystemFont) ? QApplication::font() : c.Font);
+    lblText_->setText(DisplayText(c.Text));
+    lblText_->setAlignment(c.TextAlignment | Qt::AlignVCenter);
+    lblText_->setCursor(c.TextCursor);
+    const int textWidth = qMax(1, w - 15);
+    lblText_->setFixedWidth(textWidth);
+    const int textHeight = lblText_->heightForWidth(textWidth) > 0 ? lblText_->heightForWidth(textWidth)
+                                                                   : lblText_->sizeHint().height();
+    const int iconBottom = c.IconBitmap.isNull() ? 0 : c.IconTop + c.IconBitmap.height();
+    const int textTop = qMax(lblTitle_->y() + lblTitle_->height(), iconBottom) + 4;
+    constexpr int kStrip = 3;
+    const int h = qMax(c.Height, textTop + textHeight + kStrip + 4);
     const int right = workArea_.left() + workArea_.width(), bottom = workArea_.top() + workArea_.height();
     QPoint at;
     switch (edge_) {
@@ -233,33 +254,21 @@ void TfrmMSNPopUp::ShowPopup()
     final_ = QRect(at, QSize(w, h));
     ApplyGeometry(final_);
 
-    lblTitle_->setText(DisplayText(c.Title));
-    lblTitle_->setFont(c.TitleFont);
-    lblTitle_->adjustSize();
-
     DrawBackground();
     imgGradient_->setGeometry(0, 0, w, h);
     imgGradient_->setPixmap(background_);
     imgMsn_->setGeometry(0, h - 3, w, 3);
     if (c.IconBitmap.isNull()) {
         imgIcon_->hide();
-        lblTitle_->move(8, lblTitle_->y());
     } else {
         imgIcon_->setPixmap(c.IconBitmap);
         imgIcon_->setGeometry(c.IconLeft, c.IconTop, c.IconBitmap.width(), c.IconBitmap.height());
     }
     tmrExit_.setInterval(c.TimeOut * 1000);
 
-    // The text: laid out centred in the panel, in the hover font while the mouse is over it.
-    lblText_->setFont(c.Options.testFlag(msnSystemFont) ? QApplication::font() : c.Font);
-    lblText_->setText(DisplayText(c.Text));
-    lblText_->setAlignment(c.TextAlignment | Qt::AlignVCenter);
-    lblText_->setCursor(c.TextCursor);
-    const int textWidth = qMax(1, w - 15);
-    lblText_->setFixedWidth(textWidth);
-    const int textHeight = qMin(h, lblText_->heightForWidth(textWidth) > 0 ? lblText_->heightForWidth(textWidth)
-                                                                          : lblText_->sizeHint().height());
-    lblText_->setGeometry((w - textWidth) / 2, (h - textHeight) / 2, textWidth, textHeight);
+    // The text: centred in the room below the title, in the hover font while the mouse is over it.
+    const int textRoom = h - kStrip - textTop;
+    lblText_->setGeometry((w - textWidth) / 2, textTop + (textRoom - textHeight) / 2, textWidth, textHeight);
     lblText_->raise();
     lblTitle_->raise();
     imgIcon_->raise();
@@ -283,7 +292,7 @@ void TfrmMSNPopUp::ShowPopup()
 void TfrmMSNPopUp::DrawBackground()
 {
     const TCmMSNPopUp &c = *component_;
-    const int w = c.Width, h = c.Height;
+    const int w = final_.width(), h = final_.height();
     background_ = QPixmap(qMax(1, w), qMax(1, h));
     background_.fill(Qt::white);
     QPainter p(&background_);

@@ -235,6 +235,12 @@ TfrmSelImpostoRastreadorNovo::TfrmSelImpostoRastreadorNovo(QWidget *owner) : TTa
     chkNaoAssinado = box("chkNaoAssinado", QStringLiteral("Protocolo Não Assinado"), 2);
     chkCancelado = box("chkCancelado", QStringLiteral("Protocolo Cancelado"), 3);
     chkSelvaro = box("chkSelvaro", QStringLiteral("Incrementar impostos do Selvaro Free"));
+    // Its documents live in the companion product's own tables, which this database does not
+    // hold: the box stays ticked, as the check always includes them, and cannot be changed.
+    chkSelvaro->setEnabled(false);
+    chkSelvaro->setToolTip(QStringLiteral("Os impostos do Selvaro Free ficam nas tabelas do próprio Selvaro Free, que "
+                                          "este banco de dados não tem: não há impostos dele a incluir na "
+                                          "conferência."));
     chbImpostosDesativado = box("chbImpostosDesativado", QStringLiteral("Mostrar impostos de clientes desativados"));
     Choices()->addLayout(boxes);
 

@@ -18,7 +18,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QGuiApplication>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTimer>
 #include <QStyle>
 #include <QTreeWidget>
@@ -179,7 +181,16 @@ TfrmPesquisaProtocolo::TfrmPesquisaProtocolo(QWidget *owner) : TClsCustomDialog(
     for (const auto &[column, sample] : samples)
         Grid->header()->resizeSection(
             column, std::max(Grid->header()->sectionSizeHint(column), cells.horizontalAdvance(sample) + cellMargins));
-    resize(std::max(width(), Grid->header()->length() + 48), height());
+    // The company takes what the other columns leave, its name elided with the whole as tooltip:
+    // a full-length user in "Gerado por" and the other columns stay in view at 1280 pixels. The
+    // window opens with room for such a user, as wide as the screen allows.
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const int widest = screen ? screen->availableGeometry().width() - 16 : 1264;
+    constexpr int kRoomForLongerTexts = 250;
+    resize(std::max(width(), std::min(widest, Grid->header()->length() + 48 + kRoomForLongerTexts)), height());
+    Grid->header()->setStretchLastSection(false);
+    Grid->header()->setSectionResizeMode(ColEmpresa, QHeaderView::Stretch);
+    Grid->setTextElideMode(Qt::ElideRight);
     Grid->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(Grid, 1);
     // The legend: each picture of the grid with its meaning.
@@ -405,6 +416,7 @@ void TfrmPesquisaProtocolo::fillGrid()
         line->setText(ColNumero, QString::number(p.ID));
         line->setText(ColEmissao, p.Emissao.toString(QStringLiteral("dd/MM/yyyy")));
         line->setText(ColEmpresa, p.Nome);
+        line->setToolTip(ColEmpresa, p.Nome);
         line->setText(ColTelefone, p.Telefone);
         line->setText(ColCelulares, QString::number(p.Celulares));
         line->setText(ColDocs, QString::number(p.QtdDoc));

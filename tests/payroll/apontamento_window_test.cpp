@@ -28,6 +28,7 @@
 #include "payroll_fixture.h"
 #include "registry/attachments/gzip_compressor.h"
 #include "registry/options/options_store.h"
+#include "support/row_ink.h"
 #include "tests/forms/core/modal_script.h"
 
 namespace tarvix::test {
@@ -173,6 +174,24 @@ TEST_F(ApontamentoWindowTest, FollowsTheMonthFromDownloadToReopening)
 // A failed download tells the user why in Portuguese only (never the transfer library's English),
 // a reply cut before its end is no "HTTP 200", and the reason wraps inside the window, which
 // keeps to the screen.
+// The list's rows are as high as accented capitals need: no mark of "PÃO DE AÇÚCAR" or
+// "IRMÃOS MÜLLER" is cut at a row's top.
+TEST_F(ApontamentoWindowTest, RowsShowAccentedCapitalsWhole)
+{
+    Exec({"update CLIENTE set NOME = 'PÃO DE AÇÚCAR COMÉRCIO DE ALIMENTOS ÁGUA BRANCA' where ID = 12",
+          "update CLIENTE set NOME = 'IRMÃOS MÜLLER ÔNIBUS E CAMINHÕES LTDA - ÉPOCA' where ID = 13"});
+    auto form = Open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QTreeWidget *list = form->ListApontamento;
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    for (int row = 0; row < list->topLevelItemCount(); ++row) {
+        const QModelIndex name = list->model()->index(row, 2);
+        SCOPED_TRACE(name.data().toString().toStdString());
+        EXPECT_EQ(test::InkBeyondRow(list, name), 0) << "in a row of " << list->visualRect(name).height() << " px";
+    }
+    form->Close();
+}
+
 TEST_F(ApontamentoWindowTest, AFailedDownloadShowsItsReasonUntilTheMonthSyncsAgain)
 {
     struct Case {

@@ -7,6 +7,8 @@
 #include <QMenu>
 #include <QTest>
 #include <QTreeWidget>
+#include <QHeaderView>
+#include <QScreen>
 #include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -299,6 +301,52 @@ TEST_F(EProtocolWindows, SearchSendsTheMovementAgainWithoutTheNotice)
     SetReenvioMovimento({});
     EXPECT_EQ(protocols, QList<int>{71});
     EXPECT_EQ(notices, QList<bool>{false});
+    form->Close();
+}
+
+// At 1280 pixels the list keeps every column in view with a client's full-length name in upper
+// case, a 12-character phone and a 40-character "Gerado por": the company's name gives way,
+// elided with the whole name as its tooltip, and the other texts show whole.
+TEST_F(EProtocolWindows, SearchListKeepsItsLastColumnInViewWithFullLengthTexts)
+{
+    const QString name = QStringLiteral("PÃO DE AÇÚCAR COMÉRCIO DE ALIMENTOS IRMÃOS MÜLLER.");
+    ASSERT_EQ(name.size(), 50);
+    const QDate today = Scalar(QStringLiteral("select current_date from RDB$DATABASE")).toDate();
+    Exec({QStringLiteral("update CLIENTE set NOME = '%1', TEL_DDD = '011', TEL = '9.8765-43210' where ID = 501").arg(name),
+          QStringLiteral("update USUARIO set PRIMEIRO_NOME = 'MARIA CONCEIÇÃO BRÁS', ULTIMO_NOME = 'RIBEIRO MAGALHÃES "
+                         "SÁ' where ID = %1")
+              .arg(admin_),
+          QStringLiteral("insert into PROTOCOLO (ID, IDMD5, MESREFERENCIA, ANOREFERENCIA, TIPO, EMISSAO, USUARIOID, "
+                         "CLIENTEID, TUDO, ASSINADO) values (71, 'md5', 3, 2024, 1, '%1', %2, 501, 'N', '0')")
+              .arg(today.addDays(-2).toString(Qt::ISODate))
+              .arg(admin_)});
+    Tax(501, 4, 100, 71);
+    QWidget mainWindow;
+    mainWindow.show();
+    TFormPtr<TfrmPesquisaProtocolo> form(CreateForm<TfrmPesquisaProtocolo>(&mainWindow));
+    form->setWindowFlag(Qt::Window, true);
+    form->Show();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QTreeWidget *grid = form->Grid;
+    ASSERT_EQ(grid->topLevelItemCount(), 1);
+    QTreeWidgetItem *line = grid->topLevelItem(0);
+    EXPECT_EQ(line->text(8), QStringLiteral("MARIA CONCEIÇÃO BRÁS RIBEIRO MAGALHÃES SÁ"));
+    const QRect screen = form->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(form->frameGeometry())) << form->frameGeometry().width();
+    const QHeaderView *header = grid->header();
+    const int shown = grid->viewport()->width();
+    for (int c = 0; c < header->count(); ++c) {
+        SCOPED_TRACE(header->model()->headerData(c, Qt::Horizontal).toString().toStdString());
+        EXPECT_LE(header->sectionViewportPosition(c) + header->sectionSize(c), shown) << "past the list's edge";
+        EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c)) << "title cut";
+        if (c == 3) { // the company: elided, whole in its tooltip
+            EXPECT_EQ(line->toolTip(c), name);
+        } else if (!line->text(c).isEmpty()) {
+            EXPECT_GE(header->sectionSize(c), grid->sizeHintForIndex(grid->model()->index(0, c)).width()) << line->text(c).toStdString();
+        }
+    }
+    EXPECT_GE(header->sectionSize(3), 150) << "the company keeps room for the start of its name";
     form->Close();
 }
 

@@ -3,6 +3,8 @@
 // authorisation groups, and the three tax reports as PDF.
 #include <QApplication>
 #include <QLineEdit>
+#include <QScreen>
+#include "controls/labels/cm_panel.h"
 #include <QFontMetrics>
 #include <cstdlib>
 #include <functional>
@@ -313,6 +315,22 @@ TEST_F(TaxWindows, MonthWindowsShowEveryMonthsCaptionWhole)
     }
 }
 
+// A client's name of the column's 50 characters, in upper case as the register stores it, shows
+// whole beside its key at the window's opening size.
+TEST_F(TaxWindows, ClientTaxesShowAnUpperCaseFullLengthNameWhole)
+{
+    const QString name = QStringLiteral("COMÉRCIO DE PEÇAS AUTOMOTIVAS SÃO JOÃO BATISTA S/A");
+    ASSERT_EQ(name.size(), 50);
+    Exec(QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, IMPORTAR_DADOS) values (701, 'ALFA', '%1', '1')").arg(name));
+    auto form = open<TfrmCadImpostoCliente>();
+    ASSERT_TRUE(form->MasterDataSet()->Locate(QStringLiteral("ID"), 701));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->pnlSelector->Caption(), name);
+    EXPECT_TRUE(test::ShowsWhole(form.get(), name)) << form->pnlSelector->contentsRect().width();
+    EXPECT_TRUE(form->screen()->availableGeometry().contains(form->frameGeometry())) << form->frameGeometry().width();
+    form->Close();
+}
+
 TEST_F(TaxWindows, ClientTaxesSaveTheTicksWithTheClientsOwnCode)
 {
     Exec(QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, IMPORTAR_DADOS) values (701, 'ALFA', 'Alfa Ltda', '1')"));
@@ -522,6 +540,24 @@ TEST_F(TaxReports, CheckOfTheMonthWithCancelledTaxesUnderTheirOwnMonth)
     EXPECT_TRUE(text.contains(QStringLiteral("outubro de 2024"), Qt::CaseInsensitive));
     EXPECT_TRUE(text.contains(QStringLiteral("e-Protocolo: 55")));
     EXPECT_TRUE(text.contains(QStringLiteral("Pendente")));
+}
+
+// The companion product's box is ticked, as the check includes its documents, but no click
+// changes it: its tables are not in this database, and its tooltip says so.
+TEST_F(TaxReports, CheckOfTheMonthKeepsTheCompanionBoxTickedAndSaysWhy)
+{
+    TFormPtr<TfrmSelImpostoRastreadorNovo> dialog(CreateForm<TfrmSelImpostoRastreadorNovo>(nullptr));
+    dialog->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    TCmCheckBox *box = dialog->chkSelvaro;
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_FALSE(box->isEnabled());
+    EXPECT_TRUE(box->toolTip().contains(QStringLiteral("este banco de dados não tem"))) << box->toolTip().toStdString();
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    QTest::keyClick(box, Qt::Key_Space);
+    EXPECT_TRUE(box->isChecked());
+    dialog->Close();
 }
 
 // The check shows each situation on its status colour with its picture, the document

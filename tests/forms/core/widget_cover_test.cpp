@@ -8,6 +8,9 @@
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QTableWidget>
+#include <QTreeWidget>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
@@ -17,6 +20,10 @@
 
 #include "controls/common/field_note.h"
 #include "controls/common/widget_cover.h"
+#include "controls/edits/tavin_custom.h"
+#include "platform/data/datasource.h"
+#include "platform/data/memorydata.h"
+#include "support/row_ink.h"
 #include "forms/core/form.h"
 
 namespace tarvix {
@@ -127,6 +134,108 @@ TEST(WidgetCover, WidgetsAppearingLaterOrOutsideFormsRefuseUnstorableTextAndFitT
         box.show();
         ExpectRefusesUnstorable(box.findChild<QLineEdit *>());
     }
+}
+
+// A text longer than its edit shows its start while the user is elsewhere: put in by the
+// program or by the record the edit shows, and after the user leaves the edit; while the user
+// is in it the cursor stays where the user puts it.
+TEST(WidgetCover, EditsShowTheStartOfALongTextWhileNotBeingEdited)
+{
+    InstallWidgetCover();
+    const QString longName = QStringLiteral("ÁGUA MINERAL SÃO JOÃO DA BOA VISTA INDÚSTRIA E COMÉRCIO LTDA - EPP");
+    TOrvMemoryData data;
+    data.FieldDefs().Add("NOME", ftString, 80);
+    data.Open();
+    for (const QString &name : {longName, QStringLiteral("ÓTICA ") + longName}) {
+        data.Append();
+        data.FieldByName("NOME")->SetAsString(name);
+        data.Post();
+    }
+    data.First();
+    TDataSource source;
+    source.SetDataSet(&data);
+    TFormPtr<TPlainForm> form(CreateForm<TPlainForm>(nullptr));
+    auto *plain = new QLineEdit(form.get());
+    auto *bound = new TCmTavinEdit(form.get());
+    bound->SetDataSource(&source);
+    bound->SetDataField(QStringLiteral("NOME"));
+    auto *other = new QLineEdit(form.get());
+    for (QLineEdit *edit : {plain, static_cast<QLineEdit *>(bound), other}) {
+        edit->setFixedWidth(120);
+        form->layout()->addWidget(edit);
+    }
+    form->Show();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    // The start shows: the cursor at the first character and drawn inside the box.
+    const auto expectStart = [](QLineEdit *edit, const char *when) {
+        SCOPED_TRACE(when);
+        ASSERT_GT(edit->fontMetrics().horizontalAdvance(edit->text()), edit->width()) << "a text longer than its box";
+        EXPECT_EQ(edit->cursorPosition(), 0);
+        EXPECT_FALSE(edit->hasSelectedText());
+    };
+    QTest::mouseClick(other, Qt::LeftButton);
+    plain->setText(longName);
+    expectStart(plain, "a text put in by the program");
+    expectStart(bound, "the record's text");
+    data.Next();
+    ASSERT_EQ(bound->text(), QStringLiteral("ÓTICA ") + longName);
+    expectStart(bound, "the next record's text");
+    // The user goes to the end of the text, then leaves by Tab and by a click elsewhere.
+    for (QLineEdit *edit : {plain, static_cast<QLineEdit *>(bound)}) {
+        QTest::mouseClick(edit, Qt::LeftButton);
+        ASSERT_TRUE(edit->hasFocus());
+        QTest::keyClick(edit, Qt::Key_End);
+        EXPECT_EQ(edit->cursorPosition(), edit->text().size()) << "in the edit the cursor stays where it goes";
+        QTest::keyClick(edit, Qt::Key_Tab);
+        ASSERT_FALSE(edit->hasFocus());
+        QCoreApplication::processEvents();
+        expectStart(edit, "left by Tab");
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_End);
+        QTest::mouseClick(other, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        expectStart(edit, "left by a click elsewhere");
+    }
+    // Typed into while the window is not the active one (a test's keys): typed in order.
+    other->clear();
+    QTest::keyClicks(other, QStringLiteral("SÃO PAULO"));
+    EXPECT_EQ(other->text(), QStringLiteral("SÃO PAULO"));
+    form->Close();
+}
+
+// Every list's rows are as high as accented capitals need: a tree, a table and a list given no
+// row height of their own draw "PÃO DE AÇÚCAR" and "IRMÃOS MÜLLER" whole.
+TEST(WidgetCover, ListRowsShowAccentedCapitalsWhole)
+{
+    InstallWidgetCover();
+    const QStringList names = {QStringLiteral("PÃO DE AÇÚCAR"), QStringLiteral("IRMÃOS MÜLLER"),
+                               QStringLiteral("ÂNGELA ÉRICA ÍRIS ÓSCAR ÚRSULA"), QStringLiteral("JOÃO PAGUÇU GÜEGÜE")};
+    TFormPtr<TPlainForm> form(CreateForm<TPlainForm>(nullptr));
+    auto *tree = new QTreeWidget(form.get());
+    tree->setColumnCount(1);
+    auto *table = new QTableWidget(int(names.size()), 1, form.get());
+    auto *list = new QListWidget(form.get());
+    for (int row = 0; row < names.size(); ++row) {
+        tree->addTopLevelItem(new QTreeWidgetItem(QStringList{names[row]}));
+        table->setItem(row, 0, new QTableWidgetItem(names[row]));
+        list->addItem(names[row]);
+    }
+    for (QWidget *view : {static_cast<QWidget *>(tree), static_cast<QWidget *>(table), static_cast<QWidget *>(list)})
+        form->layout()->addWidget(view);
+    form->resize(500, 600);
+    form->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(tree), static_cast<QAbstractItemView *>(table),
+                                    static_cast<QAbstractItemView *>(list)}) {
+        SCOPED_TRACE(view->metaObject()->className());
+        for (int row = 0; row < names.size(); ++row) {
+            const QModelIndex index = view->model()->index(row, 0);
+            EXPECT_EQ(test::InkBeyondRow(view, index), 0) << names[row].toStdString() << " in a row of "
+                                                          << view->visualRect(index).height() << " px";
+        }
+    }
+    form->Close();
 }
 
 } // namespace

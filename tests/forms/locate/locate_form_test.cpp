@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include "controls/buttons/cm_button.h"
@@ -158,6 +160,71 @@ TEST(FindForm, HighlightMaskCoversOverlappingOccurrences)
     EXPECT_EQ(mask, QList<bool>({false, true, true, true, true, true}));
     EXPECT_EQ(MatchHighlightMask("ABC", ""), QList<bool>({false, false, false}));
     EXPECT_EQ(MatchHighlightMask("ABC", "X"), QList<bool>({false, false, false}));
+}
+
+// The input row stands over the list's columns however the list scrolls: the mouse wheel (both
+// ways), the scroll bar, and a cell of the row that takes the list to its column.
+TEST(LocateFormColumns, TheInputRowFollowsTheListsColumnsAsTheListScrolls)
+{
+    TOrvMemoryData wide;
+    const QStringList names = {"RAZAO", "FANTASIA", "ENDERECO", "BAIRRO", "CIDADE", "RESPONSAVEL", "EMAIL", "OBS"};
+    for (const QString &name : names)
+        wide.FieldDefs().Add(name, ftString, 60);
+    wide.Open();
+    for (int row = 0; row < 40; ++row) {
+        wide.Append();
+        for (const QString &name : names)
+            wide.FieldByName(name)->SetAsString(
+                QStringLiteral("%1 %2 AÇÃO ÉTICA MÜLLER IRMÃOS LTDA - SÃO JOÃO DA BOA VISTA").arg(name).arg(row).left(60));
+        wide.Post();
+    }
+    wide.First();
+    TFormPtr<TClsLocateForm> form(CreateForm<TClsLocateForm>(nullptr));
+    form->SetSearchDataSet(&wide);
+    test::ScriptedModals modals;
+    modals.Expect<TClsLocateForm>([&](TClsLocateForm *w) {
+        TCmDBGrid *grid = w->grdBrowse;
+        TFindInputGrid *input = w->grdInput;
+        QCoreApplication::processEvents();
+        QScrollBar *bar = grid->horizontalScrollBar();
+        ASSERT_GT(bar->maximum(), 0) << "the list must be wider than its window";
+        // Each shown cell starts where its column starts and is as wide.
+        const auto expectOver = [&](const char *after) {
+            SCOPED_TRACE(after);
+            for (int c = 0; c < input->columnCount(); ++c) {
+                const int section = grid->Columns().IndexOf(grid->Columns().ColumnOfField(input->Fields()[c]));
+                const int columnLeft = grid->viewport()->mapTo(w, QPoint(grid->columnViewportPosition(section), 0)).x();
+                const int cellLeft = input->viewport()->mapTo(w, QPoint(input->columnViewportPosition(c), 0)).x();
+                EXPECT_EQ(cellLeft, columnLeft) << input->Fields()[c].toStdString();
+                if (c + 1 < input->columnCount()) {
+                    EXPECT_EQ(input->columnWidth(c), grid->columnWidth(section)) << input->Fields()[c].toStdString();
+                }
+            }
+        };
+        expectOver("opening");
+        const auto wheel = [&](QPoint angle, Qt::KeyboardModifiers modifiers) {
+            const QPointF at = grid->viewport()->rect().center();
+            QWheelEvent event(at, grid->viewport()->mapToGlobal(at), QPoint(), angle, Qt::NoButton, modifiers,
+                              Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(grid->viewport(), &event);
+        };
+        for (int i = 0; i < 3; ++i)
+            wheel(QPoint(-120, 0), Qt::NoModifier);
+        ASSERT_GT(bar->value(), 0) << "the wheel scrolled the list sideways";
+        expectOver("the wheel to the right");
+        wheel(QPoint(0, -120), Qt::AltModifier);
+        expectOver("Alt and the wheel");
+        wheel(QPoint(120, 0), Qt::NoModifier);
+        expectOver("the wheel back");
+        bar->setValue(bar->maximum());
+        expectOver("the scroll bar at its end");
+        test::ClickInputCellAndType(input, input->columnCount() - 1, "OBS 3");
+        expectOver("the last cell clicked and typed in");
+        bar->setValue(0);
+        expectOver("the scroll bar at its start");
+        w->btCancel->click();
+    });
+    form->ShowModal();
 }
 
 } // namespace

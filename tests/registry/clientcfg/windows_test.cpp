@@ -11,6 +11,7 @@
 #include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QMap>
 #include <QStyle>
 #include <QTabBar>
@@ -22,6 +23,7 @@
 
 #include "controls/areas/cm_area.h"
 #include "controls/buttons/cm_button.h"
+#include "controls/labels/cm_panel.h"
 #include "controls/grid/cm_dbgrid.h"
 #include "controls/simple/cm_check_box.h"
 #include "controls/simple/cm_list_view.h"
@@ -36,6 +38,7 @@
 #include "registry/clientcfg/frm_cad_usuarios_empresas.h"
 #include "registry/core/upload_queue.h"
 #include "registry/support/registry_modules_fixture.h"
+#include "support/grid_titles.h"
 #include "support/message_script.h"
 #include "support/recording_queue.h"
 #include "support/typing.h"
@@ -98,6 +101,23 @@ TEST_F(ClientCfgWindowTest, ConfigurationFollowsTheSourceSystemAndTheMarkers)
         EXPECT_TRUE(form->bbtDelete->isHidden());
         form->Close();
     }
+}
+
+// A client's name of the column's 50 characters, in upper case as the register stores it, shows
+// whole beside its key in the window's record selector at the opening size.
+TEST_F(ClientCfgWindowTest, ConfigurationShowsAnUpperCaseFullLengthNameWhole)
+{
+    const QString name = QStringLiteral("CLÍNICA ODONTOLÓGICA SORRISO SAUDÁVEL EIRELI - EPP");
+    ASSERT_EQ(name.size(), 50);
+    Exec(QStringLiteral("update CLIENTE set NOME = '%1' where ID = 13").arg(name));
+    Store("DIR_SISTEMA", "1");
+    TFormPtr<TfrmCadConfiguracaoCliente> form(CreateForm<TfrmCadConfiguracaoCliente>(nullptr));
+    ASSERT_NO_FATAL_FAILURE(OpenOn(form.get(), 13));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->pnlSelector->Caption(), name);
+    EXPECT_TRUE(test::ShowsWhole(form.get(), name)) << form->pnlSelector->contentsRect().width();
+    EXPECT_TRUE(form->screen()->availableGeometry().contains(form->frameGeometry())) << form->frameGeometry().width();
+    form->Close();
 }
 
 TEST_F(ClientCfgWindowTest, ConfigurationSavesRulesPlacesAndDocuments)

@@ -1,6 +1,7 @@
 // The office's company data: the first use appends row 1, parameters of module "1" are kept and
 // logged, and a CNPJ lookup fills the row without asking for a partner.
 #include <QLabel>
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 
@@ -13,6 +14,7 @@
 #include "registry/clients/cnpj_lookup.h"
 #include "controls/edits/tavin_custom.h"
 #include "registry/office/frm_dados_empresa.h"
+#include "support/full_length_office.h"
 #include "support/local_http_server.h"
 #include "support/message_script.h"
 #include "support/typing.h"
@@ -129,6 +131,35 @@ TEST_F(DadosEmpresaTest, FieldsStartAtTheTopOfTheWindow)
         if (label->isVisible())
             top = qMin(top, label->mapTo(form.get(), QPoint(0, 0)).y());
     EXPECT_LE(top, 16) << "first row at " << top;
+    form->Close();
+}
+
+// The office's name at its column's full length, in upper case, is longer than its edit: the
+// window opens showing its start, and shows it again once the user leaves the edit.
+TEST_F(DadosEmpresaTest, ALongNameShowsItsStart)
+{
+    const int length = Scalar("select f.RDB$CHARACTER_LENGTH from RDB$RELATION_FIELDS r join RDB$FIELDS f on "
+                              "f.RDB$FIELD_NAME = r.RDB$FIELD_SOURCE where r.RDB$RELATION_NAME = 'DADOS_EMPRESA' and "
+                              "r.RDB$FIELD_NAME = 'RAZAO_SOCIAL'")
+                           .toInt();
+    ASSERT_GE(length, 40);
+    const QString name = FullLengthText(QStringLiteral("ESCRITÓRIO CONTÁBIL SÃO JOÃO DA BOA VISTA ASSESSORIA EMPRESARIAL "), length);
+    Exec({"delete from DADOS_EMPRESA",
+          QStringLiteral("insert into DADOS_EMPRESA (ID, RAZAO_SOCIAL) values (1, '%1')").arg(name)});
+    TFormPtr<TfrmDadosEmpresa> form(CreateForm<TfrmDadosEmpresa>(nullptr));
+    form->Show();
+    QApplication::setActiveWindow(form.get());
+    QLineEdit *edit = form->edtRazaoSocial;
+    ASSERT_EQ(edit->text(), name);
+    ASSERT_GT(edit->fontMetrics().horizontalAdvance(name), edit->width()) << "the name is longer than its edit";
+    // Opened on this field, its whole text selected for typing over: its start shows.
+    EXPECT_EQ(edit->cursorPosition(), 0);
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTest::keyClick(edit, Qt::Key_End);
+    QTest::keyClick(edit, Qt::Key_Tab);
+    EXPECT_FALSE(edit->hasFocus());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(edit->cursorPosition(), 0);
     form->Close();
 }
 

@@ -3,6 +3,11 @@
 
 #include <QListWidget>
 #include <QTest>
+#include <QInputDialog>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+#include "framework/ui/title_bar.h"
 #include "registry/attachments/attachment_store.h"
 #include <QAction>
 #include <QCheckBox>
@@ -268,6 +273,41 @@ TEST_F(OptionsWindowTest, ProsoftCompanyListKeepsTwoDigitNumbersWithoutRepeats)
     EXPECT_EQ(Raw(QStringLiteral("PROSOFT_EMP0")), QStringLiteral("07"));
     EXPECT_EQ(Raw(QStringLiteral("PROSOFT_EMP1")), QStringLiteral("03"));
     EXPECT_TRUE(Raw(QStringLiteral("PROSOFT_EMP2")).isEmpty());
+}
+
+// "Adicionar Empresa" asks the number in an input box whose title the window manager shows
+// whole; the number typed there joins the list.
+TEST_F(OptionsWindowTest, TheCompanyNumberBoxShowsItsTitleWhole)
+{
+    TfrmOpcoes *w = OpenFromMenu();
+    ASSERT_NE(w, nullptr);
+    TfrmOpcoesSistema *prosoft = w->SystemDialog(QStringLiteral("frmOpcoesProsoft"));
+    prosoft->Show();
+    auto *add = prosoft->findChild<QPushButton *>(QStringLiteral("CmButton1"));
+    ASSERT_NE(add, nullptr);
+    bool asked = false;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        asked = true;
+        EXPECT_EQ(box->windowTitle(), QStringLiteral("Adicionando empresa"));
+        const QWindow *frame = box->windowHandle();
+        EXPECT_GE(box->width(), TitleBarWidth(box, frame ? frame->frameMargins().top() : 0)) << box->width();
+        EXPECT_TRUE(box->screen()->availableGeometry().contains(box->frameGeometry()));
+        auto *edit = box->findChild<QLineEdit *>();
+        ASSERT_NE(edit, nullptr);
+        QTest::keyClicks(edit, QStringLiteral("5"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        if (box->isVisible())
+            box->reject();
+    });
+    QTest::mouseClick(add, Qt::LeftButton);
+    EXPECT_TRUE(asked);
+    auto *list = prosoft->findChild<QListWidget *>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("05"));
+    prosoft->Close();
 }
 
 TEST(OptionLinks, OnlyTheSchemeBecomesHttps)

@@ -2,6 +2,8 @@
 // entries, ticks, close and reopen, sends), the stored filters, the user references that
 // survive a deleted user, and the process report to PDF.
 #include <QToolButton>
+#include <QAbstractButton>
+#include <QScreen>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -962,6 +964,110 @@ TEST_F(ProcessesFullLengthTest, NamesBesideKeysAndGridsShowTheirLongestTexts)
     EXPECT_TRUE(clientWhole);
     EXPECT_EQ(counter, QString::number(255 - office_.processNote.size()));
     EXPECT_EQ(clientCounter, QString::number(255 - office_.processClientNote.size()));
+    manager->Close();
+}
+
+} // namespace
+} // namespace tarvix::test
+
+namespace tarvix::test {
+namespace {
+
+// The same office with its names and notes in upper case, as the registers store them.
+class ProcessesUpperCaseTest : public ProcessesFullLengthTest {
+protected:
+    void SetUp() override
+    {
+        ProcessesFullLengthTest::SetUp();
+        const auto quoted = [](const QString &text) { return QString(text).replace(QLatin1Char('\''), QStringLiteral("''")); };
+        type_ = office_.processType.toUpper();
+        client_ = office_.clientName.toUpper();
+        note_ = office_.processNote.toUpper();
+        Exec({QStringLiteral("update PROC set NOME = '%1' where ID = %2").arg(quoted(type_)).arg(FullLengthOffice::kProcessType),
+              QStringLiteral("update CLIENTE set NOME = '%1' where ID = %2").arg(quoted(client_)).arg(FullLengthOffice::kClient),
+              QStringLiteral("update PROCESSO set OBSERVACAO = '%1' where ID = %2").arg(quoted(note_)).arg(FullLengthOffice::kProcess)});
+        ASSERT_EQ(type_.size(), 80);
+        ASSERT_EQ(note_.size(), 255);
+    }
+    // The window, frame included, lies on the 1280 x 800 screen with every button it shows.
+    static void ExpectOnTheScreen(const QWidget *window)
+    {
+        const QRect screen = window->screen()->availableGeometry();
+        EXPECT_TRUE(screen.contains(window->frameGeometry()))
+            << window->frameGeometry().width() << "x" << window->frameGeometry().height();
+        for (const QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+            if (!button->isVisible() || button->text().isEmpty())
+                continue;
+            const QRect at(button->mapToGlobal(QPoint()), button->size());
+            EXPECT_TRUE(screen.contains(at)) << button->text().toStdString() << " at " << at.x() << "," << at.y();
+            EXPECT_TRUE(window->rect().contains(QRect(button->mapTo(window, QPoint()), button->size())))
+                << button->text().toStdString() << " outside its window";
+        }
+    }
+    // A label that wraps shows every line of its text.
+    static void ExpectWrappedWhole(const QLabel *label, const QString &text)
+    {
+        EXPECT_EQ(label->text(), text);
+        EXPECT_TRUE(label->isVisible());
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->objectName().toStdString();
+        const QRect inWindow(label->mapTo(label->window(), QPoint()), label->size());
+        EXPECT_TRUE(label->window()->rect().contains(inWindow)) << label->objectName().toStdString();
+    }
+    QString type_, client_, note_;
+};
+
+TEST_F(ProcessesUpperCaseTest, ProgressWindowWrapsTheProcessNoteAndFitsTheScreen)
+{
+    TFormPtr<TfrmProcessos> manager(CreateForm<TfrmProcessos>(nullptr));
+    manager->Show();
+    manager->rdgProcesso->SetItemIndex(0);
+    manager->RefreshProcessList();
+    ASSERT_EQ(manager->CurrentProcessId(), FullLengthOffice::kProcess);
+    bool shown = false;
+    {
+        ModalAnswers modals({[&](TForm *w) {
+            auto *form = qobject_cast<TfrmCadAndamentoProc *>(w);
+            ASSERT_NE(form, nullptr);
+            form->WaitForLoader();
+            QCoreApplication::processEvents();
+            shown = true;
+            ExpectOnTheScreen(form);
+            ExpectWrappedWhole(form->lblDescricao, note_);
+            ExpectWrappedWhole(form->lblTipoProc, type_);
+        }});
+        ScriptedMessages boxes;
+        manager->btnNovoAnd->click();
+    }
+    EXPECT_TRUE(shown);
+    manager->Close();
+}
+
+TEST_F(ProcessesUpperCaseTest, ProcessRegisterShowsUpperCaseNamesBesideTheirKeys)
+{
+    TFormPtr<TfrmProcessos> manager(CreateForm<TfrmProcessos>(nullptr));
+    manager->Show();
+    manager->rdgProcesso->SetItemIndex(0);
+    manager->RefreshProcessList();
+    bool typeWhole = false, clientWhole = false;
+    QString typeName;
+    {
+        ModalAnswers modals({[&](TForm *w) {
+            auto *form = qobject_cast<TfrmCadProcesso *>(w);
+            ASSERT_NE(form, nullptr);
+            form->WaitForLoader();
+            form->StartEditing();
+            QCoreApplication::processEvents();
+            typeName = form->pnlTipoProcesso->text();
+            typeWhole = ShowsWhole(form, type_);
+            clientWhole = ShowsWhole(form, client_);
+            ExpectOnTheScreen(form);
+            form->CancelRecord();
+        }});
+        QTest::mouseClick(manager->bbtModify, Qt::LeftButton);
+    }
+    EXPECT_EQ(typeName, type_);
+    EXPECT_TRUE(typeWhole);
+    EXPECT_TRUE(clientWhole);
     manager->Close();
 }
 

@@ -1,4 +1,5 @@
 #include <QCoreApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QWidget>
@@ -107,6 +108,33 @@ TEST_F(BackgroundFixture, BounceCountShowsThePopupAndItsClickOpensTheList)
     other.OpenPage = background->OpenPage;
     other.AbrirListaBounce();
     EXPECT_TRUE(opened.isEmpty());
+}
+
+// Each pop-up's text lies below its title of three or four lines, whole and inside the window,
+// and a second pop-up stands above the first, however tall each grew.
+TEST_F(BackgroundFixture, PopupTextsStandBelowTheirTitlesWhole)
+{
+    background->FormShow();
+    background->IsProtocolSearchOpen = [] { return false; };
+    Send(WindowMessage::BouncedEmails, 12345);
+    Send(WindowMessage::UnsentProtocols, 7);
+    Send(WindowMessage::BouncedEmails, 3);
+    QList<TfrmMSNPopUp *> windows = background->MSNPopup()->Windows() + background->MSNPopUpNotEmailProtocolo()->Windows();
+    ASSERT_EQ(windows.size(), 3);
+    for (TfrmMSNPopUp *w : windows) {
+        const QLabel *title = w->TitleLabel();
+        const QLabel *text = w->TextLabel();
+        SCOPED_TRACE(title->text().toStdString());
+        const QRect inside(QPoint(), w->FinalGeometry().size());
+        EXPECT_GE(title->geometry().height(), title->fontMetrics().height() * int(title->text().count(QLatin1Char('\n')) + 1));
+        EXPECT_TRUE(inside.contains(title->geometry())) << title->geometry().right() << " > " << inside.right();
+        EXPECT_TRUE(inside.contains(text->geometry()));
+        EXPECT_GE(text->y(), title->geometry().bottom() + 1) << "the text over the title";
+        EXPECT_GE(text->height(), text->heightForWidth(text->width())) << "the text cut";
+    }
+    const QList<TfrmMSNPopUp *> bounces = background->MSNPopup()->Windows();
+    ASSERT_EQ(bounces.size(), 2);
+    EXPECT_FALSE(bounces[0]->FinalGeometry().intersects(bounces[1]->FinalGeometry()));
 }
 
 TEST_F(BackgroundFixture, ProtocolPopupOnlyWhileTheSearchWindowIsClosed)

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QApplication>
+#include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
 #include <QTest>
@@ -18,6 +19,7 @@
 #include "framework/data/orv_ib_transaction.h"
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "forms/base/hint_forms.h"
+#include "forms/menu/main_window_hooks.h"
 #include "startup/mainwindow/main_menu.h"
 #include "support/message_script.h"
 
@@ -248,6 +250,29 @@ TEST_F(MainMenuTest, ToolbarButtonsShowTheirPicturesOffAndLitUnderTheMouse)
         EXPECT_TRUE(button->underMouse());
         EXPECT_GT(ColouredPixels(button), 20) << "under the mouse the picture lights up";
     }
+}
+
+// The status bar's upload count shows whole from the first upload to a month's thousands.
+TEST_F(MainMenuTest, TheUploadCountShowsWholeUpToThousands)
+{
+    LogIn(1, QStringLiteral("ADMIN"), true);
+    TfrmMainMenu *w = Window();
+    w->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    auto *panel = w->findChild<QLabel *>(QStringLiteral("pnlUpload"));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(MainWindowUploadControls().SetStatus);
+    for (const auto &[finished, total] : {std::pair{26, 120}, {4, 1200}, {1234, 12345}, {99999, 99999}}) {
+        MainWindowUploadControls().SetStatus(finished, total, false);
+        const QString expected = QStringLiteral("Upload: %1/%2").arg(finished).arg(total);
+        ASSERT_EQ(panel->text(), expected);
+        EXPECT_TRUE(panel->isVisible());
+        EXPECT_GE(panel->contentsRect().width() - 2 * panel->margin(), panel->fontMetrics().horizontalAdvance(expected))
+            << expected.toStdString();
+        // Inside the window, beside the other panels.
+        EXPECT_LE(panel->mapTo(w, QPoint(panel->width(), 0)).x(), w->width()) << expected.toStdString();
+    }
+    MainWindowUploadControls().SetStatus(0, 0, false);
 }
 
 TEST_F(MainMenuTest, ServicesPageCarriesTheCnpjOfTheOfficeRow)

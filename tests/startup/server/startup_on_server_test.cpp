@@ -19,6 +19,7 @@
 #include "framework/schema/orv_db_admin.h"
 #include "framework/startup/orv_db_connect_module.h"
 #include "startup/app/orv_app_data_module.h"
+#include "startup/dbdialogs/db_dialogs.h"
 #include "startup/login/cls_login.h"
 #include "startup/server/server_fixture.h"
 #include "support/db_query.h"
@@ -153,6 +154,35 @@ TEST_F(FirebirdServerStartTest, AWrongAdministratorPasswordIsToldInWords)
     EXPECT_TRUE(failure.startsWith(QStringLiteral("O servidor recusou o usuário ou a senha de administrador")))
         << failure.toStdString();
     EXPECT_FALSE(failure.contains(QStringLiteral("errada")));
+    EXPECT_FALSE(ClsDBDataModule->dbMain()->Connected());
+}
+
+// A database file that is not on the server is said to be missing, by its name, in the server
+// dialog: not sent to check rights the file does not have.
+TEST_F(FirebirdServerStartTest, AFileMissingOnTheServerIsNamedInTheServerDialog)
+{
+    const QString missing = ServerPath(QStringLiteral("_NÃO_EXISTE"));
+    SetConnection(Server().DatabaseName(missing), Server().Password());
+    AppDataModuleInstance();
+    int dialogs = 0;
+    SetModalShownHook([&](TForm *form) {
+        ++dialogs;
+        auto *server = qobject_cast<TClsLoginServer *>(form);
+        ASSERT_NE(server, nullptr);
+        const QString reason = server->lblMotivo->text().remove(QChar(0x200B));
+        EXPECT_TRUE(server->lblMotivo->isVisible());
+        EXPECT_TRUE(reason.startsWith(QStringLiteral("O arquivo do banco de dados \"%1\" não existe no servidor \"%2\"")
+                                          .arg(missing, Server().Host())))
+            << reason.toStdString();
+        EXPECT_FALSE(reason.contains(QStringLiteral("permiss"))) << reason.toStdString();
+        // The hint of the field says how a server's database is named.
+        EXPECT_EQ(server->edtServidor->toolTip(), QStringLiteral("<nome servidor>:<caminho do banco de dados>"));
+        form->SetModalResult(mrCancel);
+    });
+    QString message;
+    EXPECT_FALSE(DBConnectModuleInstance()->ConnectWithRetry(message));
+    SetModalShownHook({});
+    EXPECT_EQ(dialogs, 1);
     EXPECT_FALSE(ClsDBDataModule->dbMain()->Connected());
 }
 

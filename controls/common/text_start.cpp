@@ -1,0 +1,89 @@
+#include "controls/common/text_start.h"
+
+#include <QAbstractSpinBox>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QLineEdit>
+
+namespace tarvix {
+
+namespace {
+
+const char *const kTextStartName = "tarvixTextStart";
+
+// Back to the start: the text scrolls so that its first characters show.
+void ShowStartOf(QLineEdit *edit)
+{
+    if (edit->cursorPosition() != 0 && !edit->hasSelectedText())
+        edit->setCursorPosition(0);
+}
+
+class TTextStartWatch : public QObject {
+public:
+    explicit TTextStartWatch(QLineEdit *edit) : QObject(edit), edit_(edit)
+    {
+        setObjectName(QLatin1String(kTextStartName));
+        edit->installEventFilter(this);
+        // A text put in while the user is elsewhere: the edit has put its cursor at the end. A
+        // change the user typed (told just before) keeps the cursor where the typing left it,
+        // also in a window that is not the active one.
+        connect(edit, &QLineEdit::textEdited, this, [this] { typed_ = true; });
+        // The whole text selected as the edit is entered (typing replaces it) is selected from
+        // its end back to its start, so that the start shows: a window opening on the field
+        // shows the name, not its last words.
+        connect(edit, &QLineEdit::selectionChanged, this, [this] {
+            const qsizetype length = edit_->text().size();
+            if (length > 0 && edit_->selectionStart() == 0 && edit_->selectedText().size() == length &&
+                edit_->cursorPosition() == length)
+                edit_->setSelection(int(length), -int(length));
+        });
+        connect(edit, &QLineEdit::textChanged, this, [this] {
+            if (!typed_ && !edit_->hasFocus())
+                ShowStartOf(edit_);
+            typed_ = false;
+        });
+        if (!edit->hasFocus())
+            ShowStartOf(edit);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == edit_ && event->type() == QEvent::FocusOut) {
+            // Not for a menu or another window taking the focus for a moment: the user is
+            // still in the edit.
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+                edit_->deselect();
+                ShowStartOf(edit_);
+                // The program's own edits select their whole text as they are left, which puts
+                // the cursor at the end again: once the leaving is done, the start once more.
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        if (!edit_->hasFocus() && edit_->window()->focusWidget() != edit_)
+                            ShowStartOf(edit_);
+                    },
+                    Qt::QueuedConnection);
+            }
+        }
+        return false;
+    }
+
+private:
+    QLineEdit *edit_;
+    bool typed_ = false;
+};
+
+} // namespace
+
+void ShowTextStartWhileNotEdited(QLineEdit *edit)
+{
+    if (!edit || qobject_cast<QAbstractSpinBox *>(edit->parentWidget()))
+        return;
+    if (edit->findChild<TTextStartWatch *>(QLatin1String(kTextStartName), Qt::FindDirectChildrenOnly))
+        return;
+    new TTextStartWatch(edit);
+}
+
+} // namespace tarvix
