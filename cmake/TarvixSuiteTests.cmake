@@ -5,9 +5,10 @@
 # instead of per case takes a good part off the suite's time; a failing case is still named
 # in the entry's output.
 #
-# Set by the caller: TARVIX_EXE, TARVIX_PREFIX, TARVIX_WORKDIR, TARVIX_CTEST_FILE and
-# TARVIX_GROUPED (a suite-name prefix whose suites run together as <prefix><group>, e.g. the
-# suites sharing one Firebird server; empty for none) and TARVIX_PER_CASE (suites whose cases
+# Set by the caller: TARVIX_EXE, TARVIX_PREFIX, TARVIX_WORKDIR, TARVIX_CTEST_FILE,
+# TARVIX_LONG (a suite-name prefix of suites that take long, e.g. those that start a Firebird
+# server of their own: each still its own entry, started before the rest so the short ones run
+# beside them; empty for none) and TARVIX_PER_CASE (suites whose cases
 # each need a process of their own, e.g. because a library they use keeps the first
 # configuration path it was given for the rest of the process).
 
@@ -18,7 +19,9 @@ endif()
 
 if(NOT EXISTS "${TARVIX_CTEST_FILE}" OR
    NOT "${TARVIX_CTEST_FILE}" IS_NEWER_THAN "${TARVIX_EXE}" OR
-   NOT "${TARVIX_CTEST_FILE}" IS_NEWER_THAN "${CMAKE_CURRENT_LIST_FILE}")
+   NOT "${TARVIX_CTEST_FILE}" IS_NEWER_THAN "${CMAKE_CURRENT_LIST_FILE}" OR
+   # the caller's settings (e.g. a suite newly run a process per case)
+   NOT "${TARVIX_CTEST_FILE}" IS_NEWER_THAN "${CMAKE_PARENT_LIST_FILE}")
   # ctest reads this file with no CMake command at hand; the listing starts Qt without a screen.
   set(ENV{QT_QPA_PLATFORM} offscreen)
   execute_process(
@@ -46,8 +49,8 @@ if(NOT EXISTS "${TARVIX_CTEST_FILE}" OR
   string(REPLACE ";" "\\;" _listing "${_listing}")
   string(REPLACE "\n" ";" _lines "${_listing}")
   set(_suites "")
+  set(_long "")
   set(_cases "")
-  set(_grouped FALSE)
   set(_suite "")
   foreach(_line IN LISTS _lines)
     # Suite lines start in the first column ("Suite." or "Suite.  # TypeParam = ..."), their
@@ -55,8 +58,8 @@ if(NOT EXISTS "${TARVIX_CTEST_FILE}" OR
     if(_line MATCHES "^([^ #][^ ]*)\\.")
       set(_suite "${CMAKE_MATCH_1}")
       list(FIND TARVIX_PER_CASE "${_suite}" _per_case)
-      if(TARVIX_GROUPED AND _suite MATCHES "^${TARVIX_GROUPED}")
-        set(_grouped TRUE)
+      if(TARVIX_LONG AND _suite MATCHES "^${TARVIX_LONG}" AND _per_case EQUAL -1)
+        list(APPEND _long "${_suite}")
       elseif(_per_case EQUAL -1)
         list(APPEND _suites "${_suite}")
       endif()
@@ -78,10 +81,12 @@ if(NOT EXISTS "${TARVIX_CTEST_FILE}" OR
   foreach(_suite IN LISTS _suites)
     _tarvix_entry("${_suite}" "${_suite}.*" "")
   endforeach()
-  if(_grouped)
-    # The longest entry: started first, so the rest runs beside it.
-    _tarvix_entry("${TARVIX_GROUPED}" "${TARVIX_GROUPED}*" "COST 1000")
-  endif()
+  # The long entries: started first (until ctest has timed them itself), so the rest runs
+  # beside them.
+  list(REMOVE_DUPLICATES _long)
+  foreach(_suite IN LISTS _long)
+    _tarvix_entry("${_suite}" "${_suite}.*" "COST 1000")
+  endforeach()
   file(WRITE "${TARVIX_CTEST_FILE}" "${_content}")
 endif()
 include("${TARVIX_CTEST_FILE}")

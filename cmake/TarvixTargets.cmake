@@ -53,9 +53,9 @@ set(TARVIX_TEST_COMPILE_OPTIONS -Wall -Wno-unused-parameter $<$<CONFIG:Debug>:-g
 # One test program per tests/ folder, each suite of it one ctest entry (one process per suite,
 # see cmake/TarvixSuiteTests.cmake). They all reuse the precompiled headers of
 # tarvix_test_support (GoogleTest, Qt Test and Widgets).
-# FIREBIRD_SERVER: the suites named FirebirdServer* share one Firebird server started by the
-# program (tests/support/firebird_server.h), so they run together as one entry,
-# <name>.FirebirdServer, instead of one process (and one server) per suite.
+# FIREBIRD_SERVER: the suites named FirebirdServer* start a Firebird server of their own
+# (tests/support/firebird_server.h, one per process): each is still one entry, so none comes
+# near the time limit on a busy machine, and they start before the rest.
 # PROCESS_PER_CASE: suites whose cases each run in a process of their own.
 function(tarvix_test_program name dir)
   cmake_parse_arguments(ARG "FIREBIRD_SERVER" "" "LINK;PROCESS_PER_CASE" ${ARGN})
@@ -66,9 +66,9 @@ function(tarvix_test_program name dir)
   target_precompile_headers(${name} REUSE_FROM tarvix_test_support)
   tarvix_speed_settings(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
-  set(_grouped "")
+  set(_long "")
   if(ARG_FIREBIRD_SERVER)
-    set(_grouped FirebirdServer)
+    set(_long FirebirdServer)
   endif()
   # Listed when ctest starts (and again whenever the program is newer than its list).
   set(_include "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites_include.cmake")
@@ -77,7 +77,7 @@ function(tarvix_test_program name dir)
 set(TARVIX_PREFIX [==[${name}.]==])
 set(TARVIX_WORKDIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
 set(TARVIX_CTEST_FILE [==[${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake]==])
-set(TARVIX_GROUPED [==[${_grouped}]==])
+set(TARVIX_LONG [==[${_long}]==])
 set(TARVIX_PER_CASE [==[${ARG_PROCESS_PER_CASE}]==])
 include([==[${CMAKE_SOURCE_DIR}/cmake/TarvixSuiteTests.cmake]==])
 ")

@@ -28,6 +28,15 @@ public:
         // change the user typed (told just before) keeps the cursor where the typing left it,
         // also in a window that is not the active one.
         connect(edit, &QLineEdit::textEdited, this, [this] { typed_ = true; });
+        // The whole text selected as the edit is entered (typing replaces it) is selected from
+        // its end back to its start, so that the start shows: a window opening on the field
+        // shows the name, not its last words.
+        connect(edit, &QLineEdit::selectionChanged, this, [this] {
+            const qsizetype length = edit_->text().size();
+            if (length > 0 && edit_->selectionStart() == 0 && edit_->selectedText().size() == length &&
+                edit_->cursorPosition() == length)
+                edit_->setSelection(int(length), -int(length));
+        });
         connect(edit, &QLineEdit::textChanged, this, [this] {
             if (!typed_ && !edit_->hasFocus())
                 ShowStartOf(edit_);

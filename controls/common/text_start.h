@@ -1,6 +1,7 @@
 #pragma once
 // An edit whose text is longer than its box shows the start of its text while it is not being
-// edited: when a record, a program or a choice puts a text in it, and when the user leaves it.
+// edited: when a record, a program or a choice puts a text in it, when the user leaves it, and
+// while its whole text is selected on entry (selected from the end back to the start).
 // A box that shows the end ("…DA SILVA LTDA") reads as another name. While the user is in the
 // edit the cursor stays where the user put it. `InstallWidgetCover` gives it to every edit.
 

@@ -19,7 +19,6 @@ namespace tarvix {
 namespace {
 
 const char *const kWatchName = "tarvixColumnFitWatch";
-const char *const kFitPendingProperty = "tarvixColumnsFitPending";
 
 QHeaderView *ColumnHeader(QAbstractItemView *view)
 {
@@ -39,21 +38,70 @@ int VisibleColumnsWidth(const QHeaderView *header)
     return width;
 }
 
-void QueueFit(QAbstractItemView *view)
+// What a queued fit still has to look at: the whole list, or only the rows added or changed
+// since the last fit (a list of thousands whose rows change one at a time, as the upload queue's,
+// is then measured a row at a time, not a thousand rows at every change).
+struct TPendingFit {
+    bool whole = false;
+    int first = -1;
+    int last = -1;
+};
+
+// Widens each column to the cells of rows `first` to `last` (at most a thousand of them, as the
+// list's own measure of a whole column looks at) and to its title.
+void FitColumnsToRows(QAbstractItemView *view, int first, int last)
 {
-    if (view->property(kFitPendingProperty).toBool())
+    QHeaderView *header = ColumnHeader(view);
+    QAbstractItemModel *model = view->model();
+    if (!header || header->orientation() != Qt::Horizontal || !model || qobject_cast<TCmDBGrid *>(view))
         return;
-    view->setProperty(kFitPendingProperty, true);
+    last = std::min({last, model->rowCount(view->rootIndex()) - 1, first + 999});
+    const int widest = WidestColumn(view);
+    for (int i = 0; i < header->count(); ++i) {
+        if (header->isSectionHidden(i) || header->sectionResizeMode(i) != QHeaderView::Interactive)
+            continue;
+        int need = header->sectionSizeHint(i);
+        for (int row = first; row <= last; ++row)
+            need = std::max(need, view->sizeHintForIndex(model->index(row, i, view->rootIndex())).width());
+        need = std::min(need, widest);
+        if (header->sectionSize(i) >= need)
+            continue;
+        if (header->stretchLastSection() && header->visualIndex(i) == header->count() - 1)
+            header->setStretchLastSection(false);
+        header->resizeSection(i, need);
+    }
+}
+
+TPendingFit &PendingFitOf(QAbstractItemView *view);
+
+// Fits the list in the next round of events, once for every change made before it.
+void QueueFit(QAbstractItemView *view, int first = -1, int last = -1)
+{
+    TPendingFit &pending = PendingFitOf(view);
+    const bool queued = pending.whole || pending.first >= 0;
+    if (first < 0) {
+        pending.whole = true;
+    } else if (!pending.whole) {
+        pending.first = pending.first < 0 ? first : std::min(pending.first, first);
+        pending.last = std::max(pending.last, last);
+    }
+    if (queued)
+        return;
     QPointer<QAbstractItemView> guard(view);
     QMetaObject::invokeMethod(
         view,
         [guard] {
             if (!guard)
                 return;
-            guard->setProperty(kFitPendingProperty, false);
+            TPendingFit &fit = PendingFitOf(guard);
+            const TPendingFit now = fit;
+            fit = TPendingFit();
             QHeaderView *header = ColumnHeader(guard);
             const int before = VisibleColumnsWidth(header);
-            FitColumnsToTexts(guard);
+            if (now.whole)
+                FitColumnsToTexts(guard);
+            else
+                FitColumnsToRows(guard, now.first, now.last);
             if (VisibleColumnsWidth(header) > before && guard->isVisible() && ColumnsWidenedHook())
                 ColumnsWidenedHook()(guard->window());
         },
@@ -84,13 +132,23 @@ public:
         hooked_ = true;
         if (model) {
             QAbstractItemView *view = view_;
-            links_ << connect(model, &QAbstractItemModel::rowsInserted, view, [view] { QueueFit(view); })
-                   << connect(model, &QAbstractItemModel::dataChanged, view, [view] { QueueFit(view); })
+            links_ << connect(model, &QAbstractItemModel::rowsInserted, view,
+                              [view](const QModelIndex &parent, int first, int last) {
+                                  parent.isValid() ? QueueFit(view) : QueueFit(view, first, last);
+                              })
+                   << connect(model, &QAbstractItemModel::dataChanged, view,
+                              [view](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+                                  topLeft.parent().isValid() ? QueueFit(view)
+                                                             : QueueFit(view, topLeft.row(), bottomRight.row());
+                              })
                    << connect(model, &QAbstractItemModel::modelReset, view, [view] { QueueFit(view); })
                    << connect(model, &QAbstractItemModel::layoutChanged, view, [view] { QueueFit(view); });
         }
         return true;
     }
+
+    // What the next queued fit looks at.
+    TPendingFit pending;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -123,6 +181,14 @@ private:
     QList<QMetaObject::Connection> links_;
     bool hooked_ = false;
 };
+
+TPendingFit &PendingFitOf(QAbstractItemView *view)
+{
+    auto *watch = view->findChild<TColumnFitWatch *>(QLatin1String(kWatchName), Qt::FindDirectChildrenOnly);
+    if (!watch)
+        watch = new TColumnFitWatch(view);
+    return watch->pending;
+}
 
 } // namespace
 

@@ -20,6 +20,7 @@
 #include "forms/base/hint_forms.h"
 #include "framework/data/orv_ib_transaction.h"
 #include "platform/data/dataset.h"
+#include "platform/data/datasource.h"
 
 namespace tarvix {
 
@@ -27,7 +28,6 @@ class ERecordChanged;
 class TCmDataSet;
 class TCmEvaluate;
 class TCmTimer;
-class TDataSource;
 
 // A data set with the transaction it had before a window or group moved it.
 struct TDataSetTransaction {
@@ -56,6 +56,10 @@ private:
     QList<TDataSetTransaction> entries_;
     QPointer<TOrvIBTransaction> transaction_;
 };
+
+// Logs a save refused because another workstation changed the record (`screen`: the window's
+// caption), tells the user and asks whether to reload it now: true on "Sim".
+bool AskToReloadRecord(const QString &screen, const ERecordChanged &changed);
 
 class TClsTavinDBForm;
 
@@ -158,8 +162,12 @@ public:
     TClsTavinDBForm *ChildOwner() const;
 
 protected:
-    // Tells the user that another workstation changed the record and reloads it on "Sim".
+    // Tells the user that another workstation changed the record and reloads it on "Sim"
+    // (ReloadEditedRecord).
     void OfferReload(TCmDataSet *dataSet, const ERecordChanged &changed);
+    // Brings in what another workstation saved into the record being edited; a window that
+    // keeps more of the record than the data set (a tree of ticks) reloads that as well.
+    virtual void ReloadEditedRecord(TCmDataSet *dataSet);
     void Constructed() override;
     void AfterConstruction() override;
     void BeforeDestruction() override;

@@ -72,6 +72,10 @@ TClsReportForm::TClsReportForm(QWidget *owner) : TClsForm(owner)
     lblEmpresaDadosEmpresaReq->SetFont(ArialFont(8, true));
     lblEmpresaDadosEmpresaReq->SetFontColor(QColor(192, 192, 192));
     lblEmpresaDadosEmpresaReq->SetBounds(0, 8, 190, 4);
+    // The office's name and address, as long as their columns allow, wrap inside the page.
+    lblEmpresaDadosEmpresaReq->SetAutoSize(false);
+    lblEmpresaDadosEmpresaReq->SetWordWrap(true);
+    lblEmpresaDadosEmpresaReq->SetAutoStretch(true);
     QRShape2 = new TQRShape(PageHeaderBand);
     QRShape2->setObjectName(QStringLiteral("QRShape2"));
     QRShape2->SetShape(TQRShapeType::qrsHorLine);
@@ -91,6 +95,9 @@ TClsReportForm::TClsReportForm(QWidget *owner) : TClsForm(owner)
     lblEnderecoDadosEmpresaReq->SetFont(ArialFont(8, false));
     lblEnderecoDadosEmpresaReq->SetFontColor(QColor(192, 192, 192));
     lblEnderecoDadosEmpresaReq->SetBounds(0, 2, 190, 4);
+    lblEnderecoDadosEmpresaReq->SetAutoSize(false);
+    lblEnderecoDadosEmpresaReq->SetWordWrap(true);
+    lblEnderecoDadosEmpresaReq->SetAutoStretch(true);
 
     DetailBand = new TReportBand(QuickRep, TBandType::rbDetail);
     DetailBand->setObjectName(QStringLiteral("DetailBand"));

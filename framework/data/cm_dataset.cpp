@@ -787,6 +787,46 @@ void TCmDataSet::ReloadRecord()
     reloaded_ = true;
 }
 
+void TCmDataSet::ContinueInsertAsEdit(const QString &keyField)
+{
+    CheckActive();
+    if (State() != dsInsert)
+        DatabaseError(QStringLiteral("O registro só pode continuar como alteração durante a inclusão."));
+    UpdateRecord();
+    QList<QPair<QString, QVariant>> typed;
+    for (TField *field : Fields())
+        if (field->FieldKind() == fkData && !field->IsNull())
+            typed.append({field->FieldName(), field->Value()});
+    const QVariant key = FieldByName(keyField)->Value();
+    Cancel();
+    Close();
+    Open();
+    if (!Locate(keyField, key))
+        DatabaseError(QStringLiteral("Registro não encontrado: pode ter sido excluído por outro usuário."));
+    Edit();
+    // The user started from an empty record with the same key: each field the user filled in
+    // counts as changed from empty, the others as what is stored.
+    RecordValues base;
+    for (TField *field : Fields()) {
+        if (field->FieldKind() != fkData)
+            continue;
+        const int slot = SlotOf(field);
+        if (slot < 0)
+            continue;
+        if (int(base.size()) <= slot)
+            base.resize(size_t(slot) + 1);
+        bool filled = false;
+        for (const auto &entry : typed)
+            filled = filled || entry.first == field->FieldName();
+        if (!filled || field->FieldName().compare(keyField, Qt::CaseInsensitive) == 0)
+            base[size_t(slot)] = field->Value();
+    }
+    for (const auto &[name, value] : typed)
+        FieldByName(name)->SetValue(value);
+    reloadedBase_ = std::move(base);
+    reloaded_ = true;
+}
+
 void TCmDataSet::RefreshValues(RecordValues &values)
 {
     if (!ReadThroughRefresh(values, values, values))

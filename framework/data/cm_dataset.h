@@ -142,6 +142,12 @@ public:
     // other field takes the database's value, and the next save compares with these. Raises
     // when the record is gone or the data set has no way to read one record.
     void ReloadRecord();
+    // While inserting a record that another workstation stored meanwhile under the same
+    // `keyField` value: goes on as an edit of the stored record that starts from an empty one,
+    // keeping what the user typed. The save then writes the fields the user filled in and,
+    // as any save, refuses (ERecordChanged) those the other workstation filled as well.
+    // Raises when the stored record cannot be found.
+    void ContinueInsertAsEdit(const QString &keyField);
 
     // The select text as it is run (ORDER BY and COUNT rewrites applied).
     QString EffectiveSelectSQL() const;

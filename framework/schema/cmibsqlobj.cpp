@@ -100,7 +100,7 @@ void TCmIBSQLObj::ExecuteScript()
         }
         statements_ = int(statements.size()) - 1;
         qsizetype next = 0;
-        ExecuteRestricted([&](QString *statement) {
+        ExecuteRestricted([&](QString *statement, QString *) {
             if (next >= statements.size())
                 return TStatementRead::End;
             *statement = statements.at(next++);
@@ -164,12 +164,13 @@ void TCmIBSQLObj::ExecuteScriptFile(const QString &fileName)
                              EISQLException::kCodeFile, EISQLException::kInputFile, fileName);
     statements_ = -1;
     ExecuteRestricted(
-        [&](QString *statement) {
+        [&](QString *statement, QString *why) {
             if (script.Next(statement))
                 return TStatementRead::Statement;
             if (!script.Failed())
                 return TStatementRead::End;
-            *statement = script.Why();
+            *statement = script.FailedStatement();
+            *why = script.Why();
             return TStatementRead::Unreadable;
         },
         [&] {
@@ -179,7 +180,7 @@ void TCmIBSQLObj::ExecuteScriptFile(const QString &fileName)
         });
 }
 
-void TCmIBSQLObj::ExecuteRestricted(const std::function<TStatementRead(QString *)> &next,
+void TCmIBSQLObj::ExecuteRestricted(const std::function<TStatementRead(QString *, QString *)> &next,
                                     const std::function<void()> &rewind)
 {
     // First every statement is checked, holding only the refusals; then, when none was
@@ -190,15 +191,16 @@ void TCmIBSQLObj::ExecuteRestricted(const std::function<TStatementRead(QString *
     QString reason;
     int count = 0;
     for (;;) {
-        const TStatementRead read = next(&statement);
+        QString why;
+        const TStatementRead read = next(&statement, &why);
         if (read == TStatementRead::End)
             break;
         if (read == TStatementRead::Unreadable) {
             // The script cannot be read as statements: none of it is trusted.
-            refusals_.append({QString(), statement});
+            refusals_.append({statement, why});
             LogRefusal(refusals_.last());
-            throw EISQLException(QStringLiteral("O script recebido não foi executado: %1.").arg(statement),
-                                 EISQLException::kCodeStatement, EISQLException::kRefused, QString());
+            throw EISQLException(QStringLiteral("O script recebido não foi executado: %1.").arg(why),
+                                 EISQLException::kCodeStatement, EISQLException::kRefused, statement);
         }
         ++count;
         if (gate_.Check(statement, &bound, &reason) == TSqlStatementGate::TVerdict::Refused) {
@@ -223,6 +225,7 @@ void TCmIBSQLObj::ExecuteRestricted(const std::function<TStatementRead(QString *
                              EISQLException::kCodeStatement, EISQLException::kRefused, refusals_.first().Statement);
 
     QString current;
+    TReplacedChars replaced;
     std::unique_ptr<FbTransaction> tr;
     // The allowed forms give few distinct statements: each is prepared once per run.
     QHash<QString, std::shared_ptr<FbStatement>> prepared;
@@ -237,7 +240,8 @@ void TCmIBSQLObj::ExecuteRestricted(const std::function<TStatementRead(QString *
             throw EISQLException(ExceptionMessage(e), EISQLException::kCodeStatement, EISQLException::kSetup, {});
         }
         rewind();
-        while (next(&statement) == TStatementRead::Statement) {
+        QString unused;
+        while (next(&statement, &unused) == TStatementRead::Statement) {
             current = statement;
             ProcessPendingEvents();
             if (OnQueryProgress)
@@ -256,6 +260,7 @@ void TCmIBSQLObj::ExecuteRestricted(const std::function<TStatementRead(QString *
                     }
                     for (int i = 0; i < bound.Values.size(); ++i)
                         st->SetVariant(QStringLiteral("P%1").arg(i + 1), bound.Values.at(i));
+                    NoteCharsOutsideWin1252(statement, bound.Values, &replaced);
                     st->Execute();
                     st->Close();
                 } catch (const std::exception &e) {
@@ -286,6 +291,7 @@ void TCmIBSQLObj::ExecuteRestricted(const std::function<TStatementRead(QString *
         } catch (const std::exception &e) {
             throw EISQLException(ExceptionMessage(e), EISQLException::kCodeStatement, EISQLException::kCommit, {});
         }
+        LogReplacedChars(replaced);
     } catch (const std::exception &e) {
         prepared.clear();
         if (tr && tr->InTransaction()) {
@@ -301,6 +307,48 @@ void TCmIBSQLObj::ExecuteRestricted(const std::function<TStatementRead(QString *
         throw;
     }
     AppendStatistics();
+}
+
+void TCmIBSQLObj::NoteCharsOutsideWin1252(const QString &statement, const QVariantList &values,
+                                          TReplacedChars *replaced)
+{
+    QStringList chars;
+    for (const QVariant &value : values) {
+        if (value.typeId() != QMetaType::QString)
+            continue;
+        const QString text = value.toString();
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (InWin1252(text.at(i)))
+                continue;
+            const bool pair = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+            const QString one = text.mid(i, pair ? 2 : 1);
+            i += pair ? 1 : 0;
+            const QString shown = QStringLiteral("\"%1\" (U+%2)")
+                                      .arg(one, QString::number(one.toUcs4().value(0), 16).toUpper().rightJustified(4, QLatin1Char('0')));
+            if (!chars.contains(shown))
+                chars.append(shown);
+        }
+    }
+    if (chars.isEmpty())
+        return;
+    ++replaced->Statements;
+    if (replaced->Logged.size() < kLoggedRefusals)
+        replaced->Logged.append(QStringLiteral("Comando de script externo gravado com o(s) caractere(s) %1 trocado(s) "
+                                               "por \"?\", que o banco de dados (WIN1252) não guarda: %2")
+                                    .arg(chars.join(QStringLiteral(", ")), statement.left(500)));
+}
+
+void TCmIBSQLObj::LogReplacedChars(const TReplacedChars &replaced)
+{
+    for (const QString &line : replaced.Logged)
+        TOrvLogSingleton::GetInstance()->LogText(QStringLiteral("cmibsqlobj"), QStringLiteral("ScriptCaracteres"),
+                                                 kLogWarning, line);
+    if (replaced.Statements > replaced.Logged.size())
+        TOrvLogSingleton::GetInstance()->LogText(
+            QStringLiteral("cmibsqlobj"), QStringLiteral("ScriptCaracteres"), kLogWarning,
+            QStringLiteral("Mais %1 comando(s) do mesmo script externo gravado(s) com caracteres trocados por \"?\", "
+                           "não registrados um a um.")
+                .arg(replaced.Statements - replaced.Logged.size()));
 }
 
 void TCmIBSQLObj::LogRefusal(const TScriptRefusal &refusal)

@@ -148,11 +148,21 @@ private:
     void RunConnect(Run &run, const QString &statement);
     void AttachOwnTransactions(Run &run);
     enum class TStatementRead { Statement, End, Unreadable };
-    // Statements come from `next` (Unreadable puts the reason in its argument); `rewind` goes
-    // back to the first one for the run after the check.
-    void ExecuteRestricted(const std::function<TStatementRead(QString *)> &next, const std::function<void()> &rewind);
+    // Statements come from `next` (Unreadable puts the reason in `why` and, in `statement`, the
+    // statement it is about, empty when none); `rewind` goes back to the first one for the run
+    // after the check.
+    void ExecuteRestricted(const std::function<TStatementRead(QString *statement, QString *why)> &next,
+                           const std::function<void()> &rewind);
     static constexpr qsizetype kPreparedStatements = 32;
     static void LogRefusal(const TScriptRefusal &refusal);
+    // Statements that stored a value with characters the database (WIN1252) has no form for,
+    // stored as "?": the first kLoggedRefusals lines for the log and the count.
+    struct TReplacedChars {
+        QStringList Logged;
+        qsizetype Statements = 0;
+    };
+    static void NoteCharsOutsideWin1252(const QString &statement, const QVariantList &values, TReplacedChars *replaced);
+    static void LogReplacedChars(const TReplacedChars &replaced);
     void AppendStatistics();
 
     QStringList query_;

@@ -324,6 +324,26 @@ TDatabaseProbe ProbeDatabase(const QString &databaseName)
     return probe;
 }
 
+namespace {
+
+// The texts a Linux or Windows server's system gives for a file or a path that does not exist.
+bool SaysNoSuchFile(const QString &engineText)
+{
+    static const char16_t *const kTexts[] = {
+        u"No such file or directory",
+        u"cannot find the file specified",
+        u"cannot find the path specified",
+        u"não pode encontrar o arquivo especificado",
+        u"não pode encontrar o caminho especificado",
+    };
+    for (const char16_t *text : kTexts)
+        if (engineText.contains(QString::fromUtf16(text), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+} // namespace
+
 QString DescribeConnectionFailure(const QString &databaseName, const QString &engineText)
 {
     const QString name = databaseName.trimmed();
@@ -364,9 +384,11 @@ QString DescribeConnectionFailure(const QString &databaseName, const QString &en
             reason = QStringLiteral("O servidor \"%1\" não foi encontrado ou não responde.").arg(host);
         else if (probe.Codes.contains(kLogin))
             reason = QStringLiteral("O servidor recusou o usuário ou a senha de administrador configurados.");
-        // The file or a folder of its path is not there: the server's system says so (2: no
-        // such file; 3: no such path on a Windows server).
-        else if (probe.Codes.contains(kIo) && (probe.SystemCodes.contains(2) || probe.SystemCodes.contains(3)))
+        // The file or a folder of its path is not there: the system says so, by its number
+        // locally (2: no such file; 3: no such path on Windows) and in its own words from a
+        // server, which sends its system's text instead of the number.
+        else if (probe.Codes.contains(kIo) && (probe.SystemCodes.contains(2) || probe.SystemCodes.contains(3) ||
+                                               SaysNoSuchFile(probe.Detail)))
             reason = host.isEmpty()
                          ? QStringLiteral("O arquivo do banco de dados \"%1\" não existe.").arg(path)
                          : QStringLiteral("O arquivo do banco de dados \"%1\" não existe no servidor \"%2\": confira o "

@@ -12,7 +12,63 @@ namespace {
 
 constexpr qint64 kBlockBytes = 1024 * 1024;
 
+// The splitter sees a line byte for byte: a byte of 0x80 or more stands for itself as a
+// private-use character, which no rule of the splitter takes for a blank, a quote or a
+// terminator, so that a statement gives its own bytes back whole to be decoded.
+constexpr char16_t kHighByteBase = 0xF700;
+
+QString scriptBytesAsText(const char *data, qsizetype size)
+{
+    QString text(size, Qt::Uninitialized);
+    QChar *out = text.data();
+    for (qsizetype i = 0; i < size; ++i) {
+        const auto b = static_cast<unsigned char>(data[i]);
+        out[i] = b < 0x80 ? QChar(char16_t(b)) : QChar(char16_t(kHighByteBase + b));
+    }
+    return text;
+}
+
+QByteArray scriptTextAsBytes(const QString &text)
+{
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        bytes[i] = char(c >= kHighByteBase + 0x80 ? c - kHighByteBase : c);
+    }
+    return bytes;
+}
+
+// Whether the bytes hold a whole UTF-8 sequence of two or more bytes (an accent written as UTF-8).
+bool holdsUtf8Sequence(const QByteArray &bytes)
+{
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes.at(i));
+        const int more = b >= 0xC2 && b <= 0xDF ? 1 : b >= 0xE0 && b <= 0xEF ? 2 : b >= 0xF0 && b <= 0xF4 ? 3 : 0;
+        if (more == 0 || i + more >= bytes.size())
+            continue;
+        bool whole = true;
+        for (int k = 1; k <= more && whole; ++k)
+            whole = (static_cast<unsigned char>(bytes.at(i + k)) & 0xC0) == 0x80;
+        if (whole)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+TIsqlScriptFile::TDecoded TIsqlScriptFile::DecodeStatement(const QString &bytesAsText)
+{
+    const QByteArray bytes = scriptTextAsBytes(bytesAsText);
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return {text, true};
+    // Not UTF-8 as a whole: the Windows code page, unless UTF-8 accents sit beside the other
+    // bytes, where either reading would change a value.
+    text = FromWin1252(bytes);
+    return {text, !holdsUtf8Sequence(bytes)};
+}
 
 TIsqlScriptFile::TIsqlScriptFile(QString fileName) : fileName_(std::move(fileName)) {}
 
@@ -28,21 +84,6 @@ bool TIsqlScriptFile::Open()
     file_.setFileName(fileName_);
     if (!file_.open(QIODevice::ReadOnly))
         return Fail(QStringLiteral("não foi possível ler o arquivo \"%1\"").arg(fileName_));
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    QByteArray block;
-    // The decoder's result converts lazily: it must become a string for the bytes to be checked.
-    // A character split over two blocks is carried by the decoder into the next one.
-    while (!(block = file_.read(kBlockBytes)).isEmpty()) {
-        const QString text = decoder.decode(block);
-        if (decoder.hasError())
-            break;
-    }
-    // A sequence left open at the end of the file is no UTF-8 either: a plain byte after it
-    // makes the decoder see it.
-    if (!decoder.hasError()) {
-        const QString end = decoder.decode(QByteArrayView("\n", 1));
-    }
-    utf8_ = !decoder.hasError();
     return Rewind();
 }
 
@@ -58,6 +99,7 @@ bool TIsqlScriptFile::Rewind()
     ready_.clear();
     failed_ = false;
     why_.clear();
+    failedStatement_.clear();
     return true;
 }
 
@@ -84,7 +126,7 @@ bool TIsqlScriptFile::TakeLine(QString *line, bool *have)
             const qsizetype length = newline ? static_cast<const char *>(newline) - start : left;
             if (length > kMaxLineBytes)
                 return Fail(QStringLiteral("linha com mais de %1 bytes").arg(kMaxLineBytes));
-            *line = utf8_ ? QString::fromUtf8(start, length) : FromWin1252(start, length);
+            *line = scriptBytesAsText(start, length);
             at_ += newline ? length + 1 : length;
             *have = true;
             return true;
@@ -121,7 +163,13 @@ bool TIsqlScriptFile::Next(QString *statement)
         if (splitter_.Pending() > kMaxStatementChars)
             return Fail(QStringLiteral("comando com mais de %1 caracteres").arg(kMaxStatementChars));
     }
-    *statement = ready_.takeFirst();
+    const TDecoded decoded = DecodeStatement(ready_.takeFirst());
+    if (!decoded.Sure) {
+        failedStatement_ = decoded.Text;
+        return Fail(QStringLiteral("o comando tem acentos em UTF-8 ao lado de caracteres do Windows-1252, e "
+                                   "qualquer das leituras mudaria um valor"));
+    }
+    *statement = decoded.Text;
     return true;
 }
 

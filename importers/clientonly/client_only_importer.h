@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include <QStringList>
+
 #include "importers/core/family/importer_family.h"
 #include "registry/core/options.h"
 
@@ -26,8 +28,12 @@ protected:
     virtual TClienteOrigem Mapeia(TDataSet &linha, bool cae) = 0;
 
     std::vector<TClienteOrigem> LeClientes() final;
+    QString OrigemDoCliente(int indice) const final;
 
     TOption Opcoes;
+
+private:
+    QStringList origens_; // where each client of the last LeClientes came from
 };
 
 // The text of a source column, upper-cased (accented letters too).

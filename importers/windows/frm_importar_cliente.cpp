@@ -13,6 +13,7 @@
 #include "framework/data/cm_sql_globals.h"
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/library/orv_library.h"
+#include "framework/log/orv_log.h"
 #include "framework/system/orv_system.h"
 #include "framework/ui/orvmessage.h"
 #include "framework/util/orvexception.h"
@@ -148,7 +149,14 @@ void TfrmImportarCliente::AdicionaClienteImportado(const QString &codigo, const 
     repaint();
 }
 
-bool TfrmImportarCliente::ImportaBiblioteca(const QString &fileName)
+void TfrmImportarCliente::RegistraFalha(const QString &sistema, const QString &causa)
+{
+    TOrvLogSingleton::GetInstance()->LogText(
+        QStringLiteral("frmImportarCliente"), QStringLiteral("ImportarCliente"), kLogError,
+        QStringLiteral("Não foi possível importar o cadastro de clientes (sistema %1): %2").arg(sistema, causa));
+}
+
+bool TfrmImportarCliente::ImportaBiblioteca(const QString &fileName, QString *falhaOut)
 {
     TOrvLibrary library(ImporterLibraryFolder(TOrvSystemSingleton::GetInstance()->GetProgramFolder(), fileName),
                         fileName);
@@ -182,6 +190,7 @@ bool TfrmImportarCliente::ImportaBiblioteca(const QString &fileName)
         falha = ExceptionMessage(e);
     }
     library.UnloadAll();
+    *falhaOut = falha;
     if (!falha.isEmpty())
         ShowMessageBox(QString(), falha, BoxIcon::Error);
     return ok;
@@ -202,7 +211,12 @@ void TfrmImportarCliente::btnOKClick()
     }
     const TClientImportChoice choice = ChooseClientImporter(dirSistema, tipoAsplan, banco);
     bool ok = false;
+    QString causa; // why nothing was imported, for the log beside the message
+    bool cancelado = false;
     const auto terminado = [&] {
+        if (!ok && !cancelado)
+            RegistraFalha(choice.SourceName.isEmpty() ? dirSistema : choice.SourceName,
+                          causa.isEmpty() ? QStringLiteral("nenhum cliente foi lido da origem.") : causa);
         ShowMessageBox(QString(), ok ? QStringLiteral("Processo terminado.")
                                      : QStringLiteral("Não foi possível importar o cadastro"));
     };
@@ -210,12 +224,13 @@ void TfrmImportarCliente::btnOKClick()
     case TClientImportChoice::None:
         return;
     case TClientImportChoice::Library:
-        pnlProgresso->Run([&] { ok = ImportaBiblioteca(choice.Importer); });
+        pnlProgresso->Run([&] { ok = ImportaBiblioteca(choice.Importer, &causa); });
         terminado();
         break;
     case TClientImportChoice::Module: {
         std::unique_ptr<TImportador> importer(CreateImportador(choice.Importer, this));
         if (!importer) {
+            causa = QStringLiteral("o importador %1 não está disponível nesta versão.").arg(choice.Importer);
             terminado();
             RaiseOrvError(QStringLiteral("A importação de clientes do sistema %1 não está disponível nesta versão do "
                                          "Tarvix.")
@@ -230,8 +245,14 @@ void TfrmImportarCliente::btnOKClick()
         } catch (const EImportacaoCancelada &) {
             // the user's cancel: the run was rolled back, nothing to report further
             importer.reset();
+            cancelado = true;
             terminado();
             return;
+        } catch (const std::exception &e) {
+            importer.reset();
+            causa = ExceptionMessage(e);
+            terminado();
+            throw;
         } catch (...) {
             importer.reset();
             terminado();

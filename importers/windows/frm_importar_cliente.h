@@ -35,7 +35,11 @@ protected:
 
 private:
     void LimpaLista();
-    bool ImportaBiblioteca(const QString &fileName);
+    // The log line of an import that wrote nothing: the system and the cause (file, record,
+    // field and reason as far as the source says).
+    static void RegistraFalha(const QString &sistema, const QString &causa);
+    // `falha`: why it failed, when the library or its loading says.
+    bool ImportaBiblioteca(const QString &fileName, QString *falha);
 };
 
 // The open client import dialog, or none.

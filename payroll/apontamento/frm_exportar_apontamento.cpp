@@ -463,6 +463,10 @@ bool TfrmExportarApontamento::Sincronizando() const
 
 void TfrmExportarApontamento::IniciarSincronizacao(bool forcar)
 {
+    // The portal's address, password and proxy as the options hold them now: a failure the
+    // user mended in Opções while this window stayed open is not sent the old way again.
+    if (dmTarvix)
+        dmTarvix->ReadOptions(option_);
     const QDate m = Competencia();
     if (!TThreadBuscarApontamento::Iniciar(option_, forcar, m))
         MostrarSincronizando();

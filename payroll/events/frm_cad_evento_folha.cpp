@@ -119,6 +119,12 @@ TfrmCadEventoFolha::TfrmCadEventoFolha(QWidget *owner) : TClsAreaDBGridForm(owne
         QStringLiteral("Excluir este evento do arquivo texto que irá ser exportado para Folha de Pagamento"), Area);
     chbExcluir->setObjectName(QStringLiteral("chbExcluir"));
     layout->addRow(chbExcluir);
+    // The user's click is the field's change, as a data-aware edit's typing is.
+    connect(chbExcluir, &QCheckBox::clicked, this, [this](bool checked) {
+        if (!codigoExportacao_ && EVENTO_FOLHA->Active() && EVENTO_FOLHA->State() == dsEdit)
+            EVENTO_FOLHA->FieldByName(QStringLiteral("CODIGO_EXPORT"))
+                ->SetValue(checked ? QStringLiteral("S") : QStringLiteral("N"));
+    });
 }
 
 void TfrmCadEventoFolha::FormCreate()
@@ -149,11 +155,19 @@ void TfrmCadEventoFolha::FormCreate()
 
 void TfrmCadEventoFolha::PostRecord()
 {
-    if (!codigoExportacao_ && EVENTO_FOLHA->Active() &&
-        (EVENTO_FOLHA->State() == dsInsert || EVENTO_FOLHA->State() == dsEdit))
+    // A new event stores the box either way; an edit writes it only when the user changed it,
+    // so a save of other fields keeps what another workstation stored there meanwhile.
+    if (!codigoExportacao_ && EVENTO_FOLHA->Active() && EVENTO_FOLHA->State() == dsInsert)
         EVENTO_FOLHA->FieldByName(QStringLiteral("CODIGO_EXPORT"))
             ->SetValue(chbExcluir->isChecked() ? QStringLiteral("S") : QStringLiteral("N"));
     TClsAreaDBGridForm::PostRecord();
+}
+
+void TfrmCadEventoFolha::ReloadEditedRecord(TCmDataSet *dataSet)
+{
+    TClsAreaDBGridForm::ReloadEditedRecord(dataSet);
+    if (!codigoExportacao_ && dataSet == EVENTO_FOLHA)
+        chbExcluir->setChecked(EVENTO_FOLHA->FieldByName(QStringLiteral("CODIGO_EXPORT"))->AsString() == u"S");
 }
 
 void TfrmCadEventoFolha::NewRecord()

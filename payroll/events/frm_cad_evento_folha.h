@@ -48,6 +48,8 @@ public:
 
 protected:
     void FormCreate() override;
+    // The exclude box follows the reloaded record where the user left it alone.
+    void ReloadEditedRecord(TCmDataSet *dataSet) override;
 
 private:
     bool codigoExportacao_ = false;

@@ -15,11 +15,13 @@ struct TLineLimitedRead {
     int LongLine = 0;     // the first line (counted from 1) longer than the limit, or 0
 };
 
-// Line breaks are "\n", "\r\n" or "\r" and do not count towards a line's length.
+// Line breaks are "\n", "\r\n" or "\r" and do not count towards a line's length. The line
+// counted is the one SplitTextLines gives: in a text with any LF a CR alone does not end a line.
 inline TLineLimitedRead ReadWithLineLimit(QIODevice &device, qsizetype maxLineBytes)
 {
     TLineLimitedRead out;
-    int line = 1;
+    int lfLines = 1, anyLines = 1;
+    bool sawLF = false;
     qsizetype length = 0;
     bool afterCR = false;
     char block[65536];
@@ -29,17 +31,21 @@ inline TLineLimitedRead ReadWithLineLimit(QIODevice &device, qsizetype maxLineBy
             break;
         for (qint64 i = 0; i < n; ++i) {
             const char c = block[i];
+            if (c == '\n') {
+                sawLF = true;
+                ++lfLines;
+            }
             if (c == '\n' && afterCR) {
                 afterCR = false;
                 continue;
             }
             afterCR = c == '\r';
             if (c == '\n' || c == '\r') {
-                ++line;
-                length = 0;
+                ++anyLines;
+                length = 0; // a stray CR is given the benefit here; the decoded lines are measured again
             } else if (++length > maxLineBytes) {
                 out.Bytes.clear();
-                out.LongLine = line;
+                out.LongLine = sawLF ? lfLines : anyLines;
                 return out;
             }
         }
@@ -48,24 +54,51 @@ inline TLineLimitedRead ReadWithLineLimit(QIODevice &device, qsizetype maxLineBy
     return out;
 }
 
-// The lines of a text whatever system wrote it: CR LF, LF and CR (older systems) end a line
-// alike; a final line break adds no empty line.
-inline QStringList SplitTextLines(const QString &text)
+struct TTextLines {
+    QStringList Lines;
+    int StrayCR = 0; // the first line (counted from 1) holding a CR that ends no line, or 0
+};
+
+// The lines of a text whatever system wrote it. A text without LF is of CR line ends (older
+// systems); otherwise LF and CR LF end a line, mixed as they come, and a CR alone inside a line
+// is not a line end but a stray character of a field: it stays in its line and StrayCR names
+// the line, so that a reader refuses the file rather than split a record. A CR alone at the
+// very end, or before another CR that ends the line, ends the last line as it does today. A
+// final line break adds no empty line; the end-of-file mark (Ctrl-Z) older systems write last
+// is no line.
+inline TTextLines SplitTextLines(QString text)
 {
-    QStringList lines;
+    TTextLines out;
+    while (text.endsWith(QChar(0x1A)))
+        text.chop(1);
+    const bool crEndsLines = !text.contains(QLatin1Char('\n'));
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
+        if (c == QLatin1Char('\r') && !crEndsLines) {
+            qsizetype next = i + 1;
+            while (next < text.size() && text.at(next) == QLatin1Char('\r'))
+                ++next;
+            if (next < text.size() && text.at(next) != QLatin1Char('\n')) {
+                if (out.StrayCR == 0)
+                    out.StrayCR = int(out.Lines.size()) + 1;
+                continue;
+            }
+            out.Lines.append(text.mid(start, i - start)); // CRs before the LF or at the end
+            i = next;
+            start = i + 1;
+            continue;
+        }
         if (c != QLatin1Char('\n') && c != QLatin1Char('\r'))
             continue;
-        lines.append(text.mid(start, i - start));
+        out.Lines.append(text.mid(start, i - start));
         if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
             ++i;
         start = i + 1;
     }
     if (start < text.size())
-        lines.append(text.mid(start));
-    return lines;
+        out.Lines.append(text.mid(start));
+    return out;
 }
 
 } // namespace tarvix

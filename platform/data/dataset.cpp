@@ -537,8 +537,14 @@ const RecordValues &TDataSet::ViewRowValues(int row) const
 
 void TDataSet::ClearRecords()
 {
-    rows_.clear();
-    recordPool_.Clear();
+    // The records go, and with them the slabs they were cut from; a record list grown into
+    // large pages is given back too, not kept for a next read that may be small.
+    if (rows_.capacity() * sizeof(Row) >= kLargePageBytes)
+        decltype(rows_)().swap(rows_);
+    else
+        rows_.clear();
+    scratch_.clear();
+    recordPool_.Restart();
     view_.clear();
     rowIndexById_.clear();
     rowIndexValid_ = false;
@@ -649,6 +655,22 @@ void TDataSet::Close()
 void TDataSet::InternalRefresh()
 {
     const int recNo = std::max(cur_ + 1, 1);
+    // The record the user is on, found again by its "ID" (or, without one, by every value it
+    // holds): rows another workstation inserted or deleted meanwhile move the row numbers.
+    QStringList keyNames;
+    QVariantList keys;
+    if (!uniDirectional_ && cur_ >= 0 && cur_ < RowCount()) {
+        TField *id = FindField(QStringLiteral("ID"));
+        if (id && id->FieldKind() == fkData) {
+            keyNames << id->FieldName();
+        } else {
+            for (TField *f : Fields())
+                if (f->FieldKind() == fkData && !f->IsBlob())
+                    keyNames << f->FieldName();
+        }
+        for (const QString &name : keyNames)
+            keys << FieldByName(name)->Value();
+    }
     InternalClose();
     ClearRecords();
     fetchedAll_ = false;
@@ -656,8 +678,17 @@ void TDataSet::InternalRefresh()
     BindFields();
     if (filtered_ && filterExpr_)
         filterExpr_->Bind(this);
-    FetchUntil(recNo);
-    cur_ = RowCount() > 0 ? std::min(recNo, RowCount()) - 1 : -1;
+    QList<TField *> keyFields;
+    for (const QString &name : keyNames)
+        if (TField *f = FindField(name))
+            keyFields << f;
+    const int found = !keyFields.isEmpty() && keyFields.size() == keys.size() ? FindRecord(keyFields, keys, 0) : -1;
+    if (found >= 0) {
+        cur_ = found;
+    } else {
+        FetchUntil(recNo);
+        cur_ = RowCount() > 0 ? std::min(recNo, RowCount()) - 1 : -1;
+    }
     bof_ = cur_ <= 0;
     eof_ = cur_ < 0;
 }

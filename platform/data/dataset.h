@@ -118,6 +118,8 @@ public:
     void Post();
     void Cancel();
     void Delete();
+    // Re-reads every record and stays on the one the user was on (its "ID", or every value it
+    // holds), whatever row it has now; on the same row number when it is gone.
     void Refresh();
     void RefreshRecord();       // re-reads the current record from the source
     void CheckBrowseMode();     // posts a modified record, cancels an unmodified one

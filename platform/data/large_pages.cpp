@@ -1,5 +1,6 @@
 #include "platform/data/large_pages.h"
 
+#include <atomic>
 #include <cstdint>
 
 #if defined(__linux__)
@@ -20,15 +21,28 @@
 
 namespace tarvix {
 
+namespace {
+
+std::atomic<std::size_t> largePageBytesHeld{0};
+
+} // namespace
+
+std::size_t LargePageBytesHeld() noexcept { return largePageBytesHeld.load(std::memory_order_relaxed); }
+
 #if defined(TARVIX_LARGE_PAGES_FROM_HEAP)
 
 void *AllocateLargePages(std::size_t bytes)
 {
-    return ::operator new(bytes, std::align_val_t(kLargePageBytes));
+    void *memory = ::operator new(bytes, std::align_val_t(kLargePageBytes));
+    largePageBytesHeld.fetch_add(bytes, std::memory_order_relaxed);
+    return memory;
 }
 
 void FreeLargePages(void *memory, std::size_t bytes) noexcept
 {
+    if (!memory)
+        return;
+    largePageBytesHeld.fetch_sub(bytes, std::memory_order_relaxed);
     ::operator delete(memory, bytes, std::align_val_t(kLargePageBytes));
 }
 
@@ -50,13 +64,16 @@ void *AllocateLargePages(std::size_t bytes)
         munmap(reinterpret_cast<void *>(aligned + bytes), mapped - head - bytes);
     // Advice only: without large pages the run is mapped 4 KiB at a time, as any memory is.
     madvise(reinterpret_cast<void *>(aligned), bytes, MADV_HUGEPAGE);
+    largePageBytesHeld.fetch_add(bytes, std::memory_order_relaxed);
     return reinterpret_cast<void *>(aligned);
 }
 
 void FreeLargePages(void *memory, std::size_t bytes) noexcept
 {
-    if (memory)
-        munmap(memory, bytes);
+    if (!memory)
+        return;
+    largePageBytesHeld.fetch_sub(bytes, std::memory_order_relaxed);
+    munmap(memory, bytes);
 }
 
 #endif

@@ -18,6 +18,8 @@ inline constexpr std::size_t kLargePageBytes = std::size_t(2) << 20;
 // `bytes` (a multiple of kLargePageBytes) aligned on a large page; throws std::bad_alloc.
 void *AllocateLargePages(std::size_t bytes);
 void FreeLargePages(void *memory, std::size_t bytes) noexcept;
+// The bytes held in large pages now, over the whole process (what a store has not given back).
+std::size_t LargePageBytesHeld() noexcept;
 
 // An allocator that takes blocks of 2 MiB and more in large pages (rounded up to whole ones)
 // and smaller ones from the ordinary heap.

@@ -44,6 +44,14 @@ public:
     ~RecordPool() { Clear(); }
     // Lets go of the slab being cut; the records cut from it keep it.
     void Clear() noexcept;
+    // Clear, and the next read starts again with small slabs: for a data set whose records are
+    // all gone (closed or emptied), so that a small one opened many times never moves on to
+    // large pages.
+    void Restart() noexcept
+    {
+        Clear();
+        slabBytes_ = 0;
+    }
 
 private:
     friend class RecordValues;

@@ -3,10 +3,11 @@
 #include <QMetaObject>
 
 #include "framework/data/cm_ibsql.h"
+#include "framework/data/reconnect_once.h"
+#include "framework/data/transaction_params.h"
 #include "framework/log/orv_log.h"
 #include "framework/log/orv_unit_log.h"
 #include "platform/core/exception_message.h"
-#include "portal/export/portal_connection.h"
 #include "registry/core/dm_tarvix.h"
 
 namespace tarvix {
@@ -140,6 +141,7 @@ int TUploadCenterCore::AdicionaProtocolo(const QString &referencia, const QStrin
 
 int TUploadCenterCore::AdicionaProtocolos(const QList<TUploadProtocolo> &protocolos)
 {
+
     std::vector<std::unique_ptr<TUpload>> items;
     items.reserve(size_t(protocolos.size()));
     for (const TUploadProtocolo &p : protocolos) {
@@ -333,6 +335,7 @@ void TUploadCenterCore::Start(int index)
 
 void TUploadCenterCore::ProcessaFilaUpload()
 {
+
     std::vector<int> gaveUp;
     std::vector<int> queuedAgain;
     {
@@ -441,34 +444,39 @@ void TUploadCenterCore::Ended(int index, TUpload &item)
     emit ItemFinished(index);
 }
 
+// On the program's own connection, in a transaction of its own: a second connection's attach for
+// every send that ends would hold the window thread longer than the send's whole end.
 void TUploadCenterCore::RegistraEnvio(TUpload &item)
 {
-    if (!ClsDBDataModule)
+    if (!ClsDBDataModule || !ClsDBDataModule->dbMain())
         return;
+    QString text = item.HistoricoText();
+    const QString message = item.MensagemText();
+    if (!message.isEmpty())
+        text += QStringLiteral("|Erro:") + message;
+    const TLogTarget target = LogTargetOf(item.Tipo);
+    TOrvIBTransaction transaction;
+    transaction.SetDefaultDatabase(ClsDBDataModule->dbMain());
+    transaction.SetParams(ReadCommittedParams());
     try {
-        TPortalConnection connection;
-        TOrvIBTransaction *transaction = connection.Transaction();
-        if (!transaction->InTransaction())
-            transaction->StartTransaction();
-        if (item.Tipo == TUploadKind::Arquivo) {
-            TCmIBSQL sql;
-            sql.SetDatabase(connection.Database());
-            sql.SetTransaction(transaction);
-            sql.SetSQL(QStringLiteral("update ARQUIVO set CAPTURA_ENVIADO = :CAPTURA_ENVIADO where ID = :ID"));
-            sql.ParamByName(QStringLiteral("CAPTURA_ENVIADO")).SetAsString(QStringLiteral("S"));
-            sql.ParamByName(QStringLiteral("ID")).SetAsInteger(item.Arquivo.ArquivoId);
-            sql.ExecQuery();
-        }
-        QString text = item.HistoricoText();
-        const QString message = item.MensagemText();
-        if (!message.isEmpty())
-            text += QStringLiteral("|Erro:") + message;
-        const TLogTarget target = LogTargetOf(item.Tipo);
-        ClsDBDataModule->LogUserAction(transaction, QString::fromUtf8(target.screen), QString::fromUtf8(target.form),
-                                       text, LogRecordOf(item));
-        connection.Commit();
+        RunInTransactionReconnectingOnce(&transaction, [&] {
+            if (item.Tipo == TUploadKind::Arquivo) {
+                TCmIBSQL sql;
+                sql.SetDatabase(ClsDBDataModule->dbMain());
+                sql.SetTransaction(&transaction);
+                sql.SetSQL(QStringLiteral("update ARQUIVO set CAPTURA_ENVIADO = :CAPTURA_ENVIADO where ID = :ID"));
+                sql.ParamByName(QStringLiteral("CAPTURA_ENVIADO")).SetAsString(QStringLiteral("S"));
+                sql.ParamByName(QStringLiteral("ID")).SetAsInteger(item.Arquivo.ArquivoId);
+                sql.ExecQuery();
+            }
+            ClsDBDataModule->LogUserAction(&transaction, QString::fromUtf8(target.screen),
+                                           QString::fromUtf8(target.form), text, LogRecordOf(item));
+        });
+        transaction.Commit();
     } catch (const std::exception &error) {
         queueLog.Write(kLogError, QStringLiteral("RegistraEnvio"), ExceptionMessage(error));
+        if (transaction.InTransaction())
+            transaction.Rollback();
     }
 }
 

@@ -514,6 +514,10 @@ bool TfrmCadUsuarioCliente::GetCanPost()
                 ds->FieldByName(QStringLiteral("DESATIVADO"))->SetValue(e.Marca == u"T" ? QStringLiteral("T") : QStringLiteral("F"));
     try {
         GravaUsuarioCliente(qobject_cast<TCmDataSet *>(ds)->Transaction(), save, tree_);
+    } catch (const ERecordChanged &changed) {
+        // A right the user changed was changed by another workstation as well: nothing written.
+        OfferReload(qobject_cast<TCmDataSet *>(ds), changed);
+        return false;
     } catch (const std::exception &e) {
         ShowMessageBox(QStringLiteral("Atenção"), ExceptionMessage(e), BoxIcon::Error);
         return false;
@@ -588,6 +592,38 @@ void TfrmCadUsuarioCliente::PostRecord()
         ds->Open();
         if (auto *users = qobject_cast<TCmDataSet *>(ds); users && id > 0)
             users->LocateByID(id);
+        // The rights as stored now (another workstation's changes kept by the save included)
+        // are what the next edit starts from.
+        RecordChanged();
+    }
+}
+
+void TfrmCadUsuarioCliente::DeleteRecord()
+{
+    TDataSet *ds = dsTARVIX_USUARIO->DataSet();
+    auto *users = qobject_cast<TCmDataSet *>(ds);
+    const int id = UsuarioAtual();
+    if (!users || id <= 0 || !users->Transaction()) {
+        TClsAreaMasterDetailGridForm::DeleteRecord();
+        return;
+    }
+    DeleteUserRights(users->Transaction(), id);
+    try {
+        TClsAreaMasterDetailGridForm::DeleteRecord();
+    } catch (...) {
+        // The rights stay with the user that stays.
+        RollbackTransaction();
+        RefreshDataSets();
+        throw;
+    }
+}
+
+void TfrmCadUsuarioCliente::ReloadEditedRecord(TCmDataSet *dataSet)
+{
+    TClsAreaMasterDetailGridForm::ReloadEditedRecord(dataSet);
+    if (dataSet && dataSet == dsTARVIX_USUARIO->DataSet() && dataSet->State() == dsEdit) {
+        tree_.Reload(dataSet->Transaction(), UsuarioAtual(), UserFieldText(dataSet, "TUDO"));
+        AtualizaMarcasArvore();
     }
 }
 

@@ -79,6 +79,8 @@ public:
     void NewRecord() override;
     void EditRecord() override;
     void PostRecord() override;
+    // The user's rights rows go with the user, in the same transaction.
+    void DeleteRecord() override;
     void EnterEditMode() override;
     void LeaveEditMode() override;
     void SearchRecord() override;
@@ -103,6 +105,7 @@ protected:
     void FormShow() override;
     void FormClose(TCloseAction &action) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void ReloadEditedRecord(TCmDataSet *dataSet) override;
 
 private:
     int ClienteAtual() const;

@@ -12,6 +12,7 @@
 
 class QAction;
 class QMenu;
+class QTreeWidgetItem;
 
 namespace tarvix {
 

@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include "framework/crypto/orvcrypt.h"
+#include "framework/data/cm_dataset.h"
 #include "framework/data/cm_ibsql.h"
 #include "framework/data/orv_ib_transaction.h"
 #include "framework/data/sql_text.h"
@@ -106,21 +107,28 @@ int FindState(const QList<TRightsNode> &nodes, int routineId)
     return -1;
 }
 
+std::unique_ptr<TCmIBSQL> RightInsertStatement(TOrvIBTransaction *transaction)
+{
+    return UserStatement(transaction, QStringLiteral("insert into TARVIX_USUARIO_ROTINA ( TARVIX_USUARIOID, "
+                                                     "TARVIX_ROTINAID, STATUS ) values ( :TARVIX_USUARIOID, "
+                                                     ":TARVIX_ROTINAID, :STATUS )"));
+}
+
+void InsertRight(TCmIBSQL &ins, int userId, int routine, int status)
+{
+    ins.ParamByName(QStringLiteral("TARVIX_USUARIOID")).SetAsInteger(userId);
+    ins.ParamByName(QStringLiteral("TARVIX_ROTINAID")).SetAsInteger(routine);
+    ins.ParamByName(QStringLiteral("STATUS")).SetAsInteger(status);
+    ins.ExecQuery();
+}
+
+// Replaces every right of the user (a mirrored copy takes the rights of the one saved).
 void WriteRights(TOrvIBTransaction *transaction, int userId, const QList<QPair<int, int>> &rows)
 {
-    auto del = UserStatement(transaction,
-                             QStringLiteral("delete from TARVIX_USUARIO_ROTINA where TARVIX_USUARIOID = :TARVIX_USUARIOID"));
-    del->ParamByName(QStringLiteral("TARVIX_USUARIOID")).SetAsInteger(userId);
-    del->ExecQuery();
-    auto ins = UserStatement(transaction, QStringLiteral("insert into TARVIX_USUARIO_ROTINA ( TARVIX_USUARIOID, "
-                                                         "TARVIX_ROTINAID, STATUS ) values ( :TARVIX_USUARIOID, "
-                                                         ":TARVIX_ROTINAID, :STATUS )"));
-    for (const auto &[routine, status] : rows) {
-        ins->ParamByName(QStringLiteral("TARVIX_USUARIOID")).SetAsInteger(userId);
-        ins->ParamByName(QStringLiteral("TARVIX_ROTINAID")).SetAsInteger(routine);
-        ins->ParamByName(QStringLiteral("STATUS")).SetAsInteger(status);
-        ins->ExecQuery();
-    }
+    DeleteUserRights(transaction, userId);
+    auto ins = RightInsertStatement(transaction);
+    for (const auto &[routine, status] : rows)
+        InsertRight(*ins, userId, routine, status);
 }
 
 QList<QPair<int, int>> ReadRights(TOrvIBTransaction *transaction, int userId)
@@ -132,6 +140,67 @@ QList<QPair<int, int>> ReadRights(TOrvIBTransaction *transaction, int userId)
     for (st->ExecQuery(); !st->Eof(); st->Next())
         rows.append({st->Fields(0).AsInteger(), st->Fields(1).AsInteger()});
     return rows;
+}
+
+QHash<int, int> StoredRightsOf(TOrvIBTransaction *transaction, int userId)
+{
+    QHash<int, int> rows;
+    for (const auto &[routine, status] : ReadRights(transaction, userId))
+        rows.insert(routine, status);
+    return rows;
+}
+
+void SetRight(TCmIBSQL &del, TCmIBSQL &ins, int userId, int routine, int status)
+{
+    del.ParamByName(QStringLiteral("TARVIX_USUARIOID")).SetAsInteger(userId);
+    del.ParamByName(QStringLiteral("TARVIX_ROTINAID")).SetAsInteger(routine);
+    del.ExecQuery();
+    if (status != 0)
+        InsertRight(ins, userId, routine, status);
+}
+
+// The rows of the routines that have routines under them follow what is stored under them.
+void SyncParentRights(TOrvIBTransaction *transaction, int userId, const TRightsTree &shape, TCmIBSQL &del, TCmIBSQL &ins)
+{
+    const QHash<int, int> stored = StoredRightsOf(transaction, userId);
+    TRightsTree now = shape;
+    const std::function<void(QList<TRightsNode> &)> leaves = [&](QList<TRightsNode> &nodes) {
+        for (TRightsNode &n : nodes) {
+            if (n.Children.isEmpty())
+                n.Checked = stored.value(n.RoutineId, 0) != 0 ? 1 : 0;
+            leaves(n.Children);
+        }
+    };
+    leaves(now.Roots());
+    for (TRightsNode &root : now.Roots())
+        Recompute(root);
+    const std::function<void(const QList<TRightsNode> &)> parents = [&](const QList<TRightsNode> &nodes) {
+        for (const TRightsNode &n : nodes) {
+            if (!n.Children.isEmpty() && n.RoutineId > 0 && stored.value(n.RoutineId, 0) != n.Checked)
+                SetRight(del, ins, userId, n.RoutineId, n.Checked);
+            parents(n.Children);
+        }
+    };
+    parents(now.Roots());
+}
+
+// Writes only the rights the user changed since the load. A user loaded without rows whose
+// ticks came from TUDO = 'S' gets every tick written, since TUDO stops standing for them.
+void WriteChangedRights(TOrvIBTransaction *transaction, int userId, const TRightsTree &tree)
+{
+    if (tree.LoadedFromTudo() && StoredRightsOf(transaction, userId).isEmpty()) {
+        WriteRights(transaction, userId, tree.RightsRows());
+        return;
+    }
+    const QList<QPair<int, int>> changed = tree.ChangedRights();
+    if (changed.isEmpty())
+        return;
+    auto del = UserStatement(transaction, QStringLiteral("delete from TARVIX_USUARIO_ROTINA where TARVIX_USUARIOID = "
+                                                         ":TARVIX_USUARIOID and TARVIX_ROTINAID = :TARVIX_ROTINAID"));
+    auto ins = RightInsertStatement(transaction);
+    for (const auto &[routine, status] : changed)
+        SetRight(*del, *ins, userId, routine, status);
+    SyncParentRights(transaction, userId, tree, *del, *ins);
 }
 
 // Binds the columns every copy of the user shares.
@@ -222,20 +291,54 @@ TRightsTree TRightsTree::Load(TOrvIBTransaction *transaction, int userId, const 
         LoadChildren(transaction, node, index, 0);
         tree.roots_.append(node);
     }
-    QHash<int, int> status;
-    for (const auto &[routine, s] : ReadRights(transaction, userId))
-        status.insert(routine, s);
+    const QHash<int, int> status = userId > 0 ? StoredRightsOf(transaction, userId) : QHash<int, int>();
     const int fallback = tudo == u"S" ? 1 : 0;
     const std::function<void(QList<TRightsNode> &)> apply = [&](QList<TRightsNode> &nodes) {
         for (TRightsNode &n : nodes) {
             n.Checked = status.value(n.RoutineId, fallback);
             if (n.Checked != 1 && n.Checked != 2)
                 n.Checked = 0;
+            tree.loadedStates_.insert(n.RoutineId, n.Checked);
             apply(n.Children);
         }
     };
     apply(tree.roots_);
+    tree.loadedRows_ = status;
+    tree.loadedFromTudo_ = status.isEmpty() && fallback == 1;
     return tree;
+}
+
+QList<QPair<int, int>> TRightsTree::ChangedRights() const
+{
+    QList<QPair<int, int>> changed;
+    const std::function<void(const QList<TRightsNode> &)> walk = [&](const QList<TRightsNode> &nodes) {
+        for (const TRightsNode &n : nodes) {
+            if (n.Children.isEmpty() && n.RoutineId > 0 && n.Checked != loadedStates_.value(n.RoutineId, 0))
+                changed.append({n.RoutineId, n.Checked});
+            walk(n.Children);
+        }
+    };
+    walk(roots_);
+    return changed;
+}
+
+void TRightsTree::Reload(TOrvIBTransaction *transaction, int userId, const QString &tudo)
+{
+    const TRightsTree stored = Load(transaction, userId, tudo);
+    const std::function<void(QList<TRightsNode> &)> merge = [&](QList<TRightsNode> &nodes) {
+        for (TRightsNode &n : nodes) {
+            const int theirs = stored.loadedStates_.value(n.RoutineId, 0);
+            if (theirs != loadedStates_.value(n.RoutineId, 0))
+                n.Checked = theirs;
+            merge(n.Children);
+        }
+    };
+    merge(roots_);
+    for (TRightsNode &root : roots_)
+        Recompute(root);
+    loadedRows_ = stored.loadedRows_;
+    loadedStates_ = stored.loadedStates_;
+    loadedFromTudo_ = stored.loadedFromTudo_;
 }
 
 TRightsNode *TRightsTree::Node(const QString &path)
@@ -401,11 +504,19 @@ bool UsuarioPodeSerExcluido(TOrvIBTransaction *transaction, int userId)
            CountOf(transaction, QStringLiteral("select count(*) from ANEXO where LAST_TARVIX_USUARIOID = :TARVIX_USUARIOID"), p, userId) == 0;
 }
 
+void DeleteUserRights(TOrvIBTransaction *transaction, int userId)
+{
+    auto del = UserStatement(transaction,
+                             QStringLiteral("delete from TARVIX_USUARIO_ROTINA where TARVIX_USUARIOID = :TARVIX_USUARIOID"));
+    del->ParamByName(QStringLiteral("TARVIX_USUARIOID")).SetAsInteger(userId);
+    del->ExecQuery();
+}
+
 bool ExcluiUsuarioCliente(TOrvIBTransaction *transaction, int userId)
 {
     if (!UsuarioPodeSerExcluido(transaction, userId))
         return false;
-    WriteRights(transaction, userId, {});
+    DeleteUserRights(transaction, userId);
     auto st = UserStatement(transaction, QStringLiteral("delete from TARVIX_USUARIO where ID = :ID"));
     st->ParamByName(QStringLiteral("ID")).SetAsInteger(userId);
     st->ExecQuery();
@@ -438,10 +549,34 @@ QList<TEmpresaUsuario> EmpresasDoUsuario(TOrvIBTransaction *transaction, const Q
     return list;
 }
 
+void CheckRightsUnchanged(TOrvIBTransaction *transaction, int userId, const TRightsTree &tree)
+{
+    if (userId <= 0)
+        return;
+    const QList<QPair<int, int>> changed = tree.ChangedRights();
+    if (changed.isEmpty())
+        return;
+    const QHash<int, int> stored = StoredRightsOf(transaction, userId);
+    // Loaded from TUDO without rows and still without rows: nobody else wrote any.
+    if (tree.LoadedFromTudo() && stored.isEmpty())
+        return;
+    for (const QPair<int, int> &right : changed) {
+        const int routine = right.first;
+        const int now = stored.value(routine, 0);
+        if (now != tree.LoadedRows().value(routine, 0))
+            throw ERecordChanged(RecordChangedMessage(),
+                                 QStringLiteral("TARVIX_USUARIO_ROTINA: right %1 of user %2 changed by another "
+                                                "transaction since it was read")
+                                     .arg(routine)
+                                     .arg(userId));
+    }
+}
+
 int GravaUsuarioCliente(TOrvIBTransaction *transaction, const TSaveUsuario &save, const TRightsTree &tree)
 {
     if (!transaction->InTransaction())
         transaction->StartTransaction();
+    CheckRightsUnchanged(transaction, save.Usuario.ID, tree);
     try {
         TUsuarioCliente u = save.Usuario;
         if (u.ID == 0)
@@ -479,7 +614,7 @@ int GravaUsuarioCliente(TOrvIBTransaction *transaction, const TSaveUsuario &save
             upd->ParamByName(QStringLiteral("ID")).SetAsInteger(u.ID);
             upd->ExecQuery();
         }
-        WriteRights(transaction, u.ID, tree.RightsRows());
+        WriteChangedRights(transaction, u.ID, tree);
 
         const QString oldName = save.NomeAnterior.isEmpty() ? u.USUARIO : save.NomeAnterior;
         for (const TEmpresaUsuario &e : save.Empresas) {

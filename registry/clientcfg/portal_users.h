@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -46,8 +47,23 @@ public:
     // (routine, STATUS) of every ticked node in tree order: what TARVIX_USUARIO_ROTINA holds.
     QList<QPair<int, int>> RightsRows() const;
 
+    // What the user changed since the load: (routine, state now) of the routines without
+    // routines under them whose state differs from the one loaded (a routine over others
+    // follows them).
+    QList<QPair<int, int>> ChangedRights() const;
+    // The user's TARVIX_USUARIO_ROTINA rows (routine -> STATUS) as they were at the load.
+    const QHash<int, int> &LoadedRows() const { return loadedRows_; }
+    // Whether the loaded ticks came from TUDO = 'S' on a user without rows.
+    bool LoadedFromTudo() const { return loadedFromTudo_; }
+    // Reads the user's rows again: a routine another workstation changed since the load takes
+    // the stored state, the others keep the user's; what is stored becomes the new load.
+    void Reload(TOrvIBTransaction *transaction, int userId, const QString &tudo);
+
 private:
     QList<TRightsNode> roots_;
+    QHash<int, int> loadedRows_;
+    QHash<int, int> loadedStates_; // every routine of the tree, 0 when unticked
+    bool loadedFromTudo_ = false;
 };
 
 // ---- the user and its rules
@@ -86,6 +102,8 @@ TUserChecks UserChecksOn(TOrvIBTransaction *transaction, const TUsuarioCliente &
 
 // A user that signed or viewed something on the portal (PROTOCOLO, PROTOCOLO_USUARIO, ANEXO) is kept.
 bool UsuarioPodeSerExcluido(TOrvIBTransaction *transaction, int userId);
+// Deletes every TARVIX_USUARIO_ROTINA row of the user (the user's own deletion).
+void DeleteUserRights(TOrvIBTransaction *transaction, int userId);
 // Deletes a deletable user with its rights rows; false (nothing written) when it is not.
 bool ExcluiUsuarioCliente(TOrvIBTransaction *transaction, int userId);
 
@@ -115,10 +133,15 @@ struct TSaveUsuario {
     bool GravaProprio = true;
 };
 
-// Writes the user, its rights, its copies in the other ticked companies (removing deletable
+// A right the user changed in `tree` that another workstation changed as well since the tree
+// was loaded raises ERecordChanged; nothing is written.
+void CheckRightsUnchanged(TOrvIBTransaction *transaction, int userId, const TRightsTree &tree);
+
+// Writes the user, only the rights the user changed (after CheckRightsUnchanged, which raises
+// before anything is written), its copies in the other ticked companies (removing deletable
 // copies of unticked ones), mirrors the rights when asked and releases the client for the
-// portal, all in `transaction`; on an error everything is rolled back and the error raised.
-// Returns the user's ID.
+// portal, all in `transaction`; on another error everything is rolled back and the error
+// raised. Returns the user's ID.
 int GravaUsuarioCliente(TOrvIBTransaction *transaction, const TSaveUsuario &save, const TRightsTree &tree);
 
 // The change text of a save ("Modificado:|EMAIL:a>>b|..."), the password never in clear.

@@ -491,19 +491,21 @@ void TfrmCadCliente::NewRecord()
 void TfrmCadCliente::DataSetBeforePost(TDataSet *dataSet)
 {
     // The edits' character case, whatever way the value came in (the CNPJ lookup, a paste
-    // before the edit had the focus).
+    // before the edit had the focus). Only what this edit changed: a stored value in mixed
+    // case (an import, an older version) that the user left alone is not rewritten.
+    const bool inserting = dataSet->State() == dsInsert;
+    const auto recase = [dataSet, inserting](const char *name, QString (*convert)(const QString &)) {
+        TField *f = dataSet->FindField(QLatin1String(name));
+        if (!f || f->IsNull() || (!inserting && f->Value() == f->OldValue()))
+            return;
+        const QString cased = convert(f->AsString());
+        if (cased != f->AsString())
+            f->SetAsString(cased);
+    };
     for (const char *name : kUpperFields)
-        if (TField *f = dataSet->FindField(QLatin1String(name)); f && !f->IsNull()) {
-            const QString upper = UpperWin1252(f->AsString());
-            if (upper != f->AsString())
-                f->SetAsString(upper);
-        }
+        recase(name, &UpperWin1252);
     for (const char *name : kLowerFields)
-        if (TField *f = dataSet->FindField(QLatin1String(name)); f && !f->IsNull()) {
-            const QString lower = LowerWin1252(f->AsString());
-            if (lower != f->AsString())
-                f->SetAsString(lower);
-        }
+        recase(name, &LowerWin1252);
     TClsAreaDBForm::DataSetBeforePost(dataSet);
 }
 

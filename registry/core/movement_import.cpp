@@ -10,6 +10,7 @@
 #include "platform/data/dataset.h"
 #include "platform/data/fields.h"
 #include "plugins/include/tarvix_import_plugin.h"
+#include "registry/core/importer_systems.h"
 
 namespace tarvix {
 
@@ -20,25 +21,6 @@ std::map<QString, TMovementImporterFactory> &Importers()
     static std::map<QString, TMovementImporterFactory> importers;
     return importers;
 }
-
-struct Row {
-    const char *code;
-    const char *importer;
-    const char *source;
-    bool ownedByMain;
-};
-
-// The in-program importers by source system code.
-const Row kModuleRows[] = {
-    {"1", "TdmImportacao", "Contmatic", false},
-    {"3", "TdmImportacaoProsoft", "Prosoft", false},
-    {"8", "TdmImportacaoGlanData", "GlanData", false},
-    {"10", "TdmImportacaoDominio", "Domínio", false},
-    {"12", "TdmImportacaoDexion", "Dexion", false},
-    {"13", "TdmImportacaoIntSys", "IntSys", false},
-    {"14", "TdmImportacaoNetSpeed", "NetSpeed", false},
-    {"15", "TdmImportacaoSCI", "SCI", true},
-};
 
 void Trace(const QString &text)
 {
@@ -163,14 +145,13 @@ TMovementImportChoice ChooseMovementImporter(const QString &dirSistema, int dirT
 {
     const QString code = dirSistema.isEmpty() ? QStringLiteral("1") : dirSistema;
     TMovementImportChoice choice;
-    for (const Row &row : kModuleRows)
-        if (code == QLatin1String(row.code)) {
-            choice.kind = TMovementImportChoice::Module;
-            choice.Importer = QLatin1String(row.importer);
-            choice.SourceName = QString::fromUtf8(row.source);
-            choice.OwnedByMainModule = row.ownedByMain;
-            return choice;
-        }
+    if (const TImporterSystem *system = ImporterSystemByCode(code); system && system->Movement) {
+        choice.kind = TMovementImportChoice::Module;
+        choice.Importer = QLatin1String(system->Importer);
+        choice.SourceName = QString::fromUtf8(system->SourceName);
+        choice.OwnedByMainModule = system->OwnedByMain;
+        return choice;
+    }
     if (code == QLatin1String("2")) {
         choice.SourceName = QStringLiteral("Asplan");
         if (dirTipoAsplan == 1) {

@@ -10,9 +10,11 @@
 #include "controls/edits/tavin_custom.h"
 #include "controls/labels/cm_modal.h"
 #include "controls/labels/cm_panel.h"
+#include "forms/data/tavin_db_form.h"
 #include "forms/nav/nav_db_form.h"
 #include "framework/data/cm_dataset.h"
 #include "framework/data/cm_datasource.h"
+#include "framework/data/cm_ibsql.h"
 #include "framework/data/orv_ib_transaction.h"
 #include "framework/data/transaction_params.h"
 #include "framework/dbmodule/cm_db_data_module.h"
@@ -50,7 +52,7 @@ QString RowChangeText(TDataSet *ds)
             continue;
         const QString oldText = VariantText(f->OldValue());
         const QString newText = VariantText(f->Value());
-        const bool write = inserting ? (!oldText.isEmpty() && !newText.isEmpty()) : oldText != newText;
+        const bool write = inserting ? !newText.isEmpty() : oldText != newText;
         if (write)
             pieces += QLatin1Char('|') + f->DisplayLabel() + QLatin1Char(':') + oldText + QStringLiteral(">>") + newText;
     }
@@ -137,8 +139,10 @@ void TfrmDadosEmpresa::FormShow()
     if (!Transaction->InTransaction())
         Transaction->StartTransaction();
     QLineEdit *const edits[] = {edtEmail, edtSite, edtCCM, edtDDDFax, edtFax};
-    for (int i = 0; i < 5; ++i)
-        edits[i]->setText(ClsDBDataModule->GetParamFor(QLatin1String(kCompanyParams[i]), QString(), kCompanyModule));
+    for (int i = 0; i < 5; ++i) {
+        loadedParams_[i] = ClsDBDataModule->GetParamFor(QLatin1String(kCompanyParams[i]), QString(), kCompanyModule);
+        edits[i]->setText(loadedParams_[i]);
+    }
     TCmDataSet *ds = dmCommon->DADOS_EMPRESA;
     ds->Close();
     ds->SetTransaction(Transaction);
@@ -151,21 +155,68 @@ void TfrmDadosEmpresa::FormShow()
     edtRazaoSocial->setFocus();
 }
 
+bool TfrmDadosEmpresa::StoredRowExists()
+{
+    TCmIBSQL st;
+    st.SetDatabase(Transaction->DefaultDatabase());
+    st.SetTransaction(Transaction);
+    st.SetSQL(QStringLiteral("select count(*) from DADOS_EMPRESA where ID = 1"));
+    st.ExecQuery();
+    const bool exists = st.Fields(0).AsInteger() > 0;
+    st.Close();
+    return exists;
+}
+
+void TfrmDadosEmpresa::ReloadChanges()
+{
+    TCmDataSet *ds = dmCommon->DADOS_EMPRESA;
+    if (ds->State() == dsEdit)
+        ds->ReloadRecord();
+    QLineEdit *const edits[] = {edtEmail, edtSite, edtCCM, edtDDDFax, edtFax};
+    for (int i = 0; i < 5; ++i) {
+        const QString stored = ClsDBDataModule->GetParamFor(QLatin1String(kCompanyParams[i]), QString(), kCompanyModule);
+        if (stored != loadedParams_[i]) {
+            edits[i]->setText(stored);
+            loadedParams_[i] = stored;
+        }
+    }
+}
+
 void TfrmDadosEmpresa::btnOKClick()
 {
     TCmDataSet *ds = dmCommon->DADOS_EMPRESA;
-    QString text = RowChangeText(ds);
-    ds->Post();
     QLineEdit *const edits[] = {edtEmail, edtSite, edtCCM, edtDDDFax, edtFax};
-    for (int i = 0; i < 5; ++i) {
-        const QString name = QLatin1String(kCompanyParams[i]);
-        const QString old = ClsDBDataModule->GetParamFor(name, QString(), kCompanyModule);
-        if (old != edits[i]->text()) {
+    try {
+        // Another workstation filled in the office's data first: this fill meets its row as
+        // any change of a record does.
+        if (ds->State() == dsInsert && StoredRowExists())
+            ds->ContinueInsertAsEdit(QStringLiteral("ID"));
+        // The values kept as parameters: only those changed here, and none another
+        // workstation changed meanwhile.
+        for (int i = 0; i < 5; ++i)
+            if (edits[i]->text() != loadedParams_[i] &&
+                ClsDBDataModule->GetParamFor(QLatin1String(kCompanyParams[i]), QString(), kCompanyModule) !=
+                    loadedParams_[i])
+                throw ERecordChanged(RecordChangedMessage(),
+                                     QStringLiteral("PARAMETROS: %1 changed by another workstation since it was read")
+                                         .arg(QLatin1String(kCompanyParams[i])));
+        QString text = RowChangeText(ds);
+        ds->Post();
+        for (int i = 0; i < 5; ++i) {
+            if (edits[i]->text() == loadedParams_[i])
+                continue;
+            const QString name = QLatin1String(kCompanyParams[i]);
             ClsDBDataModule->SetParamFor(name, edits[i]->text(), QString(), kCompanyModule);
-            text += QLatin1Char('|') + name + QStringLiteral(": ") + old + QStringLiteral(">>") + edits[i]->text();
+            text += QLatin1Char('|') + name + QStringLiteral(": ") + loadedParams_[i] + QStringLiteral(">>") +
+                    edits[i]->text();
         }
+        if (!text.isEmpty())
+            ClsDBDataModule->LogUserAction(Transaction, Caption(), objectName(), text, 0);
+    } catch (const ERecordChanged &changed) {
+        if (AskToReloadRecord(Caption(), changed))
+            ReloadChanges();
+        return;
     }
-    ClsDBDataModule->LogUserAction(Transaction, Caption(), objectName(), text, 0);
     Transaction->CommitRetaining();
     SetModalResult(mrOk);
     Close();

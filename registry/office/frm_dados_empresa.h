@@ -40,6 +40,14 @@ public:
 protected:
     void FormShow() override;
     void FormClose(TCloseAction &action) override;
+
+private:
+    bool StoredRowExists();
+    // "Sim" to the conflict box: brings in what the other workstation saved, keeping the
+    // fields only this user changed.
+    void ReloadChanges();
+
+    QString loadedParams_[5]; // the five parameters as the window read them
 };
 
 } // namespace tarvix

@@ -32,6 +32,8 @@
 #include "framework/util/orvutils.h"
 #include "platform/core/formats.h"
 #include "registry/core/dm_tarvix.h"
+#include "registry/core/importer_systems.h"
+#include "registry/core/options.h"
 #include "registry/core/upload_queue.h"
 #include "registry/options/frm_linha_conexao.h"
 #include "registry/options/options_store.h"
@@ -45,37 +47,6 @@ QString Flag(bool on) { return on ? QStringLiteral("T") : QStringLiteral("F"); }
 const QString kGpsText = QStringLiteral(
     "Caso não houver expediente bancário no vencto GPS transferir para o dia útil anterior. ( Por padrão o sistema "
     "transfere o vencto para o próximo dia últil. )");
-
-// The radio buttons of the first page: code, name, caption, dialog.
-struct SystemRow {
-    const char *code;
-    const char *radio;
-    const char *caption;
-    const char *dialog;
-    const char *system;
-};
-
-const SystemRow kSystems[] = {
-    {"1", "radioContmatic", "Importar Contmatic Phoenix", "frmOpcoesContmatic", "Contmatic"},
-    {"2", "radioAsplan", "Importar Asplan ( Versão Windows )", "frmOpcoesAsplan", "Asplan"},
-    {"3", "radioProsoft", "Importar Prosoft", "frmOpcoesProsoft", "Prosoft"},
-    {"4", "radioSuperSoft", "Importar SuperSoft", "frmOpcoesSuperSoft", "SuperSoft"},
-    {"5", "radioControllerPlus", "Importar Controller-Plus", "frmOpcoesControllerPlus", "Controller-Plus"},
-    {"6", "radioMastermaq", "Importar Mastermaq (MS-DOS)", "frmOpcoesMastermaq", "Mastermaq"},
-    {"7", "radioFolhamatic", "Importar Folhamatic", "frmOpcoesFolhamatic", "Folhamatic"},
-    {"8", "radioGlanData", "Importar GlanData", "frmOpcoesGlanData", "GlanData"},
-    {"9", "radioAlterdata", "Importar Aterdata", "frmOpcoesAlterdata", "Alterdata"},
-    {"10", "radioDominio", "Importar Domínio Sist.", "frmOpcoesDominio", "Domínio"},
-    {"11", "radioQuestor", "Importar Questor", "frmOpcoesQuestor", "Questor"},
-    {"12", "radioDexion", "Importar Dexion", "frmOpcoesDexion", "Dexion"},
-    {"13", "radioIntSys", "Importar IntSys/Grupo Modulos", "frmOpcoesIntSys", "IntSys"},
-    {"14", "radioNetSpeed", "Importar NetSpeed", "frmOpcoesNetSpeed", "NetSpeed"},
-    {"15", "radioSCI", "Importar SCI", "frmOpcoesSCI", "SCI"},
-    {"16", "radioFortes", "Importar Fortes", "frmOpcoesFortes", "Fortes"},
-    {"17", "radioCordilheira", "Importar Sage-Cordilheira", "frmOpcoesCordilheira", "Sage-Cordilheira"},
-    {"18", "radioAthenas", "Importar Athenas", "frmOpcoesAthenas", "Athenas"},
-    {"-1", "radioNenhum", "Nenhum", nullptr, nullptr},
-};
 
 // The order in which the dialogs' parameters are saved.
 const char *const kSaveOrder[] = {"frmOpcoesAsplan",   "frmOpcoesContmatic", "frmOpcoesProsoft",  "frmOpcoesSuperSoft",
@@ -353,16 +324,16 @@ void TfrmOpcoes::BuildSystemsPage()
     auto *grid = new QGridLayout(page);
     Systems = new QButtonGroup(this);
     int row = 0;
-    for (const SystemRow &s : kSystems) {
+    for (const TImporterSystem &s : ImporterSystems()) {
         TSystem system;
-        system.Code = QLatin1String(s.code);
-        system.Radio = new QRadioButton(QString::fromUtf8(s.caption), page);
-        system.Radio->setObjectName(QLatin1String(s.radio));
+        system.Code = QLatin1String(s.Code);
+        system.Radio = new QRadioButton(QString::fromUtf8(s.Caption), page);
+        system.Radio->setObjectName(QLatin1String(s.Radio));
         Systems->addButton(system.Radio);
         grid->addWidget(system.Radio, row, 0);
-        if (s.dialog) {
+        if (s.Dialog) {
             system.Configure = new QPushButton(QStringLiteral("Configurações..."), page);
-            system.Configure->setObjectName(QStringLiteral("btnConf") + QLatin1String(s.radio).mid(5));
+            system.Configure->setObjectName(QStringLiteral("btnConf") + QLatin1String(s.Radio).mid(5));
             grid->addWidget(system.Configure, row, 1);
         }
         connect(system.Radio, &QRadioButton::toggled, this, [this] { UpdateConfigureButtons(); });
@@ -375,14 +346,14 @@ void TfrmOpcoes::BuildSystemsPage()
 void TfrmOpcoes::BuildSystemDialogs()
 {
     for (size_t i = 0; i < systems_.size(); ++i) {
-        const SystemRow &s = kSystems[i];
-        if (!s.dialog)
+        const TImporterSystem &s = ImporterSystems()[i];
+        if (!s.Dialog)
             continue;
-        auto *d = new TfrmOpcoesSistema(this, QLatin1String(s.dialog), QString::fromUtf8(s.system));
+        auto *d = new TfrmOpcoesSistema(this, QLatin1String(s.Dialog), QString::fromUtf8(s.OptionsName));
         d->setWindowFlag(Qt::Window, true);
         systems_[i].Dialog = d;
         connect(systems_[i].Configure, &QPushButton::clicked, this, [d] { d->ShowModal(); });
-        const QString code = QLatin1String(s.code);
+        const QString code = QLatin1String(s.Code);
         const auto serverPathUserPass = [d](const QString &prefix, const QString &serverLabel) {
             d->AddEdit(QStringLiteral("edtServidor"), prefix + QStringLiteral("SERVER"), serverLabel);
             d->AddEdit(QStringLiteral("edtCaminho"), prefix + QStringLiteral("PATH"), QStringLiteral("Caminho"));
@@ -722,24 +693,48 @@ void TfrmOpcoes::FormShow()
     LoadOptions();
 }
 
+std::vector<TOptionBinding> TfrmOpcoes::OptionBindings()
+{
+    std::vector<TOptionBinding> all;
+    all.push_back({QStringLiteral("DIR_SISTEMA"),
+                   [this](const QString &stored) {
+                       const QString code = stored.isEmpty() ? QStringLiteral("1") : stored;
+                       Systems->setExclusive(false);
+                       for (const TSystem &s : systems_)
+                           s.Radio->setChecked(s.Code == code);
+                       Systems->setExclusive(true);
+                   },
+                   [this] { return SelectedSystem(); }});
+    for (const char *name : kSaveOrder)
+        if (TfrmOpcoesSistema *d = SystemDialog(QLatin1String(name)))
+            for (const TOptionBinding &b : d->Bindings())
+                all.push_back(b);
+    for (const TOptionBinding &b : pageBindings_)
+        all.push_back(b);
+    return all;
+}
+
+void TfrmOpcoes::LoadOption(const TOptionBinding &binding, const QString &stored)
+{
+    binding.Load(stored);
+    loadedStored_.insert(binding.Parameter, stored);
+    try {
+        loadedShown_.insert(binding.Parameter, binding.Value());
+    } catch (const std::exception &) {
+        // A stored value the control cannot give back: any value at OK counts as a change.
+        loadedShown_.remove(binding.Parameter);
+    }
+}
+
 void TfrmOpcoes::LoadOptions()
 {
     btnOK->setEnabled(false);
     loaded_ = false;
+    loadedStored_.clear();
+    loadedShown_.clear();
     TOptionsStore store(ClsDBDataModule);
-    QString code = store.Read(QStringLiteral("DIR_SISTEMA"));
-    if (code.isEmpty())
-        code = QStringLiteral("1");
-    Systems->setExclusive(false);
-    for (const TSystem &s : systems_)
-        s.Radio->setChecked(s.Code == code);
-    Systems->setExclusive(true);
-    for (const TSystem &s : systems_)
-        if (s.Dialog)
-            for (const TOptionBinding &b : s.Dialog->Bindings())
-                b.Load(store.Read(b.Parameter));
-    for (const TOptionBinding &b : pageBindings_)
-        b.Load(store.Read(b.Parameter));
+    for (const TOptionBinding &b : OptionBindings())
+        LoadOption(b, store.Read(b.Parameter));
     UpdateConfigureButtons();
     UpdateLimitEdits();
     TCmSQLGlobals *g = ClsDBDataModule->CmSQLGlobals();
@@ -751,25 +746,66 @@ void TfrmOpcoes::LoadOptions()
     btnOK->setEnabled(true);
 }
 
-void TfrmOpcoes::SaveOptions()
+void TfrmOpcoes::ReloadChangedOptions()
 {
     TOptionsStore store(ClsDBDataModule);
-    const QString code = SelectedSystem();
-    if (!code.isEmpty())
-        store.WriteLogged(QStringLiteral("DIR_SISTEMA"), code);
-    for (const char *name : kSaveOrder)
-        if (TfrmOpcoesSistema *d = SystemDialog(QLatin1String(name)))
-            for (const TOptionBinding &b : d->Bindings())
-                store.WriteLogged(b.Parameter, b.Value());
-    for (const TOptionBinding &b : pageBindings_)
-        store.WriteLogged(b.Parameter, b.Value());
+    for (const TOptionBinding &b : OptionBindings()) {
+        const QString stored = store.Read(b.Parameter);
+        if (stored != loadedStored_.value(b.Parameter))
+            LoadOption(b, stored);
+    }
+    UpdateConfigureButtons();
+    UpdateLimitEdits();
+}
+
+bool TfrmOpcoes::SaveOptions()
+{
+    struct Change {
+        QString Parameter, Value, Before;
+    };
+    // Every value first: one that cannot be stored raises before anything is written.
+    QList<Change> changes;
+    for (const TOptionBinding &b : OptionBindings()) {
+        const QString value = b.Value();
+        if (b.Parameter == u"DIR_SISTEMA" && value.isEmpty())
+            continue;
+        const auto shown = loadedShown_.constFind(b.Parameter);
+        if (shown != loadedShown_.constEnd() && *shown == value)
+            continue;
+        StoredOptionValues(b.Parameter.toUpper(), value);
+        changes.append({b.Parameter, value, shown != loadedShown_.constEnd() ? *shown : QString()});
+    }
+    TOptionsStore store(ClsDBDataModule);
+    QStringList elsewhere;
+    for (const Change &c : changes)
+        if (store.Read(c.Parameter) != loadedStored_.value(c.Parameter))
+            elsewhere << QLatin1Char('"') + c.Parameter + QLatin1Char('"');
+    if (!elsewhere.isEmpty()) {
+        const QString text =
+            (elsewhere.size() == 1 ? QStringLiteral("A opção %1 foi alterada") : QStringLiteral("As opções %1 foram alteradas"))
+                .arg(elsewhere.join(QStringLiteral(", "))) +
+            QStringLiteral(" por outra estação de trabalho depois que você abriu as Opções. Nada foi gravado e as suas "
+                           "alterações continuam na tela: recarregue as opções para trazer o que a outra estação gravou "
+                           "(as opções que só você alterou são mantidas) e grave novamente.\n\nDeseja recarregar as "
+                           "opções agora?");
+        if (ShowMessageBox(QStringLiteral("Aviso"), text, BoxIcon::Warning, BoxButtons::YesNo, 1) == BoxResult::Yes)
+            ReloadChangedOptions();
+        return false;
+    }
+    for (const Change &c : changes) {
+        store.WriteChange(c.Parameter, c.Value, c.Before);
+        loadedStored_.insert(c.Parameter, store.Read(c.Parameter));
+        loadedShown_.insert(c.Parameter, c.Value);
+    }
+    return true;
 }
 
 void TfrmOpcoes::btnOKClick()
 {
     if (!loaded_ || !btnOK->isEnabled())
         return;
-    SaveOptions();
+    if (!SaveOptions())
+        return;
     // whatever sends to the portal takes the new address and password from now on
     UploadQueue().RecarregaOpcoes();
     if (AfterSave())

@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 
+#include <QHash>
 #include <QString>
 
 #include "framework/http/http_client.h"
@@ -120,9 +121,11 @@ public:
 
     // Loads every control (FormShow does it).
     void LoadOptions();
-    // Writes the changed parameters in the window's order; raises on a value that cannot be
-    // stored (nothing after it is written, everything before it stays).
-    void SaveOptions();
+    // Writes, in the window's order, only the parameters the user changed since the load.
+    // Refuses, naming them, when another workstation changed one of those meanwhile (nothing
+    // written; "Sim" reloads what the other saved and keeps the user's other changes): false.
+    // Raises on a value that cannot be stored, before anything is written.
+    bool SaveOptions();
     void btnOKClick();
 
     // Runs after a save so the main window re-evaluates its authorisation-group item.
@@ -147,11 +150,20 @@ private:
     void UpdateConfigureButtons();
     void UpdateLimitEdits();
     QString SelectedSystem() const;
+    // DIR_SISTEMA, the systems' dialogs and the pages, in saving order.
+    std::vector<TOptionBinding> OptionBindings();
+    // Loads one option into its control and takes it as what the window was opened with.
+    void LoadOption(const TOptionBinding &binding, const QString &stored);
+    // Brings in the options another workstation changed since the load; the user's changes
+    // to the others stay on screen.
+    void ReloadChangedOptions();
 
     std::vector<TSystem> systems_;
     THttpRequestOptions http_; // the window's own HTTP client settings
     std::vector<TOptionBinding> pageBindings_; // "Exportação Web" onwards, in saving order
     bool loaded_ = false;
+    // Per parameter, as the window was loaded: the stored value and what its control gave back.
+    QHash<QString, QString> loadedStored_, loadedShown_;
 };
 
 } // namespace tarvix

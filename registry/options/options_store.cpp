@@ -33,16 +33,23 @@ QString TOptionsStore::Read(const QString &parameter)
 bool TOptionsStore::WriteLogged(const QString &parameter, const QString &value)
 {
     const QString name = parameter.toUpper();
-    const auto pairs = StoredOptionValues(name, value); // raises before anything is written
+    StoredOptionValues(name, value); // raises before anything is read or written
     const QString old = Read(name);
     if (old == value)
         return false;
+    WriteChange(name, value, old);
+    return true;
+}
+
+void TOptionsStore::WriteChange(const QString &parameter, const QString &value, const QString &before)
+{
+    const QString name = parameter.toUpper();
+    const auto pairs = StoredOptionValues(name, value); // raises before anything is written
     for (const auto &[param, stored] : pairs)
         if (!module_->SetParamFor(param, stored, QString(), kModule))
             RaiseOrvError(QStringLiteral("Não foi possível gravar a opção \"%1\".").arg(param));
     module_->LogUserAction(nullptr, QStringLiteral("Opções"), QStringLiteral("frmOpcoes"),
-                           OptionChangeLogText(name, old, value), 0);
-    return true;
+                           OptionChangeLogText(name, before, value), 0);
 }
 
 QString OptionChangeLogText(const QString &parameter, const QString &oldValue, const QString &newValue)

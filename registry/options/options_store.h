@@ -21,6 +21,9 @@ public:
     // form "frmOpcoes", record 0). Returns whether anything was written. A value that cannot
     // be stored raises before anything is written.
     bool WriteLogged(const QString &parameter, const QString &value);
+    // Writes the value and logs its change from `before` (what the user saw). A value that
+    // cannot be stored raises before anything is written.
+    void WriteChange(const QString &parameter, const QString &value, const QString &before);
 
 private:
     QString ReadRaw(const QString &name);

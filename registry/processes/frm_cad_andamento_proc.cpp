@@ -88,7 +88,7 @@ TfrmCadAndamentoProc::TfrmCadAndamentoProc(QWidget *owner) : TClsAreaChildDBForm
                                 QStringLiteral("edtDescricao"));
     edtQtd = new QLineEdit(QStringLiteral("255"), Area);
     edtQtd->setObjectName(QStringLiteral("edtQtd"));
-    edtQtd->setReadOnly(true);
+    ShowAsReadOnly(edtQtd);
     fields->addRow(QStringLiteral("Max. 255"), edtQtd);
     connect(edtDescricao, &QLineEdit::textChanged, this,
             [this](const QString &text) { edtQtd->setText(QString::number(255 - text.size())); });
@@ -97,7 +97,7 @@ TfrmCadAndamentoProc::TfrmCadAndamentoProc(QWidget *owner) : TClsAreaChildDBForm
     SetUpProgressKindEdit(edtTipoEvento);
     edtUsuario = AddFieldEdit(Area, fields, QStringLiteral("Usuário"), dsPROCESSO_EVE,
                               QStringLiteral("USUARIO_COMPLETO"), QStringLiteral("edtUsuario"));
-    edtUsuario->SetReadOnly(true);
+    ShowAsReadOnly(edtUsuario);
     CmCheckBox1 = new TCmCheckBox(Area);
     CmCheckBox1->setObjectName(QStringLiteral("CmCheckBox1"));
     CmCheckBox1->SetValueForTrue(QStringLiteral("S"));

@@ -83,7 +83,7 @@ TfrmCadProcScript::TfrmCadProcScript(QWidget *owner) : TClsAreaDBForm(owner)
                                 QStringLiteral("DESCRICAO_ANDAMENTO"), QStringLiteral("edtDescricao"));
     edtQtd = new QLineEdit(Area);
     edtQtd->setObjectName(QStringLiteral("edtQtd"));
-    edtQtd->setReadOnly(true);
+    ShowAsReadOnly(edtQtd);
     edtQtd->setText(QStringLiteral("255"));
     layout->addRow(QStringLiteral("Max. 255"), edtQtd);
     connect(edtDescricao, &QLineEdit::textChanged, this,

@@ -73,7 +73,7 @@ QLineEdit *CounterEdit(QWidget *parent, const QString &name)
 {
     auto *edit = new QLineEdit(QString::number(kNoteLength), parent);
     edit->setObjectName(name);
-    edit->setReadOnly(true);
+    ShowAsReadOnly(edit);
     edit->setMaximumWidth(60);
     return edit;
 }
@@ -214,7 +214,7 @@ TfrmCadProcesso::TfrmCadProcesso(QWidget *owner) : TClsAreaDBForm(owner)
     auto *layout = new QFormLayout(Area);
     CmTavinFloat1 = AddFieldEdit(Area, layout, QStringLiteral("Núm. Processo"), source, QStringLiteral("ID"),
                                  QStringLiteral("CmTavinFloat1"));
-    CmTavinFloat1->SetReadOnly(true);
+    ShowAsReadOnly(CmTavinFloat1);
     BuildTypeEdit(layout, source);
     pkCliente = new TLookUpPicker(Area);
     pkCliente->setObjectName(QStringLiteral("pkCliente"));
@@ -230,7 +230,7 @@ TfrmCadProcesso::TfrmCadProcesso(QWidget *owner) : TClsAreaDBForm(owner)
                                  QStringLiteral("edtDataTermino"));
     edtUsuarioCriador = new QLineEdit(Area);
     edtUsuarioCriador->setObjectName(QStringLiteral("edtUsuarioCriador"));
-    edtUsuarioCriador->setReadOnly(true);
+    ShowAsReadOnly(edtUsuarioCriador);
     layout->addRow(QStringLiteral("Criado por"), edtUsuarioCriador);
     pkUsuarioResp = new TLookUpPicker(Area);
     pkUsuarioResp->setObjectName(QStringLiteral("pkUsuarioResp"));

@@ -6,6 +6,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <functional>
+
 #include "controls/areas/cm_area.h"
 #include "controls/buttons/cm_button.h"
 #include "controls/edits/tavin_custom.h"
@@ -19,8 +21,10 @@
 #include "framework/data/reconnect_once.h"
 #include "framework/data/cm_datasource.h"
 #include "framework/data/sql_values.h"
+#include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/ui/orvmessage.h"
 #include "platform/data/datasource.h"
+#include "platform/data/params.h"
 #include "registry/core/dm_tarvix.h"
 #include "registry/processes/frm_cad_proc_script.h"
 #include "registry/processes/process_controls.h"
@@ -36,6 +40,29 @@ void TypeError(TCmErrors &errors, const QString &message, const QString &field, 
 }
 
 void WarnCheckList(const QString &text) { ShowMessageBox(QStringLiteral("Aviso"), text, BoxIcon::Warning); }
+
+// Each row of the check list keeps the PRIORIDADE its item was loaded with (invalid: null).
+constexpr int kLoadedPriorityRole = Qt::UserRole + 1;
+
+// The columns of an item, as Novo's type writes them again after a restart.
+const char *const kItemColumns[] = {"ID", "PROCID", "TITULO", "PRIORIDADE", "DESCRICAO_AUTOMATICO",
+                                    "DESCRICAO_ANDAMENTO", "DESCRICAO_TP_ANDAMENTO"};
+
+// Runs `text` on the window's transaction, its parameters set by `bind`; the rows it changed.
+qint64 RunTypeStatement(TOrvIBTransaction *transaction, const QString &text,
+                        const std::function<void(TCmIBSQL &)> &bind = {})
+{
+    TCmIBSQL sql;
+    sql.SetDatabase(transaction->DefaultDatabase());
+    sql.SetTransaction(transaction);
+    sql.SetSQL(text);
+    if (bind)
+        bind(sql);
+    sql.ExecQuery();
+    const qint64 rows = sql.RowsAffected();
+    sql.Close();
+    return rows;
+}
 
 } // namespace
 
@@ -75,7 +102,7 @@ TfrmCadTipoProcesso::TfrmCadTipoProcesso(QWidget *owner) : TClsAreaDBForm(owner)
     layout->addLayout(fields);
     edtID = AddFieldEdit(Area, fields, QStringLiteral("Cód. Tipo Processo"), dmTarvix->dsPROC, QStringLiteral("ID"),
                          QStringLiteral("edtID"));
-    edtID->SetReadOnly(true);
+    ShowAsReadOnly(edtID);
     edtNome = AddFieldEdit(Area, fields, QStringLiteral("Tipo Processo"), dmTarvix->dsPROC, QStringLiteral("NOME"),
                            QStringLiteral("edtNome"));
 
@@ -141,6 +168,8 @@ void TfrmCadTipoProcesso::LoadCheckList()
     for (items->First(); !items->Eof(); items->Next()) {
         TListItem *row = CmListView->AddItem(items->FieldByName(QStringLiteral("TITULO"))->AsString());
         row->setData(0, Qt::UserRole, items->FieldByName(QStringLiteral("ID"))->AsInteger());
+        TField *priority = items->FieldByName(QStringLiteral("PRIORIDADE"));
+        row->setData(0, kLoadedPriorityRole, priority->IsNull() ? QVariant() : QVariant(priority->AsInteger()));
     }
 }
 
@@ -156,6 +185,7 @@ void TfrmCadTipoProcesso::NewRecord()
     try {
         types->Post();
         earlyPostedId_ = types->FieldByName(QStringLiteral("ID"))->AsInteger();
+        SetAutoPosted(true);  // Cancelar reads the types again: the posted one goes with the rollback
         types->Edit();
     } catch (const std::exception &) {
         // The user completes and posts the type the usual way.
@@ -165,18 +195,18 @@ void TfrmCadTipoProcesso::NewRecord()
 
 void TfrmCadTipoProcesso::PostRecord()
 {
-    RestoreEarlyPostedType();
+    RecoverWorkLostWithTheServer();
     TClsAreaDBForm::PostRecord();
     earlyPostedId_ = 0;
 }
 
-void TfrmCadTipoProcesso::RestoreEarlyPostedType()
+void TfrmCadTipoProcesso::RecoverWorkLostWithTheServer()
 {
-    TDataSet *types = dmTarvix->PROC;
     TOrvIBTransaction *transaction = ActiveTransaction();
-    if (earlyPostedId_ == 0 || types->State() != dsEdit || !transaction)
+    if (!transaction || (earlyPostedId_ != 0 && dmTarvix->PROC->State() != dsEdit))
         return;
-    bool held = false;
+    bool lost = false;
+    bool typeHeld = true;
     try {
         RunInTransactionReconnectingOnce(transaction, [&] {
             TCmIBSQL sql;
@@ -185,24 +215,67 @@ void TfrmCadTipoProcesso::RestoreEarlyPostedType()
             sql.SetSQL(QStringLiteral("select count(*) from PROC where ID = :ID"));
             sql.ParamByName(QStringLiteral("ID")).SetAsInteger(earlyPostedId_);
             sql.ExecQuery();
-            held = sql.Fields(0).AsInteger() > 0;
+            typeHeld = earlyPostedId_ == 0 || sql.Fields(0).AsInteger() > 0;
+            sql.Close();
         });
     } catch (const std::exception &error) {
-        // The lost connection held the type: what the user typed is written again below (the
-        // check-list items attached since Novo went with it).
+        // The lost connection held the transaction's work: this error tells it.
         if (!IsConnectionLostError(error))
             throw;
+        lost = true;
+        typeHeld = earlyPostedId_ == 0;
     }
-    if (held)
+    if (!typeHeld) {
+        RestoreEarlyPostedType();
         return;
-    RunInTransactionReconnectingOnce(transaction, [&] {
-        TCmIBSQL sql;
-        sql.SetDatabase(transaction->DefaultDatabase());
-        sql.SetTransaction(transaction);
-        sql.SetSQL(QStringLiteral("insert into PROC (ID, NOME) values (:ID, :NOME)"));
-        sql.ParamByName(QStringLiteral("ID")).SetAsInteger(earlyPostedId_);
-        sql.ParamByName(QStringLiteral("NOME")).SetValue(types->FieldByName(QStringLiteral("NOME"))->OldValue());
-        sql.ExecQuery();
+    }
+    if (!lost)
+        return;
+    LoadCheckList();
+    ShowMessageBox(QStringLiteral("Aviso"),
+                   QStringLiteral("A conexão com o servidor do banco de dados foi perdida e refeita. As alterações do "
+                                  "check list ainda não gravadas (itens adicionados, alterados, removidos ou copiados) "
+                                  "foram perdidas: a lista mostra agora o que está gravado. O tipo de processo continua "
+                                  "em edição; confira o check list e grave novamente."),
+                   BoxIcon::Warning);
+    Abort();
+}
+
+void TfrmCadTipoProcesso::RestoreEarlyPostedType()
+{
+    // The items attached since Novo went with the type: all of the type's items on screen.
+    TCmDataSet *items = dmTarvix->PROC_SCRIPT;
+    QList<QVariantList> held;
+    if (items->Active() && items->State() == dsBrowse)
+        for (items->First(); !items->Eof(); items->Next()) {
+            QVariantList values;
+            for (const char *column : kItemColumns)
+                values << items->FieldByName(QLatin1String(column))->Value();
+            held << values;
+        }
+    const QVariant name = dmTarvix->PROC->FieldByName(QStringLiteral("NOME"))->OldValue();
+    RunInTransactionReconnectingOnce(ActiveTransaction(), [&] {
+        RunTypeStatement(ActiveTransaction(), QStringLiteral("insert into PROC (ID, NOME) values (:ID, :NOME)"),
+                         [&](TCmIBSQL &sql) {
+                             sql.ParamByName(QStringLiteral("ID")).SetAsInteger(earlyPostedId_);
+                             sql.ParamByName(QStringLiteral("NOME")).SetValue(name);
+                         });
+        for (const QVariantList &values : held)
+            RunTypeStatement(ActiveTransaction(),
+                             QStringLiteral("insert into PROC_SCRIPT (ID, PROCID, TITULO, PRIORIDADE, "
+                                            "DESCRICAO_AUTOMATICO, DESCRICAO_ANDAMENTO, DESCRICAO_TP_ANDAMENTO) values "
+                                            "(:ID, :PROCID, :TITULO, :PRIORIDADE, :DESCRICAO_AUTOMATICO, "
+                                            ":DESCRICAO_ANDAMENTO, :DESCRICAO_TP_ANDAMENTO)"),
+                             [&](TCmIBSQL &sql) {
+                                 for (int c = 0; c < int(std::size(kItemColumns)); ++c) {
+                                     TParam &param = sql.ParamByName(QLatin1String(kItemColumns[c]));
+                                     if (values[c].isNull())
+                                         param.Clear();
+                                     else
+                                         param.SetValue(values[c]);
+                                 }
+                                 sql.ParamByName(QStringLiteral("PROCID")).SetAsInteger(earlyPostedId_);
+                             });
     });
 }
 
@@ -242,17 +315,74 @@ bool TfrmCadTipoProcesso::GetCanPost()
 
 void TfrmCadTipoProcesso::RenumberCheckList()
 {
-    TCmDataSet *items = dmTarvix->PROC_SCRIPT;
+    QList<int> moved;  // the rows whose position is not the priority they were loaded with
     for (int i = 0; i < CmListView->ItemCount(); ++i) {
-        if (!items->LocateByID(RowItemId(CmListView->Item(i))))
-            continue;
-        TField *priority = items->FieldByName(QStringLiteral("PRIORIDADE"));
-        if (!priority->IsNull() && priority->AsInteger() == i)
-            continue;
-        items->Edit();
-        priority->SetAsInteger(i);
-        items->Post();
+        const QVariant loaded = CmListView->Item(i)->data(0, kLoadedPriorityRole);
+        if (!loaded.isValid() || loaded.toInt() != i)
+            moved << i;
     }
+    TOrvIBTransaction *transaction = ActiveTransaction();
+    if (moved.isEmpty() || !transaction)
+        return;
+    const QString savepoint = QStringLiteral("savepoint TIPO_PROCESSO_ORDEM");
+    int refused = 0;  // the item another workstation changed or removed meanwhile
+    RunInTransactionReconnectingOnce(transaction, [&] {
+        refused = 0;
+        RunTypeStatement(transaction, savepoint);
+        try {
+            for (int i : moved) {
+                TListItem *row = CmListView->Item(i);
+                const qint64 written = RunTypeStatement(
+                    transaction,
+                    QStringLiteral("update PROC_SCRIPT set PRIORIDADE = :PRIORIDADE where ID = :ID and PRIORIDADE is "
+                                   "not distinct from :ANTERIOR"),
+                    [&](TCmIBSQL &sql) {
+                        sql.ParamByName(QStringLiteral("PRIORIDADE")).SetAsInteger(i);
+                        sql.ParamByName(QStringLiteral("ID")).SetAsInteger(RowItemId(row));
+                        const QVariant loaded = row->data(0, kLoadedPriorityRole);
+                        TParam &before = sql.ParamByName(QStringLiteral("ANTERIOR"));
+                        if (loaded.isValid())
+                            before.SetAsInteger(loaded.toInt());
+                        else
+                            before.Clear();
+                    });
+                if (written == 0) {
+                    refused = RowItemId(row);
+                    break;
+                }
+            }
+        } catch (...) {
+            if (transaction->InTransaction()) {
+                try {
+                    RunTypeStatement(transaction, QStringLiteral("rollback to savepoint TIPO_PROCESSO_ORDEM"));
+                } catch (const std::exception &) {
+                    // The first failure is the one to tell.
+                }
+            }
+            throw;
+        }
+        RunTypeStatement(transaction, refused != 0 ? QStringLiteral("rollback to savepoint TIPO_PROCESSO_ORDEM")
+                                                   : QStringLiteral("release savepoint TIPO_PROCESSO_ORDEM only"));
+    });
+    if (refused != 0)
+        RefuseCheckListChanged(QStringLiteral("PROC_SCRIPT %1: priority changed by another transaction").arg(refused));
+    for (int i : moved)
+        CmListView->Item(i)->setData(0, kLoadedPriorityRole, i);
+}
+
+void TfrmCadTipoProcesso::RefuseCheckListChanged(const QString &detail)
+{
+    const QString message = QStringLiteral(
+        "O check list deste tipo de processo foi alterado por outra estação de trabalho depois que você o abriu. Nada "
+        "foi gravado e a sua ordem continua na tela: recarregue o check list para trazer o que a outra estação gravou "
+        "(o nome digitado é mantido) e grave novamente.");
+    if (ClsDBDataModule)
+        ClsDBDataModule->LogError(QStringLiteral("Tela: ") + Caption() + QStringLiteral(" Gravação recusada: ") +
+                                  message + QLatin1Char(' ') + detail);
+    if (ShowMessageBox(QStringLiteral("Aviso"), message + QStringLiteral("\n\nDeseja recarregar o check list agora?"),
+                       BoxIcon::Warning, BoxButtons::YesNo, 1) == BoxResult::Yes)
+        LoadCheckList();
+    Abort();  // still editing
 }
 
 void TfrmCadTipoProcesso::MoveCheckListItem(int direction)
@@ -282,6 +412,7 @@ void TfrmCadTipoProcesso::OpenItem(bool edit)
             return;
         }
     }
+    RecoverWorkLostWithTheServer();
     TFormPtr<TfrmCadProcScript> item(CreateForm<TfrmCadProcScript>(this));
     item->SetActiveTransaction(ActiveTransaction());
     item->SetAllowCommit_RollBack(false);
@@ -302,7 +433,9 @@ void TfrmCadTipoProcesso::RemoveItem()
         WarnCheckList(QStringLiteral("Não existe check list para remover."));
         return;
     }
-    if (items->LocateByID(RowItemId(CmListView->Selected())))
+    const int id = RowItemId(CmListView->Selected());
+    RecoverWorkLostWithTheServer();
+    if (items->LocateByID(id))
         items->Delete();
     LoadCheckList();
 }
@@ -318,6 +451,7 @@ void TfrmCadTipoProcesso::CopyCheckList(int fromType)
             return;
         fromType = PROC->FieldByName(QStringLiteral("ID"))->AsInteger();
     }
+    RecoverWorkLostWithTheServer();
     const int count = tarvix::CopyCheckList(ActiveTransaction(), fromType,
                                             dmTarvix->PROC->FieldByName(QStringLiteral("ID"))->AsInteger());
     LoadCheckList();

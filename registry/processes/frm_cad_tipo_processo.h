@@ -60,9 +60,17 @@ protected:
     void FormCreate() override;
 
 private:
-    // A restart of the server since Novo took the type posted then with its transaction: it is
-    // written again as it was posted, and the save goes on over it.
+    // Before a save or a change of the check list: a restart of the server since the window's
+    // transaction began took what it held. The type Novo posted is written again as it was
+    // posted, with the items attached to it as they stand on screen, and the work goes on over
+    // them; the check-list changes of a stored type are said lost, the list shows what is
+    // stored and the save stops (EAbort) so that the user can look before saving again.
+    void RecoverWorkLostWithTheServer();
     void RestoreEarlyPostedType();
+    // The order on screen stored as PRIORIDADE, each item only while it still holds the
+    // priority the list was loaded with: otherwise nothing of it is written, the user is told
+    // that another workstation changed the check list and is offered its reload (EAbort).
+    void RefuseCheckListChanged(const QString &detail);
     int earlyPostedId_ = 0;  // the type Novo posted, while it is not saved
 };
 

@@ -427,6 +427,7 @@ void TfrmProcessos::LoadProcessCheckList()
                 CmListView->SetChecked(item, row.Ticked());
                 item->setData(0, Qt::UserRole, row.ProcScriptId);
                 item->setData(0, Qt::UserRole + 1, row.Ticked());
+                item->setData(0, Qt::UserRole + 2, row.TickId);
             }
         } catch (const std::exception &error) {
             processesLog.Write(kLogError, QStringLiteral("LoadProcessCheckList"), ExceptionMessage(error));
@@ -457,11 +458,21 @@ void TfrmProcessos::CancelCheckList()
         LoadProcessCheckList();
 }
 
+bool TfrmProcessos::OfferReload(const ERecordChanged &changed, const QString &what)
+{
+    processesLog.Write(kLogWarning, QStringLiteral("OfferReload"), changed.Message() + QLatin1Char(' ') + changed.Detail());
+    return ShowMessageBox(QStringLiteral("Aviso"),
+                          changed.Message() + QStringLiteral("\n\nDeseja recarregar ") + what + QStringLiteral(" agora?"),
+                          BoxIcon::Warning, BoxButtons::YesNo, 1) == BoxResult::Yes;
+}
+
 void TfrmProcessos::SaveCheckList()
 {
     const int id = CurrentProcessId();
     if (id <= 0 || CurrentClosed())
         return;
+    // Only what the user changed: the items ticked since the load and the ticks then shown that
+    // are unticked now.
     QList<int> tick, untick;
     for (int i = 0; i < CmListView->ItemCount(); ++i) {
         TListItem *item = CmListView->Item(i);
@@ -470,13 +481,18 @@ void TfrmProcessos::SaveCheckList()
         if (now && !before)
             tick << item->data(0, Qt::UserRole).toInt();
         else if (!now && before)
-            untick << item->data(0, Qt::UserRole).toInt();
+            untick << item->data(0, Qt::UserRole + 2).toInt();
     }
     const int entriesBefore = dmTarvix->PROCESSO_EVE->RecordCount();
     try {
         TCmSQLGlobals *g = ManagerGlobals();
         SaveProcessTicks(OrvIBTransaction, id, g ? g->UsuarioID() : 0, tick, untick);
         OrvIBTransaction->CommitRetaining();
+    } catch (const ERecordChanged &changed) {
+        OrvIBTransaction->RollbackRetaining();
+        if (OfferReload(changed, QStringLiteral("o check list")))
+            LoadProcessCheckList();
+        return;  // not reloaded: the user's ticks and the panel stay
     } catch (const std::exception &error) {
         OrvIBTransaction->RollbackRetaining();
         processesLog.Write(kLogError, QStringLiteral("SaveCheckList"), ExceptionMessage(error));
@@ -558,6 +574,12 @@ void TfrmProcessos::CloseOrReopen()
     try {
         SetProcessClosed(OrvIBTransaction, id, closing);
         OrvIBTransaction->CommitRetaining();
+    } catch (const ERecordChanged &changed) {
+        process->EnableControls();
+        OrvIBTransaction->RollbackRetaining();
+        if (OfferReload(changed, QStringLiteral("a lista de processos")))
+            RefreshProcessList();
+        return;
     } catch (const std::exception &error) {
         process->EnableControls();
         OrvIBTransaction->RollbackRetaining();

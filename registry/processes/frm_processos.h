@@ -16,6 +16,7 @@ class QLineEdit;
 
 namespace tarvix {
 
+class ERecordChanged;
 class TCmDataSet;
 class TCmDBGrid;
 class TCmListView;
@@ -85,6 +86,9 @@ private:
     void CheckListClicked(QTreeWidgetItem *item);
     bool Permitted(int routine, bool dialog) const;
     void Send(int processId);
+    // A save refused because another workstation changed the same rows: says so and asks
+    // whether to reload `what` ("o check list"); true on "Sim".
+    bool OfferReload(const ERecordChanged &changed, const QString &what);
     int ClientIdOf(const QString &code) const;
     int UserIdOf(const QString &user) const;
     int TypeIdOf(const QString &text) const;

@@ -1,6 +1,8 @@
 #include "registry/processes/process_controls.h"
 
 #include <QFormLayout>
+#include <QLineEdit>
+#include <QPalette>
 
 #include "controls/edits/tavin_custom.h"
 #include "controls/edits/tavin_date.h"
@@ -41,6 +43,19 @@ void SetUpProgressKindEdit(TCmTavinEdit *edit)
                         QStringLiteral("5")};
         list->MapValues = true;
     }
+}
+
+void ShowAsReadOnly(QLineEdit *edit)
+{
+    if (auto *tavin = qobject_cast<TCmTavinCustom *>(edit))
+        tavin->SetReadOnly(true);
+    else
+        edit->setReadOnly(true);
+    edit->setFocusPolicy(Qt::ClickFocus);
+    QPalette look = edit->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        look.setColor(group, QPalette::Base, look.color(group, QPalette::Window));
+    edit->setPalette(look);
 }
 
 } // namespace tarvix

@@ -2,11 +2,13 @@
 
 #include <memory>
 
+#include "framework/data/cm_dataset.h"
 #include "framework/data/cm_ibsql.h"
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/orv_ib_transaction.h"
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "platform/data/params.h"
+#include "platform/fb/fb_error.h"
 
 namespace tarvix {
 
@@ -107,32 +109,78 @@ QList<TCheckListRow> LoadProcessCheckList(TOrvIBTransaction *transaction, int pr
     return rows;
 }
 
-void SaveProcessTicks(TOrvIBTransaction *transaction, int processId, int userId, const QList<int> &tick,
-                      const QList<int> &untick)
+QString CheckListChangedMessage()
+{
+    return QStringLiteral("O check list deste processo foi alterado por outra estação de trabalho depois que você o "
+                          "abriu. Nada foi gravado e as suas marcações continuam na tela: recarregue o check list para "
+                          "trazer o que a outra estação gravou e marque novamente.");
+}
+
+namespace {
+
+// Another transaction stored or holds the same item's tick: the unique key of the ticks.
+bool TickedElsewhere(const EFbError &error)
+{
+    constexpr qint64 kUniqueKeyViolation = 335544665;  // isc_unique_key_violation
+    constexpr qint64 kDuplicateKey = 335544349;        // isc_no_dup
+    return error.IsLockConflict() || error.HasGdsCode(kUniqueKeyViolation) || error.HasGdsCode(kDuplicateKey);
+}
+
+[[noreturn]] void RefuseTicks(const QString &detail)
+{
+    throw ERecordChanged(CheckListChangedMessage(), detail);
+}
+
+} // namespace
+
+void SaveProcessTicks(TOrvIBTransaction *transaction, int processId, int userId, const QList<int> &tickItems,
+                      const QList<int> &untickIds)
 {
     auto insert = ProcessStatement(transaction, QStringLiteral("insert into PROCESSO_SCRIPT (PROC_SCRIPTID, PROCESSOID, "
                                                         "USUARIOID) values (:PROC_SCRIPTID, :PROCESSOID, :USUARIOID)"));
-    for (int item : tick) {
+    for (int item : tickItems) {
         insert->ParamByName(QStringLiteral("PROC_SCRIPTID")).SetAsInteger(item);
         insert->ParamByName(QStringLiteral("PROCESSOID")).SetAsInteger(processId);
         insert->ParamByName(QStringLiteral("USUARIOID")).SetAsInteger(userId);
-        insert->ExecQuery();
+        try {
+            insert->ExecQuery();
+        } catch (const EFbError &error) {
+            if (!TickedElsewhere(error))
+                throw;
+            RefuseTicks(QStringLiteral("item %1 of process %2 ticked by another transaction: %3")
+                            .arg(item)
+                            .arg(processId)
+                            .arg(error.Message()));
+        }
     }
-    auto remove = ProcessStatement(transaction, QStringLiteral("delete from PROCESSO_SCRIPT where PROCESSOID = :PROCESSOID "
-                                                        "and PROC_SCRIPTID = :PROC_SCRIPTID"));
-    for (int item : untick) {
+    auto remove = ProcessStatement(transaction, QStringLiteral("delete from PROCESSO_SCRIPT where ID = :ID and "
+                                                        "PROCESSOID = :PROCESSOID"));
+    for (int tick : untickIds) {
+        remove->ParamByName(QStringLiteral("ID")).SetAsInteger(tick);
         remove->ParamByName(QStringLiteral("PROCESSOID")).SetAsInteger(processId);
-        remove->ParamByName(QStringLiteral("PROC_SCRIPTID")).SetAsInteger(item);
         remove->ExecQuery();
+        if (remove->RowsAffected() == 0)
+            RefuseTicks(QStringLiteral("tick %1 of process %2 removed by another transaction").arg(tick).arg(processId));
     }
 }
 
 void SetProcessClosed(TOrvIBTransaction *transaction, int processId, bool closed)
 {
-    auto sql = ProcessStatement(transaction, closed ? QStringLiteral("update PROCESSO set ENCERRADO = 'T' where ID = :ID")
-                                             : QStringLiteral("update PROCESSO set ENCERRADO = null where ID = :ID"));
+    auto sql = ProcessStatement(
+        transaction, closed ? QStringLiteral("update PROCESSO set ENCERRADO = 'T' where ID = :ID and ENCERRADO is "
+                                             "distinct from 'T'")
+                            : QStringLiteral("update PROCESSO set ENCERRADO = null where ID = :ID and ENCERRADO = 'T'"));
     sql->ParamByName(QStringLiteral("ID")).SetAsInteger(processId);
     sql->ExecQuery();
+    if (sql->RowsAffected() == 0)
+        throw ERecordChanged(
+            closed ? QStringLiteral("O processo foi encerrado ou excluído por outra estação de trabalho depois que "
+                                    "você o abriu. Nada foi gravado: recarregue a lista para ver o que a outra "
+                                    "estação gravou.")
+                   : QStringLiteral("O processo foi reaberto ou excluído por outra estação de trabalho depois que "
+                                    "você o abriu. Nada foi gravado: recarregue a lista para ver o que a outra "
+                                    "estação gravou."),
+            QStringLiteral("process %1 already %2").arg(processId).arg(closed ? QLatin1String("closed") : QLatin1String("open")));
     if (ClsDBDataModule)
         ClsDBDataModule->LogUserAction(transaction, QStringLiteral("Processo"), QStringLiteral("frmProcessos"),
                                        QStringLiteral("Processo No.: ") + QString::number(processId) +

@@ -44,12 +44,19 @@ struct TCheckListRow {
 
 // The items of the process's type in priority order, each with its tick.
 QList<TCheckListRow> LoadProcessCheckList(TOrvIBTransaction *transaction, int processId);
-// Ticks the items `tick` and unticks the items `untick` of the process for user `userId`. The
-// database's triggers add and remove the automatic progress entries.
-void SaveProcessTicks(TOrvIBTransaction *transaction, int processId, int userId, const QList<int> &tick,
-                      const QList<int> &untick);
+// Ticks the items `tickItems` of the process for user `userId` and removes the ticks
+// `untickIds` (their IDs as the list was loaded): only what the user changed. The database's
+// triggers add and remove the automatic progress entries. An item another workstation ticked,
+// or a tick it removed, since the list was loaded raises ERecordChanged (the caller rolls back
+// what was written before it).
+void SaveProcessTicks(TOrvIBTransaction *transaction, int processId, int userId, const QList<int> &tickItems,
+                      const QList<int> &untickIds);
+// What a refused save of the ticks tells the user, and the question of its reload.
+QString CheckListChangedMessage();
 
-// Closes (ENCERRADO "T") or reopens a process and writes the user-log row of it.
+// Closes (ENCERRADO "T") or reopens a process and writes the user-log row of it. A process
+// another workstation closed or reopened since it was read raises ERecordChanged, writing
+// nothing.
 void SetProcessClosed(TOrvIBTransaction *transaction, int processId, bool closed);
 
 // Copies the check list of type `fromType` after the last item of type `toType`; the number of

@@ -21,6 +21,7 @@
 #include "platform/data/fields.h"
 #include "platform/fb/fb_statement.h"
 #include "registry/core/dm_tarvix.h"
+#include "registry/core/required_modules.h"
 #include "taxes/common/tax_form_support.h"
 
 namespace tarvix {
@@ -102,7 +103,7 @@ void TfrmCadGrupoAutorizacao::FormCreate()
 {
     TClsAreaDBForm::FormCreate();
     SetCaptions(QStringLiteral("Grupo Autorização"), QStringLiteral("Grupos Autorização"), gnMale);
-    TDataSource *source = dmTarvix ? static_cast<TDataSource *>(dmTarvix->dsGRUPO_AUT) : nullptr;
+    TDataSource *source = RequiredDmTarvix().dsGRUPO_AUT;
     SetActiveDataSource(source);
     SetUseIDPrimaryKey(true);
     edtCodigo->SetDataSource(source);

@@ -29,6 +29,7 @@
 #include "platform/data/fields.h"
 #include "platform/fb/fb_statement.h"
 #include "registry/core/dm_tarvix.h"
+#include "registry/core/required_modules.h"
 #include "registry/core/upload_queue.h"
 #include "taxes/common/tax_form_support.h"
 
@@ -149,7 +150,7 @@ void TfrmCadImpostos::FormCreate()
 {
     TClsAreaDBGridForm::FormCreate();
     SetCaptions(QStringLiteral("Imposto"), QStringLiteral("Impostos"), gnMale);
-    dsIMPOSTO_ = dmTarvix ? dmTarvix->findChild<TDataSource *>(QStringLiteral("dsIMPOSTO")) : nullptr;
+    dsIMPOSTO_ = RequiredDmTarvix().findChild<TDataSource *>(QStringLiteral("dsIMPOSTO"));
     SetActiveDataSource(dsIMPOSTO_);
     SetUseIDPrimaryKey(true);
     const std::pair<TCmTavinEdit *, const char *> binds[] = {

@@ -155,7 +155,7 @@ TfrmLancarImpostos::TfrmLancarImpostos(QWidget *owner) : TClsCustomDialog(owner)
     SetKeptByMenu(this, true);
     SetCaption(QStringLiteral("Impostos Manuais"));
     // Room for every column of the grid beside the edits, on a screen 1280 pixels wide.
-    resize(1200, 680);
+    resize(1230, 680);  // the client's upper-case name beside its key included
     auto *layout = new QVBoxLayout(pnArea);
     auto *top = new QHBoxLayout();
     top->addWidget(new QLabel(QStringLiteral("Data Competência"), pnArea));

@@ -104,7 +104,7 @@ TrptComprovanteAssinatura::TrptComprovanteAssinatura(const TComprovanteAssinatur
     QuickRep->SetDataSet(CONTEM);
 
     auto *header = new TQRBand(QuickRep, TBandType::rbTitle);
-    header->SetHeight(88);
+    header->SetHeight(93);
     label(header, QStringLiteral("COMPROVANTE DE ASSINATURA DE E-PROTOCOLO"), 0, 0, 190, true);
     label(header, QStringLiteral("E-PROTOCO:"), 0, 10, 30, true);
     label(header, QString::number(p.ID), 32, 10, 40);
@@ -132,8 +132,12 @@ TrptComprovanteAssinatura::TrptComprovanteAssinatura(const TComprovanteAssinatur
         top += 6;
     }
     label(header, d.Escritorio, 0, 71, 190, true);
-    label(header, d.EnderecoEscritorio, 0, 76, 190);
-    label(header, QStringLiteral("CONTÉM:"), 0, 83, 40, true);
+    // The office's address, as long as its columns allow, wraps onto a second line.
+    auto *officeAddress = label(header, d.EnderecoEscritorio, 0, 76, 190);
+    officeAddress->SetAutoSize(false);
+    officeAddress->SetWordWrap(true);
+    officeAddress->SetBounds(0, 76, 190, 10);
+    label(header, QStringLiteral("CONTÉM:"), 0, 88, 40, true);
 
     auto *detail = new TQRBand(QuickRep, TBandType::rbDetail);
     detail->SetHeight(11);

@@ -39,13 +39,19 @@ Currency LeValorNFSe(const QString &text, bool *ok)
     return Currency::FromScaled(cents, 2);
 }
 
-QStringList LinhasArquivoNFSe(const QByteArray &contents)
+namespace {
+
+TTextLines nfseTextLines(const QByteArray &contents)
 {
     QString text = QString::fromUtf8(contents);
     if (text.contains(QChar(0xFFFD)))
         text = FromWin1252(contents);
     return SplitTextLines(text);
 }
+
+} // namespace
+
+QStringList LinhasArquivoNFSe(const QByteArray &contents) { return nfseTextLines(contents).Lines; }
 
 QStringList LeLinhasArquivoNFSe(QIODevice &file, const QString &fileName)
 {
@@ -59,11 +65,17 @@ QStringList LeLinhasArquivoNFSe(QIODevice &file, const QString &fileName)
     const TLineLimitedRead read = ReadWithLineLimit(file, qsizetype(kLinhaMaximaNFSe) * 4);
     if (read.LongLine > 0)
         throw longa(read.LongLine);
-    const QStringList lines = LinhasArquivoNFSe(read.Bytes);
-    for (qsizetype i = 0; i < lines.size(); ++i)
-        if (lines.at(i).size() > kLinhaMaximaNFSe)
+    const TTextLines text = nfseTextLines(read.Bytes);
+    for (qsizetype i = 0; i < text.Lines.size(); ++i) {
+        if (i + 1 == text.StrayCR)
+            throw ENFSeFileError(QDir::toNativeSeparators(fileName), text.StrayCR,
+                                 QStringLiteral("a linha tem um caractere de retorno (CR) sozinho no meio de um campo, "
+                                                "que não é fim de linha neste arquivo; corrija o campo e carregue o "
+                                                "arquivo de novo."));
+        if (text.Lines.at(i).size() > kLinhaMaximaNFSe)
             throw longa(int(i) + 1);
-    return lines;
+    }
+    return text.Lines;
 }
 
 namespace {

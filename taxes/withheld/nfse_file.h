@@ -46,7 +46,8 @@ struct TNFSeData {
 Currency LeValorNFSe(const QString &text, bool *ok);
 
 // The text lines of the file's contents (UTF-8, or Windows-1252 when not UTF-8), ended by CR LF,
-// LF or CR, without the empty piece after a final line break.
+// LF or CR (SplitTextLines: in a file of LF line ends a CR alone stays in its line), without
+// the empty piece after a final line break nor a final end-of-file mark (Ctrl-Z).
 QStringList LinhasArquivoNFSe(const QByteArray &contents);
 
 // The widest line a city's file may have: about eighty fields, the widest of them the service
@@ -54,8 +55,8 @@ QStringList LinhasArquivoNFSe(const QByteArray &contents);
 constexpr int kLinhaMaximaNFSe = 8192;
 
 // The lines of an opened file, as LinhasArquivoNFSe gives them. A line longer than
-// kLinhaMaximaNFSe characters raises ENFSeFileError naming the file and the line, without the
-// rest of the file being read.
+// kLinhaMaximaNFSe characters, or one holding a CR that ends no line, raises ENFSeFileError
+// naming the file and the line, without the rest of the file being read.
 QStringList LeLinhasArquivoNFSe(QIODevice &file, const QString &fileName);
 
 // The counted invoices of the lines, header and trailer skipped, in file order. Raises

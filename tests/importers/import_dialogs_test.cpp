@@ -23,11 +23,19 @@
 #include "forms/core/form.h"
 #include "framework/util/orvexception.h"
 #include "importers/core/family/importer_family.h"
+#include "importers/clientonly/client_only_importer.h"
+#include "importers/importers_windows.h"
 #include "importers/windows/frm_importar_cliente.h"
 #include "importers/windows/frm_importar_movimento.h"
 #include "importers/windows/import_run_panel.h"
 #include "platform/data/memorydata.h"
+#include "registry/core/importer_systems.h"
+#include "registry/core/movement_import.h"
+#include "framework/log/orv_log.h"
+#include "platform/core/win1252.h"
 #include "support/message_script.h"
+#include "support/temp_dir.h"
+#include "tests/importers/dbf_writer.h"
 #include "tests/registry/support/registry_modules_fixture.h"
 
 #include <QLabel>
@@ -111,6 +119,7 @@ protected:
         return form->memLog->toPlainText().split(QLatin1Char('\n'));
     }
     QString pis_, cofins_;
+    test::TempDir dir_;
 };
 
 TEST_F(ImportDialogs, ClientImportListsWrittenClientsAndLogsTheRun)
@@ -263,6 +272,80 @@ TEST_F(ImportDialogs, ClientImportCutsWideTextsAndNamesAClientTheDatabaseRefuses
     boxes.VerifyAllShown();
 }
 
+// A dBASE client file of 2,000 records (every text at its field's length, accents, upper case,
+// a deleted record among them) imported by clicking "Importar": every client is written and
+// listed. A record the import refuses fails the whole run, and the log names the file, the
+// record, the field and the reason beside the window's message.
+TEST_F(ImportDialogs, ADbaseClientFileOfTwoThousandRecordsImportsAndARefusalIsLoggedWithItsCause)
+{
+    RegisterClientOnlyImporters();
+    QStringList logged;
+    TOrvLogSingleton::GetInstance()->SetEventSink([&](const QString &, TOrvEventType, const QString &text) { logged << text; });
+    struct Unsink {
+        ~Unsink() { TOrvLogSingleton::GetInstance()->SetEventSink({}); }
+    } unsink;
+    const QList<test::DbfField> fields{
+        {"APELIDO", 'C', 10},  {"CLIENTE", 'C', 8},    {"CGC_CEI", 'C', 2},  {"CGC", 'C', 18},      {"RESP_CPF", 'C', 14},
+        {"INSCR_EST", 'C', 15}, {"INSCR_MUN", 'C', 15}, {"NOME", 'C', 40},    {"FANTASIA", 'C', 40}, {"TIPOLOGR", 'C', 5},
+        {"LOGR", 'C', 30},     {"NO_LOGR", 'C', 6},    {"COMPLLOGR", 'C', 10}, {"BAIRRO", 'C', 20}, {"CIDADE", 'C', 20},
+        {"ESTADO", 'C', 2},    {"CEP", 'C', 8},        {"TELEFONE", 'C', 16}, {"FAX", 'C', 16},     {"CNAE", 'C', 10},
+        {"RESP_NOME", 'C', 30}, {"RESP_CI", 'C', 10},  {"RESP_EMAIL", 'C', 40}};
+    // a value at its field's full length (Windows-1252 bytes)
+    const auto full = [](const QString &text, int length) { return ToWin1252(text.leftJustified(length, QChar(u'Ç'), true)); };
+    const auto record = [&](int i, const QString &apelido) {
+        const QString n = QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0'));
+        return test::DbfRow{{ToWin1252(apelido), ToWin1252(QStringLiteral("Z%1").arg(i, 7, 10, QLatin1Char('0'))), "1",
+                             "11.222.333/0001-81", "123.456.789-09", full(QStringLiteral("123.456.789.012"), 15),
+                             full(QStringLiteral("9.876.543-") + n, 15), full(QStringLiteral("AÇÃO COMÉRCIO ÚNICO ") + n, 40),
+                             full(QStringLiteral("PÃO E LEITE ") + n, 40), "AVEN.", full(QStringLiteral("BRIGADEIRO LUÍS ANTÔNIO"), 30),
+                             "1234-A", full(QStringLiteral("CONJ. 12"), 10), full(QStringLiteral("BELA VISTA"), 20),
+                             full(QStringLiteral("SÃO JOSÉ DOS CAMPOS"), 20), "SP", "12245000", "(12)3333-4444   ",
+                             "(12)3333-5555   ", "4711-0/01 ", full(QStringLiteral("JOSÉ DA CONCEIÇÃO"), 30),
+                             full(QStringLiteral("12.345.678"), 10), full(QStringLiteral("JOSE@PADARIA.COM.BR"), 40)},
+                            i == 7};
+    };
+    const auto write = [&](const QString &refusedCode) {
+        QList<test::DbfRow> rows;
+        for (int i = 1; i <= 2001; ++i)
+            rows << record(i, i == 1500 ? refusedCode : i % 2 ? QStringLiteral("ÁGIL") + QString::number(i).rightJustified(4, QLatin1Char('0')) : QString());
+        return test::WriteBytes(dir_.File(QStringLiteral("CLIENTES.DBF")), test::BuildDbf(0x03, 0x03, fields, rows));
+    };
+    ASSERT_TRUE(write(QString()));
+    Store(QStringLiteral("DIR_SISTEMA"), QStringLiteral("6"));
+    Store(QStringLiteral("MASTERMAQ_CLIENTES"), dir_.Path());
+    test::ScriptedMessages boxes;
+    TFormPtr<TfrmImportarCliente> form(CreateForm<TfrmImportarCliente>(nullptr));
+    form->show();
+    boxes.Expect(QStringLiteral("Processo terminado."), BoxResult::Ok);
+    QTest::mouseClick(form->btnOK, Qt::LeftButton);
+    boxes.VerifyAllShown();
+    EXPECT_EQ(form->lblAfetados->text(), QStringLiteral("2000 registro(s) afetado(s)."));
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from CLIENTE where CODIGO starting with 'ÁGIL' or CODIGO starting "
+                                    "with 'Z000'")).toInt(),
+              2000);
+    EXPECT_EQ(Rows(QStringLiteral("select NOME, CIDADE, TEL_DDD, TEL from CLIENTE where CODIGO = 'ÁGIL1999'")),
+              (QList<QVariantList>{{QStringLiteral("AÇÃO COMÉRCIO ÚNICO 001999").leftJustified(40, QChar(u'Ç')),
+                                    QStringLiteral("SÃO JOSÉ DOS CAMPOSÇ"), QStringLiteral("12"),
+                                    QStringLiteral("3333-4444")}}));
+    EXPECT_TRUE(logged.filter(QStringLiteral("Não foi possível importar")).isEmpty()) << qPrintable(logged.join(QLatin1Char('\n')));
+
+    // a code of nine characters in record 1500: nothing of the run stays, the log says where
+    Exec(QStringLiteral("delete from CLIENTE where CODIGO starting with 'ÁGIL' or CODIGO starting with 'Z000'"));
+    ASSERT_TRUE(write(QStringLiteral("ÁGIL12345")));
+    boxes.Expect(QStringLiteral("Não foi possível importar o cadastro"), BoxResult::Ok);
+    EXPECT_THROW(form->btnOKClick(), Exception);
+    boxes.VerifyAllShown();
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from CLIENTE where CODIGO starting with 'ÁGIL' or CODIGO starting "
+                                    "with 'Z000'")).toInt(),
+              0);
+    const QString expected =
+        QStringLiteral("Não foi possível importar o cadastro de clientes (sistema Mastermaq): Arquivo \"%1\", registro "
+                       "1500: Código de cliente inválido na origem: \"ÁGIL12345\" (o campo CODIGO do cliente tem de 1 a 8 "
+                       "caracteres).")
+            .arg(QDir::toNativeSeparators(dir_.File(QStringLiteral("CLIENTES.DBF"))));
+    EXPECT_EQ(logged.filter(expected).size(), 1) << qPrintable(logged.join(QLatin1Char('\n')));
+}
+
 TEST_F(ImportDialogs, ClientImportChoiceBySourceSystem)
 {
     struct Case {
@@ -295,6 +378,36 @@ TEST_F(ImportDialogs, ClientImportChoiceBySourceSystem)
     const TClientImportChoice asplan = ChooseClientImporter(QStringLiteral("2"), 7, 0);
     EXPECT_EQ(asplan.Importer, QStringLiteral("TdmImportacaoAsplan"));
     EXPECT_EQ(ChooseClientImporter(QString(), 1, 0).Importer, QStringLiteral("TdmImportacao"));
+}
+
+// The one table of source systems: every system with an importer reaches it, registered as the
+// program registers its importers, for clients and (where the table says) for movement too.
+TEST(ImporterSystemTable, EverySystemReachesTheImporterOfItsRow)
+{
+    RegisterImportersWindows();
+    QStringList codes;
+    for (const TImporterSystem &s : ImporterSystems()) {
+        SCOPED_TRACE(s.Code);
+        const QString code = QLatin1String(s.Code);
+        EXPECT_FALSE(codes.contains(code));
+        codes << code;
+        const TClientImportChoice clients = ChooseClientImporter(code, 1, 0);
+        const TMovementImportChoice movement = ChooseMovementImporter(code, 1, 0);
+        if (!s.Importer) {
+            EXPECT_FALSE(s.Clients || s.Movement);
+            continue;
+        }
+        const QString importer = QLatin1String(s.Importer);
+        EXPECT_TRUE(IsImportadorRegistered(importer));
+        EXPECT_EQ(IsMovementImporterRegistered(importer), s.Movement);
+        EXPECT_EQ(clients.kind == TClientImportChoice::Module && clients.Importer == importer, s.Clients);
+        EXPECT_EQ(clients.SourceName, QString::fromUtf8(s.SourceName));
+        EXPECT_EQ(movement.kind == TMovementImportChoice::Module && movement.Importer == importer, s.Movement);
+        EXPECT_EQ(movement.OwnedByMainModule, s.OwnedByMain);
+    }
+    // Asplan and Alterdata are chosen by their own options
+    EXPECT_EQ(ChooseClientImporter(QStringLiteral("2"), 1, 0).Importer, QStringLiteral("TdmImportacaoAsplan"));
+    EXPECT_EQ(ChooseMovementImporter(QStringLiteral("2"), 1, 0).Importer, QStringLiteral("TdmImportacaoAsplan"));
 }
 
 TEST_F(ImportDialogs, MovementRunLogsEachTaxAndSavesAtTheEnd)

@@ -242,6 +242,24 @@ TEST_F(ApontamentoWindowTest, AFailedDownloadShowsItsReasonUntilTheMonthSyncsAga
         << form->lblUltimaSinc->text().toStdString();
     EXPECT_LE(form->frameGeometry().width(), screen.width());
     form->Close();
+
+    // The address missing, mended in Opções while the window stays open: each click asks the
+    // portal, the first one included.
+    Exec("delete from SINC");
+    TOptionsStore(module_).WriteLogged("CHAVE_EXP", QString());
+    auto again = Open();
+    ASSERT_TRUE(again->lblUltimaSinc->text().contains(QString::fromUtf8("não está informado")))
+        << again->lblUltimaSinc->text().toStdString();
+    TOptionsStore(module_).WriteLogged("CHAVE_EXP", QString::fromLatin1(portal_.BaseUrl()));
+    for (int click = 1; click <= 2; ++click) {
+        SCOPED_TRACE(click);
+        const int asked = portal_.RequestCount();
+        WaitForRun([&] { QTest::mouseClick(again->btnSincronizar, Qt::LeftButton); });
+        EXPECT_EQ(portal_.RequestCount(), asked + 1);
+        EXPECT_TRUE(again->lblUltimaSinc->text().startsWith(QString::fromUtf8("Última sincronização realizada em ")))
+            << again->lblUltimaSinc->text().toStdString();
+    }
+    again->Close();
 }
 
 } // namespace

@@ -244,22 +244,40 @@ TEST_F(EmployeeReaders, TimeClockFilesByTheirLayouts)
     EXPECT_GE(sefip.LocalizarEmpresa(siCodigo, QStringLiteral("000046")), 0);
 }
 
-// Every reader takes CR LF, LF and CR (as older systems write) line ends alike; a file whose
-// layout matches none of its lines is named with the reason.
+namespace {
+
+struct TFimDeLinha {
+    const char *name;
+    QStringList ends; // taken in turn
+    QString last;     // the last line's
+};
+
+const TFimDeLinha kFinsDeLinha[] = {{"CR LF", {"\r\n"}, "\r\n"},
+                                    {"LF", {"\n"}, "\n"},
+                                    {"CR", {"\r"}, "\r"},
+                                    {"mixed", {"\r\n", "\n"}, "\r"}};
+
+QString Terminadas(const QStringList &linhas, const TFimDeLinha &fim)
+{
+    QString texto;
+    for (qsizetype i = 0; i < linhas.size(); ++i)
+        texto += linhas.at(i) + (i + 1 == linhas.size() ? fim.last : fim.ends.at(i % fim.ends.size()));
+    return texto;
+}
+
+} // namespace
+
+// Every reader takes CR LF, LF and CR (as older systems write) line ends alike, mixed as well;
+// a file whose layout matches none of its lines is named with the reason.
 TEST_F(EmployeeReaders, EveryReaderTakesCrLfLfAndCrLineEnds)
 {
-    const struct {
-        const char *name;
-        const char *end;
-    } ends[] = {{"CR LF", "\r\n"}, {"LF", "\n"}, {"CR", "\r"}};
-    for (const auto &e : ends) {
+    for (const auto &e : kFinsDeLinha) {
         SCOPED_TRACE(e.name);
         TempDir pasta;
         const auto gravar = [&](const char *nome, const QStringList &linhas) {
             QFile out(pasta.File(QString::fromLatin1(nome)));
             ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-            const QString fim = QString::fromLatin1(e.end);
-            out.write(ToWin1252(linhas.join(fim) + fim));
+            out.write(ToWin1252(Terminadas(linhas, e)));
         };
         gravar("SEFIP.RE", {Sefip00(QStringLiteral("2024"), QStringLiteral("03")), Sefip10(kCnpj, QStringLiteral("PADARIA SÃO JOÃO")),
                             Sefip30(QStringLiteral("11111111111"), QStringLiteral("JOÃO"), QStringLiteral("1")),
@@ -286,6 +304,79 @@ TEST_F(EmployeeReaders, EveryReaderTakesCrLfLfAndCrLineEnds)
         ASSERT_EQ(sefip.ForaDoLeiaute().size(), 1);
         EXPECT_TRUE(sefip.ForaDoLeiaute().first().contains(QStringLiteral("leiame.txt\": as três primeiras linhas")))
             << sefip.ForaDoLeiaute().first().toStdString();
+    }
+}
+
+// A CR alone inside a field of a file of LF or CR LF line ends is a stray character, not a line
+// end: no record is split in two (no employee of half a name, no company "y"). The file is
+// refused naming its line; within the first lines, which tell a time-clock file's kind, the file
+// is listed as out of its layout with the reason and the others are read.
+TEST_F(EmployeeReaders, AStrayCrInsideAFieldSplitsNoRecord)
+{
+    const QString joao = QStringLiteral("JO\rAO DA SILVA");
+    const struct {
+        const char *name;
+        QStringList lines;
+        int line; // the line refused, or 0 when the file is listed as out of its layout
+    } files[] = {
+        {"SEFIP.RE",
+         {Sefip10(kCnpj, QStringLiteral("EMPRESA")), Sefip30(QStringLiteral("11111111111"), QStringLiteral("ANA"), QStringLiteral("1")),
+          Sefip30(QStringLiteral("22222222222"), joao, QStringLiteral("2"))},
+         3},
+        {"0045.FUN",
+         {AlterdataLinha(QStringLiteral("1"), QStringLiteral("ANA"), QStringLiteral("1")),
+          AlterdataLinha(QStringLiteral("2"), joao, QStringLiteral("2"))},
+         2},
+        {"PONTO.TXT",
+         DimepGrupo(QStringLiteral("000045"), QStringLiteral("1"), QStringLiteral("ANA")) +
+             DimepGrupo(QStringLiteral("000045"), QStringLiteral("2"), joao),
+         4},
+        {"0046.FUN",
+         {AlterdataLinha(QStringLiteral("2"), joao, QStringLiteral("2")),
+          AlterdataLinha(QStringLiteral("3"), QStringLiteral("CAIO"), QStringLiteral("3"))},
+         0},
+        {"RELOGIO.TXT", DimepGrupo(QStringLiteral("000047"), QStringLiteral("2"), joao), 0},
+    };
+    for (const auto &e : kFinsDeLinha) {
+        if (e.last == QStringLiteral("\r") && e.ends == QStringList{e.last})
+            continue; // there every CR ends a line
+        for (const auto &f : files) {
+            SCOPED_TRACE(std::string(e.name) + " " + f.name);
+            TempDir sub;
+            const QString file = sub.File(QString::fromLatin1(f.name));
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(ToWin1252(Terminadas(f.lines, e)));
+            out.close();
+            GravarLinhas(sub.File(QStringLiteral("boa.FUN")),
+                         {AlterdataLinha(QStringLiteral("000007"), QStringLiteral("BIA"), QStringLiteral("33333333333"))});
+            TSefip sefip;
+            try {
+                sefip.LerPasta(sub.Path(), false);
+                ASSERT_EQ(f.line, 0) << "the file was read";
+                ASSERT_EQ(sefip.QuantidadeEmpresas(), 1);
+                EXPECT_EQ(sefip.GetEmpresa(0).Inscricao, QStringLiteral("boa"));
+                ASSERT_EQ(sefip.ForaDoLeiaute().size(), 1);
+                EXPECT_EQ(sefip.ForaDoLeiaute().first().toStdString(),
+                          QStringLiteral("Arquivo \"%1\": linha 1: a linha tem um caractere de retorno (CR) sozinho no "
+                                         "meio de um campo, que não é fim de linha neste arquivo; corrija o campo e "
+                                         "leia o arquivo de novo.")
+                              .arg(QDir::toNativeSeparators(file))
+                              .toStdString());
+            } catch (const ESefipFileError &error) {
+                ASSERT_NE(f.line, 0) << error.Message().toStdString();
+                EXPECT_EQ(error.Message().toStdString(),
+                          QStringLiteral("Arquivo \"%1\", linha %2: a linha tem um caractere de retorno (CR) sozinho "
+                                         "no meio de um campo, que não é fim de linha neste arquivo; corrija o campo e "
+                                         "leia o arquivo de novo.")
+                              .arg(QDir::toNativeSeparators(file))
+                              .arg(f.line)
+                              .toStdString());
+                for (int i = 0; i < sefip.QuantidadeEmpresas(); ++i)
+                    for (const TSefipFuncionario &func : sefip.GetEmpresa(i).Funcionarios)
+                        EXPECT_FALSE(func.Nome.isEmpty() || func.Nome == QStringLiteral("JO"));
+            }
+        }
     }
 }
 

@@ -356,6 +356,63 @@ TEST_F(ClientEventsTest, EventRegistryWindowValidatesAndStoresTheExcludeBox)
     form->Close();
 }
 
+// The event catalogue on two workstations: a save writes only what its user changed (the
+// exclude box only when clicked), so the other's change of other fields stays; a field both
+// changed is refused with the reload offer, "Sim" brings in the other's values (the box too)
+// and keeps this user's own, and Gravar then saves.
+TEST_F(ClientEventsTest, EventCatalogueSavesFromTwoWorkstationsKeepBothOrRefuseTheLater)
+{
+    Exec(QStringList{"update EVENTO_FOLHA set CODIGO = '100', DESCRICAO = 'HORAS EXTRAS', PRIORIDADE = 1, "
+                     "CODIGO_EXPORT = null where ID = 1"});
+    TFormPtr<TfrmCadEventoFolha> form(CreateForm<TfrmCadEventoFolha>(nullptr));
+    form->Show();
+    form->WaitForLoader();
+    TCmDataSet *ds = form->EVENTO_FOLHA;
+    ASSERT_TRUE(ds->Locate("ID", 1));
+    const auto retype = [](TCmTavinEdit *edit, const QString &text) {
+        QTest::mouseClick(edit, Qt::LeftButton);
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, text);
+    };
+    const auto stored = [this] {
+        return Rows("select DESCRICAO, PRIORIDADE, CODIGO_EXPORT from EVENTO_FOLHA where ID = 1").value(0);
+    };
+
+    form->bbtModify->click();
+    ASSERT_EQ(ds->State(), dsEdit);
+    retype(form->edtDescricao, "HORAS EXTRAS 50%");
+    Exec("update EVENTO_FOLHA set TIPO_PARAMETRO = 2, CODIGO_EXPORT = 'S' where ID = 1");
+    {
+        ScriptedMessages boxes; // none expected
+        form->bbtOk->click();
+    }
+    ASSERT_EQ(ds->State(), dsBrowse);
+    EXPECT_EQ(stored(), (QVariantList{"HORAS EXTRAS 50%", 1, "S"}));
+    EXPECT_EQ(Scalar("select TIPO_PARAMETRO from EVENTO_FOLHA where ID = 1").toInt(), 2);
+
+    form->bbtModify->click();
+    ASSERT_EQ(ds->State(), dsEdit);
+    retype(form->edtDescricao, "HORAS EXTRAS 100%");
+    retype(form->edtPrioridade, "3");
+    Exec("update EVENTO_FOLHA set DESCRICAO = 'HORAS NOTURNAS', CODIGO_EXPORT = 'N' where ID = 1");
+    {
+        ScriptedMessages boxes;
+        boxes.Expect("O registro foi alterado por outra estação de trabalho", BoxResult::Yes);
+        form->bbtOk->click();
+        boxes.VerifyAllShown();
+    }
+    ASSERT_EQ(ds->State(), dsEdit);
+    EXPECT_EQ(stored(), (QVariantList{"HORAS NOTURNAS", 1, "N"}));
+    EXPECT_EQ(form->edtDescricao->text(), "HORAS NOTURNAS");
+    EXPECT_EQ(form->edtPrioridade->text(), "3");
+    EXPECT_FALSE(form->chbExcluir->isChecked());
+    form->bbtOk->click();
+    ASSERT_EQ(ds->State(), dsBrowse);
+    EXPECT_EQ(stored(), (QVariantList{"HORAS NOTURNAS", 3, "N"}));
+    form->Close();
+}
+
 TEST_F(ClientEventsTest, EmployeeWindowMarksSavedRowsTypedAndKeepsTheCategory)
 {
     Exec("update FUNCIONARIO set ORIGEM = 'I', ATUALIZACAO_COMP = '2024-03-01', CATEGORIA_TRAB = '14', "

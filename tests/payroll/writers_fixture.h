@@ -13,7 +13,7 @@
 
 #include <memory>
 
-#include "payroll/writers/escritores.h"
+#include "payroll/apontamento/sistemas_exportacao.h"
 #include "payroll/writers/exportacao_apontamento.h"
 #include "payroll_fixture.h"
 
@@ -57,7 +57,7 @@ protected:
     // temporary folder and returns the files it wrote.
     QStringList Export(int tag, const QDate &month = QDate(2024, 3, 20))
     {
-        std::unique_ptr<TExportacaoApontamento> writer = CriarEscritor(tag, 12, month);
+        std::unique_ptr<TExportacaoApontamento> writer = CriarExportacao(tag, 12, month);
         writer->PastaRaiz = dir_.Path();
         writer->Executar();
         return writer->ArquivosGravados();

@@ -4,6 +4,7 @@
 #include <QDir>
 
 #include <functional>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -455,6 +456,25 @@ TEST_F(WritersTest, AnotherExportOfTheMonthKeepsTheFirstFile)
     EXPECT_TRUE(first.endsWith("/Advanced/123/2024/Infor.123"));
     EXPECT_TRUE(second.endsWith("/Advanced/123/2024/Infor_v002.123"));
     EXPECT_EQ(Read(first), Read(second));
+}
+
+// The menu's items and their writers are one table: every item but the separator has a tag of
+// its own and makes a writer; a tag without an item has none.
+TEST(ExportMenuTable, EveryItemHasItsOwnTagAndAWriter)
+{
+    std::set<int> tags;
+    for (const TSistemaExportacao &s : SistemasExportacao()) {
+        SCOPED_TRACE(s.Caption.toStdString());
+        if (s.Caption == QStringLiteral("-")) {
+            EXPECT_EQ(s.Fabrica, nullptr);
+            continue;
+        }
+        EXPECT_TRUE(tags.insert(s.Tag).second);
+        EXPECT_NE(CriarExportacao(s.Tag, 12, QDate(2024, 3, 1)), nullptr);
+    }
+    EXPECT_EQ(tags.size(), 26u);
+    EXPECT_THROW(CriarExportacao(-1, 12, QDate(2024, 3, 1)), Exception);
+    EXPECT_THROW(CriarExportacao(26, 12, QDate(2024, 3, 1)), Exception);
 }
 
 } // namespace

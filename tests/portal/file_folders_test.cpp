@@ -205,8 +205,9 @@ TEST_F(FoldersTest, TypedFolderNamesReplaceTheProposedOnes)
         ASSERT_TRUE(id.isValid()) << "stored: "
                                   << Rows(QStringLiteral("select TITULO from CATEGORIA order by ID")).last().value(0)
                                          .toString().toStdString();
-        if (c.rename)
+        if (c.rename) {
             EXPECT_EQ(id.toInt(), c.folder);
+        }
 
         // A file sent from the folder carries the folder's name to the portal.
         Exec({QStringLiteral("insert into ANEXO (ID, IDMD5, FILENAME, EXTENSION, FILESIZE, CONTENT) values (%1, 'md5%1', "

@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include "framework/data/cm_timer.h"
+#include "controls/common/widget_cover.h"
 #include "framework/ui/window_messages.h"
 #include "platform/fb/fb_trace.h"
 #include "portal/queue/upload_center.h"
@@ -202,85 +203,163 @@ TEST_F(BounceCheckTest, IdsTheOfficeDoesNotHoldCostNoStatement)
     EXPECT_LE(statements.load(), 2);
 }
 
-// An office holding years of e-Protocols, every one of them named by the portal: the check queues
-// them into the real "Central Upload" window (shown) as one batch, while the window thread goes on
-// with the program's events.
-TEST_F(BounceCheckTest, TwelveThousandProtocolsQueueAsOneBatchWhileTheWindowThreadGoesOn)
-{
-    constexpr int kProtocols = 12000;
-    const QString name = QStringLiteral("Panificação e Confeitaria São João das Américas Ltda").leftJustified(50, u'ç', true);
-    Exec({QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME) values (10, 'C10', '%1')").arg(name),
-          QStringLiteral("execute block as declare i integer = 1; begin while (i <= %1) do begin "
-                         "insert into PROTOCOLO (ID, MESREFERENCIA, ANOREFERENCIA, CLIENTEID) "
-                         "values (:i, mod(:i, 12) + 1, 2000 + :i / 500, 10); i = i + 1; end end")
-              .arg(kProtocols)});
-    QStringList ids;
-    for (int id = kProtocols; id >= 1; --id)
-        ids << QString::number(id);
-    sync_.SetServerInfo(ServerInfoXml(1, 10, 0, ids.join(QLatin1Char(';'))));
+// The window thread's own processor time between two ticks of a probe every 10 ms: what the
+// thread was held for (a slice of rows, a repaint, the queue's step), whatever else a busy machine
+// runs; the time on the wall between them is kept beside it.
+class WindowThreadProbe {
+public:
+    WindowThreadProbe()
+    {
+        ticker_.setTimerType(Qt::PreciseTimer);
+        ticker_.setInterval(10);
+        QObject::connect(&ticker_, &QTimer::timeout, [this] {
+            largestGap = std::max(largestGap, clock_.elapsed() - lastTick_);
+            largestHold = std::max(largestHold, ThreadCpuMs() - lastCpu_);
+            lastTick_ = clock_.elapsed();
+            lastCpu_ = ThreadCpuMs();
+            ++ticks;
+        });
+    }
+    void Start()
+    {
+        clock_.start();
+        lastCpu_ = ThreadCpuMs();
+        ticker_.start();
+    }
+    void Stop() { ticker_.stop(); }
+    qint64 Elapsed() const { return clock_.elapsed(); }
 
-    // The queue's sends are not what is measured here: no sender starts.
-    TfrmUploadCenter center([this] { return Settings(); }, {}, [](TUploadKind) { return TUploadSender(); });
-    center.Core().SetTimerEnabled(false);
-    center.show();
-    SetCurrentUploadQueue(&center);
-    int statusChanges = 0;
-    QObject::connect(&center.Core(), &TUploadCenterCore::StatusChanged, [&statusChanges] { ++statusChanges; });
+    // A fifth of a second is where a window is felt to stop; the sanitizers' build runs every
+    // step some times slower, and its bound grows alike.
+#if defined(__SANITIZE_ADDRESS__)
+    static constexpr qint64 kBoundMs = 3 * 200;
+#else
+    static constexpr qint64 kBoundMs = 200;
+#endif
+    qint64 largestGap = 0;
+    qint64 largestHold = 0;
+    int ticks = 0;
 
-    // A probe every 10 ms: the window thread's own processor time between two of its ticks is
-    // what the thread was held for (a slice, a repaint, the batch's arrival: some 25 ms each),
-    // whatever else a busy machine runs; the time on the wall between them is shown beside it.
-    // The bound is a fifth of a second, where the window is felt to stop.
-    const auto threadCpuMs = [] {
+private:
+    static qint64 ThreadCpuMs()
+    {
         timespec t{};
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
         return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-    };
-    QElapsedTimer clock;
-    qint64 lastTick = 0, lastCpu = 0;
-    qint64 largestGap = 0, largestHold = 0;
-    int ticks = 0;
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    ticker.setInterval(10);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        largestGap = std::max(largestGap, clock.elapsed() - lastTick);
-        largestHold = std::max(largestHold, threadCpuMs() - lastCpu);
-        lastTick = clock.elapsed();
-        lastCpu = threadCpuMs();
-        ++ticks;
-    });
-    TdmChecarFalhaEmailsSMTPLW check;
-    check.SetOptions(BounceSettings());
-    clock.start();
-    lastCpu = threadCpuMs();
-    ticker.start();
-    check.CmTimerTimer(); // the check on its own worker, as the hourly tick starts it
-    ASSERT_TRUE(QTest::qWaitFor([&] { return center.Grid()->rowCount() == kProtocols; }, 120000))
-        << center.Grid()->rowCount() << " rows";
-    QTest::qWait(450); // the window thread stays free after the last slice too
-    ticker.stop();
-    SetCurrentUploadQueue(&queue_);
+    }
+    QTimer ticker_;
+    QElapsedTimer clock_;
+    qint64 lastTick_ = 0;
+    qint64 lastCpu_ = 0;
+};
 
-    // The sanitizers' build runs every step some times slower: its bound grows alike.
-#if defined(__SANITIZE_ADDRESS__)
-    constexpr qint64 kSlower = 3;
-#else
-    constexpr qint64 kSlower = 1;
-#endif
-    EXPECT_LT(largestHold, kSlower * 200) << "the window thread was held; largest gap on the wall " << largestGap << " ms";
-    EXPECT_GE(ticks, int(clock.elapsed() / 100)) << "the timer hardly ran: largest gap " << largestGap << " ms";
+// An office holding years of e-Protocols, every one of them named by the portal.
+class TwelveThousandProtocolsTest : public BounceCheckTest {
+protected:
+    static constexpr int kProtocols = 12000;
+
+    void SetUp() override
+    {
+        BounceCheckTest::SetUp();
+        Exec({QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME) values (10, 'C10', '%1')").arg(name_),
+              QStringLiteral("execute block as declare i integer = 1; begin while (i <= %1) do begin "
+                             "insert into PROTOCOLO (ID, MESREFERENCIA, ANOREFERENCIA, CLIENTEID) "
+                             "values (:i, mod(:i, 12) + 1, 2000 + :i / 500, 10); i = i + 1; end end")
+                  .arg(kProtocols)});
+        QStringList ids;
+        for (int id = kProtocols; id >= 1; --id)
+            ids << QString::number(id);
+        serverInfo_ = ServerInfoXml(1, 10, 0, ids.join(QLatin1Char(';')));
+        sync_.SetServerInfo(serverInfo_);
+    }
+
+    // The hourly check on its own worker, as the hourly tick starts it, queueing into the real
+    // "Central Upload" window (shown); the probe runs from the check's start until every row is
+    // in the window.
+    void RunCheck(TfrmUploadCenter &center, WindowThreadProbe &probe)
+    {
+        InstallWidgetCover(); // the lists' columns kept fitted to their texts, as in the program
+        center.show();
+        SetCurrentUploadQueue(&center);
+        TdmChecarFalhaEmailsSMTPLW check;
+        check.SetOptions(BounceSettings());
+        probe.Start();
+        check.CmTimerTimer();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return center.Grid()->rowCount() == kProtocols; }, 120000))
+            << center.Grid()->rowCount() << " rows";
+    }
+    void TearDown() override
+    {
+        SetCurrentUploadQueue(&queue_);
+        BounceCheckTest::TearDown();
+    }
+
+    QByteArray serverInfo_;
+    const QString name_ =
+        QStringLiteral("Panificação e Confeitaria São João das Américas Ltda").leftJustified(50, u'ç', true);
+};
+
+// They are queued as one batch while the window thread goes on with the program's events.
+TEST_F(TwelveThousandProtocolsTest, QueueAsOneBatchWhileTheWindowThreadGoesOn)
+{
+    // The queue's sends are not what is measured here: no sender starts.
+    TfrmUploadCenter center([this] { return Settings(); }, {}, [](TUploadKind) { return TUploadSender(); });
+    center.Core().SetTimerEnabled(false);
+    int statusChanges = 0;
+    QObject::connect(&center.Core(), &TUploadCenterCore::StatusChanged, [&statusChanges] { ++statusChanges; });
+    WindowThreadProbe probe;
+    ASSERT_NO_FATAL_FAILURE(RunCheck(center, probe));
+    QTest::qWait(450); // the window thread stays free after the last slice too
+    probe.Stop();
+
+    EXPECT_LT(probe.largestHold, probe.kBoundMs) << "the window thread was held; largest gap on the wall "
+                                                 << probe.largestGap << " ms";
+    EXPECT_GE(probe.ticks, int(probe.Elapsed() / 100)) << "the timer hardly ran: largest gap " << probe.largestGap
+                                                       << " ms";
     EXPECT_EQ(center.Core().Count(), kProtocols);
     EXPECT_EQ(statusChanges, 1);
     EXPECT_EQ(center.StatusLine(), QStringLiteral("Upload: 0/%1").arg(kProtocols));
     for (const int row : {0, kProtocols / 2, kProtocols - 1}) {
         SCOPED_TRACE(row);
         EXPECT_EQ(center.Grid()->item(row, 0)->text(), QStringLiteral("e-Protocolo No.: %1").arg(row + 1));
-        EXPECT_EQ(center.Grid()->item(row, 1)->text(), QStringLiteral("Empresa:C10-") + name);
+        EXPECT_EQ(center.Grid()->item(row, 1)->text(), QStringLiteral("Empresa:C10-") + name_);
         EXPECT_EQ(center.Grid()->item(row, 3)->text(), QStringLiteral("Aguardando na fila..."));
         EXPECT_EQ(center.RowPercent(row), 0);
     }
     EXPECT_EQ(center.Core().UploadItem(kProtocols - 1)->Referencia, QStringLiteral("1/1/2024"));
+}
+
+// The queue then sends them as the program does: its own timer starts two sends every round, each
+// answered slowly by the portal, and each end is applied and logged; the window thread is held
+// no longer than while they were queued, and the status line keeps counting every item.
+TEST_F(TwelveThousandProtocolsTest, SendWhileTheWindowThreadGoesOn)
+{
+    portal_.SetScript([this, info = FakePortalSync::Xml(serverInfo_)](const FakeRequest &request) {
+        if (request.Script == "/tvx_getserverinfo.php")
+            return info;
+        HttpReply reply = portal_.HappyReply(request);
+        reply.DripMs = 2; // some 150 bytes: a third of a second for each answer
+        return reply;
+    });
+    TfrmUploadCenter center([this] { return Settings(); });
+    WindowThreadProbe probe;
+    ASSERT_NO_FATAL_FAILURE(RunCheck(center, probe));
+    constexpr int kSent = 6; // three rounds of the queue's timer
+    ASSERT_TRUE(QTest::qWaitFor([&] { return center.Core().FinishedCount() >= kSent; }, 60000))
+        << center.Core().FinishedCount() << " sent";
+    probe.Stop();
+
+    EXPECT_LT(probe.largestHold, probe.kBoundMs) << "the window thread was held; largest gap on the wall "
+                                                 << probe.largestGap << " ms";
+    QCoreApplication::processEvents();
+    const int finished = center.Core().FinishedCount();
+    EXPECT_EQ(center.StatusLine(), QStringLiteral("Upload: %1/%2").arg(finished).arg(kProtocols));
+    for (int index = 0; index < kSent; ++index) {
+        SCOPED_TRACE(index);
+        const TUpload *item = center.Core().UploadItem(index);
+        EXPECT_TRUE(item->Status.Concluido);
+        EXPECT_TRUE(item->Status.Enviado) << item->MensagemText().toStdString();
+    }
 }
 
 TEST_F(BounceCheckTest, NoBouncesNoMessageAndAFailedQueryDoesNothing)

@@ -455,8 +455,9 @@ TEST_F(UploadWindowsTest, CentralUploadStatusTakesTheRoomLeftAndAFailureReadsWho
         const QRect shown = grid->visualItemRect(cell).intersected(grid->viewport()->rect());
         EXPECT_GE(shown.right() + 1, grid->viewport()->rect().right()) << "the column reaches the grid's edge";
         EXPECT_FALSE(grid->horizontalScrollBar()->isVisible());
-        if (c.whole)
+        if (c.whole) {
             EXPECT_EQ(CutCellTexts(grid, QStringLiteral("grid")).join('\n').toStdString(), "");
+        }
     }
     center.Core().CancelaPendentes();
 }

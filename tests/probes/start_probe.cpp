@@ -1,7 +1,8 @@
 // A headless piece of the start-up that the start-up tests run in a process of their own, to
 // interrupt it as a user or the system would:
 //   start_probe build <program folder> [<step> <occurrence> [pausa]]
-//     prepares the default database beside the program as a start does; with a step
+//     opens the default database beside the program through the start's own connection path
+//     (which builds it when missing, holding the start lock meanwhile); with a step
 //     ("criado", "script", "pronto") the process kills itself with SIGKILL at that occurrence,
 //     or with "pausa" prints "pausa <step>" there and goes on once a line comes on its input.
 //     Prints "passo <step>" for every step of a build and "completo" when the database ends
@@ -69,14 +70,26 @@ int Build(const QStringList &args)
     const QString serverName = qEnvironmentVariable("TARVIX_PROBE_DATABASE");
     const QString name = serverName.isEmpty() ? TOrvConfigBases::DefaultDatabaseName() : serverName;
     QString error;
-    if (!serverName.isEmpty()) {
-        TOrvConfigTarvixSingleton::GetInstance()->GetAdminPassword()->SetValue(
-            qEnvironmentVariable("TARVIX_PROBE_ADMIN_PASSWORD"));
-        if (!CreateNewDatabase(name, &error)) {
-            std::printf("erro: %s\n", qPrintable(error));
-            return 2;
+    if (serverName.isEmpty()) {
+        // A start: the connection module builds, checks and opens the database under the start
+        // lock, so a second start waits for it or says why it cannot open the database.
+        TClsDataModule::Create<TClsDBDataModule>(nullptr);
+        QString message;
+        const bool connected = DBConnectModuleInstance()->ConnectDatabase(name, message);
+        const QString failure = DBConnectModuleInstance()->LastConnectFailure();
+        if (connected)
+            Say(ProbeDatabase(name).Condition == TDatabaseCondition::Complete ? "completo" : "incompleto");
+        ResetDBConnectModuleInstance();
+        ClsDBDataModule->Free();
+        if (!connected) {
+            std::printf("erro: %s\n", qPrintable(failure.isEmpty() ? message : failure));
+            return 3;
         }
-    } else if (!PrepareDatabaseForConnection(name, &error)) {
+        return 0;
+    }
+    TOrvConfigTarvixSingleton::GetInstance()->GetAdminPassword()->SetValue(
+        qEnvironmentVariable("TARVIX_PROBE_ADMIN_PASSWORD"));
+    if (!CreateNewDatabase(name, &error)) {
         std::printf("erro: %s\n", qPrintable(error));
         return 2;
     }

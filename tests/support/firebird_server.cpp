@@ -11,6 +11,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <ctime>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -34,7 +35,9 @@ namespace tarvix::test {
 namespace {
 
 constexpr int kStartSeconds = 60; // a loaded build machine starts it slowly
-constexpr int kStopSeconds = 30;
+// The server's shutdown ends its attachments and its threads in well under a second when all
+// goes well; a loaded machine gets ample room before the server is killed instead.
+constexpr int kShutDownSeconds = 10;
 
 bool Listening(int port)
 {
@@ -84,7 +87,7 @@ FirebirdServer::FirebirdServer()
 
 FirebirdServer::~FirebirdServer()
 {
-    Stop();
+    Crash(); // its folder goes with it
 }
 
 FirebirdServer &FirebirdServer::Shared()
@@ -292,23 +295,33 @@ bool FirebirdServer::WaitUntilListening()
             return true;
         Pause(20);
     }
-    Stop();
+    Crash();
     error_ = QStringLiteral("The Firebird server did not listen on port %1 in time.").arg(port_);
     return false;
 }
 
-void FirebirdServer::Stop()
+void FirebirdServer::Crash()
+{
+    if (pid_ <= 0)
+        return;
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+}
+
+void FirebirdServer::ShutDown()
 {
     if (pid_ <= 0)
         return;
     ::kill(pid_, SIGTERM);
-    const time_t deadline = ::time(nullptr) + kStopSeconds;
+    const time_t deadline = ::time(nullptr) + kShutDownSeconds;
     int status = 0;
     while (::waitpid(pid_, &status, WNOHANG) == 0) {
         if (::time(nullptr) >= deadline) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, &status, 0);
-            break;
+            std::fprintf(stderr, "The Firebird server did not end within %d s of SIGTERM; killed.\n", kShutDownSeconds);
+            Crash();
+            return;
         }
         Pause(20);
     }

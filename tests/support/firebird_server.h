@@ -32,10 +32,17 @@ public:
     // scripts/setup unpacked into the source tree; empty when there is none.
     static QString ServerProgram();
 
-    // Starts the server again on the same port and folder (after Stop); false with Error().
+    // Starts the server again on the same port and folder (after Crash or ShutDown); false with
+    // Error().
     bool Start();
-    // Ends the server as an office's server going down would; its attachments die with it.
-    void Stop();
+    // The server dies at once (a crash, a machine switched off): SIGKILL, its attachments die
+    // with it.
+    void Crash();
+    // The server's own orderly stop (an administrator stopping or restarting the service): its
+    // shutdown on SIGTERM, which ends its attachments. A server that has not ended within a few
+    // seconds is killed and the wait says so on the test's output, so a restart never holds a
+    // test for minutes.
+    void ShutDown();
     bool Running() const { return pid_ > 0; }
     QString Error() const { return error_; }
 

@@ -23,7 +23,9 @@
 #include "platform/report/qr_output.h"
 #include "registry/attachments/attachment_store.h"
 #include "registry/core/dm_tarvix.h"
+#include "support/full_length_office.h"
 #include "support/message_script.h"
+#include "support/report_width.h"
 #include "taxes/common/frm_visualizar_guia.h"
 #include "forms/validation/errors_form.h"
 #include "registry/clientcfg/country_codes.h"
@@ -303,6 +305,31 @@ TEST_F(EProtocolDetailWindow, SignatureReceiptListsTheSignatureTheOfficeAndEachT
           QStringLiteral("VENCIMENTO: 19/04/2024 R$ 1.234,56"), QStringLiteral("Pagar no banco com a guia anexa"),
           QStringLiteral("VENCIMENTO: 25/04/2024 R$ 80,00")})
         EXPECT_TRUE(out.contains(expected)) << expected.toStdString() << "\n" << out.toStdString();
+}
+
+// The receipt of an office and a client whose data fill their columns, upper case as the program
+// stores them: every text prints whole inside the page, over no other (the office's address on
+// two lines).
+TEST(SignatureReceipt, FullLengthDataPrintsWholeInsideThePage)
+{
+    TComprovanteAssinatura dados;
+    TProtocoloPesquisa &p = dados.Protocolo;
+    p.ID = 2147483;
+    using test::FullLengthText;
+    p.Codigo = FullLengthText(QStringLiteral("ÇÃO "), 10);
+    p.Nome = FullLengthText(QStringLiteral("PANIFICAÇÃO SÃO JOÃO DAS AMÉRICAS "), 50);
+    p.Endereco = FullLengthText(QStringLiteral("AVENIDA DAS AMÉRICAS "), 60);
+    p.AssinadoPor = FullLengthText(QStringLiteral("JOSÉ MARIA "), 40);
+    p.AssinaturaIP = QStringLiteral("255.255.255.255");
+    p.IDMD5 = QString(32, u'f');
+    dados.Escritorio = FullLengthText(QStringLiteral("ESCRITÓRIO CONTÁBIL ÁGUIA "), 50);
+    dados.EnderecoEscritorio =
+        EnderecoEscritorio(FullLengthText(QStringLiteral("AVENIDA DAS AMÉRICAS "), 40), QStringLiteral("9999999999"),
+                           FullLengthText(QStringLiteral("JARDIM SÃO JOÃO "), 40),
+                           FullLengthText(QStringLiteral("SÃO JOSÉ DO RIO PRETO "), 40), QStringLiteral("SP"));
+    TrptComprovanteAssinatura report(dados);
+    ASSERT_GT(report.QuickRep->Prepare(), 0);
+    EXPECT_EQ(test::PrintedTextFaults(*report.QuickRep->Prepared()).join(QLatin1Char('\n')).toStdString(), "");
 }
 
 TEST_F(EProtocolDetailWindow, AnAttachedGuideIsShownPrintedAndADamagedOneRefused)

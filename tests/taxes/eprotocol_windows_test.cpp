@@ -309,7 +309,7 @@ TEST_F(EProtocolWindows, SearchSendsTheMovementAgainWithoutTheNotice)
 // elided with the whole name as its tooltip, and the other texts show whole.
 TEST_F(EProtocolWindows, SearchListKeepsItsLastColumnInViewWithFullLengthTexts)
 {
-    const QString name = QStringLiteral("PÃO DE AÇÚCAR COMÉRCIO DE ALIMENTOS IRMÃOS MÜLLER");
+    const QString name = QStringLiteral("PÃO DE AÇÚCAR COMÉRCIO DE ALIMENTOS IRMÃOS MÜLLER.");
     ASSERT_EQ(name.size(), 50);
     const QDate today = Scalar(QStringLiteral("select current_date from RDB$DATABASE")).toDate();
     Exec({QStringLiteral("update CLIENTE set NOME = '%1', TEL_DDD = '011', TEL = '9.8765-43210' where ID = 501").arg(name),
@@ -343,7 +343,7 @@ TEST_F(EProtocolWindows, SearchListKeepsItsLastColumnInViewWithFullLengthTexts)
         if (c == 3) { // the company: elided, whole in its tooltip
             EXPECT_EQ(line->toolTip(c), name);
         } else if (!line->text(c).isEmpty()) {
-            EXPECT_GE(header->sectionSize(c), grid->sizeHintForColumn(c)) << line->text(c).toStdString();
+            EXPECT_GE(header->sectionSize(c), grid->sizeHintForIndex(grid->model()->index(0, c)).width()) << line->text(c).toStdString();
         }
     }
     EXPECT_GE(header->sectionSize(3), 150) << "the company keeps room for the start of its name";

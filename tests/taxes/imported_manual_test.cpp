@@ -801,7 +801,7 @@ TEST(ManualTaxes, RequiredEditsAndCaptionsFollowTheGuideKind)
     }
 }
 
-// At its default size (on a screen that holds it: 1200 pixels of a 1280-wide screen) the grid's
+// At its default size (on a screen that holds it: 1230 pixels of a 1280-wide screen) the grid's
 // pane shows every column, also "Origem" once imported taxes are shown, and the edits' pane keeps
 // what its edits need.
 TEST_F(ImportedTaxes, ManualWindowsGridShowsEveryColumnAtTheDefaultSize)

@@ -787,5 +787,26 @@ TEST_F(TaxWindows, CodedFieldsArePickLists)
     }
 }
 
+// Opened without the shared data modules (a start that failed half-way), the tax register and
+// the authorisation groups refuse with a plain message, as every register window does, instead
+// of opening empty.
+TEST(TaxWindowsWithoutModules, RefuseToOpenEmpty)
+{
+    ASSERT_EQ(dmTarvix, nullptr);
+    const std::function<void()> opens[] = {
+        [] { TFormPtr<TfrmCadImpostos> form(CreateForm<TfrmCadImpostos>(nullptr)); },
+        [] { TFormPtr<TfrmCadGrupoAutorizacao> form(CreateForm<TfrmCadGrupoAutorizacao>(nullptr)); },
+    };
+    for (const auto &open : opens) {
+        try {
+            open();
+            ADD_FAILURE() << "the window opened without its data modules";
+        } catch (const Exception &e) {
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Os dados do escritório não foram carregados")))
+                << e.Message().toStdString();
+        }
+    }
+}
+
 } // namespace
 } // namespace tarvix

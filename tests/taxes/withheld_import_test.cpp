@@ -1,6 +1,7 @@
 // The withheld-tax import: reading a city's service-invoice file (skipped and refused lines,
 // amounts), the sums per CNPJ root, kind and period, their due dates, the tick guard, and the
 // writing of the ticked sums with every invoice recorded against a second import.
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -264,8 +265,10 @@ TEST_F(WithheldImport, AMalformedFileLoadsNothing)
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from IMPOSTO_DISPONIVEL")).toInt(), 0);
 }
 
-// CR LF, LF and CR (as older systems write) end a line alike; a file with no line between its
-// header and trailer is not of the layout, and the window says so.
+// CR LF, LF and CR (as older systems write) end a line alike, mixed as well, and the end-of-file
+// mark (Ctrl-Z) older systems write last is no line; a CR alone inside a field of a file of LF
+// line ends splits no invoice: the file is refused naming the line. A file with no line between
+// its header and trailer is not of the layout, and the window says so.
 TEST_F(WithheldImport, EveryLineEndLoadsTheSameInvoicesAndAFileOfNoLayoutSaysSo)
 {
     test::ScriptedMessages boxes;
@@ -275,9 +278,35 @@ TEST_F(WithheldImport, EveryLineEndLoadsTheSameInvoicesAndAFileOfNoLayoutSaysSo)
         {"3001", kHead, "10/05/2024", "05/06/2024", "15,00", "10,00", "", ""},
         {"3002", QStringLiteral("99.888.777/0001-66"), "10/05/2024", "05/06/2024", "50,00", "", "", ""},
     });
-    for (const char *end : {"\r\n", "\n", "\r"}) {
-        SCOPED_TRACE(QByteArray(end).toHex().toStdString());
-        form->CarregaArquivo(write(lines, QString::fromLatin1(end)));
+    // the lines ended in turn by the given ends (the last one ending the last line too)
+    const auto ended = [](const QStringList &ls, QStringList ends) {
+        QString text;
+        for (qsizetype i = 0; i < ls.size(); ++i)
+            text += ls.at(i) + ends.at(qMin(i, ends.size() - 1));
+        return text;
+    };
+    const auto writeText = [&](const QString &text) {
+        const QString path = dir_.File(QStringLiteral("nfse.csv"));
+        QFile f(path);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(text.toUtf8());
+        return path;
+    };
+    const struct {
+        const char *name;
+        QString text;
+    } files[] = {
+        {"CR LF", ended(lines, {QStringLiteral("\r\n")})},
+        {"LF", ended(lines, {QStringLiteral("\n")})},
+        {"CR", ended(lines, {QStringLiteral("\r")})},
+        {"mixed, CR last", ended(lines, {QStringLiteral("\r\n"), QStringLiteral("\n"), QStringLiteral("\r\n"),
+                                         QStringLiteral("\r")})},
+        {"CR LF and Ctrl-Z", ended(lines, {QStringLiteral("\r\n")}) + QChar(0x1A)},
+        {"CR and Ctrl-Z, no final end", ended(lines, {QStringLiteral("\r")}).chopped(1) + QChar(0x1A)},
+    };
+    for (const auto &f : files) {
+        SCOPED_TRACE(f.name);
+        form->CarregaArquivo(writeText(f.text));
         ASSERT_TRUE(form->Carregado());
         ASSERT_EQ(form->ListFatura->ItemCount(), 4);
         QStringList listed;
@@ -286,6 +315,20 @@ TEST_F(WithheldImport, EveryLineEndLoadsTheSameInvoicesAndAFileOfNoLayoutSaysSo)
         listed.sort();
         EXPECT_EQ(listed.join(QLatin1Char('|')), QStringLiteral("12345678000190 IRRF|12345678000190 PCC|"
                                                                 "99888777000166 IRRF|99888777000166 PCC"));
+    }
+    QStringList stray = lines;
+    stray[2].replace(QStringLiteral("Tomador 99"), QStringLiteral("Tomador\r99"));
+    for (const QStringList &ends : {QStringList{QStringLiteral("\r\n")}, QStringList{QStringLiteral("\n")},
+                                    QStringList{QStringLiteral("\n"), QStringLiteral("\r\n")}}) {
+        SCOPED_TRACE(ends.join(QLatin1Char('+')).toLatin1().toHex().toStdString());
+        const QString path = writeText(ended(stray, ends));
+        boxes.Expect(QStringLiteral("O arquivo não foi carregado. Arquivo \"%1\", linha 3: a linha tem um caractere de "
+                                    "retorno (CR) sozinho no meio de um campo")
+                         .arg(QDir::toNativeSeparators(path)),
+                     BoxResult::Ok);
+        form->CarregaArquivo(path);
+        EXPECT_FALSE(form->Carregado());
+        EXPECT_EQ(form->ListFatura->ItemCount(), 0);
     }
     for (const QStringList &few : {QStringList{lines.first()}, QStringList{lines.first(), lines.last()}}) {
         boxes.Expect(QStringLiteral("O arquivo não foi carregado. O arquivo tem %1 linha(s) e nenhuma nota: o leiaute "

@@ -154,6 +154,10 @@ TClienteAuditado::Comando &TClienteAuditado::Prepara(int qual)
         case 1:
             c->st.Prepare(&transaction_->Handle(), QStringLiteral("select gen_id(GEN_CLIENTE_ID, 1) from RDB$DATABASE"));
             break;
+        case 4:
+            c->st.Prepare(&transaction_->Handle(), QStringLiteral("select count(*) from CLIENTE where ID = :ID"));
+            c->id = c->st.ParamIndex(QStringLiteral("ID"));
+            break;
         default:
             c->st.Prepare(&transaction_->Handle(), TextoEscritaCliente(colunas_, QString(), qual == 2));
             c->id = c->st.ParamIndex(QStringLiteral("ID"));
@@ -197,11 +201,22 @@ int TClienteAuditado::Grava(const QList<QPair<QString, QString>> &valores)
         row_->Edit();
     } else {
         busca.st.Close();
+        // The generator can lag behind IDs given some other way (clients written with their ID
+        // by an earlier program or a copy of another office): an ID already taken is skipped,
+        // where the insert would fail the whole run at the first client that reached it.
         Comando &novo = Prepara(1);
-        novo.st.Execute();
-        novo.st.Fetch();
-        id = int(novo.st.AsInt64(0));
-        novo.st.Close();
+        Comando &tomado = Prepara(4);
+        for (bool livre = false; !livre;) {
+            novo.st.Execute();
+            novo.st.Fetch();
+            id = int(novo.st.AsInt64(0));
+            novo.st.Close();
+            tomado.st.SetInt64(tomado.id, id);
+            tomado.st.Execute();
+            tomado.st.Fetch();
+            livre = tomado.st.AsInt64(0) == 0;
+            tomado.st.Close();
+        }
     }
     // a text the column cannot hold whole is adjusted to it, and the audit says what it was
     QList<QPair<QString, QString>> textos;

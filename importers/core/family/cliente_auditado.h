@@ -67,7 +67,7 @@ private:
     // The column whose leaving out lets the write pass (empty when none does).
     QString ColunaRecusada(const std::function<void(const QString &)> &escreve);
     // The run's statements, each prepared once on its first use: 0 look-up by CODIGO, 1 new ID,
-    // 2 update, 3 insert (every column of the list).
+    // 2 update, 3 insert (every column of the list), 4 whether an ID is taken.
     Comando &Prepara(int qual);
 
     TOrvIBDatabase *database_;
@@ -78,7 +78,7 @@ private:
     std::unique_ptr<TOrvMemoryData> row_; // the row as it was and as it becomes
     std::vector<TField *> campos_;        // row_'s field of each column, in colunas_'s order
     QHash<QString, int> larguras_;        // widths of CLIENTE's text columns
-    std::array<std::unique_ptr<Comando>, 4> comandos_;
+    std::array<std::unique_ptr<Comando>, 5> comandos_;
 };
 
 } // namespace tarvix

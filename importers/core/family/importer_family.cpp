@@ -18,6 +18,7 @@
 #include "importers/core/family/cliente_auditado.h"
 #include "importers/core/family/run_log.h"
 #include "platform/core/exception_message.h"
+#include "registry/core/importer_systems.h"
 
 namespace tarvix {
 
@@ -30,32 +31,6 @@ std::map<QString, TImportadorFactory> &Familia()
     static std::map<QString, TImportadorFactory> familia;
     return familia;
 }
-
-struct ClientRow {
-    const char *code;
-    const char *importer;
-    const char *source;
-};
-
-// The in-program client importers by source system code (codes 2 and 9 are chosen apart).
-const ClientRow kClientRows[] = {
-    {"1", "TdmImportacao", "Contmatic"},
-    {"3", "TdmImportacaoProsoft", "Prosoft"},
-    {"4", "TdmImportacaoSuperSoft", "SuperSoft"},
-    {"5", "TdmImportacaoControllerPlus", "Controller Plus"},
-    {"6", "TdmImportacaoMastermaq", "Mastermaq"},
-    {"7", "TdmImportacaoFolhaMatic", "Folhamatic"},
-    {"8", "TdmImportacaoGlanData", "GlanData"},
-    {"10", "TdmImportacaoDominio", "Domínio"},
-    {"11", "TdmImportacaoQuestor", "Questor"},
-    {"12", "TdmImportacaoDexion", "Dexion"},
-    {"13", "TdmImportacaoIntSys", "IntSys"},
-    {"14", "TdmImportacaoNetSpeed", "NetSpeed"},
-    {"15", "TdmImportacaoSCI", "SCI"},
-    {"16", "TdmImportacaoFortes", "Fortes"},
-    {"17", "TdmImportacaoCordilheira", "Cordilheira"},
-    {"18", "TdmImportacaoAthenas", "Athenas"},
-};
 
 } // namespace
 
@@ -148,7 +123,9 @@ void TImportador::GravaCliente(const TClienteOrigem &cliente)
 {
     const QString codigo = cliente.CODIGO.trimmed();
     if (codigo.isEmpty() || codigo.size() > 8)
-        RaiseOrvError(QStringLiteral("Código de cliente inválido na origem: \"%1\".").arg(cliente.CODIGO));
+        RaiseOrvError(QStringLiteral("Código de cliente inválido na origem: \"%1\" (o campo CODIGO do cliente tem de 1 a 8 "
+                                     "caracteres).")
+                          .arg(cliente.CODIGO));
     QStringList colunas;
     QList<QPair<QString, QString>> valores;
     colunas.reserve(cliente.Colunas.size() + 2);
@@ -201,7 +178,15 @@ void TImportador::ImportaClientes()
         const int total = int(clientes.size());
         for (int i = 0; i < total; ++i) {
             VerificaCancelamento(i, total, clientes[size_t(i)].CODIGO);
-            GravaCliente(clientes[size_t(i)]);
+            try {
+                GravaCliente(clientes[size_t(i)]);
+            } catch (const Exception &e) {
+                // the message says which row of which file to mend
+                const QString origem = OrigemDoCliente(i);
+                if (origem.isEmpty())
+                    throw;
+                RaiseOrvError(origem + QStringLiteral(": ") + e.Message());
+            }
         }
         VerificaCancelamento(total, total, QString());
     });
@@ -424,17 +409,18 @@ TImportador *CreateImportador(const QString &className, QObject *owner)
     return it == Familia().end() ? nullptr : it->second(owner);
 }
 
+bool IsImportadorRegistered(const QString &className) { return Familia().count(className) > 0; }
+
 TClientImportChoice ChooseClientImporter(const QString &dirSistema, int dirTipoAsplan, int alterdataBanco)
 {
     const QString code = dirSistema.isEmpty() ? QStringLiteral("1") : dirSistema;
     TClientImportChoice choice;
-    for (const ClientRow &row : kClientRows)
-        if (code == QLatin1String(row.code)) {
-            choice.kind = TClientImportChoice::Module;
-            choice.Importer = QLatin1String(row.importer);
-            choice.SourceName = QString::fromUtf8(row.source);
-            return choice;
-        }
+    if (const TImporterSystem *system = ImporterSystemByCode(code); system && system->Clients) {
+        choice.kind = TClientImportChoice::Module;
+        choice.Importer = QLatin1String(system->Importer);
+        choice.SourceName = QString::fromUtf8(system->SourceName);
+        return choice;
+    }
     if (code == QLatin1String("2")) {
         choice.SourceName = QStringLiteral("Asplan");
         if (dirTipoAsplan == 2) {

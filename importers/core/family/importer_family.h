@@ -177,6 +177,13 @@ public:
 protected:
     // The source's clients, in the order they are written. Errors reach the run loop.
     virtual std::vector<TClienteOrigem> LeClientes() = 0;
+    // Where the `indice`-th client of LeClientes came from ("arquivo "...", registro 12"), for
+    // the message of a client that cannot be written; empty when the member does not say.
+    virtual QString OrigemDoCliente(int indice) const
+    {
+        (void)indice;
+        return {};
+    }
     // Reads one tax of one client for the month; false when the source has no figure for it.
     // An exception is that tax's "[ERRO]" line.
     virtual bool LeImposto(const TInfoImportMov &info, const TClienteMovimento &cliente,
@@ -245,6 +252,7 @@ using TImportadorFactory = std::function<TImportador *(QObject *owner)>;
 void RegisterImportador(const QString &className, const TImportadorFactory &factory, bool importaMovimento);
 void UnregisterImportador(const QString &className);
 TImportador *CreateImportador(const QString &className, QObject *owner);
+bool IsImportadorRegistered(const QString &className);
 
 // Which importer a client import of the source system runs.
 struct TClientImportChoice {

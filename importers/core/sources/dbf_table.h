@@ -58,6 +58,9 @@ public:
     int Version() const { return version_; }
     // The number of records the header gives (deleted ones included).
     quint32 PhysicalRecordCount() const { return recordCount_; }
+    // The place in the file (from 1, deleted ones counted) of the record read last: the current
+    // record of a table read one way.
+    quint32 LastRecordRead() const { return next_; }
 
     bool CanModify() const override { return false; }
 

@@ -79,7 +79,7 @@ const QStringList kRetornos = {"Z1", "Z2", "Z3", "Z4", "Z5"};
 
 } // namespace
 
-QStringList LerLinhasArquivo(const QString &arquivo, int maximo, int linhasDoFormato)
+QStringList LerLinhasArquivo(const QString &arquivo, int maximo, int linhasDoFormato, QString *foraDoLeiaute)
 {
     QFile file(arquivo);
     if (!file.open(QIODevice::ReadOnly))
@@ -97,13 +97,22 @@ QStringList LerLinhasArquivo(const QString &arquivo, int maximo, int linhasDoFor
     const TLineLimitedRead lido = ReadWithLineLimit(file, qsizetype(maximo) * 4);
     if (lido.LongLine > 0)
         return longa(lido.LongLine);
-    QString text = DecodeIniBytes(lido.Bytes);
-    if (text.endsWith(QChar(0x1A)))
-        text.chop(1);
-    const QStringList lines = SplitTextLines(text);
-    for (int i = 0; i < lines.size(); ++i)
+    const TTextLines texto = SplitTextLines(DecodeIniBytes(lido.Bytes));
+    const QStringList &lines = texto.Lines;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i + 1 == texto.StrayCR) {
+            const QString motivo =
+                QStringLiteral("a linha tem um caractere de retorno (CR) sozinho no meio de um campo, que não é fim de "
+                               "linha neste arquivo; corrija o campo e leia o arquivo de novo.");
+            if (texto.StrayCR > linhasDoFormato)
+                LinhaInvalida(arquivo, texto.StrayCR, motivo);
+            if (foraDoLeiaute)
+                *foraDoLeiaute = ArquivoForaDoLeiaute(arquivo, QStringLiteral("linha %1: %2").arg(texto.StrayCR).arg(motivo));
+            return {};
+        }
         if (lines[i].size() > maximo)
             return longa(i + 1);
+    }
     return lines;
 }
 
@@ -289,7 +298,12 @@ void TSefip::LerArquivoFUN(const QString &arquivo)
     const QFileInfo info(arquivo);
     if (info.suffix().toUpper() != QStringLiteral("FUN"))
         return;
-    const QStringList linhas = LerLinhasArquivo(arquivo, kLinhaAlterdata, 1);
+    QString foraDoLeiaute;
+    const QStringList linhas = LerLinhasArquivo(arquivo, kLinhaAlterdata, 1, &foraDoLeiaute);
+    if (!foraDoLeiaute.isEmpty()) {
+        foraDoLeiaute_ << foraDoLeiaute;
+        return;
+    }
     if (linhas.isEmpty() || linhas.first().size() != kLinhaAlterdata) {
         foraDoLeiaute_ << ArquivoForaDoLeiaute(
             arquivo,
@@ -339,7 +353,12 @@ void TSefip::LerArquivoTXT(const QString &arquivo)
 {
     if (!QFileInfo::exists(arquivo))
         return;
-    const QStringList linhas = LerLinhasArquivo(arquivo, kLinhaDimep, 3);
+    QString foraDoLeiaute;
+    const QStringList linhas = LerLinhasArquivo(arquivo, kLinhaDimep, 3, &foraDoLeiaute);
+    if (!foraDoLeiaute.isEmpty()) {
+        foraDoLeiaute_ << foraDoLeiaute;
+        return;
+    }
     if (linhas.size() < 3 || linhas[0].size() != kLinhaDimep || linhas[1].size() != 93 || linhas[2].size() != 85) {
         foraDoLeiaute_ << ArquivoForaDoLeiaute(
             arquivo, QStringLiteral("as três primeiras linhas não têm os 100, 93 e 85 caracteres do leiaute DIMEP."));

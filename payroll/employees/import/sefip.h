@@ -99,6 +99,10 @@ private:
 // A line longer than `maximo` characters is more than the layout allows: within the first
 // `linhasDoFormato` lines, which tell whether the file is of the layout at all, the file is not
 // of it and no line is given; later, ESefipFileError names the file and the line.
-QStringList LerLinhasArquivo(const QString &arquivo, int maximo, int linhasDoFormato = 0);
+// A CR alone inside a line of a file of LF line ends (a stray character in a field, not a line
+// end) is refused the same way, so that no record is split in two: within the first lines the
+// file is not of the layout and `foraDoLeiaute`, when given, says why; later, ESefipFileError.
+QStringList LerLinhasArquivo(const QString &arquivo, int maximo, int linhasDoFormato = 0,
+                             QString *foraDoLeiaute = nullptr);
 
 } // namespace tarvix

@@ -17,6 +17,7 @@
 #include "framework/data/orv_ib_database.h"
 #include "platform/report/qr_output.h"
 #include "platform/report/quickrep.h"
+#include "support/full_length_office.h"
 #include "support/office_fixture.h"
 
 namespace tarvix::test {
@@ -205,6 +206,58 @@ TEST_F(ReportPrintTest, PdfOverTheDatabaseHasThePagesAndText)
     EXPECT_TRUE(out.contains(QStringLiteral("Linha numero 000")));
     EXPECT_TRUE(out.contains(QStringLiteral("Linha numero 119")));
     EXPECT_EQ(PrintLogRows(QStringLiteral("ListaTeste")), 1);
+}
+
+// The office's data at every column's declared length, upper case as Dados da Empresa stores
+// them: the header's name and the footer's address print inside the sheet on every page, the
+// address wrapping in its box, as the PDF's own words show.
+TEST_F(ReportPrintTest, FullLengthOfficeDataPrintsInsideTheSheetOnEveryPage)
+{
+    QStringList columns, values;
+    for (const QVariantList &row : Rows(QStringLiteral(
+             "select trim(RF.RDB$FIELD_NAME), F.RDB$CHARACTER_LENGTH from RDB$RELATION_FIELDS RF join RDB$FIELDS F "
+             "on F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE where RF.RDB$RELATION_NAME = 'DADOS_EMPRESA' and "
+             "F.RDB$FIELD_TYPE in (14, 37) order by RF.RDB$FIELD_POSITION"))) {
+        columns << row.at(0).toString();
+        values << QLatin1Char('\'') +
+                      FullLengthText(QStringLiteral("AVENIDA DAS AMÉRICAS ÇÃO JOÃO "), row.at(1).toInt()) +
+                      QLatin1Char('\'');
+    }
+    ASSERT_TRUE(columns.contains(QStringLiteral("ENDERECO")));
+    Exec(QStringLiteral("update or insert into DADOS_EMPRESA (ID, %1) values (1, %2) matching (ID)")
+             .arg(columns.join(QLatin1Char(',')), values.join(QLatin1Char(','))));
+
+    auto dialog = MakeListDialog();
+    const QString pdf = dir_.File(QStringLiteral("escritorio.pdf"));
+    dialog->SetExportPDF(true);
+    dialog->SetFileNamePDF(pdf);
+    dialog->btnOKClick();
+    ASSERT_TRUE(QFile::exists(pdf));
+
+    // Every word as the PDF places it (points), against the sheet's width less its margins.
+    QProcess words;
+    words.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(words.waitForFinished());
+    const QString html = QString::fromUtf8(words.readAllStandardOutput());
+    const QRegularExpression pageTag(QStringLiteral("<page width=\"([0-9.]+)\""));
+    const QRegularExpression wordTag(
+        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">([^<]*)</word>"));
+    const double sheet = pageTag.match(html).captured(1).toDouble();
+    ASSERT_GT(sheet, 500.0);
+    int pages = 0, addressWords = 0;
+    QStringList outside;
+    for (const QString &page : html.split(QStringLiteral("<page "), Qt::SkipEmptyParts).mid(1)) {
+        ++pages;
+        for (auto it = wordTag.globalMatch(page); it.hasNext();) {
+            const QRegularExpressionMatch word = it.next();
+            addressWords += word.captured(3).contains(QStringLiteral("AMÉRICAS")) ? 1 : 0;
+            if (word.captured(1).toDouble() < 0 || word.captured(2).toDouble() > sheet - 14)
+                outside << QStringLiteral("page %1: %2 at %3 pt").arg(pages).arg(word.captured(3), word.captured(2));
+        }
+    }
+    EXPECT_EQ(pages, 3);
+    EXPECT_GE(addressWords, 3 * 3) << "the header's name and the footer's address on every page";
+    EXPECT_EQ(outside.join(QLatin1Char('\n')).toStdString(), "");
 }
 
 TEST_F(ReportPrintTest, CancelledPrinterDialogIsNotLoggedAsAPrint)

@@ -678,6 +678,36 @@ TEST_F(CmDataSetTest, DeleteAndRefresh)
     EXPECT_EQ(clientes.RecordCount(), 2);
 }
 
+// Another workstation inserts a record that sorts before the one the user is on: a refresh stays
+// on the user's record, by its ID or, without one, by the values it holds; when that record is
+// gone the refresh stays on its row number.
+TEST_F(CmDataSetTest, ARefreshStaysOnTheUsersRecordWhateverRowItHasNow)
+{
+    const struct {
+        const char *name, *select;
+    } cases[] = {{"by ID", "select * from CLIENTE order by NOME"},
+                 {"by its values", "select CODIGO, NOME from CLIENTE order by NOME"}};
+    int next = 4;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        clientes.Close();
+        clientes.SetSelectSQL(c.select);
+        clientes.Open();
+        ASSERT_TRUE(clientes.Locate("CODIGO", "C03"));
+        const int row = clientes.RecNo();
+        db.Execute(QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME) values (%1, 'Z%1', 'Aaron %1')").arg(next++));
+        clientes.Refresh();
+        EXPECT_EQ(clientes.FieldByName("CODIGO")->AsString(), QStringLiteral("C03"));
+        EXPECT_EQ(clientes.RecNo(), row + 1);
+    }
+    ASSERT_TRUE(clientes.Locate("CODIGO", "B02"));
+    const int row = clientes.RecNo();
+    db.Execute("delete from CLIENTE where CODIGO = 'B02'");
+    clientes.Refresh();
+    EXPECT_EQ(clientes.RecNo(), row);
+    EXPECT_EQ(clientes.FieldByName("CODIGO")->AsString(), QStringLiteral("C03"));
+}
+
 TEST_F(CmDataSetTest, WithoutItsStatementAnEditIsRefused)
 {
     TCmQuery query;

@@ -280,6 +280,63 @@ TEST_F(RestrictedRun, ManyRefusalsLogTheFirstFewAndACount)
     EXPECT_EQ(Quantities(), QStringLiteral("0|0"));
 }
 
+// Each statement of a received script is decoded on its own: a Windows-1252 byte in one changes
+// no UTF-8 accent in another. A statement with both cannot be read without changing a value:
+// the file is refused whole and the log names the statement. A character the database has no
+// form for is stored as "?", and the log names the statement and the characters.
+TEST_F(RestrictedRun, EachStatementIsDecodedOnItsOwnAndNoValueChangesSilently)
+{
+    test::TempDir dir;
+    const auto runFile = [&](const QByteArray &bytes) {
+        QFile file(dir.File(QStringLiteral("script.sql")));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        logged.clear();
+        runner.ExecuteScriptFile(file.fileName());
+    };
+    const auto names = [&] { return Seen(QStringLiteral("select NOME from ANEXO order by ID")); };
+
+    // UTF-8 before and after a statement in the Windows code page, over two lines too
+    runFile("update ANEXO set NOME = 'a\xC3\xA7\xC3\xA3o' where ID = 1;\n"
+            "update ANEXO set NOME = 'cora\xE7\xE3o\nS\xC3O' where ID = 2;\n"
+            "update ANEXO set QTD = 1, NOME = 'Jos\xC3\xA9' where ID = 1;\ncommit;\n");
+    EXPECT_TRUE(runner.Refusals().isEmpty());
+    EXPECT_EQ(names(), QStringLiteral("José|coração\r\nSÃO"));
+    EXPECT_FALSE(Logged().contains(QStringLiteral("trocado"))) << qPrintable(Logged());
+
+    // UTF-8 and Windows-1252 in one statement: nothing of the file runs
+    try {
+        runFile("update ANEXO set QTD = 7 where ID = 1;\n"
+                "update ANEXO set NOME = 'Concei\xC3\xA7\xC3\xA3o e Jo\xE3o' where ID = 2;\n");
+        ADD_FAILURE() << "the script ran";
+    } catch (const EISQLException &e) {
+        EXPECT_EQ(e.Kind(), EISQLException::kRefused);
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("UTF-8"))) << e.Message().toStdString();
+    }
+    EXPECT_EQ(Quantities(), QStringLiteral("1|0"));
+    EXPECT_EQ(names(), QStringLiteral("José|coração\r\nSÃO"));
+    EXPECT_TRUE(Logged().contains(QStringLiteral("Comando recusado em script externo (o comando tem acentos em UTF-8 ao "
+                                                 "lado de caracteres do Windows-1252")) &&
+                Logged().contains(QStringLiteral("update ANEXO set NOME = 'Concei")))
+        << qPrintable(Logged());
+
+    // characters the database cannot store: stored as "?", each statement and its characters logged
+    runFile("update ANEXO set NOME = 'Caf\xC3\xA9 \xF0\x9F\x98\x80 \xC5\x81\xC3\xB3" "d\xC5\xBA' where ID = 1;\n"
+            "update ANEXO set QTD = 2 where ID = 2;\n"
+            "update ANEXO set NOME = 'borda \xE2\x95\xAC' where ID = 2;\ncommit;\n");
+    EXPECT_EQ(names(), QStringLiteral("Café ?? ?ód?|borda ?")); // the emoji is two code units
+    EXPECT_EQ(Quantities(), QStringLiteral("1|2"));
+    EXPECT_TRUE(Logged().contains(QStringLiteral("o(s) caractere(s) \"\U0001F600\" (U+1F600), \"Ł\" (U+0141), \"ź\" "
+                                                 "(U+017A) trocado(s) por \"?\", que o banco de dados (WIN1252) não "
+                                                 "guarda: update ANEXO set NOME = 'Café")))
+        << qPrintable(Logged());
+    EXPECT_TRUE(Logged().contains(QStringLiteral("\"╬\" (U+256C) trocado(s) por \"?\", que o banco de dados (WIN1252) não "
+                                                 "guarda: update ANEXO set NOME = 'borda")))
+        << qPrintable(Logged());
+    EXPECT_EQ(Logged().count(QStringLiteral("trocado(s)")), 2) << qPrintable(Logged());
+}
+
 TEST_F(RestrictedRun, AllowedFormsRunWithBoundValuesAndHeaderLinesChangeNothing)
 {
     Run(QStringLiteral("SET NAMES WIN1252;\nSET SQL DIALECT 3;\nSET AUTODDL OFF;\n"

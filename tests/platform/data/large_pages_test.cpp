@@ -1,12 +1,15 @@
 // Large-page blocks: aligned, writable end to end, and a list that grows through them (as a
-// long read's record list does) keeps its elements.
+// long read's record list does) keeps its elements; a data set gives back what it no longer uses.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "platform/data/dataset.h"
+#include "platform/data/fields.h"
 #include "platform/data/large_pages.h"
+#include "platform/data/record_values.h"
 
 using namespace tarvix;
 
@@ -34,4 +37,64 @@ TEST(LargePagesTest, BlocksAreAlignedWritableAndAListGrowsThroughThem)
     list.resize(100);
     list.shrink_to_fit();
     EXPECT_EQ(list.back(), 99 * 7);
+}
+
+namespace {
+
+// A data set whose records are cut from its pool, as the database's data sets read them.
+class PooledRows : public TDataSet {
+public:
+    using TDataSet::TDataSet;
+    ~PooledRows() override { Close(); }
+    int rows = 50;
+
+protected:
+    void InternalOpen() override
+    {
+        FieldDefs().Clear();
+        FieldDefs().Add(QStringLiteral("ID"), ftInteger);
+        FieldDefs().Add(QStringLiteral("NOME"), ftString, 60);
+        next_ = 0;
+    }
+    bool FetchNewRecord(RecordValues &out, int size) override
+    {
+        if (next_ >= rows)
+            return false;
+        out.Reset(std::size_t(size), &NewRecordPool());
+        out[0] = next_;
+        out[1] = QStringLiteral("Cliente %1").arg(next_);
+        ++next_;
+        return true;
+    }
+
+private:
+    int next_ = 0;
+};
+
+} // namespace
+
+// A small data set opened and closed many times never moves on to large pages, and a closed
+// one gives back the large pages a long read took.
+TEST(LargePagesTest, AClosedDataSetGivesItsLargePagesBack)
+{
+    const std::size_t before = LargePageBytesHeld();
+    PooledRows data;
+    for (int i = 0; i < 30; ++i) {
+        data.Open();
+        data.Last();
+        ASSERT_EQ(data.RecordCount(), 50);
+        EXPECT_EQ(LargePageBytesHeld(), before) << "open " << i + 1;
+        data.Close();
+    }
+    data.rows = 200000;
+    data.Open();
+    data.Last();
+    EXPECT_GT(LargePageBytesHeld(), before);
+    EXPECT_EQ(data.FieldByName(QStringLiteral("NOME"))->AsString(), QStringLiteral("Cliente 199999"));
+    data.Close();
+    EXPECT_EQ(LargePageBytesHeld(), before);
+    data.rows = 50;
+    data.Open();
+    data.Last();
+    EXPECT_EQ(LargePageBytesHeld(), before);
 }

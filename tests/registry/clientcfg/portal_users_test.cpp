@@ -218,6 +218,7 @@ TEST_F(PortalUsersTest, CopiedToOtherCompaniesWithMirroredRights)
     edit.NomeAnterior = "joao";
     edit.Usuario.EMAIL = "novo@x.com";
     Exec(QString("update TARVIX_USUARIO_ROTINA set STATUS = 2 where TARVIX_USUARIOID <> %1").arg(id));
+    tree = TRightsTree::Load(&tr_, id, "N");
     tree.SetChecked("0", false);
     GravaUsuarioCliente(&tr_, edit, tree);
     tr_.Commit();
@@ -239,7 +240,7 @@ TEST_F(PortalUsersTest, UntickedCompanyDropsOnlyDeletableCopies)
     TSaveUsuario edit = NewUser({12}, true);
     edit.Usuario.ID = id;
     edit.NomeAnterior = "joao";
-    GravaUsuarioCliente(&tr_, edit, tree);
+    GravaUsuarioCliente(&tr_, edit, TRightsTree::Load(&tr_, id, "N"));
     tr_.Commit();
     EXPECT_EQ(Rows("select CLIENTEID from TARVIX_USUARIO order by CLIENTEID"), (QList<QVariantList>{{12}, {14}}));
     EXPECT_TRUE(RightsOf("joao", 13).isEmpty());

@@ -41,10 +41,23 @@
 #include "support/grid_titles.h"
 #include "support/message_script.h"
 #include "support/recording_queue.h"
+#include "support/typing.h"
 #include "tests/forms/core/modal_script.h"
 
 namespace tarvix::test {
 namespace {
+
+// A click on the check box of a rights tree's item, where the user clicks it.
+void ClickRightBox(QTreeWidget *tree, QTreeWidgetItem *item)
+{
+    tree->scrollToItem(item);
+    QStyleOptionViewItem option;
+    option.initFrom(tree->viewport());
+    option.rect = tree->visualItemRect(item);
+    option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+    const QRect box = tree->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, tree);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, box.center());
+}
 
 class ClientCfgWindowTest : public RegistryModulesTest {
 protected:
@@ -94,7 +107,7 @@ TEST_F(ClientCfgWindowTest, ConfigurationFollowsTheSourceSystemAndTheMarkers)
 // whole beside its key in the window's record selector at the opening size.
 TEST_F(ClientCfgWindowTest, ConfigurationShowsAnUpperCaseFullLengthNameWhole)
 {
-    const QString name = QStringLiteral("CLÍNICA ODONTOLÓGICA SORRISO SAUDÁVEL LTDA - EPP ME");
+    const QString name = QStringLiteral("CLÍNICA ODONTOLÓGICA SORRISO SAUDÁVEL EIRELI - EPP");
     ASSERT_EQ(name.size(), 50);
     Exec(QStringLiteral("update CLIENTE set NOME = '%1' where ID = 13").arg(name));
     Store("DIR_SISTEMA", "1");
@@ -325,15 +338,7 @@ TEST_F(PortalUsersWindowTest, RightsTreeTickedByMouseAndSpaceFollowsItsRules)
         EXPECT_TRUE(found) << name;
         return found;
     };
-    const auto clickBox = [tree](QTreeWidgetItem *it) {
-        tree->scrollToItem(it);
-        QStyleOptionViewItem option;
-        option.initFrom(tree->viewport());
-        option.rect = tree->visualItemRect(it);
-        option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
-        const QRect box = tree->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, tree);
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, box.center());
-    };
+    const auto clickBox = [tree](QTreeWidgetItem *it) { ClickRightBox(tree, it); };
     const auto pressSpace = [tree](QTreeWidgetItem *it) {
         tree->setCurrentItem(it);
         tree->setFocus();
@@ -440,6 +445,97 @@ TEST_F(PortalUsersWindowTest, CompaniesDialogGuardsSignedCopiesAndMarksDeactivat
     FindFormExecute() = nullptr;
     EXPECT_EQ(form->MasterDataSet()->FieldByName("ID")->AsInteger(), 13);
     EXPECT_EQ(ds->FieldByName("ID")->AsInteger(), 52);
+    form->Close();
+    modals.VerifyAllShown();
+}
+
+// Two workstations on one user: a save writes only the rights its user changed, so another
+// workstation's untick made meanwhile stays; a right both changed is refused with the reload
+// offer, "Sim" brings in the other's ticks and keeps this user's own, and the next Gravar saves.
+// Deleting the user takes its rights rows with it.
+TEST_F(PortalUsersWindowTest, RightsSavedOnTwoWorkstationsKeepBothChangesOrRefuseTheLater)
+{
+    Exec(QStringList{
+        "insert into TARVIX_ROTINA (ID, CTRL_INDEX, CTRL_INDEX_OWNER, NOME, ATIVO) values (31, 31, 3, 'Andamentos', 1)",
+        "insert into TARVIX_ROTINA (ID, CTRL_INDEX, CTRL_INDEX_OWNER, NOME, ATIVO) values (32, 32, 3, 'Documentos', 1)",
+        "insert into TARVIX_USUARIO (ID, CLIENTEID, USUARIO, SENHA, EMAIL, TUDO, DESATIVADO, SMS_COD_PAIS_1) values "
+        "(51, 12, 'ana', 'x', 'ana@x.com', 'N', 'F', '55')",
+        "insert into TARVIX_USUARIO_ROTINA (TARVIX_USUARIOID, TARVIX_ROTINAID, STATUS) select 51, ID, 1 from "
+        "TARVIX_ROTINA where ATIVO = 1",
+    });
+    const auto rights = [this] {
+        QMap<int, int> map;
+        for (const QVariantList &row : Rows("select TARVIX_ROTINAID, STATUS from TARVIX_USUARIO_ROTINA where "
+                                            "TARVIX_USUARIOID = 51"))
+            map.insert(row[0].toInt(), row[1].toInt());
+        return map;
+    };
+    QMap<int, int> expected = rights();
+    ASSERT_TRUE(expected.contains(1) && expected.contains(3) && expected.contains(32));
+
+    ScriptedModals modals;
+    TFormPtr<TfrmCadUsuarioCliente> form(CreateForm<TfrmCadUsuarioCliente>(nullptr));
+    ASSERT_NO_FATAL_FAILURE(OpenOn(form.get(), 12));
+    TDataSet *ds = form->dsTARVIX_USUARIO->DataSet();
+    ASSERT_EQ(ds->FieldByName("ID")->AsInteger(), 51);
+    QTreeWidget *tree = form->VirtualTree;
+    const auto item = [tree](const char *name) {
+        QTreeWidgetItem *found = tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive).value(0);
+        EXPECT_TRUE(found) << name;
+        return found;
+    };
+
+    // Only the e-mail changes here; the other workstation unticks "Andamentos" meanwhile.
+    form->bbtModify->click();
+    ASSERT_EQ(ds->State(), dsEdit);
+    QTest::mouseClick(form->edtEmail, Qt::LeftButton);
+    form->edtEmail->selectAll();
+    TypeText(form->edtEmail, "ana.souza@x.com");
+    Exec(QStringList{"delete from TARVIX_USUARIO_ROTINA where TARVIX_USUARIOID = 51 and TARVIX_ROTINAID = 31",
+                     "update TARVIX_USUARIO_ROTINA set STATUS = 2 where TARVIX_USUARIOID = 51 and TARVIX_ROTINAID = 3"});
+    form->bbtOk->click();
+    ASSERT_EQ(ds->State(), dsBrowse);
+    EXPECT_EQ(Scalar("select EMAIL from TARVIX_USUARIO where ID = 51").toString(), "ana.souza@x.com");
+    expected.remove(31);
+    expected[3] = 2;
+    EXPECT_EQ(rights(), expected) << "the other workstation's untick is kept";
+
+    // Here "Impostos" and "Documentos" are unticked; the other workstation unticks
+    // "Documentos" as well, meanwhile.
+    form->bbtModify->click();
+    ASSERT_EQ(ds->State(), dsEdit);
+    ASSERT_EQ(item("Andamentos")->checkState(0), Qt::Unchecked);
+    ClickRightBox(tree, item("Impostos"));
+    ClickRightBox(tree, item("Documentos"));
+    ASSERT_EQ(item("Processos")->checkState(0), Qt::Unchecked);
+    Exec(QStringList{"delete from TARVIX_USUARIO_ROTINA where TARVIX_USUARIOID = 51 and TARVIX_ROTINAID in (3, 32)"});
+    expected.remove(3);
+    expected.remove(32);
+    {
+        ScriptedMessages boxes;
+        boxes.Expect("O registro foi alterado por outra estação de trabalho", BoxResult::Yes);
+        form->bbtOk->click();
+        boxes.VerifyAllShown();
+    }
+    ASSERT_EQ(ds->State(), dsEdit);
+    EXPECT_EQ(rights(), expected) << "nothing written by the refused save";
+    EXPECT_EQ(item("Impostos")->checkState(0), Qt::Unchecked) << "the user's own change stays after the reload";
+    EXPECT_EQ(item("Documentos")->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(item("Processos")->checkState(0), Qt::Unchecked);
+    form->bbtOk->click();
+    ASSERT_EQ(ds->State(), dsBrowse);
+    expected.remove(1);
+    EXPECT_EQ(rights(), expected);
+
+    {
+        ScriptedMessages boxes;
+        boxes.Expect("Deseja realmente excluir este registro?", BoxResult::Yes);
+        form->bbtDelete->click();
+        boxes.VerifyAllShown();
+    }
+    EXPECT_EQ(Scalar("select count(*) from TARVIX_USUARIO where ID = 51").toInt(), 0);
+    EXPECT_EQ(Scalar("select count(*) from TARVIX_USUARIO_ROTINA where TARVIX_USUARIOID = 51").toInt(), 0)
+        << "the rights go with the user";
     form->Close();
     modals.VerifyAllShown();
 }

@@ -494,6 +494,30 @@ TEST_F(CadClienteTest, NamesTakeTheStoredCaseAsTheUserTypes)
     modals.VerifyAllShown();
 }
 
+// A client whose name and city are stored in mixed case (an import, an older version): changing
+// only "Bairro" writes only the district, in upper case as typed; the name stays as stored, and
+// the city another workstation saved meanwhile is kept.
+TEST_F(CadClienteTest, ChangingOneFieldLeavesTheStoredCaseOfTheOthersAndTheOtherWorkstationsChange)
+{
+    Exec("update CLIENTE set NOME = 'Padaria Bom Pão Ltda', CIDADE = 'Santos' where ID = 1");
+    ScriptedModals modals;
+    auto form = Open();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(Ds()->Locate("ID", 1));
+    QTest::mouseClick(form->bbtModify, Qt::LeftButton);
+    ASSERT_EQ(Ds()->State(), dsEdit);
+    EXPECT_EQ(form->edNOME->text(), QStringLiteral("Padaria Bom Pão Ltda"));
+    TypeInto(form->edBAIRRO, QStringLiteral("vila mathias"));
+    EXPECT_EQ(form->edBAIRRO->text(), QStringLiteral("VILA MATHIAS"));
+    Exec("update CLIENTE set CIDADE = 'São Vicente' where ID = 1");
+    QTest::mouseClick(form->bbtOk, Qt::LeftButton);
+    ASSERT_EQ(Ds()->State(), dsBrowse);
+    EXPECT_EQ(Rows("select NOME, CIDADE, BAIRRO from CLIENTE where ID = 1"),
+              (QList<QVariantList>{{QStringLiteral("Padaria Bom Pão Ltda"), QStringLiteral("São Vicente"),
+                                    QStringLiteral("VILA MATHIAS")}}));
+    modals.VerifyAllShown();
+}
+
 // Whatever the person type makes the labels say ("C.N.P.J./C.P.F." or "C.P.F.", "Razão
 // Social/Nome" or "Nome"), the edits stay where they are.
 TEST_F(CadClienteTest, EditsKeepTheirPlaceWhateverThePersonTypeMakesTheLabelsSay)

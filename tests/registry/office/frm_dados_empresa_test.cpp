@@ -16,6 +16,8 @@
 #include "registry/office/frm_dados_empresa.h"
 #include "support/full_length_office.h"
 #include "support/local_http_server.h"
+#include "support/message_script.h"
+#include "support/typing.h"
 #include "tests/registry/support/registry_modules_fixture.h"
 
 namespace tarvix::test {
@@ -53,9 +55,68 @@ TEST_F(DadosEmpresaTest, FirstUseAppendsRowOneAndLogsTheParameters)
                                     QStringLiteral("SANTOS")}}));
     EXPECT_EQ(module_->GetParamFor(QStringLiteral("DADOS_EMAIL"), QString(), QStringLiteral("1")),
               QStringLiteral("novo@escritorio.com"));
-    // An insertion lists only fields with both texts, so only the parameter piece remains.
-    EXPECT_EQ(LogTexts("frmDadosEmpresa"),
-              QStringList{QStringLiteral("|DADOS_EMAIL: antigo@escritorio.com>>novo@escritorio.com")});
+    // The insertion says what was inserted, then the parameter's change.
+    const QStringList log = LogTexts("frmDadosEmpresa");
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0].startsWith(QStringLiteral("Registro Inserido|"))) << log[0].toStdString();
+    for (const char *piece : {"ESCRITORIO CONTABIL LTDA", ">>11444777000161", ">>SANTOS"})
+        EXPECT_TRUE(log[0].contains(QLatin1String(piece))) << piece;
+    EXPECT_TRUE(log[0].endsWith(QStringLiteral(".|DADOS_EMAIL: antigo@escritorio.com>>novo@escritorio.com")))
+        << log[0].toStdString();
+}
+
+// Two workstations fill in the office's data for the first time at once: the later OK meets
+// the row the other stored as any change of a record does. Fields only one filled in are both
+// kept; a field both filled in is refused with the reload offer, "Sim" brings in the other's
+// value and keeps this user's typing elsewhere, and OK then saves.
+TEST_F(DadosEmpresaTest, FirstFillOnTwoWorkstationsKeepsBothOrRefusesTheSameField)
+{
+    const auto fill = [](QWidget *edit, const QString &text) {
+        QTest::mouseClick(edit, Qt::LeftButton);
+        TypeText(edit, text);
+    };
+    TCmDataSet *ds = common_->DADOS_EMPRESA;
+    {
+        Exec("delete from DADOS_EMPRESA");
+        TFormPtr<TfrmDadosEmpresa> form(CreateForm<TfrmDadosEmpresa>(nullptr));
+        form->Show();
+        ASSERT_EQ(ds->State(), dsInsert);
+        fill(form->edtRazaoSocial, QStringLiteral("ESCRITÓRIO CONTÁBIL AÇÃO LTDA"));
+        fill(form->edtBairro, QStringLiteral("GONZAGA"));
+        Exec("insert into DADOS_EMPRESA (ID, CIDADE, TELEFONE) values (1, 'SANTOS', '32221111')");
+        ScriptedMessages boxes; // none expected
+        form->btnOK->click();
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_EQ(Rows("select RAZAO_SOCIAL, BAIRRO, CIDADE, TELEFONE from DADOS_EMPRESA"),
+                  (QList<QVariantList>{{QStringLiteral("ESCRITÓRIO CONTÁBIL AÇÃO LTDA"), QStringLiteral("GONZAGA"),
+                                        QStringLiteral("SANTOS"), QStringLiteral("32221111")}}));
+    }
+    {
+        Exec("delete from DADOS_EMPRESA");
+        TFormPtr<TfrmDadosEmpresa> form(CreateForm<TfrmDadosEmpresa>(nullptr));
+        form->Show();
+        ASSERT_EQ(ds->State(), dsInsert);
+        fill(form->edtRazaoSocial, QStringLiteral("ESCRITÓRIO CONTÁBIL AÇÃO LTDA"));
+        fill(form->edtBairro, QStringLiteral("GONZAGA"));
+        Exec("insert into DADOS_EMPRESA (ID, RAZAO_SOCIAL, CIDADE) values (1, 'CONTABILIDADE PRAIA LTDA', 'SANTOS')");
+        {
+            ScriptedMessages boxes;
+            boxes.Expect(QStringLiteral("O registro foi alterado por outra estação de trabalho"), BoxResult::Yes);
+            form->btnOK->click();
+            boxes.VerifyAllShown();
+        }
+        ASSERT_TRUE(form->isVisible()) << "the typing stays on screen";
+        EXPECT_EQ(Rows("select RAZAO_SOCIAL, BAIRRO from DADOS_EMPRESA"),
+                  (QList<QVariantList>{{QStringLiteral("CONTABILIDADE PRAIA LTDA"), QVariant()}}));
+        EXPECT_EQ(form->edtRazaoSocial->text(), QStringLiteral("CONTABILIDADE PRAIA LTDA"));
+        EXPECT_EQ(form->edtBairro->text(), QStringLiteral("GONZAGA"));
+        EXPECT_EQ(form->edtCidade->text(), QStringLiteral("SANTOS"));
+        form->btnOK->click();
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_EQ(Rows("select RAZAO_SOCIAL, BAIRRO, CIDADE from DADOS_EMPRESA"),
+                  (QList<QVariantList>{{QStringLiteral("CONTABILIDADE PRAIA LTDA"), QStringLiteral("GONZAGA"),
+                                        QStringLiteral("SANTOS")}}));
+    }
 }
 
 // The first row of captions and edits starts at the top of the window's area, with no empty
@@ -91,6 +152,7 @@ TEST_F(DadosEmpresaTest, ALongNameShowsItsStart)
     QLineEdit *edit = form->edtRazaoSocial;
     ASSERT_EQ(edit->text(), name);
     ASSERT_GT(edit->fontMetrics().horizontalAdvance(name), edit->width()) << "the name is longer than its edit";
+    // Opened on this field, its whole text selected for typing over: its start shows.
     EXPECT_EQ(edit->cursorPosition(), 0);
     QTest::mouseClick(edit, Qt::LeftButton);
     QTest::keyClick(edit, Qt::Key_End);

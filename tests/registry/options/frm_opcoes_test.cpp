@@ -91,13 +91,15 @@ TEST_F(OptionsWindowTest, OpensFromTheMenuAndOkWithoutChangesWritesNothing)
     EXPECT_EQ(w->edtLimiteImposto->text(), QStringLiteral("1500"));
     EXPECT_FALSE(w->edtLimiteImposto->isEnabled());
 
+    const int logsBefore = LogTexts(QStringLiteral("frmOpcoes")).size();
     w->btnOK->click();
     EXPECT_FALSE(w->isVisible());
-    // Writing the window's defaults the first time stores what the office never set; a second
-    // OK with nothing changed writes and logs nothing more.
+    // What the window shows for an option the office never set is not a change: OK writes and
+    // logs nothing, the first time as every later one.
     const int afterFirst = ParamRows();
     const int logsAfterFirst = LogTexts(QStringLiteral("frmOpcoes")).size();
-    EXPECT_GE(afterFirst, before);
+    EXPECT_EQ(afterFirst, before);
+    EXPECT_EQ(logsAfterFirst, logsBefore);
     main_->ItemClick(main_->Item(QStringLiteral("Ferramentas/Opções...")));
     ASSERT_TRUE(w->isVisible());
     w->btnOK->click();
@@ -113,7 +115,7 @@ TEST_F(OptionsWindowTest, ChangesAreSavedEncipheredAndLoggedOnce)
     TfrmOpcoes *w = OpenFromMenu();
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(w->CmPageArea1->isTabVisible(w->CmPageArea1->indexOf(w->tabAutorizacao)));
-    w->btnOK->click(); // the first save stores the defaults
+    w->btnOK->click(); // nothing changed: nothing written
     const int logsBefore = LogTexts(QStringLiteral("frmOpcoes")).size();
 
     main_->ItemClick(main_->Item(QStringLiteral("Ferramentas/Opções...")));
@@ -154,7 +156,62 @@ TEST_F(OptionsWindowTest, ChangesAreSavedEncipheredAndLoggedOnce)
     w->btnOK->click();
     EXPECT_EQ(Raw(QStringLiteral("ANEXO_LIMITE")), QStringLiteral("F"));
     EXPECT_EQ(Raw(QStringLiteral("ANEXO_LIM_IMP")), QStringLiteral("1500"));
-    EXPECT_EQ(Raw(QStringLiteral("ANEXO_LIM_ARQ")), QStringLiteral("1500"));
+    EXPECT_EQ(Raw(QStringLiteral("ANEXO_LIM_ARQ")), QString()) << "never changed: unset, which reads as 1500";
+}
+
+// Opções open on two workstations: OK writes only what its user changed (compared with what the
+// window was opened with), so the other's choice stays; an option both changed is refused,
+// naming it, and "Sim" brings in the other's value, keeping this user's other changes.
+TEST_F(OptionsWindowTest, TwoWorkstationsKeepEachOthersOptionsOrRefuseTheLater)
+{
+    module_->CmSQLGlobals()->SetIsSupervisor(true);
+    TFormPtr<TfrmOpcoes> first(CreateForm<TfrmOpcoes>(nullptr));
+    TFormPtr<TfrmOpcoes> second(CreateForm<TfrmOpcoes>(nullptr));
+    first->Show();
+    second->Show();
+    const auto retype = [](QLineEdit *edit, const QString &text) {
+        QTest::mouseClick(edit, Qt::LeftButton);
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, text);
+    };
+
+    first->SystemRadio(QStringLiteral("8"))->click();
+    ASSERT_TRUE(first->SystemRadio(QStringLiteral("8"))->isChecked());
+    first->btnOK->click();
+    EXPECT_FALSE(first->isVisible());
+    EXPECT_EQ(Raw(QStringLiteral("DIR_SISTEMA")), QStringLiteral("8"));
+    retype(second->edtChave, QStringLiteral("https://portal.escritorio.com.br"));
+    second->btnOK->click();
+    EXPECT_FALSE(second->isVisible());
+    EXPECT_EQ(Raw(QStringLiteral("DIR_SISTEMA")), QStringLiteral("8")) << "the first workstation's choice stays";
+    EXPECT_EQ(Raw(QStringLiteral("CHAVE_EXP")), QStringLiteral("https://portal.escritorio.com.br"));
+    EXPECT_EQ(LogTexts(QStringLiteral("frmOpcoes")),
+              (QStringList{QStringLiteral("Parametro: \"DIR_SISTEMA\" alterado de \"1\" para \"8\"."),
+                           QStringLiteral("Parametro: \"CHAVE_EXP\" alterado de \"\" para "
+                                          "\"https://portal.escritorio.com.br\".")}));
+
+    first->Show();
+    second->Show();
+    retype(second->edtChave, QStringLiteral("https://novo.escritorio.com.br"));
+    retype(second->edtEndereco, QStringLiteral("proxy.escritorio.com.br"));
+    retype(first->edtChave, QStringLiteral("https://outro.escritorio.com.br"));
+    first->btnOK->click();
+    {
+        ScriptedMessages boxes;
+        boxes.Expect(QStringLiteral("A opção \"CHAVE_EXP\" foi alterada por outra estação de trabalho"), BoxResult::Yes);
+        second->btnOK->click();
+        boxes.VerifyAllShown();
+    }
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_EQ(Raw(QStringLiteral("PROXY_SERVER")), QString()) << "nothing written by the refused OK";
+    EXPECT_EQ(second->edtChave->text(), QStringLiteral("https://outro.escritorio.com.br"));
+    EXPECT_EQ(second->edtEndereco->text(), QStringLiteral("proxy.escritorio.com.br"));
+    EXPECT_TRUE(second->SystemRadio(QStringLiteral("8"))->isChecked());
+    second->btnOK->click();
+    EXPECT_FALSE(second->isVisible());
+    EXPECT_EQ(Raw(QStringLiteral("CHAVE_EXP")), QStringLiteral("https://outro.escritorio.com.br"));
+    EXPECT_EQ(Raw(QStringLiteral("PROXY_SERVER")), QStringLiteral("proxy.escritorio.com.br"));
 }
 
 // Ticking "Utilizar Grupo de Autorização" and pressing OK shows "Definir Grupos para

@@ -468,6 +468,48 @@ TEST_F(ProcessesTest, ProcessAndProgressEntryEnteredByKeyboardAndMouse)
     manager->Close();
 }
 
+// The process window opens, new or to change, with the focus in the first field the user fills
+// ("Tipo Processo"); the fields that take no input ("Núm. Processo", "Criado por", the note
+// counters) are drawn on the window's face and Tab passes them by.
+TEST_F(ProcessesTest, TheProcessWindowOpensInTheFirstFieldTheUserFills)
+{
+    Exec("insert into PROCESSO (ID, PROCID, CLIENTEID, CRIADOID, RESPONSAVELID, INICIO) values (5001, 901, 10, 1, 50, "
+         "'2026-03-01')");
+    ScriptedMessages boxes;
+    TFormPtr<TfrmProcessos> manager(CreateForm<TfrmProcessos>(nullptr));
+    manager->Show();
+    manager->rdgProcesso->SetItemIndex(0);
+    manager->RefreshProcessList();
+    for (TCmButton *opening : {manager->bbtNew, manager->bbtModify}) {
+        SCOPED_TRACE(opening->objectName().toStdString());
+        ModalAnswers modals({[&](TForm *w) {
+            auto *form = qobject_cast<TfrmCadProcesso *>(w);
+            ASSERT_NE(form, nullptr);
+            QApplication::setActiveWindow(form);
+            form->WaitForLoader();
+            form->StartEditing();
+            ASSERT_NE(form->focusWidget(), nullptr);
+            EXPECT_EQ(form->focusWidget()->objectName(), QStringLiteral("edtTipoProcesso"));
+            for (QLineEdit *readOnly : std::initializer_list<QLineEdit *>{form->CmTavinFloat1, form->edtUsuarioCriador,
+                                                                          form->edtQtd, form->edtQtd2}) {
+                SCOPED_TRACE(readOnly->objectName().toStdString());
+                EXPECT_TRUE(readOnly->isReadOnly());
+                EXPECT_EQ(readOnly->palette().color(QPalette::Active, QPalette::Base),
+                          form->palette().color(QPalette::Active, QPalette::Window));
+                EXPECT_FALSE(readOnly->focusPolicy() & Qt::TabFocus);
+            }
+            QTest::mouseClick(form->edtDataTermino, Qt::LeftButton);
+            QTest::keyClick(form->edtDataTermino, Qt::Key_Tab);
+            EXPECT_EQ(form->focusWidget(), form->edtUsuarioResp);  // "Criado por" passed by
+            boxes.Expect(QStringLiteral("Deseja realmente cancelar as alterações?"), BoxResult::Yes);
+            QTest::mouseClick(form->bbtCancel, Qt::LeftButton);
+        }});
+        QTest::mouseClick(opening, Qt::LeftButton);
+    }
+    boxes.VerifyAllShown();
+    manager->Close();
+}
+
 TEST_F(ProcessesTest, FilterConditionsAndStoredFiltersPerUser)
 {
     struct Case {

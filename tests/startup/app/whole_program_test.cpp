@@ -648,7 +648,7 @@ TEST_F(FirebirdServerWholeProgram, TheServerRestartedUnderAClientBeingTypedIsNev
         if (restarts > 0 || !out.contains(QStringLiteral("roteiro: esperando reiniciado")))
             return;
         ++restarts;
-        Server().Stop();
+        Server().ShutDown();
         ASSERT_TRUE(Server().Start()) << Server().Error().toStdString();
         QFile done(dir_.File(QStringLiteral("reiniciado")));
         ASSERT_TRUE(done.open(QIODevice::WriteOnly));

@@ -161,13 +161,16 @@ TEST_F(FirstStartTest, TwoFirstStartsAtOnceBothOpenTheOneDatabase)
     EXPECT_FALSE(secondOut.contains(QStringLiteral("passo criado"))) << "the second start built nothing";
     // The second opens the database the first built. The embedded engine lets one program at a
     // time have it open, and the second waits until the first has checked and opened it: the
-    // first always ends complete; the second then fails to open it (and says why), and a start
-    // after both opens it, again without building.
+    // first always ends complete; the second then opens it once the first has ended, or says in
+    // the user's words that another program has it open, and a start after both opens it, again
+    // without building.
     if (second.exitCode() == 0) {
         EXPECT_TRUE(secondOut.contains(QStringLiteral("completo"))) << qPrintable(secondOut);
     } else {
         EXPECT_EQ(second.exitCode(), 3) << qPrintable(secondOut);
-        EXPECT_GT(secondOut.section(QStringLiteral("erro: "), 1).trimmed().size(), 0) << qPrintable(secondOut);
+        EXPECT_TRUE(secondOut.contains(QStringLiteral("erro: O banco de dados \"%1\" já está aberto por outro programa.")
+                                           .arg(DefaultName())))
+            << qPrintable(secondOut);
         QProcess third;
         third.setProcessChannelMode(QProcess::MergedChannels);
         third.start(QStringLiteral(TARVIX_START_PROBE), {QStringLiteral("build"), dir_.Path()});

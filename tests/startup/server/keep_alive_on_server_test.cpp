@@ -52,7 +52,7 @@ TEST_F(FirebirdServerKeepAliveTest, TheServerStoppingIsToldOnceAndTheProgramWork
     module->KeepAliveTick();
     EXPECT_TRUE(shown.isEmpty());
 
-    Server().Stop();
+    Server().Crash();
     for (int tick = 0; tick < 5; ++tick)
         module->KeepAliveTick();
     ASSERT_EQ(shown.size(), 1) << shown.join(QLatin1Char('\n')).toStdString();
@@ -80,7 +80,7 @@ TEST_F(FirebirdServerKeepAliveTest, TheServerStoppingIsToldOnceAndTheProgramWork
     EXPECT_EQ(Scalar(QStringLiteral("select VALOR from PARAMETROS where PARAMETRO = 'DEPOIS'")).toString(),
               QStringLiteral("2"));
     // Stopped again: told again once.
-    Server().Stop();
+    Server().Crash();
     module->KeepAliveTick();
     module->KeepAliveTick();
     EXPECT_EQ(shown.size(), 2);

@@ -32,6 +32,8 @@
 #include "importers/importers_windows.h"
 #include "payroll/payroll_windows.h"
 #include "platform/data/fields.h"
+#include "registry/processes/frm_cad_proc_script.h"
+#include "registry/processes/frm_cad_tipo_processo.h"
 #include "portal/portal_windows.h"
 #include "registry/registry_windows.h"
 #include "startup/app/orv_app_data_module.h"
@@ -117,7 +119,7 @@ protected:
 
     void Restart()
     {
-        Server().Stop();
+        Server().ShutDown();
         ASSERT_TRUE(Server().Start()) << Server().Error().toStdString();
     }
     // The boxes and error windows shown since the last call.
@@ -265,41 +267,102 @@ TEST_F(FirebirdServerRestartTest, EveryRegisterWindowSavesCancelsAndClosesAfterT
 }
 
 // Tipo Processo writes a new type at Novo, so that check-list items can hang on it before the
-// user confirms: a restart takes that row with its transaction, and the first Gravar after it
-// still stores the type typed on screen.
+// user confirms: a restart takes that row, and the items attached to it, with its transaction.
+// The first Gravar after it stores the type with its items as typed on screen; Cancelar after a
+// restart drops them; and the close box closes the window after one more.
 TEST_F(FirebirdServerRestartTest, ANewProcessTypeTypedAcrossARestartIsSavedByTheFirstGravar)
 {
     QAction *item = window_->Item(QStringLiteral("Processos/Tipo Processo..."));
     ASSERT_NE(item, nullptr);
-    auto *form = qobject_cast<TClsNavDBForm *>(Open(QString(), item));
+    auto *form = qobject_cast<TfrmCadTipoProcesso *>(Open(QString(), item));
     ASSERT_NE(form, nullptr);
     form->WaitForLoader();
     QApplication::setActiveWindow(form);
-    const QString name = QStringLiteral("Alteração Contratual de Sociedade Empresária Limitada com Cessão de Quotas e Ç")
-                             .left(80);
-    QTest::mouseClick(form->bbtNew, Qt::LeftButton);
-    EXPECT_EQ(TakeShown(), "") << "Incluir";
-    auto *edit = form->findChild<TCmTavinCustom *>(QStringLiteral("edtNome"));
-    ASSERT_NE(edit, nullptr);
-    QTest::mouseClick(edit, Qt::LeftButton);
-    for (QChar c : name) {
-        if (c.unicode() < 128) {
-            QTest::keyClick(edit, c.toLatin1());
-        } else {
-            QTest::sendKeyEvent(QTest::Press, edit, Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
-            QTest::sendKeyEvent(QTest::Release, edit, Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
+    const auto type = [](QWidget *edit, const QString &text) {
+        QTest::mouseClick(edit, Qt::LeftButton);
+        for (QChar c : text) {
+            if (c.unicode() < 128) {
+                QTest::keyClick(edit, c.toLatin1());
+            } else {
+                QTest::sendKeyEvent(QTest::Press, edit, Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
+                QTest::sendKeyEvent(QTest::Release, edit, Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
+            }
         }
+    };
+    // Novo, the name, and each item through "Adicionar..." and the item window's Gravar.
+    const auto typeNew = [&](const QString &name, const QStringList &items) {
+        QTest::mouseClick(form->bbtNew, Qt::LeftButton);
+        EXPECT_EQ(TakeShown(), "") << "Incluir";
+        type(form->edtNome, name);
+        for (const QString &title : items) {
+            const TModalShownHook fixtureHook = SetModalShownHook([&](TForm *w) {
+                auto *itemForm = qobject_cast<TfrmCadProcScript *>(w);
+                ASSERT_NE(itemForm, nullptr) << w->metaObject()->className();
+                itemForm->WaitForLoader();
+                itemForm->StartEditing();
+                type(itemForm->edtTitulo, title);
+                QTest::mouseClick(itemForm->bbtOk, Qt::LeftButton);
+            });
+            QTest::mouseClick(form->CmButton1, Qt::LeftButton);
+            SetModalShownHook(fixtureHook);
+            EXPECT_EQ(TakeShown(), "") << "Adicionar...";
+        }
+    };
+    const auto storedItems = [&](const QString &name) {
+        QStringList titles;
+        for (const QVariantList &row :
+             Rows(QStringLiteral("select S.TITULO, S.PRIORIDADE from PROC_SCRIPT S join PROC P on P.ID = S.PROCID "
+                                 "where upper(P.NOME) = upper('%1') order by S.PRIORIDADE")
+                      .arg(name)))
+            titles << row[0].toString().trimmed() + QLatin1Char(':') + row[1].toString();
+        return titles;
+    };
+    const auto storedTypes = [&](const QString &name) {
+        return Scalar(QStringLiteral("select count(*) from PROC where upper(NOME) = upper('%1')").arg(name)).toInt();
+    };
+    const QString longName =
+        QStringLiteral("Alteração Contratual de Sociedade Empresária Limitada com Cessão de Quotas e Ç").left(80);
+    struct Case {
+        const char *what;
+        QString name;
+        QStringList items;
+        bool save;  // Gravar; else Cancelar
+    };
+    const Case cases[] = {
+        {"the name alone, Gravar", longName, {}, true},
+        {"the name and one check-list item, Gravar", QStringLiteral("Baixa de Empresa"),
+         {QStringLiteral("Distrato registrado na Junta Comercial")}, true},
+        {"the name and one check-list item, Cancelar", QStringLiteral("Transformação"), {QStringLiteral("Ata")},
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        typeNew(c.name, c.items);
+        Restart();
+        if (c.save) {
+            QTest::mouseClick(form->bbtOk, Qt::LeftButton);
+            EXPECT_EQ(TakeShown(), "") << "Gravar";
+        } else {
+            QTest::mouseClick(form->bbtCancel, Qt::LeftButton);
+            EXPECT_EQ(TakeShown(), "caixa \"Confirmar: Deseja realmente cancelar as alterações?\"") << "Cancelar";
+        }
+        EXPECT_EQ(form->ActiveDataSet()->State(), dsBrowse);
+        EXPECT_EQ(storedTypes(c.name), c.save ? 1 : 0);
+        QStringList expected;
+        for (int i = 0; c.save && i < c.items.size(); ++i)
+            expected << c.items[i] + QLatin1Char(':') + QString::number(i);
+        EXPECT_EQ(storedItems(c.name), expected);
     }
+
+    // A new type with an item, the server restarts, and the close box.
+    typeNew(QStringLiteral("Cisão"), {QStringLiteral("Protocolo de cisão")});
     Restart();
-    QTest::mouseClick(form->bbtOk, Qt::LeftButton);
-    EXPECT_EQ(TakeShown(), "") << "Gravar";
-    EXPECT_EQ(form->ActiveDataSet()->State(), dsBrowse);
-    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from PROC where NOME = '%1'").arg(name.toUpper())).toInt() +
-                  Scalar(QStringLiteral("select count(*) from PROC where NOME = '%1'").arg(name)).toInt(),
-              1);
-    form->Close();
+    QPointer<TForm> closing(form);
+    form->close();
     QCoreApplication::processEvents();
-    EXPECT_EQ(TakeShown(), "") << "closing";
+    EXPECT_TRUE(!closing || !closing->isVisible()) << "the window stays open";
+    EXPECT_EQ(TakeShown(), "caixa \"Confirmar: Deseja realmente abandonar as alterações?\"") << "closing";
+    EXPECT_EQ(storedTypes(QStringLiteral("Cisão")), 0);
 }
 
 // Impostos Manuais, its own transaction over the access layer: a new tax typed before the
@@ -374,7 +437,7 @@ TEST_F(FirebirdServerRestartTest, AnIdleMainWindowOpensEveryWindowOfItsMenuAfter
     EXPECT_TRUE(opened.contains(QStringLiteral("TfrmCadCliente"))) << opened.join(QLatin1Char(' ')).toStdString();
 
     // With the server away, the item says why it opens nothing.
-    Server().Stop();
+    Server().Crash();
     Open(QString(), window_->Item(QStringLiteral("Cadastros/Clientes...")));
     const QString shown = QString::fromStdString(TakeShown());
     EXPECT_TRUE(shown.contains(QStringLiteral("Não foi possível verificar a permissão de acesso a esta rotina.")) &&

@@ -3,6 +3,7 @@
 // window's transaction held before the restart is not saved half, and the user is told so in
 // Portuguese.
 
+#include <QApplication>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -69,15 +70,16 @@ protected:
     }
     void Restart()
     {
-        Server().Stop();
+        Server().ShutDown();
         ASSERT_TRUE(Server().Start()) << Server().Error().toStdString();
     }
-    // Changes the type's name as a user does: Alterar, the name typed over (the click that enters
-    // the edit selects its whole text), Gravar.
+    // Changes the type's name as a user does: Alterar, the name typed over (Alterar puts the focus
+    // in it, its whole text selected), Gravar.
     void Rename(TfrmCadTipoProcesso *form, const QString &name)
     {
+        QApplication::setActiveWindow(form);
         QTest::mouseClick(form->bbtModify, Qt::LeftButton);
-        QTest::mouseClick(form->edtNome, Qt::LeftButton);
+        EXPECT_EQ(QApplication::focusWidget(), form->edtNome);
         QTest::keyClicks(form->edtNome, name);
         QTest::mouseClick(form->bbtOk, Qt::LeftButton);
     }

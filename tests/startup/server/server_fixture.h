@@ -3,8 +3,9 @@
 // "host/port:path" as an office's workstations reach theirs: the test program's shared server
 // (tests/support/firebird_server.h), "connection.ini" with its administrator password, the
 // program folder and the per-user registry in a private folder, the product's schema class and
-// the connection module. Every suite deriving from it is named FirebirdServer... so that its
-// cases run in the one process that owns the server.
+// the connection module. Every suite deriving from it is named FirebirdServer...: each such
+// suite is a ctest entry of its own, started before the short ones, whose process starts its
+// own server on first use.
 
 #include <QList>
 #include <QString>

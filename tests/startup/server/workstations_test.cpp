@@ -190,14 +190,14 @@ TEST_F(FirebirdServerWorkstationsTest, AnEditKeptWhileTheServerWasAwayIsSavedOnc
 
     // Stopped and started again between the edit and the save: the save connects again.
     station.Set("PRIMEIRO_NOME", QStringLiteral("Ana"));
-    Server().Stop();
+    Server().ShutDown();
     ASSERT_TRUE(Server().Start()) << Server().Error().toStdString();
     station.Save();
     EXPECT_EQ(Saved().section(QLatin1Char(' '), 0, 0), QStringLiteral("Ana"));
 
     // Saved while the server is away: refused in words, the edit kept; saved once it is back.
     station.Set("PRIMEIRO_NOME", QStringLiteral("Bia"));
-    Server().Stop();
+    Server().Crash();
     try {
         station.Save();
         FAIL() << "saved with the server stopped";
