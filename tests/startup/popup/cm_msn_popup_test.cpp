@@ -248,7 +248,11 @@ TEST(MSNPopUp, TheMainWindowsPopupsDrawTheirMessagesBelowTheirTitles)
         shown.Title = QString::fromUtf8(c.title);
         shown.Text = QString::fromUtf8(c.text);
         shown.ShowPopUp();
-        QWidget *w = shown.Windows().first();
+        TfrmMSNPopUp *w = shown.Windows().first();
+        // Read once it has scrolled in: while it rises from the edge it is cut by the edge.
+        for (int ticks = 0; w->Scrolling() && ticks < 1000; ++ticks)
+            w->ScrollTick();
+        ASSERT_EQ(w->geometry(), w->FinalGeometry());
         EXPECT_EQ(test::MenuWalkOverlaps(w).join(QLatin1Char('\n')).toStdString(), "");
         EXPECT_EQ(test::MenuWalkCutTexts(w).join(QLatin1Char('\n')).toStdString(), "");
     }
