@@ -42,6 +42,12 @@ public:
                 ShowStartOf(edit_);
             typed_ = false;
         });
+        // The same text put in again (a data set's refresh) moves the cursor to the end without
+        // a change of text: back to the start while the user is in another field.
+        connect(edit, &QLineEdit::cursorPositionChanged, this, [this] {
+            if (!edit_->hasFocus() && edit_->window()->focusWidget() != edit_)
+                ShowStartOf(edit_);
+        });
         if (!edit->hasFocus())
             ShowStartOf(edit);
     }
