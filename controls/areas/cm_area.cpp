@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QTabBar>
 #include <QTextEdit>
 
 #include "controls/buttons/cm_bevel.h"
@@ -181,6 +182,9 @@ void TCmArea::paintEvent(QPaintEvent *event)
 
 TCmPageArea::TCmPageArea(QWidget *parent) : QTabWidget(parent), link_(std::make_unique<TAreaDataLink>(this))
 {
+    // A click on a tab takes the focus to the tabs: the keys typed next turn pages or do
+    // nothing, instead of pressing the window's button that had the focus (Novo, Alterar).
+    tabBar()->setFocusPolicy(Qt::StrongFocus);
     connect(this, &QTabWidget::currentChanged, this, [this] { pageChanged(); });
 }
 

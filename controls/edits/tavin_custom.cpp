@@ -733,9 +733,13 @@ void TCmTavinCustom::keyPressEvent(QKeyEvent *e)
     const bool maskedChar = mask_.IsMasked() && !typed.isEmpty() && typed[0].isPrint()
                             && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
     const QString before = maskedChar ? QLineEdit::text() : QString();
-    const int at = cursorPosition(), selectedFrom = selectionStart();
+    const int at = cursorPosition();
     QLineEdit::keyPressEvent(e);
-    if (maskedChar && QLineEdit::text() == before && cursorPosition() == at && selectionStart() == selectedFrom)
+    // The same character typed over itself moves the cursor past it: that one was taken.
+    const int now = cursorPosition();
+    const bool tookSame = maskedChar && now != at
+                          && QLineEdit::text().mid(qMin(at, now), qAbs(now - at) + 1).contains(typed[0], Qt::CaseInsensitive);
+    if (maskedChar && QLineEdit::text() == before && !tookSame)
         RefuseTypedKey();
 }
 

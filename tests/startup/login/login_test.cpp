@@ -213,12 +213,16 @@ TEST_F(LoginTest, EnterMovesToTheNextFieldAndTheLastFieldsEnterConfirms)
                 EXPECT_EQ(login->ModalResult(), mrNone);
                 EXPECT_EQ(login->Attempts(), 1);
                 typeAndEnter(login, QStringLiteral("senha1"));
+                if (login->ModalResult() == mrNone && !login->Result())
+                    login->SetModalResult(mrCancel); // never left waiting
             } else if (auto *confirm = qobject_cast<TClsLoginConfirmUser *>(form)) {
                 ASSERT_NE(confirm->focusWidget(), nullptr);
                 typeAndEnter(confirm, QStringLiteral("Senha123"));
                 steps << confirm->focusWidget()->objectName();
                 EXPECT_EQ(confirm->ModalResult(), mrNone);
                 typeAndEnter(confirm, QStringLiteral("Senha123"));
+                if (confirm->ModalResult() == mrNone)
+                    confirm->SetModalResult(mrCancel);
             }
         });
         EXPECT_TRUE(ok);

@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 #include <QWindow>
 
@@ -455,9 +456,10 @@ TEST_F(MainMenuTest, KeysTypedOverABoxReachOnlyTheBoxAndThenTheWindowInUse)
     const TModalShownHook previous = SetModalShownHook([w](TForm *shown) {
         auto *errors = qobject_cast<TClsErrorsForm *>(shown);
         ASSERT_NE(errors, nullptr);
+        QApplication::setActiveWindow(errors); // the system gives the box the keys
         TypeWhereTheSystemSends(w, QStringLiteral("ab\t"));
         if (errors->ModalResult() == mrNone)
-            errors->bbtYes->click();
+            errors->SetModalResult(mrOk);
     });
     box->ShowMessages(taxes);
     QCoreApplication::processEvents();
