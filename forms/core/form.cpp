@@ -525,8 +525,10 @@ int TForm::ShowModal()
     modal_ = false;
     closingModal_ = false;
     setWindowModality(Qt::NonModal);
-    if (userWindow && userWindow != this && userWindow->isVisible() && !isVisible())
+    if (userWindow && userWindow != this && userWindow->isVisible() && !isVisible()) {
         userWindow->activateWindow();
+        QApplication::setActiveWindow(userWindow);
+    }
     return result;
 }
 

@@ -37,7 +37,7 @@ QLineEdit *PasswordEdit(QWidget *parent, const QString &name)
 // Enter confirms (the default button). True when the key moved the focus.
 bool LoginEnterMovesOn(int key, Qt::KeyboardModifiers shift, QLineEdit *from, QLineEdit *to)
 {
-    if (key != Qt::Key_Return || (shift & (Qt::ControlModifier | Qt::AltModifier)) || !from->hasFocus())
+    if (key != Qt::Key_Return || (shift & (Qt::ControlModifier | Qt::AltModifier)) || from->window()->focusWidget() != from)
         return false;
     to->setFocus(Qt::TabFocusReason);
     return true;

@@ -231,8 +231,9 @@ TEST_F(CadClienteTest, AddressPagesTurnedWhileBrowsingTakeNoTypingAndStoreNothin
     form->bbtModify->click();
     ASSERT_EQ(Ds()->State(), dsEdit);
     QTest::mouseClick(form->CmPageArea1->tabBar(), Qt::LeftButton, {}, form->CmPageArea1->tabBar()->tabRect(1).center());
-    ASSERT_TRUE(form->edPST_ENDERECO->isEnabled());
-    ASSERT_NO_FATAL_FAILURE(TypeInto(form->edPST_ENDERECO, QStringLiteral("RUA B 12")));
+    // The turned page's first field takes the focus, its text selected: typing replaces it.
+    ASSERT_TRUE(form->edPST_ENDERECO->hasFocus());
+    TypeText(form->edPST_ENDERECO, QStringLiteral("RUA B 12"));
     form->bbtOk->click();
     EXPECT_EQ(Ds()->State(), dsBrowse);
     EXPECT_EQ(Scalar("select PST_ENDERECO from CLIENTE where ID = 1").toString(), QStringLiteral("RUA B 12"));
