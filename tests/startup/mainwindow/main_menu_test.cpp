@@ -456,6 +456,7 @@ TEST_F(MainMenuTest, KeysTypedOverABoxReachOnlyTheBoxAndThenTheWindowInUse)
     const TModalShownHook previous = SetModalShownHook([w](TForm *shown) {
         auto *errors = qobject_cast<TClsErrorsForm *>(shown);
         ASSERT_NE(errors, nullptr);
+        QCoreApplication::processEvents(); // the box's showing is done, as in its loop
         QApplication::setActiveWindow(errors); // the system gives the box the keys
         TypeWhereTheSystemSends(w, QStringLiteral("ab\t"));
         if (errors->ModalResult() == mrNone)
