@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QTabBar>
 #include <QTextEdit>
 
 #include "controls/buttons/cm_bevel.h"
@@ -134,7 +135,15 @@ TCmArea::~TCmArea() = default;
 
 TDataSource *TCmArea::DataSource() const { return link_->DataSource(); }
 
-void TCmArea::SetDataSource(TDataSource *source) { link_->SetDataSource(source); }
+void TCmArea::SetDataSource(TDataSource *source)
+{
+    // A page area inside the area shows the same record unless it was given its own: linked
+    // first, so that the area's own activation, which focuses its first field, comes last.
+    for (TCmPageArea *pages : findChildren<TCmPageArea *>())
+        if (!pages->DataSource())
+            pages->SetDataSource(source);
+    link_->SetDataSource(source);
+}
 
 void TCmArea::SetActive(bool active)
 {
@@ -173,6 +182,9 @@ void TCmArea::paintEvent(QPaintEvent *event)
 
 TCmPageArea::TCmPageArea(QWidget *parent) : QTabWidget(parent), link_(std::make_unique<TAreaDataLink>(this))
 {
+    // A click on a tab takes the focus to the tabs: the keys typed next turn pages or do
+    // nothing, instead of pressing the window's button that had the focus (Novo, Alterar).
+    tabBar()->setFocusPolicy(Qt::StrongFocus);
     connect(this, &QTabWidget::currentChanged, this, [this] { pageChanged(); });
 }
 
@@ -181,6 +193,14 @@ TCmPageArea::~TCmPageArea() = default;
 TDataSource *TCmPageArea::DataSource() const { return link_->DataSource(); }
 
 void TCmPageArea::SetDataSource(TDataSource *source) { link_->SetDataSource(source); }
+
+TCmArea *TCmPageArea::EnclosingArea() const
+{
+    for (QWidget *w = parentWidget(); w && !w->isWindow(); w = w->parentWidget())
+        if (auto *area = qobject_cast<TCmArea *>(w))
+            return area;
+    return nullptr;
+}
 
 void TCmPageArea::SetActive(bool active)
 {
@@ -205,8 +225,17 @@ void TCmPageArea::Activate(bool active)
         BeforeActivate(this);
     if (!active && BeforeDeactivate)
         BeforeDeactivate(this);
+    // A page area placed in an editing area and given no data source of its own follows the
+    // area's record: a page turned while that record is browsed is browsed too, never the edit
+    // state an area without any data set takes.
+    TCmArea *enclosing = EnclosingArea();
+    if (!link_->DataSource() && enclosing && enclosing->DataSource())
+        link_->SetDataSource(enclosing->DataSource());
     TDataSet *ds = link_->DataSet();
-    ApplyAreaState(page, active, ds ? ds->State() : dsEdit, true, LookUpFunction, LookUpFormClass);
+    // Inside an editing area, the area focuses its own first field when the record is edited;
+    // the page focuses its first field only when the user turns to it.
+    const bool focusFirst = turning_ || !enclosing;
+    ApplyAreaState(page, active, ds ? ds->State() : dsEdit, focusFirst, LookUpFunction, LookUpFormClass);
     if (active && AfterActivate)
         AfterActivate(this);
     if (!active && AfterDeactivate)
@@ -218,7 +247,14 @@ void TCmPageArea::pageChanged()
     QWidget *page = currentWidget();
     if (!page)
         return;
-    Activate(active_);
+    turning_ = true;
+    try {
+        Activate(active_);
+    } catch (...) {
+        turning_ = false;
+        throw;
+    }
+    turning_ = false;
     const QList<QWidget *> order = AreaTabOrder(page, true);
     firstControl_ = order.isEmpty() ? nullptr : order.first();
     lastControl_ = order.isEmpty() ? nullptr : order.last();

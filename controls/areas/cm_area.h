@@ -97,11 +97,14 @@ protected:
 
 private:
     void pageChanged();
+    // The editing area the page area sits in, if any.
+    TCmArea *EnclosingArea() const;
 
     std::unique_ptr<TAreaDataLink> link_;
     QPointer<QWidget> firstControl_, lastControl_;
     bool active_ = true;
     bool autoChangePages_ = false;
+    bool turning_ = false; // the activation runs for a page the user turned to
 };
 
 // Drives an area by its data set's state.

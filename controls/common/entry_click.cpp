@@ -75,8 +75,15 @@ bool TEntryClickFilter::eventFilter(QObject *, QEvent *event)
     case QEvent::MouseButtonDblClick: {
         // Comes right after the second press of a double click, which was swallowed already.
         const auto *click = static_cast<QMouseEvent *>(event);
-        if (!entering_ || click->button() != Qt::LeftButton)
+        if (click->button() != Qt::LeftButton)
             return false;
+        if (!entering_) {
+            // A double click into the field that had the focus already: the whole value, as
+            // when the field is entered; the rest of the gesture is swallowed like an entry's.
+            if (!selectWhole_ || !selectWhole_())
+                return false;
+            entering_ = true;
+        }
         Swallowing(click);
         sinceDoubleClick_.start();
         event->accept();

@@ -6,10 +6,14 @@
 // click are swallowed, and so are the second and third clicks of a double or triple click that
 // began with it (the double click would select the word under the mouse, and typed text would
 // replace that word only: "12,5" over "0,00" made 125,00).
+// A field that holds one value (an amount, a number, a date, a masked text) may also ask that a
+// double click into it, when it already has the focus, take the whole value as entering does,
+// not the word or part under the mouse; a single click there still places the cursor.
 
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointF>
+#include <functional>
 
 class QMouseEvent;
 class QWidget;
@@ -27,6 +31,9 @@ public:
     // read again under it): the next click on it enters it again, unless a key or the focus
     // going elsewhere comes first.
     void ArmForNextClick();
+    // What a double click into the already focused field selects (the whole value, as entering
+    // does); unset, the edit's own double click (a word) stands.
+    void SetSelectWholeValue(std::function<bool()> selectWhole) { selectWhole_ = std::move(selectWhole); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -44,6 +51,7 @@ private:
     quint64 lastPressTime_ = 0;
     QPointF lastPressAt_;
     QElapsedTimer sinceDoubleClick_;
+    std::function<bool()> selectWhole_;
 };
 
 } // namespace tarvix

@@ -66,9 +66,24 @@ void ShowFieldNote(QWidget *field, const QString &text)
     note->Show(text);
 }
 
+namespace {
+int refusedKeys = 0;
+}
+
+void RefuseTypedKey()
+{
+    ++refusedKeys;
+    QApplication::beep();
+}
+
+int RefusedKeyCount()
+{
+    return refusedKeys;
+}
+
 void RefuseUnstorableCharacter(QWidget *field, const QString &character)
 {
-    QApplication::beep();
+    RefuseTypedKey();
     ShowFieldNote(field, QStringLiteral("O caractere \"%1\" não pode ser gravado no banco de dados.").arg(character));
 }
 

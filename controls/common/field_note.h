@@ -13,6 +13,11 @@ namespace tarvix {
 void ShowFieldNote(QWidget *field, const QString &text);
 // Beeps and tells, under the field, that the character cannot be stored in the office database.
 void RefuseUnstorableCharacter(QWidget *field, const QString &character);
+// Beeps for a key the field cannot take (a character it refuses, a digit typed into a full
+// masked or date field): the key is not dropped silently.
+void RefuseTypedKey();
+// How many keys were refused so far (for the checks of the fields' typing rules).
+int RefusedKeyCount();
 // The note the field shows now; empty when none is visible.
 QString VisibleFieldNote(const QWidget *field);
 

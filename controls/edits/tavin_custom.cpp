@@ -68,6 +68,12 @@ TCmTavinCustom::TCmTavinCustom(QWidget *parent)
         text = ApplyCharCase(charCase_, text);
     });
     setValidator(validator);
+    entryClick_->SetSelectWholeValue([this] {
+        if (!HoldsOneValue())
+            return false;
+        selectAll();
+        return true;
+    });
     MarkRefusesUnstorableText(this);
     resize(width(), 21);
 }
@@ -710,7 +716,7 @@ void TCmTavinCustom::keyPressEvent(QKeyEvent *e)
         const bool printable = !text.isEmpty() && text[0].isPrint()
                                && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
         if (printable && !FieldAcceptsChar(text[0])) {
-            QApplication::beep();
+            RefuseTypedKey();
             e->accept();
             return;
         }
@@ -721,7 +727,29 @@ void TCmTavinCustom::keyPressEvent(QKeyEvent *e)
             return;
         }
     }
+    // A masked field takes a character only where the mask has room for it; one it drops (the
+    // field full, or the character not fitting its place) is refused aloud.
+    const QString typed = e->text();
+    const bool maskedChar = mask_.IsMasked() && !typed.isEmpty() && typed[0].isPrint()
+                            && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    const QString before = maskedChar ? QLineEdit::text() : QString();
+    const int at = cursorPosition();
     QLineEdit::keyPressEvent(e);
+    // The same character typed over itself moves the cursor past it: that one was taken.
+    const int now = cursorPosition();
+    const bool tookSame = maskedChar && now != at
+                          && QLineEdit::text().mid(qMin(at, now), qAbs(now - at) + 1).contains(typed[0], Qt::CaseInsensitive);
+    if (maskedChar && QLineEdit::text() == before && !tookSame)
+        RefuseTypedKey();
+}
+
+bool TCmTavinCustom::HoldsOneValue() const
+{
+    if (mask_.IsMasked() || inherits("tarvix::TCmTavinFloat"))
+        return true;
+    const TField *f = Field();
+    return f && (IsIntegerType(f->DataType()) || IsFloatType(f->DataType()) || f->DataType() == ftDate
+                 || f->DataType() == ftDateTime || f->DataType() == ftTime);
 }
 
 bool TCmTavinCustom::WantsDialogKey(int key) const

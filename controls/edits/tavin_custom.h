@@ -223,6 +223,8 @@ private:
     void TextChangedByUser();
     // Tells, at the edit, that a character typed or pasted cannot be stored.
     void RefuseCharacter(const QString &character);
+    // An amount, a number, a date or a masked text: a double click takes it whole.
+    bool HoldsOneValue() const;
     // Paints the enabled look (focus colours) or the disabled one; a colour not given is the
     // platform's for that look, so a disabled edit keeps the greyed look that tells the user it
     // takes no input.

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 
 #include "controls/common/cm_utils.h"
+#include "controls/common/field_note.h"
 #include "platform/core/formats.h"
 #include "platform/data/dataset.h"
 
@@ -323,6 +324,7 @@ void TCmTavinDate::keyPressEvent(QKeyEvent *e)
     const bool printable = !text.isEmpty() && text[0].isPrint()
                            && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
     if (printable && !(text[0].isDigit() || text[0] == QLatin1Char('/'))) {
+        RefuseTypedKey();
         e->accept();
         return;
     }

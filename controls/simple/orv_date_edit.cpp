@@ -6,6 +6,7 @@
 #include <QLineEdit>
 
 #include "controls/common/entry_click.h"
+#include "controls/common/field_note.h"
 #include "platform/core/formats.h"
 
 namespace tarvix {
@@ -32,6 +33,12 @@ TOrvDateEdit::TOrvDateEdit(QWidget *parent) : QDateEdit(parent)
             OnChange(this);
     });
     entryClick_ = new TEntryClickFilter(this, lineEdit());
+    // A double click into the date, focused or not, takes it from its first part on, as
+    // entering does; the section under the mouse alone would mix the old date with the new.
+    entryClick_->SetSelectWholeValue([this] {
+        setSelectedSection(sectionAt(0));
+        return true;
+    });
 }
 
 void TOrvDateEdit::focusInEvent(QFocusEvent *event)
@@ -97,7 +104,16 @@ void TOrvDateEdit::keyPressEvent(QKeyEvent *event)
         Clear();
         return;
     }
+    // A digit that finds no room (the date is whole and the cursor after it) is refused aloud.
+    const QString typed = event->text();
+    const bool character = !typed.isEmpty() && typed[0].isPrint()
+                           && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    const QString before = lineEdit()->text();
+    const int at = lineEdit()->cursorPosition(), selectedFrom = lineEdit()->selectionStart();
     QDateEdit::keyPressEvent(event);
+    if (character && lineEdit()->text() == before && lineEdit()->cursorPosition() == at
+        && lineEdit()->selectionStart() == selectedFrom)
+        RefuseTypedKey();
 }
 
 } // namespace tarvix

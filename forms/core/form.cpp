@@ -502,6 +502,9 @@ int TForm::ShowModal()
     modal_ = true;
     modalResult_ = mrNone;
     QPointer<TForm> self(this);
+    // The window the user was in: it takes the keys again once this one ends, not the window
+    // that owns this one (the main window), where typing on would press its buttons.
+    const QPointer<QWidget> userWindow = QApplication::activeWindow();
     setWindowModality(Qt::ApplicationModal);
     Show();
     if (self && shownHook() && modalResult_ == mrNone)
@@ -522,6 +525,10 @@ int TForm::ShowModal()
     modal_ = false;
     closingModal_ = false;
     setWindowModality(Qt::NonModal);
+    if (userWindow && userWindow != this && userWindow->isVisible() && !isVisible()) {
+        userWindow->activateWindow();
+        QApplication::setActiveWindow(userWindow);
+    }
     return result;
 }
 

@@ -597,6 +597,9 @@ void TClsNavDBForm::FormClose(TCloseAction &action)
         }
         CancelRecord();
         SetAreaActive(false);
+    } else if (ActiveDataSet() && (st == dsEdit || st == dsInsert)) {
+        // A change no "Alterar" began never went through Gravar's checks: it is not written.
+        CancelRecord();
     }
     TClsCustomDBForm::FormClose(action);
 }

@@ -389,6 +389,8 @@ void TfrmCadConfiguracaoCliente::FormCreate()
     edtGrupoCAE->LookUpRegisterFormClass = cae.MetaObject;
     edtGrupoICMSST->LookUpRegisterFormClass = cae.MetaObject;
     edtGrupoISS->LookUpRegisterFormClass = iss.MetaObject;
+    // The pages show the configuration being browsed or edited, and follow its state.
+    pages->SetDataSource(dsCLIENTE_COMPLEMENTO);
     SetActiveDataSource(dsCLIENTE_COMPLEMENTO);
     AddDataSets({RequiredDmTarvix().GRUPO_CAE, RequiredDmTarvix().GRUPO_ISS, LOCAL});
     for (TCmButton *b : {bbtNew, bbtDelete, bbtFirst, bbtPrior, bbtNext, bbtLast})

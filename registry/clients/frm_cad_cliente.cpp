@@ -331,6 +331,8 @@ void TfrmCadCliente::FormCreate()
     SetCaptions(QStringLiteral("Cliente"), QStringLiteral("Clientes"), gnMale);
     SetOrderFields(QStringLiteral("C.CODIGO;C.NOME"));
     SetFields(ClientSearchFields());
+    // The address pages show the same client: browsed while it is browsed.
+    CmPageArea1->SetDataSource(dmCommon->dsCLIENTE);
     SetActiveDataSource(dmCommon->dsCLIENTE);
     SetUseIDPrimaryKey(true);
     const struct {

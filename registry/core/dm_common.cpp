@@ -343,8 +343,11 @@ void TdmCommon::AttachClientFieldEvents(TDataSet *ds)
         };
     }
     for (const char *name : {"TEL_DDD", "FAX_DDD", "CEL_DDD"})
-        if (TField *ddd = ds->FindField(QLatin1String(name)))
+        if (TField *ddd = ds->FindField(QLatin1String(name))) {
+            // Digits only: the edits bound to a DDD take no letter.
+            ddd->SetEditMask(QStringLiteral("999;0; "));
             ddd->OnSetText = [](TField *f, const QString &text) { f->SetAsString(AlignDDD(text)); };
+        }
 }
 
 void TdmCommon::AttachPostalFallback(TDataSet *ds)

@@ -33,6 +33,16 @@ QLineEdit *PasswordEdit(QWidget *parent, const QString &name)
     return edit;
 }
 
+// Enter in a field that has another after it moves to that field; only the last field's
+// Enter confirms (the default button). True when the key moved the focus.
+bool LoginEnterMovesOn(int key, Qt::KeyboardModifiers shift, QLineEdit *from, QLineEdit *to)
+{
+    if (key != Qt::Key_Return || (shift & (Qt::ControlModifier | Qt::AltModifier)) || from->window()->focusWidget() != from)
+        return false;
+    to->setFocus(Qt::TabFocusReason);
+    return true;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- TClsLoginConfirmUser
@@ -60,6 +70,11 @@ void TClsLoginConfirmUser::FormShow()
 {
     TClsCustomDialog::FormShow();
     edtPassword->setFocus(Qt::OtherFocusReason);
+}
+
+bool TClsLoginConfirmUser::DialogKey(int key, Qt::KeyboardModifiers shift)
+{
+    return LoginEnterMovesOn(key, shift, edtPassword, edtConfirm) || TClsCustomDialog::DialogKey(key, shift);
 }
 
 void TClsLoginConfirmUser::btnOKClick()
@@ -170,6 +185,11 @@ bool TClsLogin::ValidateLogin()
         user_.Modulo.clear();
     }
     return accepted;
+}
+
+bool TClsLogin::DialogKey(int key, Qt::KeyboardModifiers shift)
+{
+    return LoginEnterMovesOn(key, shift, edtUser, edtPass) || TClsHintForm::DialogKey(key, shift);
 }
 
 QString TClsLogin::UserName() const { return edtUser->text().trimmed(); }

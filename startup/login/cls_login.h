@@ -29,6 +29,8 @@ public:
 protected:
     // The user types the new password first.
     void FormShow() override;
+    // Enter in "Senha" moves to "Confirmar Senha", whose Enter confirms.
+    bool DialogKey(int key, Qt::KeyboardModifiers shift) override;
 
 private:
     bool confirmed_ = false;
@@ -59,6 +61,8 @@ protected:
     void FormCreate() override;
     void FormShow() override;
     void FormClose(TCloseAction &action) override;
+    // Enter in "Usuário" moves to "Senha", whose Enter logs in.
+    bool DialogKey(int key, Qt::KeyboardModifiers shift) override;
 
 private:
     // The typed name without surrounding blanks: what is looked up, remembered and logged.

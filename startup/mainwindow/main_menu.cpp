@@ -469,6 +469,9 @@ void TfrmMainMenu::AddToolButton(const QString &caption, TToolbarPicture picture
     button->setIconSize(QSize(kToolbarPictureSize, kToolbarPictureSize));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setAutoRaise(true);
+    // Clicked by the mouse only: a key typed into the main window (the keys of a box that just
+    // closed) never presses one and opens its window.
+    button->setFocusPolicy(Qt::NoFocus);
     button->setMinimumSize(93, 68);
     if (dropDown) {
         button->setMenu(dropDown);

@@ -9,6 +9,7 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include "controls/common/field_note.h"
 #include "controls/edits/tavin_custom.h"
 #include "controls/edits/tavin_date.h"
 #include "controls/edits/tavin_float.h"
@@ -19,7 +20,22 @@
 namespace tarvix {
 namespace {
 
-enum class Way { Click, ClickAtEnd, DoubleClick, TripleClick, Tab, BackTab, Enter, LabelShortcut, Program };
+enum class Way {
+    Click,
+    ClickAtEnd,
+    DoubleClick,
+    TripleClick,
+    Tab,
+    BackTab,
+    Enter,
+    LabelShortcut,
+    Program,
+    // The field has the focus already (Tab, or the window put it there), then the mouse.
+    TabThenClickAtStart,
+    TabThenClickAtEnd,
+    TabThenDoubleClick,
+    ProgramThenDoubleClick,
+};
 
 const char *WayName(Way way)
 {
@@ -32,6 +48,10 @@ const char *WayName(Way way)
     case Way::BackTab: return "Shift+Tab";
     case Way::Enter: return "Enter";
     case Way::LabelShortcut: return "Alt+letra do rótulo";
+    case Way::TabThenClickAtStart: return "Tab, depois clique no início";
+    case Way::TabThenClickAtEnd: return "Tab, depois clique no fim";
+    case Way::TabThenDoubleClick: return "Tab, depois clique duplo";
+    case Way::ProgramThenDoubleClick: return "foco dado pela janela, depois clique duplo";
     default: return "setFocus";
     }
 }
@@ -108,7 +128,20 @@ public:
         // and sends the double click after the second press, as from a real mouse.
         QWindow *window = form.windowHandle();
         const QPoint middle = text->mapTo(&form, text->rect().center());
-        if (way == Way::Click) {
+        if (way == Way::TabThenClickAtStart || way == Way::TabThenClickAtEnd || way == Way::TabThenDoubleClick) {
+            Enter(edit, Way::Tab);
+            const QPoint at = way == Way::TabThenClickAtStart ? QPoint(4, text->height() / 2)
+                              : way == Way::TabThenClickAtEnd ? QPoint(text->width() - 4, text->height() / 2)
+                                                              : text->rect().center();
+            if (way == Way::TabThenDoubleClick)
+                QTest::mouseDClick(window, Qt::LeftButton, {}, text->mapTo(&form, at));
+            else
+                QTest::mouseClick(text, Qt::LeftButton, {}, at);
+        } else if (way == Way::ProgramThenDoubleClick) {
+            edit->setFocus();
+            QCoreApplication::processEvents();
+            QTest::mouseDClick(window, Qt::LeftButton, {}, middle);
+        } else if (way == Way::Click) {
             QTest::mouseClick(edit, Qt::LeftButton);
         } else if (way == Way::ClickAtEnd) {
             QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(text->width() - 6, text->height() / 2));
@@ -222,7 +255,8 @@ TEST(EnteringEdits, TypedTextReplacesTheOldOneHoweverTheEditIsEntered)
     };
     for (const Kind &kind : kinds) {
         for (Way way : {Way::Click, Way::ClickAtEnd, Way::DoubleClick, Way::TripleClick, Way::Tab, Way::BackTab,
-                        Way::Enter, Way::LabelShortcut, Way::Program}) {
+                        Way::Enter, Way::LabelShortcut, Way::Program, Way::TabThenDoubleClick,
+                        Way::ProgramThenDoubleClick}) {
             for (const auto &[typed, expected] : kind.typed) {
                 SCOPED_TRACE(std::string(kind.name) + ", " + WayName(way) + ", " + typed);
                 EnteringWindow w;
@@ -235,6 +269,38 @@ TEST(EnteringEdits, TypedTextReplacesTheOldOneHoweverTheEditIsEntered)
                 EXPECT_EQ(kind.read(w, edit).toStdString(), expected);
             }
         }
+    }
+    // A single click into the field that has the focus places the cursor: what is typed goes
+    // there (a digit before an amount). At the end of a whole date there is no room: each digit
+    // is refused with a beep, the stored date kept.
+    const struct {
+        const char *kind;
+        Way way;
+        const char *typed, *expected;
+        int refused;
+    } placed[] = {
+        {"money field holding 12,57", Way::TabThenClickAtStart, "1", "112.57", 0},
+        {"date field", Way::TabThenClickAtEnd, "31", "2020-01-02", 2},
+        {"month stored as text", Way::TabThenClickAtEnd, "12", "202001", 2},
+        {"calendar date edit", Way::TabThenClickAtEnd, "31", "2020-01-02", 2},
+    };
+    for (const auto &row : placed) {
+        const Kind *kind = nullptr;
+        for (const Kind &k : kinds)
+            if (std::string(k.name) == row.kind)
+                kind = &k;
+        ASSERT_NE(kind, nullptr);
+        SCOPED_TRACE(std::string(row.kind) + ", " + WayName(row.way) + ", " + row.typed);
+        EnteringWindow w;
+        QWidget *edit = kind->make(w);
+        w.Show(edit);
+        w.Enter(edit, row.way);
+        ASSERT_TRUE(edit->hasFocus());
+        const int refusedBefore = RefusedKeyCount();
+        QTest::keyClicks(QApplication::focusWidget(), row.typed);
+        EXPECT_EQ(RefusedKeyCount() - refusedBefore, row.refused);
+        w.LeaveAndPost();
+        EXPECT_EQ(kind->read(w, edit).toStdString(), row.expected);
     }
 }
 

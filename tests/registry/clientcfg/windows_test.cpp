@@ -37,6 +37,7 @@
 #include "registry/clientcfg/frm_cad_usuario_cliente.h"
 #include "registry/clientcfg/frm_cad_usuarios_empresas.h"
 #include "registry/core/upload_queue.h"
+#include "registry/support/browsed_pages.h"
 #include "registry/support/registry_modules_fixture.h"
 #include "support/grid_titles.h"
 #include "support/message_script.h"
@@ -210,6 +211,52 @@ TEST_F(ClientCfgWindowTest, ConfigurationSavesRulesPlacesAndDocuments)
 // "Dia limite" alone changed by a click and typing, then Gravar clicked, for a client without
 // recognition documents (most clients) and for one with a document: the day is stored and
 // the documents stay as they were.
+// Every page turned after a save, while the configuration is browsed, takes no typing; Sair and
+// the close box store nothing; Alterar then Gravar stores what was typed on the page.
+TEST_F(ClientCfgWindowTest, PagesTurnedWhileBrowsingTakeNoTypingAndStoreNothing)
+{
+    Store("DIR_SISTEMA", "3");
+    const QString row = QStringLiteral(
+        "select coalesce(IMPORTAR_DADOS, '') || '|' || coalesce(CAE, '') || '|' || coalesce(CI, '') || '|' || "
+        "coalesce(UTILIZA_QUOTA, '') || '|' || coalesce(APONTAMENTO_UTILIZA, '') || '|' || "
+        "coalesce(APONTAMENTO_DIA_LIMITE, '') || '|' || coalesce(APONTAMENTO_DIA_NOTIFICACAO, '') || '|' || "
+        "coalesce(DOC_RECONHECIMENTO, '') from CLIENTE where ID = 12");
+    for (const bool closeBox : {false, true}) {
+        SCOPED_TRACE(closeBox ? "close box" : "Sair");
+        ScriptedModals modals;
+        TFormPtr<TfrmCadConfiguracaoCliente> form(CreateForm<TfrmCadConfiguracaoCliente>(nullptr));
+        ASSERT_NO_FATAL_FAILURE(OpenOn(form.get(), 12));
+        form->bbtModify->click();
+        form->bbtOk->click();
+        ASSERT_EQ(form->CLIENTE_COMPLEMENTO->State(), dsBrowse);
+        const QString stored = Scalar(row).toString();
+        ASSERT_NO_FATAL_FAILURE(TurnEveryPageAndType(form->pages, QStringLiteral("10")));
+        EXPECT_EQ(form->CLIENTE_COMPLEMENTO->State(), dsBrowse);
+        for (QWidget *field : {static_cast<QWidget *>(form->edtLimite), static_cast<QWidget *>(form->chkApontamento),
+                               static_cast<QWidget *>(form->edtCAE)})
+            EXPECT_FALSE(field->isEnabled()) << field->objectName().toStdString();
+        if (closeBox)
+            form->close();
+        else
+            form->bbtClose->click();
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_EQ(Scalar(row).toString().toStdString(), stored.toStdString());
+    }
+    ScriptedModals modals;
+    TFormPtr<TfrmCadConfiguracaoCliente> form(CreateForm<TfrmCadConfiguracaoCliente>(nullptr));
+    ASSERT_NO_FATAL_FAILURE(OpenOn(form.get(), 12));
+    form->bbtModify->click();
+    QTest::mouseClick(form->pages->tabBar(), Qt::LeftButton, {}, form->pages->tabBar()->tabRect(1).center());
+    ASSERT_TRUE(form->edtLimite->isEnabled());
+    QTest::mouseClick(form->edtLimite, Qt::LeftButton, {}, QPoint(6, form->edtLimite->height() / 2));
+    ASSERT_TRUE(form->edtLimite->hasFocus());
+    QTest::keyClicks(form->edtLimite, QStringLiteral("10"));
+    form->bbtOk->click();
+    EXPECT_EQ(form->CLIENTE_COMPLEMENTO->State(), dsBrowse);
+    EXPECT_EQ(Scalar("select APONTAMENTO_DIA_LIMITE from CLIENTE where ID = 12").toInt(), 10);
+    form->Close();
+}
+
 TEST_F(ClientCfgWindowTest, GravarStoresAClientWithNoOrOneRecognitionDocument)
 {
     Exec("update CLIENTE set DOC_RECONHECIMENTO = '[{\"TIPO_DOC\": 2, \"DOCUMENTO\": \"12345678000195\"}]' "

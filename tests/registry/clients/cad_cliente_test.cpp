@@ -3,6 +3,8 @@
 // the window closes after a change, deactivation with its reason and reactivation (supervisors
 // only), deletion refused while rows depend on the client, the CNPJ lookup into the row, and the
 // key filters of the code and document edits.
+#include <functional>
+
 #include <QApplication>
 #include <QLabel>
 #include <QTabBar>
@@ -16,6 +18,7 @@
 
 #include "controls/areas/cm_area.h"
 #include "controls/buttons/cm_button.h"
+#include "controls/common/field_note.h"
 #include "controls/edits/tavin_custom.h"
 #include "controls/edits/tavin_date.h"
 #include "controls/labels/cm_panel.h"
@@ -36,6 +39,7 @@
 #include "support/message_script.h"
 #include "tests/forms/core/modal_script.h"
 #include "support/recording_queue.h"
+#include "tests/registry/support/browsed_pages.h"
 #include "tests/registry/support/registry_modules_fixture.h"
 
 namespace tarvix::test {
@@ -182,6 +186,85 @@ TEST_F(CadClienteTest, NewClientValidatesPostsAndQueuesTheUploadOnClose)
     form->Close();
     EXPECT_EQ(queue_.cadastros, QList<bool>{true}); // the changed registers only
     modals.VerifyAllShown();
+}
+
+// The whole stored row of a client, as one text.
+QString StoredClient(const std::function<QVariant(const QString &)> &scalar, int id)
+{
+    static const char *const columns[] = {"CODIGO", "NOME", "TIPOPESSOA", "CNPJ_CPF", "ENDERECO", "NUMERO",
+                                          "COMPLEMENTO", "BAIRRO", "CIDADE", "UF", "CEP", "PST_ENDERECO",
+                                          "PST_NUMERO", "PST_COMPLEMENTO", "PST_BAIRRO", "PST_CIDADE", "PST_UF",
+                                          "PST_CEP", "TEL_DDD"};
+    QStringList parts;
+    for (const char *c : columns)
+        parts << QLatin1String(c) + QLatin1Char('=') +
+                     scalar(QStringLiteral("select %1 from CLIENTE where ID = %2").arg(QLatin1String(c)).arg(id)).toString();
+    return parts.join(QLatin1Char('|'));
+}
+
+TEST_F(CadClienteTest, AddressPagesTurnedWhileBrowsingTakeNoTypingAndStoreNothing)
+{
+    Exec("update CLIENTE set ENDERECO = 'RUA DO PAO', PST_ENDERECO = 'CAIXA POSTAL 9' where ID = 1");
+    const auto scalar = [this](const QString &sql) { return Scalar(sql); };
+    const QString stored = StoredClient(scalar, 1);
+    for (const bool closeBox : {false, true}) {
+        SCOPED_TRACE(closeBox ? "close box" : "Sair");
+        ScriptedMessages boxes; // no box is expected: nothing was changed
+        auto form = Open();
+        ASSERT_TRUE(Ds()->Locate("ID", 1));
+        ASSERT_NO_FATAL_FAILURE(TurnEveryPageAndType(form->CmPageArea1, QStringLiteral("UA B 12")));
+        EXPECT_EQ(Ds()->State(), dsBrowse);
+        EXPECT_EQ(form->edCODIGO->text(), QStringLiteral("00000007"));
+        for (QLineEdit *edit : form->CmPageArea1->findChildren<QLineEdit *>())
+            EXPECT_FALSE(edit->isEnabled()) << edit->objectName().toStdString();
+        if (closeBox)
+            form->close();
+        else
+            form->bbtClose->click();
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_EQ(StoredClient(scalar, 1).toStdString(), stored.toStdString());
+    }
+    // Alterar opens the pages to typing; Gravar stores what was typed there.
+    ScriptedModals modals;
+    auto form = Open();
+    ASSERT_TRUE(Ds()->Locate("ID", 1));
+    form->bbtModify->click();
+    ASSERT_EQ(Ds()->State(), dsEdit);
+    QTest::mouseClick(form->CmPageArea1->tabBar(), Qt::LeftButton, {}, form->CmPageArea1->tabBar()->tabRect(1).center());
+    // The turned page's first field takes the focus, its text selected: typing replaces it.
+    ASSERT_TRUE(form->edPST_ENDERECO->hasFocus());
+    TypeText(form->edPST_ENDERECO, QStringLiteral("RUA B 12"));
+    form->bbtOk->click();
+    EXPECT_EQ(Ds()->State(), dsBrowse);
+    EXPECT_EQ(Scalar("select PST_ENDERECO from CLIENTE where ID = 1").toString(), QStringLiteral("RUA B 12"));
+    EXPECT_EQ(Scalar("select CODIGO from CLIENTE where ID = 1").toString(), QStringLiteral("00000007"));
+    form->Close();
+}
+
+// The three DDD edits take digits only (each letter refused with a beep); the DDD is stored
+// right-aligned in its three characters.
+TEST_F(CadClienteTest, DddEditsTakeDigitsOnly)
+{
+    ScriptedModals modals;
+    auto form = Open();
+    ASSERT_TRUE(Ds()->Locate("ID", 1));
+    form->bbtModify->click();
+    const struct {
+        QLineEdit *edit;
+        const char *column;
+    } ddds[] = {{form->edTEL_DDD, "TEL_DDD"}, {form->edFAX_DDD, "FAX_DDD"}, {form->edCEL_DDD, "CEL_DDD"}};
+    for (const auto &d : ddds) {
+        const int refused = RefusedKeyCount();
+        ASSERT_NO_FATAL_FAILURE(TypeInto(d.edit, QStringLiteral("Ma1r1")));
+        EXPECT_EQ(RefusedKeyCount() - refused, 3) << d.column;
+    }
+    form->bbtOk->click();
+    ASSERT_EQ(Ds()->State(), dsBrowse);
+    for (const auto &d : ddds)
+        EXPECT_EQ(Scalar(QStringLiteral("select %1 from CLIENTE where ID = 1").arg(QLatin1String(d.column))).toString(),
+                  QStringLiteral(" 11"))
+            << d.column;
+    form->Close();
 }
 
 TEST_F(CadClienteTest, ClosingWithoutAChangeQueuesNothingAndARefusedQueueIsQuiet)

@@ -190,6 +190,53 @@ TEST_F(LoginTest, FirstPasswordIsTypedStraightIntoSenha)
               PasswordDigest(QStringLiteral("Senha123")));
 }
 
+// Enter moves from a field to the next, as everywhere: Enter in "Usuário" goes to "Senha" (no
+// attempt is spent on an empty password), Enter in the new "Senha" goes to "Confirmar Senha";
+// the last field's Enter confirms.
+TEST_F(LoginTest, EnterMovesToTheNextFieldAndTheLastFieldsEnterConfirms)
+{
+    AddUser(QStringLiteral("JOSE"), QStringLiteral("senha1"));
+    ScriptedMessages boxes; // no "Login Incorreto." nor a refused confirmation
+    const auto typeAndEnter = [](TForm *form, const QString &text) {
+        QTest::keyClicks(form->focusWidget(), text);
+        QTest::keyClick(form->focusWidget(), Qt::Key_Return);
+    };
+    for (const char *name : {"JOSE", "ADMIN"}) {
+        SCOPED_TRACE(name);
+        QStringList steps;
+        const bool ok = RunDialog([&](TForm *form) {
+            if (auto *login = qobject_cast<TClsLogin *>(form)) {
+                login->edtUser->clear();
+                login->edtUser->setFocus();
+                typeAndEnter(login, QLatin1String(name));
+                steps << login->focusWidget()->objectName();
+                EXPECT_EQ(login->ModalResult(), mrNone);
+                EXPECT_EQ(login->Attempts(), 1);
+                typeAndEnter(login, QStringLiteral("senha1"));
+                if (login->ModalResult() == mrNone && !login->Result())
+                    login->SetModalResult(mrCancel); // never left waiting
+            } else if (auto *confirm = qobject_cast<TClsLoginConfirmUser *>(form)) {
+                ASSERT_NE(confirm->focusWidget(), nullptr);
+                typeAndEnter(confirm, QStringLiteral("Senha123"));
+                steps << confirm->focusWidget()->objectName();
+                EXPECT_EQ(confirm->ModalResult(), mrNone);
+                typeAndEnter(confirm, QStringLiteral("Senha123"));
+                if (confirm->ModalResult() == mrNone)
+                    confirm->SetModalResult(mrCancel);
+            }
+        });
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(ClsDBDataModule->CmSQLGlobals()->Usuario(), QLatin1String(name));
+        if (QLatin1String(name) == QLatin1String("ADMIN")) {
+            EXPECT_EQ(steps, (QStringList{"edtPass", "edtConfirm"}));
+            EXPECT_EQ(Scalar(QStringLiteral("select SENHA from USUARIO where ID = 1")).toString(),
+                      PasswordDigest(QStringLiteral("Senha123")));
+        } else {
+            EXPECT_EQ(steps, (QStringList{"edtPass"}));
+        }
+    }
+}
+
 TEST_F(LoginTest, ThreeWrongPasswordsEndTheLogin)
 {
     AddUser(QStringLiteral("MARIA"), QStringLiteral("certa"));

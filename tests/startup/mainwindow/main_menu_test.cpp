@@ -5,9 +5,11 @@
 #include <QMenu>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QScreen>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 #include <QWindow>
 
@@ -20,6 +22,7 @@
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "forms/base/hint_forms.h"
 #include "forms/menu/main_window_hooks.h"
+#include "forms/validation/errors_form.h"
 #include "startup/mainwindow/main_menu.h"
 #include "support/message_script.h"
 
@@ -439,6 +442,68 @@ TEST_F(MainMenuTest, MenuWindowsStayAboveTheMainWindowIgnoreEscAndF10OpensTheMen
     EXPECT_NE(w->mnuMain->activeAction(), nullptr);
     if (QWidget *popup = QApplication::activePopupWidget())
         popup->close();
+}
+
+// Keys go where the system sends them: the active window's field, or, when no window is active
+// (a box just closed), the main window, as a window manager activates the box's owner.
+void TypeWhereTheSystemSends(QWidget *mainWindow, const QString &keys)
+{
+    for (QChar c : keys) {
+        QWidget *window = QApplication::activeWindow() ? QApplication::activeWindow() : mainWindow;
+        QWidget *target = window->focusWidget() ? window->focusWidget() : window;
+        if (c == QLatin1Char('\t'))
+            QTest::keyClick(target, Qt::Key_Tab);
+        else if (c == QLatin1Char('\r'))
+            QTest::keyClick(target, Qt::Key_Return);
+        else
+            QTest::keyClick(target, c.toLatin1());
+    }
+}
+
+// Typing on while the "Consistências" box is up over the window in use: the keys answer only
+// the box, then reach the window in use; none reaches the main window, where no plain key
+// presses a toolbar button (which would open another window and hide the one in use).
+TEST_F(MainMenuTest, KeysTypedOverABoxReachOnlyTheBoxAndThenTheWindowInUse)
+{
+    LogIn(1, QStringLiteral("ADMIN"), true);
+    TfrmMainMenu *w = Window();
+    w->Show();
+    w->ItemClick(w->Item(QStringLiteral("Cadastros/Impostos...")));
+    QPointer<TForm> taxes = w->CurrentChild();
+    ASSERT_FALSE(taxes.isNull());
+    auto *note = new QLineEdit(taxes);
+    note->show();
+    QApplication::setActiveWindow(taxes);
+    note->setFocus();
+    TClsErrorsForm *box = EnsureErrorsForm(w);
+    box->ClearMessages();
+    box->AddMessage(nullptr, QString(), QString(), QStringLiteral("Valor zerado."), kEvalWarning);
+    const TModalShownHook previous = SetModalShownHook([w](TForm *shown) {
+        auto *errors = qobject_cast<TClsErrorsForm *>(shown);
+        ASSERT_NE(errors, nullptr);
+        QCoreApplication::processEvents(); // the box's showing is done, as in its loop
+        QApplication::setActiveWindow(errors); // the system gives the box the keys
+        TypeWhereTheSystemSends(w, QStringLiteral("ab\t"));
+        if (errors->ModalResult() == mrNone)
+            errors->SetModalResult(mrOk);
+    });
+    box->ShowMessages(taxes);
+    QCoreApplication::processEvents();
+    SetModalShownHook(previous);
+    EXPECT_EQ(QApplication::activeWindow(), taxes.data());
+    TypeWhereTheSystemSends(w, QStringLiteral("importar cliente \r"));
+    ASSERT_FALSE(taxes.isNull());
+    EXPECT_EQ(w->CurrentChild(), taxes.data());
+    EXPECT_TRUE(taxes->isVisible());
+    EXPECT_EQ(note->text(), QStringLiteral("importar cliente "));
+
+    // Keys that reach the main window itself press none of its toolbar buttons.
+    QApplication::setActiveWindow(w);
+    for (QToolButton *button : w->ToolBar1->findChildren<QToolButton *>())
+        EXPECT_EQ(button->focusPolicy(), Qt::NoFocus) << button->objectName().toStdString();
+    TypeWhereTheSystemSends(w, QStringLiteral("i \r\t \r"));
+    EXPECT_EQ(w->CurrentChild(), taxes.data());
+    EXPECT_TRUE(taxes->isVisible());
 }
 
 TEST_F(MainMenuTest, VisibilityRules)
