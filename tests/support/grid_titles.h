@@ -197,9 +197,12 @@ inline QStringList CutCellTexts(const QAbstractItemView *view, const QString &na
                 if (cell.isEmpty() || cell.bottom() < shown.top() || cell.top() > shown.bottom() ||
                     text.trimmed().isEmpty() || view->indexWidget(index))
                     continue;
+                // Elided, with the whole text as the cell's tooltip, it is offered whole.
+                const bool offered = view->textElideMode() != Qt::ElideNone &&
+                                     index.data(Qt::ToolTipRole).toString().contains(text.trimmed());
                 const int need = view->sizeHintForIndex(index).width();
                 const int room = VisibleWidth(cell, shown);
-                if (need > room && need <= WidestColumn(view))
+                if (need > room && need <= WidestColumn(view) && !offered)
                     note(text, need, room);
             }
             if (model->hasChildren(model->index(row, 0, parent)))
