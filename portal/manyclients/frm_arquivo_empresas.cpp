@@ -419,8 +419,14 @@ TfrmArquivoEmpresas::TfrmArquivoEmpresas(QWidget *owner) : TClsCustomDialog(owne
     Grid->setRootIsDecorated(false);
     Grid->setHeaderLabels({QStringLiteral("Publicação"), QStringLiteral("Clientes"), QStringLiteral("Descrição"),
                            QStringLiteral("Pasta"), QStringLiteral("Expira em")});
-    Grid->setColumnWidth(2, 300);
-    Grid->setColumnWidth(3, 224);
+    // The date, the count and the expiry as wide as they need; the description and the folder
+    // share the rest, elided with the whole text as tooltip.
+    Grid->header()->setStretchLastSection(false);
+    for (const int column : {0, 1, 4})
+        Grid->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    for (const int column : {2, 3})
+        Grid->header()->setSectionResizeMode(column, QHeaderView::Stretch);
+    Grid->setTextElideMode(Qt::ElideRight);
     Grid->setContextMenuPolicy(Qt::ActionsContextMenu);
     Uploads = new TFileUploadPanel({QStringLiteral("Clientes"), QStringLiteral("Arquivo"), QStringLiteral("Tamanho"),
                                     QStringLiteral("Progresso Upload")},
@@ -541,6 +547,8 @@ void TfrmArquivoEmpresas::Listar()
         auto *item = new QTreeWidgetItem(
             Grid, QStringList{sql->FieldByName(QStringLiteral("DATAREF")).AsDate().toString(QStringLiteral("dd/MM/yyyy")),
                               text("CLIENTES"), text("DESCRICAO"), text("TITULO"), ExpiryText(text("EXPIRA"))});
+        item->setToolTip(2, text("DESCRICAO"));
+        item->setToolTip(3, text("TITULO"));
         item->setData(0, Qt::UserRole, sql->FieldByName(QStringLiteral("ID")).AsInteger());
         item->setData(0, Qt::UserRole + 1, sql->FieldByName(QStringLiteral("ANEXOID")).AsInteger());
         item->setData(0, Qt::UserRole + 2, sql->FieldByName(QStringLiteral("CATEGORIAID")).AsInteger());
