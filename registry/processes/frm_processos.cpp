@@ -5,6 +5,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSplitter>
@@ -174,6 +175,10 @@ TfrmProcessos::TfrmProcessos(QWidget *owner) : TClsCustomDialog(owner)
     CmListView->AddColumn(QStringLiteral("Checado por"), 140);
     CmListView->AddColumn(QStringLiteral("Data/Hora"), 140);
     CmListView->SetCheckboxes(true);
+    // The item's title takes what the name and the time leave, elided with the whole as tooltip.
+    CmListView->header()->setStretchLastSection(false);
+    CmListView->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    CmListView->setTextElideMode(Qt::ElideRight);
     connect(CmListView, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item, int column) {
         if (column == 0)
             CheckListClicked(item);
@@ -425,6 +430,7 @@ void TfrmProcessos::LoadProcessCheckList()
             for (const TCheckListRow &row : tarvix::LoadProcessCheckList(OrvIBTransaction, id)) {
                 TListItem *item = CmListView->AddItem(row.Titulo, {row.NomeCompleto, row.DataHora()});
                 CmListView->SetChecked(item, row.Ticked());
+                item->setToolTip(0, row.Titulo);
                 item->setData(0, Qt::UserRole, row.ProcScriptId);
                 item->setData(0, Qt::UserRole + 1, row.Ticked());
                 item->setData(0, Qt::UserRole + 2, row.TickId);
