@@ -10,6 +10,7 @@
 #include <QRegularExpressionValidator>
 #include <QTimer>
 #include <QRadioButton>
+#include <QHeaderView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -229,6 +230,12 @@ TfrmVisualizarLoteFatura::TfrmVisualizarLoteFatura(QWidget *owner) : TClsCustomD
     const int widths[] = {100, 120, 200, 80, 80, 80, 100, 115, 240};
     for (int c = 0; c < 9; ++c)
         CmListView->setColumnWidth(c, widths[c]);
+    // The name and the description share what the other columns leave, elided with the whole
+    // text as tooltip.
+    CmListView->header()->setStretchLastSection(false);
+    for (const int column : {1, 2})
+        CmListView->header()->setSectionResizeMode(column, QHeaderView::Stretch);
+    CmListView->setTextElideMode(Qt::ElideRight);
     CmListView->setContextMenuPolicy(Qt::ActionsContextMenu);
     SortOnHeaderClicks(CmListView);
     auto *remove = new QAction(QStringLiteral("Excluir fatura..."), CmListView);
@@ -449,6 +456,8 @@ void TfrmVisualizarLoteFatura::Pesquisar()
                             NotifiedText(sql->FieldByName(QStringLiteral("ENVIO_DATA")).AsDate(),
                                          paid ? kPaidNote : QString())},
                 kViewerOrders);
+            item->setToolTip(1, text("NOME"));
+            item->setToolTip(2, text("DESCRICAO"));
             item->setData(0, Qt::UserRole, sql->FieldByName(QStringLiteral("ANEXOID")).AsInteger());
             item->setData(0, Qt::UserRole + 1, sql->FieldByName(QStringLiteral("ARQUIVOID")).AsInteger());
             item->setToolTip(0, QStringLiteral("Endereço: ") + text("ENDERECO") + QStringLiteral(", ") + text("NUMERO")
