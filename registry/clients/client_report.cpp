@@ -235,27 +235,29 @@ void TfrmRptCliente::BuildGraphic()
         return text;
     };
     // Laid out for the columns' full lengths: the name has the whole row, the trade name the
-    // rest of the documents' row; the addresses take up to four lines, the e-mail and the page
+    // rest of the documents' row on up to two lines; the addresses take up to four lines, the e-mail and the page
     // (one word each) the width they need.
-    DetailBand->SetHeight(52);
+    DetailBand->SetHeight(56);
     field(QStringLiteral("CODIGO"), 0, 1, 20);
     field(QStringLiteral("NOME"), 22, 1, 168);
     label(QStringLiteral(" CNPJ/CPF"), 0, 6, 30);
-    label(QStringLiteral(" INSC.EST."), 32, 6, 32);
-    label(QStringLiteral(" C.C.M."), 66, 6, 32);
-    label(QStringLiteral(" FANTASIA"), 100, 6, 90);
+    label(QStringLiteral(" INSC.EST."), 32, 6, 35);
+    label(QStringLiteral(" C.C.M."), 69, 6, 38);
+    label(QStringLiteral(" FANTASIA"), 109, 6, 81);
     field(QStringLiteral("CNPJ_CPF"), 0, 10, 30);
-    field(QStringLiteral("IE_RG"), 32, 10, 32);
-    field(QStringLiteral("CCM"), 66, 10, 32);
-    field(QStringLiteral("FANTASIA"), 100, 10, 90);
-    qlblEnderecoCliente = block(QStringLiteral(" ENDEREÇO DO CLIENTE"), 0, 15, 94, 4);
-    qlblEnderecoPostal = block(QStringLiteral(" ENDEREÇO POSTAL"), 96, 15, 94, 4);
-    qlblResp = block(QStringLiteral(" RESPONSÁVEL"), 0, 34, 46, 3);
-    qlblTelefone = block(QStringLiteral(" TELEFONES"), 48, 34, 46, 3);
-    qlblInternet = block(QStringLiteral(" INTERNET"), 96, 34, 94, 3);
+    field(QStringLiteral("IE_RG"), 32, 10, 35);
+    field(QStringLiteral("CCM"), 69, 10, 38);
+    auto *fantasia = field(QStringLiteral("FANTASIA"), 109, 10, 81);
+    fantasia->SetWordWrap(true); // up to two lines
+    fantasia->SetBounds(109, 10, 81, 8);
+    qlblEnderecoCliente = block(QStringLiteral(" ENDEREÇO DO CLIENTE"), 0, 19, 94, 4);
+    qlblEnderecoPostal = block(QStringLiteral(" ENDEREÇO POSTAL"), 96, 19, 94, 4);
+    qlblResp = block(QStringLiteral(" RESPONSÁVEL"), 0, 38, 46, 3);
+    qlblTelefone = block(QStringLiteral(" TELEFONES"), 48, 38, 46, 3);
+    qlblInternet = block(QStringLiteral(" INTERNET"), 96, 38, 94, 3);
     auto *line = new TQRShape(DetailBand);
     line->SetShape(TQRShapeType::qrsHorLine);
-    line->SetBounds(0, 50, 190, 1);
+    line->SetBounds(0, 54, 190, 1);
     DetailBand->BeforePrint = [this](TReportBand *, bool &) {
         TDataSet *ds = MasterDataSet();
         if (!ds)
