@@ -228,19 +228,20 @@ void dueDatesFromTwoWindows(TaxSavesTwoWorkstations &test, const std::function<T
 
     // The same group: the later save is refused, nothing written; the reload brings the other's
     // date and keeps this one's date of another group.
-    TaxSavesTwoWorkstations::retypeDate(date(first.get(), 2), QStringLiteral("26012027"));
+    TaxSavesTwoWorkstations::retypeDate(date(first.get(), 1), QStringLiteral("26012027"));
     QTest::mouseClick(first->bbtOk, Qt::LeftButton);
-    TaxSavesTwoWorkstations::retypeDate(date(second.get(), 2), QStringLiteral("27012027"));
+    EXPECT_EQ(stored(), (QList<QVariantList>{{1, QDate(2027, 1, 26)}, {2, QDate(2027, 1, 25)}}));
+    TaxSavesTwoWorkstations::retypeDate(date(second.get(), 1), QStringLiteral("27012027"));
     TaxSavesTwoWorkstations::retypeDate(date(second.get(), 3), QStringLiteral("28012027"));
     boxes.Expect(kRefused, BoxResult::Yes);
     QTest::mouseClick(second->bbtOk, Qt::LeftButton);
     boxes.VerifyAllShown();
-    EXPECT_EQ(stored(), (QList<QVariantList>{{1, QDate(2027, 1, 20)}, {2, QDate(2027, 1, 26)}}));
-    EXPECT_EQ(date(second.get(), 2)->Date(), QDate(2027, 1, 26));
+    EXPECT_EQ(stored(), (QList<QVariantList>{{1, QDate(2027, 1, 26)}, {2, QDate(2027, 1, 25)}}));
+    EXPECT_EQ(date(second.get(), 1)->Date(), QDate(2027, 1, 26));
     EXPECT_EQ(date(second.get(), 3)->Date(), QDate(2027, 1, 28));
     EXPECT_TRUE(second->bbtOk->isEnabled());
     QTest::mouseClick(second->bbtOk, Qt::LeftButton);
-    EXPECT_EQ(stored(), (QList<QVariantList>{{1, QDate(2027, 1, 20)}, {2, QDate(2027, 1, 26)}, {3, QDate(2027, 1, 28)}}));
+    EXPECT_EQ(stored(), (QList<QVariantList>{{1, QDate(2027, 1, 26)}, {2, QDate(2027, 1, 25)}, {3, QDate(2027, 1, 28)}}));
 
     // A date cleared here while the other changed it is refused as well.
     TaxSavesTwoWorkstations::retypeDate(date(first.get(), 1), QStringLiteral("21012027"));
