@@ -248,9 +248,9 @@ TEST_F(ClientEventsTest, EventRegistryKeepsAnotherWorkstationsFieldAndRefusesThe
     form->WaitForLoader();
     ASSERT_TRUE(form->EVENTO_FOLHA->Locate("ID", 1));
     QApplication::setActiveWindow(form.get());
+    // A click selects the edit's whole text (Ctrl+A is Cancelar in a register).
     const auto retype = [](QWidget *edit, const QString &text) {
         QTest::mouseClick(edit, Qt::LeftButton);
-        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(edit, Qt::Key_Backspace);
         test::TypeText(edit, text);
     };
