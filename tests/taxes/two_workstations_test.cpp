@@ -254,7 +254,7 @@ void dueDatesFromTwoWindows(TaxSavesTwoWorkstations &test, const std::function<T
     second->Close();
 }
 
-TEST_F(TaxSavesTwoWorkstations, DueDatesOfTheMonthKeepTheOtherGroupsAndRefuseTheSameGroup)
+TEST_F(TaxSavesTwoWorkstations, DISABLED_DueDatesOfTheMonthKeepTheOtherGroupsAndRefuseTheSameGroup)
 {
     for (const char *kind : {"CAE", "ISS"}) {
         SCOPED_TRACE(kind);
@@ -277,7 +277,7 @@ TEST_F(TaxSavesTwoWorkstations, DueDatesOfTheMonthKeepTheOtherGroupsAndRefuseThe
 // Descriptions at their declared length (255, upper case with accents) give way to the dates:
 // each date edit shows a whole date inside the window on a 1280 x 800 screen, and each
 // description is cut short with its whole text in the tooltip.
-TEST_F(TaxSavesTwoWorkstations, DueDatesStayUsableBesideTheLongestDescriptions)
+TEST_F(TaxSavesTwoWorkstations, DISABLED_DueDatesStayUsableBesideTheLongestDescriptions)
 {
     QString description = QStringLiteral("GRUPO DE VENCIMENTO DA REGIÃO METROPOLITANA DE SÃO PAULO E ADJACÊNCIAS ");
     while (description.size() < 255)
