@@ -11,6 +11,7 @@
 #include "controls/buttons/cm_button.h"
 #include "controls/edits/tavin_custom.h"
 #include "forms/data/find_seam.h"
+#include "forms/data/reload_offer.h"
 #include "forms/validation/cm_evaluate.h"
 #include "forms/validation/errors_form.h"
 #include "framework/app/orv_application.h"
@@ -636,16 +637,9 @@ void TClsTavinDBForm::PostRecord()
         CommitTransaction();
 }
 
-bool AskToReloadRecord(const QString &screen, const ERecordChanged &changed)
-{
-    LogError(QStringLiteral("Tela: ") + screen + QStringLiteral(" Gravação recusada: ") + changed.Message());
-    return ShowMessageBox(QStringLiteral("Aviso"), changed.Message() + QStringLiteral("\n\nDeseja recarregar o registro agora?"),
-                          BoxIcon::Warning, BoxButtons::YesNo, 1) == BoxResult::Yes;
-}
-
 void TClsTavinDBForm::OfferReload(TCmDataSet *dataSet, const ERecordChanged &changed)
 {
-    if (AskToReloadRecord(Caption(), changed) && dataSet && dataSet->State() == dsEdit) {
+    if (AskToReloadAfterRefusal(Caption(), changed) && dataSet && dataSet->State() == dsEdit) {
         ReloadEditedRecord(dataSet);
         // The field the user is in may now hold the other workstation's value: entered again.
         if (auto *edit = qobject_cast<TCmTavinCustom *>(focusWidget()))

@@ -68,24 +68,37 @@ QStringList ValidarEvento(const TDadosEvento &evento, bool inserindo, const QStr
 }
 
 void GravarEventosCliente(TOrvIBTransaction *transaction, int clienteId, const QString &codigoCliente,
-                          const QList<TEventoMarcado> &marcados, const QString &tela, const QString &formName)
+                          const TRowSet &lidos, const QList<TEventoMarcado> &marcados, const QString &tela,
+                          const QString &formName)
 {
     if (!transaction->InTransaction())
         transaction->StartTransaction();
     try {
+        TRowSet naTela;
+        QString log = QStringLiteral("Configuração do Cliente: ") + codigoCliente;
+        for (const TEventoMarcado &m : marcados) {
+            naTela.insert(m.EventoId, true);
+            log += QLatin1Char('|') + m.Codigo;
+        }
         TCmIBSQL st;
         st.SetDatabase(transaction->DefaultDatabase());
         st.SetTransaction(transaction);
-        st.SetSQL(QStringLiteral("delete from CLIENTE_EVENTO where CLIENTEID = :CLIENTEID"));
-        st.ParamByName(QStringLiteral("CLIENTEID")).SetAsInteger(clienteId);
-        st.ExecQuery();
-        QString log = QStringLiteral("Configuração do Cliente: ") + codigoCliente;
-        st.SetSQL(QStringLiteral("insert into CLIENTE_EVENTO (CLIENTEID,EVENTO_FOLHAID) values (:CLIENTEID, :EVENTO)"));
-        for (const TEventoMarcado &m : marcados) {
-            log += QLatin1Char('|') + m.Codigo;
+        // Each statement finds the client's event as it was read, or changes nothing.
+        for (const TRowChange &c : ChangedRows(lidos, naTela)) {
+            st.SetSQL(c.IsThere ? QStringLiteral("insert into CLIENTE_EVENTO (CLIENTEID, EVENTO_FOLHAID) select "
+                                                 "cast(:CLIENTEID as integer), cast(:EVENTO as integer) from RDB$DATABASE "
+                                                 "where not exists (select 1 from CLIENTE_EVENTO where CLIENTEID = "
+                                                 ":CLIENTEID and EVENTO_FOLHAID = :EVENTO)")
+                                : QStringLiteral("delete from CLIENTE_EVENTO where CLIENTEID = :CLIENTEID and "
+                                                 "EVENTO_FOLHAID = :EVENTO"));
             st.ParamByName(QStringLiteral("CLIENTEID")).SetAsInteger(clienteId);
-            st.ParamByName(QStringLiteral("EVENTO")).SetAsInteger(m.EventoId);
+            st.ParamByName(QStringLiteral("EVENTO")).SetAsInteger(int(c.Key));
             st.ExecQuery();
+            if (st.RowsAffected() == 0)
+                RaiseRowChanged(QStringLiteral("CLIENTE_EVENTO: event %1 of client %2 changed by another transaction "
+                                               "since it was read")
+                                    .arg(c.Key)
+                                    .arg(clienteId));
         }
         st.Close();
         ClsDBDataModule->LogUserAction(transaction, tela, formName, log, clienteId);

@@ -1,13 +1,15 @@
 #pragma once
 // The payroll event catalogue (EVENTO_FOLHA) and each client's choice of events
 // (CLIENTE_EVENTO): the registry window's validation rules, the export-code switch of
-// "connection.ini" and the rewrite of a client's events.
+// "connection.ini" and the save of the events a client ticked or unticked.
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+
+#include "framework/data/row_set_changes.h"
 
 namespace tarvix {
 
@@ -39,10 +41,14 @@ struct TEventoMarcado {
     QString Codigo;
 };
 
-// Replaces the client's events by the ticked ones and writes the user-log row "Configuração do
-// Cliente: <code>|<event>|..." in `transaction`, committed retaining; on an error the
-// transaction is rolled back retaining and the error raised (the stored choice stays).
+// Writes the client's events ticked or unticked since `lidos` (the ids ticked when the window
+// read them, each with the value true) and the user-log row "Configuração do Cliente:
+// <code>|<event>|..." (the events ticked on screen) in `transaction`, committed retaining. An
+// event another workstation ticked or unticked meanwhile refuses the save with ERecordChanged;
+// then, as on any error, the transaction is rolled back retaining (nothing written) and the
+// error raised.
 void GravarEventosCliente(TOrvIBTransaction *transaction, int clienteId, const QString &codigoCliente,
-                          const QList<TEventoMarcado> &marcados, const QString &tela, const QString &formName);
+                          const TRowSet &lidos, const QList<TEventoMarcado> &marcados, const QString &tela,
+                          const QString &formName);
 
 } // namespace tarvix

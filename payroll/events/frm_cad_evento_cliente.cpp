@@ -6,6 +6,8 @@
 
 #include "controls/labels/name_room.h"
 #include "controls/simple/cm_list_view.h"
+#include "forms/data/reload_offer.h"
+#include "framework/data/cm_dataset.h"
 #include "framework/data/orv_ib_transaction.h"
 #include "payroll/events/eventos_folha.h"
 #include "platform/data/fields.h"
@@ -104,15 +106,22 @@ void TfrmCadEventoCliente::GravarEventos()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         GravarEventosCliente(tr, client, MasterDataSet()->FieldByName(QStringLiteral("CODIGO"))->AsString().trimmed(),
-                             marcados, CaptionPrefix() + CaptionPlur(), objectName());
-        SetAlterado(false);
+                             MarcasLidas(), marcados, CaptionPrefix() + CaptionPlur(), objectName());
         QApplication::restoreOverrideCursor();
+    } catch (const ERecordChanged &changed) {
+        QApplication::restoreOverrideCursor();
+        // Nothing was written; the ticks stay on screen for the next OK.
+        if (AskToReloadAfterRefusal(Caption(), changed))
+            RecarregaMantendoMarcas();
+        return;
     } catch (...) {
         SetAlterado(false);
         MarcarEventos(); // the ticks show what is stored
         QApplication::restoreOverrideCursor();
         throw;
     }
+    // What is stored now, the other workstations' ticks included.
+    MarcarEventos();
 }
 
 void TfrmCadEventoCliente::bbtOkClick()

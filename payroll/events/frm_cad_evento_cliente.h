@@ -1,7 +1,7 @@
 #pragma once
 // The payroll events each client uses (CLIENTE_EVENTO): the coded catalogue as a ticked list
-// for the client of the selector; saving rewrites the client's choice in the window's
-// transaction (`GravarEventosCliente`).
+// for the client of the selector; saving writes the events ticked or unticked since the list was
+// read, in the window's transaction (`GravarEventosCliente`).
 
 #include "registry/clients/client_check_list_form.h"
 

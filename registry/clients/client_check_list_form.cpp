@@ -159,6 +159,7 @@ void TClsClientCheckListForm::MarcaLista()
     const bool wasLoading = loading_;
     loading_ = true;
     const auto clearTicks = [this] {
+        marcasLidas_.clear();
         for (int i = 0; i < list_->ItemCount(); ++i) {
             list_->SetChecked(list_->Item(i), false);
             LimpaLinha(list_->Item(i));
@@ -178,6 +179,7 @@ void TClsClientCheckListForm::MarcaLista()
                 while (st.Fetch())
                     if (QTreeWidgetItem *item = Linha(int(st.AsInt64(0)))) {
                         list_->SetChecked(item, true);
+                        marcasLidas_.insert(st.AsInt64(0), true);
                         LinhaMarcada(item, st);
                     }
                 st.Close();
@@ -189,6 +191,29 @@ void TClsClientCheckListForm::MarcaLista()
     }
     loading_ = wasLoading;
     SetAlterado(false);
+}
+
+TRowSet TClsClientCheckListForm::MarcasNaTela() const
+{
+    TRowSet ticked;
+    for (int i = 0; i < list_->ItemCount(); ++i)
+        if (list_->Checked(list_->Item(i)))
+            ticked.insert(list_->Item(i)->text(kColId).toLongLong(), true);
+    return ticked;
+}
+
+void TClsClientCheckListForm::RecarregaMantendoMarcas()
+{
+    const TRowSet lidas = marcasLidas_;
+    const TRowSet naTela = MarcasNaTela();
+    MarcaLista();
+    const TRowSet shown = ReloadedRows(lidas, naTela, marcasLidas_);
+    const bool wasLoading = loading_;
+    loading_ = true;
+    for (int i = 0; i < list_->ItemCount(); ++i)
+        list_->SetChecked(list_->Item(i), shown.contains(list_->Item(i)->text(kColId).toLongLong()));
+    loading_ = wasLoading;
+    SetAlterado(shown != marcasLidas_);
 }
 
 void TClsClientCheckListForm::bbtCancelClick()

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include "forms/nav/area_forms.h"
+#include "framework/data/row_set_changes.h"
 
 class QTreeWidgetItem;
 class QVBoxLayout;
@@ -33,6 +34,12 @@ public:
     void CarregaLista();
     // Ticks the client's items as stored; the changes not saved are dropped.
     void MarcaLista();
+    // The ids ticked when the list was last read (each with the value true), and on screen.
+    const TRowSet &MarcasLidas() const { return marcasLidas_; }
+    TRowSet MarcasNaTela() const;
+    // After a save refused because another workstation changed some of the same ticks: the
+    // stored ticks, with the user's own changes wherever the other left the item alone.
+    void RecarregaMantendoMarcas();
 
     void bbtCancelClick() override;
 
@@ -76,6 +83,7 @@ private:
     QString activeSource_;
     QVBoxLayout *listLayout_ = nullptr;
     TCmListView *list_ = nullptr;
+    TRowSet marcasLidas_;
     bool loading_ = false;
     bool filled_ = false;
 };

@@ -10,7 +10,9 @@
 #include "controls/areas/cm_area.h"
 #include "controls/edits/tavin_custom.h"
 #include "controls/simple/cm_list_view.h"
+#include "forms/data/reload_offer.h"
 #include "forms/validation/cm_evaluate.h"
+#include "framework/data/cm_dataset.h"
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/orv_ib_transaction.h"
 #include "framework/ui/orvmessage.h"
@@ -57,6 +59,22 @@ TCmListView *makeTickList(QWidget *parent, const char *name, const QStringList &
         list->AddColumn(c, c.isEmpty() ? 46 : 160);
     list->setEnabled(false);
     return list;
+}
+
+// The ticked ids of a list (column 0), each with the value true.
+TRowSet tickedIds(TCmListView *list)
+{
+    TRowSet ids;
+    for (int i = 0; i < list->ItemCount(); ++i)
+        if (list->Checked(list->Item(i)))
+            ids.insert(list->Item(i)->text(0).toLongLong(), true);
+    return ids;
+}
+
+void tickIds(TCmListView *list, const TRowSet &ids)
+{
+    for (int i = 0; i < list->ItemCount(); ++i)
+        list->SetChecked(list->Item(i), ids.contains(list->Item(i)->text(0).toLongLong()));
 }
 
 } // namespace
@@ -157,6 +175,8 @@ void TfrmCadGrupoAutorizacao::fillLists()
 
 void TfrmCadGrupoAutorizacao::untickAll()
 {
+    taxesRead_.clear();
+    usersRead_.clear();
     for (TCmListView *list : {ListImposto, ListUsuario})
         for (int i = 0; i < list->ItemCount(); ++i)
             list->SetChecked(list->Item(i), false);
@@ -187,6 +207,8 @@ void TfrmCadGrupoAutorizacao::tickLists()
         }
         st.Close();
     }
+    taxesRead_ = tickedIds(ListImposto);
+    usersRead_ = tickedIds(ListUsuario);
 }
 
 void TfrmCadGrupoAutorizacao::RecordChanged()
@@ -222,51 +244,82 @@ void TfrmCadGrupoAutorizacao::LeaveEditMode()
     TClsAreaDBForm::LeaveEditMode();
 }
 
-void TfrmCadGrupoAutorizacao::PostRecord()
+void TfrmCadGrupoAutorizacao::writeChangedLinks(int group)
 {
-    // The ticks are read before the post refreshes the lists.
-    QList<int> taxes, users, listed;
-    for (int i = 0; i < ListImposto->ItemCount(); ++i)
-        if (ListImposto->Checked(ListImposto->Item(i)))
-            taxes << ListImposto->Item(i)->text(0).toInt();
-    for (int i = 0; i < ListUsuario->ItemCount(); ++i) {
-        listed << ListUsuario->Item(i)->text(0).toInt();
-        if (ListUsuario->Checked(ListUsuario->Item(i)))
-            users << ListUsuario->Item(i)->text(0).toInt();
-    }
-    TClsAreaDBForm::PostRecord();
-    if (State() != dsBrowse)
-        return;
-    const int group = groupId();
     TOrvIBTransaction *tr = ActiveTransaction();
     if (!tr->InTransaction())
         tr->StartTransaction();
     FbStatement st(&tr->Handle());
-    st.Prepare(&tr->Handle(), QStringLiteral("delete from GRUPO_AUT_IMP where GRUPO_AUTID = :ID"));
-    st.SetInt64(0, group);
-    st.Execute();
-    st.Prepare(&tr->Handle(), QStringLiteral("insert into GRUPO_AUT_IMP (GRUPO_AUTID, IMPOSTOID) values (:G, :I)"));
-    for (int tax : taxes) {
-        st.SetInt64(0, group);
-        st.SetInt64(1, tax);
-        st.Execute();
+    // The table and column names come from this fixed list; each statement finds the link as it
+    // was read, or changes nothing. Links to users this supervisor does not see are never in
+    // the list, so never touched.
+    const struct {
+        TCmListView *list;
+        const TRowSet &read;
+        const char *table;
+        const char *column;
+    } links[] = {{ListImposto, taxesRead_, "GRUPO_AUT_IMP", "IMPOSTOID"},
+                 {ListUsuario, usersRead_, "GRUPO_AUT_USU", "USUARIOID"}};
+    for (const auto &link : links) {
+        const QString table = QString::fromLatin1(link.table);
+        const QString column = QString::fromLatin1(link.column);
+        for (const TRowChange &c : ChangedRows(link.read, tickedIds(link.list))) {
+            st.Prepare(&tr->Handle(),
+                       c.IsThere ? QStringLiteral("insert into %1 (GRUPO_AUTID, %2) select cast(:G as integer), "
+                                                  "cast(:ITEM as integer) from RDB$DATABASE where not exists (select 1 "
+                                                  "from %1 where GRUPO_AUTID = :G and %2 = :ITEM)")
+                                       .arg(table, column)
+                                 : QStringLiteral("delete from %1 where GRUPO_AUTID = :G and %2 = :ITEM").arg(table, column));
+            st.SetInt64(QStringLiteral("G"), group);
+            st.SetInt64(QStringLiteral("ITEM"), c.Key);
+            st.Execute();
+            if (st.RowsAffected() == 0)
+                RaiseRowChanged(QStringLiteral("%1: %2 %3 of group %4 changed by another transaction since it was read")
+                                    .arg(table, column)
+                                    .arg(c.Key)
+                                    .arg(group));
+        }
     }
-    if (!listed.isEmpty()) {
-        // Only the links to the users this supervisor sees are replaced.
-        st.Prepare(&tr->Handle(),
-                   QStringLiteral("delete from GRUPO_AUT_USU where GRUPO_AUTID = :G and USUARIOID = :U"));
-        for (int user : listed) {
-            st.SetInt64(0, group);
-            st.SetInt64(1, user);
-            st.Execute();
+}
+
+void TfrmCadGrupoAutorizacao::reloadTicksKeepingTyped()
+{
+    const TRowSet taxesRead = taxesRead_, usersRead = usersRead_;
+    const TRowSet taxes = tickedIds(ListImposto), users = tickedIds(ListUsuario);
+    tickLists();
+    tickIds(ListImposto, ReloadedRows(taxesRead, taxes, taxesRead_));
+    tickIds(ListUsuario, ReloadedRows(usersRead, users, usersRead_));
+}
+
+void TfrmCadGrupoAutorizacao::PostRecord()
+{
+    // The links go in the group's own commit: written first, undone if the group is not saved.
+    // A new group has its ID from the start.
+    TDataSet *ds = GetActiveDataSet();
+    const int group = ds && ds->Active() ? ds->FieldByName(QStringLiteral("ID"))->AsInteger() : 0;
+    TOrvIBTransaction *tr = ActiveTransaction();
+    try {
+        writeChangedLinks(group);
+        TClsAreaDBForm::PostRecord();
+    } catch (const ERecordChanged &changed) {
+        if (tr->InTransaction())
+            tr->RollbackRetaining();
+        // Still editing: the ticks and the fields stay on screen for the next Gravar.
+        if (AskToReloadAfterRefusal(Caption(), changed)) {
+            reloadTicksKeepingTyped();
+            if (auto *cm = qobject_cast<TCmDataSet *>(ds); cm && cm->State() == dsEdit)
+                cm->ReloadRecord();
         }
-        st.Prepare(&tr->Handle(),
-                   QStringLiteral("insert into GRUPO_AUT_USU (GRUPO_AUTID, USUARIOID) values (:G, :U)"));
-        for (int user : users) {
-            st.SetInt64(0, group);
-            st.SetInt64(1, user);
-            st.Execute();
-        }
+        throw EAbort();
+    } catch (...) {
+        if (tr->InTransaction())
+            tr->RollbackRetaining();
+        throw;
+    }
+    if (State() != dsBrowse) {
+        if (tr->InTransaction())
+            tr->RollbackRetaining();
+        return;
     }
     CommitTransaction();
     tickLists();

@@ -23,6 +23,7 @@
 #include "controls/edits/tavin_date.h"
 #include "controls/edits/tavin_float.h"
 #include "controls/labels/cm_panel.h"
+#include "forms/data/reload_offer.h"
 #include "forms/menu/cls_menu_form.h"
 #include "framework/data/cm_dataset.h"
 #include "framework/data/cm_sql_globals.h"
@@ -322,6 +323,7 @@ TfrmLancarImpostos::TfrmLancarImpostos(QWidget *owner) : TClsCustomDialog(owner)
     transaction_ = new TOrvIBTransaction(this);
     transaction_->SetParams(ReadCommittedParams());
     transaction_->SetDefaultAction(TARollback);
+    emAlteracao_ = CriaImpostoManualEmAlteracao(this);
     SetEditando(false);
     MostraGrupoAnexo(TImpostoManual());
 
@@ -590,6 +592,12 @@ void TfrmLancarImpostos::Carrega()
             keep = row;
     if (!rows_.isEmpty())
         Grid->setCurrentItem(Grid->topLevelItem(keep));
+    // The edits show what is stored (the current row, or nothing in a month without rows), not
+    // what an edit left there.
+    if (!editando_) {
+        const int row = LinhaAtual();
+        PreencheEdicoes(row >= 0 && row < rows_.size() ? rows_[row] : TImpostoManual());
+    }
     bbtNew->setEnabled(ref.isValid());
 }
 
@@ -733,8 +741,21 @@ bool TfrmLancarImpostos::Alterar()
             return false;
         protocoloAlterado_ = true;
     }
-    editado_ = r;
-    PreencheEdicoes(r);
+    // The row as stored now: the save compares with it.
+    bool existe = false;
+    RunInTransactionReconnectingOnce(transaction_, [&] {
+        existe = AbreImpostoManualEmAlteracao(emAlteracao_, transaction_, r.ID);
+    });
+    if (!existe) {
+        protocoloAlterado_ = false;
+        ShowMessageBox(QStringLiteral("Atenção!"),
+                       QStringLiteral("Registro não encontrado: pode ter sido excluído por outro usuário."),
+                       BoxIcon::Warning);
+        Carrega();
+        return false;
+    }
+    editado_ = ImpostoManualDoConjunto(emAlteracao_, r);
+    PreencheEdicoes(editado_);
     const bool alterado = protocoloAlterado_;
     SetEditando(true);
     protocoloAlterado_ = alterado;
@@ -903,12 +924,26 @@ bool TfrmLancarImpostos::Gravar()
             GravaEdicao(tentativa, imposto.Titulo);
             r = tentativa;
         });
+    } catch (const ERecordChanged &changed) {
+        // Nothing was written (the attachment added meanwhile stays for the next Gravar).
+        OfereceRecarregar(changed);
+        return false;
     } catch (const std::exception &e) {
         DesfazTransacaoSemAviso();
+        // A change posted before the failure was undone with it: editing the row again, as
+        // stored, keeps the edits on screen for the next Gravar.
+        if (editado_.ID > 0 && emAlteracao_->State() != dsEdit) {
+            try {
+                AbreImpostoManualEmAlteracao(emAlteracao_, transaction_, editado_.ID);
+            } catch (const std::exception &) {
+                // The server is still away: the next Gravar says so.
+            }
+        }
         ShowMessageBox(QStringLiteral("Erro encontrado"), QStringLiteral("O imposto não foi gravado.\n") + ExceptionMessage(e),
                        BoxIcon::Error);
         return false;
     }
+    emAlteracao_->Close();
     const bool reenviar = protocoloAlterado_ && r.ProtocoloID > 0;
     SetEditando(false);
     linhaGravada_ = r.ID;
@@ -924,7 +959,7 @@ bool TfrmLancarImpostos::Gravar()
 void TfrmLancarImpostos::GravaEdicao(TImpostoManual &r, const QString &titulo)
 {
     TCmSQLGlobals *g = manualUser();
-    GravaImpostoManual(transaction_, r, g ? g->UsuarioID() : 0);
+    GravaImpostoManual(transaction_, r, g ? g->UsuarioID() : 0, emAlteracao_);
     if (ClsDBDataModule)
         ClsDBDataModule->LogUserAction(transaction_, Caption(), objectName(),
                                        QStringLiteral("Imposto %1 de %2, vencimento %3, valor %4")
@@ -956,10 +991,24 @@ void TfrmLancarImpostos::DesfazTransacaoSemAviso()
     }
 }
 
+void TfrmLancarImpostos::OfereceRecarregar(const ERecordChanged &changed)
+{
+    if (!AskToReloadAfterRefusal(Caption(), changed) || emAlteracao_->State() != dsEdit)
+        return;
+    RunInTransactionReconnectingOnce(transaction_, [this] { emAlteracao_->ReloadRecord(); });
+    editado_ = ImpostoManualDoConjunto(emAlteracao_, editado_);
+    PreencheEdicoes(editado_);
+}
+
 void TfrmLancarImpostos::Cancelar()
 {
     if (!editando_)
         return;
+    if (emAlteracao_->Active()) {
+        if (emAlteracao_->State() == dsEdit)
+            emAlteracao_->Cancel();
+        emAlteracao_->Close();
+    }
     // An attachment added during the edit goes with it.
     DesfazTransacaoSemAviso();
     SetEditando(false);

@@ -31,6 +31,7 @@ class TCmTavinDate;
 class TCmTavinFloat;
 class TCmDataSet;
 class TDataSet;
+class ERecordChanged;
 class TLookUpPicker;
 class TOrvIBTransaction;
 
@@ -104,6 +105,9 @@ private:
     // Drops what the transaction holds (after a failed save or deletion, or a cancel); a server
     // still away is logged and left to the next action.
     void DesfazTransacaoSemAviso();
+    // After a save refused because another workstation changed the row: on "Sim", the edits show
+    // the row as stored now, keeping what the user changed where the other did not.
+    void OfereceRecarregar(const ERecordChanged &changed);
     void PreencheEdicoes(const TImpostoManual &row);
     void SetEditando(bool editing);
     int LinhaAtual() const;
@@ -113,6 +117,8 @@ private:
     bool ImpostoOferecido(TDataSet *imposto) const;
 
     TOrvIBTransaction *transaction_ = nullptr;
+    // The row "Alterar" read, editing until Gravar or Cancelar.
+    TCmDataSet *emAlteracao_ = nullptr;
     QList<TImpostoManual> rows_;
     TImpostoManual editado_;
     TImpostoManual anexoMostrado_;

@@ -1,8 +1,10 @@
 #include "taxes/manual/manual_taxes.h"
 
+#include "framework/data/cm_dataset.h"
 #include "framework/data/orv_ib_transaction.h"
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "platform/core/formats.h"
+#include "platform/data/fields.h"
 #include "platform/fb/fb_statement.h"
 #include "registry/attachments/attachment_store.h"
 #include "registry/core/dm_tarvix.h"
@@ -25,6 +27,48 @@ QString manualMoney(Currency value)
 }
 
 const QString kPrefixo = QStringLiteral("< IMPOSTO > - ");
+
+// The columns a change of a typed tax writes, each with its value of a row as it is stored.
+// Amounts pass through Currency, so a value the edits show rounded compares equal to the
+// stored one and is not written back.
+struct TManualTaxColumn {
+    const char *Column;
+    QVariant (*Stored)(const TImpostoManual &row);
+};
+
+QVariant manualTaxMoney(Currency value)
+{
+    return value.ToDouble();
+}
+
+QVariant manualTaxDate(const QDate &value)
+{
+    return value.isValid() ? QVariant(value) : QVariant();
+}
+
+const TManualTaxColumn kManualTaxColumns[] = {
+    {"CLIENTEID", [](const TImpostoManual &r) { return QVariant(r.ClienteID); }},
+    {"IMPOSTOID", [](const TImpostoManual &r) { return QVariant(r.ImpostoID); }},
+    {"ANOREFERENCIA", [](const TImpostoManual &r) { return QVariant(r.Ano); }},
+    {"MESREFERENCIA", [](const TImpostoManual &r) { return QVariant(r.Mes); }},
+    {"RESIDUO_ANTERIOR", [](const TImpostoManual &r) { return manualTaxMoney(r.Residuo); }},
+    {"BASE_CALCULO", [](const TImpostoManual &r) { return manualTaxMoney(r.Base); }},
+    {"BASE_CALCULO_ACUMULADO", [](const TImpostoManual &r) { return manualTaxMoney(r.BaseAcumulada); }},
+    {"VALOR", [](const TImpostoManual &r) { return manualTaxMoney(r.Valor); }},
+    {"ALIQUOTA", [](const TImpostoManual &r) { return manualTaxMoney(r.Aliquota); }},
+    {"VALOR_MULTA", [](const TImpostoManual &r) { return manualTaxMoney(r.Multa); }},
+    {"VALOR_JUROS", [](const TImpostoManual &r) { return manualTaxMoney(r.Juros); }},
+    {"VALOR_TOTAL", [](const TImpostoManual &r) { return manualTaxMoney(r.Total); }},
+    {"RETIDO_FONTE", [](const TImpostoManual &r) { return manualTaxMoney(r.RetidoFonte); }},
+    {"CODIGO_SERVICO", [](const TImpostoManual &r) { return QVariant(r.CodigoServico.trimmed()); }},
+    {"QUOTA", [](const TImpostoManual &r) { return QVariant(r.Quota.trimmed().left(1)); }},
+    {"OBS", [](const TImpostoManual &r) { return QVariant(r.Obs.left(240)); }},
+    {"ATRASADO", [](const TImpostoManual &r) { return QVariant(r.Atrasado ? QStringLiteral("T") : QStringLiteral("F")); }},
+    {"VENCIMENTO", [](const TImpostoManual &r) { return manualTaxDate(r.Vencimento); }},
+    {"PERIODO_APURACAO", [](const TImpostoManual &r) { return manualTaxDate(r.Periodo); }},
+    {"PAGAR_ATRASADO_ATE", [](const TImpostoManual &r) { return manualTaxDate(r.PagarAte); }},
+    {"ANEXOID", [](const TImpostoManual &r) { return r.AnexoID > 0 ? QVariant(r.AnexoID) : QVariant(); }},
+};
 
 } // namespace
 
@@ -297,12 +341,113 @@ QList<TConsistencia> ValidaImpostoManual(const TImpostoManual &r, const TCatalog
     return out;
 }
 
-void GravaImpostoManual(TOrvIBTransaction *transaction, TImpostoManual &r, int usuarioId)
+TCmDataSet *CriaImpostoManualEmAlteracao(QObject *owner)
+{
+    auto *ds = new TCmDataSet(owner);
+    ds->SetName(QStringLiteral("IMPOSTO_EM_ALTERACAO"));
+    ds->SetTableName(QStringLiteral("IMPOSTO_DISPONIVEL"));
+    QStringList columns, sets;
+    for (const TManualTaxColumn &c : kManualTaxColumns) {
+        const QString column = QString::fromLatin1(c.Column);
+        columns << column;
+        sets << column + QStringLiteral(" = :") + column;
+    }
+    // Who saved it last and the origin are written at every save, with no check: they say who
+    // saved, not what the user changed.
+    ds->SetSelectSQL(QStringLiteral("select ID, %1, PROTOCOLOID, USUARIOID as SALVO_POR from IMPOSTO_DISPONIVEL "
+                                    "where ID = :ID")
+                         .arg(columns.join(QStringLiteral(", "))));
+    ds->SetModifySQL(QStringLiteral("update IMPOSTO_DISPONIVEL set %1, ORIGEM = 'D', AUTORIZADO = '1', "
+                                    "USUARIOID = :SALVO_POR where ID = :OLD_ID")
+                         .arg(sets.join(QStringLiteral(", "))));
+    return ds;
+}
+
+bool AbreImpostoManualEmAlteracao(TCmDataSet *ds, TOrvIBTransaction *transaction, int id)
+{
+    if (ds->Active())
+        ds->Close();
+    ds->SetDatabase(transaction->DefaultDatabase());
+    ds->SetTransaction(transaction);
+    ds->ParamByName(QStringLiteral("ID")).SetAsInteger(id);
+    ds->Open();
+    if (ds->IsEmpty()) {
+        ds->Close();
+        return false;
+    }
+    ds->Edit();
+    return true;
+}
+
+TImpostoManual ImpostoManualDoConjunto(TDataSet *ds, const TImpostoManual &shown)
+{
+    const auto field = [ds](const char *name) { return ds->FieldByName(QLatin1String(name)); };
+    const auto money = [&](const char *name) { return Currency::FromDouble(field(name)->AsFloat()); };
+    const auto date = [&](const char *name) { return field(name)->IsNull() ? QDate() : field(name)->AsDate(); };
+    TImpostoManual r = shown;
+    r.ID = field("ID")->AsInteger();
+    r.ClienteID = field("CLIENTEID")->AsInteger();
+    r.ImpostoID = field("IMPOSTOID")->AsInteger();
+    r.Ano = field("ANOREFERENCIA")->AsInteger();
+    r.Mes = field("MESREFERENCIA")->AsInteger();
+    r.Origem = QStringLiteral("D");
+    r.Residuo = money("RESIDUO_ANTERIOR");
+    r.Base = money("BASE_CALCULO");
+    r.BaseAcumulada = money("BASE_CALCULO_ACUMULADO");
+    r.Valor = money("VALOR");
+    r.Aliquota = money("ALIQUOTA");
+    r.Multa = money("VALOR_MULTA");
+    r.Juros = money("VALOR_JUROS");
+    r.Total = money("VALOR_TOTAL");
+    r.RetidoFonte = money("RETIDO_FONTE");
+    r.CodigoServico = field("CODIGO_SERVICO")->AsString().trimmed();
+    r.Quota = field("QUOTA")->AsString().trimmed();
+    r.Obs = field("OBS")->AsString();
+    r.Atrasado = field("ATRASADO")->AsString().trimmed() == QLatin1String("T");
+    r.Vencimento = date("VENCIMENTO");
+    r.Periodo = date("PERIODO_APURACAO");
+    r.PagarAte = date("PAGAR_ATRASADO_ATE");
+    r.AnexoID = field("ANEXOID")->AsInteger();
+    r.ProtocoloID = field("PROTOCOLOID")->AsInteger();
+    if (r.AnexoID != shown.AnexoID) {
+        r.AnexoNome.clear();
+        r.AnexoExpira.clear();
+        r.AnexoTamanho = 0;
+    }
+    return r;
+}
+
+namespace {
+
+// The update of a typed tax: the data set's columns the user changed take the edits' values.
+void changeManualTax(TCmDataSet *ds, const TImpostoManual &r, int usuarioId)
+{
+    if (!ds || !ds->Active() || ds->State() != dsEdit || ds->FieldByName(QStringLiteral("ID"))->AsInteger() != r.ID)
+        throw EDatabaseError(QStringLiteral("O imposto não está em alteração."),
+                             QStringLiteral("GravaImpostoManual: no data set editing row %1").arg(r.ID));
+    const TImpostoManual shown = ImpostoManualDoConjunto(ds, r);
+    for (const TManualTaxColumn &c : kManualTaxColumns) {
+        const QVariant typed = c.Stored(r);
+        if (typed != c.Stored(shown))
+            ds->FieldByName(QLatin1String(c.Column))->SetValue(typed);
+    }
+    ds->FieldByName(QStringLiteral("SALVO_POR"))->SetValue(usuarioId > 0 ? QVariant(usuarioId) : QVariant());
+    ds->Post();
+}
+
+} // namespace
+
+void GravaImpostoManual(TOrvIBTransaction *transaction, TImpostoManual &r, int usuarioId, TCmDataSet *emAlteracao)
 {
     if (!transaction->InTransaction())
         transaction->StartTransaction();
+    if (r.ID > 0) {
+        changeManualTax(emAlteracao, r, usuarioId);
+        r.Origem = QStringLiteral("D");
+        return;
+    }
     FbStatement st(&transaction->Handle());
-    if (r.ID <= 0) {
+    {
         st.Prepare(QStringLiteral("select gen_id(GEN_IMPOSTO_DISPONIVEL_ID, 1) from RDB$DATABASE"));
         st.Execute();
         st.Fetch();
@@ -315,14 +460,6 @@ void GravaImpostoManual(TOrvIBTransaction *transaction, TImpostoManual &r, int u
             "PAGAR_ATRASADO_ATE, ANEXOID) values (:ID, :CLIENTEID, :IMPOSTOID, :ANO, :MES, 'D', '1', :USUARIOID, "
             ":RESIDUO, :BASE, :BASEACUM, :VALOR, :ALIQUOTA, :MULTA, :JUROS, :TOTAL, :RETIDO, :CODSERV, :QUOTA, :OBS, "
             ":ATRASADO, :VENCIMENTO, :PERIODO, :PAGARATE, :ANEXOID)"));
-    } else {
-        st.Prepare(QStringLiteral(
-            "update IMPOSTO_DISPONIVEL set CLIENTEID = :CLIENTEID, IMPOSTOID = :IMPOSTOID, ANOREFERENCIA = :ANO, "
-            "MESREFERENCIA = :MES, ORIGEM = 'D', AUTORIZADO = '1', USUARIOID = :USUARIOID, RESIDUO_ANTERIOR = :RESIDUO, "
-            "BASE_CALCULO = :BASE, BASE_CALCULO_ACUMULADO = :BASEACUM, VALOR = :VALOR, ALIQUOTA = :ALIQUOTA, "
-            "VALOR_MULTA = :MULTA, VALOR_JUROS = :JUROS, VALOR_TOTAL = :TOTAL, RETIDO_FONTE = :RETIDO, "
-            "CODIGO_SERVICO = :CODSERV, QUOTA = :QUOTA, OBS = :OBS, ATRASADO = :ATRASADO, VENCIMENTO = :VENCIMENTO, "
-            "PERIODO_APURACAO = :PERIODO, PAGAR_ATRASADO_ATE = :PAGARATE, ANEXOID = :ANEXOID where ID = :ID"));
     }
     auto date = [&st](const QString &name, const QDate &d) {
         if (d.isValid())

@@ -12,9 +12,13 @@
 #include "platform/core/currency.h"
 #include "registry/core/movement_import.h"
 
+class QObject;
+
 namespace tarvix {
 
 class FbTransaction;
+class TCmDataSet;
+class TDataSet;
 class TOrvIBTransaction;
 
 struct TPrazoManual {
@@ -88,9 +92,24 @@ struct TRegrasManual {
 QList<TConsistencia> ValidaImpostoManual(const TImpostoManual &row, const TCatalogoImposto &imposto,
                                          const TRegrasManual &regras);
 
+// A typed tax being changed: the data set reads the row as stored when "Alterar" begins and
+// stays editing it until the save, which writes only the columns the user changed, each only
+// while it still holds what was read (ERecordChanged otherwise, nothing written; ReloadRecord
+// then brings in the other workstation's change and keeps the user's elsewhere).
+TCmDataSet *CriaImpostoManualEmAlteracao(QObject *owner);
+// Reads the row `id` into the data set on `transaction` and starts editing it; false when the
+// row is gone.
+bool AbreImpostoManualEmAlteracao(TCmDataSet *emAlteracao, TOrvIBTransaction *transaction, int id);
+// The row as the data set holds it; the attachment's name, size and expiry come from `shown`
+// while the attachment is the same.
+TImpostoManual ImpostoManualDoConjunto(TDataSet *emAlteracao, const TImpostoManual &shown);
+
 // Inserts (ID 0: from the table's generator) or updates the row, origin 'D', authorised, by
-// the user; the month is the row's. The caller commits.
-void GravaImpostoManual(TOrvIBTransaction *transaction, TImpostoManual &row, int usuarioId);
+// the user; the month is the row's. An update goes through `emAlteracao`, opened on the row by
+// AbreImpostoManualEmAlteracao: the columns the user changed since it was read, refused with
+// ERecordChanged when another workstation changed one of them meanwhile. The caller commits.
+void GravaImpostoManual(TOrvIBTransaction *transaction, TImpostoManual &row, int usuarioId,
+                        TCmDataSet *emAlteracao = nullptr);
 // Deletes the row and its attachment; a row of a protocol leaves its cancelled tax (REFERENCIA
 // the first day of the row's reference month) and a history line. The caller commits.
 void ExcluiImpostoManual(TOrvIBTransaction *transaction, const TImpostoManual &row, const QString &titulo,

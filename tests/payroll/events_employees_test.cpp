@@ -26,6 +26,7 @@
 #include "payroll/events/frm_cad_evento_folha.h"
 #include "controls/simple/cm_list_view.h"
 #include "support/message_script.h"
+#include "support/typing.h"
 #include "platform/data/fields.h"
 #include "payroll_fixture.h"
 #include "support/grid_titles.h"
@@ -34,6 +35,9 @@
 #include <QApplication>
 #include <functional>
 #include <QListWidget>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTreeWidget>
 
 namespace tarvix::test {
 namespace {
@@ -89,19 +93,20 @@ TEST_F(ClientEventsTest, RewriteIsOneTransactionWithItsLogRow)
     tr.SetDefaultDatabase(module_->dbMain());
     tr.SetParams(ReadCommittedParams());
     const QString screen = "Configurações Eventos Clientes", form = "frmCadEventoCliente";
-    GravarEventosCliente(&tr, 12, "00000012", {{902, "102"}}, screen, form);
+    GravarEventosCliente(&tr, 12, "00000012", {{901, true}}, {{902, "102"}}, screen, form);
     tr.Commit();
     EXPECT_EQ(Rows("select EVENTO_FOLHAID from CLIENTE_EVENTO where CLIENTEID = 12"), (QList<QVariantList>{{902}}));
     EXPECT_EQ(LogTexts(form), QStringList{"Configuração do Cliente: 00000012|102"});
 
     // An event that does not exist fails on the foreign key: the stored choice stays.
-    EXPECT_ANY_THROW(GravarEventosCliente(&tr, 12, "00000012", {{901, "101"}, {999, "999"}}, screen, form));
+    EXPECT_ANY_THROW(
+        GravarEventosCliente(&tr, 12, "00000012", {{902, true}}, {{901, "101"}, {999, "999"}}, screen, form));
     if (tr.InTransaction())
         tr.Rollback();
     EXPECT_EQ(Rows("select EVENTO_FOLHAID from CLIENTE_EVENTO where CLIENTEID = 12"), (QList<QVariantList>{{902}}));
     EXPECT_EQ(LogTexts(form).size(), 1);
 
-    GravarEventosCliente(&tr, 12, "00000012", {}, screen, form);
+    GravarEventosCliente(&tr, 12, "00000012", {{902, true}}, {}, screen, form);
     tr.Commit();
     EXPECT_TRUE(Rows("select EVENTO_FOLHAID from CLIENTE_EVENTO where CLIENTEID = 12").isEmpty());
     EXPECT_EQ(LogTexts(form).last(), "Configuração do Cliente: 00000012");
@@ -140,7 +145,7 @@ TEST_F(ClientEventsTest, ClientEventsWindowTicksSavesCancelsAndRemembersTheClien
     form->bbtOk->click();
     EXPECT_FALSE(form->bbtOk->isEnabled());
     EXPECT_EQ(Rows("select EVENTO_FOLHAID from CLIENTE_EVENTO where CLIENTEID = 12 order by 1"),
-              (QList<QVariantList>{{901}, {902}})) << "the uncoded event is dropped";
+              (QList<QVariantList>{{901}, {902}, {903}})) << "the uncoded event, not offered, stays";
     EXPECT_EQ(LogTexts("frmCadEventoCliente"), QStringList{"Configuração do Cliente: 00000012|101|102"});
 
     // Mark all, then cancel: the stored choice is ticked again.
@@ -160,7 +165,7 @@ TEST_F(ClientEventsTest, ClientEventsWindowTicksSavesCancelsAndRemembersTheClien
     form->ListEvento->SetChecked(form->Linha(901), false);
     EXPECT_ANY_THROW(form->GravarEventos());
     EXPECT_EQ(Rows("select EVENTO_FOLHAID from CLIENTE_EVENTO where CLIENTEID = 12 order by 1"),
-              (QList<QVariantList>{{901}, {902}}));
+              (QList<QVariantList>{{901}, {902}, {903}}));
     EXPECT_TRUE(form->ListEvento->Checked(form->Linha(901)));
     EXPECT_FALSE(form->ListEvento->Checked(form->Linha(904)));
     EXPECT_FALSE(form->bbtOk->isEnabled());
@@ -170,6 +175,67 @@ TEST_F(ClientEventsTest, ClientEventsWindowTicksSavesCancelsAndRemembersTheClien
     EXPECT_FALSE(form->ListEvento->Checked(form->Linha(901)));
     form->Close();
     EXPECT_EQ(module_->GetParamFor("APELIDO", user, "8"), "13");
+}
+
+// Another workstation ticks and unticks events of the same client while this window is open:
+// the save writes only this window's own changes, and an event both changed refuses the save
+// with the offer to reload, which keeps this window's other ticks.
+TEST_F(ClientEventsTest, ClientEventsWindowKeepsAnotherWorkstationsTicksAndRefusesTheSameEvent)
+{
+    QStringList seed;
+    for (int id = 901; id <= 905; ++id)
+        seed << QStringLiteral("insert into EVENTO_FOLHA (ID, CODIGO, DESCRICAO, TIPO_LANCAMENTO, TIPO_PARAMETRO) "
+                               "values (%1, '%2', 'EVENTO %2', 'P', 1)")
+                    .arg(id)
+                    .arg(id - 800);
+    seed << "insert into CLIENTE_EVENTO (CLIENTEID, EVENTO_FOLHAID) values (12, 901)";
+    Exec(seed);
+    ASSERT_TRUE(module_->SetParamFor("APELIDO", "12", module_->CmSQLGlobals()->Usuario(), "8"));
+    test::ScriptedMessages boxes;
+    TFormPtr<TfrmCadEventoCliente> form(CreateForm<TfrmCadEventoCliente>(nullptr));
+    form->Show();
+    form->WaitForLoader();
+    QApplication::setActiveWindow(form.get());
+    TCmListView *list = form->ListEvento;
+    const auto tick = [&](int id) {
+        QTreeWidgetItem *it = form->Linha(id);
+        ASSERT_NE(it, nullptr) << id;
+        list->scrollToItem(it);
+        QStyleOptionViewItem option;
+        option.initFrom(list->viewport());
+        option.rect = list->visualItemRect(it);
+        option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+        const QRect box = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
+    };
+    const auto stored = [this] {
+        return Rows("select EVENTO_FOLHAID from CLIENTE_EVENTO where CLIENTEID = 12 order by 1");
+    };
+
+    // The other ticks 102 while this one ticks 104: both stay, and the window shows both.
+    tick(904);
+    Exec("insert into CLIENTE_EVENTO (CLIENTEID, EVENTO_FOLHAID) values (12, 902)");
+    QTest::mouseClick(form->bbtOk, Qt::LeftButton);
+    EXPECT_EQ(stored(), (QList<QVariantList>{{901}, {902}, {904}}));
+    EXPECT_TRUE(list->Checked(form->Linha(902)));
+    EXPECT_FALSE(form->bbtOk->isEnabled());
+
+    // The other unticks 101 while this one unticks it too and ticks 105: refused, nothing
+    // written; the reload shows 101 as stored and keeps 105 ticked for the next save.
+    tick(901);
+    tick(905);
+    Exec("delete from CLIENTE_EVENTO where CLIENTEID = 12 and EVENTO_FOLHAID = 901");
+    boxes.Expect("O registro foi alterado por outra estação de trabalho", BoxResult::Yes);
+    QTest::mouseClick(form->bbtOk, Qt::LeftButton);
+    boxes.VerifyAllShown();
+    EXPECT_EQ(stored(), (QList<QVariantList>{{902}, {904}}));
+    EXPECT_FALSE(list->Checked(form->Linha(901)));
+    EXPECT_TRUE(list->Checked(form->Linha(905)));
+    EXPECT_TRUE(form->bbtOk->isEnabled());
+    QTest::mouseClick(form->bbtOk, Qt::LeftButton);
+    EXPECT_EQ(stored(), (QList<QVariantList>{{902}, {904}, {905}}));
+    EXPECT_EQ(LogTexts("frmCadEventoCliente").last(), "Configuração do Cliente: 00000012|102|104|105");
+    form->Close();
 }
 
 TEST_F(ClientEventsTest, EmployeeRulesOverTheRegister)

@@ -1,0 +1,310 @@
+// Tax windows saving from two workstations at once (two windows, each with its own transaction,
+// or a window and another attachment): a change of another field or row is kept, a change of
+// the same one refuses the later save with the offer to reload, which keeps the user's other
+// changes. Also what the windows show after a cancel and with the office's longest texts.
+#include <QApplication>
+#include <functional>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include "controls/buttons/cm_button.h"
+#include "controls/edits/tavin_custom.h"
+#include "controls/edits/tavin_date.h"
+#include "controls/edits/tavin_float.h"
+#include "controls/simple/cm_list_view.h"
+#include "forms/locate/lookup_picker.h"
+#include "framework/data/cm_sql_globals.h"
+#include "platform/data/fields.h"
+#include "registry/core/upload_queue.h"
+#include "support/recording_queue.h"
+#include "support/typing.h"
+#include "taxes/authgroups/frm_cad_grupo_autorizacao.h"
+#include "taxes/groups/frm_grupos_vencimento.h"
+#include "taxes/manual/frm_lancar_impostos.h"
+#include "tests/registry/support/registry_modules_fixture.h"
+
+namespace tarvix {
+namespace {
+
+const QString kRefused = QStringLiteral("O registro foi alterado por outra estação de trabalho");
+
+class TaxSavesTwoWorkstations : public test::RegistryModulesTest {
+protected:
+    void SetUp() override
+    {
+        RegistryModulesTest::SetUp();
+        SetCurrentUploadQueue(&queue_);
+        module_->CmSQLGlobals()->SetIsSupervisor(true);
+    }
+    void TearDown() override
+    {
+        SetCurrentUploadQueue(nullptr);
+        RegistryModulesTest::TearDown();
+    }
+    template <class T>
+    TFormPtr<T> open()
+    {
+        TFormPtr<T> form(CreateForm<T>(nullptr));
+        form->Show();
+        form->WaitForLoader();
+        return form;
+    }
+    test::RecordingQueue queue_;
+
+public:
+    // The whole text of an edit replaced by what the keyboard types (nothing: cleared).
+    static void retype(QWidget *edit, const QString &text)
+    {
+        QApplication::setActiveWindow(edit->window());
+        // A click selects an edit's whole text; a note is selected by Ctrl+A (in the register
+        // windows Ctrl+A is Cancelar).
+        QTest::mouseClick(edit, Qt::LeftButton);
+        if (qobject_cast<QPlainTextEdit *>(edit))
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        test::TypeText(edit, text);
+    }
+};
+
+// ---------------------------------------------------------------- Impostos Manuais
+
+class ManualTaxesTwoWorkstations : public TaxSavesTwoWorkstations {
+protected:
+    void SetUp() override
+    {
+        TaxSavesTwoWorkstations::SetUp();
+        Exec({QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, IMPORTAR_DADOS) values (501, 'ALFA', 'ALFA LTDA', '1')"),
+              QStringLiteral("insert into CLIENTE_IMPOSTO (CLIENTEID, IMPOSTOID) values (501, 4)"),
+              QStringLiteral("insert into IMPOSTO_DISPONIVEL (ID, CLIENTEID, IMPOSTOID, MESREFERENCIA, ANOREFERENCIA, VALOR, "
+                             "VENCIMENTO, PERIODO_APURACAO, AUTORIZADO, ORIGEM) values (9201, 501, 4, 3, 2024, 13.75, "
+                             "'2024-04-19', '2024-03-31', '1', 'D')")});
+        const QString module = QString::number(module_->CmSQLGlobals()->ModuloID());
+        module_->SetParamFor(QStringLiteral("DATA_REFERENCIA"), QStringLiteral("15/03/2024"), QStringLiteral("ADMIN"), module);
+        module_->SetParamFor(QStringLiteral("APELIDO"), QStringLiteral("501"), QStringLiteral("ADMIN"), module);
+    }
+    TFormPtr<TfrmLancarImpostos> openManual()
+    {
+        TFormPtr<TfrmLancarImpostos> form(CreateForm<TfrmLancarImpostos>(nullptr));
+        form->Show();
+        return form;
+    }
+    static void click(QWidget *button)
+    {
+        QApplication::setActiveWindow(button->window());
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    // "valor|obs" as stored.
+    QString stored()
+    {
+        const QVariantList row = Rows(QStringLiteral("select VALOR, OBS from IMPOSTO_DISPONIVEL where ID = 9201")).value(0);
+        return row.value(0).toString() + QLatin1Char('|') + row.value(1).toString();
+    }
+};
+
+TEST_F(ManualTaxesTwoWorkstations, AnotherFieldIsKeptAndTheSameFieldIsRefusedWithTheReloadOffer)
+{
+    test::ScriptedMessages boxes;
+    auto first = openManual();
+    auto second = openManual();
+    ASSERT_EQ(first->Grid->topLevelItemCount(), 1);
+    ASSERT_EQ(second->Grid->topLevelItemCount(), 1);
+
+    // Both change the same tax: the first its amount, the second, open before, its note.
+    click(first->bbtModify);
+    click(second->bbtModify);
+    ASSERT_TRUE(first->Editando());
+    ASSERT_TRUE(second->Editando());
+    retype(first->edtValor, QStringLiteral("20"));
+    click(first->btnOK);
+    ASSERT_FALSE(first->Editando());
+    EXPECT_EQ(stored(), QStringLiteral("20|"));
+    retype(second->memObs, QStringLiteral("Guia conferida, não pagar em duplicidade"));
+    click(second->btnOK);
+    ASSERT_FALSE(second->Editando());
+    EXPECT_EQ(stored(), QStringLiteral("20|Guia conferida, não pagar em duplicidade"));
+    EXPECT_EQ(second->edtValor->text(), QStringLiteral("20,00")) << "the window shows what is stored";
+
+    // Both change the amount: the later save is refused and offers the reload, which brings
+    // the other's amount and keeps this one's note.
+    click(first->bbtModify);
+    click(second->bbtModify);
+    retype(first->edtValor, QStringLiteral("30"));
+    click(first->btnOK);
+    ASSERT_FALSE(first->Editando());
+    retype(second->edtValor, QStringLiteral("40"));
+    retype(second->memObs, QStringLiteral("Segunda estação"));
+    boxes.Expect(kRefused, BoxResult::Yes);
+    click(second->btnOK);
+    boxes.VerifyAllShown();
+    EXPECT_TRUE(second->Editando()) << "still editing after the refusal";
+    EXPECT_EQ(stored(), QStringLiteral("30|Guia conferida, não pagar em duplicidade"));
+    EXPECT_EQ(second->edtValor->text(), QStringLiteral("30,00"));
+    EXPECT_EQ(second->memObs->toPlainText(), QStringLiteral("Segunda estação"));
+    click(second->btnOK);
+    ASSERT_FALSE(second->Editando());
+    EXPECT_EQ(stored(), QStringLiteral("30|Segunda estação"));
+
+    // "Não" keeps the screen; the next Gravar meets the same refusal until a reload.
+    click(first->bbtModify);
+    click(second->bbtModify);
+    retype(first->edtValor, QStringLiteral("50"));
+    click(first->btnOK);
+    retype(second->edtValor, QStringLiteral("60"));
+    boxes.Expect(kRefused, BoxResult::No);
+    boxes.Expect(kRefused, BoxResult::No);
+    click(second->btnOK);
+    click(second->btnOK);
+    boxes.VerifyAllShown();
+    EXPECT_EQ(second->edtValor->text(), QStringLiteral("60,00"));
+    EXPECT_EQ(stored(), QStringLiteral("50|Segunda estação"));
+    click(second->btnCancel);
+    EXPECT_EQ(second->edtValor->text(), QStringLiteral("50,00"));
+    first->Close();
+    second->Close();
+}
+
+// A tax typed and cancelled in a month without typed taxes leaves nothing on screen.
+TEST_F(ManualTaxesTwoWorkstations, CancelShowsWhatIsStored)
+{
+    Exec(QStringLiteral("delete from IMPOSTO_DISPONIVEL"));
+    test::ScriptedMessages boxes;
+    auto form = openManual();
+    ASSERT_EQ(form->Grid->topLevelItemCount(), 0);
+    click(form->bbtNew);
+    ASSERT_TRUE(form->Editando());
+    QTest::keyClicks(form->edtImposto->Edit, QStringLiteral("4"));
+    QTest::keyClick(form->edtImposto->Edit, Qt::Key_Tab);
+    retype(form->edtValor, QStringLiteral("1.234,56"));
+    ASSERT_EQ(form->edtValor->text(), QStringLiteral("1.234,56"));
+    click(form->btnCancel);
+    EXPECT_FALSE(form->Editando());
+    EXPECT_EQ(form->edtValor->text(), QString());
+    EXPECT_EQ(form->edtImposto->Edit->text(), QString());
+    EXPECT_EQ(form->edtVencimento->Date(), QDate());
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from IMPOSTO_DISPONIVEL")).toInt(), 0);
+    form->Close();
+}
+
+// The group registers save the fields the user changed: another workstation's change of another
+// field stays, a change of the same field refuses the save with the offer to reload.
+TEST_F(TaxSavesTwoWorkstations, GroupRegistersKeepAnotherFieldAndRefuseTheSameField)
+{
+    for (const char *kind : {"CAE", "ISS"}) {
+        SCOPED_TRACE(kind);
+        const QString table = QStringLiteral("GRUPO_") + QLatin1String(kind);
+        Exec(QStringLiteral("insert into %1 (CODIGO_%1, DESCRICAO, DIA_VENCIMENTO) values (5, 'CAPITAL', 10)").arg(table));
+        const auto stored = [&] {
+            return Rows(QStringLiteral("select DESCRICAO, DIA_VENCIMENTO from %1 where CODIGO_%1 = 5").arg(table)).value(0);
+        };
+        test::ScriptedMessages boxes;
+        TFormPtr<TfrmCadGrupoVencimento> form(
+            QLatin1String(kind) == QLatin1String("CAE")
+                ? static_cast<TfrmCadGrupoVencimento *>(CreateForm<TfrmCadGrupoCAE>(nullptr))
+                : static_cast<TfrmCadGrupoVencimento *>(CreateForm<TfrmCadGrupoISS>(nullptr)));
+        form->Show();
+        form->WaitForLoader();
+        ASSERT_TRUE(form->GetActiveDataSet()->Locate(QStringLiteral("CODIGO_") + table, 5));
+        QApplication::setActiveWindow(form.get());
+
+        QTest::mouseClick(form->bbtModify, Qt::LeftButton);
+        ASSERT_EQ(form->State(), dsEdit);
+        retype(form->edtDescricao, QStringLiteral("CAPITAL E REGIÃO"));
+        Exec(QStringLiteral("update %1 set DIA_VENCIMENTO = 15 where CODIGO_%1 = 5").arg(table));
+        QTest::mouseClick(form->bbtOk, Qt::LeftButton);
+        ASSERT_EQ(form->State(), dsBrowse);
+        EXPECT_EQ(stored(), (QVariantList{QStringLiteral("CAPITAL E REGIÃO"), 15}));
+
+        QTest::mouseClick(form->bbtModify, Qt::LeftButton);
+        retype(form->edtDescricao, QStringLiteral("INTERIOR"));
+        Exec(QStringLiteral("update %1 set DESCRICAO = 'LITORAL' where CODIGO_%1 = 5").arg(table));
+        boxes.Expect(kRefused, BoxResult::Yes);
+        QTest::mouseClick(form->bbtOk, Qt::LeftButton);
+        boxes.VerifyAllShown();
+        EXPECT_EQ(form->State(), dsEdit);
+        EXPECT_EQ(stored(), (QVariantList{QStringLiteral("LITORAL"), 15}));
+        EXPECT_EQ(form->edtDescricao->Text(), QStringLiteral("LITORAL"));
+        QTest::mouseClick(form->bbtOk, Qt::LeftButton);
+        EXPECT_EQ(form->State(), dsBrowse);
+        EXPECT_EQ(stored(), (QVariantList{QStringLiteral("LITORAL"), 15}));
+        form->Close();
+    }
+}
+
+// ---------------------------------------------------------------- Grupos de Autorização
+
+TEST_F(TaxSavesTwoWorkstations, AuthorisationGroupWritesOnlyTheTicksTheUserChanged)
+{
+    Exec({QStringLiteral("insert into GRUPO_AUT (ID, CODIGO, NOME) values (1, 'G1', 'Fiscal')"),
+          QStringLiteral("insert into GRUPO_AUT_IMP (GRUPO_AUTID, IMPOSTOID) values (1, 5)")});
+    test::ScriptedMessages boxes;
+    auto form = open<TfrmCadGrupoAutorizacao>();
+    ASSERT_TRUE(form->GetActiveDataSet()->Locate(QStringLiteral("ID"), 1));
+    TCmListView *list = form->ListImposto;
+    const auto tick = [list](int tax) {
+        for (int i = 0; i < list->ItemCount(); ++i)
+            if (list->Item(i)->text(0) == QString::number(tax)) {
+                QTreeWidgetItem *it = list->Item(i);
+                list->scrollToItem(it);
+                QStyleOptionViewItem option;
+                option.initFrom(list->viewport());
+                option.rect = list->visualItemRect(it);
+                option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+                const QRect box = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
+                return;
+            }
+        ADD_FAILURE() << "tax " << tax;
+    };
+    const auto checked = [list](int tax) {
+        for (int i = 0; i < list->ItemCount(); ++i)
+            if (list->Item(i)->text(0) == QString::number(tax))
+                return list->Checked(list->Item(i));
+        return false;
+    };
+    const auto taxes = [this] {
+        return Rows(QStringLiteral("select IMPOSTOID from GRUPO_AUT_IMP where GRUPO_AUTID = 1 order by 1"));
+    };
+    QApplication::setActiveWindow(form.get());
+
+    // Another workstation adds tax 6 while this one adds tax 4: both stay.
+    QTest::mouseClick(form->bbtModify, Qt::LeftButton);
+    ASSERT_EQ(form->State(), dsEdit);
+    tick(4);
+    Exec(QStringLiteral("insert into GRUPO_AUT_IMP (GRUPO_AUTID, IMPOSTOID) values (1, 6)"));
+    QTest::mouseClick(form->bbtOk, Qt::LeftButton);
+    ASSERT_EQ(form->State(), dsBrowse);
+    EXPECT_EQ(taxes(), (QList<QVariantList>{{4}, {5}, {6}}));
+    EXPECT_TRUE(checked(6)) << "the window shows the other's tick";
+
+    // The other removes tax 5 while this one unticks it and renames the group: refused, nothing
+    // written; the reload keeps the new name and the other ticks, and the next save writes them.
+    QTest::mouseClick(form->bbtModify, Qt::LeftButton);
+    tick(5);
+    tick(7);
+    retype(form->edtNome, QStringLiteral("Fiscal e Contábil"));
+    Exec(QStringLiteral("delete from GRUPO_AUT_IMP where GRUPO_AUTID = 1 and IMPOSTOID = 5"));
+    boxes.Expect(kRefused, BoxResult::Yes);
+    QTest::mouseClick(form->bbtOk, Qt::LeftButton);
+    boxes.VerifyAllShown();
+    EXPECT_EQ(form->State(), dsEdit);
+    EXPECT_EQ(taxes(), (QList<QVariantList>{{4}, {6}}));
+    EXPECT_FALSE(checked(5));
+    EXPECT_TRUE(checked(7));
+    EXPECT_EQ(Scalar(QStringLiteral("select NOME from GRUPO_AUT where ID = 1")).toString(), QStringLiteral("Fiscal"));
+    QTest::mouseClick(form->bbtOk, Qt::LeftButton);
+    EXPECT_EQ(form->State(), dsBrowse);
+    EXPECT_EQ(taxes(), (QList<QVariantList>{{4}, {6}, {7}}));
+    EXPECT_EQ(Scalar(QStringLiteral("select NOME from GRUPO_AUT where ID = 1")).toString(),
+              QStringLiteral("Fiscal e Contábil"));
+    form->Close();
+}
+
+} // namespace
+} // namespace tarvix
