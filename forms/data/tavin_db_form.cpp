@@ -637,14 +637,9 @@ void TClsTavinDBForm::PostRecord()
         CommitTransaction();
 }
 
-bool AskToReloadRecord(const QString &screen, const ERecordChanged &changed)
-{
-    return AskToReloadAfterRefusal(screen, changed);
-}
-
 void TClsTavinDBForm::OfferReload(TCmDataSet *dataSet, const ERecordChanged &changed)
 {
-    if (AskToReloadRecord(Caption(), changed) && dataSet && dataSet->State() == dsEdit) {
+    if (AskToReloadAfterRefusal(Caption(), changed) && dataSet && dataSet->State() == dsEdit) {
         ReloadEditedRecord(dataSet);
         // The field the user is in may now hold the other workstation's value: entered again.
         if (auto *edit = qobject_cast<TCmTavinCustom *>(focusWidget()))

@@ -57,10 +57,6 @@ private:
     QPointer<TOrvIBTransaction> transaction_;
 };
 
-// Logs a save refused because another workstation changed the record (`screen`: the window's
-// caption), tells the user and asks whether to reload it now: true on "Sim".
-bool AskToReloadRecord(const QString &screen, const ERecordChanged &changed);
-
 class TClsTavinDBForm;
 
 // The loader: hands the form's OpenDataSets to the main thread's event loop and clears the

@@ -10,6 +10,7 @@
 #include "controls/edits/tavin_custom.h"
 #include "controls/labels/cm_modal.h"
 #include "controls/labels/cm_panel.h"
+#include "forms/data/reload_offer.h"
 #include "forms/data/tavin_db_form.h"
 #include "forms/nav/nav_db_form.h"
 #include "framework/data/cm_dataset.h"
@@ -213,7 +214,7 @@ void TfrmDadosEmpresa::btnOKClick()
         if (!text.isEmpty())
             ClsDBDataModule->LogUserAction(Transaction, Caption(), objectName(), text, 0);
     } catch (const ERecordChanged &changed) {
-        if (AskToReloadRecord(Caption(), changed))
+        if (AskToReloadAfterRefusal(Caption(), changed))
             ReloadChanges();
         return;
     }

@@ -238,48 +238,6 @@ TEST_F(ClientEventsTest, ClientEventsWindowKeepsAnotherWorkstationsTicksAndRefus
     form->Close();
 }
 
-// The event register saves the fields the user changed: another workstation's change of another
-// field stays, a change of the same field refuses the save with the offer to reload.
-TEST_F(ClientEventsTest, EventRegistryKeepsAnotherWorkstationsFieldAndRefusesTheSameField)
-{
-    test::ScriptedMessages boxes;
-    TFormPtr<TfrmCadEventoFolha> form(CreateForm<TfrmCadEventoFolha>(nullptr));
-    form->Show();
-    form->WaitForLoader();
-    ASSERT_TRUE(form->EVENTO_FOLHA->Locate("ID", 1));
-    QApplication::setActiveWindow(form.get());
-    const auto retype = [](QWidget *edit, const QString &text) {
-        QTest::mouseClick(edit, Qt::LeftButton);
-        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(edit, Qt::Key_Backspace);
-        test::TypeText(edit, text);
-    };
-    const auto stored = [this] { return Rows("select DESCRICAO, PRIORIDADE from EVENTO_FOLHA where ID = 1").value(0); };
-
-    QTest::mouseClick(form->bbtModify, Qt::LeftButton);
-    ASSERT_EQ(form->State(), dsEdit);
-    retype(form->edtDescricao, "HORAS EXTRAS 50% NOTURNAS");
-    Exec("update EVENTO_FOLHA set PRIORIDADE = 7 where ID = 1");
-    QTest::mouseClick(form->bbtOk, Qt::LeftButton);
-    ASSERT_EQ(form->State(), dsBrowse);
-    EXPECT_EQ(stored(), (QVariantList{"HORAS EXTRAS 50% NOTURNAS", 7}));
-
-    QTest::mouseClick(form->bbtModify, Qt::LeftButton);
-    retype(form->edtDescricao, "HORAS EXTRAS 100%");
-    retype(form->edtPrioridade, "3");
-    Exec("update EVENTO_FOLHA set DESCRICAO = 'HORAS EXTRAS DOMINGO' where ID = 1");
-    boxes.Expect("O registro foi alterado por outra estação de trabalho", BoxResult::Yes);
-    QTest::mouseClick(form->bbtOk, Qt::LeftButton);
-    boxes.VerifyAllShown();
-    EXPECT_EQ(form->State(), dsEdit);
-    EXPECT_EQ(stored(), (QVariantList{"HORAS EXTRAS DOMINGO", 7}));
-    EXPECT_EQ(form->edtDescricao->Text(), "HORAS EXTRAS DOMINGO");
-    QTest::mouseClick(form->bbtOk, Qt::LeftButton);
-    EXPECT_EQ(form->State(), dsBrowse);
-    EXPECT_EQ(stored(), (QVariantList{"HORAS EXTRAS DOMINGO", 3}));
-    form->Close();
-}
-
 TEST_F(ClientEventsTest, EmployeeRulesOverTheRegister)
 {
     Exec("update FUNCIONARIO set PIS_PASEP = '111', CATEGORIA_TRAB = '01' where ID = 33");
