@@ -45,7 +45,7 @@ public:
         // The same text put in again (a data set's refresh) moves the cursor to the end without
         // a change of text: back to the start while the user is in another field.
         connect(edit, &QLineEdit::cursorPositionChanged, this, [this] {
-            if (!edit_->hasFocus() && edit_->window()->focusWidget() != edit_)
+            if (!keys_ && !edit_->hasFocus() && edit_->window()->focusWidget() != edit_)
                 ShowStartOf(edit_);
         });
         if (!edit->hasFocus())
@@ -55,6 +55,12 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        // Keys sent to the edit move its cursor where they type, also while it is not the
+        // window's focus widget.
+        if (watched == edit_ && (event->type() == QEvent::KeyPress || event->type() == QEvent::InputMethod) && !keys_) {
+            keys_ = true;
+            QMetaObject::invokeMethod(this, [this] { keys_ = false; }, Qt::QueuedConnection);
+        }
         if (watched == edit_ && event->type() == QEvent::FocusOut) {
             // Not for a menu or another window taking the focus for a moment: the user is
             // still in the edit.
@@ -79,6 +85,7 @@ protected:
 private:
     QLineEdit *edit_;
     bool typed_ = false;
+    bool keys_ = false;
 };
 
 } // namespace
