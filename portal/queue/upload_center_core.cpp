@@ -9,6 +9,7 @@
 #include "framework/log/orv_unit_log.h"
 #include "platform/core/exception_message.h"
 #include "registry/core/dm_tarvix.h"
+#include "framework/dbmodule/cm_db_data_module.h"
 
 namespace tarvix {
 

@@ -12,6 +12,7 @@
 #include "platform/report/quickrep.h"
 #include "platform/report/report_band.h"
 #include "registry/clients/client_report.h"
+#include "controls/labels/cm_panel.h"
 
 namespace tarvix {
 

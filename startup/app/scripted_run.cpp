@@ -33,6 +33,7 @@
 #include "platform/core/exception_message.h"
 #include "startup/login/cls_login.h"
 #include "startup/mainwindow/main_menu.h"
+#include "platform/data/dataset.h"
 
 namespace tarvix {
 

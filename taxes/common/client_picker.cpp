@@ -4,6 +4,7 @@
 #include "framework/data/orv_ib_transaction.h"
 #include "registry/core/dataset_builder.h"
 #include "registry/core/dm_common.h"
+#include "controls/edits/tavin_custom.h"
 
 namespace tarvix {
 

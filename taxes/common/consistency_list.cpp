@@ -3,6 +3,7 @@
 #include "forms/base/cls_form.h"
 #include "forms/validation/cm_evaluate.h"
 #include "forms/validation/errors_form.h"
+#include "platform/data/dataset.h"
 
 namespace tarvix {
 

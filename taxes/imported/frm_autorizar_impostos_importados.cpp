@@ -36,6 +36,7 @@
 #include "taxes/common/protocol_icons.h"
 #include "taxes/eprotocol/movement_resend.h"
 #include "taxes/pdfmerge/pdf_merge.h"
+#include "controls/edits/tavin_custom.h"
 
 namespace tarvix {
 

@@ -19,6 +19,7 @@
 #include "importers/core/family/run_log.h"
 #include "platform/core/exception_message.h"
 #include "registry/core/importer_systems.h"
+#include <QPlainTextEdit>
 
 namespace tarvix {
 
