@@ -632,6 +632,8 @@ TEST_F(FirebirdServerWholeProgram, TheServerRestartedUnderAClientBeingTypedIsNev
     PlaceProgram(dir_);
     const FullLengthOffice office = SeedFullLengthOffice(dbName_, Server().Params());
     const QString name = FullLengthText(QStringLiteral("PADARIA E CONFEITARIA SÃO JOÃO"), int(office.clientName.size()));
+    // The office holds clients of its own under similar names: the new one is the one not there before.
+    const QString clientsBefore = Scalar(QStringLiteral("select list(ID) from CLIENTE")).toString();
     int restarts = 0;
     TWayOut way{
         "server restarted with a client being typed",
@@ -665,7 +667,7 @@ TEST_F(FirebirdServerWholeProgram, TheServerRestartedUnderAClientBeingTypedIsNev
             line.startsWith(QStringLiteral("roteiro: sem ")))
             faults << line;
     EXPECT_EQ(faults.join(QLatin1Char('\n')).toStdString(), "") << qPrintable(out);
-    EXPECT_EQ(Scalar(QStringLiteral("select list(NOME, '|') from CLIENTE where NOME starting with 'PADARIA E CONFEITARIA'"))
+    EXPECT_EQ(Scalar(QStringLiteral("select list(NOME, '|') from CLIENTE where ID not in (%1)").arg(clientsBefore))
                   .toString()
                   .toStdString(),
               name.toStdString())
