@@ -93,6 +93,35 @@ QSizeF MeasureText(const QFont &font, const QString &text, double widthMm, bool 
     return {bounds.width() / kUnitsPerMm, std::max(bounds.height(), metrics.height()) / kUnitsPerMm};
 }
 
+QString BreakOverlongWords(const QFont &font, const QString &text, double widthMm)
+{
+    const QFontMetricsF metrics(DeviceFont(font));
+    const double width = std::max(1.0, widthMm * kUnitsPerMm);
+    QString result;
+    result.reserve(text.size() + 8);
+    qsizetype start = 0;
+    while (start < text.size()) {
+        // One word: up to the next blank or line break, which stay as they are.
+        qsizetype end = start;
+        while (end < text.size() && !text.at(end).isSpace())
+            ++end;
+        QStringView word = QStringView(text).mid(start, end - start);
+        while (metrics.horizontalAdvance(word.toString()) > width && word.size() > 1) {
+            qsizetype fits = 1;
+            while (fits < word.size() && metrics.horizontalAdvance(word.left(fits + 1).toString()) <= width)
+                ++fits;
+            result += word.left(fits);
+            result += QLatin1Char('\n');
+            word = word.mid(fits);
+        }
+        result += word;
+        if (end < text.size())
+            result += text.at(end);
+        start = end + 1;
+    }
+    return result;
+}
+
 void RenderPage(QPainter &painter, const TQRPreparedPage &page, double pixelsPerMm)
 {
     painter.save();

@@ -64,5 +64,8 @@ void RenderPage(QPainter &painter, const TQRPreparedPage &page, double pixelsPer
 
 // The size (mm) a text needs in the font: on one line, or wrapped at widthMm.
 QSizeF MeasureText(const QFont &font, const QString &text, double widthMm, bool wordWrap);
+// The text with a line break inside each word wider than widthMm (an e-mail, a file's name),
+// so that wrapping at blanks keeps every line inside the width; other texts come back as they are.
+QString BreakOverlongWords(const QFont &font, const QString &text, double widthMm);
 
 } // namespace tarvix

@@ -81,6 +81,8 @@ void TQRCustomLabel::BeginPrint()
 {
     TQRPrintable::BeginPrint();
     text_ = Printing() ? PrintText() : QString();
+    if (wordWrap_)
+        text_ = BreakOverlongWords(font_, text_, Width());
 }
 
 double TQRCustomLabel::NeededBottom(double bandWidth) const

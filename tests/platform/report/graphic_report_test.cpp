@@ -379,6 +379,36 @@ TEST(GraphicReport, StretchingMemoPushesTheNextBandAndForceNewPageBreaks)
     EXPECT_EQ(rep.Prepared()->PageTexts(1), QStringList{QStringLiteral("curto")});
 }
 
+// A wrapping text with a word wider than its box (an e-mail, a file's name) breaks that word
+// inside the box and its band grows to hold the lines; words that fit are left as they were.
+TEST(GraphicReport, WrappedWordWiderThanItsBoxBreaksInsideTheBox)
+{
+    const QString email = QStringLiteral("maria.brás@escritóriomagalhães.com"); // the field holds 40
+    const QString sentence = QStringLiteral("palavra palavra palavra");
+    auto data = test::MakeSales({{QStringLiteral("1"), email + QStringLiteral(" curto"), 0},
+                                 {QStringLiteral("2"), sentence, 0}});
+    TQuickRep rep;
+    rep.SetDataSet(data.get());
+    auto *detail = new TQRBand(&rep, TBandType::rbDetail);
+    detail->SetHeight(6);
+    auto *text = new TQRDBText(detail);
+    text->SetDataSet(data.get());
+    text->SetDataField(QStringLiteral("ITEM"));
+    text->SetBounds(0, 1, 20, 5);
+    text->SetWordWrap(true);
+    text->SetAutoStretch(true);
+
+    ASSERT_EQ(rep.Prepare(), 1);
+    const auto &items = rep.Prepared()->Pages[0].Items;
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_GT(items[0].Text.count(QLatin1Char('\n')), 1);
+    EXPECT_EQ(QString(items[0].Text).remove(QLatin1Char('\n')), email + QStringLiteral(" curto"));
+    for (const QString &piece : items[0].Text.split(QRegularExpression(QStringLiteral("\\s"))))
+        EXPECT_LE(MeasureText(items[0].Font, piece, 20, false).width(), 20.0) << piece.toStdString();
+    EXPECT_LE(MeasureText(items[0].Font, items[0].Text, 20, true).height(), items[0].Rect.height() + 0.01);
+    EXPECT_EQ(items[1].Text, sentence);
+}
+
 TEST(GraphicReport, MistypedFieldRaisesInsteadOfPrintingBlank)
 {
     SalesReport report(kTwoClients);
