@@ -47,6 +47,15 @@ TQRDBText *reportField(TReportBand *band, TDataSet *data, const QString &field, 
     return t;
 }
 
+// A text of its column's full length wraps inside its box, its band growing to hold it.
+template <class T>
+T *reportWrapped(T *text)
+{
+    text->SetWordWrap(true);
+    text->SetAutoStretch(true);
+    return text;
+}
+
 TOrvIBTransaction *reportTransaction(QObject *owner)
 {
     auto *t = new TOrvIBTransaction(owner);
@@ -128,7 +137,7 @@ TfrmRptApontamento::TfrmRptApontamento(QWidget *owner) : TClsReportForm(owner)
     // The client.
     DetailBand->SetHeight(22);
     reportLabel(DetailBand, QStringLiteral("Empresa:"), 0, 0, 25, true);
-    reportField(DetailBand, MASTER, QStringLiteral("NOME"), 27, 0, 160);
+    reportField(DetailBand, MASTER, QStringLiteral("NOME"), 27, 0, 163);
     reportLabel(DetailBand, QStringLiteral("Enviado em:"), 0, 5, 25, true);
     auto *enviado = reportLabel(DetailBand, QString(), 27, 5, 60);
     enviado->OnPrint = [this](TQRCustomLabel *, QString &value) {
@@ -143,7 +152,7 @@ TfrmRptApontamento::TfrmRptApontamento(QWidget *owner) : TClsReportForm(owner)
     reportLabel(DetailBand, QStringLiteral("Através do IP:"), 0, 10, 25, true);
     reportField(DetailBand, MASTER, QStringLiteral("ENVIO_IP"), 27, 10, 60);
     reportLabel(DetailBand, QStringLiteral("Enviado por:"), 0, 15, 25, true);
-    reportField(DetailBand, MASTER, QStringLiteral("USUARIO"), 27, 15, 120);
+    reportWrapped(reportField(DetailBand, MASTER, QStringLiteral("USUARIO"), 27, 15, 163));
 
     // The values by place, then by employee.
     auto *valores = new TReportSubDetail(QuickRep);
@@ -155,8 +164,9 @@ TfrmRptApontamento::TfrmRptApontamento(QWidget *owner) : TClsReportForm(owner)
     lancamento->OnPrint = [this](TQRCustomLabel *, QString &value) {
         value = RotuloLancamentoValor(text(VALORES, "TIPO_LANCAMENTO"));
     };
-    reportField(valores, VALORES, QStringLiteral("CODIGO"), 24, 0, 18);
-    reportField(valores, VALORES, QStringLiteral("DESCRICAO"), 44, 0, 80);
+    // An event's code of twenty characters whole; its description wraps.
+    reportField(valores, VALORES, QStringLiteral("CODIGO"), 24, 0, 32);
+    reportWrapped(reportField(valores, VALORES, QStringLiteral("DESCRICAO"), 58, 0, 66));
     auto *tipo = reportLabel(valores, QString(), 126, 0, 26);
     tipo->OnPrint = [this](TQRCustomLabel *, QString &value) {
         value = RotuloParametroValor(VALORES->FieldByName(QStringLiteral("TIPO_PARAMETRO"))->AsInteger());
@@ -180,8 +190,8 @@ TfrmRptApontamento::TfrmRptApontamento(QWidget *owner) : TClsReportForm(owner)
     grupoLocal->SetHeight(7);
     grupoLocal->KeyFunction = [this] { return VALORES->FieldByName(QStringLiteral("LOCAL"))->Value(); };
     reportLabel(grupoLocal, QStringLiteral("Local:"), 0, 1, 14, true);
-    reportField(grupoLocal, VALORES, QStringLiteral("LOCAL"), 16, 1, 20, true);
-    auto *nomeLocal = reportLabel(grupoLocal, QString(), 38, 1, 120, true);
+    reportField(grupoLocal, VALORES, QStringLiteral("LOCAL"), 16, 1, 36, true);
+    auto *nomeLocal = reportWrapped(reportLabel(grupoLocal, QString(), 54, 1, 136, true));
     nomeLocal->OnPrint = [this](TQRCustomLabel *, QString &value) {
         value = NomeLocal(text(VALORES, "LOCAL"), text(VALORES, "LOCAL_DESC"));
     };
@@ -195,15 +205,15 @@ TfrmRptApontamento::TfrmRptApontamento(QWidget *owner) : TClsReportForm(owner)
     grupoFuncionario->SetHeight(6);
     grupoFuncionario->KeyFunction = [this] { return VALORES->FieldByName(QStringLiteral("FUNCIONARIOID"))->Value(); };
     reportLabel(grupoFuncionario, QStringLiteral("Funcionário:"), 4, 1, 24, true);
-    reportField(grupoFuncionario, VALORES, QStringLiteral("NOME"), 30, 1, 100);
+    reportWrapped(reportField(grupoFuncionario, VALORES, QStringLiteral("NOME"), 30, 1, 102));
     reportLabel(grupoFuncionario, QStringLiteral("Matrícula:"), 134, 1, 20, true);
     reportField(grupoFuncionario, VALORES, QStringLiteral("MATRICULA"), 156, 1, 34);
     auto *titulos = new TReportChildBand(grupoFuncionario);
     titulos->setObjectName(QStringLiteral("ChildTitulos"));
     titulos->SetHeight(5);
     reportLabel(titulos, QStringLiteral("Prov. / Desc."), 0, 0, 22, true);
-    reportLabel(titulos, QStringLiteral("Cód."), 24, 0, 18, true);
-    reportLabel(titulos, QStringLiteral("Descrição:"), 44, 0, 80, true);
+    reportLabel(titulos, QStringLiteral("Cód."), 24, 0, 32, true);
+    reportLabel(titulos, QStringLiteral("Descrição:"), 58, 0, 66, true);
     reportLabel(titulos, QStringLiteral("Tipo"), 126, 0, 26, true);
     reportLabel(titulos, QStringLiteral("Valor"), 154, 0, 36, true);
 
@@ -281,14 +291,15 @@ TfrmRptRelacaoEventos::TfrmRptRelacaoEventos(QWidget *owner) : TClsReportForm(ow
     auto *titulos = new TReportBand(QuickRep, TBandType::rbColumnHeader);
     titulos->setObjectName(QStringLiteral("ColumnHeader"));
     titulos->SetHeight(6);
-    reportLabel(titulos, QStringLiteral("Código"), 0, 0, 24, true);
-    reportLabel(titulos, QStringLiteral("Descrição"), 26, 0, 100, true);
+    reportLabel(titulos, QStringLiteral("Código"), 0, 0, 32, true);
+    reportLabel(titulos, QStringLiteral("Descrição"), 34, 0, 92, true);
     reportLabel(titulos, QStringLiteral("Provento/Desc."), 128, 0, 30, true);
     reportLabel(titulos, QStringLiteral("Parametro"), 160, 0, 30, true);
 
     DetailBand->SetHeight(5);
-    reportField(DetailBand, EVENTO_FOLHA, QStringLiteral("CODIGO"), 0, 0, 24);
-    reportField(DetailBand, EVENTO_FOLHA, QStringLiteral("DESCRICAO"), 26, 0, 100);
+    // A code of twenty characters whole; the description wraps.
+    reportField(DetailBand, EVENTO_FOLHA, QStringLiteral("CODIGO"), 0, 0, 32);
+    reportWrapped(reportField(DetailBand, EVENTO_FOLHA, QStringLiteral("DESCRICAO"), 34, 0, 92));
     auto *lancamento = reportLabel(DetailBand, QString(), 128, 0, 30);
     lancamento->OnPrint = [this](TQRCustomLabel *, QString &value) {
         value = RotuloLancamentoEvento(text(EVENTO_FOLHA, "TIPO_LANCAMENTO"));

@@ -111,23 +111,43 @@ TfrmRptComprovanteVisualizacaoArquivo::TfrmRptComprovanteVisualizacaoArquivo(QWi
         fields << QString::fromLatin1(name) + QStringLiteral(":300");
     DeclareFields(DADOS, fields);
     qlblTitulo->SetCaption(QStringLiteral("Comprovante de Visualização de Arquivo"));
-    DetailBand->SetHeight(100);
+    // One band per line, each after the one above: a value at its column's full length wraps
+    // inside its box and pushes the lines below it down.
     struct Line {
-        const char *label, *field;
-        double top;
+        const char *label, *field; // a heading has no field
     };
-    const Line lines[] = {{"EMPRESA:", "NOME", 0},           {"CNPJ/CPF:", "DOCUMENTO", 6},
-                          {"ENDEREÇO:", "ENDERECO", 12},      {"DESCRIÇÃO:", "DESCRICAO", 26},
-                          {"NOME ARQUIVO:", "NOME_ARQUIVO", 32}, {"PUBLICAÇÃO:", "PUBLICACAO", 38},
-                          {"EXPIRAÇÃO", "EXPIRACAO", 44},     {"TAMANHO:", "TAMANHO", 50},
-                          {"ÚLTIMA NOTIFICAÇÃO:", "NOTIFICACAO", 56}, {"Data:", "DATA", 70},
-                          {"Hora:", "HORA", 76},              {"Usuário:", "USUARIO", 82},
-                          {"IP:", "IP", 88},                  {"Arquivo:", "ARQUIVO", 94}};
-    receiptLabel(DetailBand, QStringLiteral("DADOS DO ARQUIVO:"), 0, 20, 60, true);
-    receiptLabel(DetailBand, QStringLiteral("visualização"), 0, 64, 60, true);
+    const Line lines[] = {{"EMPRESA:", "NOME"},
+                          {"CNPJ/CPF:", "DOCUMENTO"},
+                          {"ENDEREÇO:", "ENDERECO"},
+                          {"DADOS DO ARQUIVO:", nullptr},
+                          {"DESCRIÇÃO:", "DESCRICAO"},
+                          {"NOME ARQUIVO:", "NOME_ARQUIVO"},
+                          {"PUBLICAÇÃO:", "PUBLICACAO"},
+                          {"EXPIRAÇÃO", "EXPIRACAO"},
+                          {"TAMANHO:", "TAMANHO"},
+                          {"ÚLTIMA NOTIFICAÇÃO:", "NOTIFICACAO"},
+                          {"visualização", nullptr},
+                          {"Data:", "DATA"},
+                          {"Hora:", "HORA"},
+                          {"Usuário:", "USUARIO"},
+                          {"IP:", "IP"},
+                          {"Arquivo:", "ARQUIVO"}};
+    TReportBand *band = nullptr;
+    int number = 0;
     for (const Line &line : lines) {
-        TQRLabel *label = receiptLabel(DetailBand, QString::fromUtf8(line.label), 0, line.top, 42, true);
-        TQRDBText *value = receiptField(DetailBand, DADOS, QString::fromLatin1(line.field), 44, line.top, 140);
+        band = band ? new TReportChildBand(band) : DetailBand;
+        if (band != DetailBand)
+            band->setObjectName(QStringLiteral("ChildLinha%1").arg(++number));
+        if (!line.field) {
+            band->SetHeight(8);
+            receiptLabel(band, QString::fromUtf8(line.label), 0, 2, 60, true);
+            continue;
+        }
+        band->SetHeight(6);
+        TQRLabel *label = receiptLabel(band, QString::fromUtf8(line.label), 0, 0, 42, true);
+        TQRDBText *value = receiptField(band, DADOS, QString::fromLatin1(line.field), 44, 0, 146);
+        value->SetWordWrap(true);
+        value->SetAutoStretch(true);
         if (qstrcmp(line.field, "IP") == 0) {
             ipLabel_ = label;
             ipValue_ = value;

@@ -77,18 +77,19 @@ TfrmrptImpostos::TfrmrptImpostos(QWidget *owner) : TClsReportForm(owner)
     ReportLabel(group, QStringLiteral("CNPJ/CPF:"), 143, 16, true);
     ReportField(group, DADOS, QStringLiteral("CNPJ_CPF"), 160, 30, true);
     DetailBand->SetHeight(16);
-    // Four columns across the printable width (190 mm); a value starts after its label's text
-    // and ends before the next column.
+    // Four columns across the printable width (190 mm), the first wide enough for an amount of
+    // millions beside "RESIDUO_ANTERIOR:"; a value starts after its label's text and ends before
+    // the next column.
     struct Item { const char *label, *field; double left, y, width; };
     const Item items[] = {
-        {"IMPOSTO:", "TITULO", 0, 0, 68},                 {"PERIODO APURACAO:", "PERIODO", 95, 0, 22},
+        {"IMPOSTO:", "TITULO", 0, 0, 68},                 {"PERIODO APURACAO:", "PERIODO", 97, 0, 22},
         {"VENCIMENTO:", "VENCIMENTO", 145, 0, 22},        {"BASE CALCULO:", "BASE_CALCULO", 0, 5, 22},
-        {"VALOR:", "VALOR", 48, 5, 22},                   {"ALIQUOTA:", "ALIQUOTA", 95, 5, 22},
+        {"VALOR:", "VALOR", 52, 5, 22},                   {"ALIQUOTA:", "ALIQUOTA", 97, 5, 22},
         {"VALOR TOTAL:", "TOTAL", 145, 5, 22},            {"RESIDUO_ANTERIOR:", "RESIDUO", 0, 10, 22},
-        {"VALOR MULTA:", "MULTA", 48, 10, 22},            {"VALOR_JUROS:", "JUROS", 95, 10, 22},
+        {"VALOR MULTA:", "MULTA", 52, 10, 22},            {"VALOR_JUROS:", "JUROS", 97, 10, 22},
         {"PAGAR ATE:", "PAGAR_ATE", 145, 10, 22},         {"BASE DE CALCULO ACUMULADO:", "BASE_ACUMULADA", 0, 15, 46},
-        {"COD RECEITA:", "COD_RECEITA", 95, 15, 22}};
-    const auto nextColumn = [](double left) { return left < 48 ? 48.0 : left < 95 ? 95.0 : left < 145 ? 145.0 : 190.0; };
+        {"COD RECEITA:", "COD_RECEITA", 97, 15, 22}};
+    const auto nextColumn = [](double left) { return left < 52 ? 52.0 : left < 97 ? 97.0 : left < 145 ? 145.0 : 190.0; };
     DetailBand->SetHeight(21);
     for (const Item &i : items) {
         TQRLabel *l = ReportLabel(DetailBand, QString::fromLatin1(i.label), i.left, 30);
@@ -103,6 +104,8 @@ TfrmrptImpostos::TfrmrptImpostos(QWidget *owner) : TClsReportForm(owner)
         t->SetDataField(QString::fromLatin1(i.field));
         t->SetBounds(valueLeft, i.y, std::min(i.width, end - valueLeft - 1), 5);
         t->SetAutoSize(false);
+        // In the labels' size: an amount of millions fits beside the longest label of its column.
+        t->SetFont(l->Font());
     }
 }
 

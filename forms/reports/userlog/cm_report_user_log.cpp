@@ -283,9 +283,15 @@ TClsReportFormLogUser::TClsReportFormLogUser(QWidget *owner) : TClsReportForm(ow
     GroupUsuario->setObjectName(QStringLiteral("GroupUsuario"));
     GroupUsuario->SetHeight(6);
     GroupUsuario->KeyFunction = [this] { return USUARIO_LOG->FieldByName(QStringLiteral("USUARIO"))->Value(); };
-    dbText(GroupUsuario, QStringLiteral("USUARIO"), 0, 40)->SetFont(bold);
-    dbText(GroupUsuario, QStringLiteral("CALCUSUARIO"), 42, 80)->SetFont(bold);
-    dbText(GroupUsuario, QStringLiteral("EMAIL"), 124, 66);
+    // The login, the name and the e-mail at their columns' full length wrap inside their boxes.
+    const auto wrapped = [](TQRDBText *text) {
+        text->SetWordWrap(true);
+        text->SetAutoStretch(true);
+        return text;
+    };
+    wrapped(dbText(GroupUsuario, QStringLiteral("USUARIO"), 0, 40))->SetFont(bold);
+    wrapped(dbText(GroupUsuario, QStringLiteral("CALCUSUARIO"), 42, 80))->SetFont(bold);
+    wrapped(dbText(GroupUsuario, QStringLiteral("EMAIL"), 124, 66));
     auto *titles = new TReportChildBand(GroupUsuario);
     titles->setObjectName(QStringLiteral("ChildBand1"));
     titles->SetHeight(6);
@@ -295,10 +301,9 @@ TClsReportFormLogUser::TClsReportFormLogUser(QWidget *owner) : TClsReportForm(ow
     label(titles, QStringLiteral("Registro No."), 170, 20, bold);
 
     DetailBand->SetHeight(5);
-    dbText(DetailBand, QStringLiteral("TELA"), 0, 50);
-    auto *log = dbText(DetailBand, QStringLiteral("LOG"), 52, 76);
-    log->SetWordWrap(true);
-    log->SetAutoStretch(true);
+    // The program's window names wrap in their column, as the log's text does in its own.
+    wrapped(dbText(DetailBand, QStringLiteral("TELA"), 0, 50));
+    wrapped(dbText(DetailBand, QStringLiteral("LOG"), 52, 76));
     dbText(DetailBand, QStringLiteral("DATA"), 130, 20);
     dbText(DetailBand, QStringLiteral("HORA"), 152, 16);
     dbText(DetailBand, QStringLiteral("TABLEID"), 170, 20);

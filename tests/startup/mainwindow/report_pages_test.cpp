@@ -2,7 +2,8 @@
 // lies inside the printable width of the page the report prints on (a header rule, a column of
 // figures, a label of its own that prints whole past its box). Printed with an office's rows whose
 // texts fill their columns, every text is read whole: it fits its box or wraps inside it, stays
-// inside the printable area, and prints over no other text.
+// inside the printable area, and prints over no other text; and saved as PDF, every word of every
+// page lies inside the printable area and inside its own column, over no other word.
 
 #include <functional>
 
@@ -14,6 +15,7 @@
 
 #include "controls/simple/cm_check_box.h"
 #include "controls/simple/cm_radio_group.h"
+#include "framework/data/orv_ib_transaction.h"
 #include "platform/report/qr_preview.h"
 #include "forms/reports/userlog/cm_report_user_log.h"
 #include "payroll/reports/rel_apontamento.h"
@@ -23,10 +25,12 @@
 #include "registry/processes/frm_sel_processos.h"
 #include "startup/support/office_menu_fixture.h"
 #include "support/full_length_office.h"
+#include "support/pdf_words.h"
 #include "support/report_width.h"
 #include "taxes/reports/rpt_imp_sem_protocolo.h"
 #include "taxes/reports/rpt_impostos.h"
 #include "taxes/reports/rpt_rastreador_impostos.h"
+#include "taxes/search/protocol_search.h"
 #include "taxes/search/rpt_comprovante_assinatura.h"
 
 namespace tarvix::test {
@@ -113,11 +117,12 @@ protected:
         return PreviewFaults();
     }
 
-    static QStringList PreviewFaults()
+    // The faults of the report the preview shows, in its pages and in the PDF it saves.
+    QStringList PreviewFaults()
     {
         for (QWidget *window : QApplication::topLevelWidgets())
             if (auto *preview = qobject_cast<TQRPreviewWindow *>(window); preview && preview->isVisible()) {
-                const QStringList faults = PrintedTextFaults(preview->Report());
+                const QStringList faults = PreparedFaults(preview->Report());
                 EXPECT_GT(preview->PageCount(), 0);
                 delete preview;
                 return faults;
@@ -125,6 +130,14 @@ protected:
         ADD_FAILURE() << "no preview";
         return {};
     }
+
+    QStringList PreparedFaults(const TQRPreparedReport &report)
+    {
+        const QString pdf = dir_.File(QStringLiteral("relatorio%1.pdf").arg(++saved_));
+        return PrintedTextFaults(report) + PdfWordFaults(report, pdf);
+    }
+
+    int saved_ = 0;
 };
 
 TEST_F(FullLengthReportsTest, EveryTextOfTheFullLengthRowsPrintsWholeInsideThePage)
@@ -146,7 +159,7 @@ TEST_F(FullLengthReportsTest, EveryTextOfTheFullLengthRowsPrintsWholeInsideThePa
         {"etiquetas",
          [this] {
              QStringList faults;
-             const TModalShownHook previous = SetModalShownHook([&faults](TForm *form) {
+             const TModalShownHook previous = SetModalShownHook([this, &faults](TForm *form) {
                  auto *labels = qobject_cast<TfrmSelEtiquetaFatura *>(form);
                  ASSERT_NE(labels, nullptr);
                  labels->rgSaida->SetItemIndex(0);
@@ -159,6 +172,61 @@ TEST_F(FullLengthReportsTest, EveryTextOfTheFullLengthRowsPrintsWholeInsideThePa
              dialog->btnImprimirEtiquetaClick();
              SetModalShownHook(previous);
              return faults;
+         }},
+        {"impostos importados do mês",
+         [this] {
+             return PrintedFaults<TfrmSelImpostos>([](TfrmSelImpostos *d) { d->rgListagem->SetItemIndex(0); });
+         }},
+        {"todos os impostos do mês",
+         [this] {
+             return PrintedFaults<TfrmSelImpostos>([](TfrmSelImpostos *d) { d->rgListagem->SetItemIndex(1); });
+         }},
+        {"impostos sem protocolo, modelo 1",
+         [this] {
+             return PrintedFaults<TfrmSelImpSemProtocolo>([](TfrmSelImpSemProtocolo *d) { d->rgModelo->SetItemIndex(0); });
+         }},
+        {"impostos sem protocolo, modelo 2",
+         [this] {
+             return PrintedFaults<TfrmSelImpSemProtocolo>([](TfrmSelImpSemProtocolo *d) { d->rgModelo->SetItemIndex(1); });
+         }},
+        {"APONTAMENTO FOLHA",
+         [this] {
+             Exec(QStringLiteral("update MOV_FOL_CLIENTE set DOWN_CONFIRMADO = 'S' where ID = 901"));
+             const QDate month = office_.today.addMonths(-1);
+             return PrintedFaults<TfrmSelApontamento>([month](TfrmSelApontamento *d) {
+                 d->ClienteId = FullLengthOffice::kClient;
+                 d->Referencia = QDate(month.year(), month.month(), 1);
+             });
+         }},
+        {"RELAÇÃO DE EVENTOS", [this] { return PrintedFaults<TfrmSelRelacaoEventos>(); }},
+        {"LOG USUÁRIOS", [this] { return PrintedFaults<TClsReportUserLog>(); }},
+        {"comprovante de visualização",
+         [this] {
+             TOrvIBTransaction transaction;
+             transaction.SetDefaultDatabase(ClsDBDataModule->dbMain());
+             transaction.StartTransaction();
+             return PrintedFaults<TfrmSelComprovanteVisualizacaoArquivo>(
+                 [&transaction](TfrmSelComprovanteVisualizacaoArquivo *d) {
+                     d->ArquivoId = FullLengthOffice::kFile;
+                     d->FileTransaction = &transaction;
+                 });
+         }},
+        {"comprovante de assinatura",
+         [this] {
+             TOrvIBTransaction transaction;
+             transaction.SetDefaultDatabase(ClsDBDataModule->dbMain());
+             transaction.StartTransaction();
+             TFiltroProtocolo every;
+             every.Periodo = 3;
+             every.Assinado = every.NaoAssinado = every.Cancelado = true;
+             every.DataServidor = office_.today;
+             for (const TProtocoloPesquisa &protocolo : PesquisaProtocolos(transaction.Handle(), every))
+                 if (protocolo.ID == FullLengthOffice::kProtocol) {
+                     TrptComprovanteAssinatura receipt(DadosComprovante(transaction.Handle(), protocolo));
+                     EXPECT_GT(receipt.QuickRep->Prepare(), 0);
+                     return PreparedFaults(*receipt.QuickRep->Prepared());
+                 }
+             return QStringList{QStringLiteral("no protocol %1").arg(FullLengthOffice::kProtocol)};
          }},
     };
     for (const auto &report : reports) {
