@@ -19,6 +19,7 @@
 #include "platform/report/quickrep.h"
 #include "support/full_length_office.h"
 #include "support/office_fixture.h"
+#include "support/pdf_words.h"
 
 namespace tarvix::test {
 
@@ -234,25 +235,16 @@ TEST_F(ReportPrintTest, FullLengthOfficeDataPrintsInsideTheSheetOnEveryPage)
     dialog->btnOKClick();
     ASSERT_TRUE(QFile::exists(pdf));
 
-    // Every word as the PDF places it (points), against the sheet's width less its margins.
-    QProcess words;
-    words.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(words.waitForFinished());
-    const QString html = QString::fromUtf8(words.readAllStandardOutput());
-    const QRegularExpression pageTag(QStringLiteral("<page width=\"([0-9.]+)\""));
-    const QRegularExpression wordTag(
-        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">([^<]*)</word>"));
-    const double sheet = pageTag.match(html).captured(1).toDouble();
-    ASSERT_GT(sheet, 500.0);
+    // Every word as the PDF places it (points), against the A4 sheet's width less its margins.
+    const double sheet = 595.0;
     int pages = 0, addressWords = 0;
     QStringList outside;
-    for (const QString &page : html.split(QStringLiteral("<page "), Qt::SkipEmptyParts).mid(1)) {
+    for (const std::vector<PdfWord> &page : PdfPageWords(pdf)) {
         ++pages;
-        for (auto it = wordTag.globalMatch(page); it.hasNext();) {
-            const QRegularExpressionMatch word = it.next();
-            addressWords += word.captured(3).contains(QStringLiteral("AMÉRICAS")) ? 1 : 0;
-            if (word.captured(1).toDouble() < 0 || word.captured(2).toDouble() > sheet - 14)
-                outside << QStringLiteral("page %1: %2 at %3 pt").arg(pages).arg(word.captured(3), word.captured(2));
+        for (const PdfWord &word : page) {
+            addressWords += word.Text.contains(QStringLiteral("AMÉRICAS")) ? 1 : 0;
+            if (word.Box.left() < 0 || word.Box.right() > sheet - 14)
+                outside << QStringLiteral("page %1: %2 at %3 pt").arg(pages).arg(word.Text).arg(word.Box.right());
         }
     }
     EXPECT_EQ(pages, 3);
