@@ -10,6 +10,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QScopeGuard>
+#include <QToolTip>
 
 #include "controls/common/control_errors.h"
 #include "controls/grid/cm_dbgrid_p.h"
@@ -839,6 +840,33 @@ void TCmDBGrid::appendExportItem(QMenu *menu)
     menu->addSeparator();
     menu->addAction(QString::fromUtf8(kExportExcelCaption), this, [this] { ExportWithDialog(); });
     exportItemAppended_ = true;
+}
+
+bool TCmDBGrid::viewportEvent(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QTableView::viewportEvent(event);
+    auto *help = static_cast<QHelpEvent *>(event);
+    const QModelIndex index = indexAt(help->pos());
+    if (!index.isValid() || index.column() >= columns_.Count())
+        return QTableView::viewportEvent(event);
+    const TCmColumn *column = columns_[index.column()];
+    const QRect cell = visualRect(index);
+    const int room = cell.intersected(viewport()->rect()).width();
+    const QFontMetrics fm(column->EffectiveFont());
+    QStringList cut;
+    // A column's second line (a process's type under its client) is read as well.
+    for (const QString &field : {column->FieldName(), column->SecondLine()}) {
+        if (field.isEmpty())
+            continue;
+        const QString text = RowDisplayText(index.row(), field);
+        if (!text.trimmed().isEmpty() && CellTextWidth(fm, text) > room)
+            cut << text;
+    }
+    if (cut.isEmpty())
+        return QTableView::viewportEvent(event);
+    QToolTip::showText(help->globalPos(), cut.join(QLatin1Char('\n')), viewport(), cell);
+    return true;
 }
 
 void TCmDBGrid::RebuildInternalMenu()

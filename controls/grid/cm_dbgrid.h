@@ -172,6 +172,9 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    // A cell whose column cuts its text (a description wider than the list) offers the whole
+    // text as its tooltip; elsewhere the grid's own hint shows.
+    bool viewportEvent(QEvent *event) override;
 
 private:
     friend class TGridDataLink;

@@ -4,6 +4,9 @@
 // ID, CLIENTEID or CODIGO_EXPORT) rather than a display label.
 
 #include <QAbstractItemModel>
+#include <QCoreApplication>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QFontMetrics>
 #include <QAbstractItemView>
 #include <QHeaderView>
@@ -134,12 +137,25 @@ inline QStringList CutHeaderTitles(const QHeaderView *header, const QString &nam
 // view whose column lies past the list's visible edge, where the user must scroll to read it,
 // counts as cut too; rows below the view are the list's to scroll. Cells that hold a widget (a
 // progress bar) are the widget's. A text wider than any column may grow (a description of 255
-// characters, wider than the screen) cannot show on one line: it is read in its tooltip.
+// characters, wider than the screen) cannot show on one line: it is read in its tooltip, which
+// the mouse resting on the cell must show.
 // The width of the cell's part inside the list's viewport: none for a column past its edge.
 inline int VisibleWidth(const QRect &cell, const QRect &shown)
 {
     const QRect visible = cell.intersected(shown);
     return visible.isEmpty() ? 0 : visible.width();
+}
+
+// Whether the list's tooltip at `at` (a cell) holds `text`, as the user reads it by resting the
+// mouse there.
+inline bool CellToolTipHolds(const QAbstractItemView *view, const QPoint &at, const QString &text)
+{
+    QWidget *viewport = view->viewport();
+    QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+    QCoreApplication::sendEvent(viewport, &help);
+    const bool holds = QToolTip::isVisible() && QToolTip::text().contains(text.trimmed());
+    QToolTip::hideText();
+    return holds;
 }
 
 inline QStringList CutCellTexts(const QAbstractItemView *view, const QString &name)
@@ -173,8 +189,12 @@ inline QStringList CutCellTexts(const QAbstractItemView *view, const QString &na
                         continue;
                     const QString text = grid->RowDisplayText(row, field);
                     const int need = QFontMetrics(column->EffectiveFont()).horizontalAdvance(text) + 4;
-                    if (!text.trimmed().isEmpty() && need > room && need <= WidestColumn(view))
+                    if (text.trimmed().isEmpty() || need <= room)
+                        continue;
+                    if (need <= WidestColumn(view))
                         note(text, need, room);
+                    else if (room > 0 && !CellToolTipHolds(view, cell.intersected(shown).center(), text))
+                        note(text + QStringLiteral(" (no tooltip)"), need, room);
                 }
             }
         }
@@ -202,8 +222,12 @@ inline QStringList CutCellTexts(const QAbstractItemView *view, const QString &na
                                      index.data(Qt::ToolTipRole).toString().contains(text.trimmed());
                 const int need = view->sizeHintForIndex(index).width();
                 const int room = VisibleWidth(cell, shown);
-                if (need > room && need <= WidestColumn(view) && !offered)
+                if (need <= room || offered)
+                    continue;
+                if (need <= WidestColumn(view))
                     note(text, need, room);
+                else if (room > 0 && !CellToolTipHolds(view, cell.intersected(shown).center(), text))
+                    note(text + QStringLiteral(" (no tooltip)"), need, room);
             }
             if (model->hasChildren(model->index(row, 0, parent)))
                 walk(model->index(row, 0, parent));

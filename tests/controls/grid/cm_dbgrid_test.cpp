@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -485,6 +486,27 @@ TEST_F(GridFixture, TitlesWrapAtSpacesAndWidenOnlyForAWordThatWouldBeCut)
     EXPECT_EQ(fitting.CurrentSortField(), QStringLiteral("VALOR"));
     EXPECT_EQ(fittingTitle->sectionSize(1), valor);
     EXPECT_GE(fittingTitle->height(), 2 * fm.height());
+}
+
+// A cell whose column cuts its text offers the whole text where the mouse rests on it; a cell
+// that shows its text whole leaves the grid's own hint.
+TEST_F(GridFixture, ACutCellOffersItsWholeTextAsTooltip)
+{
+    const QFontMetrics fm(grid->font());
+    SetGridColumns(grid, {{QStringLiteral("ID"), QStringLiteral("Código"), 60},
+                          {QStringLiteral("NOME"), QStringLiteral("Nome"), fm.horizontalAdvance(QStringLiteral("ana")) + 6}});
+    grid->setToolTip(QStringLiteral("Grade de pessoas"));
+    Show();
+    const auto tipAt = [this](int row, int column) {
+        const QPoint at = grid->visualRect(grid->model()->index(row, column)).center();
+        QHelpEvent help(QEvent::ToolTip, at, grid->viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(grid->viewport(), &help);
+        const QString text = QToolTip::isVisible() ? QToolTip::text() : QString();
+        QToolTip::hideText();
+        return text;
+    };
+    EXPECT_EQ(tipAt(1, 1), QStringLiteral("ana Paula"));
+    EXPECT_EQ(tipAt(1, 0), QStringLiteral("Grade de pessoas"));
 }
 
 // The windows' plain lists: a title wider than its column widens the column, when the list is
