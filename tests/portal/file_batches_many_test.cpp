@@ -244,6 +244,12 @@ TEST_F(BatchesTest, ViewerFiltersByInvoiceNumberAndStatus)
     }
     EXPECT_EQ(titles, (QStringList{"Cód. Cliente", "Nome", "Descrição", "Data", "Data Expiração", "Tamanho",
                                    "Visualizado por", "Visualizado em", "Notificado em"}));
+    // The name and the description share what the other columns leave (elided, the whole text as
+    // tooltip); the other columns keep the widths the window gives them.
+    EXPECT_EQ(widths[1], widths[2]);
+    EXPECT_GE(widths[1], viewer->CmListView->header()->sectionSizeHint(1));
+    widths[1] = 120;
+    widths[2] = 200;
     ExpectWidthsShowingTitles(viewer->CmListView->header(), widths, {100, 120, 200, 80, 80, 80, 100, 115, 240});
     EXPECT_FALSE(viewer->imgVisualizados->pixmap().isNull());
     EXPECT_FALSE(viewer->imgNaoVisualizados->pixmap().isNull());
