@@ -317,15 +317,26 @@ FullLengthOffice SeedFullLengthOffice(const QString &databasePath, const QString
            {"O", s.Full("USUARIO.OBSERVACAO", QStringLiteral("Responsável pela conferência dos impostos e pelo "
                                                             "envio dos protocolos às clínicas."))},
            {"ID", O::kUser}});
-    // Two more users of the office (no password: they never log in here).
-    for (int id : {O::kOtherUser, O::kOtherUser + 1})
+    // Two more users of the office, as an office adds them: in the processes' module with all its
+    // routines and ADMIN as supervisor, so they log in (the first login asks for a password) and
+    // can be chosen as a process's responsible.
+    o.otherUser = s.Full("USUARIO.USUARIO", QStringLiteral("CONCEIÇÃO%1").arg(O::kOtherUser));
+    o.otherUserFirstName = s.Full("USUARIO.PRIMEIRO_NOME", QStringLiteral("Joana D'Arc Gonçalves"));
+    o.otherUserLastName = s.Full("USUARIO.ULTIMO_NOME", QStringLiteral("Araújo Magalhães Brás"));
+    for (int id : {O::kOtherUser, O::kOtherUser + 1}) {
         s.Insert(QStringLiteral("USUARIO"),
                  {{"ID", id},
-                  {"USUARIO", s.Full("USUARIO.USUARIO", QStringLiteral("CONCEIÇÃO%1").arg(id))},
-                  {"PRIMEIRO_NOME", s.Full("USUARIO.PRIMEIRO_NOME", QStringLiteral("Joana D'Arc Gonçalves"))},
-                  {"ULTIMO_NOME", s.Full("USUARIO.ULTIMO_NOME", QStringLiteral("Araújo Magalhães Brás"))},
-                  {"SUPERVISOR", V(QStringLiteral("N"))},
+                  {"USUARIO", id == O::kOtherUser ? o.otherUser
+                                                  : s.Full("USUARIO.USUARIO", QStringLiteral("CONCEIÇÃO%1").arg(id))},
+                  {"SENHA", V(QStringLiteral(""))},
+                  {"PRIMEIRO_NOME", o.otherUserFirstName},
+                  {"ULTIMO_NOME", o.otherUserLastName},
+                  {"SUPERVISOR", V(QStringLiteral("F"))},
+                  {"SUPERVISORID", O::kUser},
                   {"DESATIVADO", V(QStringLiteral("F"))}});
+        s.Run(QStringLiteral("insert into USUARIO_MODULO (USUARIOID, MODULOID, TUDO) values (:ID, 8, 'S')"),
+              {{"ID", id}});
+    }
 
     // The office's own data, as its register stores it (upper case).
     s.Run(QStringLiteral("delete from DADOS_EMPRESA"), {});
@@ -371,8 +382,9 @@ FullLengthOffice SeedFullLengthOffice(const QString &databasePath, const QString
                   {"PST_CEP", V(QStringLiteral("66035-190"))},
                   {"IMPORTAR_DADOS", V(QStringLiteral("1"))},
                   {"APONTAMENTO_UTILIZA", V(QStringLiteral("S"))},
-                  {"APONTAMENTO_INICIO", today.addYears(-2)},
-                  {"APONTAMENTO_DIA_LIMITE", 25}});
+                  {"APONTAMENTO_INICIO", QDate(today.year() - 2, today.month(), 1)}, // kept as a month's first day
+                  {"APONTAMENTO_DIA_LIMITE", 25},
+                  {"APONTAMENTO_DIA_NOTIFICACAO", 20}});
     };
     client(O::kClient, o.clientName, o.clientCode, QStringLiteral("11222333000181"));
     client(O::kOtherClient, o.otherClientName, s.Full("CLIENTE.CODIGO", QStringLiteral("PEÇAS802")),
@@ -461,10 +473,11 @@ FullLengthOffice SeedFullLengthOffice(const QString &databasePath, const QString
     s.Insert(QStringLiteral("PROC_SCRIPT"),
              {{"ID", O::kProcessStep}, {"PROCID", O::kProcessType}, {"PRIORIDADE", 1},
               {"DESCRICAO_AUTOMATICO", V(QStringLiteral("N"))}});
-    const auto process = [&](int id, int type, int client, const QString &closed) {
+    // ADMIN is never a process's responsible: the office's own users are.
+    const auto process = [&](int id, int type, int client, int responsible, const QString &closed) {
         s.Insert(QStringLiteral("PROCESSO"),
                  {{"ID", id}, {"PROCID", type}, {"CLIENTEID", client}, {"CRIADOID", O::kUser},
-                  {"RESPONSAVELID", O::kUser}, {"INICIO", today.addDays(-30)}, {"ENCERRADO", closed},
+                  {"RESPONSAVELID", responsible}, {"INICIO", today.addDays(-30)}, {"ENCERRADO", closed},
                   {"ENVIAR_WEB", V(QStringLiteral("S"))}, {"OBSERVACAO", o.processNote},
                   {"OBSERVACAO_CLIENTE", o.processClientNote}});
         for (int kind : {1, 2, 3})
@@ -473,9 +486,9 @@ FullLengthOffice SeedFullLengthOffice(const QString &databasePath, const QString
                       {"DESCRICAO", o.progressDescription}, {"TIPO_EVENTO", kind},
                       {"ENVIAR_WEB", V(QStringLiteral("S"))}});
     };
-    process(O::kProcess, O::kProcessType, O::kClient, QStringLiteral("N"));
-    process(O::kProcess + 1, O::kOtherProcessType, O::kOtherClient, QStringLiteral("N"));
-    process(O::kProcess + 2, O::kOtherProcessType, O::kThirdClient, QStringLiteral("S"));
+    process(O::kProcess, O::kProcessType, O::kClient, O::kOtherUser, QStringLiteral("N"));
+    process(O::kProcess + 1, O::kOtherProcessType, O::kOtherClient, O::kOtherUser + 1, QStringLiteral("N"));
+    process(O::kProcess + 2, O::kOtherProcessType, O::kThirdClient, O::kOtherUser, QStringLiteral("S"));
     s.Insert(QStringLiteral("PROCESSO_SCRIPT"),
              {{"ID", 901}, {"PROC_SCRIPTID", O::kProcessStep}, {"PROCESSOID", O::kProcess + 1}, {"USUARIOID", O::kUser}});
 

@@ -25,7 +25,7 @@ struct FullLengthOffice {
     static constexpr int kClient = 801;       // every kind of row hangs off this client
     static constexpr int kOtherClient = 802;  // a second client with rows of its own
     static constexpr int kThirdClient = 803;  // a third, a baker's, with the accented capitals of its trade
-    static constexpr int kOtherUser = 902;    // two more users of the office (902 and 903)
+    static constexpr int kOtherUser = 902;    // two more users of the office (902 and 903), responsible for the processes
     static constexpr int kUser = 1;           // ADMIN, renamed to the full-length names
     static constexpr int kTax = 4;            // a tax of the system's catalogue (PIS)
     static constexpr int kOfficeTax = 150;    // the office's own tax, its title full-length
@@ -63,6 +63,10 @@ struct FullLengthOffice {
     QString userFirstName;       // USUARIO.PRIMEIRO_NOME of ADMIN
     QString userLastName;        // USUARIO.ULTIMO_NOME of ADMIN
     QString UserFullName() const { return userFirstName + QLatin1Char(' ') + userLastName; }
+    QString otherUser;           // USUARIO.USUARIO of kOtherUser, responsible for kProcess
+    QString otherUserFirstName;  // USUARIO.PRIMEIRO_NOME of kOtherUser and kOtherUser + 1
+    QString otherUserLastName;   // USUARIO.ULTIMO_NOME of kOtherUser and kOtherUser + 1
+    QString OtherUserFullName() const { return otherUserFirstName + QLatin1Char(' ') + otherUserLastName; }
 
     QString taxTitle;            // IMPOSTO.TITULO of kOfficeTax
     QString taxNote;             // IMPOSTO_DISPONIVEL.OBS

@@ -39,6 +39,7 @@
 #include "registry/core/upload_queue.h"
 #include "registry/support/browsed_pages.h"
 #include "registry/support/registry_modules_fixture.h"
+#include "support/full_length_office.h"
 #include "support/grid_titles.h"
 #include "support/message_script.h"
 #include "support/recording_queue.h"
@@ -293,6 +294,48 @@ TEST_F(ClientCfgWindowTest, GravarStoresAClientWithNoOrOneRecognitionDocument)
         }
         form->Close();
     }
+}
+
+// An office's client with payroll entries switched on, its texts at their full length: Alterar
+// then Gravar, with nothing typed, passes the window's own checks and stores the configuration
+// as it was; the notification day typed on the payroll page is stored.
+TEST_F(ClientCfgWindowTest, AlterarGravarPassesTheChecksOnAFullLengthClient)
+{
+    SeedFullLengthOffice(dbPath_);
+    Store("DIR_SISTEMA", "1"); // the group checks apply too
+    const QString row = QStringLiteral(
+        "select APONTAMENTO_UTILIZA || '|' || APONTAMENTO_INICIO || '|' || APONTAMENTO_DIA_LIMITE || '|' || "
+        "APONTAMENTO_DIA_NOTIFICACAO || '|' || coalesce(CAE, '') || '|' || coalesce(CI, '') from CLIENTE where ID = %1")
+                            .arg(FullLengthOffice::kClient);
+    const QString stored = Scalar(row).toString();
+    ScriptedModals modals; // an errors window would be a modal nobody expects
+    TFormPtr<TfrmCadConfiguracaoCliente> form(CreateForm<TfrmCadConfiguracaoCliente>(nullptr));
+    ASSERT_NO_FATAL_FAILURE(OpenOn(form.get(), FullLengthOffice::kClient));
+    QTest::mouseClick(form->bbtModify, Qt::LeftButton);
+    ASSERT_EQ(form->CLIENTE_COMPLEMENTO->State(), dsEdit);
+    QTest::mouseClick(form->bbtOk, Qt::LeftButton);
+    EXPECT_EQ(form->CLIENTE_COMPLEMENTO->State(), dsBrowse);
+    EXPECT_EQ(Scalar(row).toString().toStdString(), stored.toStdString());
+
+    QTest::mouseClick(form->bbtModify, Qt::LeftButton);
+    auto *tabs = form->pages->findChild<QTabBar *>();
+    ASSERT_TRUE(tabs);
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    ASSERT_TRUE(form->edtNotifica->isVisible());
+    QTest::mouseClick(form->edtNotifica, Qt::LeftButton);
+    QTest::keyClick(form->edtNotifica, Qt::Key_End);
+    QTest::keyClick(form->edtNotifica, Qt::Key_Backspace);
+    QTest::keyClick(form->edtNotifica, Qt::Key_Backspace);
+    QTest::keyClicks(form->edtNotifica, QStringLiteral("7"));
+    EXPECT_EQ(form->edtNotifica->text(), "7");
+    QTest::mouseClick(form->bbtOk, Qt::LeftButton);
+    EXPECT_EQ(form->CLIENTE_COMPLEMENTO->State(), dsBrowse);
+    EXPECT_EQ(Scalar(QStringLiteral("select APONTAMENTO_DIA_NOTIFICACAO from CLIENTE where ID = %1")
+                         .arg(FullLengthOffice::kClient))
+                  .toInt(),
+              7);
+    form->Close();
+    modals.VerifyAllShown();
 }
 
 class PortalUsersWindowTest : public ClientCfgWindowTest {

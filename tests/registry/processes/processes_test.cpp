@@ -967,6 +967,70 @@ TEST_F(ProcessesFullLengthTest, NamesBesideKeysAndGridsShowTheirLongestTexts)
     manager->Close();
 }
 
+// A seeded process changed as a user does: Alterar, the responsible chosen again among the
+// office's users in "Pesquisa de Usuários" (ADMIN is never among them), both dates typed after
+// Tab and a double click in the edit, Gravar; the process keeps what was typed.
+TEST_F(ProcessesFullLengthTest, AlterarTypedDatesAndResponsibleAreStored)
+{
+    TClsFindForm::RegisterWithDataForms();
+    TFormPtr<TfrmProcessos> manager(CreateForm<TfrmProcessos>(nullptr));
+    manager->Show();
+    manager->rdgProcesso->SetItemIndex(0);
+    manager->RefreshProcessList();
+    ASSERT_EQ(manager->CurrentProcessId(), FullLengthOffice::kProcess);
+    // Tab from the field before, then a double click on the edit's text, then the digits.
+    const auto typeDate = [](TForm *form, QWidget *before, QWidget *edit, const char *digits) {
+        QWidget *text = qobject_cast<QLineEdit *>(edit) ? edit
+                                                        : edit->findChild<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly);
+        ASSERT_NE(text, nullptr);
+        before->setFocus();
+        QCoreApplication::processEvents();
+        QTest::keyClick(before, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(edit->hasFocus() || text->hasFocus()) << edit->objectName().toStdString();
+        QTest::mouseDClick(form->windowHandle(), Qt::LeftButton, {}, text->mapTo(form, text->rect().center()));
+        QTest::keyClicks(text, QLatin1String(digits));
+    };
+    QStringList users;
+    QString responsible, shownBefore;
+    ScriptedMessages boxes;
+    {
+        ModalAnswers modals({[&](TForm *w) {
+                                 auto *form = qobject_cast<TfrmCadProcesso *>(w);
+                                 ASSERT_NE(form, nullptr);
+                                 form->WaitForLoader();
+                                 form->StartEditing();
+                                 QCoreApplication::processEvents();
+                                 shownBefore = form->edtUsuarioResp->text();
+                                 QTest::mouseClick(form->pkUsuarioResp->Button, Qt::LeftButton);
+                                 responsible = form->pkUsuarioResp->Panel->text();
+                                 typeDate(form, form->edtCliente, form->edtDataInicio, "05012026");
+                                 typeDate(form, form->edtDataInicio, form->edtDataTermino, "30062027");
+                                 QTest::mouseClick(form->bbtOk, Qt::LeftButton);
+                             },
+                             [&](TForm *w) {
+                                 auto *find = qobject_cast<TClsLocateForm *>(w);
+                                 ASSERT_NE(find, nullptr);
+                                 TDataSet *list = find->grdBrowse->DataSet();
+                                 for (list->First(); !list->Eof(); list->Next())
+                                     users << list->FieldByName(QStringLiteral("USUARIO"))->AsString();
+                                 ASSERT_TRUE(list->Locate(QStringLiteral("USUARIO"), users.value(1)));
+                                 QTest::mouseClick(find->btOk, Qt::LeftButton);
+                             }});
+        QTest::mouseClick(manager->bbtModify, Qt::LeftButton);
+    }
+    EXPECT_EQ(shownBefore, office_.otherUser);
+    ASSERT_EQ(users.size(), 2) << users.join('|').toStdString();
+    EXPECT_EQ(users[0], office_.otherUser);
+    EXPECT_FALSE(users.contains(QStringLiteral("ADMIN")));
+    EXPECT_EQ(responsible, office_.OtherUserFullName());
+    EXPECT_EQ(Rows(QStringLiteral("select INICIO, TERMINO, RESPONSAVELID, OBSERVACAO from PROCESSO where ID = %1")
+                       .arg(FullLengthOffice::kProcess)),
+              (QList<QVariantList>{{QDate(2026, 1, 5), QDate(2027, 6, 30), FullLengthOffice::kOtherUser + 1,
+                                    office_.processNote}}));
+    manager->Close();
+}
+
 } // namespace
 } // namespace tarvix::test
 
