@@ -145,7 +145,9 @@ TEST_F(CnpjLookupTest, AServiceThatDripsHangsOrOverAnswersIsToldByItsReasonWhile
         ScriptedMessages boxes;
         boxes.Expect(QStringLiteral("Não foi possível realizar a consulta.\r\n"), BoxResult::Ok);
         TOrvConsultaCPNJLib lookup;
-        lookup.SetTimeLimitMs(1000);
+        // The slow services wait out a short limit; a reply that ends by its size has the room
+        // its 5 MB take on a busy machine (under load they passed 1 s and read as no answer).
+        lookup.SetTimeLimitMs(c.slow ? 1000 : 60000);
         TOrvConsultaCPNJStruct &rec = lookup.GetData().Record();
         rec.CNPJConsulta = QStringLiteral("11222333000181");
         QElapsedTimer clock;

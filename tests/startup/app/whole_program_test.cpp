@@ -6,7 +6,10 @@
 // lands while a run is half-way (a client import holding at its hold point, a register upload
 // held by the fake portal after its first bytes) leaves nothing of the run in the database.
 
+#include <algorithm>
 #include <csignal>
+#include <cstddef>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <unistd.h>
@@ -218,7 +221,10 @@ private:
     const TempDir &dir_;
 };
 
-TEST(WholeProgram, EveryWayOutEndsTheProgramWithStatusZeroAndTheDatabaseClosed)
+// The ways out from the one at `first` to the one before `last`, each a start of the program in
+// one program folder; a part that does not begin with the first start's walk starts after a
+// plain first start. Every way ends the program with status 0 and the database closed.
+void RunWaysOut(std::size_t first, std::size_t last)
 {
     TempDir dir;
     PlaceProgram(dir);
@@ -488,9 +494,10 @@ TEST(WholeProgram, EveryWayOutEndsTheProgramWithStatusZeroAndTheDatabaseClosed)
     // TARVIX_WHOLE_PROGRAM_WAY, by hand only: the ways whose name holds it, after a plain first
     // start (to run one way many times, alone or several copies at once).
     const QString only = qEnvironmentVariable("TARVIX_WHOLE_PROGRAM_WAY");
-    if (!only.isEmpty())
+    if (!only.isEmpty() || first > 0)
         run.Run({"first start", {login, QStringLiteral("sair")}, 0, {}});
-    for (const TWayOut &way : ways) {
+    for (std::size_t index = first; index < std::min(last, std::size(ways)); ++index) {
+        const TWayOut &way = ways[index];
         if (!only.isEmpty() && !QString::fromUtf8(way.name).contains(only))
             continue;
         SCOPED_TRACE(way.name);
@@ -527,7 +534,9 @@ TEST(WholeProgram, EveryWayOutEndsTheProgramWithStatusZeroAndTheDatabaseClosed)
     const QString log = LogText(dir);
     EXPECT_FALSE(log.contains(QStringLiteral("sem motivo registrado"))) << qPrintable(log);
     if (only.isEmpty()) {
-        EXPECT_TRUE(log.contains(QStringLiteral("Fim do programa (status 0): a janela principal foi fechada.")));
+        if (first == 0) {
+            EXPECT_TRUE(log.contains(QStringLiteral("Fim do programa (status 0): a janela principal foi fechada.")));
+        }
         EXPECT_TRUE(log.contains(QStringLiteral("Fim do programa (status 0): sinal de encerramento recebido.")));
     }
     // Closed by every run: attached here alone, with the first start's password stored and
@@ -547,6 +556,23 @@ TEST(WholeProgram, EveryWayOutEndsTheProgramWithStatusZeroAndTheDatabaseClosed)
     EXPECT_EQ(st.AsString(2).toInt(), 0) << "the clients being typed were never written";
     st.Close();
     tr.Commit();
+}
+
+// Three parts, each a case (a ctest entry) of its own: together the twenty starts took near ten
+// minutes on a busy machine.
+TEST(WholeProgram, TheFirstStartsWalkTheCloseBoxAndSignalsToAnIdleProgramEndIt)
+{
+    RunWaysOut(0, 6);
+}
+
+TEST(WholeProgram, SignalsAndSairDuringImportsSynchronisationsChecksAndUploadsEndIt)
+{
+    RunWaysOut(6, 11);
+}
+
+TEST(WholeProgram, StuckWorkersLookUpsLoginsAndAFailingWalkEndIt)
+{
+    RunWaysOut(11, std::size_t(-1));
 }
 
 QString ClientName(const QString &database)
