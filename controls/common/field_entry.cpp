@@ -9,6 +9,7 @@
 #include <QTextEdit>
 
 #include "controls/common/entry_click.h"
+#include "controls/common/text_start.h"
 
 namespace tarvix {
 
@@ -42,7 +43,7 @@ void Entered(QLineEdit *edit, Qt::FocusReason reason)
     if (returning && edit->property(kEntered).toBool())
         return;
     edit->setProperty(kEntered, true);
-    edit->selectAll();
+    SelectWholeShowingStart(edit);
     // The press that gave the focus comes next and would drop the selection.
     if (reason == Qt::MouseFocusReason)
         EntryClickOf(edit)->Arm();

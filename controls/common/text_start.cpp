@@ -90,6 +90,15 @@ private:
 
 } // namespace
 
+void SelectWholeShowingStart(QLineEdit *edit)
+{
+    const int length = int(edit->text().size());
+    if (length == 0)
+        edit->deselect();
+    else
+        edit->setSelection(length, -length);
+}
+
 void ShowTextStartWhileNotEdited(QLineEdit *edit)
 {
     if (!edit || qobject_cast<QAbstractSpinBox *>(edit->parentWidget()))

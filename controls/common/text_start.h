@@ -13,4 +13,9 @@ namespace tarvix {
 // keeps its cursor on the section being changed.
 void ShowTextStartWhileNotEdited(QLineEdit *edit);
 
+// Selects the whole text from its end back to its start, so that the start shows: an edit
+// narrower than its text would otherwise scroll to the end as it is entered, and a click at
+// its left edge would land after the hidden first character.
+void SelectWholeShowingStart(QLineEdit *edit);
+
 } // namespace tarvix

@@ -21,6 +21,7 @@
 #include "controls/common/control_errors.h"
 #include "controls/common/field_note.h"
 #include "controls/common/storable_text.h"
+#include "controls/common/text_start.h"
 #include "controls/lookup/tavin_list.h"
 #include "platform/core/formats.h"
 #include "platform/data/dataset.h"
@@ -71,7 +72,7 @@ TCmTavinCustom::TCmTavinCustom(QWidget *parent)
     entryClick_->SetSelectWholeValue([this] {
         if (!HoldsOneValue())
             return false;
-        selectAll();
+        SelectWholeShowingStart(this);
         return true;
     });
     MarkRefusesUnstorableText(this);
@@ -102,6 +103,9 @@ void TCmTavinCustom::SetDataField(const QString &name)
     int w = WidthForDisplayWidth(f->DisplayWidth());
     if (cmLabel_ && w < cmLabel_->width())
         w = cmLabel_->width() / 4 * 4 + 5;
+    // A date narrower than its text scrolls under the user: its first or last digit hidden,
+    // and a click at the edge lands beside the digit the user sees there.
+    w = std::max(w, MaskedTextWidth());
     preferredWidth_ = w;
     resize(w, height());
     updateGeometry();
@@ -395,7 +399,7 @@ void TCmTavinCustom::focusInEvent(QFocusEvent *e)
     SetFocused(true);
     savedFocusPalette_ = palette();
     ApplyColours(focusColor_, focusFontColor_);
-    selectAll();
+    SelectWholeShowingStart(this);
     if (e->reason() == Qt::MouseFocusReason)
         entryClick_->Arm();
     if (OnEnter)
@@ -406,7 +410,7 @@ void TCmTavinCustom::EnterAgain()
 {
     if (!hasFocus())
         return;
-    selectAll();
+    SelectWholeShowingStart(this);
     entryClick_->ArmForNextClick();
 }
 
@@ -555,11 +559,26 @@ void TCmTavinCustom::resizeEvent(QResizeEvent *e)
         AdjustListWidth();
 }
 
+int TCmTavinCustom::MaskedTextWidth() const
+{
+    if (!mask_.IsMasked())
+        return 0;
+    QString filled = mask_.EmptyEditText();
+    filled.replace(QLatin1Char(' '), QLatin1Char('0'));
+    const QMargins margins = textMargins();
+    // The line edit's own margin of 2 pixels each side and a pixel for the cursor at the end.
+    const int inner = fontMetrics().horizontalAdvance(filled) + 2 * 2 + 1 + margins.left() + margins.right();
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    return style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(inner, height()), this).width();
+}
+
 QSize TCmTavinCustom::sizeHint() const
 {
     QSize s = QLineEdit::sizeHint();
     if (preferredWidth_ > 0)
         s.setWidth(preferredWidth_);
+    s.setWidth(std::max(s.width(), MaskedTextWidth()));
     if (DescriptionInside())
         s.setWidth(std::max(s.width(), WidthForLines()));
     return s;
@@ -568,6 +587,7 @@ QSize TCmTavinCustom::sizeHint() const
 QSize TCmTavinCustom::minimumSizeHint() const
 {
     QSize s = QLineEdit::minimumSizeHint();
+    s.setWidth(std::max(s.width(), MaskedTextWidth()));
     if (DescriptionInside())
         s.setWidth(std::max(s.width(), WidthForLines()));
     return s;

@@ -168,6 +168,9 @@ public:
 
     // The width a bound field asks for (display width × 6,5 rounded, to a multiple of 4, + 5).
     static int WidthForDisplayWidth(int displayWidth);
+    // The width a masked edit needs to show its whole text in its font (every place filled);
+    // 0 for an edit without a mask.
+    int MaskedTextWidth() const;
 
 protected:
     virtual QString GetFieldText() const;

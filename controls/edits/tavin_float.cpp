@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 
 #include "controls/common/cm_utils.h"
+#include "controls/common/field_note.h"
 #include "platform/core/formats.h"
 #include "platform/data/dataset.h"
 
@@ -247,6 +248,7 @@ void TCmTavinFloat::keyPressEvent(QKeyEvent *e)
     bool decimalFromDot = false;
     if (c == QLatin1Char(',') || c == QLatin1Char('.')) {
         if (!TakesDecimals()) {
+            RefuseTypedKey();
             e->accept();
             return;
         }
@@ -260,6 +262,7 @@ void TCmTavinFloat::keyPressEvent(QKeyEvent *e)
             c = decimal;
     }
     if (!FieldAcceptsChar(c)) {
+        RefuseTypedKey();
         e->accept();
         return;
     }
@@ -287,6 +290,7 @@ void TCmTavinFloat::keyPressEvent(QKeyEvent *e)
         }
     }
     if (!AcceptChar(prospective)) {
+        RefuseTypedKey();
         e->accept();
         return;
     }

@@ -108,6 +108,16 @@ void TOrvDateEdit::keyPressEvent(QKeyEvent *event)
     const QString typed = event->text();
     const bool character = !typed.isEmpty() && typed[0].isPrint()
                            && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    // A digit typed where a click put the cursor before a digit types that part of the date
+    // anew (the day, the month or the year the cursor stands in), and the parts after it follow
+    // as when the part is selected: "31122026" typed from the start of 02/01/2020 gives
+    // 31/12/2026, where the toolkit alone would refuse every digit of a whole part.
+    if (character && typed[0].isDigit() && !lineEdit()->hasSelectedText()) {
+        const QString shown = lineEdit()->text();
+        const int cursor = lineEdit()->cursorPosition();
+        if (cursor < shown.size() && shown[cursor].isDigit())
+            setSelectedSection(sectionAt(int(shown.left(cursor).count(QLatin1Char('/')))));
+    }
     const QString before = lineEdit()->text();
     const int at = lineEdit()->cursorPosition(), selectedFrom = lineEdit()->selectionStart();
     QDateEdit::keyPressEvent(event);

@@ -271,8 +271,9 @@ TEST(EnteringEdits, TypedTextReplacesTheOldOneHoweverTheEditIsEntered)
         }
     }
     // A single click into the field that has the focus places the cursor: what is typed goes
-    // there (a digit before an amount). At the end of a whole date there is no room: each digit
-    // is refused with a beep, the stored date kept.
+    // there (a digit before an amount; a date typed over from its first digit, also in an edit
+    // narrower than its text). Where there is no room (a third decimal, the end of a whole date)
+    // and for a character the field does not take, each key is refused with a beep.
     const struct {
         const char *kind;
         Way way;
@@ -280,8 +281,14 @@ TEST(EnteringEdits, TypedTextReplacesTheOldOneHoweverTheEditIsEntered)
         int refused;
     } placed[] = {
         {"money field holding 12,57", Way::TabThenClickAtStart, "1", "112.57", 0},
+        {"money field holding 12,57", Way::TabThenClickAtEnd, "1", "12.57", 1},
+        {"money field", Way::Tab, "12a,5", "12.50", 1},
+        {"integer field", Way::Tab, "1,5", "15.00", 1},
+        {"unbound amount", Way::Click, "x7", "7.00", 1},
+        {"date field", Way::TabThenClickAtStart, "31122026", "2026-12-31", 0},
         {"date field", Way::TabThenClickAtEnd, "31", "2020-01-02", 2},
         {"month stored as text", Way::TabThenClickAtEnd, "12", "202001", 2},
+        {"calendar date edit", Way::TabThenClickAtStart, "31122026", "2026-12-31", 0},
         {"calendar date edit", Way::TabThenClickAtEnd, "31", "2020-01-02", 2},
     };
     for (const auto &row : placed) {
