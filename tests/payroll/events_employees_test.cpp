@@ -374,6 +374,38 @@ TEST_F(ClientEventsTest, EventCatalogueSavesFromTwoWorkstationsKeepBothOrRefuseT
     form->Close();
 }
 
+// Excluir on an event another workstation changed since the window read it: refused with the
+// reload offer, nothing deleted, and "Sim" shows the other's change; once seen, Excluir deletes.
+TEST_F(ClientEventsTest, EventCatalogueRefusesToDeleteAnEventTheOtherWorkstationChanged)
+{
+    Exec("update EVENTO_FOLHA set CODIGO = '100', DESCRICAO = 'HORAS EXTRAS' where ID = 1");
+    TFormPtr<TfrmCadEventoFolha> form(CreateForm<TfrmCadEventoFolha>(nullptr));
+    form->Show();
+    form->WaitForLoader();
+    ASSERT_TRUE(form->EVENTO_FOLHA->Locate("ID", 1));
+    QApplication::setActiveWindow(form.get());
+    Exec("update EVENTO_FOLHA set DESCRICAO = 'HORAS EXTRAS NOTURNAS' where ID = 1");
+    {
+        ScriptedMessages boxes;
+        boxes.Expect("Deseja realmente excluir este registro?", BoxResult::Yes)
+            .Expect("Nada foi excluído", BoxResult::Yes);
+        QTest::mouseClick(form->bbtDelete, Qt::LeftButton);
+        boxes.VerifyAllShown();
+    }
+    EXPECT_EQ(Scalar("select count(*) from EVENTO_FOLHA where ID = 1").toInt(), 1);
+    EXPECT_EQ(form->EVENTO_FOLHA->FieldByName("ID")->AsInteger(), 1);
+    EXPECT_EQ(form->edtDescricao->text(), "HORAS EXTRAS NOTURNAS");
+    EXPECT_TRUE(LogTexts("frmCadEventoFolha").isEmpty());
+    {
+        ScriptedMessages boxes;
+        boxes.Expect("Deseja realmente excluir este registro?", BoxResult::Yes);
+        QTest::mouseClick(form->bbtDelete, Qt::LeftButton);
+        boxes.VerifyAllShown();
+    }
+    EXPECT_EQ(Scalar("select count(*) from EVENTO_FOLHA where ID = 1").toInt(), 0);
+    form->Close();
+}
+
 TEST_F(ClientEventsTest, EmployeeWindowMarksSavedRowsTypedAndKeepsTheCategory)
 {
     Exec("update FUNCIONARIO set ORIGEM = 'I', ATUALIZACAO_COMP = '2024-03-01', CATEGORIA_TRAB = '14', "
