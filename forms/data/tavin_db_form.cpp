@@ -716,7 +716,14 @@ void TClsTavinDBForm::DeleteRecord()
     const QString text = GetDeleteLogText();
     TClsTavinDBForm *owner = ChildOwner();
     const int recordId = owner ? RecordIdOf(owner->ActiveDataSet()) : RecordIdOf(ds);
-    ds->Delete();
+    try {
+        ds->Delete();
+    } catch (const ERecordChanged &changed) {
+        // Nothing deleted: "Sim" shows the record as the other workstation stored it.
+        if (AskToReloadAfterRefusal(Caption(), changed) && ds->Active() && !ds->IsEmpty())
+            ds->RefreshRecord();
+        throw EAbort(); // the steps after a deletion do not run
+    }
     if (!text.isEmpty() && ClsDBDataModule) {
         const QString screen = owner ? owner->CaptionPrefix() + owner->CaptionPlur() : CaptionPrefix() + CaptionPlur();
         ClsDBDataModule->LogUserAction(activeTransaction_, screen, owner ? owner->Name() : Name(), text, recordId);

@@ -80,6 +80,14 @@ const QString &RecordChangedMessage()
     return text;
 }
 
+const QString &RecordDeleteRefusedMessage()
+{
+    static const QString text = QStringLiteral(
+        "O registro foi alterado por outra estação de trabalho depois que você o abriu. Nada foi excluído: "
+        "recarregue o registro para ver o que a outra estação gravou e exclua novamente se ainda quiser.");
+    return text;
+}
+
 TCmDataSet::TCmDataSet(QObject *owner) : TDataSet(owner), select_(std::make_unique<FbStatement>()) {}
 
 TCmDataSet::~TCmDataSet()
@@ -272,7 +280,7 @@ void TCmDataSet::Unprepare()
         Close();
     select_->Unprepare();
     preparedSelect_.clear();
-    for (Action *a : {&refresh_, &insert_, &modify_, &delete_, &modifyChanged_, &reread_}) {
+    for (Action *a : {&refresh_, &insert_, &modify_, &delete_, &modifyChanged_, &reread_, &deleteChecked_}) {
         if (a->statement)
             a->statement->Unprepare();
         a->preparedText.clear();
@@ -579,7 +587,62 @@ void TCmDataSet::InternalDelete(const RecordValues &values)
 {
     if (deleteSQL_.trimmed().isEmpty())
         DatabaseError(QStringLiteral("Não é possível excluir: o conjunto de dados não tem instrução de exclusão."));
-    RunReconnecting([&] { ExecuteAction(delete_, deleteSQL_, values, values); });
+    RunReconnecting([&] {
+        const std::optional<TDeleteStatement> statement = ParseDeleteStatement(deleteSQL_);
+        // The record as stored now can be read only through the refresh or a plain modify.
+        if (statement && (!refreshSQL_.trimmed().isEmpty() || ParsedModify()))
+            DeleteUnchanged(*statement, values);
+        else
+            ExecuteAction(delete_, deleteSQL_, values, values);
+    });
+}
+
+void TCmDataSet::DeleteUnchanged(const TDeleteStatement &statement, const RecordValues &values)
+{
+    const auto valueAt = [](const RecordValues &record, int slot) {
+        return slot >= 0 && slot < int(record.size()) ? record[size_t(slot)] : QVariant();
+    };
+    const TModifyStatement table{statement.Table, {}, statement.Where};
+    QStringList checks;
+    QList<int> checkedSlots;
+    for (TField *field : Fields()) {
+        if (field->FieldKind() != fkData || field->DataType() == ftBlob)
+            continue;
+        const TFieldDef *def = FieldDefs().Find(field->FieldName());
+        const QString prefix = statement.Table + QLatin1Char('.');
+        if (!def || !def->Origin.startsWith(prefix, Qt::CaseInsensitive))
+            continue;
+        const TModifyAssignment column{def->Origin.mid(prefix.size()), QString()};
+        if (!IsPlainIdentifier(column.Column))
+            continue;
+        const QString check = UnchangedCondition(table, column, field);
+        if (!check.isEmpty()) {
+            checks << check;
+            checkedSlots << SlotOf(field);
+        }
+    }
+    const auto run = [&](const QStringList &conditions) {
+        FbStatement &st = PrepareAction(deleteChecked_, statement.Text(conditions));
+        BindAction(deleteChecked_, values, values);
+        st.Execute();
+        if (st.CursorOpen())
+            st.Close();
+        return st.RowsAffected();
+    };
+    if (run(checks) != 0 || checks.isEmpty())
+        return;
+    RecordValues stored;
+    if (!ReadStoredRecord(values, values, stored))
+        return; // gone already: another workstation deleted it
+    for (int slot : checkedSlots)
+        if (!sameStoredValue(valueAt(stored, slot), valueAt(values, slot)))
+            throw ERecordChanged(RecordDeleteRefusedMessage(),
+                                 QStringLiteral("%1: record changed by another transaction since it was read; not "
+                                                "deleted")
+                                     .arg(Name()));
+    // Every column still reads as it did (a finer fraction the program cannot see): deleted
+    // without the comparison.
+    run({});
 }
 
 void TCmDataSet::RunReconnecting(const std::function<void()> &operation)

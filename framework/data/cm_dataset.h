@@ -54,7 +54,8 @@ struct TGeneratorField {
 };
 
 // A save refused because another workstation changed, after this record was read, a column
-// the save changes. Nothing was written; the edit stays.
+// the save changes. Nothing was written; the edit stays. A deletion of a record another
+// workstation changed since it was read is refused the same way: nothing is deleted.
 class ERecordChanged : public EDatabaseError {
 public:
     using EDatabaseError::EDatabaseError;
@@ -62,6 +63,8 @@ public:
 };
 // The message of that refusal (the same wherever a save meets another workstation's change).
 const QString &RecordChangedMessage();
+// The message of a deletion refused so.
+const QString &RecordDeleteRefusedMessage();
 
 class TCmDataSet : public TDataSet, public TTransactionClient {
     Q_OBJECT
@@ -199,6 +202,8 @@ private:
     // (RunReconnectingOnce).
     void RunReconnecting(const std::function<void()> &operation);
     const std::optional<TModifyStatement> &ParsedModify();
+    // Deletes the record only while every column it read still holds the value read.
+    void DeleteUnchanged(const TDeleteStatement &statement, const RecordValues &values);
     void PostChangedColumns(const TModifyStatement &statement, RecordValues &values, const RecordValues &base);
     // The data field a managed assignment ("COLUMN = :COLUMN") writes, or null.
     TField *AssignedField(const TModifyAssignment &assignment) const;
@@ -222,7 +227,7 @@ private:
     std::unique_ptr<FbStatement> select_;
     QString preparedSelect_;
     int columnCount_ = 0;
-    Action refresh_, insert_, modify_, delete_, modifyChanged_, reread_;
+    Action refresh_, insert_, modify_, delete_, modifyChanged_, reread_, deleteChecked_;
     QString parsedModifyText_;
     std::optional<TModifyStatement> parsedModify_;
     bool modifyParsed_ = false;

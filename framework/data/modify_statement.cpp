@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include <QRegularExpression>
+
 #include "framework/data/sql_text.h"
 
 namespace tarvix {
@@ -138,6 +140,37 @@ std::optional<TModifyStatement> ParseModifyStatement(const QString &sql)
     if (statement.Assignments.isEmpty())
         return std::nullopt;
     return statement;
+}
+
+QString TDeleteStatement::Text(const QStringList &extraConditions) const
+{
+    QString text = QStringLiteral("delete from %1 where (%2)").arg(Table, Where);
+    for (const QString &condition : extraConditions)
+        text += QStringLiteral(" and ") + condition;
+    return text;
+}
+
+std::optional<TDeleteStatement> ParseDeleteStatement(const QString &sql)
+{
+    static const QRegularExpression shape(
+        QStringLiteral("^\\s*delete\\s+from\\s+([A-Za-z_][A-Za-z0-9_$]*)\\s+where\\s+(.+)$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = shape.match(sql);
+    if (!m.hasMatch() || !IsPlainIdentifier(m.captured(1)))
+        return std::nullopt;
+    const QString where = m.captured(2).trimmed();
+    // Words that end the condition at the outermost level give another shape.
+    const std::vector<bool> top = modifyTopLevelMask(where);
+    static const QRegularExpression ending(QStringLiteral("\\b(returning|plan|order|rows)\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    for (auto it = ending.globalMatch(where); it.hasNext();) {
+        const qsizetype at = it.next().capturedStart();
+        if (top[size_t(at)] && (at == 0 || where.at(at - 1) != QLatin1Char(':')))
+            return std::nullopt;
+    }
+    if (where.isEmpty() || where.contains(QLatin1Char(';')))
+        return std::nullopt;
+    return TDeleteStatement{m.captured(1), where};
 }
 
 } // namespace tarvix

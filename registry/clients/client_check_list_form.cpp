@@ -179,8 +179,8 @@ void TClsClientCheckListForm::MarcaLista()
                 while (st.Fetch())
                     if (QTreeWidgetItem *item = Linha(int(st.AsInt64(0)))) {
                         list_->SetChecked(item, true);
-                        marcasLidas_.insert(st.AsInt64(0), true);
                         LinhaMarcada(item, st);
+                        marcasLidas_.insert(st.AsInt64(0), ValorDaLinha(item));
                     }
                 st.Close();
             });
@@ -198,7 +198,7 @@ TRowSet TClsClientCheckListForm::MarcasNaTela() const
     TRowSet ticked;
     for (int i = 0; i < list_->ItemCount(); ++i)
         if (list_->Checked(list_->Item(i)))
-            ticked.insert(list_->Item(i)->text(kColId).toLongLong(), true);
+            ticked.insert(list_->Item(i)->text(kColId).toLongLong(), ValorDaLinha(list_->Item(i)));
     return ticked;
 }
 
@@ -210,8 +210,13 @@ void TClsClientCheckListForm::RecarregaMantendoMarcas()
     const TRowSet shown = ReloadedRows(lidas, naTela, marcasLidas_);
     const bool wasLoading = loading_;
     loading_ = true;
-    for (int i = 0; i < list_->ItemCount(); ++i)
-        list_->SetChecked(list_->Item(i), shown.contains(list_->Item(i)->text(kColId).toLongLong()));
+    for (int i = 0; i < list_->ItemCount(); ++i) {
+        QTreeWidgetItem *item = list_->Item(i);
+        const qint64 id = item->text(kColId).toLongLong();
+        list_->SetChecked(item, shown.contains(id));
+        if (shown.contains(id) && shown.value(id) != marcasLidas_.value(id))
+            MostraValor(item, shown.value(id));
+    }
     loading_ = wasLoading;
     SetAlterado(shown != marcasLidas_);
 }

@@ -34,7 +34,8 @@ public:
     void CarregaLista();
     // Ticks the client's items as stored; the changes not saved are dropped.
     void MarcaLista();
-    // The ids ticked when the list was last read (each with the value true), and on screen.
+    // The ids ticked when the list was last read, and on screen, each with its line's value
+    // (`ValorDaLinha`).
     const TRowSet &MarcasLidas() const { return marcasLidas_; }
     TRowSet MarcasNaTela() const;
     // After a save refused because another workstation changed some of the same ticks: the
@@ -71,6 +72,14 @@ protected:
     virtual void LimpaLinha(QTreeWidgetItem *item) { (void)item; }
     // A ticked line of the client, `row` on its stored row.
     virtual void LinhaMarcada(QTreeWidgetItem *item, FbStatement &row) { (void)item, (void)row; }
+    // What a ticked line holds besides its tick, as shown (true where only the tick is saved),
+    // and that value shown again on a line after a reload kept the user's change of it.
+    virtual QVariant ValorDaLinha(QTreeWidgetItem *item) const
+    {
+        (void)item;
+        return true;
+    }
+    virtual void MostraValor(QTreeWidgetItem *item, const QVariant &value) { (void)item, (void)value; }
 
     void FormCreate() override;
     void FormShow() override;

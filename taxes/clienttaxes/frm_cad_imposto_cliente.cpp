@@ -16,12 +16,14 @@
 #include "framework/data/reconnect_once.h"
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/ui/orvmessage.h"
+#include "forms/data/reload_offer.h"
 #include "framework/data/cm_datasource.h"
 #include "platform/data/datasource.h"
 #include "platform/data/fields.h"
 #include "platform/fb/fb_statement.h"
 #include "registry/core/dm_common.h"
 #include "registry/core/dm_tarvix.h"
+#include "taxes/clienttaxes/client_taxes_store.h"
 #include "taxes/clienttaxes/importability.h"
 #include "taxes/common/tax_form_support.h"
 
@@ -135,48 +137,50 @@ void TfrmCadImpostoCliente::AlterarCdReceita1Click()
     SetAlterado(true);
 }
 
+QVariant TfrmCadImpostoCliente::ValorDaLinha(QTreeWidgetItem *item) const
+{
+    const QString shown = item->text(kColCodigo).trimmed();
+    return shown == taxes_.value(item->text(kColId).toInt()).CodigoReceita ? QString() : shown.left(10);
+}
+
+void TfrmCadImpostoCliente::MostraValor(QTreeWidgetItem *item, const QVariant &value)
+{
+    const QString code = value.toString();
+    item->setText(kColCodigo, code.isEmpty() ? taxes_.value(item->text(kColId).toInt()).CodigoReceita : code);
+}
+
 void TfrmCadImpostoCliente::bbtOkClick()
 {
     TOrvIBTransaction *tr = ActiveTransaction();
     const int client = ClienteID();
     if (!tr || client <= 0)
         return;
+    QString history = QStringLiteral("Configuração do Cliente: ") +
+                      MasterDataSet()->FieldByName(QStringLiteral("CODIGO"))->AsString().trimmed();
+    for (int i = 0; i < ListImposto->ItemCount(); ++i)
+        if (ListImposto->Checked(ListImposto->Item(i)))
+            history += QLatin1Char('|') + ListImposto->Item(i)->text(kColTitulo);
+    QHash<int, QString> catalogue;
+    for (auto it = taxes_.constBegin(); it != taxes_.constEnd(); ++it)
+        catalogue.insert(it.key(), it.value().CodigoReceita);
     try {
         // The whole save runs again on a new connection when the server restarted before it.
         RunInTransactionReconnectingOnce(tr, [&] {
-        FbStatement st(&tr->Handle());
-        st.Prepare(&tr->Handle(), QStringLiteral("delete from CLIENTE_IMPOSTO where CLIENTEID = :ID"));
-        st.SetInt64(0, client);
-        st.Execute();
-        QString history = QStringLiteral("Configuração do Cliente: ") +
-                          MasterDataSet()->FieldByName(QStringLiteral("CODIGO"))->AsString().trimmed();
-        st.Prepare(&tr->Handle(), QStringLiteral("insert into CLIENTE_IMPOSTO (CLIENTEID, IMPOSTOID, COD_REC_NOVO) "
-                                                 "values (:CLIENTEID, :IMPOSTOID, :COD_REC_NOVO)"));
-        for (int i = 0; i < ListImposto->ItemCount(); ++i) {
-            TListItem *item = ListImposto->Item(i);
-            if (!ListImposto->Checked(item))
-                continue;
-            const int id = item->text(kColId).toInt();
-            const QString shown = item->text(kColCodigo);
-            const QString code = shown != taxes_.value(id).CodigoReceita ? shown.left(10) : QString();
-            history += QLatin1Char('|') + item->text(kColTitulo);
-            st.SetInt64(0, client);
-            st.SetInt64(1, id);
-            st.SetString(2, code);
-            st.Execute();
-        }
-        if (ClsDBDataModule)
-            ClsDBDataModule->LogUserAction(tr, CaptionPrefix() + CaptionPlur(), objectName(), history, 0);
-        tr->CommitRetaining();
+            GravarImpostosCliente(tr, client, MarcasLidas(), MarcasNaTela(), catalogue, history,
+                                  CaptionPrefix() + CaptionPlur(), objectName());
         });
-        SetAlterado(false);
+    } catch (const ERecordChanged &changed) {
+        // Nothing was written; the ticks stay on screen for the next OK.
+        if (AskToReloadAfterRefusal(Caption(), changed))
+            RecarregaMantendoMarcas();
+        return;
     } catch (...) {
-        if (tr->InTransaction())
-            tr->RollbackRetaining();
         SetAlterado(false);
         MarcaLista();
         throw;
     }
+    // What is stored now, the other workstations' ticks included.
+    MarcaLista();
 }
 
 TfrmCadImpostoClienteDarf::TfrmCadImpostoClienteDarf(QWidget *owner) : TClsCustomDialog(owner)

@@ -1,8 +1,8 @@
 #pragma once
 // A client's configured taxes (CLIENTE_IMPOSTO): the whole catalogue as a ticked list for the
 // client of the selector, with the client's own revenue code for DARF and GARE taxes, and a
-// mark on the taxes the office's source system can import. Saving replaces the client's
-// configuration in the window's transaction.
+// mark on the taxes the office's source system can import. Saving writes only the taxes the
+// user ticked, unticked or recoded, and refuses one another workstation changed meanwhile.
 
 #include "platform/data/datasource.h"
 #include <QHash>
@@ -38,6 +38,9 @@ protected:
     QString ConsultaMarcados() const override;
     void LimpaLinha(QTreeWidgetItem *item) override;
     void LinhaMarcada(QTreeWidgetItem *item, FbStatement &row) override;
+    // The client's own revenue code ("" where the catalogue's applies).
+    QVariant ValorDaLinha(QTreeWidgetItem *item) const override;
+    void MostraValor(QTreeWidgetItem *item, const QVariant &value) override;
 
 private:
     struct Tax {

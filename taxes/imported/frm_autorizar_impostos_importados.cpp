@@ -14,10 +14,12 @@
 
 #include "controls/buttons/cm_button.h"
 #include "controls/simple/orv_date_edit.h"
+#include "forms/data/reload_offer.h"
 #include "forms/menu/cls_menu_form.h"
 #include "controls/labels/cm_panel.h"
 #include "controls/simple/cm_check_box.h"
 #include "controls/simple/cm_list_view.h"
+#include "framework/data/cm_dataset.h"
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/orv_ib_database.h"
 #include "framework/data/orv_ib_transaction.h"
@@ -462,6 +464,13 @@ void TfrmAutorizarImpostosImportados::GravaAutorizacoes()
                                            ref.year(), ref.month(), ref.toString(QStringLiteral("dd/MM/yyyy")), impostos_,
                                            linhas, g ? g->UsuarioID() : 0, Caption(), objectName());
         transaction_->CommitRetaining();
+    } catch (const ERecordChanged &changed) {
+        // Nothing written; "Sim" shows the taxes as stored, "Não" keeps the screen.
+        if (transaction_->InTransaction())
+            transaction_->RollbackRetaining();
+        if (AskToReloadAfterRefusal(Caption(), changed))
+            CarregaListaImpostos();
+        return;
     } catch (...) {
         if (transaction_->InTransaction())
             transaction_->RollbackRetaining();

@@ -1,5 +1,7 @@
 #include "taxes/imported/imported_taxes.h"
 
+#include "framework/data/row_set_changes.h"
+
 #include "framework/data/orv_ib_transaction.h"
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "platform/core/formats.h"
@@ -129,7 +131,8 @@ TGravacaoAutorizacao GravaAutorizacoes(TOrvIBTransaction *transaction, int clien
     st.Prepare(QStringLiteral(
         "update IMPOSTO_DISPONIVEL set AUTORIZADO = :AUTORIZADO, USUARIOID = :USUARIOID, ANEXOID = :ANEXOID "
         "where CLIENTEID = :CLIENTEID and MESREFERENCIA = :MES and ANOREFERENCIA = :ANO and IMPOSTOID = :IMPOSTOID "
-        "and ORIGEM = 'I' and ID = :ID"));
+        "and ORIGEM = 'I' and ID = :ID and (case when trim(AUTORIZADO) = '1' then 1 else 0 end) = :LIDO_AUTORIZADO "
+        "and (case when ANEXOID > 0 then ANEXOID else 0 end) = :LIDO_ANEXOID"));
     TdmProtocolo recorder(transaction->DefaultDatabase());
     for (int i = 0; i < impostos.size() && i < linhas.size(); ++i) {
         const TImpostoImportado &t = impostos[i];
@@ -152,7 +155,14 @@ TGravacaoAutorizacao GravaAutorizacoes(TOrvIBTransaction *transaction, int clien
         st.SetInt64(QStringLiteral("ANO"), ano);
         st.SetInt64(QStringLiteral("IMPOSTOID"), t.ImpostoID);
         st.SetInt64(QStringLiteral("ID"), t.ID);
+        // Only while the tax is stored as it was read: another workstation's change refuses it.
+        st.SetInt64(QStringLiteral("LIDO_AUTORIZADO"), t.Autorizado ? 1 : 0);
+        st.SetInt64(QStringLiteral("LIDO_ANEXOID"), t.AnexoID > 0 ? t.AnexoID : 0);
         st.Execute();
+        if (st.RowsAffected() == 0)
+            RaiseRowChanged(QStringLiteral("IMPOSTO_DISPONIVEL: imported tax %1 changed by another transaction since it "
+                                           "was read")
+                                .arg(t.ID));
         ++result.Gravadas;
         if (t.ProtocoloID > 0 && protocoloAlterado) {
             if (!result.Protocolos.contains(t.ProtocoloID))

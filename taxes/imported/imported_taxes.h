@@ -55,7 +55,8 @@ struct TGravacaoAutorizacao {
 // Writes the lines that changed (tick or attachment) in the window's transaction: AUTORIZADO,
 // USUARIOID and ANEXOID of the row, the cancelled tax of a de-authorised protocol tax, and the
 // history lines; the caller commits. `referencia` is the reference date's text for the
-// history. Errors reach the caller, who rolls back.
+// history. A line another workstation authorised, de-authorised or gave a guide since it was
+// read refuses the save with ERecordChanged. Errors reach the caller, who rolls back.
 TGravacaoAutorizacao GravaAutorizacoes(TOrvIBTransaction *transaction, int clienteId, const QString &codigoCliente,
                                        int ano, int mes, const QString &referencia,
                                        const QList<TImpostoImportado> &impostos,

@@ -320,6 +320,8 @@ TEST_F(ClientEventsTest, EventRegistryWindowValidatesAndStoresTheExcludeBox)
 // and keeps this user's own, and Gravar then saves.
 TEST_F(ClientEventsTest, EventCatalogueSavesFromTwoWorkstationsKeepBothOrRefuseTheLater)
 {
+    // A new office's events have no code (the window's rules refuse to save one without): the
+    // office has given this one its code.
     Exec(QStringList{"update EVENTO_FOLHA set CODIGO = '100', DESCRICAO = 'HORAS EXTRAS', PRIORIDADE = 1, "
                      "CODIGO_EXPORT = null where ID = 1"});
     TFormPtr<TfrmCadEventoFolha> form(CreateForm<TfrmCadEventoFolha>(nullptr));
@@ -327,37 +329,38 @@ TEST_F(ClientEventsTest, EventCatalogueSavesFromTwoWorkstationsKeepBothOrRefuseT
     form->WaitForLoader();
     TCmDataSet *ds = form->EVENTO_FOLHA;
     ASSERT_TRUE(ds->Locate("ID", 1));
+    QApplication::setActiveWindow(form.get());
+    // A click selects the edit's whole text (Ctrl+A is Cancelar in a register).
     const auto retype = [](TCmTavinEdit *edit, const QString &text) {
         QTest::mouseClick(edit, Qt::LeftButton);
-        edit->selectAll();
         QTest::keyClick(edit, Qt::Key_Backspace);
-        QTest::keyClicks(edit, text);
+        test::TypeText(edit, text);
     };
     const auto stored = [this] {
         return Rows("select DESCRICAO, PRIORIDADE, CODIGO_EXPORT from EVENTO_FOLHA where ID = 1").value(0);
     };
 
-    form->bbtModify->click();
+    QTest::mouseClick(form->bbtModify, Qt::LeftButton);
     ASSERT_EQ(ds->State(), dsEdit);
     retype(form->edtDescricao, "HORAS EXTRAS 50%");
     Exec("update EVENTO_FOLHA set TIPO_PARAMETRO = 2, CODIGO_EXPORT = 'S' where ID = 1");
     {
         ScriptedMessages boxes; // none expected
-        form->bbtOk->click();
+        QTest::mouseClick(form->bbtOk, Qt::LeftButton);
     }
     ASSERT_EQ(ds->State(), dsBrowse);
     EXPECT_EQ(stored(), (QVariantList{"HORAS EXTRAS 50%", 1, "S"}));
     EXPECT_EQ(Scalar("select TIPO_PARAMETRO from EVENTO_FOLHA where ID = 1").toInt(), 2);
 
-    form->bbtModify->click();
+    QTest::mouseClick(form->bbtModify, Qt::LeftButton);
     ASSERT_EQ(ds->State(), dsEdit);
-    retype(form->edtDescricao, "HORAS EXTRAS 100%");
+    retype(form->edtDescricao, "HORAS EXTRAS 100% DOMINGO E FERIADO");
     retype(form->edtPrioridade, "3");
     Exec("update EVENTO_FOLHA set DESCRICAO = 'HORAS NOTURNAS', CODIGO_EXPORT = 'N' where ID = 1");
     {
         ScriptedMessages boxes;
         boxes.Expect("O registro foi alterado por outra estação de trabalho", BoxResult::Yes);
-        form->bbtOk->click();
+        QTest::mouseClick(form->bbtOk, Qt::LeftButton);
         boxes.VerifyAllShown();
     }
     ASSERT_EQ(ds->State(), dsEdit);
@@ -365,9 +368,41 @@ TEST_F(ClientEventsTest, EventCatalogueSavesFromTwoWorkstationsKeepBothOrRefuseT
     EXPECT_EQ(form->edtDescricao->text(), "HORAS NOTURNAS");
     EXPECT_EQ(form->edtPrioridade->text(), "3");
     EXPECT_FALSE(form->chbExcluir->isChecked());
-    form->bbtOk->click();
+    QTest::mouseClick(form->bbtOk, Qt::LeftButton);
     ASSERT_EQ(ds->State(), dsBrowse);
     EXPECT_EQ(stored(), (QVariantList{"HORAS NOTURNAS", 3, "N"}));
+    form->Close();
+}
+
+// Excluir on an event another workstation changed since the window read it: refused with the
+// reload offer, nothing deleted, and "Sim" shows the other's change; once seen, Excluir deletes.
+TEST_F(ClientEventsTest, EventCatalogueRefusesToDeleteAnEventTheOtherWorkstationChanged)
+{
+    Exec("update EVENTO_FOLHA set CODIGO = '100', DESCRICAO = 'HORAS EXTRAS' where ID = 1");
+    TFormPtr<TfrmCadEventoFolha> form(CreateForm<TfrmCadEventoFolha>(nullptr));
+    form->Show();
+    form->WaitForLoader();
+    ASSERT_TRUE(form->EVENTO_FOLHA->Locate("ID", 1));
+    QApplication::setActiveWindow(form.get());
+    Exec("update EVENTO_FOLHA set DESCRICAO = 'HORAS EXTRAS NOTURNAS' where ID = 1");
+    {
+        ScriptedMessages boxes;
+        boxes.Expect("Deseja realmente excluir este registro?", BoxResult::Yes)
+            .Expect("Nada foi excluído", BoxResult::Yes);
+        QTest::mouseClick(form->bbtDelete, Qt::LeftButton);
+        boxes.VerifyAllShown();
+    }
+    EXPECT_EQ(Scalar("select count(*) from EVENTO_FOLHA where ID = 1").toInt(), 1);
+    EXPECT_EQ(form->EVENTO_FOLHA->FieldByName("ID")->AsInteger(), 1);
+    EXPECT_EQ(form->edtDescricao->text(), "HORAS EXTRAS NOTURNAS");
+    EXPECT_TRUE(LogTexts("frmCadEventoFolha").isEmpty());
+    {
+        ScriptedMessages boxes;
+        boxes.Expect("Deseja realmente excluir este registro?", BoxResult::Yes);
+        QTest::mouseClick(form->bbtDelete, Qt::LeftButton);
+        boxes.VerifyAllShown();
+    }
+    EXPECT_EQ(Scalar("select count(*) from EVENTO_FOLHA where ID = 1").toInt(), 0);
     form->Close();
 }
 

@@ -216,6 +216,57 @@ TEST_F(ImportedTaxes, WindowAuthorisesWithGuidesAndDeauthorisesAProtocolsTax)
     boxes.VerifyAllShown();
 }
 
+// Another workstation authorises a tax while this window is open: this one's tick of another tax
+// is saved beside it; a tax both changed refuses the save with the reload offer (nothing
+// written), and "Sim" shows the taxes as stored.
+TEST_F(ImportedTaxes, AuthorisationsKeepTheOtherWorkstationsAndRefuseTheSameTax)
+{
+    const int pis = Imported(4, QStringLiteral("0"), 100);
+    const int cofins = Imported(5, QStringLiteral("0"), 200);
+    RememberMonthAndClient(QStringLiteral("15/03/2024"));
+    TFormPtr<TfrmAutorizarImpostosImportados> form(CreateForm<TfrmAutorizarImpostosImportados>(nullptr));
+    form->Show();
+    QApplication::setActiveWindow(form.get());
+    TCmListView *list = form->ListImposto;
+    ASSERT_EQ(list->ItemCount(), 2);
+    const auto line = [&](int id) {
+        for (int i = 0; i < list->ItemCount(); ++i)
+            if (list->Item(i)->text(TfrmAutorizarImpostosImportados::ColID).toInt() == id)
+                return list->Item(i);
+        return static_cast<TListItem *>(nullptr);
+    };
+    // A tick as the user gives it: the line chosen, Space.
+    const auto tick = [&](int id) {
+        list->setCurrentItem(line(id));
+        QTest::keyClick(list, Qt::Key_Space);
+    };
+    const auto stored = [this] {
+        return Rows(QStringLiteral("select ID, AUTORIZADO from IMPOSTO_DISPONIVEL order by ID"));
+    };
+
+    tick(pis);
+    Exec(QStringLiteral("update IMPOSTO_DISPONIVEL set AUTORIZADO = '1' where ID = %1").arg(cofins));
+    {
+        test::ScriptedMessages boxes;  // none
+        QTest::mouseClick(form->btnOK, Qt::LeftButton);
+    }
+    EXPECT_EQ(stored(), (QList<QVariantList>{{pis, "1"}, {cofins, "1"}}));
+
+    tick(pis);
+    Exec(QStringLiteral("update IMPOSTO_DISPONIVEL set AUTORIZADO = '0' where ID = %1").arg(pis));
+    {
+        test::ScriptedMessages boxes;
+        boxes.Expect(QStringLiteral("O registro foi alterado por outra estação de trabalho"), BoxResult::Yes);
+        QTest::mouseClick(form->btnOK, Qt::LeftButton);
+        boxes.VerifyAllShown();
+    }
+    EXPECT_EQ(stored(), (QList<QVariantList>{{pis, "0"}, {cofins, "1"}}));
+    EXPECT_EQ(LogTexts(QStringLiteral("frmAutorizarImpostosImportados")).size(), 1);
+    EXPECT_FALSE(list->Checked(line(pis)));
+    EXPECT_TRUE(list->Checked(line(cofins)));
+    form->Close();
+}
+
 TEST(ManualTaxes, PeriodAndDueDateOfTheChosenTax)
 {
     TInfoImportMov client;

@@ -19,6 +19,7 @@
 #include "controls/edits/tavin_date.h"
 #include "controls/edits/tavin_float.h"
 #include "controls/simple/cm_list_view.h"
+#include "forms/core/form.h"
 #include "forms/locate/lookup_picker.h"
 #include "framework/data/cm_sql_globals.h"
 #include "platform/data/fields.h"
@@ -26,6 +27,7 @@
 #include "support/recording_queue.h"
 #include "support/typing.h"
 #include "taxes/authgroups/frm_cad_grupo_autorizacao.h"
+#include "taxes/clienttaxes/frm_cad_imposto_cliente.h"
 #include "taxes/groups/frm_grupos_vencimento.h"
 #include "taxes/manual/frm_lancar_impostos.h"
 #include "tests/registry/support/registry_modules_fixture.h"
@@ -70,6 +72,18 @@ public:
             QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(edit, Qt::Key_Backspace);
         test::TypeText(edit, text);
+    }
+    // Ticks or unticks a line with a click on its box.
+    static void clickTick(TCmListView *list, QTreeWidgetItem *line)
+    {
+        ASSERT_NE(line, nullptr);
+        list->scrollToItem(line);
+        QStyleOptionViewItem option;
+        option.initFrom(list->viewport());
+        option.rect = list->visualItemRect(line);
+        option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+        const QRect box = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
     }
 };
 
@@ -250,14 +264,7 @@ TEST_F(TaxSavesTwoWorkstations, AuthorisationGroupWritesOnlyTheTicksTheUserChang
     const auto tick = [list](int tax) {
         for (int i = 0; i < list->ItemCount(); ++i)
             if (list->Item(i)->text(0) == QString::number(tax)) {
-                QTreeWidgetItem *it = list->Item(i);
-                list->scrollToItem(it);
-                QStyleOptionViewItem option;
-                option.initFrom(list->viewport());
-                option.rect = list->visualItemRect(it);
-                option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
-                const QRect box = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
-                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
+                clickTick(list, list->Item(i));
                 return;
             }
         ADD_FAILURE() << "tax " << tax;
@@ -303,6 +310,87 @@ TEST_F(TaxSavesTwoWorkstations, AuthorisationGroupWritesOnlyTheTicksTheUserChang
     EXPECT_EQ(taxes(), (QList<QVariantList>{{4}, {6}, {7}}));
     EXPECT_EQ(Scalar(QStringLiteral("select NOME from GRUPO_AUT where ID = 1")).toString(),
               QStringLiteral("Fiscal e Contábil"));
+    form->Close();
+}
+
+// ---------------------------------------------------------------- Impostos Clientes
+
+// A client's taxes on two workstations: the other's ticks of other taxes are kept; a tax both
+// changed (ticked, unticked or given another revenue code) refuses the save with the reload
+// offer, which shows the other's change and keeps this user's other ticks for the next OK.
+TEST_F(TaxSavesTwoWorkstations, ClientTaxesKeepTheOtherWorkstationsTicksAndRefuseTheSameTax)
+{
+    Exec({QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, IMPORTAR_DADOS) values (701, 'ALFA', "
+                         "'COMÉRCIO DE PEÇAS SÃO JOÃO LTDA', '1')"),
+          QStringLiteral("insert into CLIENTE_IMPOSTO (CLIENTEID, IMPOSTOID) values (701, 4)")});
+    module_->SetParamFor(QStringLiteral("APELIDO"), QStringLiteral("701"), module_->CmSQLGlobals()->Usuario(),
+                         QStringLiteral("8"));
+    test::ScriptedMessages boxes;
+    auto form = open<TfrmCadImpostoCliente>();
+    QApplication::setActiveWindow(form.get());
+    TCmListView *list = form->ListImposto;
+    ASSERT_TRUE(list->Checked(form->Linha(4)));
+    const auto stored = [this] {
+        QStringList taxes;
+        for (const QVariantList &row : Rows(QStringLiteral("select IMPOSTOID, COD_REC_NOVO from CLIENTE_IMPOSTO where "
+                                                           "CLIENTEID = 701 order by IMPOSTOID")))
+            taxes << row[0].toString() + (row[1].toString().isEmpty() ? QString() : QLatin1Char(':') + row[1].toString());
+        return taxes;
+    };
+    // The client's own code of a line, typed into its dialog over the code it opens with (the
+    // dialog opens in that field).
+    const auto recode = [&](int tax, const QString &code) {
+        list->setCurrentItem(form->Linha(tax));
+        const TModalShownHook previous = SetModalShownHook([&](TForm *w) {
+            auto *dialog = dynamic_cast<TfrmCadImpostoClienteDarf *>(w);
+            ASSERT_NE(dialog, nullptr);
+            QTest::keyClick(dialog->edtCodReceitaNovo, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(dialog->edtCodReceitaNovo, Qt::Key_Backspace);
+            test::TypeText(dialog->edtCodReceitaNovo, code);
+            QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
+        });
+        form->AlterarCdReceita1->trigger();
+        SetModalShownHook(previous);
+    };
+
+    // The other ticks 6 while this one ticks 13: both kept, and the window shows both.
+    clickTick(list, form->Linha(13));
+    Exec(QStringLiteral("insert into CLIENTE_IMPOSTO (CLIENTEID, IMPOSTOID) values (701, 6)"));
+    QTest::mouseClick(form->bbtOk, Qt::LeftButton);
+    EXPECT_EQ(stored(), (QStringList{"4", "6", "13"}));
+    EXPECT_TRUE(list->Checked(form->Linha(6)));
+    EXPECT_FALSE(form->bbtOk->isEnabled());
+
+    // The other gives tax 4 the client's own code while this one unticks it and ticks 7:
+    // refused, nothing written; the reload shows 4 ticked with the other's code and keeps 7.
+    clickTick(list, form->Linha(4));
+    clickTick(list, form->Linha(7));
+    Exec(QStringLiteral("update CLIENTE_IMPOSTO set COD_REC_NOVO = '8301' where CLIENTEID = 701 and IMPOSTOID = 4"));
+    boxes.Expect(kRefused, BoxResult::Yes);
+    QTest::mouseClick(form->bbtOk, Qt::LeftButton);
+    boxes.VerifyAllShown();
+    EXPECT_EQ(stored(), (QStringList{"4:8301", "6", "13"}));
+    EXPECT_TRUE(list->Checked(form->Linha(4)));
+    EXPECT_EQ(form->Linha(4)->text(3), QStringLiteral("8301"));
+    EXPECT_TRUE(list->Checked(form->Linha(7)));
+    ASSERT_TRUE(form->bbtOk->isEnabled());
+    QTest::mouseClick(form->bbtOk, Qt::LeftButton);
+    EXPECT_EQ(stored(), (QStringList{"4:8301", "6", "7", "13"}));
+
+    // A code changed here while the other unticks 13: both kept. The same code changed on both:
+    // refused, and the reload shows the other's code.
+    recode(4, QStringLiteral("8302"));
+    Exec(QStringLiteral("delete from CLIENTE_IMPOSTO where CLIENTEID = 701 and IMPOSTOID = 13"));
+    QTest::mouseClick(form->bbtOk, Qt::LeftButton);
+    EXPECT_EQ(stored(), (QStringList{"4:8302", "6", "7"}));
+    recode(4, QStringLiteral("8303"));
+    Exec(QStringLiteral("update CLIENTE_IMPOSTO set COD_REC_NOVO = null where CLIENTEID = 701 and IMPOSTOID = 4"));
+    boxes.Expect(kRefused, BoxResult::Yes);
+    QTest::mouseClick(form->bbtOk, Qt::LeftButton);
+    boxes.VerifyAllShown();
+    EXPECT_EQ(stored(), (QStringList{"4", "6", "7"}));
+    EXPECT_EQ(form->Linha(4)->text(3), QStringLiteral("8109"));
+    EXPECT_EQ(LogTexts(QStringLiteral("frmCadImpostoCliente")).size(), 3);
     form->Close();
 }
 

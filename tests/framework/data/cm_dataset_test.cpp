@@ -678,6 +678,48 @@ TEST_F(CmDataSetTest, DeleteAndRefresh)
     EXPECT_EQ(clientes.RecordCount(), 2);
 }
 
+// A deletion goes only while the record is stored as it was read: another workstation's change
+// of it refuses the deletion (nothing deleted, the data set still on it); a change of another
+// record, or the record deleted already, lets it go.
+TEST_F(CmDataSetTest, ADeletionOfARecordAnotherWorkstationChangedIsRefused)
+{
+    const auto otherCommits = [this](const QString &sql) {
+        TOrvIBTransaction other;
+        other.SetDefaultDatabase(&database);
+        TCmIBSQL q;
+        q.SetTransaction(&other);
+        q.SetSQL(sql);
+        q.ExecQuery();
+        other.Commit();
+    };
+    struct Case {
+        const char *theirs;
+        bool refused;
+    } cases[] = {
+        {"update CLIENTE set NOME = 'Ana Paula' where ID = 1", true},
+        {"update CLIENTE set VALOR = 7.5 where ID = 1", true},
+        {"update CLIENTE set NOME = 'Bruno' where ID = 2", false},
+        {"delete from CLIENTE where ID = 1", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.theirs);
+        db.Execute(QStringList{"update or insert into CLIENTE (ID, CODIGO, NOME, VALOR) values (1, 'A01', 'Ana', null) "
+                               "matching (ID)"});
+        clientes.Open();
+        ASSERT_EQ(clientes.FieldByName("ID")->AsInteger(), 1);
+        otherCommits(QString::fromLatin1(c.theirs));
+        if (c.refused) {
+            EXPECT_THROW(clientes.Delete(), ERecordChanged);
+            EXPECT_EQ(clientes.FieldByName("ID")->AsInteger(), 1);
+        } else {
+            EXPECT_NO_THROW(clientes.Delete());
+        }
+        tr.CommitRetaining();
+        EXPECT_EQ(Scalar("select count(*) from CLIENTE where ID = 1").toInt(), c.refused ? 1 : 0);
+        clientes.Close();
+    }
+}
+
 // Another workstation inserts a record that sorts before the one the user is on: a refresh stays
 // on the user's record, by its ID or, without one, by the values it holds; when that record is
 // gone the refresh stays on its row number.

@@ -104,6 +104,36 @@ TEST(PlainIdentifier, AcceptsNamesAndRefusesAnythingElse)
 }
 
 
+TEST(ModifyStatement, TakesPlainDeletesApartAndLeavesOtherShapesAlone)
+{
+    const struct {
+        const char *sql;
+        const char *table;  // nullptr: not taken apart
+        const char *where;
+    } cases[] = {
+        {"delete from EVENTO_FOLHA where ID = :OLD_ID", "EVENTO_FOLHA", "ID = :OLD_ID"},
+        {"delete from grupo_cae\nwhere codigo_grupo_cae = :OLD_CODIGO_GRUPO_CAE or x = 'order'", "grupo_cae",
+         "codigo_grupo_cae = :OLD_CODIGO_GRUPO_CAE or x = 'order'"},
+        {"delete from T where ID = :ROWS", "T", "ID = :ROWS"},
+        {"delete from CLIENTE C where C.ID = :OLD_ID", nullptr, nullptr},
+        {"delete from CLIENTE", nullptr, nullptr},
+        {"delete from CLIENTE where ID = :OLD_ID returning NOME", nullptr, nullptr},
+        {"delete from CLIENTE where ID = :OLD_ID rows 1", nullptr, nullptr},
+        {"delete from \"Cliente\" where ID = :OLD_ID", nullptr, nullptr},
+    };
+    for (const auto &c : cases) {
+        const std::optional<TDeleteStatement> parsed = ParseDeleteStatement(QString::fromUtf8(c.sql));
+        ASSERT_EQ(parsed.has_value(), c.table != nullptr) << c.sql;
+        if (!parsed)
+            continue;
+        EXPECT_EQ(parsed->Table, QString::fromUtf8(c.table)) << c.sql;
+        EXPECT_EQ(parsed->Where, QString::fromUtf8(c.where)) << c.sql;
+    }
+    EXPECT_EQ(ParseDeleteStatement(QStringLiteral("delete from T where A = 1 or B = 2"))
+                  ->Text({QStringLiteral("C is not distinct from :OLD_C")}),
+              QStringLiteral("delete from T where (A = 1 or B = 2) and C is not distinct from :OLD_C"));
+}
+
 TEST(ModifyStatement, TakesPlainUpdatesApartAndLeavesOtherShapesAlone)
 {
     struct Case {
