@@ -1,6 +1,7 @@
 #include "taxes/groups/frm_grupos_vencimento.h"
 
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -12,7 +13,9 @@
 #include "controls/lookup/tavin_list.h"
 #include "controls/edits/tavin_date.h"
 #include "controls/labels/cm_panel.h"
+#include "forms/data/reload_offer.h"
 #include "forms/validation/cm_evaluate.h"
+#include "framework/data/cm_dataset.h"
 #include "framework/data/orv_ib_transaction.h"
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/ui/orvmessage.h"
@@ -83,6 +86,36 @@ public:
 class TEvalCadGrupoISS : public TEvalCadGrupoVencimento {
 public:
     TEvalCadGrupoISS() : TEvalCadGrupoVencimento(TGrupoVencimento::ISS) {}
+};
+
+// A group's code and description beside its date: as wide as the row leaves, cut short with
+// "…" when the description is longer, whole in the tooltip.
+class TGroupDueDateCaption : public QLabel {
+public:
+    TGroupDueDateCaption(const QString &text, QWidget *parent) : QLabel(text, parent), whole_(text)
+    {
+        setToolTip(text);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    }
+    QSize sizeHint() const override
+    {
+        // Short descriptions whole; a long one asks no more than a usual window gives.
+        return {qMin(fontMetrics().horizontalAdvance(whole_) + 2 * margin() + 4, 420), QLabel::sizeHint().height()};
+    }
+    QSize minimumSizeHint() const override
+    {
+        return {fontMetrics().horizontalAdvance(QStringLiteral("0000 - …")), QLabel::minimumSizeHint().height()};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        setText(fontMetrics().elidedText(whole_, Qt::ElideRight, contentsRect().width() - 2 * margin()));
+    }
+
+private:
+    QString whole_;
 };
 
 } // namespace
@@ -157,6 +190,8 @@ TfrmVencimentoGrupo::TfrmVencimentoGrupo(QWidget *owner, TGrupoVencimento kind)
     layout->addWidget(lblSemGrupos);
     scroll_ = new QScrollArea(CmPanel3);
     scroll_->setWidgetResizable(true);
+    // Tab goes from the month straight to the first group's date.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     panels_ = new QWidget(scroll_);
     panelsLayout_ = new QVBoxLayout(panels_);
     panelsLayout_->addStretch(1);
@@ -209,6 +244,7 @@ void TfrmVencimentoGrupo::Carrega()
     for (const Linha &l : linhas_)
         delete l.Data->parentWidget();
     linhas_.clear();
+    loaded_.clear();
     if (!Transaction->InTransaction())
         Transaction->StartTransaction();
     // Both names come from the fixed kind, never from input.
@@ -220,17 +256,26 @@ void TfrmVencimentoGrupo::Carrega()
     st.SetInt64(0, month.month());
     st.SetInt64(1, month.year());
     st.Execute();
+    // The date edits take the room of a whole date, whatever the descriptions.
+    const int dateWidth = fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000")) + 28;
     while (st.Fetch()) {
         auto *panel = new TCmPanel(panels_);
-        auto *row = new QFormLayout(panel);
+        auto *row = new QHBoxLayout(panel);
         Linha l;
         l.Codigo = int(st.AsInt64(0));
         l.Descricao = st.AsString(1).trimmed();
+        l.Rotulo = new TGroupDueDateCaption(QStringLiteral("%1 - %2").arg(l.Codigo).arg(l.Descricao), panel);
         l.Data = new TCmTavinDate(panel);
         l.Data->setObjectName(QStringLiteral("edtVencimento%1").arg(l.Codigo));
         l.Data->setToolTip(QStringLiteral("Selecione uma data"));
-        l.Data->SetDate(st.IsNull(2) ? QDate() : st.AsDate(2));
-        row->addRow(QStringLiteral("%1 - %2").arg(l.Codigo).arg(l.Descricao), l.Data);
+        l.Data->setFixedWidth(dateWidth);
+        if (!st.IsNull(2)) {
+            l.Data->SetDate(st.AsDate(2));
+            loaded_.insert(l.Codigo, st.AsDate(2));
+        }
+        l.Rotulo->setBuddy(l.Data);
+        row->addWidget(l.Rotulo, 1);
+        row->addWidget(l.Data);
         connect(l.Data, &QLineEdit::textChanged, this, [this] {
             if (!loading_)
                 setDirty(true);
@@ -245,6 +290,63 @@ void TfrmVencimentoGrupo::Carrega()
     setDirty(false);
 }
 
+TRowSet TfrmVencimentoGrupo::typedDates() const
+{
+    TRowSet dates;
+    for (const Linha &l : linhas_)
+        if (const QDate date = l.Data->Date(); date.isValid())
+            dates.insert(l.Codigo, date);
+    return dates;
+}
+
+void TfrmVencimentoGrupo::writeChanges(const QDate &month)
+{
+    const QList<TRowChange> changes = ChangedRows(loaded_, typedDates());
+    FbStatement st(&Transaction->Handle());
+    // Each statement finds the group's row as it was read, or changes nothing; the table and
+    // column names come from the fixed kind.
+    const QString same = QStringLiteral("%1 = :CODIGO and MESREFERENCIA = :MES and ANOREFERENCIA = :ANO").arg(codeColumn());
+    for (const TRowChange &c : changes) {
+        if (!c.WasThere)
+            st.Prepare(&Transaction->Handle(),
+                       QStringLiteral("insert into %1 (%2, MESREFERENCIA, ANOREFERENCIA, VENCIMENTO) select "
+                                      "cast(:CODIGO as integer), cast(:MES as integer), cast(:ANO as integer), "
+                                      "cast(:NOVO as date) from RDB$DATABASE where not exists (select 1 from %1 where %3)")
+                           .arg(table(), codeColumn(), same));
+        else if (!c.IsThere)
+            st.Prepare(&Transaction->Handle(),
+                       QStringLiteral("delete from %1 where %2 and VENCIMENTO = :ANTIGO").arg(table(), same));
+        else
+            st.Prepare(&Transaction->Handle(),
+                       QStringLiteral("update %1 set VENCIMENTO = :NOVO where %2 and VENCIMENTO = :ANTIGO")
+                           .arg(table(), same));
+        st.SetInt64(QStringLiteral("CODIGO"), c.Key);
+        st.SetInt64(QStringLiteral("MES"), month.month());
+        st.SetInt64(QStringLiteral("ANO"), month.year());
+        if (c.IsThere)
+            st.SetDate(QStringLiteral("NOVO"), c.Is.toDate());
+        if (c.WasThere)
+            st.SetDate(QStringLiteral("ANTIGO"), c.Was.toDate());
+        st.Execute();
+        if (st.RowsAffected() == 0)
+            RaiseRowChanged(QStringLiteral("%1: group %2 of %3 changed by another transaction since it was read")
+                                .arg(table())
+                                .arg(c.Key)
+                                .arg(month.toString(QStringLiteral("MM/yyyy"))));
+    }
+}
+
+void TfrmVencimentoGrupo::reloadKeepingTyped()
+{
+    const TRowSet loaded = loaded_;
+    const TRowSet typed = typedDates();
+    Carrega();
+    const TRowSet shown = ReloadedRows(loaded, typed, loaded_);
+    for (const Linha &l : linhas_)
+        l.Data->SetDate(shown.value(l.Codigo).toDate());
+    setDirty(shown != loaded_);
+}
+
 void TfrmVencimentoGrupo::bbtOkClick()
 {
     const QDate month = edtDate->Date();
@@ -253,38 +355,28 @@ void TfrmVencimentoGrupo::bbtOkClick()
     try {
         if (!Transaction->InTransaction())
             Transaction->StartTransaction();
-        FbStatement st(&Transaction->Handle());
-        st.Prepare(&Transaction->Handle(), QStringLiteral("delete from %1 where MESREFERENCIA = :MES and "
-                                                          "ANOREFERENCIA = :ANO").arg(table()));
-        st.SetInt64(0, month.month());
-        st.SetInt64(1, month.year());
-        st.Execute();
-        st.Prepare(&Transaction->Handle(),
-                   QStringLiteral("insert into %1 (%2, MESREFERENCIA, ANOREFERENCIA, VENCIMENTO) values "
-                                  "(:CODIGO, :MES, :ANO, :VENCIMENTO)").arg(table(), codeColumn()));
-        for (const Linha &l : linhas_) {
-            const QDate date = l.Data->Date();
-            if (!date.isValid())
-                continue;
-            st.SetInt64(0, l.Codigo);
-            st.SetInt64(1, month.month());
-            st.SetInt64(2, month.year());
-            st.SetDate(3, date);
-            st.Execute();
-        }
-        setDirty(false);
+        writeChanges(month);
         if (ClsDBDataModule)
             ClsDBDataModule->LogUserAction(Transaction, Caption(), objectName(),
                                            QStringLiteral("Modificação Banco de Dados Ref.:") + edtDate->text(), 0);
         Transaction->CommitRetaining();
-        edtDate->setFocus();
-    } catch (...) {
+    } catch (const ERecordChanged &changed) {
         if (Transaction->InTransaction())
             Transaction->RollbackRetaining();
-        setDirty(false);
-        Carrega();
+        // The typed dates stay on screen, saved by the next OK.
+        if (AskToReloadAfterRefusal(Caption(), changed))
+            reloadKeepingTyped();
+        return;
+    } catch (...) {
+        // Nothing is written and the typed dates stay, to be saved again (a row another
+        // workstation is still saving, a server away).
+        if (Transaction->InTransaction())
+            Transaction->RollbackRetaining();
         throw;
     }
+    // What is stored now, the other workstations' dates of other groups included.
+    Carrega();
+    edtDate->setFocus();
 }
 
 void TfrmVencimentoGrupo::bbtCancelClick()

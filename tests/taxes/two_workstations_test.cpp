@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -23,6 +24,7 @@
 #include "framework/data/cm_sql_globals.h"
 #include "platform/data/fields.h"
 #include "registry/core/upload_queue.h"
+#include "support/full_length_office.h"
 #include "support/recording_queue.h"
 #include "support/typing.h"
 #include "taxes/authgroups/frm_cad_grupo_autorizacao.h"
@@ -190,6 +192,223 @@ TEST_F(ManualTaxesTwoWorkstations, CancelShowsWhatIsStored)
     EXPECT_EQ(form->edtVencimento->Date(), QDate());
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from IMPOSTO_DISPONIVEL")).toInt(), 0);
     form->Close();
+}
+
+// ---------------------------------------------------------------- Vencimento CAE / ISS
+
+// The two due-date windows, by kind.
+struct DueDateKind {
+    const char *name;
+    std::function<TfrmVencimentoGrupo *()> create;
+    QString DescriptionOf(const test::FullLengthOffice &office) const
+    {
+        return QLatin1String(name) == QLatin1String("CAE") ? office.caeGroup : office.issGroup;
+    }
+};
+
+const DueDateKind kDueDateKinds[] = {
+    {"CAE", [] { return static_cast<TfrmVencimentoGrupo *>(CreateForm<TfrmVencimentoCAE>(nullptr)); }},
+    {"ISS", [] { return static_cast<TfrmVencimentoGrupo *>(CreateForm<TfrmVencimentoISS>(nullptr)); }},
+};
+
+// "group=dd/mm/yyyy" by group, readable in a failure.
+std::string DueDates(const QMap<int, QDate> &dates)
+{
+    QStringList text;
+    for (auto it = dates.constBegin(); it != dates.constEnd(); ++it)
+        text << QStringLiteral("%1=%2").arg(it.key()).arg(it.value().toString(QStringLiteral("dd/MM/yyyy")));
+    return text.join(QLatin1Char(' ')).toStdString();
+}
+
+class DueDateWindow {
+public:
+    explicit DueDateWindow(const DueDateKind &kind) : form_(kind.create())
+    {
+        form_->Show();
+        QApplication::setActiveWindow(form_.get());
+    }
+    TfrmVencimentoGrupo *operator->() const { return form_.get(); }
+    TfrmVencimentoGrupo *get() const { return form_.get(); }
+
+    // The window opens in its month, the whole month selected, and the user types over it;
+    // back in the window, the user clicks into the month (a double click where the cursor is
+    // in it already) to select it whole.
+    void TypeMonth(const QDate &month)
+    {
+        QApplication::setActiveWindow(form_.get());
+        if (!form_->edtDate->hasFocus())
+            QTest::mouseClick(form_->edtDate, Qt::LeftButton);
+        else if (form_->edtDate->selectedText() != form_->edtDate->displayText())
+            QTest::mouseDClick(form_->edtDate, Qt::LeftButton);
+        ASSERT_TRUE(form_->edtDate->hasFocus());
+        ASSERT_EQ(form_->edtDate->selectedText(), form_->edtDate->displayText());
+        QTest::keyClicks(form_->edtDate, month.toString(QStringLiteral("MMyyyy")));
+        ASSERT_EQ(form_->edtDate->Date(), month);
+        QCoreApplication::processEvents();  // the month's rows show, as before the user's next key
+    }
+    TCmTavinDate *Edit(int group) const
+    {
+        for (const auto &l : form_->Linhas())
+            if (l.Codigo == group)
+                return l.Data;
+        ADD_FAILURE() << "group " << group;
+        return nullptr;
+    }
+    // Enters a group's date as a user does, by a click or by Tab from the month, and types the
+    // date's digits over it (no date: Delete clears it).
+    enum Entry { ByClick, ByTab };
+    void Type(int group, const QDate &date, Entry entry = ByClick)
+    {
+        TCmTavinDate *edit = Edit(group);
+        ASSERT_NE(edit, nullptr);
+        QApplication::setActiveWindow(form_.get());
+        if (entry == ByClick) {
+            QTest::mouseClick(edit, Qt::LeftButton);
+        } else {
+            QTest::mouseClick(form_->edtDate, Qt::LeftButton);
+            for (int i = 0; i < 20 && !edit->hasFocus(); ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        ASSERT_TRUE(edit->hasFocus());
+        ASSERT_EQ(edit->selectedText(), edit->displayText()) << "entering selects the whole date";
+        if (date.isValid())
+            QTest::keyClicks(edit, date.toString(QStringLiteral("ddMMyyyy")));
+        else
+            QTest::keyClick(edit, Qt::Key_Delete);
+        ASSERT_EQ(edit->Date(), date);
+    }
+    void Gravar() { QTest::mouseClick(form_->bbtOk, Qt::LeftButton); }
+    // The dates on screen by group.
+    std::string Shown() const
+    {
+        QMap<int, QDate> shown;
+        for (const auto &l : form_->Linhas())
+            if (l.Data->Date().isValid())
+                shown.insert(l.Codigo, l.Data->Date());
+        return DueDates(shown);
+    }
+
+private:
+    TFormPtr<TfrmVencimentoGrupo> form_;
+};
+
+// Two workstations on the same month of the office's groups (the month already holds each
+// group's date): each save keeps the other's dates of other groups, and a group the other
+// changed since the window read it refuses the save with the offer to reload, after which the
+// window shows what is stored and keeps this user's other dates for the next Gravar.
+TEST_F(TaxSavesTwoWorkstations, DueDatesOfTheMonthKeepTheOtherGroupsAndRefuseTheSameGroup)
+{
+    const test::FullLengthOffice office = test::SeedFullLengthOffice(dbPath_);
+    const QDate month(office.today.year(), office.today.month(), 1);
+    const QDate seeded(month.year(), month.month(), 20);
+    const QDate empty = month.addMonths(2);  // no group has a date there
+    for (const DueDateKind &kind : kDueDateKinds) {
+        SCOPED_TRACE(kind.name);
+        const auto stored = [&](const QDate &m) {
+            QMap<int, QDate> rows;
+            for (const QVariantList &row :
+                 Rows(QStringLiteral("select CODIGO_GRUPO_%1, VENCIMENTO from VENCIMENTO_%1 where MESREFERENCIA = %2 "
+                                     "and ANOREFERENCIA = %3")
+                          .arg(QLatin1String(kind.name))
+                          .arg(m.month())
+                          .arg(m.year())))
+                rows.insert(row.value(0).toInt(), row.value(1).toDate());
+            return DueDates(rows);
+        };
+        const auto d = [&](int day) { return month.addMonths(1).addDays(day - 1); };
+        test::ScriptedMessages boxes;
+        DueDateWindow first(kind), second(kind);
+        first.TypeMonth(month);
+        second.TypeMonth(month);
+        ASSERT_EQ(first->Linhas().size(), 3);
+        ASSERT_EQ(second.Shown(), DueDates({{1, seeded}, {2, seeded}, {3, seeded}}));
+
+        // Different groups: both dates stay, and the later window shows the other's.
+        first.Type(1, d(10));
+        first.Gravar();
+        second.Type(2, d(11), DueDateWindow::ByTab);
+        second.Gravar();
+        EXPECT_EQ(stored(month), DueDates({{1, d(10)}, {2, d(11)}, {3, seeded}}));
+        EXPECT_EQ(second.Shown(), stored(month)) << "the window shows what is stored";
+        EXPECT_FALSE(second->bbtOk->isEnabled());
+
+        // The same group: refused, nothing written. "Sim" shows the other's date and keeps this
+        // user's cleared date of group 1, which the next Gravar saves.
+        first.Type(3, d(12));
+        first.Gravar();
+        second.Type(3, d(13));
+        second.Type(1, QDate());
+        boxes.Expect(kRefused, BoxResult::Yes);
+        second.Gravar();
+        boxes.VerifyAllShown();
+        EXPECT_EQ(stored(month), DueDates({{1, d(10)}, {2, d(11)}, {3, d(12)}}));
+        EXPECT_EQ(second.Shown(), DueDates({{2, d(11)}, {3, d(12)}}));
+        ASSERT_TRUE(second->bbtOk->isEnabled());
+        second.Gravar();
+        EXPECT_EQ(stored(month), DueDates({{2, d(11)}, {3, d(12)}}));
+        EXPECT_FALSE(second->bbtOk->isEnabled());
+
+        // A group's date cleared on one and changed on the other, and a date given to the same
+        // group on both in a month without dates: the later save is refused each time.
+        first.Type(2, QDate());
+        first.Gravar();
+        second.Type(2, d(14));
+        boxes.Expect(kRefused, BoxResult::Yes);
+        second.Gravar();
+        boxes.VerifyAllShown();
+        EXPECT_EQ(stored(month), DueDates({{3, d(12)}}));
+        EXPECT_EQ(second.Shown(), stored(month));
+        EXPECT_FALSE(second->bbtOk->isEnabled()) << "nothing of this user's is left to save";
+
+        first.TypeMonth(empty);
+        second.TypeMonth(empty);
+        first.Type(1, d(15));
+        first.Gravar();
+        second.Type(1, d(16), DueDateWindow::ByTab);
+        boxes.Expect(kRefused, BoxResult::Yes);
+        second.Gravar();
+        boxes.VerifyAllShown();
+        EXPECT_EQ(stored(empty), DueDates({{1, d(15)}}));
+        EXPECT_EQ(second.Shown(), stored(empty));
+        EXPECT_EQ(stored(month), DueDates({{3, d(12)}})) << "another month is untouched";
+        first->Close();
+        second->Close();
+    }
+}
+
+// The office's group descriptions at their declared length give way to the dates: at the size
+// each window opens with on the 1280 x 800 screen, each date edit shows a whole date inside the
+// window, and each description is cut short with its whole text in the tooltip.
+TEST_F(TaxSavesTwoWorkstations, DueDatesStayUsableBesideTheLongestDescriptions)
+{
+    const test::FullLengthOffice office = test::SeedFullLengthOffice(dbPath_);
+    const QDate month(office.today.year(), office.today.month(), 1);
+    for (const DueDateKind &kind : kDueDateKinds) {
+        SCOPED_TRACE(kind.name);
+        const QString description = kind.DescriptionOf(office);
+        ASSERT_EQ(description.size(), 255);
+        DueDateWindow w(kind);
+        w.TypeMonth(month);
+        QApplication::processEvents();  // the new rows are laid out
+        ASSERT_EQ(w->Linhas().size(), 3);
+        EXPECT_TRUE(w->screen()->availableGeometry().contains(w->frameGeometry())) << w->frameGeometry().width();
+        auto *scroll = w->findChild<QScrollArea *>();
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+        for (const auto &l : w->Linhas()) {
+            SCOPED_TRACE(l.Codigo);
+            w.Type(l.Codigo, QDate(2027, 1, 20 + l.Codigo));
+            const QRect inView(l.Data->mapTo(scroll->viewport(), QPoint(0, 0)), l.Data->size());
+            EXPECT_TRUE(scroll->viewport()->rect().contains(inView)) << "the date edit lies inside the window";
+            EXPECT_LE(l.Data->fontMetrics().horizontalAdvance(l.Data->text()) + 8, l.Data->contentsRect().width());
+            EXPECT_EQ(l.Rotulo->toolTip(), QStringLiteral("%1 - %2").arg(l.Codigo).arg(description));
+            EXPECT_TRUE(l.Rotulo->text().endsWith(QStringLiteral("…"))) << l.Rotulo->text().toStdString();
+            EXPECT_LE(l.Rotulo->fontMetrics().horizontalAdvance(l.Rotulo->text()), l.Rotulo->contentsRect().width());
+        }
+        test::ScriptedMessages boxes;
+        boxes.Expect(QStringLiteral("Deseja realmente abandonar as alterações?"), BoxResult::Yes);
+        w->Close();
+    }
 }
 
 // The group registers save the fields the user changed: another workstation's change of another
