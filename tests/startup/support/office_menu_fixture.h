@@ -20,6 +20,7 @@
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/orv_ib_database.h"
 #include "framework/dbmodule/cm_db_data_module.h"
+#include "framework/system/worker_threads.h"
 #include "importers/importers_windows.h"
 #include "payroll/payroll_windows.h"
 #include "portal/portal_windows.h"
@@ -67,6 +68,10 @@ protected:
     }
     void TearDown() override
     {
+        // As the program's end: the main window's background work (a synchronisation its timer
+        // started) stops before the window, the modules and the connection it uses are freed, so
+        // it never runs on into the next case's office.
+        EXPECT_EQ(StopWorkerThreads(20000).join(QLatin1Char(' ')).toStdString(), "");
         FreeForm(window_);
         window_ = nullptr;
         modules_.reset();
