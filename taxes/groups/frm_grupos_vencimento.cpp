@@ -303,16 +303,19 @@ void TfrmVencimentoGrupo::writeChanges(const QDate &month)
 {
     const QList<TRowChange> changes = ChangedRows(loaded_, typedDates());
     FbStatement st(&Transaction->Handle());
-    // Each statement finds the group's row as it was read, or changes nothing; the table and
-    // column names come from the fixed kind.
+    // Each statement finds the group's row as it was read, or changes nothing: a new date goes in
+    // while the group still has no date that month and still has its code (another workstation
+    // may have changed the code in the group register). The table and column names come from
+    // the fixed kind.
     const QString same = QStringLiteral("%1 = :CODIGO and MESREFERENCIA = :MES and ANOREFERENCIA = :ANO").arg(codeColumn());
     for (const TRowChange &c : changes) {
         if (!c.WasThere)
             st.Prepare(&Transaction->Handle(),
                        QStringLiteral("insert into %1 (%2, MESREFERENCIA, ANOREFERENCIA, VENCIMENTO) select "
                                       "cast(:CODIGO as integer), cast(:MES as integer), cast(:ANO as integer), "
-                                      "cast(:NOVO as date) from RDB$DATABASE where not exists (select 1 from %1 where %3)")
-                           .arg(table(), codeColumn(), same));
+                                      "cast(:NOVO as date) from RDB$DATABASE where not exists (select 1 from %1 where %3) "
+                                      "and exists (select 1 from GRUPO_%4 where %2 = :CODIGO)")
+                           .arg(table(), codeColumn(), same, kindName(kind_)));
         else if (!c.IsThere)
             st.Prepare(&Transaction->Handle(),
                        QStringLiteral("delete from %1 where %2 and VENCIMENTO = :ANTIGO").arg(table(), same));
@@ -342,9 +345,12 @@ void TfrmVencimentoGrupo::reloadKeepingTyped()
     const TRowSet typed = typedDates();
     Carrega();
     const TRowSet shown = ReloadedRows(loaded, typed, loaded_);
+    loading_ = true;
     for (const Linha &l : linhas_)
         l.Data->SetDate(shown.value(l.Codigo).toDate());
-    setDirty(shown != loaded_);
+    loading_ = false;
+    // A group gone meanwhile takes its typed date with it.
+    setDirty(typedDates() != loaded_);
 }
 
 void TfrmVencimentoGrupo::bbtOkClick()

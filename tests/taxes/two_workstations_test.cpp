@@ -30,6 +30,7 @@
 #include "taxes/authgroups/frm_cad_grupo_autorizacao.h"
 #include "taxes/groups/frm_grupos_vencimento.h"
 #include "taxes/manual/frm_lancar_impostos.h"
+#include "tests/taxes/support/due_date_window.h"
 #include "tests/registry/support/registry_modules_fixture.h"
 
 namespace tarvix {
@@ -196,102 +197,6 @@ TEST_F(ManualTaxesTwoWorkstations, CancelShowsWhatIsStored)
 
 // ---------------------------------------------------------------- Vencimento CAE / ISS
 
-// The two due-date windows, by kind.
-struct DueDateKind {
-    const char *name;
-    std::function<TfrmVencimentoGrupo *()> create;
-    QString DescriptionOf(const test::FullLengthOffice &office) const
-    {
-        return QLatin1String(name) == QLatin1String("CAE") ? office.caeGroup : office.issGroup;
-    }
-};
-
-const DueDateKind kDueDateKinds[] = {
-    {"CAE", [] { return static_cast<TfrmVencimentoGrupo *>(CreateForm<TfrmVencimentoCAE>(nullptr)); }},
-    {"ISS", [] { return static_cast<TfrmVencimentoGrupo *>(CreateForm<TfrmVencimentoISS>(nullptr)); }},
-};
-
-// "group=dd/mm/yyyy" by group, readable in a failure.
-std::string DueDates(const QMap<int, QDate> &dates)
-{
-    QStringList text;
-    for (auto it = dates.constBegin(); it != dates.constEnd(); ++it)
-        text << QStringLiteral("%1=%2").arg(it.key()).arg(it.value().toString(QStringLiteral("dd/MM/yyyy")));
-    return text.join(QLatin1Char(' ')).toStdString();
-}
-
-class DueDateWindow {
-public:
-    explicit DueDateWindow(const DueDateKind &kind) : form_(kind.create())
-    {
-        form_->Show();
-        QApplication::setActiveWindow(form_.get());
-    }
-    TfrmVencimentoGrupo *operator->() const { return form_.get(); }
-    TfrmVencimentoGrupo *get() const { return form_.get(); }
-
-    // The window opens in its month, the whole month selected, and the user types over it;
-    // back in the window, the user clicks into the month (a double click where the cursor is
-    // in it already) to select it whole.
-    void TypeMonth(const QDate &month)
-    {
-        QApplication::setActiveWindow(form_.get());
-        if (!form_->edtDate->hasFocus())
-            QTest::mouseClick(form_->edtDate, Qt::LeftButton);
-        else if (form_->edtDate->selectedText() != form_->edtDate->displayText())
-            QTest::mouseDClick(form_->edtDate, Qt::LeftButton);
-        ASSERT_TRUE(form_->edtDate->hasFocus());
-        ASSERT_EQ(form_->edtDate->selectedText(), form_->edtDate->displayText());
-        QTest::keyClicks(form_->edtDate, month.toString(QStringLiteral("MMyyyy")));
-        ASSERT_EQ(form_->edtDate->Date(), month);
-        QCoreApplication::processEvents();  // the month's rows show, as before the user's next key
-    }
-    TCmTavinDate *Edit(int group) const
-    {
-        for (const auto &l : form_->Linhas())
-            if (l.Codigo == group)
-                return l.Data;
-        ADD_FAILURE() << "group " << group;
-        return nullptr;
-    }
-    // Enters a group's date as a user does, by a click or by Tab from the month, and types the
-    // date's digits over it (no date: Delete clears it).
-    enum Entry { ByClick, ByTab };
-    void Type(int group, const QDate &date, Entry entry = ByClick)
-    {
-        TCmTavinDate *edit = Edit(group);
-        ASSERT_NE(edit, nullptr);
-        QApplication::setActiveWindow(form_.get());
-        if (entry == ByClick) {
-            QTest::mouseClick(edit, Qt::LeftButton);
-        } else {
-            QTest::mouseClick(form_->edtDate, Qt::LeftButton);
-            for (int i = 0; i < 20 && !edit->hasFocus(); ++i)
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        }
-        ASSERT_TRUE(edit->hasFocus());
-        ASSERT_EQ(edit->selectedText(), edit->displayText()) << "entering selects the whole date";
-        if (date.isValid())
-            QTest::keyClicks(edit, date.toString(QStringLiteral("ddMMyyyy")));
-        else
-            QTest::keyClick(edit, Qt::Key_Delete);
-        ASSERT_EQ(edit->Date(), date);
-    }
-    void Gravar() { QTest::mouseClick(form_->bbtOk, Qt::LeftButton); }
-    // The dates on screen by group.
-    std::string Shown() const
-    {
-        QMap<int, QDate> shown;
-        for (const auto &l : form_->Linhas())
-            if (l.Data->Date().isValid())
-                shown.insert(l.Codigo, l.Data->Date());
-        return DueDates(shown);
-    }
-
-private:
-    TFormPtr<TfrmVencimentoGrupo> form_;
-};
-
 // Two workstations on the same month of the office's groups (the month already holds each
 // group's date): each save keeps the other's dates of other groups, and a group the other
 // changed since the window read it refuses the save with the offer to reload, after which the
@@ -302,7 +207,7 @@ TEST_F(TaxSavesTwoWorkstations, DueDatesOfTheMonthKeepTheOtherGroupsAndRefuseThe
     const QDate month(office.today.year(), office.today.month(), 1);
     const QDate seeded(month.year(), month.month(), 20);
     const QDate empty = month.addMonths(2);  // no group has a date there
-    for (const DueDateKind &kind : kDueDateKinds) {
+    for (const test::DueDateKind &kind : test::kDueDateKinds) {
         SCOPED_TRACE(kind.name);
         const auto stored = [&](const QDate &m) {
             QMap<int, QDate> rows;
@@ -313,22 +218,22 @@ TEST_F(TaxSavesTwoWorkstations, DueDatesOfTheMonthKeepTheOtherGroupsAndRefuseThe
                           .arg(m.month())
                           .arg(m.year())))
                 rows.insert(row.value(0).toInt(), row.value(1).toDate());
-            return DueDates(rows);
+            return test::DueDates(rows);
         };
         const auto d = [&](int day) { return month.addMonths(1).addDays(day - 1); };
         test::ScriptedMessages boxes;
-        DueDateWindow first(kind), second(kind);
+        test::DueDateWindow first(kind), second(kind);
         first.TypeMonth(month);
         second.TypeMonth(month);
         ASSERT_EQ(first->Linhas().size(), 3);
-        ASSERT_EQ(second.Shown(), DueDates({{1, seeded}, {2, seeded}, {3, seeded}}));
+        ASSERT_EQ(second.Shown(), test::DueDates({{1, seeded}, {2, seeded}, {3, seeded}}));
 
         // Different groups: both dates stay, and the later window shows the other's.
         first.Type(1, d(10));
         first.Gravar();
-        second.Type(2, d(11), DueDateWindow::ByTab);
+        second.Type(2, d(11), test::DueDateWindow::ByTab);
         second.Gravar();
-        EXPECT_EQ(stored(month), DueDates({{1, d(10)}, {2, d(11)}, {3, seeded}}));
+        EXPECT_EQ(stored(month), test::DueDates({{1, d(10)}, {2, d(11)}, {3, seeded}}));
         EXPECT_EQ(second.Shown(), stored(month)) << "the window shows what is stored";
         EXPECT_FALSE(second->bbtOk->isEnabled());
 
@@ -341,11 +246,11 @@ TEST_F(TaxSavesTwoWorkstations, DueDatesOfTheMonthKeepTheOtherGroupsAndRefuseThe
         boxes.Expect(kRefused, BoxResult::Yes);
         second.Gravar();
         boxes.VerifyAllShown();
-        EXPECT_EQ(stored(month), DueDates({{1, d(10)}, {2, d(11)}, {3, d(12)}}));
-        EXPECT_EQ(second.Shown(), DueDates({{2, d(11)}, {3, d(12)}}));
+        EXPECT_EQ(stored(month), test::DueDates({{1, d(10)}, {2, d(11)}, {3, d(12)}}));
+        EXPECT_EQ(second.Shown(), test::DueDates({{2, d(11)}, {3, d(12)}}));
         ASSERT_TRUE(second->bbtOk->isEnabled());
         second.Gravar();
-        EXPECT_EQ(stored(month), DueDates({{2, d(11)}, {3, d(12)}}));
+        EXPECT_EQ(stored(month), test::DueDates({{2, d(11)}, {3, d(12)}}));
         EXPECT_FALSE(second->bbtOk->isEnabled());
 
         // A group's date cleared on one and changed on the other, and a date given to the same
@@ -356,7 +261,7 @@ TEST_F(TaxSavesTwoWorkstations, DueDatesOfTheMonthKeepTheOtherGroupsAndRefuseThe
         boxes.Expect(kRefused, BoxResult::Yes);
         second.Gravar();
         boxes.VerifyAllShown();
-        EXPECT_EQ(stored(month), DueDates({{3, d(12)}}));
+        EXPECT_EQ(stored(month), test::DueDates({{3, d(12)}}));
         EXPECT_EQ(second.Shown(), stored(month));
         EXPECT_FALSE(second->bbtOk->isEnabled()) << "nothing of this user's is left to save";
 
@@ -364,13 +269,28 @@ TEST_F(TaxSavesTwoWorkstations, DueDatesOfTheMonthKeepTheOtherGroupsAndRefuseThe
         second.TypeMonth(empty);
         first.Type(1, d(15));
         first.Gravar();
-        second.Type(1, d(16), DueDateWindow::ByTab);
+        second.Type(1, d(16), test::DueDateWindow::ByTab);
         boxes.Expect(kRefused, BoxResult::Yes);
         second.Gravar();
         boxes.VerifyAllShown();
-        EXPECT_EQ(stored(empty), DueDates({{1, d(15)}}));
+        EXPECT_EQ(stored(empty), test::DueDates({{1, d(15)}}));
         EXPECT_EQ(second.Shown(), stored(empty));
-        EXPECT_EQ(stored(month), DueDates({{3, d(12)}})) << "another month is untouched";
+        EXPECT_EQ(stored(month), test::DueDates({{3, d(12)}})) << "another month is untouched";
+
+        // The group register gives group 2 another code meanwhile: its date is refused, and the
+        // reload lists the group under its new code.
+        Exec(QStringLiteral("update GRUPO_%1 set CODIGO_GRUPO_%1 = 9 where CODIGO_GRUPO_%1 = 2").arg(QLatin1String(kind.name)));
+        second.Type(2, d(17));
+        boxes.Expect(kRefused, BoxResult::Yes);
+        second.Gravar();
+        boxes.VerifyAllShown();
+        EXPECT_EQ(stored(empty), test::DueDates({{1, d(15)}}));
+        QStringList groups;
+        for (const auto &l : second->Linhas())
+            groups << QString::number(l.Codigo);
+        EXPECT_EQ(groups.join(QLatin1Char(' ')), QStringLiteral("1 3 9"));
+        EXPECT_EQ(second.Shown(), stored(empty));
+        EXPECT_FALSE(second->bbtOk->isEnabled()) << "the date went with the group's old code";
         first->Close();
         second->Close();
     }
@@ -383,11 +303,11 @@ TEST_F(TaxSavesTwoWorkstations, DueDatesStayUsableBesideTheLongestDescriptions)
 {
     const test::FullLengthOffice office = test::SeedFullLengthOffice(dbPath_);
     const QDate month(office.today.year(), office.today.month(), 1);
-    for (const DueDateKind &kind : kDueDateKinds) {
+    for (const test::DueDateKind &kind : test::kDueDateKinds) {
         SCOPED_TRACE(kind.name);
         const QString description = kind.DescriptionOf(office);
         ASSERT_EQ(description.size(), 255);
-        DueDateWindow w(kind);
+        test::DueDateWindow w(kind);
         w.TypeMonth(month);
         QApplication::processEvents();  // the new rows are laid out
         ASSERT_EQ(w->Linhas().size(), 3);
