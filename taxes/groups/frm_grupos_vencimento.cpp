@@ -17,6 +17,7 @@
 #include "forms/validation/cm_evaluate.h"
 #include "framework/data/cm_dataset.h"
 #include "framework/data/orv_ib_transaction.h"
+#include "framework/data/reconnect_once.h"
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/ui/orvmessage.h"
 #include "framework/data/cm_datasource.h"
@@ -240,38 +241,50 @@ void TfrmVencimentoGrupo::Carrega()
     const QDate month = edtDate->Date();
     if (!month.isValid() || !Transaction->DefaultDatabase())
         return;
+    // The month's rows are read first (again on a new connection when the server restarted
+    // since), then shown: a failed read leaves the window as it was.
+    struct Row {
+        int code;
+        QString description;
+        QDate date;
+    };
+    QList<Row> rows;
+    RunInTransactionReconnectingOnce(Transaction, [&] {
+        rows.clear();
+        // Both names come from the fixed kind, never from input.
+        FbStatement st(&Transaction->Handle());
+        st.Prepare(&Transaction->Handle(),
+                   QStringLiteral("select G.%1, G.DESCRICAO, V.VENCIMENTO from GRUPO_%2 G left outer join %3 V on "
+                                  "(V.%1 = G.%1 and V.MESREFERENCIA = :MES and V.ANOREFERENCIA = :ANO) order by G.%1")
+                       .arg(codeColumn(), kindName(kind_), table()));
+        st.SetInt64(0, month.month());
+        st.SetInt64(1, month.year());
+        st.Execute();
+        while (st.Fetch())
+            rows.append({int(st.AsInt64(0)), st.AsString(1).trimmed(), st.IsNull(2) ? QDate() : st.AsDate(2)});
+        st.Close();
+    });
     loading_ = true;
     for (const Linha &l : linhas_)
         delete l.Data->parentWidget();
     linhas_.clear();
     loaded_.clear();
-    if (!Transaction->InTransaction())
-        Transaction->StartTransaction();
-    // Both names come from the fixed kind, never from input.
-    FbStatement st(&Transaction->Handle());
-    st.Prepare(&Transaction->Handle(),
-               QStringLiteral("select G.%1, G.DESCRICAO, V.VENCIMENTO from GRUPO_%2 G left outer join %3 V on "
-                              "(V.%1 = G.%1 and V.MESREFERENCIA = :MES and V.ANOREFERENCIA = :ANO) order by G.%1")
-                   .arg(codeColumn(), kindName(kind_), table()));
-    st.SetInt64(0, month.month());
-    st.SetInt64(1, month.year());
-    st.Execute();
     // The date edits take the room of a whole date, whatever the descriptions.
     const int dateWidth = fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000")) + 28;
-    while (st.Fetch()) {
+    for (const Row &r : rows) {
         auto *panel = new TCmPanel(panels_);
         auto *row = new QHBoxLayout(panel);
         Linha l;
-        l.Codigo = int(st.AsInt64(0));
-        l.Descricao = st.AsString(1).trimmed();
+        l.Codigo = r.code;
+        l.Descricao = r.description;
         l.Rotulo = new TGroupDueDateCaption(QStringLiteral("%1 - %2").arg(l.Codigo).arg(l.Descricao), panel);
         l.Data = new TCmTavinDate(panel);
         l.Data->setObjectName(QStringLiteral("edtVencimento%1").arg(l.Codigo));
         l.Data->setToolTip(QStringLiteral("Selecione uma data"));
         l.Data->setFixedWidth(dateWidth);
-        if (!st.IsNull(2)) {
-            l.Data->SetDate(st.AsDate(2));
-            loaded_.insert(l.Codigo, st.AsDate(2));
+        if (r.date.isValid()) {
+            l.Data->SetDate(r.date);
+            loaded_.insert(l.Codigo, r.date);
         }
         l.Rotulo->setBuddy(l.Data);
         row->addWidget(l.Rotulo, 1);
@@ -283,7 +296,6 @@ void TfrmVencimentoGrupo::Carrega()
         panelsLayout_->insertWidget(panelsLayout_->count() - 1, panel);
         linhas_.append(l);
     }
-    st.Close();
     scroll_->setVisible(!linhas_.isEmpty());
     lblSemGrupos->setVisible(linhas_.isEmpty());
     loading_ = false;
@@ -359,13 +371,14 @@ void TfrmVencimentoGrupo::bbtOkClick()
     if (!month.isValid())
         return;
     try {
-        if (!Transaction->InTransaction())
-            Transaction->StartTransaction();
-        writeChanges(month);
-        if (ClsDBDataModule)
-            ClsDBDataModule->LogUserAction(Transaction, Caption(), objectName(),
-                                           QStringLiteral("Modificação Banco de Dados Ref.:") + edtDate->text(), 0);
-        Transaction->CommitRetaining();
+        // The whole save runs again on a new connection when the server restarted before it.
+        RunInTransactionReconnectingOnce(Transaction, [&] {
+            writeChanges(month);
+            if (ClsDBDataModule)
+                ClsDBDataModule->LogUserAction(Transaction, Caption(), objectName(),
+                                               QStringLiteral("Modificação Banco de Dados Ref.:") + edtDate->text(), 0);
+            Transaction->CommitRetaining();
+        });
     } catch (const ERecordChanged &changed) {
         if (Transaction->InTransaction())
             Transaction->RollbackRetaining();
