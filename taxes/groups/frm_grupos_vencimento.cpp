@@ -1,6 +1,7 @@
 #include "taxes/groups/frm_grupos_vencimento.h"
 
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -12,8 +13,11 @@
 #include "controls/lookup/tavin_list.h"
 #include "controls/edits/tavin_date.h"
 #include "controls/labels/cm_panel.h"
+#include "forms/data/reload_offer.h"
 #include "forms/validation/cm_evaluate.h"
+#include "framework/data/cm_dataset.h"
 #include "framework/data/orv_ib_transaction.h"
+#include "framework/data/reconnect_once.h"
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/ui/orvmessage.h"
 #include "framework/data/cm_datasource.h"
@@ -83,6 +87,36 @@ public:
 class TEvalCadGrupoISS : public TEvalCadGrupoVencimento {
 public:
     TEvalCadGrupoISS() : TEvalCadGrupoVencimento(TGrupoVencimento::ISS) {}
+};
+
+// A group's code and description beside its date: as wide as the row leaves, cut short with
+// "…" when the description is longer, whole in the tooltip.
+class TGroupDueDateCaption : public QLabel {
+public:
+    TGroupDueDateCaption(const QString &text, QWidget *parent) : QLabel(text, parent), whole_(text)
+    {
+        setToolTip(text);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    }
+    QSize sizeHint() const override
+    {
+        // Short descriptions whole; a long one asks no more than a usual window gives.
+        return {qMin(fontMetrics().horizontalAdvance(whole_) + 2 * margin() + 4, 420), QLabel::sizeHint().height()};
+    }
+    QSize minimumSizeHint() const override
+    {
+        return {fontMetrics().horizontalAdvance(QStringLiteral("0000 - …")), QLabel::minimumSizeHint().height()};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        setText(fontMetrics().elidedText(whole_, Qt::ElideRight, contentsRect().width() - 2 * margin()));
+    }
+
+private:
+    QString whole_;
 };
 
 } // namespace
@@ -157,6 +191,8 @@ TfrmVencimentoGrupo::TfrmVencimentoGrupo(QWidget *owner, TGrupoVencimento kind)
     layout->addWidget(lblSemGrupos);
     scroll_ = new QScrollArea(CmPanel3);
     scroll_->setWidgetResizable(true);
+    // Tab goes from the month straight to the first group's date.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     panels_ = new QWidget(scroll_);
     panelsLayout_ = new QVBoxLayout(panels_);
     panelsLayout_->addStretch(1);
@@ -205,32 +241,54 @@ void TfrmVencimentoGrupo::Carrega()
     const QDate month = edtDate->Date();
     if (!month.isValid() || !Transaction->DefaultDatabase())
         return;
+    // The month's rows are read first (again on a new connection when the server restarted
+    // since), then shown: a failed read leaves the window as it was.
+    struct Row {
+        int code;
+        QString description;
+        QDate date;
+    };
+    QList<Row> rows;
+    RunInTransactionReconnectingOnce(Transaction, [&] {
+        rows.clear();
+        // Both names come from the fixed kind, never from input.
+        FbStatement st(&Transaction->Handle());
+        st.Prepare(&Transaction->Handle(),
+                   QStringLiteral("select G.%1, G.DESCRICAO, V.VENCIMENTO from GRUPO_%2 G left outer join %3 V on "
+                                  "(V.%1 = G.%1 and V.MESREFERENCIA = :MES and V.ANOREFERENCIA = :ANO) order by G.%1")
+                       .arg(codeColumn(), kindName(kind_), table()));
+        st.SetInt64(0, month.month());
+        st.SetInt64(1, month.year());
+        st.Execute();
+        while (st.Fetch())
+            rows.append({int(st.AsInt64(0)), st.AsString(1).trimmed(), st.IsNull(2) ? QDate() : st.AsDate(2)});
+        st.Close();
+    });
     loading_ = true;
     for (const Linha &l : linhas_)
         delete l.Data->parentWidget();
     linhas_.clear();
-    if (!Transaction->InTransaction())
-        Transaction->StartTransaction();
-    // Both names come from the fixed kind, never from input.
-    FbStatement st(&Transaction->Handle());
-    st.Prepare(&Transaction->Handle(),
-               QStringLiteral("select G.%1, G.DESCRICAO, V.VENCIMENTO from GRUPO_%2 G left outer join %3 V on "
-                              "(V.%1 = G.%1 and V.MESREFERENCIA = :MES and V.ANOREFERENCIA = :ANO) order by G.%1")
-                   .arg(codeColumn(), kindName(kind_), table()));
-    st.SetInt64(0, month.month());
-    st.SetInt64(1, month.year());
-    st.Execute();
-    while (st.Fetch()) {
+    loaded_.clear();
+    // The date edits take the room of a whole date, whatever the descriptions.
+    const int dateWidth = fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000")) + 28;
+    for (const Row &r : rows) {
         auto *panel = new TCmPanel(panels_);
-        auto *row = new QFormLayout(panel);
+        auto *row = new QHBoxLayout(panel);
         Linha l;
-        l.Codigo = int(st.AsInt64(0));
-        l.Descricao = st.AsString(1).trimmed();
+        l.Codigo = r.code;
+        l.Descricao = r.description;
+        l.Rotulo = new TGroupDueDateCaption(QStringLiteral("%1 - %2").arg(l.Codigo).arg(l.Descricao), panel);
         l.Data = new TCmTavinDate(panel);
         l.Data->setObjectName(QStringLiteral("edtVencimento%1").arg(l.Codigo));
         l.Data->setToolTip(QStringLiteral("Selecione uma data"));
-        l.Data->SetDate(st.IsNull(2) ? QDate() : st.AsDate(2));
-        row->addRow(QStringLiteral("%1 - %2").arg(l.Codigo).arg(l.Descricao), l.Data);
+        l.Data->setFixedWidth(dateWidth);
+        if (r.date.isValid()) {
+            l.Data->SetDate(r.date);
+            loaded_.insert(l.Codigo, r.date);
+        }
+        l.Rotulo->setBuddy(l.Data);
+        row->addWidget(l.Rotulo, 1);
+        row->addWidget(l.Data);
         connect(l.Data, &QLineEdit::textChanged, this, [this] {
             if (!loading_)
                 setDirty(true);
@@ -238,11 +296,73 @@ void TfrmVencimentoGrupo::Carrega()
         panelsLayout_->insertWidget(panelsLayout_->count() - 1, panel);
         linhas_.append(l);
     }
-    st.Close();
     scroll_->setVisible(!linhas_.isEmpty());
     lblSemGrupos->setVisible(linhas_.isEmpty());
     loading_ = false;
     setDirty(false);
+}
+
+TRowSet TfrmVencimentoGrupo::typedDates() const
+{
+    TRowSet dates;
+    for (const Linha &l : linhas_)
+        if (const QDate date = l.Data->Date(); date.isValid())
+            dates.insert(l.Codigo, date);
+    return dates;
+}
+
+void TfrmVencimentoGrupo::writeChanges(const QDate &month)
+{
+    const QList<TRowChange> changes = ChangedRows(loaded_, typedDates());
+    FbStatement st(&Transaction->Handle());
+    // Each statement finds the group's row as it was read, or changes nothing: a new date goes in
+    // while the group still has no date that month and still has its code (another workstation
+    // may have changed the code in the group register). The table and column names come from
+    // the fixed kind.
+    const QString same = QStringLiteral("%1 = :CODIGO and MESREFERENCIA = :MES and ANOREFERENCIA = :ANO").arg(codeColumn());
+    for (const TRowChange &c : changes) {
+        if (!c.WasThere)
+            st.Prepare(&Transaction->Handle(),
+                       QStringLiteral("insert into %1 (%2, MESREFERENCIA, ANOREFERENCIA, VENCIMENTO) select "
+                                      "cast(:CODIGO as integer), cast(:MES as integer), cast(:ANO as integer), "
+                                      "cast(:NOVO as date) from RDB$DATABASE where not exists (select 1 from %1 where %3) "
+                                      "and exists (select 1 from GRUPO_%4 where %2 = :CODIGO)")
+                           .arg(table(), codeColumn(), same, kindName(kind_)));
+        else if (!c.IsThere)
+            st.Prepare(&Transaction->Handle(),
+                       QStringLiteral("delete from %1 where %2 and VENCIMENTO = :ANTIGO").arg(table(), same));
+        else
+            st.Prepare(&Transaction->Handle(),
+                       QStringLiteral("update %1 set VENCIMENTO = :NOVO where %2 and VENCIMENTO = :ANTIGO")
+                           .arg(table(), same));
+        st.SetInt64(QStringLiteral("CODIGO"), c.Key);
+        st.SetInt64(QStringLiteral("MES"), month.month());
+        st.SetInt64(QStringLiteral("ANO"), month.year());
+        if (c.IsThere)
+            st.SetDate(QStringLiteral("NOVO"), c.Is.toDate());
+        if (c.WasThere)
+            st.SetDate(QStringLiteral("ANTIGO"), c.Was.toDate());
+        st.Execute();
+        if (st.RowsAffected() == 0)
+            RaiseRowChanged(QStringLiteral("%1: group %2 of %3 changed by another transaction since it was read")
+                                .arg(table())
+                                .arg(c.Key)
+                                .arg(month.toString(QStringLiteral("MM/yyyy"))));
+    }
+}
+
+void TfrmVencimentoGrupo::reloadKeepingTyped()
+{
+    const TRowSet loaded = loaded_;
+    const TRowSet typed = typedDates();
+    Carrega();
+    const TRowSet shown = ReloadedRows(loaded, typed, loaded_);
+    loading_ = true;
+    for (const Linha &l : linhas_)
+        l.Data->SetDate(shown.value(l.Codigo).toDate());
+    loading_ = false;
+    // A group gone meanwhile takes its typed date with it.
+    setDirty(typedDates() != loaded_);
 }
 
 void TfrmVencimentoGrupo::bbtOkClick()
@@ -251,40 +371,31 @@ void TfrmVencimentoGrupo::bbtOkClick()
     if (!month.isValid())
         return;
     try {
-        if (!Transaction->InTransaction())
-            Transaction->StartTransaction();
-        FbStatement st(&Transaction->Handle());
-        st.Prepare(&Transaction->Handle(), QStringLiteral("delete from %1 where MESREFERENCIA = :MES and "
-                                                          "ANOREFERENCIA = :ANO").arg(table()));
-        st.SetInt64(0, month.month());
-        st.SetInt64(1, month.year());
-        st.Execute();
-        st.Prepare(&Transaction->Handle(),
-                   QStringLiteral("insert into %1 (%2, MESREFERENCIA, ANOREFERENCIA, VENCIMENTO) values "
-                                  "(:CODIGO, :MES, :ANO, :VENCIMENTO)").arg(table(), codeColumn()));
-        for (const Linha &l : linhas_) {
-            const QDate date = l.Data->Date();
-            if (!date.isValid())
-                continue;
-            st.SetInt64(0, l.Codigo);
-            st.SetInt64(1, month.month());
-            st.SetInt64(2, month.year());
-            st.SetDate(3, date);
-            st.Execute();
-        }
-        setDirty(false);
-        if (ClsDBDataModule)
-            ClsDBDataModule->LogUserAction(Transaction, Caption(), objectName(),
-                                           QStringLiteral("Modificação Banco de Dados Ref.:") + edtDate->text(), 0);
-        Transaction->CommitRetaining();
-        edtDate->setFocus();
-    } catch (...) {
+        // The whole save runs again on a new connection when the server restarted before it.
+        RunInTransactionReconnectingOnce(Transaction, [&] {
+            writeChanges(month);
+            if (ClsDBDataModule)
+                ClsDBDataModule->LogUserAction(Transaction, Caption(), objectName(),
+                                               QStringLiteral("Modificação Banco de Dados Ref.:") + edtDate->text(), 0);
+            Transaction->CommitRetaining();
+        });
+    } catch (const ERecordChanged &changed) {
         if (Transaction->InTransaction())
             Transaction->RollbackRetaining();
-        setDirty(false);
-        Carrega();
+        // The typed dates stay on screen, saved by the next OK.
+        if (AskToReloadAfterRefusal(Caption(), changed))
+            reloadKeepingTyped();
+        return;
+    } catch (...) {
+        // Nothing is written and the typed dates stay, to be saved again (a row another
+        // workstation is still saving, a server away).
+        if (Transaction->InTransaction())
+            Transaction->RollbackRetaining();
         throw;
     }
+    // What is stored now, the other workstations' dates of other groups included.
+    Carrega();
+    edtDate->setFocus();
 }
 
 void TfrmVencimentoGrupo::bbtCancelClick()

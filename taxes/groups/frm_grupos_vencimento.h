@@ -10,6 +10,7 @@
 
 #include "forms/nav/area_forms.h"
 #include "forms/nav/date_area_form.h"
+#include "framework/data/row_set_changes.h"
 #include "taxes/calendar/group_due_dates.h"
 
 class QLabel;
@@ -51,16 +52,20 @@ public:
     explicit TfrmCadGrupoISS(QWidget *owner = nullptr) : TfrmCadGrupoVencimento(owner, TGrupoVencimento::ISS) {}
 };
 
-// The month's due date of every group, saved all at once.
+// The month's due date of every group. OK writes only the dates the user typed, changed or
+// cleared since the month was read; a group's date another workstation changed meanwhile refuses
+// the save with the offer to reload (the user's other dates stay).
 class TfrmVencimentoGrupo : public TClsDateAreaDBForm {
     Q_OBJECT
 public:
     TfrmVencimentoGrupo(QWidget *owner, TGrupoVencimento kind);
 
-    // One panel per group: code, description and the month's date (empty: none recorded).
+    // One panel per group: code, description and the month's date (empty: none recorded). The
+    // description gives way to the date: cut short, whole in its tooltip.
     struct Linha {
         int Codigo = 0;
         QString Descricao;
+        QLabel *Rotulo = nullptr;
         TCmTavinDate *Data = nullptr;
     };
     const QList<Linha> &Linhas() const { return linhas_; }
@@ -79,12 +84,20 @@ private:
     void setDirty(bool dirty);
     QString table() const;
     QString codeColumn() const;
+    // The dates on screen by group code.
+    TRowSet typedDates() const;
+    // Writes the changes in the window's transaction; raises ERecordChanged, nothing written,
+    // when a changed group's date is no longer the one read.
+    void writeChanges(const QDate &month);
+    // After a refused save: the stored dates, keeping the user's where the other left them.
+    void reloadKeepingTyped();
 
     TGrupoVencimento kind_;
     QWidget *panels_ = nullptr;
     QVBoxLayout *panelsLayout_ = nullptr;
     QScrollArea *scroll_ = nullptr;
     QList<Linha> linhas_;
+    TRowSet loaded_;  // the dates as read, by group code
     bool loading_ = false;
 };
 

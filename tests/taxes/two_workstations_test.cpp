@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -24,12 +25,14 @@
 #include "framework/data/cm_sql_globals.h"
 #include "platform/data/fields.h"
 #include "registry/core/upload_queue.h"
+#include "support/full_length_office.h"
 #include "support/recording_queue.h"
 #include "support/typing.h"
 #include "taxes/authgroups/frm_cad_grupo_autorizacao.h"
 #include "taxes/clienttaxes/frm_cad_imposto_cliente.h"
 #include "taxes/groups/frm_grupos_vencimento.h"
 #include "taxes/manual/frm_lancar_impostos.h"
+#include "tests/taxes/support/due_date_window.h"
 #include "tests/registry/support/registry_modules_fixture.h"
 
 namespace tarvix {
@@ -204,6 +207,142 @@ TEST_F(ManualTaxesTwoWorkstations, CancelShowsWhatIsStored)
     EXPECT_EQ(form->edtVencimento->Date(), QDate());
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from IMPOSTO_DISPONIVEL")).toInt(), 0);
     form->Close();
+}
+
+// ---------------------------------------------------------------- Vencimento CAE / ISS
+
+// Two workstations on the same month of the office's groups (the month already holds each
+// group's date): each save keeps the other's dates of other groups, and a group the other
+// changed since the window read it refuses the save with the offer to reload, after which the
+// window shows what is stored and keeps this user's other dates for the next Gravar.
+TEST_F(TaxSavesTwoWorkstations, DueDatesOfTheMonthKeepTheOtherGroupsAndRefuseTheSameGroup)
+{
+    const test::FullLengthOffice office = test::SeedFullLengthOffice(dbPath_);
+    const QDate month(office.today.year(), office.today.month(), 1);
+    const QDate seeded(month.year(), month.month(), 20);
+    const QDate empty = month.addMonths(2);  // no group has a date there
+    for (const test::DueDateKind &kind : test::kDueDateKinds) {
+        SCOPED_TRACE(kind.name);
+        const auto stored = [&](const QDate &m) {
+            QMap<int, QDate> rows;
+            for (const QVariantList &row :
+                 Rows(QStringLiteral("select CODIGO_GRUPO_%1, VENCIMENTO from VENCIMENTO_%1 where MESREFERENCIA = %2 "
+                                     "and ANOREFERENCIA = %3")
+                          .arg(QLatin1String(kind.name))
+                          .arg(m.month())
+                          .arg(m.year())))
+                rows.insert(row.value(0).toInt(), row.value(1).toDate());
+            return test::DueDates(rows);
+        };
+        const auto d = [&](int day) { return month.addMonths(1).addDays(day - 1); };
+        test::ScriptedMessages boxes;
+        test::DueDateWindow first(kind), second(kind);
+        first.TypeMonth(month);
+        second.TypeMonth(month);
+        ASSERT_EQ(first->Linhas().size(), 3);
+        ASSERT_EQ(second.Shown(), test::DueDates({{1, seeded}, {2, seeded}, {3, seeded}}));
+
+        // Different groups: both dates stay, and the later window shows the other's.
+        first.Type(1, d(10));
+        first.Gravar();
+        second.Type(2, d(11), test::DueDateWindow::ByTab);
+        second.Gravar();
+        EXPECT_EQ(stored(month), test::DueDates({{1, d(10)}, {2, d(11)}, {3, seeded}}));
+        EXPECT_EQ(second.Shown(), stored(month)) << "the window shows what is stored";
+        EXPECT_FALSE(second->bbtOk->isEnabled());
+
+        // The same group: refused, nothing written. "Sim" shows the other's date and keeps this
+        // user's cleared date of group 1, which the next Gravar saves.
+        first.Type(3, d(12));
+        first.Gravar();
+        second.Type(3, d(13));
+        second.Type(1, QDate());
+        boxes.Expect(kRefused, BoxResult::Yes);
+        second.Gravar();
+        boxes.VerifyAllShown();
+        EXPECT_EQ(stored(month), test::DueDates({{1, d(10)}, {2, d(11)}, {3, d(12)}}));
+        EXPECT_EQ(second.Shown(), test::DueDates({{2, d(11)}, {3, d(12)}}));
+        ASSERT_TRUE(second->bbtOk->isEnabled());
+        second.Gravar();
+        EXPECT_EQ(stored(month), test::DueDates({{2, d(11)}, {3, d(12)}}));
+        EXPECT_FALSE(second->bbtOk->isEnabled());
+
+        // A group's date cleared on one and changed on the other, and a date given to the same
+        // group on both in a month without dates: the later save is refused each time.
+        first.Type(2, QDate());
+        first.Gravar();
+        second.Type(2, d(14));
+        boxes.Expect(kRefused, BoxResult::Yes);
+        second.Gravar();
+        boxes.VerifyAllShown();
+        EXPECT_EQ(stored(month), test::DueDates({{3, d(12)}}));
+        EXPECT_EQ(second.Shown(), stored(month));
+        EXPECT_FALSE(second->bbtOk->isEnabled()) << "nothing of this user's is left to save";
+
+        first.TypeMonth(empty);
+        second.TypeMonth(empty);
+        first.Type(1, d(15));
+        first.Gravar();
+        second.Type(1, d(16), test::DueDateWindow::ByTab);
+        boxes.Expect(kRefused, BoxResult::Yes);
+        second.Gravar();
+        boxes.VerifyAllShown();
+        EXPECT_EQ(stored(empty), test::DueDates({{1, d(15)}}));
+        EXPECT_EQ(second.Shown(), stored(empty));
+        EXPECT_EQ(stored(month), test::DueDates({{3, d(12)}})) << "another month is untouched";
+
+        // The group register gives group 2 another code meanwhile: its date is refused, and the
+        // reload lists the group under its new code.
+        Exec(QStringLiteral("update GRUPO_%1 set CODIGO_GRUPO_%1 = 9 where CODIGO_GRUPO_%1 = 2").arg(QLatin1String(kind.name)));
+        second.Type(2, d(17));
+        boxes.Expect(kRefused, BoxResult::Yes);
+        second.Gravar();
+        boxes.VerifyAllShown();
+        EXPECT_EQ(stored(empty), test::DueDates({{1, d(15)}}));
+        QStringList groups;
+        for (const auto &l : second->Linhas())
+            groups << QString::number(l.Codigo);
+        EXPECT_EQ(groups.join(QLatin1Char(' ')), QStringLiteral("1 3 9"));
+        EXPECT_EQ(second.Shown(), stored(empty));
+        EXPECT_FALSE(second->bbtOk->isEnabled()) << "the date went with the group's old code";
+        first->Close();
+        second->Close();
+    }
+}
+
+// The office's group descriptions at their declared length give way to the dates: at the size
+// each window opens with on the 1280 x 800 screen, each date edit shows a whole date inside the
+// window, and each description is cut short with its whole text in the tooltip.
+TEST_F(TaxSavesTwoWorkstations, DueDatesStayUsableBesideTheLongestDescriptions)
+{
+    const test::FullLengthOffice office = test::SeedFullLengthOffice(dbPath_);
+    const QDate month(office.today.year(), office.today.month(), 1);
+    for (const test::DueDateKind &kind : test::kDueDateKinds) {
+        SCOPED_TRACE(kind.name);
+        const QString description = kind.DescriptionOf(office);
+        ASSERT_EQ(description.size(), 255);
+        test::DueDateWindow w(kind);
+        w.TypeMonth(month);
+        QApplication::processEvents();  // the new rows are laid out
+        ASSERT_EQ(w->Linhas().size(), 3);
+        EXPECT_TRUE(w->screen()->availableGeometry().contains(w->frameGeometry())) << w->frameGeometry().width();
+        auto *scroll = w->findChild<QScrollArea *>();
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+        for (const auto &l : w->Linhas()) {
+            SCOPED_TRACE(l.Codigo);
+            w.Type(l.Codigo, QDate(2027, 1, 20 + l.Codigo));
+            const QRect inView(l.Data->mapTo(scroll->viewport(), QPoint(0, 0)), l.Data->size());
+            EXPECT_TRUE(scroll->viewport()->rect().contains(inView)) << "the date edit lies inside the window";
+            EXPECT_LE(l.Data->fontMetrics().horizontalAdvance(l.Data->text()) + 8, l.Data->contentsRect().width());
+            EXPECT_EQ(l.Rotulo->toolTip(), QStringLiteral("%1 - %2").arg(l.Codigo).arg(description));
+            EXPECT_TRUE(l.Rotulo->text().endsWith(QStringLiteral("…"))) << l.Rotulo->text().toStdString();
+            EXPECT_LE(l.Rotulo->fontMetrics().horizontalAdvance(l.Rotulo->text()), l.Rotulo->contentsRect().width());
+        }
+        test::ScriptedMessages boxes;
+        boxes.Expect(QStringLiteral("Deseja realmente abandonar as alterações?"), BoxResult::Yes);
+        w->Close();
+    }
 }
 
 // The group registers save the fields the user changed: another workstation's change of another

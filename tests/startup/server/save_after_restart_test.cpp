@@ -25,6 +25,7 @@
 #include "startup/dialogs/error_dialogs.h"
 #include "startup/server/server_fixture.h"
 #include "support/message_script.h"
+#include "tests/taxes/support/due_date_window.h"
 
 namespace tarvix::test {
 namespace {
@@ -162,6 +163,49 @@ TEST_F(FirebirdServerSaveTest, AReloadedRecordIsSavedAtTheFirstGravarAfterTheSer
     EXPECT_TRUE(errorsShown_.isEmpty()) << qPrintable(errorsShown_.join(QLatin1Char('\n')));
     EXPECT_EQ(tarvix_->PROC->State(), dsBrowse);
     EXPECT_EQ(Stored(), QStringLiteral("Abertura de filial"));
+}
+
+// Vencimento CAE on two workstations while the server restarts under them: a date typed before
+// the restart is saved by the first Gravar after it, the other workstation's date of another
+// group stays, and each window then shows both.
+TEST_F(FirebirdServerSaveTest, DueDatesTypedAcrossARestartAreSavedBesideTheOtherWorkstations)
+{
+    Exec({"insert into GRUPO_CAE (CODIGO_GRUPO_CAE, DESCRICAO) values (1, 'CAPITAL E REGIÃO METROPOLITANA')",
+          "insert into GRUPO_CAE (CODIGO_GRUPO_CAE, DESCRICAO) values (2, 'INTERIOR')"});
+    const QDate month(2026, 12, 1);
+    const auto stored = [this] {
+        QMap<int, QDate> rows;
+        for (const QVariantList &row : Rows(QStringLiteral("select CODIGO_GRUPO_CAE, VENCIMENTO from VENCIMENTO_CAE "
+                                                           "where MESREFERENCIA = 12 and ANOREFERENCIA = 2026")))
+            rows.insert(row.value(0).toInt(), row.value(1).toDate());
+        return DueDates(rows);
+    };
+    ScriptedMessages boxes; // any box fails the case
+    const DueDateKind &cae = kDueDateKinds[0];
+    DueDateWindow first(cae), second(cae);
+    first.TypeMonth(month);
+    second.TypeMonth(month);
+    first.Type(1, QDate(2027, 1, 20));
+    Restart();
+    first.Gravar();
+    EXPECT_TRUE(std::exchange(errorsShown_, {}).isEmpty()) << "the first Gravar after the restart";
+    EXPECT_EQ(stored(), DueDates({{1, QDate(2027, 1, 20)}}));
+
+    second.Type(2, QDate(2027, 1, 25), DueDateWindow::ByTab);
+    Restart();
+    second.Gravar();
+    EXPECT_TRUE(std::exchange(errorsShown_, {}).isEmpty()) << "the other workstation's Gravar";
+    EXPECT_EQ(stored(), DueDates({{1, QDate(2027, 1, 20)}, {2, QDate(2027, 1, 25)}}));
+    EXPECT_EQ(second.Shown(), stored());
+    EXPECT_FALSE(second->bbtOk->isEnabled());
+
+    // Another month read after a restart.
+    Restart();
+    first.TypeMonth(month.addMonths(-1));
+    EXPECT_TRUE(errorsShown_.isEmpty()) << errorsShown_.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(first->Linhas().size(), 2);
+    first->Close();
+    second->Close();
 }
 
 } // namespace
