@@ -9,6 +9,7 @@
 #include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QResizeEvent>
 #include <QScopeGuard>
 #include <QToolTip>
 
@@ -224,8 +225,51 @@ void TCmDBGrid::applyColumnsToView()
 
 int TCmDBGrid::shownWidth(int column) const
 {
-    const int texts = column < int(textWidths_.size()) ? textWidths_[size_t(column)] : 0;
-    return std::max({columns_[column]->Width(), title_->TitleMinimumWidth(column), texts});
+    const auto own = [this](int i) { return std::max(columns_[i]->Width(), title_->TitleMinimumWidth(i)); };
+    const auto texts = [this](int i) { return i < int(textWidths_.size()) ? textWidths_[size_t(i)] : 0; };
+    const int base = own(column);
+    const int wanted = std::max(base, texts(column));
+    const int room = viewport()->width();
+    if (!shareWidth_ || room <= 0 || wanted == base)
+        return wanted;
+    // Each column's wish beyond its own width gets its share of what the own widths leave.
+    long long bases = 0;
+    long long wishes = 0;
+    for (int i = 0; i < columns_.Count(); ++i) {
+        if (!columns_[i]->Visible())
+            continue;
+        bases += own(i);
+        wishes += std::max(0, texts(i) - own(i));
+    }
+    const long long spare = std::max(0LL, room - bases);
+    if (wishes <= spare)
+        return wanted;
+    return base + int((wanted - base) * spare / wishes);
+}
+
+void TCmDBGrid::resizeSectionsToShown()
+{
+    ++syncing_;
+    for (int i = 0; i < columns_.Count(); ++i)
+        if (columns_[i]->Visible() && title_->sectionSize(i) != shownWidth(i))
+            title_->resizeSection(i, shownWidth(i));
+    --syncing_;
+}
+
+void TCmDBGrid::SetColumnsShareWidth(bool value)
+{
+    if (shareWidth_ == value)
+        return;
+    shareWidth_ = value;
+    resizeSectionsToShown();
+    viewport()->update();
+}
+
+void TCmDBGrid::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    if (shareWidth_ && !inLayout_)
+        resizeSectionsToShown();
 }
 
 void TCmDBGrid::measureTexts()

@@ -97,6 +97,11 @@ public:
     void SetCanMoveColumns(bool value);
     bool MultiLine() const { return multiLine_; }
     void SetMultiLine(bool value);
+    // The columns share the grid's width: the room their texts want beyond their own width and
+    // title is shared out of what the grid leaves, so every column stays in view; a text that
+    // does not fit shows elided, whole in the cell's tooltip.
+    bool ColumnsShareWidth() const { return shareWidth_; }
+    void SetColumnsShareWidth(bool value);
     bool EditingSelectRow() const { return editingSelectRow_; }
     void SetEditingSelectRow(bool value) { editingSelectRow_ = value; viewport()->update(); }
     int MyRowHeight() const { return myRowHeight_; }
@@ -175,6 +180,7 @@ protected:
     // A cell whose column cuts its text (a description wider than the list) offers the whole
     // text as its tooltip; elsewhere the grid's own hint shows.
     bool viewportEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     friend class TGridDataLink;
@@ -185,8 +191,11 @@ private:
     void buildDefaultColumns();
     void applyColumnsToView();
     // The section width of a column: its own width, widened to its title's longest word and to
-    // the texts its rows show (no wider than the screen allows).
+    // the texts its rows show (no wider than the screen allows; with shared width, no wider than
+    // its share of the room the grid leaves).
     int shownWidth(int column) const;
+    // The columns' sections at their shown widths.
+    void resizeSectionsToShown();
     // The width each column's texts need over the rows the grid has read.
     void measureTexts();
     // The title row as high as the titles' lines.
@@ -232,6 +241,7 @@ private:
     bool canHideColumns_ = true;
     bool canMoveColumns_ = true;
     bool multiLine_ = false;
+    bool shareWidth_ = false;
     bool editingSelectRow_ = true;
     int myRowHeight_ = 0;
     bool rowAlternate_ = false;

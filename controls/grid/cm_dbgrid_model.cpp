@@ -205,7 +205,8 @@ void TCmGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     const Qt::Alignment align = column ? column->Alignment() : Qt::AlignLeft;
     QRect firstLine(option.rect.left() + 2, option.rect.top(), option.rect.width() - 4, lineHeight);
     painter->drawText(firstLine, int(align | Qt::AlignVCenter) | Qt::TextSingleLine,
-                      painter->fontMetrics().elidedText(grid_->model_->CellText(row, col), Qt::ElideNone,
+                      painter->fontMetrics().elidedText(grid_->model_->CellText(row, col),
+                                                        grid_->ColumnsShareWidth() ? Qt::ElideRight : Qt::ElideNone,
                                                         firstLine.width()));
     if (grid_->MultiLine() && column && column->SecondLineField() && ds && ds->Active()) {
         TField *second = column->SecondLineField();

@@ -191,6 +191,10 @@ inline QStringList CutCellTexts(const QAbstractItemView *view, const QString &na
                     const int need = QFontMetrics(column->EffectiveFont()).horizontalAdvance(text) + 4;
                     if (text.trimmed().isEmpty() || need <= room)
                         continue;
+                    // Columns sharing the grid's width elide a text, whole in the cell's tooltip.
+                    if (grid->ColumnsShareWidth() && room > 0 &&
+                        CellToolTipHolds(view, cell.intersected(shown).center(), text))
+                        continue;
                     if (need <= WidestColumn(view))
                         note(text, need, room);
                     else if (room > 0 && !CellToolTipHolds(view, cell.intersected(shown).center(), text))

@@ -105,6 +105,8 @@ TClsReportUserLog::TClsReportUserLog(QWidget *owner) : TClsReportSelect(owner)
     // The name column shows a first and a last name whole (about 30 characters).
     AddGridColumn(CmDBGrid1, QStringLiteral("CALCUSUARIO"), QStringLiteral("Nome"))
         ->SetWidth(CmDBGrid1->fontMetrics().averageCharWidth() * 30 + 8);
+    // A login of 128 characters does not push the name out of view: both share the list's width.
+    CmDBGrid1->SetColumnsShareWidth(true);
     CmDBGrid1->SetDataSource(dsUSUARIO);
     chTela = new TCmCheckBox(filters);
     chTela->setObjectName(QStringLiteral("chTela"));

@@ -509,6 +509,36 @@ TEST_F(GridFixture, ACutCellOffersItsWholeTextAsTooltip)
     EXPECT_EQ(tipAt(1, 0), QStringLiteral("Grade de pessoas"));
 }
 
+// Columns sharing the grid's width: a name at its field's full length keeps the column after it
+// in view (elided, whole in its tooltip) and shows whole once the grid is wide enough for it.
+TEST_F(GridFixture, SharedWidthKeepsEveryColumnInViewAndCutTextsInTheirTooltip)
+{
+    const QString longName = QStringLiteral("JOSÉ MARIA DA CONCEIÇÃO ÁVILA");
+    people.Add(5, longName + QStringLiteral("S"), 2, QStringLiteral("TTTT"));
+    SetGridColumns(grid, {{QStringLiteral("NOME"), QStringLiteral("Nome"), 40},
+                          {QStringLiteral("FLAGS"), QStringLiteral("Situação"), 40}});
+    grid->SetColumnsShareWidth(true);
+    grid->resize(200, 300);
+    Show();
+    QHeaderView *title = grid->horizontalHeader();
+    const QString whole = longName + QStringLiteral("S");
+    const int need = QFontMetrics(grid->font()).horizontalAdvance(whole) + 4;
+    ASSERT_GT(need, grid->viewport()->width());
+    EXPECT_LE(title->sectionViewportPosition(1) + title->sectionSize(1), grid->viewport()->width());
+    EXPECT_GE(title->sectionSize(1), 40);
+    const QPoint at = grid->visualRect(grid->model()->index(4, 0)).center();
+    QHelpEvent help(QEvent::ToolTip, at, grid->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(grid->viewport(), &help);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), whole);
+    QToolTip::hideText();
+
+    // Room enough: the name shows whole, and the grid never narrows it below its text.
+    form.resize(need + 200, 320);
+    grid->resize(need + 150, 300);
+    EXPECT_GE(title->sectionSize(0), need);
+}
+
 // The windows' plain lists: a title wider than its column widens the column, when the list is
 // laid out, when a window sets a narrower width later or renames the title, and when the mouse
 // narrows it; a column that holds its title keeps its width.
