@@ -92,7 +92,9 @@ private:
 
 void SelectWholeShowingStart(QLineEdit *edit)
 {
-    const int length = int(edit->text().size());
+    // A masked edit's positions count its separators and blanks too, which text() leaves out
+    // of an empty or partly filled value.
+    const int length = int(edit->inputMask().isEmpty() ? edit->text().size() : edit->displayText().size());
     if (length == 0)
         edit->deselect();
     else
