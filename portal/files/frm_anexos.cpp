@@ -709,11 +709,18 @@ void TfrmAnexos::RenomearPasta()
     if (!dialog->Confirmed)
         return;
     try {
-        TFolderStore(transaction_).Rename(id, dialog->EdtPasta->text());
+        TFolderStore(transaction_).Rename(id, dialog->OldTitle, dialog->EdtPasta->text());
         MontarArvore();
         SelectFolder(id);
         Log(QStringLiteral("Pasta renomeada de: ") + oldPath + QStringLiteral("para: ") + edtPastaAtiva->text(), id);
         Commit();
+    } catch (const ERecordChanged &changed) {
+        // Nothing renamed: another workstation renamed the folder since the tree was read.
+        Rollback();
+        if (AskToReloadAfterRefusal(Caption(), changed)) {
+            MontarArvore();
+            SelectFolder(id);
+        }
     } catch (const std::exception &) {
         Rollback();
         MontarArvore();
