@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include "framework/util/orvutils.h"
+#include "framework/data/row_set_changes.h"
 #include "platform/core/exceptions.h"
 #include "portal/files/file_sql.h"
 #include "registry/attachments/attachment_store.h"
@@ -90,26 +91,67 @@ TStoredFile TFileStore::AddFile(int userId, const TNewFile &file)
                        info.FILESIZEPACK, info.EXPIRA};
 }
 
-void TFileStore::EditFile(int arquivoId, const QString &descricao, const QDate &publicacao, const QDate &expira,
-                          const QList<int> &users)
+void TFileStore::EditFile(int arquivoId, const TFileEdit &read, const TFileEdit &edited)
 {
-    const TStoredFile stored = Find(arquivoId);
-    if (stored.ArquivoId <= 0)
-        return;
-    auto sql = FileStatement(transaction_, QStringLiteral("update ANEXO set EXPIRA = :EXPIRA where ID = :ID"));
-    sql->ParamByName(QStringLiteral("EXPIRA")).SetAsString(FormatExpiryDate(expira));
-    sql->ParamByName(QStringLiteral("ID")).SetAsInteger(stored.AnexoId);
-    sql->ExecQuery();
-    sql->SetSQL(QStringLiteral("update ARQUIVO set DATAREF = :DATAREF, DESCRICAO = :DESCRICAO, TUDO = 'N' where ID = "
-                               ":OLD_ID"));
-    sql->ParamByName(QStringLiteral("DATAREF")).SetAsDate(publicacao);
-    sql->ParamByName(QStringLiteral("DESCRICAO")).SetAsString(descricao);
-    sql->ParamByName(QStringLiteral("OLD_ID")).SetAsInteger(arquivoId);
-    sql->ExecQuery();
-    sql->SetSQL(QStringLiteral("delete from ARQUIVO_USUARIO where ARQUIVOID = :ARQUIVOID"));
-    sql->ParamByName(QStringLiteral("ARQUIVOID")).SetAsInteger(arquivoId);
-    sql->ExecQuery();
-    WriteUsers(arquivoId, users);
+    auto sql = FileStatement(transaction_, QStringLiteral("select ID from ARQUIVO where ID = :ID"));
+    // One guarded write: none of its rows held what was read means another workstation's change.
+    const auto write = [&](const QString &statement, const std::function<void()> &bind, const QString &what) {
+        sql->SetSQL(statement);
+        sql->ParamByName(QStringLiteral("ID")).SetAsInteger(arquivoId);
+        bind();
+        sql->ExecQuery();
+        if (sql->RowsAffected() == 0)
+            RaiseRowChanged(QStringLiteral("ARQUIVO %1: %2 changed by another transaction since it was read")
+                                .arg(arquivoId)
+                                .arg(what));
+    };
+    bool changed = false;
+    if (edited.Descricao != read.Descricao) {
+        write(QStringLiteral("update ARQUIVO set DESCRICAO = :NOVO where ID = :ID and DESCRICAO is not distinct from :LIDO"),
+              [&] {
+                  sql->ParamByName(QStringLiteral("NOVO")).SetAsString(edited.Descricao);
+                  sql->ParamByName(QStringLiteral("LIDO")).SetAsString(read.Descricao);
+              },
+              QStringLiteral("DESCRICAO"));
+        changed = true;
+    }
+    if (edited.Publicacao != read.Publicacao) {
+        write(QStringLiteral("update ARQUIVO set DATAREF = :NOVO where ID = :ID and DATAREF is not distinct from :LIDO"),
+              [&] {
+                  sql->ParamByName(QStringLiteral("NOVO")).SetAsDate(edited.Publicacao);
+                  sql->ParamByName(QStringLiteral("LIDO")).SetAsDate(read.Publicacao);
+              },
+              QStringLiteral("DATAREF"));
+        changed = true;
+    }
+    if (edited.Expira != read.Expira) {
+        write(QStringLiteral("update ANEXO set EXPIRA = :NOVO where ID = (select ANEXOID from ARQUIVO where ID = :ID) "
+                             "and EXPIRA is not distinct from :LIDO"),
+              [&] {
+                  sql->ParamByName(QStringLiteral("NOVO")).SetAsString(edited.Expira);
+                  sql->ParamByName(QStringLiteral("LIDO")).SetAsString(read.Expira);
+              },
+              QStringLiteral("EXPIRA"));
+        changed = true;
+    }
+    for (int user : read.Users)
+        if (!edited.Users.contains(user)) {
+            write(QStringLiteral("delete from ARQUIVO_USUARIO where ARQUIVOID = :ID and TARVIX_USUARIOID = :USUARIO"),
+                  [&] { sql->ParamByName(QStringLiteral("USUARIO")).SetAsInteger(user); },
+                  QStringLiteral("user %1").arg(user));
+            changed = true;
+        }
+    for (int user : edited.Users)
+        if (!read.Users.contains(user)) {
+            write(QStringLiteral("insert into ARQUIVO_USUARIO (ARQUIVOID, TARVIX_USUARIOID) select ID, :USUARIO from "
+                                 "ARQUIVO where ID = :ID and not exists (select 1 from ARQUIVO_USUARIO where "
+                                 "ARQUIVOID = :ID and TARVIX_USUARIOID = :USUARIO)"),
+                  [&] { sql->ParamByName(QStringLiteral("USUARIO")).SetAsInteger(user); },
+                  QStringLiteral("user %1").arg(user));
+            changed = true;
+        }
+    if (changed)
+        write(QStringLiteral("update ARQUIVO set TUDO = 'N' where ID = :ID"), [] {}, QStringLiteral("the file"));
 }
 
 void TFileStore::WriteUsers(int arquivoId, const QList<int> &users)

@@ -47,6 +47,14 @@ struct TStoredFile {
     QString Expira;
 };
 
+// What the edit dialog shows of a stored file and what the user leaves in it.
+struct TFileEdit {
+    QString Descricao;
+    QDate Publicacao;
+    QString Expira;  // as stored: "yyyy-mm-dd", "0000-00-00" for never
+    QList<int> Users;
+};
+
 class TFileStore {
 public:
     TFileStore(TOrvIBTransaction *transaction, TAttachmentStore &attachments)
@@ -55,9 +63,11 @@ public:
     // Packs the file in (refused over the limit before anything is written), adds its ARQUIVO
     // row (TUDO "N") and one ARQUIVO_USUARIO row per user.
     TStoredFile AddFile(int userId, const TNewFile &file);
-    // New expiry ("0000-00-00" for none), publication date, description and users.
-    void EditFile(int arquivoId, const QString &descricao, const QDate &publicacao, const QDate &expira,
-                  const QList<int> &users);
+    // Writes what the user changed of the file as `read` from the list (description, publication
+    // date, expiry, users given or taken away), each only while it is stored as read; a file
+    // another workstation changed there meanwhile refuses the edit with ERecordChanged (the caller
+    // rolls back). A change marks the file for the portal (TUDO "N").
+    void EditFile(int arquivoId, const TFileEdit &read, const TFileEdit &edited);
     // The ARQUIVO row, then its ANEXO row (the users follow by cascade).
     void ExcluirRegistrosArquivo(int arquivoId, int anexoId);
     TStoredFile Find(int arquivoId);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "framework/data/row_set_changes.h"
 #include "portal/files/file_sql.h"
 #include "platform/core/exceptions.h"
 
@@ -139,15 +140,19 @@ int TFolderStore::Add(const QString &title, int ownerId, int nivel)
     return id;
 }
 
-void TFolderStore::Rename(int id, const QString &title)
+void TFolderStore::Rename(int id, const QString &readTitle, const QString &title)
 {
     TFolderRow row;
     if (!Find(id, row))
         return;
-    auto sql = FileStatement(transaction_, QStringLiteral("update CATEGORIA set TITULO = :TITULO where ID = :ID"));
+    auto sql = FileStatement(transaction_, QStringLiteral("update CATEGORIA set TITULO = :TITULO where ID = :ID and "
+                                                          "TITULO is not distinct from :LIDO"));
     sql->ParamByName(QStringLiteral("TITULO")).SetAsString(title);
     sql->ParamByName(QStringLiteral("ID")).SetAsInteger(id);
+    sql->ParamByName(QStringLiteral("LIDO")).SetAsString(readTitle);
     sql->ExecQuery();
+    if (sql->RowsAffected() == 0)
+        RaiseRowChanged(QStringLiteral("CATEGORIA %1: TITULO changed by another transaction since it was read").arg(id));
     if (row.ROTINAID > 0) {
         sql->SetSQL(QStringLiteral("update ROTINA set NOME = :NOME where ID = :ROTINAID"));
         sql->ParamByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("Pasta Protegida - ") + title);

@@ -62,7 +62,9 @@ public:
     bool PastaEmUso(int id);
     // Returns the new folder's ID.
     int Add(const QString &title, int ownerId, int nivel);
-    void Rename(int id, const QString &title);
+    // Only while the folder is still titled `readTitle`: another workstation's rename meanwhile
+    // refuses it with ERecordChanged.
+    void Rename(int id, const QString &readTitle, const QString &title);
     void Delete(int id);
     // The ROTINA row, access for the protector (STATUS 1) and a row without access (STATUS 0)
     // for every other active user of module 8 but user 1. Returns the routine's ID.

@@ -22,12 +22,14 @@
 #include "controls/buttons/cm_button.h"
 #include "controls/edits/tavin_custom.h"
 #include "controls/labels/cm_panel.h"
+#include "framework/data/cm_dataset.h"
 #include "framework/data/cm_query.h"
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/orv_ib_transaction.h"
 #include "framework/data/transaction_params.h"
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/ui/orvmessage.h"
+#include "forms/data/reload_offer.h"
 #include "forms/nav/nav_db_form.h"
 #include "framework/ui/window_messages.h"
 #include "platform/core/exception_message.h"
@@ -707,11 +709,18 @@ void TfrmAnexos::RenomearPasta()
     if (!dialog->Confirmed)
         return;
     try {
-        TFolderStore(transaction_).Rename(id, dialog->EdtPasta->text());
+        TFolderStore(transaction_).Rename(id, dialog->OldTitle, dialog->EdtPasta->text());
         MontarArvore();
         SelectFolder(id);
         Log(QStringLiteral("Pasta renomeada de: ") + oldPath + QStringLiteral("para: ") + edtPastaAtiva->text(), id);
         Commit();
+    } catch (const ERecordChanged &changed) {
+        // Nothing renamed: another workstation renamed the folder since the tree was read.
+        Rollback();
+        if (AskToReloadAfterRefusal(Caption(), changed)) {
+            MontarArvore();
+            SelectFolder(id);
+        }
     } catch (const std::exception &) {
         Rollback();
         MontarArvore();
@@ -1003,6 +1012,13 @@ void TfrmAnexos::SolicitarArquivo(const QString &path, const QString &descricao)
             AdicionarArquivo(*dialog);
         else
             EditarArquivo(*dialog);
+    } catch (const ERecordChanged &changed) {
+        // Nothing written: another workstation changed the file since the list was read.
+        Rollback();
+        if (AskToReloadAfterRefusal(Caption(), changed)) {
+            ListarArquivos();
+            SelectFiles({dialog->ArquivoId});
+        }
     } catch (const std::exception &error) {
         Rollback();
         // What failed is told: a file that vanished or grew meanwhile, a database error.
@@ -1044,8 +1060,16 @@ void TfrmAnexos::EditarArquivo(TfrmAnexoArquivo &dialog)
     if (dialog.ArquivoId <= 0 || !dmTarvix)
         return;
     const QString descricao = dialog.edtDescricao->text().trimmed();
+    TFileEdit read;
+    for (const TFileItem &file : files_)
+        if (file.ID == dialog.ArquivoId)
+            read = TFileEdit{file.DESCRICAO, file.DATAREF, file.EXPIRA, {}};
+    for (const TTarvixUsuario &user : dialog.Users())
+        if (user.TemArquivo)
+            read.Users << user.ID;
     TFileStore(transaction_, dmTarvix->Attachments())
-        .EditFile(dialog.ArquivoId, descricao, dialog.Publicacao, dialog.ExpiryDate(), dialog.CheckedUsers());
+        .EditFile(dialog.ArquivoId, read,
+                  TFileEdit{descricao, dialog.Publicacao, FormatExpiryDate(dialog.ExpiryDate()), dialog.CheckedUsers()});
     Log(QStringLiteral("Arquivo Editado: Cód. Cliente: ") + ClientCode() + descricao, dialog.ArquivoId);
     Commit();
     ListarArquivos();

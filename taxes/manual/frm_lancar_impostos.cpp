@@ -1052,6 +1052,12 @@ void TfrmLancarImpostos::Excluir()
             ExcluiImpostoManual(transaction_, r, titulo, edtCliente->Codigo());
             transaction_->CommitRetaining();
         });
+    } catch (const ERecordChanged &changed) {
+        // Nothing deleted: another workstation changed the tax since the list was read.
+        DesfazTransacaoSemAviso();
+        if (AskToReloadAfterRefusal(Caption(), changed))
+            Carrega();
+        return;
     } catch (const std::exception &e) {
         DesfazTransacaoSemAviso();
         ShowMessageBox(QStringLiteral("Erro encontrado"), QStringLiteral("O imposto não foi excluído.\n") + ExceptionMessage(e),

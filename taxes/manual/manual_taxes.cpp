@@ -2,6 +2,7 @@
 
 #include "framework/data/cm_dataset.h"
 #include "framework/data/orv_ib_transaction.h"
+#include "framework/data/row_set_changes.h"
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "platform/core/formats.h"
 #include "platform/data/fields.h"
@@ -150,16 +151,68 @@ TCamposImposto CamposDoImposto(int impostoId, int guia, bool clienteUsaQuota)
     return c;
 }
 
+namespace {
+
+// The row's own columns, as the load and the check before a deletion read them.
+QString manualTaxColumns()
+{
+    return QStringLiteral(
+        "select IDP.ID, IDP.CLIENTEID, IDP.IMPOSTOID, IDP.ANOREFERENCIA, IDP.MESREFERENCIA, IDP.ORIGEM, "
+        "IDP.RESIDUO_ANTERIOR, IDP.BASE_CALCULO, IDP.BASE_CALCULO_ACUMULADO, IDP.VALOR, IDP.ALIQUOTA, IDP.VALOR_MULTA, "
+        "IDP.VALOR_JUROS, IDP.VALOR_TOTAL, IDP.RETIDO_FONTE, IDP.CODIGO_SERVICO, IDP.QUOTA, IDP.OBS, IDP.ATRASADO, "
+        "IDP.VENCIMENTO, IDP.PERIODO_APURACAO, IDP.PAGAR_ATRASADO_ATE, IDP.ANEXOID, IDP.PROTOCOLOID");
+}
+
+TImpostoManual manualTaxRead(FbStatement &st)
+{
+    TImpostoManual r;
+    r.ID = int(st.AsInt64(0));
+    r.ClienteID = int(st.AsInt64(1));
+    r.ImpostoID = int(st.AsInt64(2));
+    r.Ano = int(st.AsInt64(3));
+    r.Mes = int(st.AsInt64(4));
+    r.Origem = st.AsString(5).trimmed();
+    r.Residuo = st.AsCurrency(6);
+    r.Base = st.AsCurrency(7);
+    r.BaseAcumulada = st.AsCurrency(8);
+    r.Valor = st.AsCurrency(9);
+    r.Aliquota = st.AsCurrency(10);
+    r.Multa = st.AsCurrency(11);
+    r.Juros = st.AsCurrency(12);
+    r.Total = st.AsCurrency(13);
+    r.RetidoFonte = st.AsCurrency(14);
+    r.CodigoServico = st.AsString(15).trimmed();
+    r.Quota = st.AsString(16).trimmed();
+    r.Obs = st.AsString(17);
+    r.Atrasado = st.AsString(18).trimmed() == QLatin1String("T");
+    r.Vencimento = st.IsNull(19) ? QDate() : st.AsDate(19);
+    r.Periodo = st.IsNull(20) ? QDate() : st.AsDate(20);
+    r.PagarAte = st.IsNull(21) ? QDate() : st.AsDate(21);
+    r.AnexoID = st.IsNull(22) ? 0 : int(st.AsInt64(22));
+    r.ProtocoloID = st.IsNull(23) ? 0 : int(st.AsInt64(23));
+    return r;
+}
+
+// The stored columns of two reads of a row agree (the attachment's name and size follow its ID).
+bool manualTaxSameAsRead(const TImpostoManual &a, const TImpostoManual &b)
+{
+    return a.ID == b.ID && a.ClienteID == b.ClienteID && a.ImpostoID == b.ImpostoID && a.Ano == b.Ano &&
+           a.Mes == b.Mes && a.Origem == b.Origem && a.Residuo == b.Residuo && a.Base == b.Base &&
+           a.BaseAcumulada == b.BaseAcumulada && a.Valor == b.Valor && a.Aliquota == b.Aliquota &&
+           a.Multa == b.Multa && a.Juros == b.Juros && a.Total == b.Total && a.RetidoFonte == b.RetidoFonte &&
+           a.CodigoServico == b.CodigoServico && a.Quota == b.Quota && a.Obs == b.Obs && a.Atrasado == b.Atrasado &&
+           a.Vencimento == b.Vencimento && a.Periodo == b.Periodo && a.PagarAte == b.PagarAte &&
+           a.AnexoID == b.AnexoID && a.ProtocoloID == b.ProtocoloID;
+}
+
+} // namespace
+
 QList<TImpostoManual> CarregaImpostosManuais(FbTransaction &transaction, int clienteId, int ano, int mes,
                                              bool todasOrigens)
 {
     FbStatement st(&transaction);
-    st.Prepare(QStringLiteral(
-        "select IDP.ID, IDP.CLIENTEID, IDP.IMPOSTOID, IDP.ANOREFERENCIA, IDP.MESREFERENCIA, IDP.ORIGEM, "
-        "IDP.RESIDUO_ANTERIOR, IDP.BASE_CALCULO, IDP.BASE_CALCULO_ACUMULADO, IDP.VALOR, IDP.ALIQUOTA, IDP.VALOR_MULTA, "
-        "IDP.VALOR_JUROS, IDP.VALOR_TOTAL, IDP.RETIDO_FONTE, IDP.CODIGO_SERVICO, IDP.QUOTA, IDP.OBS, IDP.ATRASADO, "
-        "IDP.VENCIMENTO, IDP.PERIODO_APURACAO, IDP.PAGAR_ATRASADO_ATE, IDP.ANEXOID, IDP.PROTOCOLOID, "
-        "A.FILENAME, A.EXTENSION, A.FILESIZE, A.EXPIRA "
+    st.Prepare(manualTaxColumns() + QStringLiteral(
+        ", A.FILENAME, A.EXTENSION, A.FILESIZE, A.EXPIRA "
         "from IMPOSTO_DISPONIVEL IDP left join ANEXO A on A.ID = IDP.ANEXOID "
         "where IDP.CLIENTEID = :CLIENTEID and IDP.ANOREFERENCIA = :ANO and IDP.MESREFERENCIA = :MES "
         "and (IDP.ORIGEM = 'D' or (:TODAS = 1 and IDP.ORIGEM in ('I', 'C'))) "
@@ -171,31 +224,7 @@ QList<TImpostoManual> CarregaImpostosManuais(FbTransaction &transaction, int cli
     st.Execute();
     QList<TImpostoManual> rows;
     while (st.Fetch()) {
-        TImpostoManual r;
-        r.ID = int(st.AsInt64(0));
-        r.ClienteID = int(st.AsInt64(1));
-        r.ImpostoID = int(st.AsInt64(2));
-        r.Ano = int(st.AsInt64(3));
-        r.Mes = int(st.AsInt64(4));
-        r.Origem = st.AsString(5).trimmed();
-        r.Residuo = st.AsCurrency(6);
-        r.Base = st.AsCurrency(7);
-        r.BaseAcumulada = st.AsCurrency(8);
-        r.Valor = st.AsCurrency(9);
-        r.Aliquota = st.AsCurrency(10);
-        r.Multa = st.AsCurrency(11);
-        r.Juros = st.AsCurrency(12);
-        r.Total = st.AsCurrency(13);
-        r.RetidoFonte = st.AsCurrency(14);
-        r.CodigoServico = st.AsString(15).trimmed();
-        r.Quota = st.AsString(16).trimmed();
-        r.Obs = st.AsString(17);
-        r.Atrasado = st.AsString(18).trimmed() == QLatin1String("T");
-        r.Vencimento = st.IsNull(19) ? QDate() : st.AsDate(19);
-        r.Periodo = st.IsNull(20) ? QDate() : st.AsDate(20);
-        r.PagarAte = st.IsNull(21) ? QDate() : st.AsDate(21);
-        r.AnexoID = st.IsNull(22) ? 0 : int(st.AsInt64(22));
-        r.ProtocoloID = st.IsNull(23) ? 0 : int(st.AsInt64(23));
+        TImpostoManual r = manualTaxRead(st);
         if (r.AnexoID > 0 && !st.IsNull(24)) {
             r.AnexoNome = st.AsString(24).trimmed() + QLatin1Char('.') + st.AsString(25).trimmed();
             r.AnexoTamanho = int(st.AsInt64(26));
@@ -502,6 +531,21 @@ void ExcluiImpostoManual(TOrvIBTransaction *transaction, const TImpostoManual &r
 {
     if (!transaction->InTransaction())
         transaction->StartTransaction();
+    {
+        // Only while the row is stored as it was read; the lock keeps it so until the commit.
+        FbStatement check(&transaction->Handle());
+        check.Prepare(manualTaxColumns() + QStringLiteral(" from IMPOSTO_DISPONIVEL IDP where IDP.ID = :ID with lock"));
+        check.SetInt64(QStringLiteral("ID"), r.ID);
+        check.Execute();
+        if (!check.Fetch())
+            return;  // deleted already
+        const bool same = manualTaxSameAsRead(manualTaxRead(check), r);
+        check.Close();
+        if (!same)
+            RaiseRowChanged(QStringLiteral("IMPOSTO_DISPONIVEL: typed tax %1 changed by another transaction since it "
+                                           "was read")
+                                .arg(r.ID));
+    }
     if (r.AnexoID > 0 && dmTarvix)
         dmTarvix->Attachments().DeleteAttachment(r.AnexoID, transaction);
     FbStatement st(&transaction->Handle());

@@ -111,7 +111,9 @@ TImpostoManual ImpostoManualDoConjunto(TDataSet *emAlteracao, const TImpostoManu
 void GravaImpostoManual(TOrvIBTransaction *transaction, TImpostoManual &row, int usuarioId,
                         TCmDataSet *emAlteracao = nullptr);
 // Deletes the row and its attachment; a row of a protocol leaves its cancelled tax (REFERENCIA
-// the first day of the row's reference month) and a history line. The caller commits.
+// the first day of the row's reference month) and a history line. A row another workstation
+// changed since `row` was read refuses it with ERecordChanged (nothing deleted); one deleted
+// already is left at that. The caller commits.
 void ExcluiImpostoManual(TOrvIBTransaction *transaction, const TImpostoManual &row, const QString &titulo,
                          const QString &codigoCliente);
 

@@ -2,10 +2,13 @@
 // a file added through the dialog, opened and restored byte for byte, edited, sent, deleted
 // locally and on the portal, and the size limit.
 
+#include <functional>
+
 #include <QLabel>
 #include <QScrollBar>
 #include <QScrollArea>
 #include <QScreen>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <QLabel>
 
@@ -223,6 +226,57 @@ TEST_F(FilesTest, EditChangesDescriptionExpiryAndUsers)
               QVariant("0000-00-00"));
     EXPECT_EQ(Count(QStringLiteral("ARQUIVO_USUARIO"), QStringLiteral("ARQUIVOID = %1").arg(id)), 2);
     EXPECT_EQ(window_->Files().first().Columns.value(2), QStringLiteral("Nunca expira"));
+}
+
+// Two workstations edit one file: this one's typed description is written beside the other's
+// expiry and user; a description both changed refuses the edit with the reload offer
+// (nothing written), and "Sim" lists the other's.
+TEST_F(FilesTest, EditWritesOnlyWhatChangedAndRefusesWhatAnotherWorkstationChanged)
+{
+    const int id = AddFile(WriteFile(QStringLiteral("guia.pdf"), "guia"), QStringLiteral("Guia"));
+    Exec(QStringLiteral("insert into TARVIX_USUARIO (ID, CLIENTEID, USUARIO, TUDO) values (31, 10, 'zeca', 'S')"));
+    window_->SelectFiles({id});
+    // The dialog as the user fills it; `meanwhile` is the other workstation's commit while it is open.
+    const auto edit = [&](const char *typed, const std::function<void()> &meanwhile) {
+        OnModal([&](TForm *form) {
+            auto *dialog = qobject_cast<TfrmAnexoArquivo *>(form);
+            ASSERT_TRUE(dialog);
+            meanwhile();
+            QTest::mouseClick(dialog->edtDescricao, Qt::LeftButton);
+            dialog->edtDescricao->selectAll();
+            QTest::keyClicks(dialog->edtDescricao, QLatin1String(typed));
+            if (!dialog->Validate().isEmpty())
+                dialog->SetModalResult(mrCancel);
+            QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
+        });
+        QTest::mouseClick(window_->spdEditarArquivo, Qt::LeftButton);
+        SetModalShownHook({});
+    };
+    const auto stored = [&] {
+        return Rows(QStringLiteral("select AR.DESCRICAO, AN.EXPIRA, (select list(TARVIX_USUARIOID) from ARQUIVO_USUARIO "
+                                   "where ARQUIVOID = AR.ID) from ARQUIVO AR join ANEXO AN on AN.ID = AR.ANEXOID "
+                                   "where AR.ID = %1")
+                        .arg(id));
+    };
+
+    Exec(QStringLiteral("update ANEXO set EXPIRA = '2030-01-31' where ID = (select ANEXOID from ARQUIVO where ID = %1)")
+             .arg(id));
+    edit("Guia paga", [&] {
+        Exec(QStringLiteral("insert into ARQUIVO_USUARIO (ARQUIVOID, TARVIX_USUARIOID) values (%1, 31)").arg(id));
+    });
+    EXPECT_EQ(stored(), (QList<QVariantList>{{"Guia paga", "2030-01-31", "30,31"}}));
+
+    {
+        ScriptedMessages boxes;
+        boxes.Expect(QStringLiteral("O registro foi alterado por outra estação de trabalho"), BoxResult::Yes);
+        edit("Guia vencida", [&] {
+            Exec(QStringLiteral("update ARQUIVO set DESCRICAO = 'Guia cancelada' where ID = %1").arg(id));
+        });
+        boxes.VerifyAllShown();
+    }
+    EXPECT_EQ(stored(), (QList<QVariantList>{{"Guia cancelada", "2030-01-31", "30,31"}}));
+    ASSERT_EQ(window_->Files().size(), 1);
+    EXPECT_EQ(window_->Files().first().Columns.value(0), QStringLiteral("Guia cancelada"));
 }
 
 TEST_F(FilesTest, FileOverTheLimitIsRefusedBeforeAnythingIsStored)

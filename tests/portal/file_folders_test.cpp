@@ -236,6 +236,29 @@ TEST_F(FoldersTest, TypedFolderNamesReplaceTheProposedOnes)
     }
 }
 
+// Another workstation renames the folder while this one's rename dialog is open: this one's
+// typed title is refused with the reload offer (the other's kept), and "Sim" shows it.
+TEST_F(FoldersTest, RenameKeepsAnotherWorkstationsRename)
+{
+    ASSERT_TRUE(window_->SelectFolder(2));
+    OnModal([&](TForm *form) {
+        auto *dialog = qobject_cast<TfrmAnexoPasta *>(form);
+        ASSERT_TRUE(dialog);
+        QApplication::setActiveWindow(dialog);
+        Exec(QStringLiteral("update CATEGORIA set TITULO = 'Guias Federais' where ID = 2"));
+        TypeText(dialog->EdtPasta, QStringLiteral("Guias Estaduais"));
+        QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
+    });
+    ScriptedMessages boxes;
+    boxes.Expect(QStringLiteral("O registro foi alterado por outra estação de trabalho"), BoxResult::Yes);
+    QTest::mouseClick(window_->spdRenomearPasta, Qt::LeftButton);
+    SetModalShownHook({});
+    boxes.VerifyAllShown();
+    EXPECT_EQ(Folder(2).value(0), QVariant("Guias Federais"));
+    EXPECT_TRUE(window_->edtPastaAtiva->text().endsWith(QStringLiteral("Guias Federais")))
+        << window_->edtPastaAtiva->text().toStdString();
+}
+
 TEST_F(FoldersTest, DeletesOnlyAnEmptyUnprotectedFolder)
 {
     Exec({QStringLiteral("insert into ANEXO (ID, FILENAME, EXTENSION) values (50, 'a', 'pdf')"),

@@ -818,6 +818,61 @@ TEST_F(ImportedTaxes, ManualWindowChangesTheRowJustSaved)
     boxes.VerifyAllShown();
 }
 
+// Another workstation changes a typed tax while this window lists it: Excluir refuses with the
+// reload offer (nothing deleted, the attachment kept), "Sim" shows the row as stored and then it
+// goes; a row the other workstation deleted meanwhile goes quietly.
+TEST_F(ImportedTaxes, ManualWindowDeletesOnlyARowStoredAsItWasRead)
+{
+    Exec({QStringLiteral("insert into IMPOSTO_DISPONIVEL (ID, CLIENTEID, IMPOSTOID, MESREFERENCIA, ANOREFERENCIA, VALOR, "
+                         "VENCIMENTO, PERIODO_APURACAO, AUTORIZADO, ORIGEM) values (9201, 501, 4, 3, 2024, 111.5, "
+                         "'2024-04-19', '2024-03-31', '1', 'D')"),
+          QStringLiteral("insert into IMPOSTO_DISPONIVEL (ID, CLIENTEID, IMPOSTOID, MESREFERENCIA, ANOREFERENCIA, VALOR, "
+                         "VENCIMENTO, PERIODO_APURACAO, AUTORIZADO, ORIGEM) values (9202, 501, 5, 3, 2024, 2222, "
+                         "'2024-04-25', '2024-03-31', '1', 'D')")});
+    RememberMonthAndClient(QStringLiteral("15/03/2024"));
+    TFormPtr<TfrmLancarImpostos> form(CreateForm<TfrmLancarImpostos>(nullptr));
+    form->Show();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_EQ(form->Grid->topLevelItemCount(), 2);
+    const auto click = [&](int row) {
+        QTest::mouseClick(form->Grid->viewport(), Qt::LeftButton, {},
+                          QPoint(10, form->Grid->visualItemRect(form->Grid->topLevelItem(row)).center().y()));
+    };
+    const auto stored = [this] { return Rows(QStringLiteral("select ID, VALOR from IMPOSTO_DISPONIVEL order by ID")); };
+
+    click(0);
+    Exec(QStringLiteral("update IMPOSTO_DISPONIVEL set VALOR = 130 where ID = 9201"));
+    {
+        test::ScriptedMessages boxes;
+        boxes.Expect(QStringLiteral("Deseja realmente excluir este registro?"), BoxResult::Yes);
+        boxes.Expect(QStringLiteral("O registro foi alterado por outra estação de trabalho"), BoxResult::Yes);
+        QTest::mouseClick(form->bbtDelete, Qt::LeftButton);
+        boxes.VerifyAllShown();
+    }
+    EXPECT_EQ(stored(), (QList<QVariantList>{{9201, 130.0}, {9202, 2222.0}}));
+    click(0);
+    EXPECT_EQ(form->edtValor->text(), QStringLiteral("130,00")) << "Sim shows the row as stored";
+    {
+        test::ScriptedMessages boxes;
+        boxes.Expect(QStringLiteral("Deseja realmente excluir este registro?"), BoxResult::Yes);
+        QTest::mouseClick(form->bbtDelete, Qt::LeftButton);
+        boxes.VerifyAllShown();
+    }
+    EXPECT_EQ(stored(), (QList<QVariantList>{{9202, 2222.0}}));
+
+    ASSERT_EQ(form->Grid->topLevelItemCount(), 1);
+    click(0);
+    Exec(QStringLiteral("delete from IMPOSTO_DISPONIVEL where ID = 9202"));
+    {
+        test::ScriptedMessages boxes;
+        boxes.Expect(QStringLiteral("Deseja realmente excluir este registro?"), BoxResult::Yes);
+        QTest::mouseClick(form->bbtDelete, Qt::LeftButton);
+        boxes.VerifyAllShown();
+    }
+    EXPECT_EQ(form->Grid->topLevelItemCount(), 0);
+    form->Close();
+}
+
 TEST(ManualTaxes, RequiredEditsAndCaptionsFollowTheGuideKind)
 {
     struct Case {
