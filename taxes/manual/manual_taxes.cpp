@@ -472,6 +472,10 @@ void GravaImpostoManual(TOrvIBTransaction *transaction, TImpostoManual &r, int u
         transaction->StartTransaction();
     if (r.ID > 0) {
         changeManualTax(emAlteracao, r, usuarioId);
+        // The row as stored now: another workstation's change of another column stays, and the
+        // log and a re-send name what is stored, not this window's copy.
+        emAlteracao->Refresh();
+        r = ImpostoManualDoConjunto(emAlteracao, r);
         r.Origem = QStringLiteral("D");
         return;
     }

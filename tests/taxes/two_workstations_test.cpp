@@ -147,6 +147,9 @@ TEST_F(ManualTaxesTwoWorkstations, AnotherFieldIsKeptAndTheSameFieldIsRefusedWit
     ASSERT_FALSE(second->Editando());
     EXPECT_EQ(stored(), QStringLiteral("20|Guia conferida, não pagar em duplicidade"));
     EXPECT_EQ(second->edtValor->text(), QStringLiteral("20,00")) << "the window shows what is stored";
+    EXPECT_TRUE(Rows(QStringLiteral("select LOG from USUARIO_LOG where TABLEID = 9201 order by ID desc"))
+                    .value(0).value(0).toString().endsWith(QStringLiteral("valor 20,00")))
+        << "the log names the amount stored, not the one the window read";
 
     // Both change the amount: the later save is refused and offers the reload, which brings
     // the other's amount and keeps this one's note.
