@@ -48,7 +48,7 @@ bool ButtonWalkLeavesAlone(const QAbstractButton *button)
         QStringLiteral("^(Sair|Fechar|Cancelar|Gravar|Salvar|Excluir|Apagar|Remover|Enviar|Reenviar|Exportar|Publicar|"
                        "Autorizar|Desautorizar|Processar|Confirmar|Ok|Imprimir|Visualizar|Limpar|Desfazer|Gerar|"
                        "Desativar|Ativar|Encerrar|Reabrir|Marcar|Desmarcar|Transmitir|Baixar|Abrir|Iniciar|Parar|"
-                       "Instalar|Testar|Conectar|Consultar CNPJ|Novo|Incluir|Alterar|\\[)"),
+                       "Instalar|Testar|Conectar|Consultar CNPJ|Novo|Incluir|Alterar|Importar|\\[)"),
         QRegularExpression::CaseInsensitiveOption);
     const QString text = button->text().remove(QLatin1Char('&')).trimmed();
     return leave.match(text).hasMatch() || qobject_cast<const QTabBar *>(button->parentWidget()) ||
