@@ -501,7 +501,14 @@ TEST_F(ImportDialogs, ALongRunInItsWindowShowsEveryLineInOrderAndKeepsTheWindowR
     double longest = 0;
     for (size_t i = 1; i < ticks.size(); ++i)
         longest = std::max(longest, ticks[i] - ticks[i - 1]);
-    EXPECT_LE(longest, 200.0) << ticks.size() << " ticks";
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer build runs unoptimised and checks every access: the same work takes several
+    // times the processor time, so its bound is for holds, not for this build's speed.
+    constexpr double kLongestHoldMs = 1000.0;
+#else
+    constexpr double kLongestHoldMs = 200.0;
+#endif
+    EXPECT_LE(longest, kLongestHoldMs) << ticks.size() << " ticks";
     EXPECT_GT(linesShownMidRun, 1);
     EXPECT_LE(inWindow, 2.5 * bare) << "in the window " << inWindow << " ms, with no window " << bare << " ms";
 
