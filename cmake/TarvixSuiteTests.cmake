@@ -6,9 +6,10 @@
 # in the entry's output.
 #
 # Set by the caller: TARVIX_EXE, TARVIX_PREFIX, TARVIX_WORKDIR, TARVIX_CTEST_FILE,
-# TARVIX_LONG (a suite-name prefix of suites that take long, e.g. those that start a Firebird
-# server of their own: each still its own entry, started before the rest so the short ones run
-# beside them; empty for none) and TARVIX_PER_CASE (suites whose cases
+# TARVIX_LONG (suite-name prefixes of suites that take long, e.g. those that start a Firebird
+# server of their own: each entry of theirs, per suite or per case, is started before the rest so
+# the short ones run beside them and none of them is left to run alone at the end; empty for
+# none) and TARVIX_PER_CASE (suites whose cases
 # each need a process of their own, e.g. because a library they use keeps the first
 # configuration path it was given for the rest of the process).
 
@@ -51,6 +52,7 @@ if(NOT EXISTS "${TARVIX_CTEST_FILE}" OR
   set(_suites "")
   set(_long "")
   set(_cases "")
+  set(_long_cases "")
   set(_suite "")
   foreach(_line IN LISTS _lines)
     # Suite lines start in the first column ("Suite." or "Suite.  # TypeParam = ..."), their
@@ -58,13 +60,23 @@ if(NOT EXISTS "${TARVIX_CTEST_FILE}" OR
     if(_line MATCHES "^([^ #][^ ]*)\\.")
       set(_suite "${CMAKE_MATCH_1}")
       list(FIND TARVIX_PER_CASE "${_suite}" _per_case)
-      if(TARVIX_LONG AND _suite MATCHES "^${TARVIX_LONG}" AND _per_case EQUAL -1)
+      set(_is_long FALSE)
+      foreach(_prefix IN LISTS TARVIX_LONG)
+        if(_suite MATCHES "^${_prefix}")
+          set(_is_long TRUE)
+        endif()
+      endforeach()
+      if(_is_long AND _per_case EQUAL -1)
         list(APPEND _long "${_suite}")
       elseif(_per_case EQUAL -1)
         list(APPEND _suites "${_suite}")
       endif()
     elseif(_line MATCHES "^  ([^ ]+)" AND NOT _per_case EQUAL -1)
-      list(APPEND _cases "${_suite}.${CMAKE_MATCH_1}")
+      if(_is_long)
+        list(APPEND _long_cases "${_suite}.${CMAKE_MATCH_1}")
+      else()
+        list(APPEND _cases "${_suite}.${CMAKE_MATCH_1}")
+      endif()
     endif()
   endforeach()
   # One entry: its name after the program's prefix, the filter, further properties.
@@ -86,6 +98,9 @@ if(NOT EXISTS "${TARVIX_CTEST_FILE}" OR
   list(REMOVE_DUPLICATES _long)
   foreach(_suite IN LISTS _long)
     _tarvix_entry("${_suite}" "${_suite}.*" "COST 1000")
+  endforeach()
+  foreach(_case IN LISTS _long_cases)
+    _tarvix_entry("${_case}" "${_case}" "COST 1000")
   endforeach()
   file(WRITE "${TARVIX_CTEST_FILE}" "${_content}")
 endif()

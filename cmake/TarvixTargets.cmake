@@ -57,8 +57,9 @@ set(TARVIX_TEST_COMPILE_OPTIONS -Wall -Wno-unused-parameter $<$<CONFIG:Debug>:-g
 # (tests/support/firebird_server.h, one per process): each is still one entry, so none comes
 # near the time limit on a busy machine, and they start before the rest.
 # PROCESS_PER_CASE: suites whose cases each run in a process of their own.
+# LONG: suites (name prefixes) that take long; their entries start before the rest.
 function(tarvix_test_program name dir)
-  cmake_parse_arguments(ARG "FIREBIRD_SERVER" "" "LINK;PROCESS_PER_CASE" ${ARGN})
+  cmake_parse_arguments(ARG "FIREBIRD_SERVER" "" "LINK;PROCESS_PER_CASE;LONG" ${ARGN})
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
   add_executable(${name} ${_srcs})
   target_link_libraries(${name} PRIVATE tarvix_test_support ${ARG_LINK})
@@ -66,9 +67,9 @@ function(tarvix_test_program name dir)
   target_precompile_headers(${name} REUSE_FROM tarvix_test_support)
   tarvix_speed_settings(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
-  set(_long "")
+  set(_long ${ARG_LONG})
   if(ARG_FIREBIRD_SERVER)
-    set(_long FirebirdServer)
+    list(APPEND _long FirebirdServer)
   endif()
   # Listed when ctest starts (and again whenever the program is newer than its list).
   set(_include "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites_include.cmake")

@@ -229,10 +229,11 @@ public:
     void Stop() { ticker_.stop(); }
     qint64 Elapsed() const { return clock_.elapsed(); }
 
-    // A fifth of a second is where a window is felt to stop; the sanitizers' build runs every
-    // step some times slower, and its bound grows alike.
+    // A fifth of a second is where a window is felt to stop. The sanitizer build runs unoptimised
+    // and checks every access: the same work takes several times the processor time (648 ms of
+    // it once against a bound of 600 there), so its bound is for holds, not for that build's speed.
 #if defined(__SANITIZE_ADDRESS__)
-    static constexpr qint64 kBoundMs = 3 * 200;
+    static constexpr qint64 kBoundMs = 5 * 200;
 #else
     static constexpr qint64 kBoundMs = 200;
 #endif

@@ -1,5 +1,7 @@
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QString>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -103,7 +105,14 @@ TEST_F(DbModuleKeepAliveTest, ServerDownShowsOneErrorAtATimeNotOnePerTick)
     module_->KeepAliveTick();
     CutMainConnection();
     ASSERT_TRUE(QFile::rename(path, away));
-    // The engine ends a cut attachment a moment later: the outage shows within a few ticks.
+    // The engine ends a cut attachment a moment later (longer on a busy machine or under the
+    // sanitizers): the outage shows at the first tick after that, and once.
+    QDeadlineTimer patience(30000);
+    while (boxes < 2 && !patience.hasExpired()) {
+        module_->KeepAliveTick();
+        if (boxes < 2)
+            QTest::qWait(20);
+    }
     for (int tick = 0; tick < 5; ++tick)
         module_->KeepAliveTick();
     EXPECT_EQ(boxes, 2);
