@@ -3,6 +3,7 @@
 #include "framework/http/portal_key.h"
 #include "registry/attachments/attachment_store.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -54,6 +55,34 @@ const char *const kSaveOrder[] = {"frmOpcoesAsplan",   "frmOpcoesContmatic", "fr
                                   "frmOpcoesGlanData", "frmOpcoesDominio",   "frmOpcoesAlterdata", "frmOpcoesQuestor",
                                   "frmOpcoesDexion",   "frmOpcoesIntSys",    "frmOpcoesNetSpeed", "frmOpcoesSCI",
                                   "frmOpcoesFortes",   "frmOpcoesCordilheira", "frmOpcoesAthenas"};
+
+// What the user sees naming the option: the text of its check box, the label beside its field or
+// the tab of its page, without the mnemonic's "&" or a closing ":"; the stored key when none.
+QString OptionFieldCaption(const TOptionBinding &binding)
+{
+    QWidget *field = binding.Field;
+    QWidget *parent = field ? field->parentWidget() : nullptr;
+    QString text;
+    if (auto *button = qobject_cast<QAbstractButton *>(field))
+        text = button->text();
+    else if (auto *form = parent ? qobject_cast<QFormLayout *>(parent->layout()) : nullptr) {
+        if (auto *label = qobject_cast<QLabel *>(form->labelForField(field)))
+            text = label->text();
+    }
+    auto *tabs = parent ? qobject_cast<QTabWidget *>(parent->parentWidget()) : nullptr;
+    if (text.isEmpty() && tabs)
+        text = tabs->tabText(tabs->indexOf(field));
+    QString plain; // "&&" shows as "&", a lone "&" marks the mnemonic
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == u'&' && ++i == text.size())
+            break;
+        plain += text.at(i);
+    }
+    plain = plain.trimmed();
+    while (plain.endsWith(QLatin1Char(':')))
+        plain = plain.chopped(1).trimmed();
+    return plain.isEmpty() ? binding.Parameter : plain;
+}
 
 QString LimitText(const QString &stored)
 {
@@ -121,7 +150,8 @@ QLineEdit *TfrmOpcoesSistema::AddEdit(const QString &name, const QString &parame
     if (password)
         edit->setEchoMode(QLineEdit::Password);
     Row(label, edit);
-    bindings_.push_back({parameter, [edit](const QString &v) { edit->setText(v); }, [edit] { return edit->text(); }});
+    bindings_.push_back(
+        {parameter, [edit](const QString &v) { edit->setText(v); }, [edit] { return edit->text(); }, edit});
     return edit;
 }
 
@@ -131,7 +161,7 @@ QCheckBox *TfrmOpcoesSistema::AddCheck(const QString &name, const QString &param
     box->setObjectName(name);
     Row(QString(), box);
     bindings_.push_back({parameter, [box](const QString &v) { box->setChecked(v == QLatin1String("T")); },
-                         [box] { return Flag(box->isChecked()); }});
+                         [box] { return Flag(box->isChecked()); }, box});
     return box;
 }
 
@@ -156,7 +186,7 @@ QComboBox *TfrmOpcoesSistema::AddList(const QString &name, const QString &parame
                                          found = i;
                              list->setCurrentIndex(found);
                          },
-                         [list, codeOf] { return codeOf(list->currentIndex()); }});
+                         [list, codeOf] { return codeOf(list->currentIndex()); }, list});
     return list;
 }
 
@@ -167,7 +197,7 @@ QSpinBox *TfrmOpcoesSistema::AddNumber(const QString &name, const QString &param
     number->setRange(0, 65535);
     Row(label, number);
     bindings_.push_back({parameter, [number](const QString &v) { number->setValue(StrToIntDef(v, 0)); },
-                         [number] { return QString::number(number->value()); }});
+                         [number] { return QString::number(number->value()); }, number});
     return number;
 }
 
@@ -183,7 +213,7 @@ QComboBox *TfrmOpcoesSistema::AddIndexChoice(const QString &name, const QString 
                              const int index = StrToIntDef(v, 0);
                              choice->setCurrentIndex(index >= 0 && index < choice->count() ? index : -1);
                          },
-                         [choice] { return QString::number(choice->currentIndex()); }});
+                         [choice] { return QString::number(choice->currentIndex()); }, choice});
     return choice;
 }
 
@@ -221,7 +251,8 @@ QListWidget *TfrmOpcoesSistema::AddCompanyList()
                                  if (!v.trimmed().isEmpty())
                                      companies_->addItem(v);
                              },
-                             [this, i] { return i < companies_->count() ? companies_->item(i)->text() : QString(); }});
+                             [this, i] { return i < companies_->count() ? companies_->item(i)->text() : QString(); },
+                             companies_});
     return companies_;
 }
 
@@ -519,9 +550,9 @@ void TfrmOpcoes::BuildWebPage()
     connect(edtChave, &QLineEdit::textChanged, this,
             [this](const QString &text) { memURL2via->setPlainText(SecondCopyLink(text)); });
     pageBindings_.push_back({QStringLiteral("CHAVE_EXP"), [this](const QString &v) { edtChave->setText(v); },
-                             [this] { return edtChave->text(); }});
+                             [this] { return edtChave->text(); }, edtChave});
     pageBindings_.push_back({QStringLiteral("SENHA_EXP"), [this](const QString &v) { edtSenha->setText(v); },
-                             [this] { return edtSenha->text(); }});
+                             [this] { return edtSenha->text(); }, edtSenha});
     CmPageArea1->addTab(page, QStringLiteral("Exportação Web"));
 }
 
@@ -540,7 +571,7 @@ void TfrmOpcoes::BuildAuthorisationPage()
     for (auto [param, check] : {std::pair{QStringLiteral("USA_GRUPO_AUT"), chbGrupoAutorizacao},
                                 std::pair{QStringLiteral("BLOQ_APURA"), chbBloquearApuracao}})
         pageBindings_.push_back({param, [check](const QString &v) { check->setChecked(v == QLatin1String("T")); },
-                                 [check] { return Flag(check->isChecked()); }});
+                                 [check] { return Flag(check->isChecked()); }, check});
     CmPageArea1->addTab(tabAutorizacao, QStringLiteral("Autorização Impostos"));
 }
 
@@ -584,7 +615,7 @@ void TfrmOpcoes::BuildAttachmentsPage()
                                  const int index = StrToIntDef(v, 0);
                                  rgbExpira->setCurrentIndex(index >= 0 && index < rgbExpira->count() ? index : -1);
                              },
-                             [this] { return QString::number(rgbExpira->currentIndex()); }});
+                             [this] { return QString::number(rgbExpira->currentIndex()); }, rgbExpira});
     const auto limit = [this](QLineEdit *edit) {
         return [this, edit] {
             if (!chbAlterarLimite->isChecked())
@@ -597,13 +628,13 @@ void TfrmOpcoes::BuildAttachmentsPage()
         };
     };
     pageBindings_.push_back({QStringLiteral("ANEXO_LIMITE"), [this](const QString &v) { chbAlterarLimite->setChecked(v == QLatin1String("T")); },
-                             [this] { return Flag(chbAlterarLimite->isChecked()); }});
+                             [this] { return Flag(chbAlterarLimite->isChecked()); }, chbAlterarLimite});
     pageBindings_.push_back({QStringLiteral("ANEXO_LIM_IMP"), [this](const QString &v) { edtLimiteImposto->setText(LimitText(v)); },
-                             limit(edtLimiteImposto)});
+                             limit(edtLimiteImposto), edtLimiteImposto});
     pageBindings_.push_back({QStringLiteral("ANEXO_LIM_ARQ"), [this](const QString &v) { edtLimiteArquivo->setText(LimitText(v)); },
-                             limit(edtLimiteArquivo)});
+                             limit(edtLimiteArquivo), edtLimiteArquivo});
     pageBindings_.push_back({QStringLiteral("ANEXO_PADRAO_ARQ"), [this](const QString &v) { chbDefaultArquivo->setChecked(v == QLatin1String("T")); },
-                             [this] { return Flag(chbDefaultArquivo->isChecked()); }});
+                             [this] { return Flag(chbDefaultArquivo->isChecked()); }, chbDefaultArquivo});
     CmPageArea1->addTab(page, QStringLiteral("Tratamento de Anexos"));
 }
 
@@ -635,15 +666,15 @@ void TfrmOpcoes::BuildProxyPage()
     for (auto [param, check] : {std::pair{QStringLiteral("USA_PROXY"), chbUsaProxy},
                                 std::pair{QStringLiteral("PROXY_AUTH"), chbProxyAuth}})
         pageBindings_.push_back({param, [check](const QString &v) { check->setChecked(v == QLatin1String("T")); },
-                                 [check] { return Flag(check->isChecked()); }});
+                                 [check] { return Flag(check->isChecked()); }, check});
     pageBindings_.push_back({QStringLiteral("PROXY_SERVER"), [this](const QString &v) { edtEndereco->setText(v); },
-                             [this] { return edtEndereco->text(); }});
+                             [this] { return edtEndereco->text(); }, edtEndereco});
     pageBindings_.push_back({QStringLiteral("PROXY_PORTA"), [this](const QString &v) { edtPorta->setValue(StrToIntDef(v, 0)); },
-                             [this] { return QString::number(edtPorta->value()); }});
+                             [this] { return QString::number(edtPorta->value()); }, edtPorta});
     pageBindings_.push_back({QStringLiteral("PROXY_USER"), [this](const QString &v) { edtUser->setText(v); },
-                             [this] { return edtUser->text(); }});
+                             [this] { return edtUser->text(); }, edtUser});
     pageBindings_.push_back({QStringLiteral("PROXY_PASS"), [this](const QString &v) { edtPass->setText(v); },
-                             [this] { return edtPass->text(); }});
+                             [this] { return edtPass->text(); }, edtPass});
     CmPageArea1->addTab(page, QStringLiteral("Servidor Proxy"));
 }
 
@@ -704,7 +735,8 @@ std::vector<TOptionBinding> TfrmOpcoes::OptionBindings()
                            s.Radio->setChecked(s.Code == code);
                        Systems->setExclusive(true);
                    },
-                   [this] { return SelectedSystem(); }});
+                   [this] { return SelectedSystem(); },
+                   CmPageArea1->widget(0)});
     for (const char *name : kSaveOrder)
         if (TfrmOpcoesSistema *d = SystemDialog(QLatin1String(name)))
             for (const TOptionBinding &b : d->Bindings())
@@ -761,7 +793,7 @@ void TfrmOpcoes::ReloadChangedOptions()
 bool TfrmOpcoes::SaveOptions()
 {
     struct Change {
-        QString Parameter, Value, Before;
+        QString Parameter, Value, Before, Caption;
     };
     // Every value first: one that cannot be stored raises before anything is written.
     QList<Change> changes;
@@ -773,13 +805,14 @@ bool TfrmOpcoes::SaveOptions()
         if (shown != loadedShown_.constEnd() && *shown == value)
             continue;
         StoredOptionValues(b.Parameter.toUpper(), value);
-        changes.append({b.Parameter, value, shown != loadedShown_.constEnd() ? *shown : QString()});
+        changes.append(
+            {b.Parameter, value, shown != loadedShown_.constEnd() ? *shown : QString(), OptionFieldCaption(b)});
     }
     TOptionsStore store(ClsDBDataModule);
     QStringList elsewhere;
     for (const Change &c : changes)
         if (store.Read(c.Parameter) != loadedStored_.value(c.Parameter))
-            elsewhere << QLatin1Char('"') + c.Parameter + QLatin1Char('"');
+            elsewhere << QLatin1Char('"') + c.Caption + QLatin1Char('"');
     if (!elsewhere.isEmpty()) {
         const QString text =
             (elsewhere.size() == 1 ? QStringLiteral("A opção %1 foi alterada") : QStringLiteral("As opções %1 foram alteradas"))

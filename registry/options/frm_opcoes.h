@@ -33,11 +33,13 @@ namespace tarvix {
 
 class TOptionsStore;
 
-// One control bound to one parameter: how it shows a stored value and what it stores.
+// One control bound to one parameter: how it shows a stored value and what it stores, and the
+// control itself, whose caption names the option to the user.
 struct TOptionBinding {
     QString Parameter;
     std::function<void(const QString &)> Load;
     std::function<QString()> Value;
+    QWidget *Field = nullptr;
 };
 
 // A source system's settings dialog ("Configuração Importação " + the system's name).

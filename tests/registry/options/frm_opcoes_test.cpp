@@ -161,7 +161,8 @@ TEST_F(OptionsWindowTest, ChangesAreSavedEncipheredAndLoggedOnce)
 
 // Opções open on two workstations: OK writes only what its user changed (compared with what the
 // window was opened with), so the other's choice stays; an option both changed is refused,
-// naming it, and "Sim" brings in the other's value, keeping this user's other changes.
+// naming it by the caption beside its field, and "Sim" brings in the other's value, keeping this
+// user's other changes.
 TEST_F(OptionsWindowTest, TwoWorkstationsKeepEachOthersOptionsOrRefuseTheLater)
 {
     module_->CmSQLGlobals()->SetIsSupervisor(true);
@@ -199,7 +200,8 @@ TEST_F(OptionsWindowTest, TwoWorkstationsKeepEachOthersOptionsOrRefuseTheLater)
     first->btnOK->click();
     {
         ScriptedMessages boxes;
-        boxes.Expect(QStringLiteral("A opção \"CHAVE_EXP\" foi alterada por outra estação de trabalho"), BoxResult::Yes);
+        boxes.Expect(QStringLiteral("A opção \"Chave exportação\" foi alterada por outra estação de trabalho"),
+                     BoxResult::Yes);
         second->btnOK->click();
         boxes.VerifyAllShown();
     }
