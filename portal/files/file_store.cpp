@@ -134,20 +134,25 @@ void TFileStore::EditFile(int arquivoId, const TFileEdit &read, const TFileEdit 
               QStringLiteral("EXPIRA"));
         changed = true;
     }
+    // A user another workstation unticked already stays unticked without a word, as a deletion
+    // of a record already deleted does; a file deleted meanwhile refuses at the closing write.
     for (int user : read.Users)
         if (!edited.Users.contains(user)) {
-            write(QStringLiteral("delete from ARQUIVO_USUARIO where ARQUIVOID = :ID and TARVIX_USUARIOID = :USUARIO"),
-                  [&] { sql->ParamByName(QStringLiteral("USUARIO")).SetAsInteger(user); },
-                  QStringLiteral("user %1").arg(user));
+            sql->SetSQL(QStringLiteral("delete from ARQUIVO_USUARIO where ARQUIVOID = :ID and TARVIX_USUARIOID = :USUARIO"));
+            sql->ParamByName(QStringLiteral("ID")).SetAsInteger(arquivoId);
+            sql->ParamByName(QStringLiteral("USUARIO")).SetAsInteger(user);
+            sql->ExecQuery();
             changed = true;
         }
+    // Likewise a user another workstation ticked already keeps its one link.
     for (int user : edited.Users)
         if (!read.Users.contains(user)) {
-            write(QStringLiteral("insert into ARQUIVO_USUARIO (ARQUIVOID, TARVIX_USUARIOID) select ID, :USUARIO from "
-                                 "ARQUIVO where ID = :ID and not exists (select 1 from ARQUIVO_USUARIO where "
-                                 "ARQUIVOID = :ID and TARVIX_USUARIOID = :USUARIO)"),
-                  [&] { sql->ParamByName(QStringLiteral("USUARIO")).SetAsInteger(user); },
-                  QStringLiteral("user %1").arg(user));
+            sql->SetSQL(QStringLiteral("insert into ARQUIVO_USUARIO (ARQUIVOID, TARVIX_USUARIOID) select ID, :USUARIO "
+                                       "from ARQUIVO where ID = :ID and not exists (select 1 from ARQUIVO_USUARIO "
+                                       "where ARQUIVOID = :ID and TARVIX_USUARIOID = :USUARIO)"));
+            sql->ParamByName(QStringLiteral("ID")).SetAsInteger(arquivoId);
+            sql->ParamByName(QStringLiteral("USUARIO")).SetAsInteger(user);
+            sql->ExecQuery();
             changed = true;
         }
     if (changed)

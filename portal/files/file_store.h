@@ -66,7 +66,8 @@ public:
     // Writes what the user changed of the file as `read` from the list (description, publication
     // date, expiry, users given or taken away), each only while it is stored as read; a file
     // another workstation changed there meanwhile refuses the edit with ERecordChanged (the caller
-    // rolls back). A change marks the file for the portal (TUDO "N").
+    // rolls back); a user it took away or gave already stays so without a word. A change marks the file
+    // for the portal (TUDO "N").
     void EditFile(int arquivoId, const TFileEdit &read, const TFileEdit &edited);
     // The ARQUIVO row, then its ANEXO row (the users follow by cascade).
     void ExcluirRegistrosArquivo(int arquivoId, int anexoId);

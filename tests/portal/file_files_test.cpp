@@ -230,21 +230,34 @@ TEST_F(FilesTest, EditChangesDescriptionExpiryAndUsers)
 
 // Two workstations edit one file: this one's typed description is written beside the other's
 // expiry and user; a description both changed refuses the edit with the reload offer
-// (nothing written), and "Sim" lists the other's.
+// (nothing written), and "Sim" lists the other's. A user unticked here is kept beside the other's
+// description, and one the other workstation unticked (or ticked) already goes quietly.
 TEST_F(FilesTest, EditWritesOnlyWhatChangedAndRefusesWhatAnotherWorkstationChanged)
 {
     const int id = AddFile(WriteFile(QStringLiteral("guia.pdf"), "guia"), QStringLiteral("Guia"));
     Exec(QStringLiteral("insert into TARVIX_USUARIO (ID, CLIENTEID, USUARIO, TUDO) values (31, 10, 'zeca', 'S')"));
     window_->SelectFiles({id});
     // The dialog as the user fills it; `meanwhile` is the other workstation's commit while it is open.
-    const auto edit = [&](const char *typed, const std::function<void()> &meanwhile) {
+    const auto edit = [&](const char *typed, const std::function<void()> &meanwhile, const char *toggle = nullptr) {
         OnModal([&](TForm *form) {
             auto *dialog = qobject_cast<TfrmAnexoArquivo *>(form);
             ASSERT_TRUE(dialog);
             meanwhile();
-            QTest::mouseClick(dialog->edtDescricao, Qt::LeftButton);
-            dialog->edtDescricao->selectAll();
-            QTest::keyClicks(dialog->edtDescricao, QLatin1String(typed));
+            if (toggle) {
+                QListWidget *list = dialog->ListUsuarios;
+                const QList<QListWidgetItem *> found =
+                    list->findItems(QLatin1String(toggle) + QStringLiteral(" - "), Qt::MatchStartsWith);
+                ASSERT_EQ(found.size(), 1) << toggle;
+                const Qt::CheckState before = found.first()->checkState();
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.first()).center());
+                QTest::keyClick(list, Qt::Key_Space);
+                ASSERT_NE(found.first()->checkState(), before) << toggle;
+            }
+            if (typed) {
+                QTest::mouseClick(dialog->edtDescricao, Qt::LeftButton);
+                dialog->edtDescricao->selectAll();
+                QTest::keyClicks(dialog->edtDescricao, QLatin1String(typed));
+            }
             if (!dialog->Validate().isEmpty())
                 dialog->SetModalResult(mrCancel);
             QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
@@ -253,8 +266,8 @@ TEST_F(FilesTest, EditWritesOnlyWhatChangedAndRefusesWhatAnotherWorkstationChang
         SetModalShownHook({});
     };
     const auto stored = [&] {
-        return Rows(QStringLiteral("select AR.DESCRICAO, AN.EXPIRA, (select list(TARVIX_USUARIOID) from ARQUIVO_USUARIO "
-                                   "where ARQUIVOID = AR.ID) from ARQUIVO AR join ANEXO AN on AN.ID = AR.ANEXOID "
+        return Rows(QStringLiteral("select AR.DESCRICAO, AN.EXPIRA, (select list(U) from (select "
+                                   "TARVIX_USUARIOID U from ARQUIVO_USUARIO where ARQUIVOID = AR.ID order by 1)) from ARQUIVO AR join ANEXO AN on AN.ID = AR.ANEXOID "
                                    "where AR.ID = %1")
                         .arg(id));
     };
@@ -277,6 +290,26 @@ TEST_F(FilesTest, EditWritesOnlyWhatChangedAndRefusesWhatAnotherWorkstationChang
     EXPECT_EQ(stored(), (QList<QVariantList>{{"Guia cancelada", "2030-01-31", "30,31"}}));
     ASSERT_EQ(window_->Files().size(), 1);
     EXPECT_EQ(window_->Files().first().Columns.value(0), QStringLiteral("Guia cancelada"));
+
+    // A user unticked here, the description changed there: both kept.
+    edit(nullptr, [&] {
+        Exec(QStringLiteral("update ARQUIVO set DESCRICAO = 'Guia reemitida' where ID = %1").arg(id));
+    }, "zeca");
+    EXPECT_EQ(stored(), (QList<QVariantList>{{"Guia reemitida", "2030-01-31", "30"}}));
+
+    // A user unticked here whom the other workstation unticked already: the rest is written
+    // without a word.
+    Exec(QStringLiteral("insert into ARQUIVO_USUARIO (ARQUIVOID, TARVIX_USUARIOID) values (%1, 31)").arg(id));
+    edit("Guia final", [&] {
+        Exec(QStringLiteral("delete from ARQUIVO_USUARIO where ARQUIVOID = %1 and TARVIX_USUARIOID = 30").arg(id));
+    }, "u30");
+    EXPECT_EQ(stored(), (QList<QVariantList>{{"Guia final", "2030-01-31", "31"}}));
+
+    // A user ticked here whom the other workstation ticked already: one link, no word.
+    edit("Guia enviada", [&] {
+        Exec(QStringLiteral("insert into ARQUIVO_USUARIO (ARQUIVOID, TARVIX_USUARIOID) values (%1, 30)").arg(id));
+    }, "u30");
+    EXPECT_EQ(stored(), (QList<QVariantList>{{"Guia enviada", "2030-01-31", "30,31"}}));
 }
 
 TEST_F(FilesTest, FileOverTheLimitIsRefusedBeforeAnythingIsStored)
