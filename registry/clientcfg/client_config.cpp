@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "framework/data/cm_dataset.h"
 #include "framework/data/cm_ibsql.h"
 #include "framework/data/orv_ib_transaction.h"
 #include "framework/dbmodule/cm_db_data_module.h"
@@ -292,6 +293,8 @@ void DesativaLocal(TOrvIBTransaction *transaction, int clientId, const TLocal &l
     st->ParamByName(QStringLiteral("DESATIVADO")).SetAsString(desativar ? QStringLiteral("S") : QStringLiteral("N"));
     st->ParamByName(QStringLiteral("ID")).SetAsInteger(local.ID);
     st->ExecQuery();
+    if (st->RowsAffected() == 0)
+        return;  // another workstation deleted the place meanwhile: nothing changed, nothing to log
     ClsDBDataModule->LogUserAction(
         transaction, tela, formName,
         LocalLogText(local, desativar ? QStringLiteral("desativado.") : QStringLiteral("reativado.")), clientId);
@@ -300,10 +303,29 @@ void DesativaLocal(TOrvIBTransaction *transaction, int clientId, const TLocal &l
 void ExcluiLocal(TOrvIBTransaction *transaction, int clientId, const TLocal &local, const QString &tela,
                  const QString &formName)
 {
-    ClsDBDataModule->LogUserAction(transaction, tela, formName, LocalLogText(local, QStringLiteral("excluído.")), clientId);
-    auto st = ConfigStatement(transaction, QStringLiteral("delete from LOCAL where ID = :ID"));
+    // Deleted only while the row holds what the window showed: a place another workstation
+    // changed meanwhile is refused, one it deleted already is left gone without a word.
+    auto st = ConfigStatement(transaction, QStringLiteral("delete from LOCAL where ID = :ID and coalesce(CODIGO, '') = "
+                                                         ":CODIGO and coalesce(LOCAL, '') = :LOCAL and "
+                                                         "coalesce(DESATIVADO, '') = :DESATIVADO"));
     st->ParamByName(QStringLiteral("ID")).SetAsInteger(local.ID);
+    st->ParamByName(QStringLiteral("CODIGO")).SetAsString(local.CODIGO);
+    st->ParamByName(QStringLiteral("LOCAL")).SetAsString(local.LOCAL);
+    st->ParamByName(QStringLiteral("DESATIVADO")).SetAsString(local.DESATIVADO);
     st->ExecQuery();
+    if (st->RowsAffected() == 0) {
+        auto stored = ConfigStatement(transaction, QStringLiteral("select count(*) from LOCAL where ID = :ID"));
+        stored->ParamByName(QStringLiteral("ID")).SetAsInteger(local.ID);
+        stored->ExecQuery();
+        const bool changed = stored->Fields(0).AsInteger() > 0;
+        stored->Close();
+        if (changed)
+            throw ERecordChanged(RecordDeleteRefusedMessage(),
+                                 QStringLiteral("LOCAL %1: changed by another transaction since it was read; not deleted")
+                                     .arg(local.ID));
+        return;
+    }
+    ClsDBDataModule->LogUserAction(transaction, tela, formName, LocalLogText(local, QStringLiteral("excluído.")), clientId);
 }
 
 } // namespace tarvix

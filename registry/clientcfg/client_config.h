@@ -87,6 +87,8 @@ int AdicionaLocal(TOrvIBTransaction *transaction, int clientId, const QString &c
                   const QString &tela, const QString &formName);
 void DesativaLocal(TOrvIBTransaction *transaction, int clientId, const TLocal &local, bool desativar,
                    const QString &tela, const QString &formName);
+// Deletes the place only while it holds what `local` read: raises ERecordChanged when another
+// workstation changed it meanwhile; a place already deleted is left so, without a log row.
 void ExcluiLocal(TOrvIBTransaction *transaction, int clientId, const TLocal &local, const QString &tela,
                  const QString &formName);
 

@@ -25,6 +25,7 @@
 #include "framework/data/sql_values.h"
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/ui/orvmessage.h"
+#include "forms/data/reload_offer.h"
 #include "forms/menu/feature_windows.h"
 #include "forms/validation/errors_form.h"
 #include "platform/core/exception_message.h"
@@ -617,7 +618,14 @@ void TfrmCadConfiguracaoCliente::Excluir1Click()
 {
     if (!LOCAL->Active() || LOCAL->IsEmpty())
         return;
-    ExcluiLocal(CLIENTE_COMPLEMENTO->Transaction(), ClienteAtual(), CurrentPlace(LOCAL), Caption(), objectName());
+    try {
+        ExcluiLocal(CLIENTE_COMPLEMENTO->Transaction(), ClienteAtual(), CurrentPlace(LOCAL), Caption(), objectName());
+    } catch (const ERecordChanged &changed) {
+        // Nothing deleted: another workstation changed the place since the list was read.
+        if (AskToReloadAfterRefusal(Caption(), changed))
+            ReopenLocal();
+        return;
+    }
     ReopenLocal();
 }
 

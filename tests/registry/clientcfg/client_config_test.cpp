@@ -192,6 +192,9 @@ TEST_F(ClientConfigTest, PlacesFollowTheClientsTransaction)
     ExcluiLocal(&tr_, 12, {id, "7", "OBRA CENTRO", "S"}, screen, form);
     tr_.Commit();
     EXPECT_EQ(Scalar("select count(*) from LOCAL").toInt(), 0);
+    // Reactivating the place another workstation deleted meanwhile changes nothing and logs nothing.
+    DesativaLocal(&tr_, 12, places[0], false, screen, form);
+    tr_.Commit();
     EXPECT_EQ(LogTexts(form), (QStringList{"Local: 7-OBRA CENTRO adicionado.", "Local: 7-OBRA CENTRO desativado.",
                                            "Local: 7-OBRA CENTRO excluído."}));
 }

@@ -6,6 +6,11 @@
 // marks, the password kept out of grid and log, the search, the upload queued on close).
 
 #include <QAbstractItemModel>
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTimer>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -207,6 +212,74 @@ TEST_F(ClientCfgWindowTest, ConfigurationSavesRulesPlacesAndDocuments)
     EXPECT_EQ(Scalar("select VALOR from PARAMETROS where PARAMETRO = 'APELIDO'").toString(), "12")
         << "the last client is reselected next time";
     modals.VerifyAllShown();
+}
+
+// A place chosen in the grid and deleted through its menu's "Excluir", the user's click and the
+// menu's, after another workstation deleted it or changed it since the window read the list:
+// the deleted one goes without a word; the changed one is refused with the reload offer,
+// "Sim" shows it as stored, and "Excluir" then deletes it.
+TEST_F(ClientCfgWindowTest, PlaceDeletedOverAnotherWorkstationsChangeIsRefusedWithTheReloadOffer)
+{
+    Store("DIR_SISTEMA", "1");
+    Exec(QStringList{"insert into LOCAL (ID, CLIENTEID, CODIGO, LOCAL, DESATIVADO) values (901, 12, '1', 'OBRA "
+                     "CENTRO', 'N')",
+                     "insert into LOCAL (ID, CLIENTEID, CODIGO, LOCAL, DESATIVADO) values (902, 12, '2', 'OBRA "
+                     "NORTE', 'N')"});
+    TFormPtr<TfrmCadConfiguracaoCliente> form(CreateForm<TfrmCadConfiguracaoCliente>(nullptr));
+    ASSERT_NO_FATAL_FAILURE(OpenOn(form.get(), 12));
+    form->bbtModify->click();
+    auto *tabs = form->pages->findChild<QTabBar *>();
+    const int payrollTab = form->pages->indexOf(form->dbgLocal->parentWidget());
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(payrollTab).center());
+    ASSERT_TRUE(form->dbgLocal->isVisible());
+    TDataSet *places = form->LOCAL;
+    ASSERT_EQ(places->RecordCount(), 2);
+    const auto deleteRow = [&](const QString &codigo) {
+        TCmDBGrid *grid = form->dbgLocal;
+        int row = 0;
+        while (row < grid->model()->rowCount() && grid->RowDisplayText(row, "CODIGO") != codigo)
+            ++row;
+        ASSERT_LT(row, grid->model()->rowCount()) << codigo.toStdString();
+        const QPoint at = grid->visualRect(grid->model()->index(row, 0)).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+        ASSERT_EQ(places->FieldByName("CODIGO")->AsString(), codigo);
+        // The menu's own loop runs until its "Excluir" is clicked.
+        QTimer::singleShot(0, [] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            for (QAction *action : menu->actions())
+                if (action->isVisible() && action->text() == u"Excluir") {
+                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+                    return;
+                }
+            menu->close();
+            ADD_FAILURE() << "no Excluir in the menu";
+        });
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, grid->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(grid->viewport(), &menuEvent);
+    };
+
+    Exec("delete from LOCAL where ID = 902");
+    deleteRow("2");
+    ASSERT_EQ(places->RecordCount(), 1);
+    Exec("update LOCAL set LOCAL = 'OBRA CENTRO II' where ID = 901");
+    {
+        ScriptedMessages boxes;
+        boxes.Expect("Nada foi excluído", BoxResult::Yes);
+        deleteRow("1");
+        boxes.VerifyAllShown();
+    }
+    EXPECT_EQ(Rows("select ID, LOCAL from LOCAL where CLIENTEID = 12"), (QList<QVariantList>{{901, "OBRA CENTRO II"}}))
+        << "the changed place is not deleted";
+    ASSERT_EQ(places->RecordCount(), 1);
+    EXPECT_EQ(places->FieldByName("LOCAL")->AsString(), "OBRA CENTRO II") << "the reload shows it as stored";
+    deleteRow("1");
+    form->bbtOk->click();
+    EXPECT_EQ(Scalar("select count(*) from LOCAL where CLIENTEID = 12").toInt(), 0);
+    const QStringList logs = LogTexts("frmCadConfiguracaoCliente");
+    EXPECT_TRUE(logs.contains("Local: 1-OBRA CENTRO II excluído.")) << logs.join('\n').toStdString();
+    EXPECT_FALSE(logs.contains("Local: 2-OBRA NORTE excluído.")) << "the other workstation deleted it";
+    form->Close();
 }
 
 // "Dia limite" alone changed by a click and typing, then Gravar clicked, for a client without
