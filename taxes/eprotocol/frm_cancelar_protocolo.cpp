@@ -99,6 +99,13 @@ void TfrmCancelarProtocolo::CancelarProtocolo()
         TCmSQLGlobals *g = ClsDBDataModule ? ClsDBDataModule->CmSQLGlobals() : nullptr;
         p = CancelaProtocolo(transaction_, protocoloId_, txtMotivo->toPlainText(), g ? g->UsuarioID() : 0);
         transaction_->CommitRetaining();
+    } catch (const EProtocoloJaCancelado &e) {
+        if (transaction_->InTransaction())
+            transaction_->RollbackRetaining();
+        cancelado_ = false;
+        canceladoPorOutra_ = true;
+        ShowMessageBox(QStringLiteral("Atenção!"), e.Message(), BoxIcon::Warning);
+        return;
     } catch (const std::exception &e) {
         if (transaction_->InTransaction())
             transaction_->RollbackRetaining();
@@ -156,7 +163,7 @@ bool ExecutaCancelamento(int protocoloId, QWidget *owner)
     TFormPtr<TfrmCancelarProtocolo> form(CreateForm<TfrmCancelarProtocolo>(owner));
     form->SetProtocoloID(protocoloId);
     form->ShowModal();
-    return form->Cancelado();
+    return form->Cancelado() || form->CanceladoPorOutra();
 }
 
 } // namespace tarvix

@@ -24,6 +24,8 @@ public:
     int ProtocoloID() const { return protocoloId_; }
     // Whether the cancellation was committed.
     bool Cancelado() const { return cancelado_; }
+    // Whether the protocol turned out cancelled by another workstation (nothing written here).
+    bool CanceladoPorOutra() const { return canceladoPorOutra_; }
     int Contador() const { return contador_; }
 
     QLineEdit *edtProtocolo = nullptr;
@@ -46,10 +48,12 @@ private:
     TOrvIBTransaction *transaction_ = nullptr;
     int protocoloId_ = 0;
     bool cancelado_ = false;
+    bool canceladoPorOutra_ = false;
     int contador_ = 10;
 };
 
-// Shows the cancel window for the protocol; true when the cancellation was committed.
+// Shows the cancel window for the protocol; true when the protocol is cancelled now: this
+// window's cancellation was committed, or another workstation's was found (the caller reads again).
 bool ExecutaCancelamento(int protocoloId, QWidget *owner);
 
 } // namespace tarvix

@@ -22,8 +22,19 @@ TProtocoloCancelado CancelaProtocolo(TOrvIBTransaction *transaction, int protoco
         transaction->StartTransaction();
     FbTransaction &tr = transaction->Handle();
     FbStatement st(&tr);
-    st.Prepare(QStringLiteral("select P.ID, P.MESREFERENCIA, P.ANOREFERENCIA, C.ID, C.CODIGO, C.NOME, P.CANCELADOEM "
-                              "from PROTOCOLO P left join CLIENTE C on C.ID = P.CLIENTEID where P.ID = :ID"));
+    // The protocol is taken first, and only while nobody has cancelled it: of two workstations
+    // cancelling at once, the later one finds it taken and records nothing.
+    st.Prepare(QStringLiteral("update PROTOCOLO set CANCELADOPOR = :POR, CANCELADOEM = current_date, CANCELADOMOTIVO = "
+                              ":MOTIVO where ID = :ID and CANCELADOEM is null"));
+    st.SetInt64(QStringLiteral("POR"), usuarioId);
+    st.SetString(QStringLiteral("MOTIVO"), motivo.left(kMotivoMaximo));
+    st.SetInt64(QStringLiteral("ID"), protocoloId);
+    st.Execute();
+    const bool tomado = st.RowsAffected() > 0;
+
+    st.Prepare(QStringLiteral("select P.ID, P.MESREFERENCIA, P.ANOREFERENCIA, C.ID, C.CODIGO, C.NOME, P.CANCELADOEM, "
+                              "U.PRIMEIRO_NOME, U.ULTIMO_NOME from PROTOCOLO P left join CLIENTE C on C.ID = P.CLIENTEID "
+                              "left join USUARIO U on U.ID = P.CANCELADOPOR where P.ID = :ID"));
     st.SetInt64(QStringLiteral("ID"), protocoloId);
     st.Execute();
     if (!st.Fetch())
@@ -35,10 +46,22 @@ TProtocoloCancelado CancelaProtocolo(TOrvIBTransaction *transaction, int protoco
     p.ClienteID = int(st.AsInt64(3));
     p.Codigo = st.AsString(4).trimmed();
     p.Nome = st.AsString(5).trimmed();
-    const bool jaCancelado = !st.IsNull(6);
+    if (!tomado) {
+        const QDate em = st.IsNull(6) ? QDate() : st.AsDate(6);
+        const QString por = (st.AsString(7).trimmed() + QLatin1Char(' ') + st.AsString(8).trimmed()).trimmed();
+        st.Close();
+        QString quem;
+        if (!por.isEmpty())
+            quem += QStringLiteral(" por ") + por;
+        if (em.isValid())
+            quem += QStringLiteral(" em ") + em.toString(QStringLiteral("dd/MM/yyyy"));
+        throw EProtocoloJaCancelado(
+            QStringLiteral("O e-Protocolo Nº %1 já está cancelado: outra estação de trabalho o cancelou%2 depois que "
+                           "você o abriu. Nada foi gravado.")
+                .arg(protocoloId)
+                .arg(quem));
+    }
     st.Close();
-    if (jaCancelado)
-        throw EOrvException(QStringLiteral("O e-Protocolo Nº %1 já está cancelado.").arg(protocoloId));
 
     st.Prepare(QStringLiteral("select IMPOSTOID, ANOREFERENCIA, MESREFERENCIA, VENCIMENTO, VALOR_TOTAL, VALOR "
                               "from IMPOSTO_DISPONIVEL where PROTOCOLOID = :ID and AUTORIZADO = '1' order by ID"));
@@ -59,15 +82,6 @@ TProtocoloCancelado CancelaProtocolo(TOrvIBTransaction *transaction, int protoco
     TdmProtocolo recorder(transaction->DefaultDatabase());
     for (const Cancelled &row : rows)
         recorder.RecordCancelledTax(protocoloId, row.imposto, row.valor, row.vencimento, row.referencia, transaction);
-
-    const QDate hoje = TdmProtocolo::DataServidor(tr);
-    st.Prepare(QStringLiteral("update PROTOCOLO set CANCELADOPOR = :POR, CANCELADOEM = :EM, CANCELADOMOTIVO = :MOTIVO "
-                              "where ID = :ID"));
-    st.SetInt64(QStringLiteral("POR"), usuarioId);
-    st.SetDate(QStringLiteral("EM"), hoje);
-    st.SetString(QStringLiteral("MOTIVO"), motivo.left(kMotivoMaximo));
-    st.SetInt64(QStringLiteral("ID"), protocoloId);
-    st.Execute();
 
     st.Prepare(QStringLiteral("delete from IMPOSTO_DISPONIVEL where PROTOCOLOID = :ID"));
     st.SetInt64(QStringLiteral("ID"), protocoloId);

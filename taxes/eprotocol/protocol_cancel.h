@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include "framework/util/orvexception.h"
+
 namespace tarvix {
 
 class TOrvIBTransaction;
@@ -25,8 +27,17 @@ struct TProtocoloCancelado {
     int Mes = 0;
 };
 
-// Raises EOrvException (Portuguese text) for an unknown or already cancelled protocol and
-// passes database errors on; nothing is committed here.
+// The protocol was cancelled already (by another workstation, since the window read it).
+class EProtocoloJaCancelado : public EOrvException {
+public:
+    using EOrvException::EOrvException;
+    QString ClassName() const override { return QStringLiteral("EProtocoloJaCancelado"); }
+};
+
+// Takes the protocol first (only while it is not cancelled), then records its taxes. Raises
+// EProtocoloJaCancelado (naming who cancelled it and when) for a protocol cancelled already,
+// before anything is written, EOrvException for an unknown protocol, and passes database errors
+// on; nothing is committed here.
 TProtocoloCancelado CancelaProtocolo(TOrvIBTransaction *transaction, int protocoloId, const QString &motivo,
                                      int usuarioId);
 

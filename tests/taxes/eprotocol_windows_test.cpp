@@ -38,6 +38,8 @@
 #include "framework/ui/window_messages.h"
 #include "support/recording_queue.h"
 #include "taxes/eprotocol/frm_cancelar_protocolo.h"
+#include "taxes/eprotocol/protocol_cancel.h"
+#include "platform/fb/fb_trace.h"
 #include "taxes/eprotocol/frm_manutencao_protocolo_novo.h"
 #include "taxes/eprotocol/frm_protocolos_gerados.h"
 #include "taxes/eprotocol/movement_resend.h"
@@ -469,6 +471,72 @@ TEST_F(EProtocolWindows, CancelWindowNeedsAReasonAndConfirmationThenQueuesThePro
     ASSERT_EQ(queue_.protocols.size(), 1);
     EXPECT_EQ(queue_.protocols[0].ProtocoloId, 70);
     boxes.VerifyAllShown();
+}
+
+// Two workstations cancel the same protocol at once: the other commits its cancellation while this
+// one is about to write. This one's cancellation takes the protocol first, so it finds it taken:
+// nothing of its own is written (no second set of cancelled taxes, the other's reason and user
+// stay), the user reads that another workstation cancelled it, and the search shows it so.
+TEST_F(EProtocolWindows, CancelFromTwoWorkstationsAtOnceRecordsOnlyTheFirst)
+{
+    const QDate today = Scalar(QStringLiteral("select current_date from RDB$DATABASE")).toDate();
+    Exec({QStringLiteral("update USUARIO set PRIMEIRO_NOME = 'Carla', ULTIMO_NOME = 'Mendes' where ID = %1").arg(admin_),
+          QStringLiteral("insert into PROTOCOLO (ID, IDMD5, MESREFERENCIA, ANOREFERENCIA, TIPO, EMISSAO, USUARIOID, "
+                         "CLIENTEID, TUDO, ASSINADO) values (70, 'md5', 3, 2024, 1, '%1', %2, 501, 'N', '0')")
+              .arg(today.addDays(-2).toString(Qt::ISODate))
+              .arg(admin_)});
+    Tax(501, 4, 100, 70);
+    Tax(501, 5, 50, 70);
+    TFormPtr<TfrmPesquisaProtocolo> form(CreateForm<TfrmPesquisaProtocolo>(nullptr));
+    form->Show();
+    ASSERT_EQ(form->Grid->topLevelItemCount(), 1);
+    QTest::mouseClick(form->Grid->viewport(), Qt::LeftButton, {},
+                      QPoint(10, form->Grid->visualItemRect(form->Grid->topLevelItem(0)).center().y()));
+    QAction *cancelar = nullptr;
+    for (QAction *action : form->PopupMenu->actions())
+        if (action->text() == QLatin1String("Cancelar e-Protocolo..."))
+            cancelar = action;
+    ASSERT_NE(cancelar, nullptr);
+
+    // The other workstation: its own transaction, committed when this one writes its first row.
+    bool otherDone = false;
+    const auto otherCancels = [&](const QString &sql, const QStringList &) {
+        const QString verb = sql.trimmed().section(QLatin1Char(' '), 0, 0).toLower();
+        if (otherDone || (verb != u"insert" && verb != u"update" && verb != u"delete"))
+            return;
+        otherDone = true;
+        TOrvIBTransaction other;
+        other.SetDefaultDatabase(module_->dbMain());
+        other.SetParams(ReadCommittedParams());
+        CancelaProtocolo(&other, 70, QStringLiteral("Cancelado pela outra estação"), admin_);
+        other.Commit();
+    };
+    test::ScriptedModals modals;
+    test::ScriptedMessages boxes;
+    modals.Expect<TfrmCancelarProtocolo>([&](TfrmCancelarProtocolo *w) {
+        QTest::mouseClick(w->txtMotivo->viewport(), Qt::LeftButton);
+        QTest::keyClicks(w->txtMotivo, QStringLiteral("Guia com valor errado"));
+        boxes.Expect(QStringLiteral("Deseja realmente cancelar este protocolo?"), BoxResult::Yes);
+        boxes.Expect(QStringLiteral("O e-Protocolo Nº 70 já está cancelado: outra estação de trabalho o cancelou"),
+                     BoxResult::Ok);
+        SetFbTraceHook(otherCancels);
+        QTest::mouseClick(w->btnOK, Qt::LeftButton);
+        SetFbTraceHook({});
+        boxes.VerifyAllShown();
+        EXPECT_FALSE(w->Cancelado());
+        QTest::mouseClick(w->btnCancel, Qt::LeftButton);
+    });
+    cancelar->trigger();
+    modals.VerifyAllShown();
+    ASSERT_TRUE(otherDone);
+    EXPECT_EQ(Rows(QStringLiteral("select IMPOSTOID from IMPOSTO_CANCELADO where PROTOCOLOID = 70 order by 1")),
+              (QList<QVariantList>{{4}, {5}}));
+    EXPECT_EQ(Scalar(QStringLiteral("select CANCELADOMOTIVO from PROTOCOLO where ID = 70")).toString(),
+              QStringLiteral("Cancelado pela outra estação"));
+    EXPECT_EQ(LogTexts(QStringLiteral("frmManutencaoProtocolo")), QStringList{QStringLiteral("Cancelamento protocolo No. 70")});
+    EXPECT_TRUE(queue_.protocols.isEmpty()) << "this workstation queued nothing";
+    EXPECT_EQ(form->Grid->topLevelItemCount(), 0) << "the search reads again: no longer waiting for its signature";
+    form->Close();
 }
 
 TEST_F(EProtocolWindows, SearchByPeriodStateClientTaxAndRemark)
