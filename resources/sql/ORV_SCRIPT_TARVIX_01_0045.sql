@@ -96,6 +96,26 @@ end^
 
 commit work^
 
+/* A portal user allowed on two workstations at once was linked twice to the protocol: the later link goes, while the key is missing. */
+execute block as
+begin
+  if (exists(select 1 from RDB$RELATION_CONSTRAINTS where RDB$CONSTRAINT_NAME = 'UNQ_PROTOCOLO_USUARIO')) then
+    exit;
+  delete from PROTOCOLO_USUARIO P
+    where exists (select 1 from PROTOCOLO_USUARIO Q
+                  where Q.PROTOCOLOID = P.PROTOCOLOID and Q.TARVIX_USUARIOID = P.TARVIX_USUARIOID and Q.ID < P.ID);
+end^
+
+commit work^
+
+execute block as
+begin
+  if (not exists(select 1 from RDB$RELATION_CONSTRAINTS where RDB$CONSTRAINT_NAME = 'UNQ_PROTOCOLO_USUARIO')) then
+    execute statement 'alter table PROTOCOLO_USUARIO add constraint UNQ_PROTOCOLO_USUARIO unique (PROTOCOLOID, TARVIX_USUARIOID)';
+end^
+
+commit work^
+
 set TERM ; ^
 
 update VERSAO set NUMERO = '1.45' where ID = 8 and (NUMERO is null or NUMERO < '1.45');

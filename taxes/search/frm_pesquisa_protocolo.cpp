@@ -496,7 +496,8 @@ void TfrmPesquisaProtocolo::CancelarClick()
     const int id = p->ID;
     if (!ExecutaCancelamento(id, this))
         return;
-    // The cancellation committed on another transaction: read again with a fresh snapshot.
+    // The cancellation (this one's, or another workstation's it found) committed on another
+    // transaction: read again with a fresh snapshot.
     novaLeitura();
     Pesquisar();
     for (int i = 0; i < Grid->topLevelItemCount(); ++i)

@@ -30,9 +30,13 @@
 #include "framework/data/orv_ib_transaction.h"
 #include "framework/data/transaction_params.h"
 #include "framework/dbmodule/cm_db_data_module.h"
+#include "forms/data/reload_offer.h"
+#include "framework/data/cm_dataset.h"
+#include "framework/data/row_set_changes.h"
 #include "framework/ui/orvmessage.h"
 #include "framework/util/orvutils.h"
 #include "platform/core/formats.h"
+#include "platform/fb/fb_error.h"
 #include "platform/fb/fb_statement.h"
 #include "registry/core/upload_queue.h"
 #include "taxes/common/frm_visualizar_guia.h"
@@ -370,41 +374,78 @@ bool PodeTrocarPermissao(const TUsuarioProtocolo &u)
     return u.Usuarios > 1 || (u.Usuarios == 1 && u.VinculoID < 1);
 }
 
-void AlteraPermissaoProtocolo(TOrvIBDatabase *database, const TProtocoloPesquisa &p, const TUsuarioProtocolo &u,
+namespace {
+
+// Another transaction holds or already stored the user's link: the key of one link per user.
+bool VinculoEmOutraTransacao(const EFbError &error)
+{
+    constexpr qint64 kUniqueKeyViolation = 335544665;  // isc_unique_key_violation
+    constexpr qint64 kDuplicateKey = 335544349;        // isc_no_dup
+    return error.IsLockConflict() || error.HasGdsCode(kUniqueKeyViolation) || error.HasGdsCode(kDuplicateKey);
+}
+
+} // namespace
+
+bool AlteraPermissaoProtocolo(TOrvIBTransaction *transaction, const TProtocoloPesquisa &p, const TUsuarioProtocolo &u,
                               bool permitir)
 {
-    TOrvIBTransaction tr;
-    tr.SetDefaultDatabase(database);
-    tr.SetParams(ReadCommittedParams());
-    tr.StartTransaction();
+    FbStatement st(&transaction->Handle());
+    if (permitir) {
+        st.Prepare(QStringLiteral("insert into PROTOCOLO_USUARIO (CLIENTEID, PROTOCOLOID, TARVIX_USUARIOID, "
+                                  "ANOREFERENCIA, MESREFERENCIA) select cast(:CLIENTEID as integer), cast(:PROTOCOLOID "
+                                  "as integer), cast(:USUARIO as integer), cast(:ANO as integer), cast(:MES as integer) "
+                                  "from RDB$DATABASE where not exists (select 1 from PROTOCOLO_USUARIO where "
+                                  "PROTOCOLOID = :PROTOCOLOID and TARVIX_USUARIOID = :USUARIO)"));
+        st.SetInt64(QStringLiteral("ANO"), p.Ano);
+        st.SetInt64(QStringLiteral("MES"), p.Mes);
+    } else {
+        // Never the protocol's last allowed user: another workstation may have taken the others.
+        st.Prepare(QStringLiteral("delete from PROTOCOLO_USUARIO where CLIENTEID = :CLIENTEID and PROTOCOLOID = "
+                                  ":PROTOCOLOID and TARVIX_USUARIOID = :USUARIO and exists (select 1 from "
+                                  "PROTOCOLO_USUARIO X where X.CLIENTEID = :CLIENTEID and X.PROTOCOLOID = :PROTOCOLOID "
+                                  "and X.TARVIX_USUARIOID <> :USUARIO)"));
+    }
+    st.SetInt64(QStringLiteral("CLIENTEID"), p.ClienteID);
+    st.SetInt64(QStringLiteral("PROTOCOLOID"), p.ID);
+    st.SetInt64(QStringLiteral("USUARIO"), u.TarvixUsuarioID);
     try {
-        FbStatement st(&tr.Handle());
-        if (permitir) {
-            st.Prepare(QStringLiteral("insert into PROTOCOLO_USUARIO (CLIENTEID, PROTOCOLOID, TARVIX_USUARIOID, "
-                                      "ANOREFERENCIA, MESREFERENCIA) values (:CLIENTEID, :PROTOCOLOID, :USUARIO, :ANO, :MES)"));
-            st.SetInt64(QStringLiteral("ANO"), p.Ano);
-            st.SetInt64(QStringLiteral("MES"), p.Mes);
-        } else {
-            st.Prepare(QStringLiteral("delete from PROTOCOLO_USUARIO where CLIENTEID = :CLIENTEID and PROTOCOLOID = "
-                                      ":PROTOCOLOID and TARVIX_USUARIOID = :USUARIO"));
-        }
-        st.SetInt64(QStringLiteral("CLIENTEID"), p.ClienteID);
+        st.Execute();
+    } catch (const EFbError &error) {
+        if (!VinculoEmOutraTransacao(error))
+            throw;
+        RaiseRowChanged(QStringLiteral("PROTOCOLO_USUARIO: user %1 of protocol %2 being changed by another "
+                                       "transaction: %3")
+                            .arg(u.TarvixUsuarioID)
+                            .arg(p.ID)
+                            .arg(error.Message()));
+    }
+    if (st.RowsAffected() == 0) {
+        // Allowed already, or already taken away: the state the user asked for stands.
+        if (permitir)
+            return false;
+        st.Prepare(QStringLiteral("select count(*) from PROTOCOLO_USUARIO where PROTOCOLOID = :PROTOCOLOID and "
+                                  "TARVIX_USUARIOID = :USUARIO"));
         st.SetInt64(QStringLiteral("PROTOCOLOID"), p.ID);
         st.SetInt64(QStringLiteral("USUARIO"), u.TarvixUsuarioID);
         st.Execute();
-        if (ClsDBDataModule)
-            ClsDBDataModule->LogUserAction(&tr, QStringLiteral("Manutenção Protocolo Eletrônico"),
-                                           QStringLiteral("frmManutencaoProtocolo"),
-                                           QStringLiteral("Usuário ") + u.Usuario +
-                                               (permitir ? QStringLiteral(" adicionado ao e-Protocolo No.: ")
-                                                         : QStringLiteral(" retirado do e-Protocolo No.: ")) +
-                                               QString::number(p.ID),
-                                           p.ID);
-        tr.Commit();
-    } catch (...) {
-        tr.Rollback();
-        throw;
+        const bool ficou = st.Fetch() && st.AsInt64(0) > 0;
+        st.Close();
+        if (!ficou)
+            return false;
+        RaiseRowChanged(QStringLiteral("PROTOCOLO_USUARIO: user %1 is the last allowed user of protocol %2 since "
+                                       "another transaction took the others away")
+                            .arg(u.TarvixUsuarioID)
+                            .arg(p.ID));
     }
+    if (ClsDBDataModule)
+        ClsDBDataModule->LogUserAction(transaction, QStringLiteral("Manutenção Protocolo Eletrônico"),
+                                       QStringLiteral("frmManutencaoProtocolo"),
+                                       QStringLiteral("Usuário ") + u.Usuario +
+                                           (permitir ? QStringLiteral(" adicionado ao e-Protocolo No.: ")
+                                                     : QStringLiteral(" retirado do e-Protocolo No.: ")) +
+                                           QString::number(p.ID),
+                                       p.ID);
+    return true;
 }
 
 void TfrmProtocoloDetalhe::lblEditarClick()
@@ -418,21 +459,42 @@ void TfrmProtocoloDetalhe::lblEditarClick()
     form->ShowModal();
     if (!form->Aceito())
         return;
-    TOrvIBDatabase *database = transaction_->DefaultDatabase();
-    if (form->PermissaoAlterada()) {
-        AlteraPermissaoProtocolo(database, protocolo_, u, form->chbPermitir->isChecked());
-        alterado_ = true;
+    // The permission and the cellphones are saved together: a refusal of either writes nothing.
+    TOrvIBTransaction tr;
+    tr.SetDefaultDatabase(transaction_->DefaultDatabase());
+    tr.SetParams(ReadCommittedParams());
+    tr.StartTransaction();
+    bool permissao = false;
+    bool celulares = false;
+    try {
+        if (form->PermissaoAlterada())
+            permissao = AlteraPermissaoProtocolo(&tr, protocolo_, u, form->chbPermitir->isChecked());
+        celulares = GravaCelularesUsuario(&tr, u, form->Celulares());
+        tr.Commit();
+    } catch (const ERecordChanged &changed) {
+        tr.Rollback();
+        if (AskToReloadAfterRefusal(Caption(), changed))
+            reloadUsers(u.TarvixUsuarioID);
+        return;
+    } catch (...) {
+        tr.Rollback();
+        throw;
     }
-    GravaCelularesUsuario(database, u, form->Celulares());
-    // The window's reading transaction moves on to see what was saved.
+    alterado_ = alterado_ || permissao;
+    reloadUsers(u.TarvixUsuarioID);
+    if ((permissao || celulares) && UploadQueue().AdicionaCadastro(true) >= 0)
+        UploadQueue().MostraJanela();
+}
+
+void TfrmProtocoloDetalhe::reloadUsers(int tarvixUsuarioId)
+{
+    // The window's reading transaction moves on to see what is stored now.
     transaction_->Commit();
     transaction_->StartTransaction();
     loadUsers();
     for (int i = 0; i < usuarios_.size(); ++i)
-        if (usuarios_[i].TarvixUsuarioID == u.TarvixUsuarioID)
+        if (usuarios_[i].TarvixUsuarioID == tarvixUsuarioId)
             ListUsuarios->setCurrentItem(ListUsuarios->topLevelItem(i));
-    if (UploadQueue().AdicionaCadastro(true) >= 0)
-        UploadQueue().MostraJanela();
 }
 
 void TfrmProtocoloDetalhe::btnImprimirClick()

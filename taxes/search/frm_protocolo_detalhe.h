@@ -14,8 +14,6 @@ class QLabel;
 class QPushButton;
 class QTreeWidget;
 
-namespace tarvix { class TOrvIBDatabase; }
-
 namespace tarvix {
 
 class TCmButton;
@@ -53,14 +51,17 @@ public:
     // The portal address of the selected tax's guide.
     QString EnderecoGuia() const;
     void VerGuiaClick();
-    // The cellphone window for the selected user: saves the permission when it changed, then
-    // the cellphones, and queues a register upload.
+    // The cellphone window for the selected user: saves the permission when it changed and the
+    // cellphone fields the user changed, in one transaction, and queues a register upload. A save
+    // refused over another workstation's change writes nothing and offers to read the users again.
     void lblEditarClick();
     // Previews the signature receipt.
     void btnImprimirClick();
 
 private:
     void loadUsers();
+    // Reads the users again on a new snapshot and selects the user again.
+    void reloadUsers(int tarvixUsuarioId);
     // The place in impostos_ of the grid's current tax, -1 when none.
     int ImpostoAtual() const;
 
@@ -74,9 +75,12 @@ private:
 
 // Whether the user's permission may change: never for the protocol's last allowed user.
 bool PodeTrocarPermissao(const TUsuarioProtocolo &usuario);
-// Inserts or deletes the user's PROTOCOLO_USUARIO row with a history line, in a transaction of
-// its own on `database`, committed.
-void AlteraPermissaoProtocolo(TOrvIBDatabase *database, const TProtocoloPesquisa &protocolo,
+// Sets the user's permission: inserts or deletes the user's PROTOCOLO_USUARIO row with a history
+// line, in `transaction` (the caller commits); true when a row was written. A permission another
+// workstation already set is left as it stands (false, nothing written); a removal that would
+// leave the protocol without an allowed user, and a link another transaction holds, refuse the
+// save with ERecordChanged.
+bool AlteraPermissaoProtocolo(TOrvIBTransaction *transaction, const TProtocoloPesquisa &protocolo,
                               const TUsuarioProtocolo &usuario, bool permitir);
 
 class TfrmHistoricoProtocoloCancelado : public TClsCustomDialog {

@@ -11,12 +11,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include <iterator>
 
 #include "controls/buttons/cm_button.h"
 #include "controls/labels/cm_panel.h"
-#include "framework/data/orv_ib_database.h"
 #include "framework/data/orv_ib_transaction.h"
-#include "framework/data/transaction_params.h"
+#include "framework/data/row_set_changes.h"
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "platform/fb/fb_statement.h"
 #include "registry/clientcfg/country_codes.h"
@@ -148,35 +148,83 @@ bool TfrmProtocoloDetalheCelular::eventFilter(QObject *watched, QEvent *event)
     return TClsCustomDialog::eventFilter(watched, event);
 }
 
-void GravaCelularesUsuario(TOrvIBDatabase *database, const TUsuarioProtocolo &u, const TCelulares &c)
+namespace {
+
+// The cellphone columns as the window reads and edits them.
+struct TColunaCelular {
+    const char *Coluna;
+    QString TUsuarioProtocolo::*Lido;
+    QString TCelulares::*Novo;
+};
+const TColunaCelular kColunasCelular[] = {
+    {"SMS_COD_PAIS_1", &TUsuarioProtocolo::Pais1, &TCelulares::Pais1},
+    {"SMS_DDD_1", &TUsuarioProtocolo::DDD1, &TCelulares::DDD1},
+    {"SMS_TEL_1", &TUsuarioProtocolo::Tel1, &TCelulares::Tel1},
+    {"SMS_COD_PAIS_2", &TUsuarioProtocolo::Pais2, &TCelulares::Pais2},
+    {"SMS_DDD_2", &TUsuarioProtocolo::DDD2, &TCelulares::DDD2},
+    {"SMS_TEL_2", &TUsuarioProtocolo::Tel2, &TCelulares::Tel2},
+};
+
+} // namespace
+
+bool GravaCelularesUsuario(TOrvIBTransaction *transaction, const TUsuarioProtocolo &u, const TCelulares &c)
 {
-    TOrvIBTransaction tr;
-    tr.SetDefaultDatabase(database);
-    tr.SetParams(ReadCommittedParams());
-    tr.StartTransaction();
-    try {
-        FbStatement st(&tr.Handle());
-        st.Prepare(QStringLiteral("update TARVIX_USUARIO set SMS_COD_PAIS_1 = :P1, SMS_COD_PAIS_2 = :P2, SMS_DDD_1 = :D1, "
-                                  "SMS_DDD_2 = :D2, SMS_TEL_1 = :T1, SMS_TEL_2 = :T2 where USUARIO = :USUARIO"));
-        st.SetString(QStringLiteral("P1"), c.Pais1);
-        st.SetString(QStringLiteral("P2"), c.Pais2);
-        st.SetString(QStringLiteral("D1"), c.DDD1);
-        st.SetString(QStringLiteral("D2"), c.DDD2);
-        st.SetString(QStringLiteral("T1"), c.Tel1);
-        st.SetString(QStringLiteral("T2"), c.Tel2);
-        st.SetString(QStringLiteral("USUARIO"), u.Usuario);
-        st.Execute();
-        if (ClsDBDataModule)
-            ClsDBDataModule->LogUserAction(&tr, QStringLiteral("Cadastro de Usuários Clientes"),
-                                           QStringLiteral("frmCadUsuarioCliente"),
-                                           QStringLiteral("Celular1: +%1 (%2)%3 Celular2: +%4 (%5)%6")
-                                               .arg(c.Pais1, c.DDD1, c.Tel1, c.Pais2, c.DDD2, c.Tel2),
-                                           u.TarvixUsuarioID);
-        tr.Commit();
-    } catch (...) {
-        tr.Rollback();
-        throw;
+    QStringList sets, asRead;
+    QList<QPair<QString, QString>> values;
+    for (int i = 0; i < int(std::size(kColunasCelular)); ++i) {
+        const TColunaCelular &col = kColunasCelular[i];
+        const QString lido = (u.*col.Lido).trimmed();
+        const QString novo = c.*col.Novo;
+        if (novo == lido)
+            continue;
+        const QString coluna = QString::fromLatin1(col.Coluna);
+        sets << QStringLiteral("%1 = cast(:N%2 as varchar(20))").arg(coluna).arg(i);
+        // Stored as this window read it, or already as the user typed it.
+        asRead << QStringLiteral("coalesce(trim(%1), '') in (cast(:L%2 as varchar(20)), cast(:N%2 as varchar(20)))")
+                      .arg(coluna)
+                      .arg(i);
+        values << qMakePair(QStringLiteral("L%1").arg(i), lido) << qMakePair(QStringLiteral("N%1").arg(i), novo);
     }
+    if (sets.isEmpty())
+        return false;
+    FbStatement st(&transaction->Handle());
+    const QString update = QStringLiteral("update TARVIX_USUARIO set ") + sets.join(QStringLiteral(", "));
+    st.Prepare(update + QStringLiteral(" where ID = :ID and ") + asRead.join(QStringLiteral(" and ")));
+    for (const auto &v : values)
+        st.SetString(v.first, v.second);
+    st.SetInt64(QStringLiteral("ID"), u.TarvixUsuarioID);
+    st.Execute();
+    if (st.RowsAffected() == 0)
+        RaiseRowChanged(QStringLiteral("TARVIX_USUARIO: cellphones of portal user %1 changed by another transaction "
+                                       "since they were read")
+                            .arg(u.TarvixUsuarioID));
+    // The login's rows under the office's other clients follow the fields the user changed.
+    st.Prepare(update + QStringLiteral(" where USUARIO = :USUARIO and ID <> :ID"));
+    for (const auto &v : values)
+        if (v.first.startsWith(QLatin1Char('N')))
+            st.SetString(v.first, v.second);
+    st.SetString(QStringLiteral("USUARIO"), u.Usuario);
+    st.SetInt64(QStringLiteral("ID"), u.TarvixUsuarioID);
+    st.Execute();
+    // The history names the cellphones as stored, the other workstation's fields included.
+    st.Prepare(QStringLiteral("select SMS_COD_PAIS_1, SMS_DDD_1, SMS_TEL_1, SMS_COD_PAIS_2, SMS_DDD_2, SMS_TEL_2 from "
+                              "TARVIX_USUARIO where ID = :ID"));
+    st.SetInt64(QStringLiteral("ID"), u.TarvixUsuarioID);
+    st.Execute();
+    QStringList stored;
+    if (st.Fetch())
+        for (int i = 0; i < 6; ++i)
+            stored << (st.IsNull(i) ? QString() : st.AsString(i).trimmed());
+    st.Close();
+    while (stored.size() < 6)
+        stored << QString();
+    if (ClsDBDataModule)
+        ClsDBDataModule->LogUserAction(transaction, QStringLiteral("Cadastro de Usuários Clientes"),
+                                       QStringLiteral("frmCadUsuarioCliente"),
+                                       QStringLiteral("Celular1: +%1 (%2)%3 Celular2: +%4 (%5)%6")
+                                           .arg(stored[0], stored[1], stored[2], stored[3], stored[4], stored[5]),
+                                       u.TarvixUsuarioID);
+    return true;
 }
 
 } // namespace tarvix

@@ -14,7 +14,7 @@ class QLineEdit;
 
 namespace tarvix {
 
-class TOrvIBDatabase;
+class TOrvIBTransaction;
 
 class TfrmProtocoloDetalheCelular : public TClsCustomDialog {
     Q_OBJECT
@@ -51,8 +51,11 @@ private:
     bool aceito_ = false;
 };
 
-// The cellphones of every portal-user row with the user's login, with a history line, in a
-// transaction of its own on `database`, committed.
-void GravaCelularesUsuario(TOrvIBDatabase *database, const TUsuarioProtocolo &usuario, const TCelulares &celulares);
+// The cellphone fields the user changed since `usuario` was read, on every portal-user row of the
+// login, with a history line, in `transaction` (the caller commits). A field is written only while
+// the user's row still holds it as read (or already as typed): one another workstation changed
+// meanwhile refuses the save with ERecordChanged. False when no field changed (nothing written).
+bool GravaCelularesUsuario(TOrvIBTransaction *transaction, const TUsuarioProtocolo &usuario,
+                           const TCelulares &celulares);
 
 } // namespace tarvix

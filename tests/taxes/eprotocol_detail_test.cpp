@@ -2,6 +2,7 @@
 // consistency window, saved on every row of the login, the permission to sign with its last
 // allowed user kept) and the printed signature receipt read back from its PDF.
 #include <QApplication>
+#include <functional>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QKeyEvent>
@@ -26,6 +27,7 @@
 #include "support/full_length_office.h"
 #include "support/message_script.h"
 #include "support/report_width.h"
+#include "support/typing.h"
 #include "taxes/common/frm_visualizar_guia.h"
 #include "forms/validation/errors_form.h"
 #include "registry/clientcfg/country_codes.h"
@@ -116,6 +118,43 @@ protected:
         }
         return out;
     }
+    // Edits the user's panel through its "editar" link, as the mouse does; `dialog` runs in the
+    // cellphone window.
+    void EditByLink(TfrmProtocoloDetalhe *form, test::ScriptedModals &modals, const QString &login,
+                    std::function<void(TfrmProtocoloDetalheCelular *)> dialog)
+    {
+        form->Show();
+        QTreeWidgetItem *line = nullptr;
+        for (int i = 0; i < form->ListUsuarios->topLevelItemCount(); ++i)
+            if (form->ListUsuarios->topLevelItem(i)->text(1) == login)
+                line = form->ListUsuarios->topLevelItem(i);
+        ASSERT_NE(line, nullptr) << login.toStdString();
+        QWidget *panels = form->ListUsuarios->viewport();
+        modals.Expect<TfrmProtocoloDetalheCelular>(std::move(dialog));
+        QTest::mouseClick(panels, Qt::LeftButton, {},
+                          QPoint(panels->width() - 20, form->ListUsuarios->visualItemRect(line).center().y()));
+        modals.VerifyAllShown();
+    }
+    // The whole text of a cellphone edit replaced by what the keyboard types.
+    static void Retype(QLineEdit *edit, const QString &text)
+    {
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_End);
+        QTest::keyClick(edit, Qt::Key_Home, Qt::ShiftModifier);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        test::TypeText(edit, text);
+    }
+    // "pais ddd tel / pais ddd tel" of every row of the login, by ID.
+    QStringList Phones(const QString &login)
+    {
+        QStringList out;
+        for (const QStringList &row : Texts(QStringLiteral("select SMS_COD_PAIS_1, SMS_DDD_1, SMS_TEL_1, SMS_COD_PAIS_2, "
+                                                           "SMS_DDD_2, SMS_TEL_2 from TARVIX_USUARIO where USUARIO = '%1' "
+                                                           "order by ID")
+                                                .arg(login)))
+            out << row.mid(0, 3).join(QLatin1Char(' ')) + QStringLiteral(" / ") + row.mid(3).join(QLatin1Char(' '));
+        return out;
+    }
     test::RecordingQueue queue_;
     TOrvIBTransaction tr_;
     TProtocoloPesquisa protocolo_;
@@ -171,6 +210,58 @@ TEST_F(EProtocolDetailWindow, CellphonesAreCheckedThenSavedOnEveryRowOfTheLogin)
     EXPECT_EQ(form->ListUsuarios->currentItem()->text(3), QStringLiteral("+55 (11)987654321"));
 }
 
+const QString kDetailSaveRefused = QStringLiteral("O registro foi alterado por outra estação de trabalho");
+
+// Two workstations on the same login's cellphones: this window writes only the cellphone fields
+// its user changed, so another workstation's change of another field stays; a field the other
+// workstation changed since this window read it refuses the save with the reload offer and
+// nothing is written.
+TEST_F(EProtocolDetailWindow, CellphonesKeepTheOtherWorkstationsFieldAndRefuseTheSameField)
+{
+    Exec(QStringLiteral("update TARVIX_USUARIO set SMS_COD_PAIS_1 = '55', SMS_DDD_1 = '11', SMS_TEL_1 = '911112222', "
+                        "SMS_COD_PAIS_2 = '55', SMS_DDD_2 = '', SMS_TEL_2 = '' where USUARIO = 'ana'"));
+    test::ScriptedModals modals;
+    test::ScriptedMessages boxes;
+    TFormPtr<TfrmProtocoloDetalhe> form(CreateForm<TfrmProtocoloDetalhe>(nullptr));
+    form->Carrega(protocolo_, QDate(2024, 4, 2), QString(), &tr_);
+
+    // The other workstation gives ana a second cellphone; this one changes the first.
+    Exec(QStringLiteral("update TARVIX_USUARIO set SMS_DDD_2 = '21', SMS_TEL_2 = '933334444' where USUARIO = 'ana'"));
+    EditByLink(form.get(), modals, QStringLiteral("ana"), [](TfrmProtocoloDetalheCelular *w) {
+        EXPECT_EQ(w->edTel2->text(), QString()) << "read before the other's save";
+        Retype(w->edTel1, QStringLiteral("955556666"));
+        QTest::mouseClick(w->btnOK, Qt::LeftButton);
+    });
+    EXPECT_EQ(Phones(QStringLiteral("ana")), QStringList(2, QStringLiteral("55 11 955556666 / 55 21 933334444")));
+    EXPECT_EQ(form->ListUsuarios->currentItem()->text(4), QStringLiteral("+55 (21)933334444"))
+        << "the window shows what is stored";
+    EXPECT_EQ(LogTexts(QStringLiteral("frmCadUsuarioCliente")),
+              QStringList{QStringLiteral("Celular1: +55 (11)955556666 Celular2: +55 (21)933334444")});
+
+    // Both change the first cellphone: refused, nothing written, and "Sim" shows the other's.
+    Exec(QStringLiteral("update TARVIX_USUARIO set SMS_TEL_1 = '977778888' where USUARIO = 'ana'"));
+    boxes.Expect(kDetailSaveRefused, BoxResult::Yes);
+    EditByLink(form.get(), modals, QStringLiteral("ana"), [](TfrmProtocoloDetalheCelular *w) {
+        EXPECT_EQ(w->edTel1->text(), QStringLiteral("955556666"));
+        Retype(w->edTel1, QStringLiteral("988889999"));
+        Retype(w->edDDD2, QStringLiteral("31"));
+        QTest::mouseClick(w->btnOK, Qt::LeftButton);
+    });
+    boxes.VerifyAllShown();
+    EXPECT_EQ(Phones(QStringLiteral("ana")), QStringList(2, QStringLiteral("55 11 977778888 / 55 21 933334444")));
+    EXPECT_EQ(form->ListUsuarios->currentItem()->text(3), QStringLiteral("+55 (11)977778888"));
+    EXPECT_EQ(LogTexts(QStringLiteral("frmCadUsuarioCliente")).size(), 1);
+    EXPECT_EQ(queue_.cadastros, QList<bool>{true}) << "nothing saved, nothing sent";
+
+    // The same value typed on both is no conflict.
+    Exec(QStringLiteral("update TARVIX_USUARIO set SMS_DDD_2 = '31' where USUARIO = 'ana'"));
+    EditByLink(form.get(), modals, QStringLiteral("ana"), [](TfrmProtocoloDetalheCelular *w) {
+        Retype(w->edDDD2, QStringLiteral("31"));
+        QTest::mouseClick(w->btnOK, Qt::LeftButton);
+    });
+    EXPECT_EQ(Phones(QStringLiteral("ana")), QStringList(2, QStringLiteral("55 11 977778888 / 55 31 933334444")));
+}
+
 TEST_F(EProtocolDetailWindow, PermissionIsGivenAndTakenButTheLastAllowedUserStays)
 {
     test::ScriptedModals modals;
@@ -223,6 +314,56 @@ TEST_F(EProtocolDetailWindow, PermissionIsGivenAndTakenButTheLastAllowedUserStay
     modals.VerifyAllShown();
     EXPECT_EQ(Texts(links), (QList<QStringList>{{"602"}}));
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from TARVIX_USUARIO where SMS_TEL_1 <> ''")).toInt(), 0);
+}
+
+// The permission box sets the user's state: an allow or a removal another workstation already
+// made is quiet (no engine error, no second row); a removal that would leave the protocol without
+// an allowed user, because the other workstation took the other one away meanwhile, is refused
+// with the reload offer. The key of the links keeps one row per user of a protocol.
+TEST_F(EProtocolDetailWindow, PermissionAlreadySetElsewhereIsQuietAndTheLastAllowedUserStaysAcrossWorkstations)
+{
+    Exec(QStringLiteral("insert into PROTOCOLO_USUARIO (CLIENTEID, PROTOCOLOID, TARVIX_USUARIOID, ANOREFERENCIA, "
+                        "MESREFERENCIA) values (501, 80, 602, 2024, 3)"));
+    const auto links = [this] {
+        return Texts(QStringLiteral("select TARVIX_USUARIOID from PROTOCOLO_USUARIO where PROTOCOLOID = 80 order by 1"));
+    };
+    const auto toggle = [](TfrmProtocoloDetalheCelular *w) {
+        ASSERT_TRUE(w->chbPermitir->isEnabled());
+        QTest::mouseClick(w->chbPermitir, Qt::LeftButton);
+        QTest::mouseClick(w->btnOK, Qt::LeftButton);
+    };
+    test::ScriptedModals modals;
+    test::ScriptedMessages boxes;
+    TFormPtr<TfrmProtocoloDetalhe> form(CreateForm<TfrmProtocoloDetalhe>(nullptr));
+    form->Carrega(protocolo_, QDate(2024, 4, 2), QString(), &tr_);
+
+    // The other workstation takes ana away; taking bia away here would leave nobody to sign.
+    Exec(QStringLiteral("delete from PROTOCOLO_USUARIO where PROTOCOLOID = 80 and TARVIX_USUARIOID = 601"));
+    boxes.Expect(kDetailSaveRefused, BoxResult::Yes);
+    EditByLink(form.get(), modals, QStringLiteral("bia"), toggle);
+    boxes.VerifyAllShown();
+    EXPECT_EQ(links(), (QList<QStringList>{{"602"}}));
+    EXPECT_FALSE(form->Alterado());
+    SelectUser(form.get(), QStringLiteral("ana"));
+    EXPECT_EQ(form->ListUsuarios->currentItem()->text(0), QStringLiteral("Não")) << "reloaded";
+
+    // Both allow ana: one row, no error, nothing logged twice.
+    Exec(QStringLiteral("insert into PROTOCOLO_USUARIO (CLIENTEID, PROTOCOLOID, TARVIX_USUARIOID, ANOREFERENCIA, "
+                        "MESREFERENCIA) values (501, 80, 601, 2024, 3)"));
+    EditByLink(form.get(), modals, QStringLiteral("ana"), toggle);
+    EXPECT_EQ(links(), (QList<QStringList>{{"601"}, {"602"}}));
+
+    // Both take bia away: quiet.
+    Exec(QStringLiteral("delete from PROTOCOLO_USUARIO where PROTOCOLOID = 80 and TARVIX_USUARIOID = 602"));
+    EditByLink(form.get(), modals, QStringLiteral("bia"), toggle);
+    EXPECT_EQ(links(), (QList<QStringList>{{"601"}}));
+    EXPECT_EQ(LogTexts(QStringLiteral("frmManutencaoProtocolo")), QStringList());
+    SelectUser(form.get(), QStringLiteral("bia"));
+    EXPECT_EQ(form->ListUsuarios->currentItem()->text(0), QStringLiteral("Não"));
+
+    EXPECT_ANY_THROW(Exec(QStringLiteral("insert into PROTOCOLO_USUARIO (CLIENTEID, PROTOCOLOID, TARVIX_USUARIOID, "
+                                         "ANOREFERENCIA, MESREFERENCIA) values (501, 80, 601, 2024, 3)")));
+    EXPECT_EQ(links(), (QList<QStringList>{{"601"}}));
 }
 
 TEST_F(EProtocolDetailWindow, SignatureReceiptListsTheSignatureTheOfficeAndEachTax)
