@@ -5,6 +5,7 @@
 #include "framework/data/orv_ib_transaction.h"
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/util/orvexception.h"
+#include "platform/fb/fb_error.h"
 #include "platform/fb/fb_statement.h"
 #include "taxes/eprotocol/dm_protocolo.h"
 
@@ -29,8 +30,16 @@ TProtocoloCancelado CancelaProtocolo(TOrvIBTransaction *transaction, int protoco
     st.SetInt64(QStringLiteral("POR"), usuarioId);
     st.SetString(QStringLiteral("MOTIVO"), motivo.left(kMotivoMaximo));
     st.SetInt64(QStringLiteral("ID"), protocoloId);
-    st.Execute();
-    const bool tomado = st.RowsAffected() > 0;
+    bool emOutraTransacao = false;
+    try {
+        st.Execute();
+    } catch (const EFbError &e) {
+        // Another workstation holds the row: it is cancelling it (or writing it) right now.
+        if (!e.IsLockConflict())
+            throw;
+        emOutraTransacao = true;
+    }
+    const bool tomado = !emOutraTransacao && st.RowsAffected() > 0;
 
     st.Prepare(QStringLiteral("select P.ID, P.MESREFERENCIA, P.ANOREFERENCIA, C.ID, C.CODIGO, C.NOME, P.CANCELADOEM, "
                               "U.PRIMEIRO_NOME, U.ULTIMO_NOME from PROTOCOLO P left join CLIENTE C on C.ID = P.CLIENTEID "
@@ -46,6 +55,12 @@ TProtocoloCancelado CancelaProtocolo(TOrvIBTransaction *transaction, int protoco
     p.ClienteID = int(st.AsInt64(3));
     p.Codigo = st.AsString(4).trimmed();
     p.Nome = st.AsString(5).trimmed();
+    if (!tomado && emOutraTransacao && st.IsNull(6)) {
+        st.Close();
+        throw EOrvException(QStringLiteral("O e-Protocolo Nº %1 está sendo cancelado ou alterado em outra estação de "
+                                           "trabalho neste momento. Nada foi gravado: tente novamente em instantes.")
+                                .arg(protocoloId));
+    }
     if (!tomado) {
         const QDate em = st.IsNull(6) ? QDate() : st.AsDate(6);
         const QString por = (st.AsString(7).trimmed() + QLatin1Char(' ') + st.AsString(8).trimmed()).trimmed();

@@ -1,5 +1,8 @@
 #include "taxes/search/frm_protocolo_detalhe.h"
 
+#include <algorithm>
+#include <optional>
+
 #include <QCheckBox>
 #include <QApplication>
 #include <QCursor>
@@ -453,37 +456,58 @@ void TfrmProtocoloDetalhe::lblEditarClick()
     const int row = ListUsuarios->indexOfTopLevelItem(ListUsuarios->currentItem());
     if (row < 0 || row >= usuarios_.size())
         return;
-    const TUsuarioProtocolo u = usuarios_[row];
-    TFormPtr<TfrmProtocoloDetalheCelular> form(CreateForm<TfrmProtocoloDetalheCelular>(this));
-    form->Carrega(protocolo_.ID, u);
-    form->ShowModal();
-    if (!form->Aceito())
-        return;
-    // The permission and the cellphones are saved together: a refusal of either writes nothing.
-    TOrvIBTransaction tr;
-    tr.SetDefaultDatabase(transaction_->DefaultDatabase());
-    tr.SetParams(ReadCommittedParams());
-    tr.StartTransaction();
-    bool permissao = false;
-    bool celulares = false;
-    try {
-        if (form->PermissaoAlterada())
-            permissao = AlteraPermissaoProtocolo(&tr, protocolo_, u, form->chbPermitir->isChecked());
-        celulares = GravaCelularesUsuario(&tr, u, form->Celulares());
-        tr.Commit();
-    } catch (const ERecordChanged &changed) {
-        tr.Rollback();
-        if (AskToReloadAfterRefusal(Caption(), changed))
+    TUsuarioProtocolo u = usuarios_[row];
+    // After a refusal and "Sim", the window opens again on what is stored, keeping what the user
+    // typed where the other workstation changed nothing.
+    struct Digitado {
+        TUsuarioProtocolo Lido;
+        TCelulares Celulares;
+        bool Permitir = false;
+    };
+    std::optional<Digitado> digitado;
+    for (;;) {
+        TFormPtr<TfrmProtocoloDetalheCelular> form(CreateForm<TfrmProtocoloDetalheCelular>(this));
+        form->Carrega(protocolo_.ID, u);
+        if (digitado)
+            form->MantemDigitado(digitado->Lido, digitado->Celulares, digitado->Permitir);
+        form->ShowModal();
+        if (!form->Aceito())
+            return;
+        // The permission and the cellphones are saved together: a refusal of either writes nothing.
+        TOrvIBTransaction tr;
+        tr.SetDefaultDatabase(transaction_->DefaultDatabase());
+        tr.SetParams(ReadCommittedParams());
+        tr.StartTransaction();
+        bool permissao = false;
+        bool celulares = false;
+        try {
+            if (form->PermissaoAlterada())
+                permissao = AlteraPermissaoProtocolo(&tr, protocolo_, u, form->chbPermitir->isChecked());
+            celulares = GravaCelularesUsuario(&tr, u, form->Celulares());
+            tr.Commit();
+        } catch (const ERecordChanged &changed) {
+            tr.Rollback();
+            if (!AskToReloadAfterRefusal(Caption(), changed))
+                return;
             reloadUsers(u.TarvixUsuarioID);
+            const auto stored = std::find_if(usuarios_.cbegin(), usuarios_.cend(), [&u](const TUsuarioProtocolo &s) {
+                return s.TarvixUsuarioID == u.TarvixUsuarioID;
+            });
+            if (stored == usuarios_.cend())
+                return; // the user is gone from the protocol's client: the list shows it
+            digitado = Digitado{u, form->Celulares(), form->chbPermitir->isChecked()};
+            u = *stored;
+            continue;
+        } catch (...) {
+            tr.Rollback();
+            throw;
+        }
+        alterado_ = alterado_ || permissao;
+        reloadUsers(u.TarvixUsuarioID);
+        if ((permissao || celulares) && UploadQueue().AdicionaCadastro(true) >= 0)
+            UploadQueue().MostraJanela();
         return;
-    } catch (...) {
-        tr.Rollback();
-        throw;
     }
-    alterado_ = alterado_ || permissao;
-    reloadUsers(u.TarvixUsuarioID);
-    if ((permissao || celulares) && UploadQueue().AdicionaCadastro(true) >= 0)
-        UploadQueue().MostraJanela();
 }
 
 void TfrmProtocoloDetalhe::reloadUsers(int tarvixUsuarioId)

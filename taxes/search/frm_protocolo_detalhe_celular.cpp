@@ -100,6 +100,31 @@ void TfrmProtocoloDetalheCelular::Carrega(int protocoloId, const TUsuarioProtoco
     aceito_ = false;
 }
 
+void TfrmProtocoloDetalheCelular::MantemDigitado(const TUsuarioProtocolo &lido, const TCelulares &celulares,
+                                                 bool permitir)
+{
+    // As Carrega shows a value: trimmed, an empty country code as 55.
+    const auto shown = [](const QString &value, bool country) {
+        const QString v = value.trimmed();
+        return country && v.isEmpty() ? QStringLiteral("55") : v;
+    };
+    const struct {
+        QLineEdit *Edit;
+        QString Lido;
+        QString Digitado;
+        bool Pais;
+    } fields[] = {
+        {edDDI1, lido.Pais1, celulares.Pais1, true},  {edDDD1, lido.DDD1, celulares.DDD1, false},
+        {edTel1, lido.Tel1, celulares.Tel1, false},   {edDDI2, lido.Pais2, celulares.Pais2, true},
+        {edDDD2, lido.DDD2, celulares.DDD2, false},   {edTel2, lido.Tel2, celulares.Tel2, false},
+    };
+    for (const auto &f : fields)
+        if (f.Edit->text() == shown(f.Lido, f.Pais))
+            f.Edit->setText(f.Digitado);
+    if (chbPermitir->isEnabled() && permitidoAntes_ == lido.Permitido)
+        chbPermitir->setChecked(permitir);
+}
+
 TCelulares TfrmProtocoloDetalheCelular::Celulares() const
 {
     return {edDDI1->text().trimmed(), edDDD1->text().trimmed(), edTel1->text().trimmed(),

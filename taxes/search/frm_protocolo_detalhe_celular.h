@@ -23,6 +23,10 @@ public:
 
     // Fills the window for `usuario` of protocol `protocoloId`; an empty country code becomes 55.
     void Carrega(int protocoloId, const TUsuarioProtocolo &usuario);
+    // After a refused save, the window filled again with Carrega on what is stored now: puts back
+    // what the user had typed (`celulares`, `permitir`) into every field that still holds what
+    // `lido` read before, so only what another workstation changed shows its stored value.
+    void MantemDigitado(const TUsuarioProtocolo &lido, const TCelulares &celulares, bool permitir);
     TCelulares Celulares() const;
     bool Aceito() const { return aceito_; }
     // The box differs from its state when the window was filled.

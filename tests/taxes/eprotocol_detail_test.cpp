@@ -119,9 +119,10 @@ protected:
         return out;
     }
     // Edits the user's panel through its "editar" link, as the mouse does; `dialog` runs in the
-    // cellphone window.
+    // cellphone window, `reopened` (if given) in the one that opens again after a refused save.
     void EditByLink(TfrmProtocoloDetalhe *form, test::ScriptedModals &modals, const QString &login,
-                    std::function<void(TfrmProtocoloDetalheCelular *)> dialog)
+                    std::function<void(TfrmProtocoloDetalheCelular *)> dialog,
+                    std::function<void(TfrmProtocoloDetalheCelular *)> reopened = {})
     {
         form->Show();
         QTreeWidgetItem *line = nullptr;
@@ -131,6 +132,8 @@ protected:
         ASSERT_NE(line, nullptr) << login.toStdString();
         QWidget *panels = form->ListUsuarios->viewport();
         modals.Expect<TfrmProtocoloDetalheCelular>(std::move(dialog));
+        if (reopened)
+            modals.Expect<TfrmProtocoloDetalheCelular>(std::move(reopened));
         QTest::mouseClick(panels, Qt::LeftButton, {},
                           QPoint(panels->width() - 20, form->ListUsuarios->visualItemRect(line).center().y()));
         modals.VerifyAllShown();
@@ -238,28 +241,42 @@ TEST_F(EProtocolDetailWindow, CellphonesKeepTheOtherWorkstationsFieldAndRefuseTh
     EXPECT_EQ(LogTexts(QStringLiteral("frmCadUsuarioCliente")),
               QStringList{QStringLiteral("Celular1: +55 (11)955556666 Celular2: +55 (21)933334444")});
 
-    // Both change the first cellphone: refused, nothing written, and "Sim" shows the other's.
+    // Both change the first cellphone: refused, nothing written; "Sim" opens the window again on
+    // the other's cellphone with this user's other typing kept, and OK saves that.
     Exec(QStringLiteral("update TARVIX_USUARIO set SMS_TEL_1 = '977778888' where USUARIO = 'ana'"));
     boxes.Expect(kDetailSaveRefused, BoxResult::Yes);
-    EditByLink(form.get(), modals, QStringLiteral("ana"), [](TfrmProtocoloDetalheCelular *w) {
-        EXPECT_EQ(w->edTel1->text(), QStringLiteral("955556666"));
-        Retype(w->edTel1, QStringLiteral("988889999"));
-        Retype(w->edDDD2, QStringLiteral("31"));
-        QTest::mouseClick(w->btnOK, Qt::LeftButton);
-    });
+    QStringList storedWhileRefused;
+    EditByLink(
+        form.get(), modals, QStringLiteral("ana"),
+        [](TfrmProtocoloDetalheCelular *w) {
+            EXPECT_EQ(w->edTel1->text(), QStringLiteral("955556666"));
+            Retype(w->edTel1, QStringLiteral("988889999"));
+            Retype(w->edDDD2, QStringLiteral("31"));
+            QTest::mouseClick(w->btnOK, Qt::LeftButton);
+        },
+        [&](TfrmProtocoloDetalheCelular *w) {
+            storedWhileRefused = Phones(QStringLiteral("ana"));
+            EXPECT_EQ(form->ListUsuarios->currentItem()->text(3), QStringLiteral("+55 (11)977778888")) << "reloaded";
+            EXPECT_EQ(w->edTel1->text(), QStringLiteral("977778888")) << "the other workstation's";
+            EXPECT_EQ(w->edDDD2->text(), QStringLiteral("31")) << "this user's typing kept";
+            EXPECT_EQ(w->edTel2->text(), QStringLiteral("933334444"));
+            QTest::mouseClick(w->btnOK, Qt::LeftButton);
+        });
     boxes.VerifyAllShown();
-    EXPECT_EQ(Phones(QStringLiteral("ana")), QStringList(2, QStringLiteral("55 11 977778888 / 55 21 933334444")));
-    EXPECT_EQ(form->ListUsuarios->currentItem()->text(3), QStringLiteral("+55 (11)977778888"));
-    EXPECT_EQ(LogTexts(QStringLiteral("frmCadUsuarioCliente")).size(), 1);
-    EXPECT_EQ(queue_.cadastros, QList<bool>{true}) << "nothing saved, nothing sent";
+    EXPECT_EQ(storedWhileRefused, QStringList(2, QStringLiteral("55 11 977778888 / 55 21 933334444")))
+        << "the refused save wrote nothing";
+    EXPECT_EQ(Phones(QStringLiteral("ana")), QStringList(2, QStringLiteral("55 11 977778888 / 55 31 933334444")));
+    EXPECT_EQ(form->ListUsuarios->currentItem()->text(4), QStringLiteral("+55 (31)933334444"));
+    EXPECT_EQ(LogTexts(QStringLiteral("frmCadUsuarioCliente")).size(), 2);
+    EXPECT_EQ(queue_.cadastros, (QList<bool>{true, true}));
 
     // The same value typed on both is no conflict.
-    Exec(QStringLiteral("update TARVIX_USUARIO set SMS_DDD_2 = '31' where USUARIO = 'ana'"));
+    Exec(QStringLiteral("update TARVIX_USUARIO set SMS_TEL_2 = '944445555' where USUARIO = 'ana'"));
     EditByLink(form.get(), modals, QStringLiteral("ana"), [](TfrmProtocoloDetalheCelular *w) {
-        Retype(w->edDDD2, QStringLiteral("31"));
+        Retype(w->edTel2, QStringLiteral("944445555"));
         QTest::mouseClick(w->btnOK, Qt::LeftButton);
     });
-    EXPECT_EQ(Phones(QStringLiteral("ana")), QStringList(2, QStringLiteral("55 11 977778888 / 55 31 933334444")));
+    EXPECT_EQ(Phones(QStringLiteral("ana")), QStringList(2, QStringLiteral("55 11 977778888 / 55 31 944445555")));
 }
 
 TEST_F(EProtocolDetailWindow, PermissionIsGivenAndTakenButTheLastAllowedUserStays)
@@ -340,7 +357,11 @@ TEST_F(EProtocolDetailWindow, PermissionAlreadySetElsewhereIsQuietAndTheLastAllo
     // The other workstation takes ana away; taking bia away here would leave nobody to sign.
     Exec(QStringLiteral("delete from PROTOCOLO_USUARIO where PROTOCOLOID = 80 and TARVIX_USUARIOID = 601"));
     boxes.Expect(kDetailSaveRefused, BoxResult::Yes);
-    EditByLink(form.get(), modals, QStringLiteral("bia"), toggle);
+    EditByLink(form.get(), modals, QStringLiteral("bia"), toggle, [](TfrmProtocoloDetalheCelular *w) {
+        EXPECT_FALSE(w->chbPermitir->isEnabled()) << "bia is now the only one allowed";
+        EXPECT_TRUE(w->chbPermitir->isChecked());
+        QTest::mouseClick(w->btnCancel, Qt::LeftButton);
+    });
     boxes.VerifyAllShown();
     EXPECT_EQ(links(), (QList<QStringList>{{"602"}}));
     EXPECT_FALSE(form->Alterado());

@@ -537,6 +537,42 @@ TEST_F(EProtocolWindows, CancelFromTwoWorkstationsAtOnceRecordsOnlyTheFirst)
     EXPECT_TRUE(queue_.protocols.isEmpty()) << "this workstation queued nothing";
     EXPECT_EQ(form->Grid->topLevelItemCount(), 0) << "the search reads again: no longer waiting for its signature";
     form->Close();
+
+    // The other workstation is cancelling another protocol right now, not yet committed: this one
+    // writes nothing and says so in Portuguese (not with the engine's lock text); the other's
+    // cancellation then goes through alone.
+    Exec(QStringLiteral("insert into PROTOCOLO (ID, IDMD5, MESREFERENCIA, ANOREFERENCIA, TIPO, EMISSAO, USUARIOID, "
+                        "CLIENTEID, TUDO, ASSINADO) values (71, 'md5b', 3, 2024, 1, '%1', %2, 501, 'N', '0')")
+             .arg(today.addDays(-2).toString(Qt::ISODate))
+             .arg(admin_));
+    Tax(501, 6, 30, 71);
+    TOrvIBTransaction other;
+    other.SetDefaultDatabase(module_->dbMain());
+    other.SetParams(ReadCommittedParams());
+    CancelaProtocolo(&other, 71, QStringLiteral("Cancelado pela outra estação"), admin_);
+    modals.Expect<TfrmCancelarProtocolo>([&](TfrmCancelarProtocolo *w) {
+        QTest::mouseClick(w->txtMotivo->viewport(), Qt::LeftButton);
+        QTest::keyClicks(w->txtMotivo, QStringLiteral("Guia com valor errado"));
+        boxes.Expect(QStringLiteral("Deseja realmente cancelar este protocolo?"), BoxResult::Yes);
+        boxes.Expect(QStringLiteral("O e-Protocolo Nº 71 está sendo cancelado ou alterado em outra estação de trabalho "
+                                    "neste momento. Nada foi gravado"),
+                     BoxResult::Ok);
+        QTest::mouseClick(w->btnOK, Qt::LeftButton);
+        boxes.VerifyAllShown();
+        EXPECT_FALSE(w->Cancelado());
+        QTest::mouseClick(w->btnCancel, Qt::LeftButton);
+    });
+    EXPECT_FALSE(ExecutaCancelamento(71, nullptr));
+    modals.VerifyAllShown();
+    ASSERT_FALSE(boxes.Shown().isEmpty());
+    const QString shown = boxes.Shown().last().Text;
+    EXPECT_FALSE(shown.contains(QLatin1String("lock"), Qt::CaseInsensitive)) << shown.toStdString();
+    other.Commit();
+    EXPECT_EQ(Rows(QStringLiteral("select IMPOSTOID from IMPOSTO_CANCELADO where PROTOCOLOID = 71")),
+              (QList<QVariantList>{{6}}));
+    EXPECT_EQ(Scalar(QStringLiteral("select CANCELADOMOTIVO from PROTOCOLO where ID = 71")).toString(),
+              QStringLiteral("Cancelado pela outra estação"));
+    EXPECT_TRUE(queue_.protocols.isEmpty());
 }
 
 TEST_F(EProtocolWindows, SearchByPeriodStateClientTaxAndRemark)
