@@ -4,6 +4,33 @@
 
 namespace tarvix::test {
 
+namespace {
+
+void CancelModal(QWidget *window, bool isForm)
+{
+    if (isForm)
+        static_cast<TForm *>(window)->SetModalResult(mrCancel);
+    else
+        SetCmModalResult(window, mrCancel);
+}
+
+void FailUnscripted(QWidget *window, bool isForm)
+{
+    ADD_FAILURE() << "modal window shown with no script to answer it: " << window->metaObject()->className()
+                  << " \"" << window->windowTitle().toStdString() << "\"";
+    CancelModal(window, isForm);
+}
+
+// Between scripts, a modal window fails the test and is cancelled at once instead of waiting on
+// its loop for a user that never comes (a run that would hang until ctest's time limit).
+const bool kStrictBetweenScripts = [] {
+    SetModalShownHook([](TForm *form) { FailUnscripted(form, true); });
+    CmModalShownHook() = [](QWidget *w) { FailUnscripted(w, false); };
+    return true;
+}();
+
+} // namespace
+
 ScriptedModals::ScriptedModals()
 {
     previousForm_ = SetModalShownHook([this](TForm *form) { Answer(form, true); });
@@ -35,12 +62,7 @@ void ScriptedModals::VerifyAllShown()
 void ScriptedModals::Answer(QWidget *window, bool isForm)
 {
     ++shown_;
-    auto cancel = [window, isForm] {
-        if (isForm)
-            static_cast<TForm *>(window)->SetModalResult(mrCancel);
-        else
-            SetCmModalResult(window, mrCancel);
-    };
+    auto cancel = [window, isForm] { CancelModal(window, isForm); };
     if (pending_.isEmpty() || !pending_.first().matches(window)) {
         ADD_FAILURE() << "unexpected modal window: " << window->metaObject()->className() << " \""
                       << window->windowTitle().toStdString() << "\"";
