@@ -131,6 +131,11 @@ bool EFbError::IsLockConflict() const
     return HasAnyCode(gdsCodes_, kLockConflictCodes);
 }
 
+bool EFbError::IsDuplicateKey() const
+{
+    return HasGdsCode(isc_unique_key_violation) || HasGdsCode(isc_no_dup);
+}
+
 bool EFbError::IsConnectionLost() const
 {
     return HasAnyCode(gdsCodes_, kConnectionLostCodes);

@@ -36,6 +36,8 @@ public:
     const QList<qint64> &SystemCodes() const { return systemCodes_; }
     // Another transaction holds the row or table: update conflicts, deadlocks, lock time-outs.
     bool IsLockConflict() const;
+    // A unique or primary key already holds the value (stored, or held by another transaction).
+    bool IsDuplicateKey() const;
     // The server went away or ended the attachment: network errors, shutdowns.
     bool IsConnectionLost() const;
 

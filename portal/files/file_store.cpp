@@ -10,6 +10,7 @@
 #include "framework/util/orvutils.h"
 #include "framework/data/row_set_changes.h"
 #include "platform/core/exceptions.h"
+#include "platform/fb/fb_error.h"
 #include "portal/files/file_sql.h"
 #include "registry/attachments/attachment_store.h"
 
@@ -152,7 +153,19 @@ void TFileStore::EditFile(int arquivoId, const TFileEdit &read, const TFileEdit 
                                        "where ARQUIVOID = :ID and TARVIX_USUARIOID = :USUARIO)"));
             sql->ParamByName(QStringLiteral("ID")).SetAsInteger(arquivoId);
             sql->ParamByName(QStringLiteral("USUARIO")).SetAsInteger(user);
-            sql->ExecQuery();
+            try {
+                sql->ExecQuery();
+            } catch (const EFbError &error) {
+                // The key of one link per user: another workstation is giving the file to the
+                // same user right now.
+                if (!error.IsLockConflict() && !error.IsDuplicateKey())
+                    throw;
+                RaiseRowChanged(QStringLiteral("ARQUIVO_USUARIO: user %1 of file %2 being given by another "
+                                               "transaction: %3")
+                                    .arg(user)
+                                    .arg(arquivoId)
+                                    .arg(error.Message()));
+            }
             changed = true;
         }
     if (changed)

@@ -121,9 +121,7 @@ namespace {
 // Another transaction stored or holds the same item's tick: the unique key of the ticks.
 bool TickedElsewhere(const EFbError &error)
 {
-    constexpr qint64 kUniqueKeyViolation = 335544665;  // isc_unique_key_violation
-    constexpr qint64 kDuplicateKey = 335544349;        // isc_no_dup
-    return error.IsLockConflict() || error.HasGdsCode(kUniqueKeyViolation) || error.HasGdsCode(kDuplicateKey);
+    return error.IsLockConflict() || error.IsDuplicateKey();
 }
 
 [[noreturn]] void RefuseTicks(const QString &detail)

@@ -116,6 +116,67 @@ end^
 
 commit work^
 
+/* A file given to the same user on two workstations at once was linked twice: the later link goes, while the key is missing. */
+execute block as
+begin
+  if (exists(select 1 from RDB$RELATION_CONSTRAINTS where RDB$CONSTRAINT_NAME = 'UNQ_ARQUIVO_USUARIO')) then
+    exit;
+  delete from ARQUIVO_USUARIO P
+    where exists (select 1 from ARQUIVO_USUARIO Q
+                  where Q.ARQUIVOID = P.ARQUIVOID and Q.TARVIX_USUARIOID = P.TARVIX_USUARIOID and Q.ID < P.ID);
+end^
+
+commit work^
+
+execute block as
+begin
+  if (not exists(select 1 from RDB$RELATION_CONSTRAINTS where RDB$CONSTRAINT_NAME = 'UNQ_ARQUIVO_USUARIO')) then
+    execute statement 'alter table ARQUIVO_USUARIO add constraint UNQ_ARQUIVO_USUARIO unique (ARQUIVOID, TARVIX_USUARIOID)';
+end^
+
+commit work^
+
+/* A group given its date of a month on two workstations at once had two dates: the one saved last stays, while the key is missing. */
+execute block as
+begin
+  if (exists(select 1 from RDB$RELATION_CONSTRAINTS where RDB$CONSTRAINT_NAME = 'UNQ_VENCIMENTO_CAE')) then
+    exit;
+  delete from VENCIMENTO_CAE P
+    where exists (select 1 from VENCIMENTO_CAE Q
+                  where Q.CODIGO_GRUPO_CAE = P.CODIGO_GRUPO_CAE and Q.MESREFERENCIA = P.MESREFERENCIA
+                    and Q.ANOREFERENCIA = P.ANOREFERENCIA and Q.ID > P.ID);
+end^
+
+commit work^
+
+execute block as
+begin
+  if (not exists(select 1 from RDB$RELATION_CONSTRAINTS where RDB$CONSTRAINT_NAME = 'UNQ_VENCIMENTO_CAE')) then
+    execute statement 'alter table VENCIMENTO_CAE add constraint UNQ_VENCIMENTO_CAE unique (CODIGO_GRUPO_CAE, ANOREFERENCIA, MESREFERENCIA)';
+end^
+
+commit work^
+
+execute block as
+begin
+  if (exists(select 1 from RDB$RELATION_CONSTRAINTS where RDB$CONSTRAINT_NAME = 'UNQ_VENCIMENTO_ISS')) then
+    exit;
+  delete from VENCIMENTO_ISS P
+    where exists (select 1 from VENCIMENTO_ISS Q
+                  where Q.CODIGO_GRUPO_ISS = P.CODIGO_GRUPO_ISS and Q.MESREFERENCIA = P.MESREFERENCIA
+                    and Q.ANOREFERENCIA = P.ANOREFERENCIA and Q.ID > P.ID);
+end^
+
+commit work^
+
+execute block as
+begin
+  if (not exists(select 1 from RDB$RELATION_CONSTRAINTS where RDB$CONSTRAINT_NAME = 'UNQ_VENCIMENTO_ISS')) then
+    execute statement 'alter table VENCIMENTO_ISS add constraint UNQ_VENCIMENTO_ISS unique (CODIGO_GRUPO_ISS, ANOREFERENCIA, MESREFERENCIA)';
+end^
+
+commit work^
+
 set TERM ; ^
 
 update VERSAO set NUMERO = '1.45' where ID = 8 and (NUMERO is null or NUMERO < '1.45');

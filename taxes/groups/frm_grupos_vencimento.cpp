@@ -23,6 +23,7 @@
 #include "framework/data/cm_datasource.h"
 #include "platform/data/datasource.h"
 #include "platform/data/fields.h"
+#include "platform/fb/fb_error.h"
 #include "platform/fb/fb_statement.h"
 #include "registry/core/dm_tarvix.h"
 #include "registry/core/required_modules.h"
@@ -342,7 +343,18 @@ void TfrmVencimentoGrupo::writeChanges(const QDate &month)
             st.SetDate(QStringLiteral("NOVO"), c.Is.toDate());
         if (c.WasThere)
             st.SetDate(QStringLiteral("ANTIGO"), c.Was.toDate());
-        st.Execute();
+        try {
+            st.Execute();
+        } catch (const EFbError &error) {
+            // The key of one date per group and month: another workstation is giving the group
+            // its date of the month right now.
+            if (c.WasThere || (!error.IsLockConflict() && !error.IsDuplicateKey()))
+                throw;
+            RaiseRowChanged(QStringLiteral("%1: group %2 of %3 being given a date by another transaction: %4")
+                                .arg(table())
+                                .arg(c.Key)
+                                .arg(month.toString(QStringLiteral("MM/yyyy")), error.Message()));
+        }
         if (st.RowsAffected() == 0)
             RaiseRowChanged(QStringLiteral("%1: group %2 of %3 changed by another transaction since it was read")
                                 .arg(table())

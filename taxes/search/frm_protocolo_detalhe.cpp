@@ -382,9 +382,7 @@ namespace {
 // Another transaction holds or already stored the user's link: the key of one link per user.
 bool VinculoEmOutraTransacao(const EFbError &error)
 {
-    constexpr qint64 kUniqueKeyViolation = 335544665;  // isc_unique_key_violation
-    constexpr qint64 kDuplicateKey = 335544349;        // isc_no_dup
-    return error.IsLockConflict() || error.HasGdsCode(kUniqueKeyViolation) || error.HasGdsCode(kDuplicateKey);
+    return error.IsLockConflict() || error.IsDuplicateKey();
 }
 
 } // namespace

@@ -32,6 +32,9 @@
 #include "forms/data/find_seam.h"
 #include "forms/search/find_form.h"
 #include "framework/data/cm_query.h"
+#include "framework/data/orv_ib_transaction.h"
+#include "framework/data/transaction_params.h"
+#include "platform/fb/fb_statement.h"
 #include "platform/data/fields.h"
 #include "forms/base/cls_form.h"
 #include "file_manager_fixture.h"
@@ -310,6 +313,27 @@ TEST_F(FilesTest, EditWritesOnlyWhatChangedAndRefusesWhatAnotherWorkstationChang
         Exec(QStringLiteral("insert into ARQUIVO_USUARIO (ARQUIVOID, TARVIX_USUARIOID) values (%1, 30)").arg(id));
     }, "u30");
     EXPECT_EQ(stored(), (QList<QVariantList>{{"Guia enviada", "2030-01-31", "30,31"}}));
+
+    // A user ticked here whom the other workstation is ticking right now (not committed yet):
+    // refused with the reload offer, and the user keeps one link once the other has committed.
+    Exec(QStringLiteral("delete from ARQUIVO_USUARIO where ARQUIVOID = %1 and TARVIX_USUARIOID = 30").arg(id));
+    TOrvIBTransaction other;
+    other.SetDefaultDatabase(module_->dbMain());
+    other.SetParams(ReadCommittedParams());
+    {
+        ScriptedMessages boxes;
+        boxes.Expect(QStringLiteral("O registro foi alterado por outra estação de trabalho"), BoxResult::No);
+        edit("Guia reenviada", [&] {
+            other.StartTransaction();
+            FbStatement st(&other.Handle());
+            st.Prepare(QStringLiteral("insert into ARQUIVO_USUARIO (ARQUIVOID, TARVIX_USUARIOID) values (%1, 30)").arg(id));
+            st.Execute();
+        }, "u30");
+        boxes.VerifyAllShown();
+    }
+    other.Commit();
+    EXPECT_EQ(stored(), (QList<QVariantList>{{"Guia enviada", "2030-01-31", "30,31"}}));
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from ARQUIVO_USUARIO where ARQUIVOID = %1").arg(id)).toInt(), 2);
 }
 
 TEST_F(FilesTest, FileOverTheLimitIsRefusedBeforeAnythingIsStored)

@@ -24,6 +24,9 @@
 #include "forms/locate/lookup_picker.h"
 #include "framework/data/cm_sql_globals.h"
 #include "platform/data/fields.h"
+#include "platform/fb/fb_statement.h"
+#include "framework/data/transaction_params.h"
+#include "framework/data/orv_ib_transaction.h"
 #include "registry/core/upload_queue.h"
 #include "support/full_length_office.h"
 #include "support/recording_queue.h"
@@ -310,6 +313,59 @@ TEST_F(TaxSavesTwoWorkstations, DueDatesOfTheMonthKeepTheOtherGroupsAndRefuseThe
         EXPECT_FALSE(second->bbtOk->isEnabled()) << "the date went with the group's old code";
         first->Close();
         second->Close();
+    }
+}
+
+// Both workstations give a group its first date of a month at the same moment: the other's save
+// is not committed yet when this one writes. The month keeps one date per group: this save is
+// refused with the reload offer, and once the other has committed, the next Gravar finds its date
+// and is refused again, "Sim" showing it.
+TEST_F(TaxSavesTwoWorkstations, AGroupsFirstDateOfTheMonthGivenOnBothAtOnceIsStoredOnce)
+{
+    const test::FullLengthOffice office = test::SeedFullLengthOffice(dbPath_);
+    const QDate empty = QDate(office.today.year(), office.today.month(), 1).addMonths(2);
+    const QDate mine = empty.addMonths(1).addDays(4), theirs = empty.addMonths(1).addDays(9);
+    for (const test::DueDateKind &kind : test::kDueDateKinds) {
+        SCOPED_TRACE(kind.name);
+        const QString table = QStringLiteral("VENCIMENTO_%1").arg(QLatin1String(kind.name));
+        const auto stored = [&] {
+            return Rows(QStringLiteral("select VENCIMENTO from %1 where CODIGO_GRUPO_%2 = 1 and MESREFERENCIA = %3 and "
+                                       "ANOREFERENCIA = %4")
+                            .arg(table, QLatin1String(kind.name))
+                            .arg(empty.month())
+                            .arg(empty.year()));
+        };
+        test::ScriptedMessages boxes;
+        test::DueDateWindow window(kind);
+        window.TypeMonth(empty);
+        window.Type(1, mine);
+
+        TOrvIBTransaction other;
+        other.SetDefaultDatabase(module_->dbMain());
+        other.SetParams(ReadCommittedParams());
+        other.StartTransaction();
+        FbStatement insert(&other.Handle());
+        insert.Prepare(QStringLiteral("insert into %1 (CODIGO_GRUPO_%2, MESREFERENCIA, ANOREFERENCIA, VENCIMENTO) "
+                                      "values (1, :MES, :ANO, :DATA)")
+                           .arg(table, QLatin1String(kind.name)));
+        insert.SetInt64(QStringLiteral("MES"), empty.month());
+        insert.SetInt64(QStringLiteral("ANO"), empty.year());
+        insert.SetDate(QStringLiteral("DATA"), theirs);
+        insert.Execute();
+
+        boxes.Expect(kRefused, BoxResult::No);
+        window.Gravar();
+        boxes.VerifyAllShown();
+        EXPECT_EQ(window.Shown(), test::DueDates({{1, mine}})) << "the typed date stays on screen";
+        other.Commit();
+        EXPECT_EQ(stored(), (QList<QVariantList>{{theirs}})) << "one date: the other's";
+
+        boxes.Expect(kRefused, BoxResult::Yes);
+        window.Gravar();
+        boxes.VerifyAllShown();
+        EXPECT_EQ(stored(), (QList<QVariantList>{{theirs}}));
+        EXPECT_EQ(window.Shown(), test::DueDates({{1, theirs}}));
+        window->Close();
     }
 }
 
