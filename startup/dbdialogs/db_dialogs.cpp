@@ -359,8 +359,12 @@ void TClsLoginServer::btCreateDBClick()
 {
     TFormPtr<TClsCreateDataBase> form(CreateForm<TClsCreateDataBase>(this));
     form->ShowModal();
-    if (form->Created())
-        edtServidor->setText(form->edtServerName->text().trimmed() + QLatin1Char(':') + form->edtFile->text().trimmed());
+    if (!form->Created())
+        return;
+    edtServidor->setText(form->edtServerName->text().trimmed() + QLatin1Char(':') + form->edtFile->text().trimmed());
+    // The reason shown was about the database tried before: the new one is ready to connect to.
+    SetFailureReason({});
+    btConectar->setFocus();
 }
 
 } // namespace tarvix

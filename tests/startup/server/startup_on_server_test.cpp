@@ -3,10 +3,12 @@
 // there with the whole schema, a creation cut short recognised by the next start and rebuilt,
 // and a wrong administrator password in "connection.ini" told in words.
 
+#include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
-#include <QLineEdit>
 #include <QProcessEnvironment>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -97,9 +99,33 @@ TEST_F(FirebirdServerStartTest, CreatesANewDatabaseOnTheServerWithTheWholeSchema
 {
     const QString path = ServerPath(QStringLiteral("-novo"));
     const QString name = Server().DatabaseName(path);
+    // From the start's server dialog, as the user does after a failed connection: "Criar Banco de
+    // Dados...", the server and the file typed, Criar. The dialog then offers the new database
+    // without the old failure's reason.
+    {
+        AppDataModuleInstance();
+        TFormPtr<TClsLoginServer> login(CreateForm<TClsLoginServer>(nullptr));
+        login->Show();
+        QApplication::setActiveWindow(login.get());
+        login->SetFailureReason(QStringLiteral("O arquivo do banco de dados não foi encontrado."));
+        ScriptedMessages boxes;
+        boxes.Expect(QStringLiteral("Banco de Dados criado com sucesso."), BoxResult::Ok);
+        SetModalShownHook([&](TForm *form) {
+            auto *create = qobject_cast<TClsCreateDataBase *>(form);
+            ASSERT_NE(create, nullptr);
+            QTest::keyClicks(create->edtServerName, Server().Host());
+            QTest::mouseClick(create->edtFile, Qt::LeftButton);
+            QTest::keyClicks(create->edtFile, path);
+            QTest::mouseClick(create->btnOK, Qt::LeftButton);
+        });
+        QTest::mouseClick(login->btCreateDB, Qt::LeftButton);
+        SetModalShownHook({});
+        boxes.VerifyAllShown();
+        EXPECT_EQ(login->edtServidor->text(), Server().Host() + QLatin1Char(':') + path);
+        EXPECT_FALSE(login->lblMotivo->isVisibleTo(login.get())) << login->lblMotivo->text().toStdString();
+        EXPECT_TRUE(login->btConectar->hasFocus());
+    }
     QString message;
-    ASSERT_TRUE(TOrvCreateDatabaseLogic::Create(Server().Host(), path, &message)) << message.toStdString();
-    EXPECT_EQ(message, QStringLiteral("Banco de Dados criado com sucesso."));
     EXPECT_EQ(ProbeDatabase(name).Condition, TDatabaseCondition::Complete);
     // The same scripts ran as in the template the embedded engine built.
     const QString versions = QStringLiteral("select SCRIPT, NUMERO from VERSAO order by ID");
