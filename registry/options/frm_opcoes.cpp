@@ -81,7 +81,22 @@ QString OptionFieldCaption(const TOptionBinding &binding)
     plain = plain.trimmed();
     while (plain.endsWith(QLatin1Char(':')))
         plain = plain.chopped(1).trimmed();
-    return plain.isEmpty() ? binding.Parameter : plain;
+    if (plain.isEmpty())
+        return binding.Parameter;
+    // Where it lies, since several pages and import systems have a "Senha" or a "Usuário": the
+    // page of the window's tabs, or the import system's own window.
+    for (QWidget *w = field; w; w = w->parentWidget()) {
+        QWidget *stack = w->parentWidget();
+        if (auto *pages = stack ? qobject_cast<QTabWidget *>(stack->parentWidget()) : nullptr) {
+            const QString page = pages->tabText(pages->indexOf(w));
+            if (page.isEmpty() || page == plain)
+                return plain;
+            return plain + QStringLiteral(" (") + page + QLatin1Char(')');
+        }
+        if (auto *system = qobject_cast<TfrmOpcoesSistema *>(w))
+            return plain + QStringLiteral(" (") + system->windowTitle() + QLatin1Char(')');
+    }
+    return plain;
 }
 
 QString LimitText(const QString &stored)

@@ -196,11 +196,15 @@ TEST_F(OptionsWindowTest, TwoWorkstationsKeepEachOthersOptionsOrRefuseTheLater)
     second->Show();
     retype(second->edtChave, QStringLiteral("https://novo.escritorio.com.br"));
     retype(second->edtEndereco, QStringLiteral("proxy.escritorio.com.br"));
+    retype(second->edtPass, QStringLiteral("segredo2"));
     retype(first->edtChave, QStringLiteral("https://outro.escritorio.com.br"));
+    retype(first->edtPass, QStringLiteral("segredo1"));
     first->btnOK->click();
     {
+        // Named by caption and page: the import systems and the proxy have a "Senha" of their own.
         ScriptedMessages boxes;
-        boxes.Expect(QStringLiteral("A opção \"Chave exportação\" foi alterada por outra estação de trabalho"),
+        boxes.Expect(QStringLiteral("As opções \"Chave exportação (Exportação Web)\", \"Senha (Servidor Proxy)\" foram "
+                                    "alteradas por outra estação de trabalho"),
                      BoxResult::Yes);
         second->btnOK->click();
         boxes.VerifyAllShown();
