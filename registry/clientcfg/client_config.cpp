@@ -289,12 +289,15 @@ int AdicionaLocal(TOrvIBTransaction *transaction, int clientId, const QString &c
 void DesativaLocal(TOrvIBTransaction *transaction, int clientId, const TLocal &local, bool desativar,
                    const QString &tela, const QString &formName)
 {
-    auto st = ConfigStatement(transaction, QStringLiteral("update LOCAL set DESATIVADO = :DESATIVADO where ID = :ID"));
+    // Sets the state asked for: a place another workstation deleted, or already set so, changes
+    // nothing and logs nothing.
+    auto st = ConfigStatement(transaction, QStringLiteral("update LOCAL set DESATIVADO = :DESATIVADO where ID = :ID and "
+                                                         "coalesce(DESATIVADO, 'N') <> :DESATIVADO"));
     st->ParamByName(QStringLiteral("DESATIVADO")).SetAsString(desativar ? QStringLiteral("S") : QStringLiteral("N"));
     st->ParamByName(QStringLiteral("ID")).SetAsInteger(local.ID);
     st->ExecQuery();
     if (st->RowsAffected() == 0)
-        return;  // another workstation deleted the place meanwhile: nothing changed, nothing to log
+        return;
     ClsDBDataModule->LogUserAction(
         transaction, tela, formName,
         LocalLogText(local, desativar ? QStringLiteral("desativado.") : QStringLiteral("reativado.")), clientId);

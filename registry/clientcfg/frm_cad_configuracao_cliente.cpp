@@ -451,9 +451,12 @@ bool TfrmCadConfiguracaoCliente::GetCanPost()
             start->SetValue(QDate(date.year(), date.month(), 1));
         }
     }
-    // A stored text that is not a list of documents is kept until a document is given.
-    if (!documentosIlegiveis_ || !DOCUMENTOS->IsEmpty())
-        ds->FieldByName(QStringLiteral("DOC_RECONHECIMENTO"))->SetValue(DocumentosJson());
+    // Written only when the list differs from the one stored (an empty text is an empty list, so a
+    // save that did not touch the documents writes nothing there); a stored text that is not a
+    // list of documents is kept until a document is given.
+    TField *stored = ds->FieldByName(QStringLiteral("DOC_RECONHECIMENTO"));
+    if ((!documentosIlegiveis_ || !DOCUMENTOS->IsEmpty()) && DocumentosFromJson(stored->AsString()) != Documentos())
+        stored->SetValue(DocumentosToJson(Documentos()));
     return true;
 }
 
@@ -694,7 +697,7 @@ void TfrmCadConfiguracaoCliente::LoadDocumentos()
     DOCUMENTOS->First();
 }
 
-QString TfrmCadConfiguracaoCliente::DocumentosJson() const
+QList<TDocumentoReconhecimento> TfrmCadConfiguracaoCliente::Documentos() const
 {
     QList<TDocumentoReconhecimento> documentos;
     if (DOCUMENTOS->Active()) {
@@ -704,7 +707,7 @@ QString TfrmCadConfiguracaoCliente::DocumentosJson() const
                                DOCUMENTOS->FieldByName(QStringLiteral("DOCUMENTO"))->AsString()});
         DOCUMENTOS->GotoBookmark(mark);
     }
-    return DocumentosToJson(documentos);
+    return documentos;
 }
 
 } // namespace tarvix

@@ -7,6 +7,7 @@
 
 #include "forms/nav/area_forms.h"
 #include "forms/validation/cm_evaluate.h"
+#include "registry/clientcfg/client_config.h"
 
 class QAction;
 class QComboBox;
@@ -97,7 +98,7 @@ private:
     void UpdatePlaceActions();
     void ReopenLocal();
     void LoadDocumentos();
-    QString DocumentosJson() const;
+    QList<TDocumentoReconhecimento> Documentos() const;
     QString Screen() const;
 
     QList<QWidget *> groupControls_;

@@ -224,7 +224,9 @@ TEST_F(ClientCfgWindowTest, PlaceDeletedOverAnotherWorkstationsChangeIsRefusedWi
     Exec(QStringList{"insert into LOCAL (ID, CLIENTEID, CODIGO, LOCAL, DESATIVADO) values (901, 12, '1', 'OBRA "
                      "CENTRO', 'N')",
                      "insert into LOCAL (ID, CLIENTEID, CODIGO, LOCAL, DESATIVADO) values (902, 12, '2', 'OBRA "
-                     "NORTE', 'N')"});
+                     "NORTE', 'N')",
+                     "insert into LOCAL (ID, CLIENTEID, CODIGO, LOCAL, DESATIVADO) values (903, 12, '3', 'OBRA SUL', "
+                     "'N')"});
     TFormPtr<TfrmCadConfiguracaoCliente> form(CreateForm<TfrmCadConfiguracaoCliente>(nullptr));
     ASSERT_NO_FATAL_FAILURE(OpenOn(form.get(), 12));
     form->bbtModify->click();
@@ -233,8 +235,8 @@ TEST_F(ClientCfgWindowTest, PlaceDeletedOverAnotherWorkstationsChangeIsRefusedWi
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(payrollTab).center());
     ASSERT_TRUE(form->dbgLocal->isVisible());
     TDataSet *places = form->LOCAL;
-    ASSERT_EQ(places->RecordCount(), 2);
-    const auto deleteRow = [&](const QString &codigo) {
+    ASSERT_EQ(places->RecordCount(), 3);
+    const auto menuOnRow = [&](const QString &codigo, const QString &item) {
         TCmDBGrid *grid = form->dbgLocal;
         int row = 0;
         while (row < grid->model()->rowCount() && grid->RowDisplayText(row, "CODIGO") != codigo)
@@ -244,24 +246,25 @@ TEST_F(ClientCfgWindowTest, PlaceDeletedOverAnotherWorkstationsChangeIsRefusedWi
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
         ASSERT_EQ(places->FieldByName("CODIGO")->AsString(), codigo);
         // The menu's own loop runs until its "Excluir" is clicked.
-        QTimer::singleShot(0, [] {
+        QTimer::singleShot(0, [item] {
             auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
             ASSERT_NE(menu, nullptr);
             for (QAction *action : menu->actions())
-                if (action->isVisible() && action->text() == u"Excluir") {
+                if (action->isVisible() && action->text() == item) {
                     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
                     return;
                 }
             menu->close();
-            ADD_FAILURE() << "no Excluir in the menu";
+            ADD_FAILURE() << "no " << item.toStdString() << " in the menu";
         });
         QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, grid->viewport()->mapToGlobal(at));
         QApplication::sendEvent(grid->viewport(), &menuEvent);
     };
+    const auto deleteRow = [&](const QString &codigo) { menuOnRow(codigo, QStringLiteral("Excluir")); };
 
     Exec("delete from LOCAL where ID = 902");
     deleteRow("2");
-    ASSERT_EQ(places->RecordCount(), 1);
+    ASSERT_EQ(places->RecordCount(), 2);
     Exec("update LOCAL set LOCAL = 'OBRA CENTRO II' where ID = 901");
     {
         ScriptedMessages boxes;
@@ -269,22 +272,27 @@ TEST_F(ClientCfgWindowTest, PlaceDeletedOverAnotherWorkstationsChangeIsRefusedWi
         deleteRow("1");
         boxes.VerifyAllShown();
     }
-    EXPECT_EQ(Rows("select ID, LOCAL from LOCAL where CLIENTEID = 12"), (QList<QVariantList>{{901, "OBRA CENTRO II"}}))
+    EXPECT_EQ(Rows("select ID, LOCAL from LOCAL where CLIENTEID = 12 order by ID"),
+              (QList<QVariantList>{{901, "OBRA CENTRO II"}, {903, "OBRA SUL"}}))
         << "the changed place is not deleted";
-    ASSERT_EQ(places->RecordCount(), 1);
+    ASSERT_EQ(places->RecordCount(), 2);
     EXPECT_EQ(places->FieldByName("LOCAL")->AsString(), "OBRA CENTRO II") << "the reload shows it as stored";
     deleteRow("1");
+    // Desativar of a place the other workstation deactivated already: the state stands, no log.
+    Exec("update LOCAL set DESATIVADO = 'S' where ID = 903");
+    menuOnRow("3", QStringLiteral("Desativar"));
     form->bbtOk->click();
-    EXPECT_EQ(Scalar("select count(*) from LOCAL where CLIENTEID = 12").toInt(), 0);
+    EXPECT_EQ(Rows("select ID, DESATIVADO from LOCAL where CLIENTEID = 12"), (QList<QVariantList>{{903, "S"}}));
     const QStringList logs = LogTexts("frmCadConfiguracaoCliente");
     EXPECT_TRUE(logs.contains("Local: 1-OBRA CENTRO II excluído.")) << logs.join('\n').toStdString();
     EXPECT_FALSE(logs.contains("Local: 2-OBRA NORTE excluído.")) << "the other workstation deleted it";
+    EXPECT_FALSE(logs.contains("Local: 3-OBRA SUL desativado.")) << "the other workstation deactivated it";
     form->Close();
 }
 
 // "Dia limite" alone changed by a click and typing, then Gravar clicked, for a client without
 // recognition documents (most clients) and for one with a document: the day is stored and
-// the documents stay as they were.
+// the documents stay as they were, their stored text untouched.
 // Every page turned after a save, while the configuration is browsed, takes no typing; Sair and
 // the close box store nothing; Alterar then Gravar stores what was typed on the page.
 TEST_F(ClientCfgWindowTest, PagesTurnedWhileBrowsingTakeNoTypingAndStoreNothing)
@@ -355,10 +363,17 @@ TEST_F(ClientCfgWindowTest, GravarStoresAClientWithNoOrOneRecognitionDocument)
         ASSERT_TRUE(form->edtLimite->isVisible());
         QTest::mouseClick(form->edtLimite, Qt::LeftButton);
         QTest::keyClicks(form->edtLimite, QString::fromLatin1(c.day));
+        const QVariant before =
+            Scalar(QStringLiteral("select DOC_RECONHECIMENTO from CLIENTE where ID = %1").arg(c.client));
         QTest::mouseClick(form->bbtOk, Qt::LeftButton);
         EXPECT_EQ(form->CLIENTE_COMPLEMENTO->State(), dsBrowse);
         EXPECT_EQ(Scalar(QStringLiteral("select APONTAMENTO_DIA_LIMITE from CLIENTE where ID = %1").arg(c.client)).toInt(),
                   QString::fromLatin1(c.day).toInt());
+        // Untouched, the documents' text stays as stored, and the log names only the day: a
+        // second workstation's save of another field is not refused over a text nobody changed.
+        EXPECT_EQ(Scalar(QStringLiteral("select DOC_RECONHECIMENTO from CLIENTE where ID = %1").arg(c.client)), before);
+        for (const QString &log : LogTexts("frmCadConfiguracaoCliente"))
+            EXPECT_FALSE(log.contains(QLatin1String("DOC_RECONHECIMENTO"))) << log.toStdString();
         const QList<TDocumentoReconhecimento> stored = DocumentosFromJson(
             Scalar(QStringLiteral("select DOC_RECONHECIMENTO from CLIENTE where ID = %1").arg(c.client)).toString());
         ASSERT_EQ(stored.size(), c.documents);
