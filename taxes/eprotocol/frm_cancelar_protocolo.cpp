@@ -79,6 +79,8 @@ void TfrmCancelarProtocolo::FormShow()
 {
     edtProtocolo->setText(QString::number(protocoloId_));
     txtMotivo->clear();
+    // The user types the reason at once; the button under the focus would take the first space.
+    txtMotivo->setFocus();
 }
 
 void TfrmCancelarProtocolo::CancelarProtocolo()

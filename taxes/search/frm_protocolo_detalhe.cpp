@@ -455,8 +455,8 @@ void TfrmProtocoloDetalhe::lblEditarClick()
     if (row < 0 || row >= usuarios_.size())
         return;
     TUsuarioProtocolo u = usuarios_[row];
-    // After a refusal and "Sim", the window opens again on what is stored, keeping what the user
-    // typed where the other workstation changed nothing.
+    // After a refusal the window opens again with what the user typed: on "Sim" over what is
+    // stored now, the fields the other workstation changed showing its values; on "Não" as it was.
     struct Digitado {
         TUsuarioProtocolo Lido;
         TCelulares Celulares;
@@ -485,8 +485,10 @@ void TfrmProtocoloDetalhe::lblEditarClick()
             tr.Commit();
         } catch (const ERecordChanged &changed) {
             tr.Rollback();
-            if (!AskToReloadAfterRefusal(Caption(), changed))
-                return;
+            if (!AskToReloadAfterRefusal(Caption(), changed)) {
+                digitado = Digitado{u, form->Celulares(), form->chbPermitir->isChecked()};
+                continue;
+            }
             reloadUsers(u.TarvixUsuarioID);
             const auto stored = std::find_if(usuarios_.cbegin(), usuarios_.cend(), [&u](const TUsuarioProtocolo &s) {
                 return s.TarvixUsuarioID == u.TarvixUsuarioID;

@@ -196,11 +196,24 @@ bool GravaCelularesUsuario(TOrvIBTransaction *transaction, const TUsuarioProtoco
 {
     QStringList sets, asRead;
     QList<QPair<QString, QString>> values;
+    // The window shows an empty country code as 55: that 55 is no change of the user's. It is
+    // written with the cellphone it goes with, when the user types that cellphone's number.
+    constexpr int kPorCelular = 3;  // country code, DDD, number
+    const auto alterado = [&](int i) {
+        const TColunaCelular &col = kColunasCelular[i];
+        const QString lido = (u.*col.Lido).trimmed();
+        const bool pais = i % kPorCelular == 0;
+        return c.*col.Novo != (pais && lido.isEmpty() ? QStringLiteral("55") : lido);
+    };
     for (int i = 0; i < int(std::size(kColunasCelular)); ++i) {
         const TColunaCelular &col = kColunasCelular[i];
         const QString lido = (u.*col.Lido).trimmed();
         const QString novo = c.*col.Novo;
-        if (novo == lido)
+        const int primeira = i - i % kPorCelular;
+        const bool numeroDigitado = (alterado(primeira + 1) || alterado(primeira + 2)) &&
+                                    !(c.*kColunasCelular[primeira + 2].Novo).isEmpty();
+        const bool pais = i == primeira;
+        if (novo == lido || (!alterado(i) && !(pais && numeroDigitado)))
             continue;
         const QString coluna = QString::fromLatin1(col.Coluna);
         sets << QStringLiteral("%1 = cast(:N%2 as varchar(20))").arg(coluna).arg(i);

@@ -203,11 +203,12 @@ TEST_F(EProtocolDetailWindow, CellphonesAreCheckedThenSavedOnEveryRowOfTheLogin)
 
     EXPECT_EQ(Texts(QStringLiteral("select ID, SMS_COD_PAIS_1, SMS_DDD_1, SMS_TEL_1, SMS_COD_PAIS_2, SMS_TEL_2 from "
                                   "TARVIX_USUARIO order by ID")),
-              (QList<QStringList>{{"601", "55", "11", "987654321", "55", ""},
+              (QList<QStringList>{{"601", "55", "11", "987654321", "", ""},
                                   {"602", "", "", "", "", ""},
-                                  {"603", "55", "11", "987654321", "55", ""}}));
+                                  {"603", "55", "11", "987654321", "", ""}}))
+        << "the second country code, shown as 55, goes in only with a second cellphone";
     EXPECT_EQ(LogTexts(QStringLiteral("frmCadUsuarioCliente")),
-              QStringList{QStringLiteral("Celular1: +55 (11)987654321 Celular2: +55 ()")});
+              QStringList{QStringLiteral("Celular1: +55 (11)987654321 Celular2: + ()")});
     EXPECT_FALSE(form->Alterado()) << "the permission did not change";
     EXPECT_EQ(queue_.cadastros, QList<bool>{true});
     EXPECT_EQ(form->ListUsuarios->currentItem()->text(3), QStringLiteral("+55 (11)987654321"));
@@ -270,13 +271,30 @@ TEST_F(EProtocolDetailWindow, CellphonesKeepTheOtherWorkstationsFieldAndRefuseTh
     EXPECT_EQ(LogTexts(QStringLiteral("frmCadUsuarioCliente")).size(), 2);
     EXPECT_EQ(queue_.cadastros, (QList<bool>{true, true}));
 
+    // Refused, "Não": the window opens again with this user's typing as it was, and Cancelar
+    // leaves what is stored.
+    Exec(QStringLiteral("update TARVIX_USUARIO set SMS_TEL_1 = '911110000' where USUARIO = 'ana'"));
+    boxes.Expect(kDetailSaveRefused, BoxResult::No);
+    EditByLink(
+        form.get(), modals, QStringLiteral("ana"),
+        [](TfrmProtocoloDetalheCelular *w) {
+            Retype(w->edTel1, QStringLiteral("922220000"));
+            QTest::mouseClick(w->btnOK, Qt::LeftButton);
+        },
+        [](TfrmProtocoloDetalheCelular *w) {
+            EXPECT_EQ(w->edTel1->text(), QStringLiteral("922220000")) << "the typing stays on screen";
+            QTest::mouseClick(w->btnCancel, Qt::LeftButton);
+        });
+    boxes.VerifyAllShown();
+    EXPECT_EQ(Phones(QStringLiteral("ana")), QStringList(2, QStringLiteral("55 11 911110000 / 55 31 933334444")));
+
     // The same value typed on both is no conflict.
     Exec(QStringLiteral("update TARVIX_USUARIO set SMS_TEL_2 = '944445555' where USUARIO = 'ana'"));
     EditByLink(form.get(), modals, QStringLiteral("ana"), [](TfrmProtocoloDetalheCelular *w) {
         Retype(w->edTel2, QStringLiteral("944445555"));
         QTest::mouseClick(w->btnOK, Qt::LeftButton);
     });
-    EXPECT_EQ(Phones(QStringLiteral("ana")), QStringList(2, QStringLiteral("55 11 977778888 / 55 31 944445555")));
+    EXPECT_EQ(Phones(QStringLiteral("ana")), QStringList(2, QStringLiteral("55 11 911110000 / 55 31 944445555")));
 }
 
 TEST_F(EProtocolDetailWindow, PermissionIsGivenAndTakenButTheLastAllowedUserStays)
@@ -385,6 +403,11 @@ TEST_F(EProtocolDetailWindow, PermissionAlreadySetElsewhereIsQuietAndTheLastAllo
     EXPECT_ANY_THROW(Exec(QStringLiteral("insert into PROTOCOLO_USUARIO (CLIENTEID, PROTOCOLOID, TARVIX_USUARIOID, "
                                          "ANOREFERENCIA, MESREFERENCIA) values (501, 80, 601, 2024, 3)")));
     EXPECT_EQ(links(), (QList<QStringList>{{"601"}}));
+    // The permission alone changed: no cellphone is written, though the window shows the empty
+    // country codes as 55.
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from TARVIX_USUARIO where SMS_COD_PAIS_1 is not null or "
+                                    "SMS_COD_PAIS_2 is not null")).toInt(), 0);
+    EXPECT_EQ(LogTexts(QStringLiteral("frmCadUsuarioCliente")), QStringList());
 }
 
 TEST_F(EProtocolDetailWindow, SignatureReceiptListsTheSignatureTheOfficeAndEachTax)

@@ -455,16 +455,23 @@ TEST_F(EProtocolWindows, CancelWindowNeedsAReasonAndConfirmationThenQueuesThePro
     TFormPtr<TfrmCancelarProtocolo> form(CreateForm<TfrmCancelarProtocolo>(nullptr));
     form->SetProtocoloID(70);
     form->Show();
-    form->txtMotivo->setPlainText(QStringLiteral("1234567890"));
+    QApplication::setActiveWindow(form.get());
+    // The reason is typed as the window opens: the focus is in it, not on a button.
+    ASSERT_EQ(QApplication::focusWidget(), form->txtMotivo);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1234 67890"));
+    EXPECT_EQ(form->txtMotivo->toPlainText(), QStringLiteral("1234 67890"));
     boxes.Expect(QStringLiteral("Informe o motivo do cancelamento"), BoxResult::Ok);
-    form->CancelarProtocolo();
-    form->txtMotivo->setPlainText(QStringLiteral("Valor errado"));
+    QTest::mouseClick(form->btnOK, Qt::LeftButton);
+    boxes.VerifyAllShown();
+    QTest::mouseClick(form->txtMotivo->viewport(), Qt::LeftButton);
+    QTest::keyClick(form->txtMotivo, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(form->txtMotivo, QStringLiteral("Valor errado"));
     boxes.Expect(QStringLiteral("Deseja realmente cancelar este protocolo?"), BoxResult::No);
-    form->CancelarProtocolo();
+    QTest::mouseClick(form->btnOK, Qt::LeftButton);
     EXPECT_FALSE(form->Cancelado());
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from IMPOSTO_CANCELADO")).toInt(), 0);
     boxes.Expect(QStringLiteral("Deseja realmente cancelar este protocolo?"), BoxResult::Yes);
-    form->CancelarProtocolo();
+    QTest::mouseClick(form->btnOK, Qt::LeftButton);
     EXPECT_TRUE(form->Cancelado());
     EXPECT_EQ(Scalar(QStringLiteral("select CANCELADOMOTIVO from PROTOCOLO where ID = 70")).toString(),
               QStringLiteral("Valor errado"));
