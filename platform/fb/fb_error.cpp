@@ -87,10 +87,11 @@ EFbError EFbError::FromStatus(const intptr_t *status, const QString &context)
     if (message.isEmpty())
         message = QStringLiteral("Erro desconhecido do banco de dados.");
     const QString situation = SituationText(codes);
-    // A lost connection says nothing more to the user than the sentence: the engine's lines
-    // about sockets and packets stay in the detail, for the logs.
+    // A lost connection or a row another transaction holds says nothing more to the user than
+    // the sentence: the engine's (English) lines about sockets, packets and transaction numbers
+    // stay in the detail, for the error window's "Detalhes" and the logs.
     QString engineLines;
-    if (HasAnyCode(codes, kConnectionLostCodes)) {
+    if (HasAnyCode(codes, kConnectionLostCodes) || HasAnyCode(codes, kLockConflictCodes)) {
         engineLines = message;
         message = situation;
     } else if (!situation.isEmpty()) {

@@ -74,9 +74,12 @@ TEST_F(FbTransactionTest, NowaitReportsLockConflictAtOnce)
     } catch (const EFbError &e) {
         EXPECT_TRUE(e.IsLockConflict());
         EXPECT_EQ(e.SqlCode(), -913);
-        // The user reads why first; the engine's own lines follow for the logs.
+        // The user reads why, in Portuguese alone; the engine's own lines go to the detail, for
+        // the error window's "Detalhes" and the logs.
         EXPECT_TRUE(e.Message().startsWith(QStringLiteral("O registro está sendo alterado por outro usuário"))) << e.what();
-        EXPECT_TRUE(e.Message().contains("update conflicts", Qt::CaseInsensitive)) << e.what();
+        EXPECT_FALSE(e.Message().contains("update conflicts", Qt::CaseInsensitive)) << e.what();
+        EXPECT_FALSE(e.Message().contains("deadlock", Qt::CaseInsensitive)) << e.what();
+        EXPECT_TRUE(e.Detail().contains("update conflicts", Qt::CaseInsensitive)) << e.Detail().toStdString();
     }
     // The failed statement leaves the transaction usable.
     EXPECT_TRUE(second.InTransaction());
