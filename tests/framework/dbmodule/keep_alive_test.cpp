@@ -36,11 +36,34 @@ protected:
     void SetMinutes(int minutes) { TOrvConfigTarvixSingleton::GetInstance()->GetMsgKeepAlive()->SetValue(minutes); }
     void SetConfiguredName(const QString &name) { TOrvConfigTarvixSingleton::GetInstance()->GetDatabaseName()->SetValue(name); }
 
-    // Ends dbMain's attachment from another one, as a server that went down would.
+    // Ends dbMain's attachment from another one, as a server that went down would, and lets the
+    // connection find out (its handle let go). A busy engine's list of attachments may leave it
+    // out for a while (its delete then finds nothing): asked again until the attachment refuses.
     void CutMainConnection()
     {
         const qint64 id = module_->dbMain()->Attachment().AttachmentId();
-        Exec(QStringLiteral("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = %1").arg(id));
+        for (QDeadlineTimer patience(30000); module_->dbMain()->ProbeConnection(); QTest::qWait(20)) {
+            if (patience.hasExpired()) {
+                ADD_FAILURE() << "attachment " << id << " still answers";
+                return;
+            }
+            Exec(QStringLiteral("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = %1").arg(id));
+        }
+    }
+    // The server away: the database no longer where it was. The embedded engine may still hold
+    // it open under its name a moment after the cut (and a new connection would find it there):
+    // waits until a new connection fails.
+    void MoveDatabaseAway(const QString &path, const QString &away)
+    {
+        ASSERT_TRUE(QFile::rename(path, away));
+        for (QDeadlineTimer patience(30000);; QTest::qWait(20)) {
+            try {
+                Scalar(QStringLiteral("select 1 from RDB$DATABASE"));
+            } catch (const std::exception &) {
+                return;
+            }
+            ASSERT_FALSE(patience.hasExpired()) << "the engine still opens " << path.toStdString();
+        }
     }
 };
 
@@ -92,7 +115,7 @@ TEST_F(DbModuleKeepAliveTest, ServerDownShowsOneErrorAtATimeNotOnePerTick)
     const QString path = module_->dbMain()->DatabaseName();
     const QString away = path + QStringLiteral(".fora");
     CutMainConnection();
-    ASSERT_TRUE(QFile::rename(path, away));
+    ASSERT_NO_FATAL_FAILURE(MoveDatabaseAway(path, away));
     for (int tick = 0; tick < 5; ++tick)
         module_->KeepAliveTick();
     EXPECT_EQ(boxes, 1);
@@ -104,15 +127,7 @@ TEST_F(DbModuleKeepAliveTest, ServerDownShowsOneErrorAtATimeNotOnePerTick)
     module_->dbMain()->Open();
     module_->KeepAliveTick();
     CutMainConnection();
-    ASSERT_TRUE(QFile::rename(path, away));
-    // The engine ends a cut attachment a moment later (longer on a busy machine or under the
-    // sanitizers): the outage shows at the first tick after that, and once.
-    QDeadlineTimer patience(30000);
-    while (boxes < 2 && !patience.hasExpired()) {
-        module_->KeepAliveTick();
-        if (boxes < 2)
-            QTest::qWait(20);
-    }
+    ASSERT_NO_FATAL_FAILURE(MoveDatabaseAway(path, away));
     for (int tick = 0; tick < 5; ++tick)
         module_->KeepAliveTick();
     EXPECT_EQ(boxes, 2);
