@@ -161,9 +161,13 @@ QString WrappableText(const QString &text)
     static const QChar kBreak(0x200B); // zero-width space
     QString out;
     out.reserve(text.size() + text.size() / 8);
-    for (const QChar c : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
         out.append(c);
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c == QLatin1Char('_'))
+        // A date ("16/12/2026") and a time ("10:30") stay whole.
+        const bool betweenDigits = i > 0 && i + 1 < text.size() && text.at(i - 1).isDigit() && text.at(i + 1).isDigit();
+        if ((c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c == QLatin1Char('_')) &&
+            !betweenDigits)
             out.append(kBreak);
     }
     return out;

@@ -48,7 +48,8 @@ int ApplicationMessageBox(const QString &text, const QString &caption, int type)
 void ShowMessage(const QString &text);
 
 // The text with a break opportunity after each path separator, so that a long name (a
-// database location) wraps inside its box or label instead of widening the window.
+// database location) wraps inside its box or label instead of widening the window; not inside
+// a date or a time (a separator between digits).
 QString WrappableText(const QString &text);
 
 // Answers boxes instead of the user; returns the responder it replaces. Empty: real boxes.

@@ -312,7 +312,7 @@ TfrmCadConfiguracaoCliente::TfrmCadConfiguracaoCliente(QWidget *owner) : TClsAre
     AddColumn(dbgLocal, "CODIGO", QStringLiteral("Código"), 90);
     AddColumn(dbgLocal, "LOCAL", QStringLiteral("Local"), 320);
     dbgLocal->SetDataSource(dsLOCAL);
-    AddColumn(dbgLocal, "DESATIVADO", QStringLiteral("Desativado"), 70);
+    AddColumn(dbgLocal, "DESATIVADO", QStringLiteral("Desativado"), 90);
     // A deactivated place is drawn struck out.
     dbgLocal->OnDrawColumnCell = [this](QPainter &painter, const QRect &rect, int row, TCmColumn *, TGridDrawState) {
         if (dbgLocal->RowDisplayText(row, QStringLiteral("DESATIVADO")) != u"S")

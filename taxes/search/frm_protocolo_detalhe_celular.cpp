@@ -90,6 +90,11 @@ void TfrmProtocoloDetalheCelular::Carrega(int protocoloId, const TUsuarioProtoco
                          QString::number(protocoloId));
     chbPermitir->setChecked(u.Permitido);
     chbPermitir->setEnabled(PodeTrocarPermissao(u));
+    // Why the box cannot be changed: a protocol keeps at least one user allowed to sign it.
+    chbPermitir->setToolTip(chbPermitir->isEnabled() || !u.Permitido
+                                ? QString()
+                                : QStringLiteral("Este é o único usuário permitido a assinar este e-Protocolo: "
+                                                 "permita outro usuário antes de retirar este."));
     permitidoAntes_ = u.Permitido;
     edDDI1->setText(u.Pais1.trimmed().isEmpty() ? QStringLiteral("55") : u.Pais1.trimmed());
     edDDD1->setText(u.DDD1.trimmed());

@@ -378,6 +378,7 @@ TEST_F(EProtocolDetailWindow, PermissionAlreadySetElsewhereIsQuietAndTheLastAllo
     EditByLink(form.get(), modals, QStringLiteral("bia"), toggle, [](TfrmProtocoloDetalheCelular *w) {
         EXPECT_FALSE(w->chbPermitir->isEnabled()) << "bia is now the only one allowed";
         EXPECT_TRUE(w->chbPermitir->isChecked());
+        EXPECT_TRUE(w->chbPermitir->toolTip().startsWith(QStringLiteral("Este é o único usuário permitido")));
         QTest::mouseClick(w->btnCancel, Qt::LeftButton);
     });
     boxes.VerifyAllShown();

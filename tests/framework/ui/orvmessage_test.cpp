@@ -150,6 +150,23 @@ TEST(MessageFacade, BoxIsWideEnoughForItsWholeTitle)
     }
 }
 
+// A long location wraps after its separators; a date or a time in the same text stays whole.
+TEST(MessageFacade, WrappableTextBreaksAfterSeparatorsButNotInsideADate)
+{
+    const QChar zw(0x200B);
+    const struct {
+        const char *text;
+        QString wrappable;
+    } cases[] = {
+        {"/dados/tarvix.fdb", QStringLiteral("/") + zw + QStringLiteral("dados/") + zw + QStringLiteral("tarvix.fdb")},
+        {"servidor:/x_y", QStringLiteral("servidor:") + zw + QStringLiteral("/") + zw + QStringLiteral("x_") + zw +
+                              QStringLiteral("y")},
+        {"cancelou em 16/12/2026 às 10:30.", QStringLiteral("cancelou em 16/12/2026 às 10:30.")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(WrappableText(QString::fromUtf8(c.text)), c.wrappable) << c.text;
+}
+
 TEST(OrvFormat, ClassicFormatRules)
 {
     EXPECT_EQ(OrvFormat(QStringLiteral("%s-%d-%5d|%-4s|%.3d|%x|%%"), {QStringLiteral("a"), 7, 42, QStringLiteral("b"), 5, 255}),
