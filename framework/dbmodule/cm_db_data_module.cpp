@@ -614,12 +614,13 @@ void TClsDBDataModule::AddError(const QString &message)
     WriteExceptionLog(errors_, ExceptionLogFolder(), QDateTime::currentDateTime(), ScreenFormsText());
 }
 
-void TClsDBDataModule::AddDatabaseError(const QString &message, int sqlCode)
+void TClsDBDataModule::AddDatabaseError(const QString &message, int sqlCode, const QString &detail)
 {
     std::lock_guard lock(logMutex_);
     TLogErrorDataBase entry;
     entry.SQLCODE = sqlCode;
     entry.Message = message;
+    entry.Detail = detail;
     entry.Time = QDateTime::currentDateTime();
     entry.ServerName = dbMain_ ? dbMain_->DatabaseName() : QString();
     entry.ComputerName = ErrorLogComputerName();
@@ -660,7 +661,7 @@ void TClsDBDataModule::HandleException(QObject *sender, const std::exception &er
     if (OnOwnThread() && dbMain_ && IsConnectionLostError(error))
         dbMain_->ProbeConnection();
     if (const auto *dbError = dynamic_cast<const EFbError *>(&error))
-        AddDatabaseError(dbError->Message(), dbError->SqlCode());
+        AddDatabaseError(dbError->Message(), dbError->SqlCode(), dbError->Detail());
     else
         AddError(ExceptionMessage(error));
     if (!OnOwnThread()) {

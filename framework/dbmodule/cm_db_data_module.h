@@ -136,7 +136,7 @@ private:
     QString ReadParam(const QString &name, const QString &user, const QString &module);
     bool WriteParam(const QString &name, const QString &value, const QString &user, const QString &module);
     void AddError(const QString &message);
-    void AddDatabaseError(const QString &message, int sqlCode);
+    void AddDatabaseError(const QString &message, int sqlCode, const QString &detail = {});
     void WriteUnwrittenLogs() noexcept;
     bool OnOwnThread() const;
 

@@ -26,6 +26,9 @@ struct TLogErrorDataBase {
     QString ComputerName;
     QString Info;
     bool Written = false;
+    // The engine's own lines and codes behind the message (the error window's "Detalhes" and
+    // the log show them after it).
+    QString Detail;
 };
 
 // "dd/mm/yyyy hh:mm:ss", as both logs write an entry's time.

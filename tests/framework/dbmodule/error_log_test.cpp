@@ -63,7 +63,8 @@ TEST(DbModuleErrorLogWriterTest, DatabaseErrorsCountSinceStartAndAddTheirSection
     QList<TLogErrorDataBase> entries;
     entries.append({-902, QStringLiteral("servidor caiu\nlinha 2"), when, QStringLiteral("srv:/db.fdb"), QStringLiteral("PC"), {}, false});
     WriteDatabaseErrorLog(entries, folder, when.addSecs(-10), QString());
-    entries.append({-803, QStringLiteral("chave duplicada"), when, QStringLiteral("srv:/db.fdb"), QStringLiteral("PC"), {}, false});
+    entries.append({-803, QStringLiteral("chave duplicada"), when, QStringLiteral("srv:/db.fdb"), QStringLiteral("PC"), {}, false,
+                    QStringLiteral("violation of PRIMARY or UNIQUE KEY constraint")});
     entries.append({-530, QStringLiteral("chave estrangeira"), when, QStringLiteral("srv:/db.fdb"), QStringLiteral("PC"), {}, false});
     const QString file = WriteDatabaseErrorLog(entries, folder, when, QStringLiteral("Tarvix|"));
     entries.append({-1, QStringLiteral("mesmo segundo"), when, QStringLiteral("srv:/db.fdb"), QStringLiteral("PC"), {}, false});
@@ -75,6 +76,10 @@ TEST(DbModuleErrorLogWriterTest, DatabaseErrorsCountSinceStartAndAddTheirSection
                                                 QStringLiteral("ERROR(2)"), QStringLiteral("ERROR(3)")}));
     EXPECT_EQ(ini.ReadInteger(QStringLiteral("CABECALHO"), QStringLiteral("QUANTIDADE"), 0), 4);
     EXPECT_EQ(ini.ReadString(QStringLiteral("ERROR(1)"), QStringLiteral("SQLCODE"), {}), QStringLiteral("-803"));
+    // The engine's lines follow the message.
+    const QString withDetail = ini.ReadString(QStringLiteral("ERROR(1)"), QStringLiteral("MESSAGE"), {});
+    EXPECT_TRUE(withDetail.startsWith(QStringLiteral("chave duplicada"))) << withDetail.toStdString();
+    EXPECT_TRUE(withDetail.endsWith(QStringLiteral("violation of PRIMARY or UNIQUE KEY constraint"))) << withDetail.toStdString();
     EXPECT_EQ(ini.ReadString(QStringLiteral("ERROR(1)"), QStringLiteral("SERVERNAME"), {}), QStringLiteral("srv:/db.fdb"));
     EXPECT_EQ(ini.ReadString(QStringLiteral("ERROR(1)"), QStringLiteral("DATETIME"), {}), QStringLiteral("02/01/2026 03:04:05"));
     EXPECT_EQ(ini.ReadString(QStringLiteral("ERROR(3)"), QStringLiteral("MESSAGE"), {}), QStringLiteral("mesmo segundo"));

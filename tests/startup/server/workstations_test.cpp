@@ -103,18 +103,25 @@ TEST_F(FirebirdServerWorkstationsTest, AChangeHeldByTheOtherIsRefusedInWordsAndS
         // An error no window handles reaches the program's handler, which logs it and shows it
         // in the database-error window.
         AppDataModuleInstance();
-        QString shown;
+        QString shown, details;
         SetModalShownHook([&](TForm *form) {
-            if (auto *errors = qobject_cast<TClsErrorHandler *>(form))
+            if (auto *errors = qobject_cast<TClsErrorHandler *>(form)) {
                 shown = errors->memMensagem->toPlainText();
+                details = errors->memMensagemLog->toPlainText();
+            }
             form->SetModalResult(mrOk);
         });
         ClsDBDataModule->HandleException(nullptr, e);
         SetModalShownHook({});
         ResetAppDataModuleInstance();
+        // The message in Portuguese alone; the engine's lines under "Detalhes" and in the log.
         EXPECT_EQ(shown, e.Message());
+        EXPECT_FALSE(shown.contains(QLatin1String("concurrent"), Qt::CaseInsensitive)) << shown.toStdString();
+        EXPECT_TRUE(details.startsWith(e.Message())) << details.toStdString();
+        EXPECT_TRUE(details.contains(QLatin1String("concurrent"), Qt::CaseInsensitive)) << details.toStdString();
         ASSERT_FALSE(ClsDBDataModule->DatabaseErrors().isEmpty());
         EXPECT_EQ(ClsDBDataModule->DatabaseErrors().last().Message, e.Message());
+        EXPECT_EQ(ClsDBDataModule->DatabaseErrors().last().Detail, e.Detail());
     }
     // Nothing of either change reached the database; the refused one is still on screen.
     EXPECT_EQ(Saved(), before);
