@@ -310,7 +310,7 @@ TfrmCadConfiguracaoCliente::TfrmCadConfiguracaoCliente(QWidget *owner) : TClsAre
     dbgLocal->SetOptions(TDBGridOptions(dgTitles | dgColumnResize | dgColLines | dgRowLines | dgRowSelect | dgAlwaysShowSelection));
     dbgLocal->SetReadOnly(true);
     AddColumn(dbgLocal, "CODIGO", QStringLiteral("Código"), 90);
-    AddColumn(dbgLocal, "LOCAL", QStringLiteral("Local"), 320);
+    AddColumn(dbgLocal, "LOCAL", QStringLiteral("Local"), 270);
     dbgLocal->SetDataSource(dsLOCAL);
     AddColumn(dbgLocal, "DESATIVADO", QStringLiteral("Desativado"), 90);
     // A deactivated place is drawn struck out.
