@@ -38,6 +38,8 @@ public:
     bool IsLockConflict() const;
     // A unique or primary key already holds the value (stored, or held by another transaction).
     bool IsDuplicateKey() const;
+    // An insert met a key another transaction holds or has stored: the same row given elsewhere.
+    bool IsKeyTakenElsewhere() const { return IsLockConflict() || IsDuplicateKey(); }
     // The server went away or ended the attachment: network errors, shutdowns.
     bool IsConnectionLost() const;
 

@@ -158,7 +158,7 @@ void TFileStore::EditFile(int arquivoId, const TFileEdit &read, const TFileEdit 
             } catch (const EFbError &error) {
                 // The key of one link per user: another workstation is giving the file to the
                 // same user right now.
-                if (!error.IsLockConflict() && !error.IsDuplicateKey())
+                if (!error.IsKeyTakenElsewhere())
                     throw;
                 RaiseRowChanged(QStringLiteral("ARQUIVO_USUARIO: user %1 of file %2 being given by another "
                                                "transaction: %3")

@@ -118,12 +118,6 @@ QString CheckListChangedMessage()
 
 namespace {
 
-// Another transaction stored or holds the same item's tick: the unique key of the ticks.
-bool TickedElsewhere(const EFbError &error)
-{
-    return error.IsLockConflict() || error.IsDuplicateKey();
-}
-
 [[noreturn]] void RefuseTicks(const QString &detail)
 {
     throw ERecordChanged(CheckListChangedMessage(), detail);
@@ -143,7 +137,7 @@ void SaveProcessTicks(TOrvIBTransaction *transaction, int processId, int userId,
         try {
             insert->ExecQuery();
         } catch (const EFbError &error) {
-            if (!TickedElsewhere(error))
+            if (!error.IsKeyTakenElsewhere()) // the unique key of the ticks
                 throw;
             RefuseTicks(QStringLiteral("item %1 of process %2 ticked by another transaction: %3")
                             .arg(item)

@@ -348,7 +348,7 @@ void TfrmVencimentoGrupo::writeChanges(const QDate &month)
         } catch (const EFbError &error) {
             // The key of one date per group and month: another workstation is giving the group
             // its date of the month right now.
-            if (c.WasThere || (!error.IsLockConflict() && !error.IsDuplicateKey()))
+            if (c.WasThere || !error.IsKeyTakenElsewhere())
                 throw;
             RaiseRowChanged(QStringLiteral("%1: group %2 of %3 being given a date by another transaction: %4")
                                 .arg(table())

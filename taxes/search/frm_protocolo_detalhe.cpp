@@ -377,16 +377,6 @@ bool PodeTrocarPermissao(const TUsuarioProtocolo &u)
     return u.Usuarios > 1 || (u.Usuarios == 1 && u.VinculoID < 1);
 }
 
-namespace {
-
-// Another transaction holds or already stored the user's link: the key of one link per user.
-bool VinculoEmOutraTransacao(const EFbError &error)
-{
-    return error.IsLockConflict() || error.IsDuplicateKey();
-}
-
-} // namespace
-
 bool AlteraPermissaoProtocolo(TOrvIBTransaction *transaction, const TProtocoloPesquisa &p, const TUsuarioProtocolo &u,
                               bool permitir)
 {
@@ -412,7 +402,7 @@ bool AlteraPermissaoProtocolo(TOrvIBTransaction *transaction, const TProtocoloPe
     try {
         st.Execute();
     } catch (const EFbError &error) {
-        if (!VinculoEmOutraTransacao(error))
+        if (!error.IsKeyTakenElsewhere()) // the key of one link per user
             throw;
         RaiseRowChanged(QStringLiteral("PROTOCOLO_USUARIO: user %1 of protocol %2 being changed by another "
                                        "transaction: %3")

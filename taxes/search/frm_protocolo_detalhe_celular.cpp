@@ -25,6 +25,34 @@
 
 namespace tarvix {
 
+namespace {
+
+// The cellphone columns as the window reads and edits them.
+struct TColunaCelular {
+    const char *Coluna;
+    QString TUsuarioProtocolo::*Lido;
+    QString TCelulares::*Novo;
+};
+const TColunaCelular kColunasCelular[] = {
+    {"SMS_COD_PAIS_1", &TUsuarioProtocolo::Pais1, &TCelulares::Pais1},
+    {"SMS_DDD_1", &TUsuarioProtocolo::DDD1, &TCelulares::DDD1},
+    {"SMS_TEL_1", &TUsuarioProtocolo::Tel1, &TCelulares::Tel1},
+    {"SMS_COD_PAIS_2", &TUsuarioProtocolo::Pais2, &TCelulares::Pais2},
+    {"SMS_DDD_2", &TUsuarioProtocolo::DDD2, &TCelulares::DDD2},
+    {"SMS_TEL_2", &TUsuarioProtocolo::Tel2, &TCelulares::Tel2},
+};
+
+constexpr int kPorCelular = 3; // country code, DDD, number
+
+// A stored column as the window shows it: trimmed, an empty country code as 55.
+QString ValorMostrado(const QString &stored, int coluna)
+{
+    const QString v = stored.trimmed();
+    return coluna % kPorCelular == 0 && v.isEmpty() ? QStringLiteral("55") : v;
+}
+
+} // namespace
+
 TfrmProtocoloDetalheCelular::TfrmProtocoloDetalheCelular(QWidget *owner) : TClsCustomDialog(owner)
 {
     setObjectName(QStringLiteral("frmProtocoloDetalheCelular"));
@@ -96,38 +124,26 @@ void TfrmProtocoloDetalheCelular::Carrega(int protocoloId, const TUsuarioProtoco
                                 : QStringLiteral("Este é o único usuário permitido a assinar este e-Protocolo: "
                                                  "permita outro usuário antes de retirar este."));
     permitidoAntes_ = u.Permitido;
-    edDDI1->setText(u.Pais1.trimmed().isEmpty() ? QStringLiteral("55") : u.Pais1.trimmed());
-    edDDD1->setText(u.DDD1.trimmed());
-    edTel1->setText(u.Tel1.trimmed());
-    edDDI2->setText(u.Pais2.trimmed().isEmpty() ? QStringLiteral("55") : u.Pais2.trimmed());
-    edDDD2->setText(u.DDD2.trimmed());
-    edTel2->setText(u.Tel2.trimmed());
+    const QList<QLineEdit *> edits = Edicoes();
+    for (int i = 0; i < int(std::size(kColunasCelular)); ++i)
+        edits[i]->setText(ValorMostrado(u.*kColunasCelular[i].Lido, i));
     aceito_ = false;
 }
 
 void TfrmProtocoloDetalheCelular::MantemDigitado(const TUsuarioProtocolo &lido, const TCelulares &celulares,
                                                  bool permitir)
 {
-    // As Carrega shows a value: trimmed, an empty country code as 55.
-    const auto shown = [](const QString &value, bool country) {
-        const QString v = value.trimmed();
-        return country && v.isEmpty() ? QStringLiteral("55") : v;
-    };
-    const struct {
-        QLineEdit *Edit;
-        QString Lido;
-        QString Digitado;
-        bool Pais;
-    } fields[] = {
-        {edDDI1, lido.Pais1, celulares.Pais1, true},  {edDDD1, lido.DDD1, celulares.DDD1, false},
-        {edTel1, lido.Tel1, celulares.Tel1, false},   {edDDI2, lido.Pais2, celulares.Pais2, true},
-        {edDDD2, lido.DDD2, celulares.DDD2, false},   {edTel2, lido.Tel2, celulares.Tel2, false},
-    };
-    for (const auto &f : fields)
-        if (f.Edit->text() == shown(f.Lido, f.Pais))
-            f.Edit->setText(f.Digitado);
+    const QList<QLineEdit *> edits = Edicoes();
+    for (int i = 0; i < int(std::size(kColunasCelular)); ++i)
+        if (edits[i]->text() == ValorMostrado(lido.*kColunasCelular[i].Lido, i))
+            edits[i]->setText(celulares.*kColunasCelular[i].Novo);
     if (chbPermitir->isEnabled() && permitidoAntes_ == lido.Permitido)
         chbPermitir->setChecked(permitir);
+}
+
+QList<QLineEdit *> TfrmProtocoloDetalheCelular::Edicoes() const
+{
+    return {edDDI1, edDDD1, edTel1, edDDI2, edDDD2, edTel2};
 }
 
 TCelulares TfrmProtocoloDetalheCelular::Celulares() const
@@ -178,24 +194,6 @@ bool TfrmProtocoloDetalheCelular::eventFilter(QObject *watched, QEvent *event)
     return TClsCustomDialog::eventFilter(watched, event);
 }
 
-namespace {
-
-// The cellphone columns as the window reads and edits them.
-struct TColunaCelular {
-    const char *Coluna;
-    QString TUsuarioProtocolo::*Lido;
-    QString TCelulares::*Novo;
-};
-const TColunaCelular kColunasCelular[] = {
-    {"SMS_COD_PAIS_1", &TUsuarioProtocolo::Pais1, &TCelulares::Pais1},
-    {"SMS_DDD_1", &TUsuarioProtocolo::DDD1, &TCelulares::DDD1},
-    {"SMS_TEL_1", &TUsuarioProtocolo::Tel1, &TCelulares::Tel1},
-    {"SMS_COD_PAIS_2", &TUsuarioProtocolo::Pais2, &TCelulares::Pais2},
-    {"SMS_DDD_2", &TUsuarioProtocolo::DDD2, &TCelulares::DDD2},
-    {"SMS_TEL_2", &TUsuarioProtocolo::Tel2, &TCelulares::Tel2},
-};
-
-} // namespace
 
 bool GravaCelularesUsuario(TOrvIBTransaction *transaction, const TUsuarioProtocolo &u, const TCelulares &c)
 {
@@ -203,12 +201,8 @@ bool GravaCelularesUsuario(TOrvIBTransaction *transaction, const TUsuarioProtoco
     QList<QPair<QString, QString>> values;
     // The window shows an empty country code as 55: that 55 is no change of the user's. It is
     // written with the cellphone it goes with, when the user types that cellphone's number.
-    constexpr int kPorCelular = 3;  // country code, DDD, number
     const auto alterado = [&](int i) {
-        const TColunaCelular &col = kColunasCelular[i];
-        const QString lido = (u.*col.Lido).trimmed();
-        const bool pais = i % kPorCelular == 0;
-        return c.*col.Novo != (pais && lido.isEmpty() ? QStringLiteral("55") : lido);
+        return c.*kColunasCelular[i].Novo != ValorMostrado(u.*kColunasCelular[i].Lido, i);
     };
     for (int i = 0; i < int(std::size(kColunasCelular)); ++i) {
         const TColunaCelular &col = kColunasCelular[i];

@@ -3,6 +3,8 @@
 // transactional messages and the permission to sign one e-Protocol. OK checks the cellphones
 // through the consistency window; the caller saves what changed.
 
+#include <QList>
+
 #include "forms/base/hint_forms.h"
 #include "taxes/search/protocol_detail.h"
 #include "taxes/search/protocol_search.h"
@@ -51,6 +53,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The six edits in the order of the stored columns (per cellphone: country code, DDD, number).
+    QList<QLineEdit *> Edicoes() const;
+
     bool permitidoAntes_ = false;
     bool aceito_ = false;
 };
