@@ -604,6 +604,8 @@ void TClsTavinDBForm::NewRecord()
     if (useIDPrimaryKey_) {
         try {
             ds->FieldByName(QStringLiteral("ID"))->SetAsInteger(NextID());
+            if (auto *cm = qobject_cast<TCmDataSet *>(ds))
+                cm->NoteGeneratedKey(QStringLiteral("ID"), QStringLiteral("gen_%1_id").arg(cm->TableName()));
         } catch (...) {
             // No record is left half-made without its ID.
             ds->Cancel();

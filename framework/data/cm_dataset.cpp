@@ -1,6 +1,7 @@
 #include "framework/data/cm_dataset.h"
 
 #include "framework/data/cm_sql_globals.h"
+#include "framework/data/generator_floor.h"
 #include "framework/data/orv_ib_database.h"
 #include "framework/data/reconnect_once.h"
 #include "framework/data/sql_text.h"
@@ -427,6 +428,7 @@ void TCmDataSet::DoBeforeInsert()
 
 void TCmDataSet::DoAfterPost()
 {
+    generatedKey_ = {};
     insertIntoEmpty_ = false;
     reloaded_ = false;
     reloadedBase_.clear();
@@ -442,6 +444,7 @@ void TCmDataSet::DoAfterEdit()
 
 void TCmDataSet::DoAfterCancel()
 {
+    generatedKey_ = {};
     reloaded_ = false;
     reloadedBase_.clear();
     // Cancelling an insert into an empty data set leaves no record behind: the family keeps
@@ -483,10 +486,18 @@ void TCmDataSet::ApplyGenerator(RecordValues &values)
     values[size_t(slot)] = field->Coerce(NextGeneratorValue());
 }
 
+void TCmDataSet::NoteGeneratedKey(const QString &field, const QString &generator)
+{
+    TOrvIBDatabase *db = Database();
+    generatedKey_ = {field, generator, db ? db->Connections() : 0};
+}
+
 void TCmDataSet::InternalInitRecord(RecordValues &values)
 {
-    if (generator_.IsComplete() && generator_.ApplyEvent == gaeOnNewRecord)
+    if (generator_.IsComplete() && generator_.ApplyEvent == gaeOnNewRecord) {
         ApplyGenerator(values);
+        NoteGeneratedKey(generator_.Field, generator_.Generator);
+    }
 }
 
 FbStatement &TCmDataSet::PrepareAction(Action &action, const QString &text)
@@ -570,6 +581,7 @@ void TCmDataSet::InternalPost(bool inserting, RecordValues &values, const Record
         if (inserting) {
             if (generator_.IsComplete() && generator_.ApplyEvent == gaeOnPostRecord)
                 ApplyGenerator(values);
+            RaiseGeneratorOverKey(values);
             ExecuteAction(insert_, text, values, kNoValues);
             return;
         }
@@ -581,6 +593,23 @@ void TCmDataSet::InternalPost(bool inserting, RecordValues &values, const Record
     });
     if (forcedRefresh_ && !refreshSQL_.trimmed().isEmpty())
         RefreshValues(values);
+}
+
+void TCmDataSet::RaiseGeneratorOverKey(const RecordValues &values)
+{
+    if (generatedKey_.Field.isEmpty())
+        return;
+    ActivateConnection();
+    if (Database()->Connections() == generatedKey_.Connection)
+        return;
+    TField *field = FindField(generatedKey_.Field);
+    const int slot = field ? SlotOf(field) : -1;
+    if (slot < 0 || slot >= int(values.size()) || values[size_t(slot)].isNull())
+        return;
+    bool number = false;
+    const qint64 key = values[size_t(slot)].toLongLong(&number);
+    if (number)
+        RaiseGeneratorTo(transaction_, generatedKey_.Generator, key);
 }
 
 void TCmDataSet::InternalDelete(const RecordValues &values)

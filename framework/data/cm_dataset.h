@@ -99,6 +99,10 @@ public:
     const TGeneratorField &GeneratorField() const { return generator_; }
     void SetGeneratorField(const QString &field, const QString &generator,
                            TGeneratorApplyEvent applyEvent = gaeOnPostRecord, int incrementBy = 1);
+    // The new record's `field` holds a value `generator` gave when the record was begun. Posted
+    // on a later connection (the server went down meanwhile), the generator is first raised to
+    // it (RaiseGeneratorTo). Forgotten when the record is posted or cancelled.
+    void NoteGeneratedKey(const QString &field, const QString &generator);
 
     // ---- properties of the office's data sets
     TCmSQLGlobals *SQLGlobals() const;
@@ -194,6 +198,7 @@ private:
                        const RecordValues &oldValues);
     qint64 NextGeneratorValue();
     void ApplyGenerator(RecordValues &values);
+    void RaiseGeneratorOverKey(const RecordValues &values);
     void RefreshValues(RecordValues &values);
     // Runs RefreshSQL (fields bound from `values`, OLD_ ones from `base`) into the slots of
     // `out` it names; false when it gives no row.
@@ -222,6 +227,10 @@ private:
     QString tableName_, orderByFields_;
     QStringList uniqueKeys_;
     TGeneratorField generator_;
+    struct GeneratedKey {
+        QString Field, Generator;
+        quint64 Connection = 0;
+    } generatedKey_;
     bool forcedRefresh_ = false;
 
     std::unique_ptr<FbStatement> select_;

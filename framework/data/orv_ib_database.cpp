@@ -57,6 +57,7 @@ void TOrvIBDatabase::Open()
     if (!hasDialect)
         params.append(QStringLiteral("sql_dialect=%1").arg(sqlDialect_));
     attachment_.Connect(databaseName_, params);
+    ++connections_;
     lost_ = false;
     if (AfterConnect)
         AfterConnect(this);

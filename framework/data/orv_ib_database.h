@@ -60,6 +60,10 @@ public:
     void MarkConnectionLost();
     // Set by MarkConnectionLost until the next Open or Close.
     bool Lost() const { return lost_; }
+    // How many times this component has connected. A generator's value taken on one connection
+    // and written on a later one may be a value the server gave back when it went down
+    // (RaiseGeneratorTo).
+    quint64 Connections() const { return connections_; }
     // Asks the server whether this attachment still lives; a dead one is let go
     // (MarkConnectionLost). True when connected and answering.
     bool ProbeConnection();
@@ -82,6 +86,7 @@ private:
     int sqlDialect_ = 3;
     int idleTimer_ = 0;
     bool lost_ = false;
+    quint64 connections_ = 0;
     QPointer<TOrvIBTransaction> defaultTransaction_;
     QList<TOrvIBTransaction *> transactions_;
 };

@@ -6,6 +6,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 
 #include "controls/areas/cm_area.h"
@@ -16,6 +17,7 @@
 #include "forms/search/find_form.h"
 #include "framework/data/cm_dataset.h"
 #include "framework/data/cm_ibsql.h"
+#include "framework/data/generator_floor.h"
 #include "framework/data/orv_ib_database.h"
 #include "framework/data/orv_ib_transaction.h"
 #include "framework/data/reconnect_once.h"
@@ -276,6 +278,13 @@ void TfrmCadTipoProcesso::RestoreEarlyPostedType()
                                  }
                                  sql.ParamByName(QStringLiteral("PROCID")).SetAsInteger(earlyPostedId_);
                              });
+        // The server that went down may give these numbers again: the next Novo and the next
+        // item would meet the rows written here.
+        RaiseGeneratorTo(ActiveTransaction(), QStringLiteral("GEN_PROC_ID"), earlyPostedId_);
+        qint64 lastItem = 0;
+        for (const QVariantList &values : held)
+            lastItem = std::max(lastItem, values[0].toLongLong());
+        RaiseGeneratorTo(ActiveTransaction(), QStringLiteral("GEN_PROC_SCRIPT_ID"), lastItem);
     });
 }
 

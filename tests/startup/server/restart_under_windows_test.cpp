@@ -19,6 +19,7 @@
 
 #include "controls/buttons/cm_button.h"
 #include "controls/edits/tavin_custom.h"
+#include "controls/edits/tavin_date.h"
 #include "controls/edits/tavin_float.h"
 #include "controls/labels/cm_modal.h"
 #include "forms/core/form.h"
@@ -32,6 +33,7 @@
 #include "importers/importers_windows.h"
 #include "payroll/payroll_windows.h"
 #include "platform/data/fields.h"
+#include "registry/holidays/frm_cad_feriado.h"
 #include "registry/processes/frm_cad_proc_script.h"
 #include "registry/processes/frm_cad_tipo_processo.h"
 #include "portal/portal_windows.h"
@@ -117,9 +119,14 @@ protected:
         FirebirdServerTest::TearDown();
     }
 
-    void Restart()
+    // An orderly stop and start; `crash`: the server killed instead. Either way the server may
+    // come back with a generator below the numbers it gave before.
+    void Restart(bool crash = false)
     {
-        Server().ShutDown();
+        if (crash)
+            Server().Crash();
+        else
+            Server().ShutDown();
         ASSERT_TRUE(Server().Start()) << Server().Error().toStdString();
     }
     // The boxes and error windows shown since the last call.
@@ -327,18 +334,23 @@ TEST_F(FirebirdServerRestartTest, ANewProcessTypeTypedAcrossARestartIsSavedByThe
         QString name;
         QStringList items;
         bool save;  // Gravar; else Cancelar
+        bool crash; // the server killed, not stopped
     };
+    // After a restart the type and its items are written again with the numbers they had: the
+    // next Novo and its items must not be given those numbers again.
     const Case cases[] = {
-        {"the name alone, Gravar", longName, {}, true},
-        {"the name and one check-list item, Gravar", QStringLiteral("Baixa de Empresa"),
-         {QStringLiteral("Distrato registrado na Junta Comercial")}, true},
+        {"the name alone, Gravar", longName, {}, true, false},
+        {"the name and one check-list item, Gravar after a crash", QStringLiteral("Baixa de Empresa"),
+         {QStringLiteral("Distrato registrado na Junta Comercial")}, true, true},
+        {"the name and two items, Gravar after the next crash", QStringLiteral("Incorporação"),
+         {QStringLiteral("Protocolo e justificação"), QStringLiteral("Laudo de avaliação")}, true, true},
         {"the name and one check-list item, Cancelar", QStringLiteral("Transformação"), {QStringLiteral("Ata")},
-         false},
+         false, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         typeNew(c.name, c.items);
-        Restart();
+        Restart(c.crash);
         if (c.save) {
             QTest::mouseClick(form->bbtOk, Qt::LeftButton);
             EXPECT_EQ(TakeShown(), "") << "Gravar";
@@ -363,6 +375,47 @@ TEST_F(FirebirdServerRestartTest, ANewProcessTypeTypedAcrossARestartIsSavedByThe
     EXPECT_TRUE(!closing || !closing->isVisible()) << "the window stays open";
     EXPECT_EQ(TakeShown(), "caixa \"Confirmar: Deseja realmente abandonar as alterações?\"") << "closing";
     EXPECT_EQ(storedTypes(QStringLiteral("Cisão")), 0);
+}
+
+// A record numbered at Novo and saved by the first Gravar after the server went down: the server
+// may come back giving that number again, and the next new record must still get one of its own.
+TEST_F(FirebirdServerRestartTest, ARecordNumberedBeforeTheServerWentDownLeavesTheNextNumberFree)
+{
+    auto *form = qobject_cast<TfrmCadFeriado *>(Open(QString(), window_->Item(QStringLiteral("Cadastros/Feriado..."))));
+    ASSERT_NE(form, nullptr);
+    form->WaitForLoader();
+    QApplication::setActiveWindow(form);
+    const auto typeHoliday = [&](const QString &date, const QString &name) {
+        QTest::mouseClick(form->bbtNew, Qt::LeftButton);
+        EXPECT_EQ(TakeShown(), "") << "Incluir";
+        QTest::mouseClick(form->edtData, Qt::LeftButton);
+        QTest::keyClick(form->edtData, Qt::Key_Home);
+        QTest::keyClicks(form->edtData, date);
+        QTest::mouseClick(form->edtDescricao, Qt::LeftButton);
+        QTest::keyClicks(form->edtDescricao, name);
+        QTest::mouseClick(form->edtTipo, Qt::LeftButton);
+        QTest::keyClicks(form->edtTipo, QStringLiteral("3"));
+    };
+    const QString names[] = {QStringLiteral("CONFRATERNIZAÇÃO UNIVERSAL"), QStringLiteral("TIRADENTES"),
+                             QStringLiteral("PROCLAMAÇÃO DA REPÚBLICA")};
+    for (bool crash : {true, false}) {
+        SCOPED_TRACE(crash ? "the server killed" : "the server stopped");
+        Exec({QStringLiteral("delete from FERIADO")});
+        typeHoliday(QStringLiteral("0101"), names[0]);
+        Restart(crash);
+        QTest::mouseClick(form->bbtOk, Qt::LeftButton);
+        EXPECT_EQ(TakeShown(), "") << "the first Gravar after the restart";
+        typeHoliday(QStringLiteral("2104"), names[1]);
+        QTest::mouseClick(form->bbtOk, Qt::LeftButton);
+        EXPECT_EQ(TakeShown(), "") << "the next record's Gravar";
+        typeHoliday(QStringLiteral("1511"), names[2]);
+        QTest::mouseClick(form->bbtOk, Qt::LeftButton);
+        EXPECT_EQ(TakeShown(), "") << "and the one after it";
+        QStringList stored;
+        for (const QVariantList &row : Rows(QStringLiteral("select DESCRICAO from FERIADO order by ID")))
+            stored << row[0].toString().trimmed();
+        EXPECT_EQ(stored, QStringList(std::begin(names), std::end(names)));
+    }
 }
 
 // Impostos Manuais, its own transaction over the access layer: a new tax typed before the
