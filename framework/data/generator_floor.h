@@ -1,11 +1,11 @@
 #pragma once
 // A generator brought up to a key the program already holds.
 //
-// A server that stops or goes down may come back with a generator lower than before: values it
-// gave while their transactions were still open are given again. A key taken before such a stop and written
-// after it (a record begun at Novo and saved after the server restarted, a row written again
-// after its transaction was lost) would then be given to the next new record as well, and that
-// save would meet the duplicate key.
+// A server that stops or goes down may come back with a generator lower than before: values
+// it gave while their transactions were still open are given again. A key taken before such a
+// stop and written after it (a record begun at Novo and saved after the server restarted, a row
+// written again after its transaction was lost) would then be given to the next new record as
+// well, and that save would meet the duplicate key.
 
 #include <QString>
 
