@@ -96,8 +96,7 @@ QString WriteDatabaseErrorLog(QList<TLogErrorDataBase> &entries, const QString &
         ini.WriteString(section, QStringLiteral("COMPUTERNAME"), entry.ComputerName);
         ini.WriteString(section, QStringLiteral("SERVERNAME"), entry.ServerName);
         ini.WriteString(section, QStringLiteral("DATETIME"), ErrorLogTimeText(entry.Time));
-        ini.WriteString(section, QStringLiteral("MESSAGE"),
-                        entry.Detail.isEmpty() ? entry.Message : entry.Message + QStringLiteral("\n\n") + entry.Detail);
+        ini.WriteString(section, QStringLiteral("MESSAGE"), entry.MessageWithDetail());
         ini.WriteString(section, QStringLiteral("SQLCODE"), QString::number(entry.SQLCODE));
         ini.WriteString(section, QStringLiteral("FORMS"), forms);
         done.append(i);

@@ -29,6 +29,11 @@ struct TLogErrorDataBase {
     // The engine's own lines and codes behind the message (the error window's "Detalhes" and
     // the log show them after it).
     QString Detail;
+    // The message followed by its detail, as "Detalhes" and the log show it.
+    QString MessageWithDetail() const
+    {
+        return Detail.isEmpty() ? Message : Message + QStringLiteral("\n\n") + Detail;
+    }
 };
 
 // "dd/mm/yyyy hh:mm:ss", as both logs write an entry's time.

@@ -95,12 +95,18 @@ TStoredFile TFileStore::AddFile(int userId, const TNewFile &file)
 void TFileStore::EditFile(int arquivoId, const TFileEdit &read, const TFileEdit &edited)
 {
     auto sql = FileStatement(transaction_, QStringLiteral("select ID from ARQUIVO where ID = :ID"));
-    // One guarded write: none of its rows held what was read means another workstation's change.
-    const auto write = [&](const QString &statement, const std::function<void()> &bind, const QString &what) {
+    const auto run = [&](const QString &statement, const std::function<void()> &bind) {
         sql->SetSQL(statement);
         sql->ParamByName(QStringLiteral("ID")).SetAsInteger(arquivoId);
         bind();
         sql->ExecQuery();
+    };
+    const auto bindUser = [&](int user) {
+        return [&, user] { sql->ParamByName(QStringLiteral("USUARIO")).SetAsInteger(user); };
+    };
+    // One guarded write: none of its rows held what was read means another workstation's change.
+    const auto write = [&](const QString &statement, const std::function<void()> &bind, const QString &what) {
+        run(statement, bind);
         if (sql->RowsAffected() == 0)
             RaiseRowChanged(QStringLiteral("ARQUIVO %1: %2 changed by another transaction since it was read")
                                 .arg(arquivoId)
@@ -139,22 +145,18 @@ void TFileStore::EditFile(int arquivoId, const TFileEdit &read, const TFileEdit 
     // of a record already deleted does; a file deleted meanwhile refuses at the closing write.
     for (int user : read.Users)
         if (!edited.Users.contains(user)) {
-            sql->SetSQL(QStringLiteral("delete from ARQUIVO_USUARIO where ARQUIVOID = :ID and TARVIX_USUARIOID = :USUARIO"));
-            sql->ParamByName(QStringLiteral("ID")).SetAsInteger(arquivoId);
-            sql->ParamByName(QStringLiteral("USUARIO")).SetAsInteger(user);
-            sql->ExecQuery();
+            run(QStringLiteral("delete from ARQUIVO_USUARIO where ARQUIVOID = :ID and TARVIX_USUARIOID = :USUARIO"),
+                bindUser(user));
             changed = true;
         }
     // Likewise a user another workstation ticked already keeps its one link.
     for (int user : edited.Users)
         if (!read.Users.contains(user)) {
-            sql->SetSQL(QStringLiteral("insert into ARQUIVO_USUARIO (ARQUIVOID, TARVIX_USUARIOID) select ID, :USUARIO "
-                                       "from ARQUIVO where ID = :ID and not exists (select 1 from ARQUIVO_USUARIO "
-                                       "where ARQUIVOID = :ID and TARVIX_USUARIOID = :USUARIO)"));
-            sql->ParamByName(QStringLiteral("ID")).SetAsInteger(arquivoId);
-            sql->ParamByName(QStringLiteral("USUARIO")).SetAsInteger(user);
             try {
-                sql->ExecQuery();
+                run(QStringLiteral("insert into ARQUIVO_USUARIO (ARQUIVOID, TARVIX_USUARIOID) select ID, :USUARIO "
+                                   "from ARQUIVO where ID = :ID and not exists (select 1 from ARQUIVO_USUARIO "
+                                   "where ARQUIVOID = :ID and TARVIX_USUARIOID = :USUARIO)"),
+                    bindUser(user));
             } catch (const EFbError &error) {
                 // The key of one link per user: another workstation is giving the file to the
                 // same user right now.

@@ -104,7 +104,7 @@ void TClsErrorHandler::GoTo(int index)
     index_ = index;
     const TLogErrorDataBase &e = errors_.at(index);
     memMensagem->setPlainText(e.Message);
-    memMensagemLog->setPlainText(e.Detail.isEmpty() ? e.Message : e.Message + QStringLiteral("\n\n") + e.Detail);
+    memMensagemLog->setPlainText(e.MessageWithDetail());
     edtCodigo->setText(QString::number(e.SQLCODE));
     edtComputerName->setText(e.ComputerName);
     edtDataHora->setText(DateToStr(e.Time.date()) + QLatin1Char(' ') + TimeToStr(e.Time.time()));

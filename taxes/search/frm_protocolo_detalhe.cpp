@@ -475,17 +475,15 @@ void TfrmProtocoloDetalhe::lblEditarClick()
             tr.Commit();
         } catch (const ERecordChanged &changed) {
             tr.Rollback();
-            if (!AskToReloadAfterRefusal(Caption(), changed)) {
-                digitado = Digitado{u, form->Celulares(), form->chbPermitir->isChecked()};
+            digitado = Digitado{u, form->Celulares(), form->chbPermitir->isChecked()};
+            if (!AskToReloadAfterRefusal(Caption(), changed))
                 continue;
-            }
             reloadUsers(u.TarvixUsuarioID);
             const auto stored = std::find_if(usuarios_.cbegin(), usuarios_.cend(), [&u](const TUsuarioProtocolo &s) {
                 return s.TarvixUsuarioID == u.TarvixUsuarioID;
             });
             if (stored == usuarios_.cend())
                 return; // the user is gone from the protocol's client: the list shows it
-            digitado = Digitado{u, form->Celulares(), form->chbPermitir->isChecked()};
             u = *stored;
             continue;
         } catch (...) {

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+
 #include <iterator>
 
 #include "controls/buttons/cm_button.h"
@@ -194,7 +195,6 @@ bool TfrmProtocoloDetalheCelular::eventFilter(QObject *watched, QEvent *event)
     return TClsCustomDialog::eventFilter(watched, event);
 }
 
-
 bool GravaCelularesUsuario(TOrvIBTransaction *transaction, const TUsuarioProtocolo &u, const TCelulares &c)
 {
     QStringList sets, asRead;
@@ -244,17 +244,18 @@ bool GravaCelularesUsuario(TOrvIBTransaction *transaction, const TUsuarioProtoco
     st.SetInt64(QStringLiteral("ID"), u.TarvixUsuarioID);
     st.Execute();
     // The history names the cellphones as stored, the other workstation's fields included.
-    st.Prepare(QStringLiteral("select SMS_COD_PAIS_1, SMS_DDD_1, SMS_TEL_1, SMS_COD_PAIS_2, SMS_DDD_2, SMS_TEL_2 from "
-                              "TARVIX_USUARIO where ID = :ID"));
+    QStringList columns;
+    for (const TColunaCelular &col : kColunasCelular)
+        columns << QString::fromLatin1(col.Coluna);
+    st.Prepare(QStringLiteral("select ") + columns.join(QStringLiteral(", ")) +
+               QStringLiteral(" from TARVIX_USUARIO where ID = :ID"));
     st.SetInt64(QStringLiteral("ID"), u.TarvixUsuarioID);
     st.Execute();
+    const bool found = st.Fetch();
     QStringList stored;
-    if (st.Fetch())
-        for (int i = 0; i < 6; ++i)
-            stored << (st.IsNull(i) ? QString() : st.AsString(i).trimmed());
+    for (int i = 0; i < columns.size(); ++i)
+        stored << (!found || st.IsNull(i) ? QString() : st.AsString(i).trimmed());
     st.Close();
-    while (stored.size() < 6)
-        stored << QString();
     if (ClsDBDataModule)
         ClsDBDataModule->LogUserAction(transaction, QStringLiteral("Cadastro de Usuários Clientes"),
                                        QStringLiteral("frmCadUsuarioCliente"),
