@@ -53,6 +53,18 @@
 namespace tarvix {
 namespace {
 
+// Selects the search's first row with a click and gives the action of its context menu
+// named `text` (null when the menu has none).
+QAction *FirstRowAction(TfrmPesquisaProtocolo &form, const QString &text)
+{
+    QTest::mouseClick(form.Grid->viewport(), Qt::LeftButton, {},
+                      QPoint(10, form.Grid->visualItemRect(form.Grid->topLevelItem(0)).center().y()));
+    for (QAction *action : form.PopupMenu->actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
 class EProtocolWindows : public test::RegistryModulesTest {
 protected:
     void SetUp() override
@@ -292,12 +304,7 @@ TEST_F(EProtocolWindows, SearchSendsTheMovementAgainWithoutTheNotice)
     TFormPtr<TfrmPesquisaProtocolo> form(CreateForm<TfrmPesquisaProtocolo>(nullptr));
     form->Show();
     ASSERT_EQ(form->Grid->topLevelItemCount(), 1);
-    QTest::mouseClick(form->Grid->viewport(), Qt::LeftButton, {},
-                      QPoint(10, form->Grid->visualItemRect(form->Grid->topLevelItem(0)).center().y()));
-    QAction *exportar = nullptr;
-    for (QAction *action : form->PopupMenu->actions())
-        if (action->text() == QLatin1String("Exportar movimento web..."))
-            exportar = action;
+    QAction *exportar = FirstRowAction(*form, QStringLiteral("Exportar movimento web..."));
     ASSERT_NE(exportar, nullptr);
     exportar->trigger();
     SetReenvioMovimento({});
@@ -497,12 +504,7 @@ TEST_F(EProtocolWindows, CancelFromTwoWorkstationsAtOnceRecordsOnlyTheFirst)
     TFormPtr<TfrmPesquisaProtocolo> form(CreateForm<TfrmPesquisaProtocolo>(nullptr));
     form->Show();
     ASSERT_EQ(form->Grid->topLevelItemCount(), 1);
-    QTest::mouseClick(form->Grid->viewport(), Qt::LeftButton, {},
-                      QPoint(10, form->Grid->visualItemRect(form->Grid->topLevelItem(0)).center().y()));
-    QAction *cancelar = nullptr;
-    for (QAction *action : form->PopupMenu->actions())
-        if (action->text() == QLatin1String("Cancelar e-Protocolo..."))
-            cancelar = action;
+    QAction *cancelar = FirstRowAction(*form, QStringLiteral("Cancelar e-Protocolo..."));
     ASSERT_NE(cancelar, nullptr);
 
     // The other workstation: its own transaction, committed when this one writes its first row.
