@@ -85,6 +85,18 @@ protected:
         SetCurrentUploadQueue(nullptr);
         RegistryModulesTest::TearDown();
     }
+    // A protocol of 03/2024 of `cliente`, issued on `emissao` by the office's user, not cancelled.
+    void Protocol(int id, int cliente, const QDate &emissao, const QString &assinado = QStringLiteral("0"),
+                  const QString &md5 = QStringLiteral("md5"))
+    {
+        Exec(QStringLiteral("insert into PROTOCOLO (ID, IDMD5, MESREFERENCIA, ANOREFERENCIA, TIPO, EMISSAO, USUARIOID, "
+                            "CLIENTEID, TUDO, ASSINADO) values (%1, '%2', 3, 2024, 1, '%3', %4, %5, 'N', '%6')")
+                 .arg(id)
+                 .arg(md5, emissao.toString(Qt::ISODate))
+                 .arg(admin_)
+                 .arg(cliente)
+                 .arg(assinado));
+    }
     void Tax(int cliente, int imposto, double valor, int protocolo = 0, const QString &obs = {},
              const QString &vencimento = QStringLiteral("2024-04-19"), const QString &autorizado = QStringLiteral("1"))
     {
@@ -289,10 +301,7 @@ TEST_F(EProtocolWindows, GenerationTreeShowsTheMonthAndReadsItAgainOnTheUserBox)
 TEST_F(EProtocolWindows, SearchSendsTheMovementAgainWithoutTheNotice)
 {
     const QDate today = Scalar(QStringLiteral("select current_date from RDB$DATABASE")).toDate();
-    Exec(QStringLiteral("insert into PROTOCOLO (ID, IDMD5, MESREFERENCIA, ANOREFERENCIA, TIPO, EMISSAO, USUARIOID, "
-                        "CLIENTEID, TUDO, ASSINADO) values (71, 'md5', 3, 2024, 1, '%1', %2, 501, 'N', '0')")
-             .arg(today.addDays(-2).toString(Qt::ISODate))
-             .arg(admin_));
+    Protocol(71, 501, today.addDays(-2));
     Tax(501, 4, 100, 71);
     QList<bool> notices;
     QList<int> protocols;
@@ -324,11 +333,8 @@ TEST_F(EProtocolWindows, SearchListKeepsItsLastColumnInViewWithFullLengthTexts)
     Exec({QStringLiteral("update CLIENTE set NOME = '%1', TEL_DDD = '011', TEL = '9.8765-43210' where ID = 501").arg(name),
           QStringLiteral("update USUARIO set PRIMEIRO_NOME = 'MARIA CONCEIÇÃO BRÁS', ULTIMO_NOME = 'RIBEIRO MAGALHÃES "
                          "SÁ' where ID = %1")
-              .arg(admin_),
-          QStringLiteral("insert into PROTOCOLO (ID, IDMD5, MESREFERENCIA, ANOREFERENCIA, TIPO, EMISSAO, USUARIOID, "
-                         "CLIENTEID, TUDO, ASSINADO) values (71, 'md5', 3, 2024, 1, '%1', %2, 501, 'N', '0')")
-              .arg(today.addDays(-2).toString(Qt::ISODate))
               .arg(admin_)});
+    Protocol(71, 501, today.addDays(-2));
     Tax(501, 4, 100, 71);
     QWidget mainWindow;
     mainWindow.show();
@@ -365,12 +371,7 @@ TEST_F(EProtocolWindows, SearchChoosesClientAndTaxThroughTheirFindWindows)
 {
     const QDate today = Scalar(QStringLiteral("select current_date from RDB$DATABASE")).toDate();
     for (const auto &[id, cliente] : {std::pair{71, 501}, std::pair{72, 502}, std::pair{73, 501}})
-        Exec(QStringLiteral("insert into PROTOCOLO (ID, IDMD5, MESREFERENCIA, ANOREFERENCIA, TIPO, EMISSAO, USUARIOID, "
-                            "CLIENTEID, TUDO, ASSINADO) values (%1, 'md5', 3, 2024, 1, '%2', %3, %4, 'N', '0')")
-                 .arg(id)
-                 .arg(today.addDays(-id + 70).toString(Qt::ISODate))
-                 .arg(admin_)
-                 .arg(cliente));
+        Protocol(id, cliente, today.addDays(-id + 70));
     Tax(501, 4, 100, 71);
     Tax(502, 14, 300, 72);
     Tax(501, 8, 70, 73);
@@ -494,11 +495,8 @@ TEST_F(EProtocolWindows, CancelWindowNeedsAReasonAndConfirmationThenQueuesThePro
 TEST_F(EProtocolWindows, CancelFromTwoWorkstationsAtOnceRecordsOnlyTheFirst)
 {
     const QDate today = Scalar(QStringLiteral("select current_date from RDB$DATABASE")).toDate();
-    Exec({QStringLiteral("update USUARIO set PRIMEIRO_NOME = 'Carla', ULTIMO_NOME = 'Mendes' where ID = %1").arg(admin_),
-          QStringLiteral("insert into PROTOCOLO (ID, IDMD5, MESREFERENCIA, ANOREFERENCIA, TIPO, EMISSAO, USUARIOID, "
-                         "CLIENTEID, TUDO, ASSINADO) values (70, 'md5', 3, 2024, 1, '%1', %2, 501, 'N', '0')")
-              .arg(today.addDays(-2).toString(Qt::ISODate))
-              .arg(admin_)});
+    Exec(QStringLiteral("update USUARIO set PRIMEIRO_NOME = 'Carla', ULTIMO_NOME = 'Mendes' where ID = %1").arg(admin_));
+    Protocol(70, 501, today.addDays(-2));
     Tax(501, 4, 100, 70);
     Tax(501, 5, 50, 70);
     TFormPtr<TfrmPesquisaProtocolo> form(CreateForm<TfrmPesquisaProtocolo>(nullptr));
@@ -550,10 +548,7 @@ TEST_F(EProtocolWindows, CancelFromTwoWorkstationsAtOnceRecordsOnlyTheFirst)
     // The other workstation is cancelling another protocol right now, not yet committed: this one
     // writes nothing and says so in Portuguese (not with the engine's lock text); the other's
     // cancellation then goes through alone.
-    Exec(QStringLiteral("insert into PROTOCOLO (ID, IDMD5, MESREFERENCIA, ANOREFERENCIA, TIPO, EMISSAO, USUARIOID, "
-                        "CLIENTEID, TUDO, ASSINADO) values (71, 'md5b', 3, 2024, 1, '%1', %2, 501, 'N', '0')")
-             .arg(today.addDays(-2).toString(Qt::ISODate))
-             .arg(admin_));
+    Protocol(71, 501, today.addDays(-2), QStringLiteral("0"), QStringLiteral("md5b"));
     Tax(501, 6, 30, 71);
     TOrvIBTransaction other;
     other.SetDefaultDatabase(module_->dbMain());
@@ -587,19 +582,10 @@ TEST_F(EProtocolWindows, CancelFromTwoWorkstationsAtOnceRecordsOnlyTheFirst)
 TEST_F(EProtocolWindows, SearchByPeriodStateClientTaxAndRemark)
 {
     const QDate today = Scalar(QStringLiteral("select current_date from RDB$DATABASE")).toDate();
-    auto protocol = [&](int id, int cliente, const QDate &emissao, const QString &assinado) {
-        Exec(QStringLiteral("insert into PROTOCOLO (ID, IDMD5, MESREFERENCIA, ANOREFERENCIA, TIPO, EMISSAO, USUARIOID, "
-                            "CLIENTEID, TUDO, ASSINADO) values (%1, 'md5', 3, 2024, 1, '%2', %3, %4, 'N', '%5')")
-                 .arg(id)
-                 .arg(emissao.toString(Qt::ISODate))
-                 .arg(admin_)
-                 .arg(cliente)
-                 .arg(assinado));
-    };
-    protocol(71, 501, today.addDays(-10), QStringLiteral("0"));
-    protocol(72, 502, today.addDays(-50), QStringLiteral("1"));
-    protocol(73, 501, today.addMonths(-5), QStringLiteral("0"));
-    protocol(74, 502, today.addDays(-3), QStringLiteral("0"));  // cancelled: no authorised tax
+    Protocol(71, 501, today.addDays(-10), QStringLiteral("0"));
+    Protocol(72, 502, today.addDays(-50), QStringLiteral("1"));
+    Protocol(73, 501, today.addMonths(-5), QStringLiteral("0"));
+    Protocol(74, 502, today.addDays(-3), QStringLiteral("0"));  // cancelled: no authorised tax
     Tax(501, 4, 100, 71, QStringLiteral("Multa de mora"), today.addDays(1).toString(Qt::ISODate));
     Tax(501, 5, 50, 71, QStringLiteral("100% pago"), today.addDays(5).toString(Qt::ISODate));
     Tax(502, 14, 300, 72, QStringLiteral("juros"));
@@ -835,11 +821,8 @@ int GridRow(TCmDBGrid *grid, const QString &field, const QString &text)
 TEST_F(EProtocolWindows, DetailAndCancelledHistoryGridsOpenedFromTheSearch)
 {
     const QDate today = Scalar(QStringLiteral("select current_date from RDB$DATABASE")).toDate();
+    Protocol(71, 501, today.addDays(-2));
     Exec({QStringLiteral("update USUARIO set PRIMEIRO_NOME = 'Carla', ULTIMO_NOME = 'Mendes' where ID = %1").arg(admin_),
-          QStringLiteral("insert into PROTOCOLO (ID, IDMD5, MESREFERENCIA, ANOREFERENCIA, TIPO, EMISSAO, USUARIOID, "
-                         "CLIENTEID, TUDO, ASSINADO) values (71, 'md5', 3, 2024, 1, '%1', %2, 501, 'N', '0')")
-              .arg(today.addDays(-2).toString(Qt::ISODate))
-              .arg(admin_),
           QStringLiteral("insert into PROTOCOLO (ID, IDMD5, MESREFERENCIA, ANOREFERENCIA, TIPO, EMISSAO, USUARIOID, "
                          "CLIENTEID, TUDO, ASSINADO, CANCELADOPOR, CANCELADOEM, CANCELADOMOTIVO) values (74, 'md5', 3, "
                          "2024, 1, '%1', %2, 502, 'N', '0', %2, '%1', 'Valor errado no mês')")
