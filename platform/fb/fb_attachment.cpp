@@ -113,6 +113,12 @@ void FbAttachment::Connect(const QString &databaseName, const QStringList &param
             fb::AppendClumplet(rest, isc_dpb_connect_timeout, intBytes(value.toInt(&ok)));
         else if (key == QLatin1String("num_buffers"))
             fb::AppendClumplet(rest, isc_dpb_num_buffers, intBytes(value.toInt(&ok)));
+        else if (key == QLatin1String("force_write")) {
+            // Sets the database's write mode for good (owner only): 1 writes each page at once.
+            const int on = value.toInt(&ok);
+            ok = ok && (on == 0 || on == 1);
+            fb::AppendClumplet(rest, isc_dpb_force_write, QByteArray(1, char(on)));
+        }
         else
             throw EDatabaseError(QStringLiteral("Parâmetro de conexão desconhecido: %1").arg(key));
         if (!ok)

@@ -77,13 +77,24 @@ end^
 commit work^
 
 /* An item ticked on two workstations at once was stored twice: the later tick goes, and with it the automatic progress entry it wrote. */
+/* Each of these clean-ups reads its table once in key order and drops a row equal to the one before it: an office's years of rows take time in proportion to their number, with or without an index on the key. */
 execute block as
+  declare variable V_ID type of column PROCESSO_SCRIPT.ID;
+  declare variable V_PROCESSOID type of column PROCESSO_SCRIPT.PROCESSOID;
+  declare variable P_PROCESSOID type of column PROCESSO_SCRIPT.PROCESSOID;
+  declare variable V_PROC_SCRIPTID type of column PROCESSO_SCRIPT.PROC_SCRIPTID;
+  declare variable P_PROC_SCRIPTID type of column PROCESSO_SCRIPT.PROC_SCRIPTID;
 begin
   if (exists(select 1 from VERSAO where ID = 8 and NUMERO >= '1.45')) then
     exit;
-  delete from PROCESSO_SCRIPT P
-    where exists (select 1 from PROCESSO_SCRIPT Q
-                  where Q.PROCESSOID = P.PROCESSOID and Q.PROC_SCRIPTID = P.PROC_SCRIPTID and Q.ID < P.ID);
+  for select ID, PROCESSOID, PROC_SCRIPTID from PROCESSO_SCRIPT order by PROCESSOID, PROC_SCRIPTID, ID
+      into :V_ID, :V_PROCESSOID, :V_PROC_SCRIPTID do
+  begin
+    if (V_PROCESSOID = P_PROCESSOID and V_PROC_SCRIPTID = P_PROC_SCRIPTID) then
+      delete from PROCESSO_SCRIPT where ID = :V_ID;
+    P_PROCESSOID = V_PROCESSOID;
+    P_PROC_SCRIPTID = V_PROC_SCRIPTID;
+  end
 end^
 
 commit work^
@@ -98,12 +109,22 @@ commit work^
 
 /* A portal user allowed on two workstations at once was linked twice to the protocol: the later link goes, while the key is missing. */
 execute block as
+  declare variable V_ID type of column PROTOCOLO_USUARIO.ID;
+  declare variable V_PROTOCOLOID type of column PROTOCOLO_USUARIO.PROTOCOLOID;
+  declare variable P_PROTOCOLOID type of column PROTOCOLO_USUARIO.PROTOCOLOID;
+  declare variable V_TARVIX_USUARIOID type of column PROTOCOLO_USUARIO.TARVIX_USUARIOID;
+  declare variable P_TARVIX_USUARIOID type of column PROTOCOLO_USUARIO.TARVIX_USUARIOID;
 begin
   if (exists(select 1 from RDB$RELATION_CONSTRAINTS where RDB$CONSTRAINT_NAME = 'UNQ_PROTOCOLO_USUARIO')) then
     exit;
-  delete from PROTOCOLO_USUARIO P
-    where exists (select 1 from PROTOCOLO_USUARIO Q
-                  where Q.PROTOCOLOID = P.PROTOCOLOID and Q.TARVIX_USUARIOID = P.TARVIX_USUARIOID and Q.ID < P.ID);
+  for select ID, PROTOCOLOID, TARVIX_USUARIOID from PROTOCOLO_USUARIO order by PROTOCOLOID, TARVIX_USUARIOID, ID
+      into :V_ID, :V_PROTOCOLOID, :V_TARVIX_USUARIOID do
+  begin
+    if (V_PROTOCOLOID = P_PROTOCOLOID and V_TARVIX_USUARIOID = P_TARVIX_USUARIOID) then
+      delete from PROTOCOLO_USUARIO where ID = :V_ID;
+    P_PROTOCOLOID = V_PROTOCOLOID;
+    P_TARVIX_USUARIOID = V_TARVIX_USUARIOID;
+  end
 end^
 
 commit work^
@@ -118,12 +139,22 @@ commit work^
 
 /* A file given to the same user on two workstations at once was linked twice: the later link goes, while the key is missing. */
 execute block as
+  declare variable V_ID type of column ARQUIVO_USUARIO.ID;
+  declare variable V_ARQUIVOID type of column ARQUIVO_USUARIO.ARQUIVOID;
+  declare variable P_ARQUIVOID type of column ARQUIVO_USUARIO.ARQUIVOID;
+  declare variable V_TARVIX_USUARIOID type of column ARQUIVO_USUARIO.TARVIX_USUARIOID;
+  declare variable P_TARVIX_USUARIOID type of column ARQUIVO_USUARIO.TARVIX_USUARIOID;
 begin
   if (exists(select 1 from RDB$RELATION_CONSTRAINTS where RDB$CONSTRAINT_NAME = 'UNQ_ARQUIVO_USUARIO')) then
     exit;
-  delete from ARQUIVO_USUARIO P
-    where exists (select 1 from ARQUIVO_USUARIO Q
-                  where Q.ARQUIVOID = P.ARQUIVOID and Q.TARVIX_USUARIOID = P.TARVIX_USUARIOID and Q.ID < P.ID);
+  for select ID, ARQUIVOID, TARVIX_USUARIOID from ARQUIVO_USUARIO order by ARQUIVOID, TARVIX_USUARIOID, ID
+      into :V_ID, :V_ARQUIVOID, :V_TARVIX_USUARIOID do
+  begin
+    if (V_ARQUIVOID = P_ARQUIVOID and V_TARVIX_USUARIOID = P_TARVIX_USUARIOID) then
+      delete from ARQUIVO_USUARIO where ID = :V_ID;
+    P_ARQUIVOID = V_ARQUIVOID;
+    P_TARVIX_USUARIOID = V_TARVIX_USUARIOID;
+  end
 end^
 
 commit work^
@@ -138,13 +169,25 @@ commit work^
 
 /* A group given its date of a month on two workstations at once had two dates: the one saved last stays, while the key is missing. */
 execute block as
+  declare variable V_ID type of column VENCIMENTO_CAE.ID;
+  declare variable V_CODIGO_GRUPO_CAE type of column VENCIMENTO_CAE.CODIGO_GRUPO_CAE;
+  declare variable P_CODIGO_GRUPO_CAE type of column VENCIMENTO_CAE.CODIGO_GRUPO_CAE;
+  declare variable V_MESREFERENCIA type of column VENCIMENTO_CAE.MESREFERENCIA;
+  declare variable P_MESREFERENCIA type of column VENCIMENTO_CAE.MESREFERENCIA;
+  declare variable V_ANOREFERENCIA type of column VENCIMENTO_CAE.ANOREFERENCIA;
+  declare variable P_ANOREFERENCIA type of column VENCIMENTO_CAE.ANOREFERENCIA;
 begin
   if (exists(select 1 from RDB$RELATION_CONSTRAINTS where RDB$CONSTRAINT_NAME = 'UNQ_VENCIMENTO_CAE')) then
     exit;
-  delete from VENCIMENTO_CAE P
-    where exists (select 1 from VENCIMENTO_CAE Q
-                  where Q.CODIGO_GRUPO_CAE = P.CODIGO_GRUPO_CAE and Q.MESREFERENCIA = P.MESREFERENCIA
-                    and Q.ANOREFERENCIA = P.ANOREFERENCIA and Q.ID > P.ID);
+  for select ID, CODIGO_GRUPO_CAE, MESREFERENCIA, ANOREFERENCIA from VENCIMENTO_CAE order by CODIGO_GRUPO_CAE, MESREFERENCIA, ANOREFERENCIA, ID desc
+      into :V_ID, :V_CODIGO_GRUPO_CAE, :V_MESREFERENCIA, :V_ANOREFERENCIA do
+  begin
+    if (V_CODIGO_GRUPO_CAE = P_CODIGO_GRUPO_CAE and V_MESREFERENCIA = P_MESREFERENCIA and V_ANOREFERENCIA = P_ANOREFERENCIA) then
+      delete from VENCIMENTO_CAE where ID = :V_ID;
+    P_CODIGO_GRUPO_CAE = V_CODIGO_GRUPO_CAE;
+    P_MESREFERENCIA = V_MESREFERENCIA;
+    P_ANOREFERENCIA = V_ANOREFERENCIA;
+  end
 end^
 
 commit work^
@@ -158,13 +201,25 @@ end^
 commit work^
 
 execute block as
+  declare variable V_ID type of column VENCIMENTO_ISS.ID;
+  declare variable V_CODIGO_GRUPO_ISS type of column VENCIMENTO_ISS.CODIGO_GRUPO_ISS;
+  declare variable P_CODIGO_GRUPO_ISS type of column VENCIMENTO_ISS.CODIGO_GRUPO_ISS;
+  declare variable V_MESREFERENCIA type of column VENCIMENTO_ISS.MESREFERENCIA;
+  declare variable P_MESREFERENCIA type of column VENCIMENTO_ISS.MESREFERENCIA;
+  declare variable V_ANOREFERENCIA type of column VENCIMENTO_ISS.ANOREFERENCIA;
+  declare variable P_ANOREFERENCIA type of column VENCIMENTO_ISS.ANOREFERENCIA;
 begin
   if (exists(select 1 from RDB$RELATION_CONSTRAINTS where RDB$CONSTRAINT_NAME = 'UNQ_VENCIMENTO_ISS')) then
     exit;
-  delete from VENCIMENTO_ISS P
-    where exists (select 1 from VENCIMENTO_ISS Q
-                  where Q.CODIGO_GRUPO_ISS = P.CODIGO_GRUPO_ISS and Q.MESREFERENCIA = P.MESREFERENCIA
-                    and Q.ANOREFERENCIA = P.ANOREFERENCIA and Q.ID > P.ID);
+  for select ID, CODIGO_GRUPO_ISS, MESREFERENCIA, ANOREFERENCIA from VENCIMENTO_ISS order by CODIGO_GRUPO_ISS, MESREFERENCIA, ANOREFERENCIA, ID desc
+      into :V_ID, :V_CODIGO_GRUPO_ISS, :V_MESREFERENCIA, :V_ANOREFERENCIA do
+  begin
+    if (V_CODIGO_GRUPO_ISS = P_CODIGO_GRUPO_ISS and V_MESREFERENCIA = P_MESREFERENCIA and V_ANOREFERENCIA = P_ANOREFERENCIA) then
+      delete from VENCIMENTO_ISS where ID = :V_ID;
+    P_CODIGO_GRUPO_ISS = V_CODIGO_GRUPO_ISS;
+    P_MESREFERENCIA = V_MESREFERENCIA;
+    P_ANOREFERENCIA = V_ANOREFERENCIA;
+  end
 end^
 
 commit work^
