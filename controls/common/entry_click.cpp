@@ -48,8 +48,23 @@ bool TEntryClickFilter::ContinuesEntry(const QMouseEvent *press) const
 void TEntryClickFilter::Swallowing(const QMouseEvent *press)
 {
     down_ = true;
+    downButton_ = press->button();
     lastPressTime_ = press->timestamp();
     lastPressAt_ = press->globalPosition();
+}
+
+bool TEntryClickFilter::KeepsPlaceholderWhole(const QMouseEvent *press)
+{
+    if (!showsPlaceholder_ || !showsPlaceholder_())
+        return false;
+    if (selectWhole_)
+        selectWhole_();
+    if (press->button() == Qt::RightButton)
+        return false;
+    // The left button's double and triple click go with it, as an entering click's do.
+    entering_ = press->button() == Qt::LeftButton;
+    sinceDoubleClick_.invalidate();
+    return true;
 }
 
 bool TEntryClickFilter::eventFilter(QObject *, QEvent *event)
@@ -66,7 +81,8 @@ bool TEntryClickFilter::eventFilter(QObject *, QEvent *event)
             sinceDoubleClick_.invalidate();
         } else if (!(left && ContinuesEntry(press))) {
             entering_ = false;
-            return false;
+            if (!KeepsPlaceholderWhole(press))
+                return false;
         }
         Swallowing(press);
         event->accept();
@@ -95,7 +111,7 @@ bool TEntryClickFilter::eventFilter(QObject *, QEvent *event)
         event->accept();
         return true;
     case QEvent::MouseButtonRelease:
-        if (!down_ || static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)
+        if (!down_ || static_cast<QMouseEvent *>(event)->button() != downButton_)
             return false;
         down_ = false;
         event->accept();

@@ -9,6 +9,10 @@
 // A field that holds one value (an amount, a number, a date, a masked text) may also ask that a
 // double click into it, when it already has the focus, take the whole value as entering does,
 // not the word or part under the mouse; a single click there still places the cursor.
+// While such a field shows only its placeholder (an amount's zero "0,00", a date's or a mask's
+// blanks), which the user never typed, any click keeps that whole placeholder selected, so the
+// first key replaces it: the left button's gesture and the middle button's are swallowed (the
+// middle one pastes nothing into it), the right button's menu still comes.
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -34,6 +38,8 @@ public:
     // What a double click into the already focused field selects (the whole value, as entering
     // does); unset, the edit's own double click (a word) stands.
     void SetSelectWholeValue(std::function<bool()> selectWhole) { selectWhole_ = std::move(selectWhole); }
+    // Whether the field shows only its placeholder now; unset, never.
+    void SetShowsPlaceholder(std::function<bool()> showsPlaceholder) { showsPlaceholder_ = std::move(showsPlaceholder); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -43,15 +49,20 @@ private:
     // within the double-click time and distance, a third soon after the double click.
     bool ContinuesEntry(const QMouseEvent *press) const;
     void Swallowing(const QMouseEvent *press);
+    // A press on the field that shows only its placeholder: its whole text selected; whether
+    // the press goes no further.
+    bool KeepsPlaceholderWhole(const QMouseEvent *press);
 
     bool pending_ = false;
     bool untilUsed_ = false;  // armed for the next click, whenever it comes
     bool down_ = false;
+    Qt::MouseButton downButton_ = Qt::NoButton;
     bool entering_ = false;  // the entering click's gesture may still go on
     quint64 lastPressTime_ = 0;
     QPointF lastPressAt_;
     QElapsedTimer sinceDoubleClick_;
     std::function<bool()> selectWhole_;
+    std::function<bool()> showsPlaceholder_;
 };
 
 } // namespace tarvix

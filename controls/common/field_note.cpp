@@ -68,12 +68,31 @@ void ShowFieldNote(QWidget *field, const QString &text)
 
 namespace {
 int refusedKeys = 0;
+bool refusedKeysBeepOnce = false;
+bool refusedKeyBeeped = false;
 }
 
 void RefuseTypedKey()
 {
     ++refusedKeys;
+    if (refusedKeysBeepOnce && refusedKeyBeeped)
+        return;
+    refusedKeyBeeped = true;
     QApplication::beep();
+}
+
+TOneBeepForRefusedKeys::TOneBeepForRefusedKeys() : outer_(!refusedKeysBeepOnce)
+{
+    if (outer_) {
+        refusedKeysBeepOnce = true;
+        refusedKeyBeeped = false;
+    }
+}
+
+TOneBeepForRefusedKeys::~TOneBeepForRefusedKeys()
+{
+    if (outer_)
+        refusedKeysBeepOnce = false;
 }
 
 int RefusedKeyCount()

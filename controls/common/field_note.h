@@ -18,6 +18,18 @@ void RefuseUnstorableCharacter(QWidget *field, const QString &character);
 void RefuseTypedKey();
 // How many keys were refused so far (for the checks of the fields' typing rules).
 int RefusedKeyCount();
+// While one lives, the keys refused beep once in all: a paste goes in as typed, key by key, and
+// the characters it loses would otherwise beep one after another.
+class TOneBeepForRefusedKeys {
+public:
+    TOneBeepForRefusedKeys();
+    ~TOneBeepForRefusedKeys();
+    TOneBeepForRefusedKeys(const TOneBeepForRefusedKeys &) = delete;
+    TOneBeepForRefusedKeys &operator=(const TOneBeepForRefusedKeys &) = delete;
+
+private:
+    bool outer_;
+};
 // The note the field shows now; empty when none is visible.
 QString VisibleFieldNote(const QWidget *field);
 

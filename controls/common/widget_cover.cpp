@@ -1,6 +1,7 @@
 #include "controls/common/widget_cover.h"
 
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
@@ -15,6 +16,7 @@
 #include "controls/common/row_room.h"
 #include "controls/common/storable_text.h"
 #include "controls/common/text_start.h"
+#include "controls/common/typed_text.h"
 #include "controls/grid/cm_dbgrid.h"
 #include "controls/grid/column_fit.h"
 #include "controls/grid/header_titles.h"
@@ -49,8 +51,12 @@ void CoverWidget(QWidget *widget, QEvent::Type event)
         qobject_cast<QTextEdit *>(widget)) {
         if (!NamesFiles(widget))
             GuardStorableText(widget);
-        if (auto *edit = qobject_cast<QLineEdit *>(widget))
+        if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
             ShowTextStartWhileNotEdited(edit);
+            // A spin or date box takes a paste as a whole, through its own validation.
+            if (!NamesFiles(widget) && !qobject_cast<QAbstractSpinBox *>(edit->parentWidget()))
+                RouteBroughtTextThroughTyping(edit);
+        }
         return;
     }
     if (auto *dialog = qobject_cast<QDialog *>(widget); dialog && event == QEvent::Show && dialog->isWindow()) {

@@ -10,7 +10,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTimer>
@@ -22,6 +21,7 @@
 #include "controls/common/field_note.h"
 #include "controls/common/storable_text.h"
 #include "controls/common/text_start.h"
+#include "controls/common/typed_text.h"
 #include "controls/lookup/tavin_list.h"
 #include "platform/core/formats.h"
 #include "platform/data/dataset.h"
@@ -53,14 +53,22 @@ bool WindowShortcutActs(const QWidget *widget, const QKeySequence &keys)
 TCmTavinCustom::TCmTavinCustom(QWidget *parent)
     : QLineEdit(parent),
       link_(std::make_unique<TCmFieldDataLink>(this)),
-      commonProperties_(new TCommonProperties(this)),
-      entryClick_(new TEntryClickFilter(this, this))
+      commonProperties_(new TCommonProperties(this))
 {
+    // Pastes, drops and middle clicks go in as typed keys. Routed before the entering click's
+    // filter is put on, so that this one sees a click first: a middle click on a placeholder
+    // pastes nothing.
+    RouteBroughtTextThroughTyping(this, {[this] { Paste(); }, [this](const QString &text) { TypeAsKeys(this, text); },
+                                         [this] { return DataSource() ? link_->CanModify() : !readOnly_; }});
+    entryClick_ = new TEntryClickFilter(this, this);
     list_ = std::make_unique<TCmTavinList>(this);
     link_->OnDataChange = [this](TCmFieldDataLink *) { DataChange(); };
     link_->OnEditingChange = [this](TCmFieldDataLink *) { EditingChange(); };
     link_->OnUpdateData = [this](TCmFieldDataLink *) { UpdateData(); };
     link_->OnActiveChange = [this](TCmFieldDataLink *) { ActiveChange(); };
+    // Another record under the focused edit (a new one, the next one, the old values back): the
+    // edit is entered anew, its text selected, as if the user had just come into it.
+    link_->OnDataSetChanged = [this](TCmFieldDataLink *) { EnterAgain(); };
     connect(this, &QLineEdit::textChanged, this, [this] { TextChangedByUser(); });
     auto *validator = new TStorableTextValidator(this, [this](const QString &c) { RefuseCharacter(c); });
     validator->SetAdjust([this](QString &text) {
@@ -75,6 +83,7 @@ TCmTavinCustom::TCmTavinCustom(QWidget *parent)
         SelectWholeShowingStart(this);
         return true;
     });
+    entryClick_->SetShowsPlaceholder([this] { return ShowsOnlyPlaceholder(); });
     MarkRefusesUnstorableText(this);
     resize(width(), 21);
 }
@@ -87,6 +96,7 @@ TCmTavinCustom::~TCmTavinCustom()
     link_->OnEditingChange = nullptr;
     link_->OnUpdateData = nullptr;
     link_->OnActiveChange = nullptr;
+    link_->OnDataSetChanged = nullptr;
     link_->SetDataSource(nullptr);
 }
 
@@ -408,7 +418,7 @@ void TCmTavinCustom::focusInEvent(QFocusEvent *e)
 
 void TCmTavinCustom::EnterAgain()
 {
-    if (!hasFocus())
+    if (!hasFocus() || !focused_)
         return;
     SelectWholeShowingStart(this);
     entryClick_->ArmForNextClick();
@@ -421,9 +431,12 @@ void TCmTavinCustom::focusOutEvent(QFocusEvent *e)
         QLineEdit::focusOutEvent(e);
         return;
     }
-    if (DataSource()) {
+    {
         try {
-            UpdateRecordNow();
+            if (DataSource())
+                UpdateRecordNow();
+            else
+                CheckOwnValue();
         } catch (const Exception &error) {
             QLineEdit::focusOutEvent(e);
             selectAll();
@@ -755,11 +768,14 @@ void TCmTavinCustom::keyPressEvent(QKeyEvent *e)
     const QString before = maskedChar ? QLineEdit::text() : QString();
     const int at = cursorPosition();
     QLineEdit::keyPressEvent(e);
-    // The same character typed over itself moves the cursor past it: that one was taken.
+    // The same character typed over itself moves the cursor past it: that one was taken. So was
+    // a separator typed just after the mask put it ("31/12" typed with its slash, or pasted).
     const int now = cursorPosition();
     const bool tookSame = maskedChar && now != at
                           && QLineEdit::text().mid(qMin(at, now), qAbs(now - at) + 1).contains(typed[0], Qt::CaseInsensitive);
-    if (maskedChar && QLineEdit::text() == before && !tookSame)
+    const bool separatorPassed = maskedChar && at > 0 && at - 1 < mask_.Length() && mask_.IsLiteral(at - 1)
+                                 && before.at(at - 1) == typed[0];
+    if (maskedChar && QLineEdit::text() == before && !tookSame && !separatorPassed)
         RefuseTypedKey();
 }
 
@@ -782,17 +798,18 @@ bool TCmTavinCustom::WantsDialogKey(int key) const
     return key == Qt::Key_Escape && DataSource() && link_->IsModified() && GetValueText() != GetFieldText();
 }
 
+bool TCmTavinCustom::ShowsOnlyPlaceholder() const
+{
+    return mask_.IsMasked() && displayText() == mask_.EmptyEditText();
+}
+
 void TCmTavinCustom::Paste()
 {
-    QClipboard *clipboard = QApplication::clipboard();
-    QString text = clipboard->text();
-    const qsizetype end = text.indexOf(QRegularExpression(QStringLiteral("[\\r\\n]")));
-    if (end >= 0)
-        text.truncate(end);
-    clipboard->setText(text);
+    const QString text = ClipboardLine();
+    QApplication::clipboard()->setText(text);
     if (DataSource() && !LinkEdit())
         return;
-    QLineEdit::paste();
+    TypeAsKeys(this, text);
 }
 
 // ---- Ctrl+Enter and lookups ----------------------------------------------------------------

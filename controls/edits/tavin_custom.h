@@ -142,11 +142,16 @@ public:
     // A line chosen in the drop-down list: shown, split into value and description, and marked
     // modified like typed text.
     void SetWindowTextAccepted(const QString &text);
-    // Pastes the clipboard's first line only (and leaves only that line on the clipboard).
+    // Pastes the clipboard's first line only (and leaves only that line on the clipboard), as
+    // typed: what the edit refuses when typed is left out (typed_text.h).
     void Paste();
-    // The record was read again under the focused edit (a refused save's reload): its text is
-    // selected as on entering, and the user's next click on it enters it again, so what he
-    // types replaces the value read instead of going after it.
+    // Whether the edit shows only its placeholder, never typed by the user: a masked text's
+    // blanks here, an amount's zero and a date's blanks in the numeric and date edits.
+    virtual bool ShowsOnlyPlaceholder() const;
+    // The record was read again or another came under the focused edit (a refused save's
+    // reload, a new record, the next one): its text is selected as on entering, and the user's
+    // next click on it enters it again, so what he types replaces the value read instead of
+    // going after it.
     void EnterAgain();
 
     TNotify OnCtrlEnter, OnDropDown, OnCloseUp, OnInitDialog, OnCloseDialog, OnDataChange,
@@ -187,6 +192,9 @@ protected:
     virtual void AdjustListWidth();
     // Whether a typed printable character suits the bound field.
     virtual bool FieldAcceptsChar(QChar c) const;
+    // Leaving an edit without a data source: raises for a value it cannot hold, which keeps the
+    // focus and tells the user, as a bound field's refusal does.
+    virtual void CheckOwnValue() const {}
 
     // Sets the window text inside the update depth (no write-through).
     void SetWindowText(const QString &text);

@@ -93,6 +93,11 @@ QString TCmTavinDate::EmptyTemplate() const
     return TEditMask(DisplayMask()).EmptyEditText();
 }
 
+bool TCmTavinDate::ShowsOnlyPlaceholder() const
+{
+    return !HasDigit(Text());
+}
+
 int TCmTavinDate::Pivot() const
 {
     return baseYear_ != 0 ? baseYear_ : (Today()().year() + 20) % 100;
@@ -279,6 +284,14 @@ void TCmTavinDate::DataChange()
     ShowLookUpResult();
     if (OnDataChange)
         OnDataChange(this);
+}
+
+void TCmTavinDate::CheckOwnValue() const
+{
+    // Digits that make no date ("31/02/2026") would be emptied on leaving, lost without a word.
+    const QString text = Text();
+    if (HasDigit(text) && !ParseDisplayText(text).isValid())
+        throw EConvertError(QStringLiteral("'%1' não é uma data válida.").arg(text.trimmed()));
 }
 
 void TCmTavinDate::UpdateData()

@@ -49,6 +49,8 @@ public:
     QDate ParseStorageText(const QString &text) const;
     QString DisplayMask() const;
     QString EmptyTemplate() const;
+    // No digit typed: the blanks of the format only.
+    bool ShowsOnlyPlaceholder() const override;
 
     // Today for the defaults; tests fix it.
     static std::function<QDate()> &Today();
@@ -60,6 +62,7 @@ protected:
     void DataChange() override;
     void UpdateData() override;
     bool FieldAcceptsChar(QChar c) const override;
+    void CheckOwnValue() const override;
     void keyPressEvent(QKeyEvent *e) override;
 
 private:

@@ -84,6 +84,12 @@ QString TCmTavinFloat::NumberText(const QString &text) const
     return WithoutThousands(text);
 }
 
+bool TCmTavinFloat::ShowsOnlyPlaceholder() const
+{
+    const QString shown = Text().trimmed();
+    return shown.isEmpty() || shown == WithoutThousands(FormatFloat(GetFormatString(), 0));
+}
+
 bool TCmTavinFloat::IntegerField() const
 {
     return DataSource() && Field() && IsIntegerType(Field()->DataType());

@@ -41,6 +41,8 @@ public:
     bool AcceptChar(const QString &prospective) const;
     // The number a typed text means, in the decimal-comma form without thousands dots.
     QString NumberText(const QString &text) const;
+    // An amount's zero ("0,00") or nothing at all.
+    bool ShowsOnlyPlaceholder() const override;
 
 protected:
     QString GetFieldText() const override;

@@ -4,6 +4,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QSignalBlocker>
 
 #include "controls/common/entry_click.h"
 #include "controls/common/field_note.h"
@@ -39,6 +40,8 @@ TOrvDateEdit::TOrvDateEdit(QWidget *parent) : QDateEdit(parent)
         setSelectedSection(sectionAt(0));
         return true;
     });
+    // No date: the blank shown is no date of the user's, and a click keeps it for the date typed.
+    entryClick_->SetShowsPlaceholder([this] { return !Date().isValid(); });
 }
 
 void TOrvDateEdit::focusInEvent(QFocusEvent *event)
@@ -108,6 +111,16 @@ void TOrvDateEdit::keyPressEvent(QKeyEvent *event)
     const QString typed = event->text();
     const bool character = !typed.isEmpty() && typed[0].isPrint()
                            && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    // The blank of no date has no parts to type into: the first digit starts a date from its
+    // day, on the first of January of this year, whose parts the digits then replace. The
+    // window hears of the date typed, not of that start.
+    if (character && typed[0].isDigit() && !Date().isValid()) {
+        {
+            const QSignalBlocker quiet(this);
+            setDate(QDate(QDate::currentDate().year(), 1, 1));
+        }
+        setSelectedSection(sectionAt(0));
+    }
     // A digit typed where a click put the cursor before a digit types that part of the date
     // anew (the day, the month or the year the cursor stands in), and the parts after it follow
     // as when the part is selected: "31122026" typed from the start of 02/01/2020 gives

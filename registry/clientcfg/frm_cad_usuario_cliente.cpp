@@ -3,7 +3,6 @@
 #include <functional>
 
 #include <QApplication>
-#include <QClipboard>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -394,17 +393,10 @@ bool TfrmCadUsuarioCliente::eventFilter(QObject *watched, QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         const bool ctrl = key->modifiers() & Qt::ControlModifier;
         const QString text = key->text();
+        // A paste, a drop or a middle click comes here as typed keys too (typed_text.h): it
+        // brings digits alone, and the user's clipboard keeps what he copied.
         if (!text.isEmpty() && !PhoneKeyAccepted(text.at(0), ctrl))
             return true;
-        // A paste into the area code or the number inserts only the clipboard's digits.
-        const bool paste = ctrl && (key->key() == Qt::Key_V);
-        if (paste && watched != edDDI1 && watched != edDDI2 && QApplication::clipboard()) {
-            QString digits;
-            for (QChar c : QApplication::clipboard()->text())
-                if (c.isDigit())
-                    digits += c;
-            QApplication::clipboard()->setText(digits);
-        }
     }
     return TClsAreaMasterDetailGridForm::eventFilter(watched, event);
 }

@@ -1,8 +1,6 @@
 #include "taxes/search/frm_protocolo_detalhe_celular.h"
 
-#include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QCompleter>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -77,6 +75,8 @@ TfrmProtocoloDetalheCelular::TfrmProtocoloDetalheCelular(QWidget *owner) : TClsC
         ddi->setMaximumWidth(70);
         ddd->setMaximumWidth(40);
         ddd->setMaxLength(2);
+        // As long as its column: a longer number would only reach the database's refusal.
+        tel->setMaxLength(10);
         // The list offers "code - country | continent"; choosing a line keeps its code.
         auto *completer = new QCompleter(countries, ddi);
         completer->setCaseSensitivity(Qt::CaseInsensitive);
@@ -178,17 +178,8 @@ bool TfrmProtocoloDetalheCelular::eventFilter(QObject *watched, QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         const bool ctrl = key->modifiers() & Qt::ControlModifier;
         const QString text = key->text();
-        // Every key but the paste itself leaves only digits on the clipboard, so a paste
-        // brings digits alone.
-        if (!(ctrl && key->key() == Qt::Key_V) && QApplication::clipboard()) {
-            const QString held = QApplication::clipboard()->text();
-            QString digits;
-            for (QChar c : held)
-                if (c.isDigit())
-                    digits += c;
-            if (digits != held)
-                QApplication::clipboard()->setText(digits);
-        }
+        // A paste, a drop or a middle click comes here as typed keys too (typed_text.h): it
+        // brings digits alone, and the user's clipboard keeps what he copied.
         if (!text.isEmpty() && !TfrmCadUsuarioCliente::PhoneKeyAccepted(text.at(0), ctrl))
             return true;
     }

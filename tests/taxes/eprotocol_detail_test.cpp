@@ -6,6 +6,10 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QMenu>
+#include <QDropEvent>
+#include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -574,22 +578,56 @@ TEST_F(EProtocolDetailWindow, AnAttachedGuideIsShownPrintedAndADamagedOneRefused
     modals.VerifyAllShown();
 }
 
-TEST(EProtocolCellphoneKeys, AreaCodeAndNumberTakeDigitsAndTheClipboardKeepsOnlyDigits)
+// The area code and the number take digits alone however the text comes: typed, pasted by
+// Ctrl+V, Shift+Insert or the menu's "Colar", or dropped; the number no longer than its column,
+// so OK never reaches the database's refusal. The user's clipboard keeps what he copied.
+TEST(EProtocolCellphoneKeys, AreaCodeAndNumberTakeDigitsHoweverTheTextComes)
 {
     TFormPtr<TfrmProtocoloDetalheCelular> form(CreateForm<TfrmProtocoloDetalheCelular>(nullptr));
-    const auto press = [&](QLineEdit *edit, int key, const QString &text, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        QKeyEvent event(QEvent::KeyPress, key, mods, text);
-        QCoreApplication::sendEvent(edit, &event);
+    form->Show();
+    QApplication::setActiveWindow(form.get());
+    enum Way { Typed, CtrlV, ShiftInsert, Menu, Drop };
+    const auto bring = [&](QLineEdit *edit, Way way, const QString &text) {
+        edit->setFocus();
+        edit->selectAll();
+        QApplication::clipboard()->setText(text);
+        if (way == Typed) {
+            test::TypeText(edit, text);
+        } else if (way == CtrlV || way == ShiftInsert) {
+            QTest::keyClick(edit, way == CtrlV ? Qt::Key_V : Qt::Key_Insert,
+                            way == CtrlV ? Qt::ControlModifier : Qt::ShiftModifier);
+        } else if (way == Menu) {
+            QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), edit->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(edit, &menuEvent);
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            QAction *paste = menu->findChild<QAction *>(QStringLiteral("edit-paste"));
+            ASSERT_NE(paste, nullptr);
+            menu->close();
+            paste->trigger();
+            QApplication::setActiveWindow(form.get());
+        } else {
+            QMimeData mime;
+            mime.setText(text);
+            QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(edit, &enter);
+            QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(edit, &drop);
+        }
+        EXPECT_EQ(QApplication::clipboard()->text(), text);
     };
-    QApplication::clipboard()->setText(QStringLiteral("(11) 98765-4321"));
-    press(form->edTel1, Qt::Key_A, QStringLiteral("a"));                          // refused, clipboard cleaned
-    EXPECT_EQ(form->edTel1->text(), QString());
-    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("11987654321"));
-    press(form->edTel1, Qt::Key_V, QStringLiteral("\x16"), Qt::ControlModifier);  // the paste brings digits
-    press(form->edTel1, Qt::Key_9, QStringLiteral("9"));
-    EXPECT_EQ(form->edTel1->text(), QStringLiteral("119876543219"));
-    press(form->edDDD1, Qt::Key_Minus, QStringLiteral("-"));
-    EXPECT_EQ(form->edDDD1->text(), QString());
+    for (Way way : {Typed, CtrlV, ShiftInsert, Menu, Drop}) {
+        SCOPED_TRACE(int(way));
+        form->Carrega(7, TUsuarioProtocolo{});
+        bring(form->edDDD1, way, QStringLiteral("(11)"));
+        EXPECT_EQ(form->edDDD1->text(), QStringLiteral("11"));
+        bring(form->edTel1, way, QStringLiteral("-91234-5678"));
+        EXPECT_EQ(form->edTel1->text(), QStringLiteral("912345678"));
+        EXPECT_TRUE(ErrosCelulares(form->Celulares()).isEmpty());
+        bring(form->edTel2, way, QStringLiteral("+55 (11) 91234-5678 ramal 2"));
+        EXPECT_EQ(form->edTel2->text(), QStringLiteral("5511912345"));
+    }
+    form->Close();
 }
 
 } // namespace

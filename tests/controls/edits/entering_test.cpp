@@ -35,6 +35,12 @@ enum class Way {
     TabThenClickAtEnd,
     TabThenDoubleClick,
     ProgramThenDoubleClick,
+    // The other buttons, into the field that has the focus or not.
+    TabThenClickInMiddle,
+    TabThenMiddleClick,
+    TabThenRightClick,
+    MiddleClick,
+    RightClick,
 };
 
 const char *WayName(Way way)
@@ -52,6 +58,11 @@ const char *WayName(Way way)
     case Way::TabThenClickAtEnd: return "Tab, depois clique no fim";
     case Way::TabThenDoubleClick: return "Tab, depois clique duplo";
     case Way::ProgramThenDoubleClick: return "foco dado pela janela, depois clique duplo";
+    case Way::TabThenClickInMiddle: return "Tab, depois clique no meio";
+    case Way::TabThenMiddleClick: return "Tab, depois clique do meio";
+    case Way::TabThenRightClick: return "Tab, depois clique direito";
+    case Way::MiddleClick: return "clique do meio";
+    case Way::RightClick: return "clique direito";
     default: return "setFocus";
     }
 }
@@ -74,6 +85,10 @@ public:
         data.FieldDefs().Add("QTD", ftInteger);
         data.FieldDefs().Add("DATA", ftDate);
         data.FieldDefs().Add("COMPET", ftString, 6);
+        // Left empty: the field shows only its placeholder once entered.
+        data.FieldDefs().Add("VENCTO", ftDate);
+        data.FieldDefs().Add("MES", ftString, 6);
+        data.FieldDefs().Add("CEP", ftString, 9);
         data.Open();
         data.Append();
         data.FieldByName("DATA")->SetAsDate(QDate(2020, 1, 2));
@@ -128,7 +143,16 @@ public:
         // and sends the double click after the second press, as from a real mouse.
         QWindow *window = form.windowHandle();
         const QPoint middle = text->mapTo(&form, text->rect().center());
-        if (way == Way::TabThenClickAtStart || way == Way::TabThenClickAtEnd || way == Way::TabThenDoubleClick) {
+        if (way == Way::TabThenClickInMiddle || way == Way::TabThenMiddleClick || way == Way::TabThenRightClick) {
+            Enter(edit, Way::Tab);
+            const Qt::MouseButton button = way == Way::TabThenMiddleClick ? Qt::MiddleButton
+                                           : way == Way::TabThenRightClick ? Qt::RightButton
+                                                                           : Qt::LeftButton;
+            QTest::mouseClick(text, button, {}, text->rect().center());
+        } else if (way == Way::MiddleClick || way == Way::RightClick) {
+            QTest::mouseClick(text, way == Way::MiddleClick ? Qt::MiddleButton : Qt::RightButton, {},
+                              text->rect().center());
+        } else if (way == Way::TabThenClickAtStart || way == Way::TabThenClickAtEnd || way == Way::TabThenDoubleClick) {
             Enter(edit, Way::Tab);
             const QPoint at = way == Way::TabThenClickAtStart ? QPoint(4, text->height() / 2)
                               : way == Way::TabThenClickAtEnd ? QPoint(text->width() - 4, text->height() / 2)
@@ -270,6 +294,64 @@ TEST(EnteringEdits, TypedTextReplacesTheOldOneHoweverTheEditIsEntered)
             }
         }
     }
+    // A field that shows only its placeholder (an amount's zero, a date's or a mask's blanks)
+    // keeps it whole selected under any click, focused or not, by any button: what is typed
+    // replaces it, and a middle click pastes nothing into it.
+    const Kind empty[] = {
+        {"empty money field", [](EnteringWindow &w) { return w.Bound<TCmTavinFloat>("VALOR"); },
+         [](EnteringWindow &w, QWidget *) { return FieldValue(w, "VALOR"); }, {{"12,5", "12.50"}, {"1.234,56", "1234.56"}}},
+        {"empty float field", [](EnteringWindow &w) { return w.Bound<TCmTavinFloat>("PRECO"); },
+         [](EnteringWindow &w, QWidget *) { return FieldValue(w, "PRECO"); }, {{"0,5", "0.50"}}},
+        {"empty integer field", [](EnteringWindow &w) { return w.Bound<TCmTavinFloat>("QTD"); },
+         [](EnteringWindow &w, QWidget *) { return FieldValue(w, "QTD"); }, {{"100", "100.00"}}},
+        {"empty unbound amount", [](EnteringWindow &w) { return w.Unbound<TCmTavinFloat>(); },
+         [](EnteringWindow &, QWidget *e) { return Amount(static_cast<TCmTavinFloat *>(e)->FloatValue()); },
+         {{"12,5", "12.50"}}},
+        {"empty date field", [](EnteringWindow &w) { return w.Bound<TCmTavinDate>("VENCTO"); },
+         [](EnteringWindow &w, QWidget *) { return FieldValue(w, "VENCTO"); }, {{"18122026", "2026-12-18"}}},
+        {"empty month stored as text",
+         [](EnteringWindow &w) {
+             auto *e = w.Unbound<TCmTavinDate>();
+             e->SetDisplayFormat(dfMMAAAA);
+             e->SetStorageFormat(sfAAAAMM);
+             e->SetDataSource(&w.source);
+             e->SetDataField("MES");
+             return e;
+         },
+         [](EnteringWindow &w, QWidget *) { return FieldValue(w, "MES"); }, {{"122026", "202612"}}},
+        {"empty unbound date", [](EnteringWindow &w) { return w.Unbound<TCmTavinDate>(); },
+         [](EnteringWindow &, QWidget *e) { return Day(static_cast<TCmTavinDate *>(e)->Date()); },
+         {{"18122026", "2026-12-18"}}},
+        {"empty calendar date edit", [](EnteringWindow &w) { return w.Unbound<TOrvDateEdit>(); },
+         [](EnteringWindow &, QWidget *e) { return Day(static_cast<TOrvDateEdit *>(e)->Date()); },
+         {{"18122026", "2026-12-18"}}},
+        {"empty masked text",
+         [](EnteringWindow &w) {
+             auto *e = w.Bound<TCmTavinEdit>("CEP");
+             e->SetEditMask(QStringLiteral("!99999\\-999;1; "));
+             return e;
+         },
+         [](EnteringWindow &w, QWidget *) { return FieldValue(w, "CEP"); }, {{"01310100", "01310-100"}}},
+    };
+    for (const Kind &kind : empty) {
+        for (Way way : {Way::Click, Way::TabThenClickAtStart, Way::TabThenClickInMiddle, Way::TabThenClickAtEnd,
+                        Way::TabThenDoubleClick, Way::TabThenMiddleClick, Way::TabThenRightClick, Way::MiddleClick,
+                        Way::RightClick}) {
+            for (const auto &[typed, expected] : kind.typed) {
+                SCOPED_TRACE(std::string(kind.name) + ", " + WayName(way) + ", " + typed);
+                EnteringWindow w;
+                QWidget *edit = kind.make(w);
+                w.Show(edit);
+                w.Enter(edit, way);
+                ASSERT_TRUE(edit->hasFocus());
+                const int refusedBefore = RefusedKeyCount();
+                QTest::keyClicks(QApplication::focusWidget(), typed);
+                EXPECT_EQ(RefusedKeyCount() - refusedBefore, 0);
+                w.LeaveAndPost();
+                EXPECT_EQ(kind.read(w, edit).toStdString(), expected);
+            }
+        }
+    }
     // A single click into the field that has the focus places the cursor: what is typed goes
     // there (a digit before an amount; a date typed over from its first digit, also in an edit
     // narrower than its text). Where there is no room (a third decimal, the end of a whole date)
@@ -308,6 +390,66 @@ TEST(EnteringEdits, TypedTextReplacesTheOldOneHoweverTheEditIsEntered)
         EXPECT_EQ(RefusedKeyCount() - refusedBefore, row.refused);
         w.LeaveAndPost();
         EXPECT_EQ(kind->read(w, edit).toStdString(), row.expected);
+    }
+}
+
+// Another record arriving under the focused field (a new one, the next one, the old values
+// back) enters the field anew: its whole text selected, so what the user types next is the
+// new record's value, wherever the cursor was left (after a whole date, where no digit has room).
+TEST(EnteringEdits, AFocusedFieldWhoseRecordChangesIsEnteredAnew)
+{
+    const struct {
+        const char *name, *field;
+        std::function<TCmTavinCustom *(EnteringWindow &)> make;
+        const char *typed, *expected;
+    } kinds[] = {
+        {"date field", "DATA", [](EnteringWindow &w) { return w.Bound<TCmTavinDate>("DATA"); }, "18122026", "2026-12-18"},
+        {"money field", "RESIDUO", [](EnteringWindow &w) { return w.Bound<TCmTavinFloat>("RESIDUO"); }, "12,5", "12.50"},
+        {"integer field", "QTD", [](EnteringWindow &w) { return w.Bound<TCmTavinFloat>("QTD"); }, "100", "100.00"},
+        {"masked text", "CEP",
+         [](EnteringWindow &w) {
+             auto *e = w.Bound<TCmTavinEdit>("CEP");
+             e->SetEditMask(QStringLiteral("!99999\\-999;1; "));
+             return e;
+         },
+         "01310100", "01310-100"},
+        {"text", "COMPET", [](EnteringWindow &w) { return w.Bound<TCmTavinEdit>("COMPET"); }, "202612", "202612"},
+    };
+    enum class Change { NewRecord, NextRecord, Cancel };
+    for (const auto &kind : kinds) {
+        for (Change change : {Change::NewRecord, Change::NextRecord, Change::Cancel}) {
+            SCOPED_TRACE(std::string(kind.name) + (change == Change::NewRecord    ? ", novo registro"
+                                                   : change == Change::NextRecord ? ", próximo registro"
+                                                                                  : ", cancelar"));
+            EnteringWindow w;
+            w.data.Append();
+            w.data.FieldByName("DATA")->SetAsDate(QDate(2021, 5, 6));
+            w.data.FieldByName("RESIDUO")->SetAsFloat(99.5);
+            w.data.FieldByName("QTD")->SetAsInteger(7);
+            w.data.FieldByName("CEP")->SetAsString(QStringLiteral("04538-133"));
+            w.data.FieldByName("COMPET")->SetAsString(QStringLiteral("202105"));
+            w.data.Post();
+            w.data.First();
+            TCmTavinCustom *edit = kind.make(w);
+            w.Show(edit);
+            w.Enter(edit, Way::Tab);
+            ASSERT_TRUE(edit->hasFocus());
+            if (change == Change::Cancel)
+                QTest::keyClick(edit, Qt::Key_Backspace);  // the record is being changed
+            QTest::keyClick(edit, Qt::Key_End);
+            if (change == Change::NewRecord)
+                w.data.Append();
+            else if (change == Change::NextRecord)
+                w.data.Next();
+            else
+                w.data.Cancel();
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(edit->hasFocus());
+            EXPECT_EQ(edit->selectedText(), edit->displayText());
+            QTest::keyClicks(edit, kind.typed);
+            w.LeaveAndPost();
+            EXPECT_EQ(FieldValue(w, kind.field).toStdString(), kind.expected);
+        }
     }
 }
 

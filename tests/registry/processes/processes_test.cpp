@@ -613,6 +613,46 @@ TEST_F(ProcessesTest, EnterInTheProgressEntryGoesToTheNextFieldTheUserFills)
     manager->Close();
 }
 
+// "Adicionar" with the focus in "Data": the new entry's date is typed at once, as in a field
+// just entered (the cursor was left after the previous date, where no digit has room).
+TEST_F(ProcessesTest, AfterAdicionarTheFocusedFieldTakesTheNextEntrysValue)
+{
+    Exec("insert into PROCESSO (ID, PROCID, CLIENTEID, INICIO) values (70, 901, 10, '2024-03-01')");
+    ScriptedMessages boxes;
+    TFormPtr<TfrmProcessos> manager(CreateForm<TfrmProcessos>(nullptr));
+    manager->Show();
+    ASSERT_EQ(manager->CurrentProcessId(), 70);
+    {
+        ModalAnswers modals({[&](TForm *w) {
+            auto *form = qobject_cast<TfrmCadAndamentoProc *>(w);
+            ASSERT_NE(form, nullptr);
+            form->WaitForLoader();
+            QApplication::setActiveWindow(form);
+            const auto describe = [&](const QString &description) {
+                QTest::mouseClick(form->edtDescricao, Qt::LeftButton);
+                QTest::keyClicks(form->edtDescricao, description);
+                QTest::mouseClick(form->edtTipoEvento, Qt::LeftButton);
+                QTest::keyClicks(form->edtTipoEvento, "2");
+            };
+            describe(QStringLiteral("Contrato enviado"));
+            QTest::mouseClick(form->edtData, Qt::LeftButton);
+            QTest::keyClicks(form->edtData, "02032026");
+            QTest::mouseClick(form->bbtOk, Qt::LeftButton);
+            ASSERT_EQ(form->focusWidget(), form->edtData);
+            QTest::keyClicks(form->edtData, "18122026");
+            describe(QStringLiteral("Contrato registrado"));
+            QTest::mouseClick(form->bbtOk, Qt::LeftButton);
+            form->Close();
+        }});
+        QTest::mouseClick(manager->btnNovoAnd, Qt::LeftButton);
+    }
+    EXPECT_EQ(Rows("select DATA, DESCRICAO from PROCESSO_EVE where PROCESSOID = 70 order by DATA"),
+              (QList<QVariantList>{{QDate(2026, 3, 2), QStringLiteral("Contrato enviado")},
+                                   {QDate(2026, 12, 18), QStringLiteral("Contrato registrado")}}));
+    boxes.VerifyAllShown();
+    manager->Close();
+}
+
 QString PdfText(const QString &pdf)
 {
     QProcess text;

@@ -1,0 +1,219 @@
+#include "controls/common/typed_text.h"
+
+#include <utility>
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QRegularExpression>
+
+#include "controls/common/field_note.h"
+#include "platform/core/win1252.h"
+
+namespace tarvix {
+
+namespace {
+
+const char *const kRouteName = "tarvixBroughtTextRoute";
+
+QString FirstLine(QString text)
+{
+    const qsizetype end = text.indexOf(QRegularExpression(QStringLiteral("[\\r\\n]")));
+    if (end >= 0)
+        text.truncate(end);
+    return text;
+}
+
+// The key code a keyboard gives with the character (its upper case for a letter).
+int KeyCodeOf(QChar c)
+{
+    return int(c.toUpper().unicode());
+}
+
+class TBroughtTextFilter : public QObject {
+public:
+    TBroughtTextFilter(QLineEdit *edit, TBroughtTextRoute route) : QObject(edit), edit_(edit), route_(std::move(route))
+    {
+        setObjectName(QLatin1String(kRouteName));
+        edit->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != edit_)
+            return false;
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::ContextMenu:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+        case QEvent::MouseButtonRelease:
+            break;
+        default:
+            return false;
+        }
+        if (edit_->echoMode() != QLineEdit::Normal)
+            return false;
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            if (!static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste) || !CanBring())
+                return false;
+            Paste();
+            event->accept();
+            return true;
+        case QEvent::ContextMenu:
+            ShowMenu(static_cast<QContextMenuEvent *>(event));
+            return true;
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            // Taken here: the toolkit would refuse it over a field of a record being browsed
+            // (read-only until the user changes it, though the paste keys change it), and would
+            // move the cursor under the mouse, dropping the selection the drop is to replace.
+            auto *drag = static_cast<QDragMoveEvent *>(event);
+            if (drag->source() == edit_ || !drag->mimeData() || !drag->mimeData()->hasText() || !CanBring())
+                return false;
+            drag->acceptProposedAction();
+            return true;
+        }
+        case QEvent::Drop:
+            return Drop(static_cast<QDropEvent *>(event));
+        case QEvent::MouseButtonRelease: {
+            // The X11 selection, pasted where the middle button's press put the cursor.
+            const QClipboard *clipboard = QGuiApplication::clipboard();
+            if (static_cast<QMouseEvent *>(event)->button() != Qt::MiddleButton || !clipboard
+                || !clipboard->supportsSelection() || !CanBring())
+                return false;
+            Bring(ClipboardLine(QClipboard::Selection));
+            event->accept();
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    bool CanBring() const { return route_.CanBring ? route_.CanBring() : !edit_->isReadOnly(); }
+
+    void Bring(const QString &text)
+    {
+        if (route_.Bring)
+            route_.Bring(text);
+        else
+            TypeAsKeys(edit_, text);
+    }
+
+    void Paste()
+    {
+        if (route_.Paste)
+            route_.Paste();
+        else
+            Bring(ClipboardLine());
+    }
+
+    bool Drop(QDropEvent *drop)
+    {
+        // A text moved inside the edit itself is the edit's own already.
+        if (drop->source() == edit_ || !drop->mimeData() || !drop->mimeData()->hasText() || !CanBring())
+            return false;
+        if (!edit_->hasFocus())
+            edit_->setFocus(Qt::OtherFocusReason);
+        // Dropped where it lands, or over the selection it lands in (the whole text of a field
+        // just entered).
+        const int at = edit_->cursorPositionAt(drop->position().toPoint());
+        const int from = edit_->selectionStart();
+        if (from < 0 || at < from || at > from + int(edit_->selectedText().size()))
+            edit_->setCursorPosition(at);
+        Bring(FirstLine(drop->mimeData()->text()));
+        drop->acceptProposedAction();
+        return true;
+    }
+
+    // The edit's own menu, its "Colar" going through typing.
+    void ShowMenu(QContextMenuEvent *event)
+    {
+        QMenu *menu = edit_->createStandardContextMenu();
+        if (!menu)
+            return;
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        QAction *paste = nullptr, *afterCopy = nullptr;
+        const QList<QAction *> actions = menu->actions();
+        for (qsizetype i = 0; i < actions.size(); ++i) {
+            if (actions[i]->objectName() == QLatin1String("edit-paste"))
+                paste = actions[i];
+            else if (actions[i]->objectName() == QLatin1String("edit-copy") && i + 1 < actions.size())
+                afterCopy = actions[i + 1];
+        }
+        if (paste) {
+            QObject::disconnect(paste, &QAction::triggered, nullptr, nullptr);
+        } else {
+            // A field of a record being browsed is read-only until the user changes it: the
+            // toolkit's menu has no "Colar" for it, though the paste keys would change it.
+            paste = new QAction(QCoreApplication::translate("QLineEdit", "&Paste") + QLatin1Char('\t')
+                                    + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText),
+                                menu);
+            paste->setObjectName(QStringLiteral("edit-paste"));
+            menu->insertAction(afterCopy, paste);
+        }
+        paste->setEnabled(CanBring() && !ClipboardLine().isEmpty());
+        QPointer<TBroughtTextFilter> self(this);
+        QObject::connect(paste, &QAction::triggered, edit_, [self] {
+            if (self)
+                self->Paste();
+        });
+        menu->popup(event->globalPos());
+    }
+
+    QLineEdit *edit_;
+    TBroughtTextRoute route_;
+};
+
+} // namespace
+
+QString ClipboardLine(QClipboard::Mode mode)
+{
+    const QClipboard *clipboard = QGuiApplication::clipboard();
+    return clipboard ? FirstLine(clipboard->text(mode)) : QString();
+}
+
+void TypeAsKeys(QWidget *receiver, const QString &text)
+{
+    const QString line = FirstLine(text);
+    const QString unstorable = FirstOutsideWin1252(line);
+    if (!unstorable.isEmpty()) {
+        RefuseUnstorableCharacter(receiver, unstorable);
+        return;
+    }
+    TOneBeepForRefusedKeys oneBeep;
+    QPointer<QWidget> alive(receiver);
+    for (QChar c : line) {
+        // A tab or another control character is no text a field takes.
+        if (!alive || !c.isPrint())
+            continue;
+        QKeyEvent press(QEvent::KeyPress, KeyCodeOf(c), Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(receiver, &press);
+        if (!alive)
+            return;
+        QKeyEvent release(QEvent::KeyRelease, KeyCodeOf(c), Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(receiver, &release);
+    }
+}
+
+void RouteBroughtTextThroughTyping(QLineEdit *edit, TBroughtTextRoute route)
+{
+    if (!edit || edit->findChild<QObject *>(QLatin1String(kRouteName), Qt::FindDirectChildrenOnly))
+        return;
+    new TBroughtTextFilter(edit, std::move(route));
+}
+
+} // namespace tarvix

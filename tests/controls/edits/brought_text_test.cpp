@@ -1,0 +1,288 @@
+// Text brought into a field (a paste by Ctrl+V or Shift+Insert, the menu's "Colar", a drop) goes
+// through what typing goes through: what the field refuses when typed is left out of it, and
+// what it takes is stored as if typed.
+#include <functional>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "controls/common/field_note.h"
+#include "controls/common/widget_cover.h"
+#include "controls/edits/tavin_custom.h"
+#include "controls/edits/tavin_date.h"
+#include "controls/edits/tavin_float.h"
+#include "platform/data/datasource.h"
+#include "platform/data/memorydata.h"
+#include "tests/support/message_script.h"
+
+namespace tarvix {
+namespace {
+
+enum class Bringing { CtrlV, ShiftInsert, MenuPaste, Drop };
+
+const char *BringingName(Bringing way)
+{
+    switch (way) {
+    case Bringing::CtrlV: return "Ctrl+V";
+    case Bringing::ShiftInsert: return "Shift+Insert";
+    case Bringing::MenuPaste: return "Colar do menu";
+    default: return "arrastar e soltar";
+    }
+}
+
+// A window's own key rule, as the cellphone windows have: only digits pass.
+class TDigitKeys : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const QString text = static_cast<QKeyEvent *>(event)->text();
+        return !text.isEmpty() && text[0].isPrint() && !text[0].isDigit();
+    }
+};
+
+class BroughtWindow {
+public:
+    BroughtWindow()
+    {
+        InstallWidgetCover();
+        data.FieldDefs().Add("VALOR", ftCurrency);
+        data.FieldDefs().Add("QTD", ftInteger);
+        data.FieldDefs().Add("DATA", ftDate);
+        data.FieldDefs().Add("COMPET", ftString, 6);
+        data.FieldDefs().Add("CEP", ftString, 9);
+        data.FieldDefs().Add("NOME", ftString, 10);
+        data.Open();
+        data.Append();
+        data.Post();
+        source.SetDataSet(&data);
+        after = new QLineEdit(&form);
+        after->setGeometry(0, 60, 90, 24);
+        form.resize(400, 120);
+    }
+
+    template <class T>
+    T *Bound(const char *field)
+    {
+        auto *e = new T(&form);
+        e->setGeometry(100, 10, 150, 24);
+        e->SetDataSource(&source);
+        e->SetDataField(field);
+        return e;
+    }
+
+    void Show(QWidget *edit)
+    {
+        form.show();
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(edit->hasFocus());
+    }
+
+    void Bring(QLineEdit *edit, Bringing way, const QString &text)
+    {
+        QApplication::clipboard()->setText(text);
+        switch (way) {
+        case Bringing::CtrlV:
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+            break;
+        case Bringing::ShiftInsert:
+            QTest::keyClick(edit, Qt::Key_Insert, Qt::ShiftModifier);
+            break;
+        case Bringing::MenuPaste: {
+            const QPoint at = edit->rect().center();
+            QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, edit->mapToGlobal(at));
+            QApplication::sendEvent(edit, &menuEvent);
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            QAction *paste = menu->findChild<QAction *>(QStringLiteral("edit-paste"));
+            ASSERT_NE(paste, nullptr);
+            EXPECT_TRUE(paste->isEnabled());
+            menu->close();
+            paste->trigger();
+            // The menu took the window's activation, as a real pop-up does, and gives it back.
+            form.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+            break;
+        }
+        case Bringing::Drop: {
+            QMimeData mime;
+            mime.setText(text);
+            // The toolkit delivers a drop only where the drag's entering was accepted.
+            QDragEnterEvent enter(edit->rect().center(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(edit, &enter);
+            ASSERT_TRUE(enter.isAccepted());
+            QDropEvent drop(QPointF(edit->rect().center()), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(edit, &drop);
+            EXPECT_TRUE(drop.isAccepted());
+            break;
+        }
+        }
+        QCoreApplication::processEvents();
+    }
+
+    void LeaveAndPost()
+    {
+        QTest::mouseClick(after, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        if (data.State() != dsBrowse)
+            data.Post();
+    }
+
+    QString Stored(const char *field)
+    {
+        TField *f = data.FieldByName(field);
+        if (f->IsNull())
+            return QStringLiteral("null");
+        if (f->DataType() == ftDate)
+            return f->AsDate().toString(Qt::ISODate);
+        if (f->DataType() == ftString)
+            return f->AsString();
+        return QString::number(f->AsFloat(), 'f', 2);
+    }
+
+    QWidget form;
+    TOrvMemoryData data;
+    TDataSource source;
+    QLineEdit *after = nullptr;
+};
+
+TEST(BroughtText, APasteOrADropIsFilteredAsTypedKeysAre)
+{
+    struct Kind {
+        const char *name;
+        std::function<QLineEdit *(BroughtWindow &)> make;
+        // The value as stored (or as the plain edit holds it).
+        std::function<QString(BroughtWindow &, QLineEdit *)> read;
+    };
+    const auto stored = [](const char *field) {
+        return [field](BroughtWindow &w, QLineEdit *) { return w.Stored(field); };
+    };
+    const Kind kinds[] = {
+        {"amount", [](BroughtWindow &w) { return w.Bound<TCmTavinFloat>("VALOR"); }, stored("VALOR")},
+        {"integer", [](BroughtWindow &w) { return w.Bound<TCmTavinFloat>("QTD"); }, stored("QTD")},
+        {"date", [](BroughtWindow &w) { return w.Bound<TCmTavinDate>("DATA"); }, stored("DATA")},
+        {"month stored as text",
+         [](BroughtWindow &w) {
+             auto *e = new TCmTavinDate(&w.form);
+             e->setGeometry(100, 10, 150, 24);
+             e->SetDisplayFormat(dfMMAAAA);
+             e->SetStorageFormat(sfAAAAMM);
+             e->SetDataSource(&w.source);
+             e->SetDataField("COMPET");
+             return e;
+         },
+         stored("COMPET")},
+        {"masked CEP",
+         [](BroughtWindow &w) {
+             auto *e = w.Bound<TCmTavinEdit>("CEP");
+             e->SetEditMask(QStringLiteral("!99999\\-999;1; "));
+             return e;
+         },
+         stored("CEP")},
+        {"upper case, 10 characters",
+         [](BroughtWindow &w) {
+             auto *e = w.Bound<TCmTavinEdit>("NOME");
+             e->SetCharCase(ecUpperCase);
+             return e;
+         },
+         stored("NOME")},
+        {"plain edit taking digits",
+         [](BroughtWindow &w) {
+             auto *e = new QLineEdit(&w.form);
+             e->setGeometry(100, 10, 150, 24);
+             e->installEventFilter(new TDigitKeys(e));
+             return e;
+         },
+         [](BroughtWindow &, QLineEdit *e) { return e->text(); }},
+    };
+    const struct {
+        const char *kind, *brought, *expected;
+        bool refused;  // some character left out with the edit's beep (a window's own key rule has none)
+    } rows[] = {
+        {"amount", "R$ 1.234,56", "1234.56", true},
+        {"amount", "12a,5", "12.50", true},
+        {"amount", "1,234", "1.23", true},
+        {"amount", "0,5\r\n99", "0.50", false},
+        {"integer", "1.234", "1234.00", true},
+        {"integer", "-91234-5678", "-912345678.00", true},
+        {"date", "31/12/2026", "2026-12-31", false},
+        {"date", "18122026", "2026-12-18", false},
+        {"date", "dia 01/02/2025", "2025-02-01", true},
+        {"month stored as text", "12/2026", "202612", false},
+        {"masked CEP", "01310-100", "01310-100", false},
+        {"masked CEP", "CEP=01310-100", "01310-100", true},
+        {"upper case, 10 characters", "ação ltda.", "AÇÃO LTDA.", false},
+        {"upper case, 10 characters", "padaria são jorge", "PADARIA SÃ", false},
+        {"plain edit taking digits", "-91234-5678", "912345678", false},
+        {"plain edit taking digits", "(11) 91234-5678", "11912345678", false},
+    };
+    for (const auto &row : rows) {
+        const Kind *kind = nullptr;
+        for (const Kind &k : kinds)
+            if (std::string(k.name) == row.kind)
+                kind = &k;
+        ASSERT_NE(kind, nullptr);
+        for (Bringing way : {Bringing::CtrlV, Bringing::ShiftInsert, Bringing::MenuPaste, Bringing::Drop}) {
+            SCOPED_TRACE(std::string(row.kind) + ", " + BringingName(way) + ", " + row.brought);
+            BroughtWindow w;
+            QLineEdit *edit = kind->make(w);
+            w.Show(edit);
+            const int refusedBefore = RefusedKeyCount();
+            w.Bring(edit, way, QString::fromUtf8(row.brought));
+            EXPECT_EQ(RefusedKeyCount() > refusedBefore, row.refused);
+            w.LeaveAndPost();
+            EXPECT_EQ(kind->read(w, edit).toStdString(), row.expected);
+            // The clipboard keeps what the user copied, but for a paste's lines after the first.
+            if (way != Bringing::Drop) {
+                EXPECT_EQ(QApplication::clipboard()->text().toStdString(),
+                          QString::fromUtf8(row.brought).section(QStringLiteral("\r\n"), 0, 0).toStdString());
+            }
+        }
+    }
+}
+
+// An impossible date is refused on leaving as a typed one is, whichever way it came: the user
+// is told, the field keeps the text and the focus, and nothing is stored.
+TEST(BroughtText, AnImpossibleDateIsRefusedAsATypedOneIs)
+{
+    for (const bool bound : {true, false})
+    for (int way = -1; way <= int(Bringing::Drop); ++way) {
+        SCOPED_TRACE(std::string(bound ? "ligada, " : "sem dados, ") + (way < 0 ? "digitada" : BringingName(Bringing(way))));
+        BroughtWindow w;
+        auto *edit = bound ? w.Bound<TCmTavinDate>("DATA") : new TCmTavinDate(&w.form);
+        edit->setGeometry(100, 10, 150, 24);
+        w.Show(edit);
+        if (way < 0)
+            QTest::keyClicks(edit, "31022026");
+        else
+            w.Bring(edit, Bringing(way), QStringLiteral("31/02/2026"));
+        EXPECT_EQ(edit->EditText(), QStringLiteral("31/02/2026"));
+        test::ScriptedMessages boxes;
+        boxes.Expect(QStringLiteral("'31/02/2026' não é uma data válida."), BoxResult::Ok);
+        QTest::mouseClick(w.after, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        boxes.VerifyAllShown();
+        EXPECT_TRUE(edit->hasFocus());
+        EXPECT_EQ(edit->EditText(), QStringLiteral("31/02/2026"));
+        EXPECT_TRUE(w.data.FieldByName("DATA")->IsNull());
+        EXPECT_FALSE(edit->Date().isValid());
+    }
+}
+
+} // namespace
+} // namespace tarvix
