@@ -22,6 +22,7 @@
 #include "framework/util/orvutils.h"
 #include "platform/data/datasource.h"
 #include "platform/data/fields.h"
+#include "registry/clients/cnpj_fill.h"
 #include "registry/clients/cnpj_lookup.h"
 #include "registry/core/dm_common.h"
 
@@ -256,23 +257,20 @@ void TfrmDadosEmpresa::btnReceitaClick()
     lookup.Lookup(this);
     if (!rec.Sucesso)
         return;
+    static constexpr TCampoConsultaCNPJ campos[] = {
+        {"RAZAO_SOCIAL", "Razão Social", &TOrvConsultaCPNJStruct::nome, "nome"},
+        {"ENDERECO", "Endereço", &TOrvConsultaCPNJStruct::logradouro, "logradouro"},
+        {"NUMERO", "Número", &TOrvConsultaCPNJStruct::numero, "numero"},
+        {"COMPLEMENTO", "Complemento", &TOrvConsultaCPNJStruct::complemento, "complemento"},
+        {"BAIRRO", "Bairro", &TOrvConsultaCPNJStruct::bairro, "bairro"},
+        {"CIDADE", "Cidade", &TOrvConsultaCPNJStruct::municipio, "municipio"},
+        {"UF", "UF", &TOrvConsultaCPNJStruct::uf, "uf", TFormaCampoCNPJ::UF},
+        {"CEP", "CEP", &TOrvConsultaCPNJStruct::cep, "cep", TFormaCampoCNPJ::CEP},
+    };
     TDataSet *ds = dmCommon->DADOS_EMPRESA;
     if (ds->State() == dsBrowse)
         ds->Edit();
-    auto set = [ds](const char *name, const QString &value) { ds->FieldByName(QLatin1String(name))->SetAsString(value); };
-    set("CNPJ", CNPJCharacters(rec.cnpj).left(14));
-    set("RAZAO_SOCIAL", rec.nome);
-    set("ENDERECO", rec.logradouro);
-    set("NUMERO", rec.numero);
-    set("COMPLEMENTO", rec.complemento);
-    set("BAIRRO", rec.bairro);
-    set("CIDADE", rec.municipio);
-    set("UF", rec.uf.left(2));
-    const QString cep = FormatCEP(rec.cep);
-    if (cep.isEmpty())
-        ds->FieldByName(QStringLiteral("CEP"))->Clear();
-    else
-        set("CEP", cep);
+    AplicarConsultaCNPJ(ds, rec, "CNPJ", campos);
 }
 
 } // namespace tarvix
