@@ -32,6 +32,8 @@ namespace {
 
 const QString kCompanyModule = QStringLiteral("1");
 const char *const kCompanyParams[] = {"DADOS_EMAIL", "DADOS_SITE", "DADOS_CCM", "DADOS_DDD_FAX", "DADOS_EMP_FAX"};
+// How the user knows each of them, for a refusal.
+const char *const kCompanyParamCaptions[] = {"Email", "Site", "C.C.M.", "DDD do Telefone 2", "Telefone 2"};
 
 QString VariantText(const QVariant &value)
 {
@@ -93,6 +95,8 @@ TfrmDadosEmpresa::TfrmDadosEmpresa(QWidget *owner) : TClsCustomDialog(owner)
     auto plain = [&](const char *name, const QString &caption, int col) {
         auto *e = new QLineEdit(pnArea);
         e->setObjectName(QLatin1String(name));
+        // Kept as stored parameters: no more than their column holds.
+        e->setMaxLength(TClsDBDataModule::kParamValueLength);
         grid->addWidget(new QLabel(caption, pnArea), row, col);
         grid->addWidget(e, row, col + 1);
         if (col == 2)
@@ -202,13 +206,19 @@ void TfrmDadosEmpresa::btnOKClick()
                 throw ERecordChanged(RecordChangedMessage(),
                                      QStringLiteral("PARAMETROS: %1 changed by another workstation since it was read")
                                          .arg(QLatin1String(kCompanyParams[i])));
+        // A value that cannot be stored is refused before anything is written.
+        for (int i = 0; i < 5; ++i)
+            if (edits[i]->text() != loadedParams_[i])
+                TClsDBDataModule::CheckTypedParamLength(QString::fromUtf8(kCompanyParamCaptions[i]), edits[i]->text());
         QString text = RowChangeText(ds);
         ds->Post();
         for (int i = 0; i < 5; ++i) {
             if (edits[i]->text() == loadedParams_[i])
                 continue;
             const QString name = QLatin1String(kCompanyParams[i]);
-            ClsDBDataModule->SetParamFor(name, edits[i]->text(), QString(), kCompanyModule);
+            // A failed write raises: the window stays open, nothing is logged or committed.
+            ClsDBDataModule->StoreTypedParamFor(name, QString::fromUtf8(kCompanyParamCaptions[i]), edits[i]->text(),
+                                                QString(), kCompanyModule);
             text += QLatin1Char('|') + name + QStringLiteral(": ") + loadedParams_[i] + QStringLiteral(">>") +
                     edits[i]->text();
         }
