@@ -21,6 +21,7 @@
 #include "framework/schema/orv_db_admin.h"
 #include "framework/ui/orvmessage.h"
 #include "platform/core/exception_message.h"
+#include "platform/core/exceptions.h"
 #include "platform/fb/fb_error.h"
 
 namespace tarvix {
@@ -387,6 +388,24 @@ bool TClsDBDataModule::SetParamFor(const QString &name, const QString &value, co
                                    const QString &module)
 {
     return WriteParam(name, value, user, module);
+}
+
+void TClsDBDataModule::CheckTypedParamLength(const QString &label, const QString &value)
+{
+    if (value.size() > kParamValueLength)
+        throw Exception(QStringLiteral("O valor de \"%1\" tem %2 caracteres; o limite é %3.")
+                            .arg(label)
+                            .arg(value.size())
+                            .arg(kParamValueLength));
+}
+
+void TClsDBDataModule::StoreTypedParamFor(const QString &name, const QString &label, const QString &value,
+                                          const QString &user, const QString &module)
+{
+    CheckTypedParamLength(label, value);
+    if (!WriteParam(name, value, user, module))
+        throw Exception(QStringLiteral("Não foi possível gravar \"%1\". O valor anterior foi mantido.").arg(label),
+                        QStringLiteral("SETPARAMS %1 failed (see the trace log)").arg(name));
 }
 
 // ---------------------------------------------------------------- user action log

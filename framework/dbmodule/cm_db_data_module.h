@@ -71,6 +71,15 @@ public:
     bool SetParamFor(const QString &name, const QString &value, const QString &user, const QString &module);
     // What a failed read returns.
     static QString ParamReadFailure() { return QString(QChar(0xFF)); }
+    // The longest value PARAMETROS.VALOR holds.
+    static constexpr int kParamValueLength = 100;
+    // A value the user typed: raises the Portuguese error, naming the field by `label`, when it
+    // is longer than the column (before anything is written) or when the write failed, so that
+    // the caller tells the user and logs a change only once this returned.
+    void StoreTypedParamFor(const QString &name, const QString &label, const QString &value, const QString &user,
+                            const QString &module);
+    // The refusal of a value too long for the column, raised before any write; nothing when it fits.
+    static void CheckTypedParamLength(const QString &label, const QString &value);
 
     // ---- user action log
     // One USUARIO_LOG row of the logged-in user and module. With `transaction` the row joins it

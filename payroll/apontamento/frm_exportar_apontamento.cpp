@@ -90,6 +90,8 @@ TfrmExportarApontamento::TfrmExportarApontamento(QWidget *owner) : TClsCustomDia
     connect(&avisos, &TAvisosApontamento::Iniciada, this, [this](QDate month) {
         if (month == falhaMes_)
             falha_.clear();
+        if (month == parcialMes_)
+            parcial_.clear();
         if (isVisible() && month == Competencia()) {
             btnSincronizar->setVisible(false);
             MostrarSincronizando();
@@ -100,6 +102,11 @@ TfrmExportarApontamento::TfrmExportarApontamento(QWidget *owner) : TClsCustomDia
             btnSincronizar->setVisible(true);
             SincronizacaoConcluida();
         }
+    });
+    // A partial download, like a failure, comes before the run's end, which shows it.
+    connect(&avisos, &TAvisosApontamento::Parcial, this, [this](QDate month, QString message) {
+        parcialMes_ = month;
+        parcial_ = message.simplified();
     });
     // The failure comes before the run's end, which shows it in the sync status.
     connect(&avisos, &TAvisosApontamento::Falhou, this, [this](QDate month, QString message) {
@@ -525,6 +532,10 @@ void TfrmExportarApontamento::MostrarUltimaSincronizacao()
                                when.toString(QStringLiteral("dd/MM/yyyy - hh:mm:ss")));
     }
     st.Close();
+    if (!parcial_.isEmpty() && parcialMes_ == Competencia()) {
+        lblUltimaSinc->setStyleSheet(QStringLiteral("color: #c00000;"));
+        lblUltimaSinc->setText(lblUltimaSinc->text() + QStringLiteral(". ") + parcial_);
+    }
 }
 
 QList<int> TfrmExportarApontamento::OrdemSistemas() const

@@ -114,6 +114,9 @@ private:
     // The reason the last run of `falhaMes_` failed; cleared when that month runs again.
     QDate falhaMes_;
     QString falha_;
+    // What the last run of `parcialMes_` left out of the reply; cleared when it runs again.
+    QDate parcialMes_;
+    QString parcial_;
 };
 
 } // namespace tarvix

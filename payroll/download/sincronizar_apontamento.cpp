@@ -114,6 +114,7 @@ void TdmSincronizarApontamento::Sincronizar()
 {
     baixou_ = false;
     erroLeitura_.clear();
+    recusados_ = 0;
     try {
         ThreadConnection connection;
         TOrvIBTransaction transaction;
@@ -129,6 +130,21 @@ void TdmSincronizarApontamento::Sincronizar()
                       QStringLiteral("Competência %1: %2").arg(competencia_.toString(QStringLiteral("MM/yyyy")), cause));
         throw ESincronizacao(QStringLiteral("Erro na sincronização."), reasonOf(e), cause);
     }
+}
+
+QString TdmSincronizarApontamento::Parcial() const
+{
+    QStringList partes;
+    if (!erroLeitura_.isEmpty())
+        partes << QStringLiteral("a resposta do portal foi lida só até um erro (%1)").arg(erroLeitura_);
+    if (recusados_ == 1)
+        partes << QStringLiteral("1 item da resposta foi recusado");
+    else if (recusados_ > 1)
+        partes << QStringLiteral("%1 itens da resposta foram recusados").arg(recusados_);
+    if (partes.isEmpty())
+        return QString();
+    return QStringLiteral("Download parcial: ") + partes.join(QStringLiteral("; ")) +
+           QStringLiteral(". Os itens recusados estão no log.");
 }
 
 bool TdmSincronizarApontamento::SincronizacaoVencida(TOrvIBDatabase *connection)
@@ -194,10 +210,13 @@ void TdmSincronizarApontamento::BaixarApontamentos(const QString &url, TOrvIBTra
             "is not NULL and MFC.ENVIO_POR_ID = 0 ) ) order by C.ID"));
         clientes->ParamByName(QStringLiteral("COMPETENCIA")).SetAsDate(competencia_);
         QList<QPair<QString, QString>> fields;
+        // What the reply may bring back: no other client and no other month.
+        TPedidoApontamento pedido{competencia_, {}};
         int count = 0;
         for (clientes->ExecQuery(); !clientes->Eof(); clientes->Next()) {
-            fields.append({QStringLiteral("cliente_id[]"),
-                           QString::number(clientes->FieldByName(QStringLiteral("ID")).AsInteger())});
+            const int id = clientes->FieldByName(QStringLiteral("ID")).AsInteger();
+            fields.append({QStringLiteral("cliente_id[]"), QString::number(id)});
+            pedido.Clientes.insert(id);
             ++count;
         }
         clientes->Close();
@@ -229,11 +248,10 @@ void TdmSincronizarApontamento::BaixarApontamentos(const QString &url, TOrvIBTra
         }
         if (WorkerStopRequested())
             throw Exception(WorkerStoppedText());
-        const TResultadoGravacao gravado = documento.Gravar(transaction);
-        if (gravado.ValoresDescartados > 0)
-            syncLog.Write(kLogWarning, QStringLiteral("ImportarXML"),
-                          QStringLiteral("%1 valores descartados: funcionário não cadastrado.")
-                              .arg(gravado.ValoresDescartados));
+        const TResultadoGravacao gravado = documento.Gravar(transaction, pedido);
+        for (const QString &recusado : gravado.Recusados)
+            syncLog.Write(kLogWarning, QStringLiteral("ImportarXML"), recusado);
+        recusados_ = gravado.Recusados.size();
         GravarSinc(transaction);
         baixou_ = true;
     } catch (const std::exception &e) {

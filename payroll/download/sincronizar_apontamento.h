@@ -66,6 +66,10 @@ public:
     // What the last run did, for the log and the tests.
     bool Baixou() const { return baixou_; }
     QString ErroLeitura() const { return erroLeitura_; }
+    // Items of the reply the last run refused (each named in the log).
+    int Recusados() const { return recusados_; }
+    // What the user is told of a run that stored only part of the reply; empty when it stored all.
+    QString Parcial() const;
 
     // The largest reply the run keeps and the most it expands it to: 64 MB of XML, some
     // 400,000 values (docs/ARCHITECTURE.md, "Bounds on outside data").
@@ -81,6 +85,7 @@ private:
     bool forcar_;
     bool baixou_ = false;
     QString erroLeitura_;
+    int recusados_ = 0;
 };
 
 } // namespace tarvix

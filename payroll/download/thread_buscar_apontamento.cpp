@@ -49,6 +49,8 @@ void TThreadBuscarApontamento::Executar(const TOption &option, bool forcar, cons
     try {
         TdmSincronizarApontamento module(option, month, forcar);
         module.Sincronizar();
+        if (const QString parcial = module.Parcial(); !parcial.isEmpty())
+            emit avisos.Parcial(month, parcial);
     } catch (const ESincronizacao &e) {
         // A run stopped because the program ends is no failure to tell.
         if (!WorkerStopRequested())

@@ -26,6 +26,8 @@ signals:
     void Concluida(QDate competencia);
     // The run failed; the message is the one written to the log.
     void Falhou(QDate competencia, QString mensagem);
+    // The run stored only part of the reply; the message says what was left out.
+    void Parcial(QDate competencia, QString mensagem);
 };
 
 class TThreadBuscarApontamento : public QThread {

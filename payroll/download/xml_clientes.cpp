@@ -1,5 +1,7 @@
 #include "payroll/download/xml_clientes.h"
 
+#include <QHash>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 #include <memory>
@@ -37,18 +39,89 @@ QTime HoraDoPortal(const QString &texto)
     return time;
 }
 
+namespace {
+
+// An identifier field: an empty text is none (0); any other text must be an integer, or the
+// field is noted as invalid (and stays 0) so that its item is refused, not stored under 0.
+int identificador(const QString &nome, const QString &texto, QStringList &invalidos)
+{
+    const QString t = texto.trimmed();
+    if (t.isEmpty())
+        return 0;
+    bool ok = false;
+    const int value = t.toInt(&ok);
+    if (!ok)
+        invalidos << QStringLiteral("%1 \"%2\" não é um número inteiro").arg(nome, t.left(40));
+    return ok ? value : 0;
+}
+
+bool numeroDeValor(const QString &valor)
+{
+    static const QRegularExpression forma(QStringLiteral("^[0-9]+([.,][0-9]+)*$"));
+    if (!forma.match(valor).hasMatch())
+        return false;
+    // The writers read its digits as a 32-bit number.
+    bool ok = false;
+    const int digits = QString(valor).remove(QLatin1Char('.')).remove(QLatin1Char(',')).toInt(&ok);
+    return ok && digits >= 0;
+}
+
+bool horasDeValor(const QString &valor)
+{
+    static const QRegularExpression forma(QStringLiteral("^([0-9]{1,6}):([0-9]{1,2})$"));
+    const QRegularExpressionMatch m = forma.match(valor);
+    return m.hasMatch() && m.captured(2).toInt() < 60;
+}
+
+bool datasDeValor(const QString &valor)
+{
+    static const QRegularExpression forma(QStringLiteral("^[0-9]{8}$"));
+    for (const QString &data : valor.split(QLatin1Char(';'))) {
+        if (!forma.match(data).hasMatch() || !QDate::fromString(data, QStringLiteral("yyyyMMdd")).isValid())
+            return false;
+    }
+    return true;
+}
+
+constexpr int kValorMax = 512; // MOV_FOL.VALOR
+constexpr int kLocalMax = 20;  // MOV_FOL.LOCAL
+constexpr int kIpMax = 16;     // MOV_FOL_CLIENTE.ENVIO_IP
+
+} // namespace
+
+QString MotivoValorRecusado(int tipoParametro, const QString &valor)
+{
+    if (valor.isEmpty())
+        return QString();
+    if (valor.size() > kValorMax)
+        return QStringLiteral("o valor tem %1 caracteres, o campo aceita %2").arg(valor.size()).arg(kValorMax);
+    const QString mostrado = QStringLiteral("\"%1\"").arg(valor.left(40));
+    switch (tipoParametro) {
+    case 1:
+    case 3:
+    case 4:
+        return numeroDeValor(valor) ? QString() : QStringLiteral("o valor %1 não é um número").arg(mostrado);
+    case 2:
+        return horasDeValor(valor) ? QString() : QStringLiteral("o valor %1 não é uma quantidade de horas (h:mm)").arg(mostrado);
+    case 5:
+        return datasDeValor(valor) ? QString() : QStringLiteral("o valor %1 não é uma lista de datas").arg(mostrado);
+    default:
+        return QString();
+    }
+}
+
 void TXMLApontamento::SetCampo(const QString &nome, const QString &texto)
 {
     if (nome == u"ID")
-        ID = InteiroDoPortal(texto);
+        ID = identificador(nome, texto, Invalidos);
     else if (nome == u"LOCAL")
         LOCAL = texto.trimmed();
     else if (nome == u"FUNCIONARIOID")
-        FUNCIONARIOID = InteiroDoPortal(texto);
+        FUNCIONARIOID = identificador(nome, texto, Invalidos);
     else if (nome == u"EVENTO_FOLHAID")
-        EVENTO_FOLHAID = InteiroDoPortal(texto);
+        EVENTO_FOLHAID = identificador(nome, texto, Invalidos);
     else if (nome == u"TARVIX_USUARIOID")
-        TARVIX_USUARIOID = InteiroDoPortal(texto);
+        TARVIX_USUARIOID = identificador(nome, texto, Invalidos);
     else if (nome == u"VALOR")
         VALOR = texto;
 }
@@ -56,15 +129,15 @@ void TXMLApontamento::SetCampo(const QString &nome, const QString &texto)
 void TXMLCliente::SetCampo(const QString &nome, const QString &texto)
 {
     if (nome == u"ID")
-        ID = InteiroDoPortal(texto);
+        ID = identificador(nome, texto, Invalidos);
     else if (nome == u"CLIENTEID")
-        CLIENTEID = InteiroDoPortal(texto);
+        CLIENTEID = identificador(nome, texto, Invalidos);
     else if (nome == u"COMPETENCIA")
         COMPETENCIA = DataDoPortal(texto);
     else if (nome == u"OBSERVACAO")
         OBSERVACAO = texto;
     else if (nome == u"ENVIO_POR_ID")
-        ENVIO_POR_ID = InteiroDoPortal(texto);
+        ENVIO_POR_ID = identificador(nome, texto, Invalidos);
     else if (nome == u"ENVIO_DATA")
         ENVIO_DATA = DataDoPortal(texto);
     else if (nome == u"ENVIO_HORA")
@@ -155,7 +228,27 @@ QVariant dateOrNull(const QDate &d) { return d.isValid() ? QVariant(d) : QVarian
 
 } // namespace
 
-TResultadoGravacao TXMLClientes::Gravar(TOrvIBTransaction *transaction) const
+namespace {
+
+QString mesAno(const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("MM/yyyy")) : QStringLiteral("sem competência"); }
+
+// Why a client-month is not stored at all; empty when it may be.
+QString motivoClienteRecusado(const TXMLCliente &c, const TPedidoApontamento &pedido)
+{
+    if (!c.Invalidos.isEmpty())
+        return c.Invalidos.join(QStringLiteral("; "));
+    if (!pedido.Clientes.contains(c.CLIENTEID))
+        return QStringLiteral("o cliente não foi pedido");
+    if (c.COMPETENCIA != pedido.Competencia)
+        return QStringLiteral("a competência não é a pedida (%1)").arg(mesAno(pedido.Competencia));
+    if (c.ENVIO_IP.size() > kIpMax)
+        return QStringLiteral("o IP de envio tem mais de %1 caracteres").arg(kIpMax);
+    return QString();
+}
+
+} // namespace
+
+TResultadoGravacao TXMLClientes::Gravar(TOrvIBTransaction *transaction, const TPedidoApontamento &pedido) const
 {
     TResultadoGravacao result;
     auto hoje = statementOn(transaction, QStringLiteral("select current_date as HOJE from RDB$DATABASE"));
@@ -168,11 +261,46 @@ TResultadoGravacao TXMLClientes::Gravar(TOrvIBTransaction *transaction) const
         "DOWN_CONFIRMADO, OBSERVACAO ) values (:ID, :CLIENTEID, :COMPETENCIA, :ENVIO_POR_ID, :ENVIO_DATA, "
         ":ENVIO_HORA, :ENVIO_IP, :DOWN_CONFIRMADO, :OBSERVACAO )"));
     auto contaFuncionario = statementOn(transaction, QStringLiteral(
-        "select count(ID) as QTD from FUNCIONARIO where ID = :ID"));
+        "select count(ID) as QTD from FUNCIONARIO where ID = :ID and CLIENTEID = :CLIENTEID"));
+    auto tipoEvento = statementOn(transaction, QStringLiteral(
+        "select coalesce(TIPO_PARAMETRO, 0) as TIPO from EVENTO_FOLHA where ID = :ID"));
     auto insereValor = statementOn(transaction, QStringLiteral(
         "insert into MOV_FOL (ID, LOCAL, CLIENTEID, COMPETENCIA, FUNCIONARIOID, EVENTO_FOLHAID, TARVIX_USUARIOID, "
         "VALOR) values (:ID, :LOCAL, :CLIENTEID, :COMPETENCIA, :FUNCIONARIOID, :EVENTO_FOLHAID, "
         ":TARVIX_USUARIOID, :VALOR)"));
+
+    // The kind of each event met (-1: the office has no such event).
+    QHash<int, int> tipos;
+    const auto tipoDoEvento = [&](int id) {
+        if (const auto found = tipos.constFind(id); found != tipos.cend())
+            return *found;
+        tipoEvento->ParamByName(QStringLiteral("ID")).SetAsInteger(id);
+        tipoEvento->ExecQuery();
+        const int tipo = tipoEvento->Eof() ? -1 : tipoEvento->FieldByName(QStringLiteral("TIPO")).AsInteger();
+        tipoEvento->Close();
+        tipos.insert(id, tipo);
+        return tipo;
+    };
+    const auto doCliente = [&](int funcionario, int cliente) {
+        contaFuncionario->ParamByName(QStringLiteral("ID")).SetAsInteger(funcionario);
+        contaFuncionario->ParamByName(QStringLiteral("CLIENTEID")).SetAsInteger(cliente);
+        contaFuncionario->ExecQuery();
+        const int qtd = contaFuncionario->FieldByName(QStringLiteral("QTD")).AsInteger();
+        contaFuncionario->Close();
+        return qtd > 0;
+    };
+    const auto motivoValorRecusado = [&](const TXMLApontamento &v, int cliente) {
+        if (!v.Invalidos.isEmpty())
+            return v.Invalidos.join(QStringLiteral("; "));
+        if (v.LOCAL.size() > kLocalMax)
+            return QStringLiteral("o local tem mais de %1 caracteres").arg(kLocalMax);
+        if (!doCliente(v.FUNCIONARIOID, cliente))
+            return QStringLiteral("o funcionário %1 não é deste cliente").arg(v.FUNCIONARIOID);
+        const int tipo = tipoDoEvento(v.EVENTO_FOLHAID);
+        if (tipo < 0)
+            return QStringLiteral("o evento %1 não existe").arg(v.EVENTO_FOLHAID);
+        return MotivoValorRecusado(tipo, v.VALOR);
+    };
 
     // A worker asked to stop ends here; its transaction is rolled back by the caller.
     qint64 escritos = 0;
@@ -182,6 +310,14 @@ TResultadoGravacao TXMLClientes::Gravar(TOrvIBTransaction *transaction) const
     };
     for (const TXMLCliente &c : itens_) {
         pararSePedido();
+        const QString recusa = motivoClienteRecusado(c, pedido);
+        if (!recusa.isEmpty()) {
+            ++result.ClientesRecusados;
+            result.Recusados << QStringLiteral("Cliente %1, %2: não gravado, %3.")
+                                    .arg(c.CLIENTEID)
+                                    .arg(mesAno(c.COMPETENCIA), recusa);
+            continue;
+        }
         if (c.REABERTO == u"S") {
             hoje->ExecQuery();
             const QDate today = hoje->FieldByName(QStringLiteral("HOJE")).AsDate();
@@ -212,12 +348,15 @@ TResultadoGravacao TXMLClientes::Gravar(TOrvIBTransaction *transaction) const
 
         for (const TXMLApontamento &v : c.Apontamentos) {
             pararSePedido();
-            contaFuncionario->ParamByName(QStringLiteral("ID")).SetAsInteger(v.FUNCIONARIOID);
-            contaFuncionario->ExecQuery();
-            const int qtd = contaFuncionario->FieldByName(QStringLiteral("QTD")).AsInteger();
-            contaFuncionario->Close();
-            if (qtd <= 0) {
+            const QString motivo = motivoValorRecusado(v, c.CLIENTEID);
+            if (!motivo.isEmpty()) {
                 ++result.ValoresDescartados;
+                result.Recusados << QStringLiteral("Cliente %1, %2, valor %3 do funcionário %4: não gravado, %5.")
+                                        .arg(c.CLIENTEID)
+                                        .arg(mesAno(c.COMPETENCIA))
+                                        .arg(v.ID)
+                                        .arg(v.FUNCIONARIOID)
+                                        .arg(motivo);
                 continue;
             }
             TCmIBSQL &iv = *insereValor;

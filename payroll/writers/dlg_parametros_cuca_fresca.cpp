@@ -7,6 +7,7 @@
 #include "controls/edits/tavin_custom.h"
 #include "controls/labels/cm_label.h"
 #include "controls/labels/cm_panel.h"
+#include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/ui/orvmessage.h"
 #include "payroll/writers/parametros_exportacao.h"
 
@@ -30,6 +31,8 @@ TfrmExportacaoApontamentoCucaFresca::TfrmExportacaoApontamentoCucaFresca(QWidget
     label->SetCaption(QStringLiteral("Pasta de importação "));
     edtPastaCuca = new TCmTavinEdit(pnArea);
     edtPastaCuca->setObjectName(QStringLiteral("edtPastaCuca"));
+    // Kept as a stored parameter: no longer than its column.
+    edtPastaCuca->setMaxLength(TClsDBDataModule::kParamValueLength);
     label->SetFocusControl(edtPastaCuca);
     layout->addWidget(label);
     layout->addWidget(edtPastaCuca);
@@ -47,7 +50,7 @@ void TfrmExportacaoApontamentoCucaFresca::FormShow()
 void TfrmExportacaoApontamentoCucaFresca::FormClose(TCloseAction &action)
 {
     TClsCustomDialog::FormClose(action);
-    GravarParametros();
+    GravarParametrosAvisando([this] { GravarParametros(); });
 }
 
 void TfrmExportacaoApontamentoCucaFresca::CarregarParametros()
@@ -57,7 +60,7 @@ void TfrmExportacaoApontamentoCucaFresca::CarregarParametros()
 
 void TfrmExportacaoApontamentoCucaFresca::GravarParametros()
 {
-    GravarParametroExportacao(kPasta, edtPastaCuca->text());
+    GravarParametroExportacao(kPasta, edtPastaCuca->text(), QStringLiteral("Pasta de importação"));
 }
 
 void TfrmExportacaoApontamentoCucaFresca::btnOKClick()

@@ -70,7 +70,7 @@ QString TfrmParametrosEmpresa::GetCodigoExportacao() const
 
 void TfrmParametrosEmpresa::GravarParametros()
 {
-    GravarParametroExportacao(ParametroCodigo(), edtCodigoExportacao->text());
+    GravarParametroExportacao(ParametroCodigo(), edtCodigoExportacao->text(), QStringLiteral("Código Exportação"));
 }
 
 void TfrmParametrosEmpresa::btnOKClick()
@@ -81,7 +81,7 @@ void TfrmParametrosEmpresa::btnOKClick()
 void TfrmParametrosEmpresa::FormClose(TCloseAction &action)
 {
     TClsCustomDialog::FormClose(action);
-    GravarParametros();
+    GravarParametrosAvisando([this] { GravarParametros(); });
 }
 
 TfrmParametrosSHSoft::TfrmParametrosSHSoft(QWidget *owner)
@@ -141,7 +141,7 @@ void TfrmParametrosSenior::FormShow()
 void TfrmParametrosSenior::GravarParametros()
 {
     TfrmParametrosEmpresa::GravarParametros();
-    GravarParametroExportacao(ParametroCalculo(), edtCodigoCalculoExportacao->text());
+    GravarParametroExportacao(ParametroCalculo(), edtCodigoCalculoExportacao->text(), QStringLiteral("Cód. Cálculo"));
 }
 
 } // namespace tarvix

@@ -55,7 +55,7 @@ void TfrmParametrosHoras::FormShow()
 void TfrmParametrosHoras::FormClose(TCloseAction &action)
 {
     TClsCustomDialog::FormClose(action);
-    GravarParametros();
+    GravarParametrosAvisando([this] { GravarParametros(); });
 }
 
 void TfrmParametrosHoras::CarregarParametros()
@@ -123,7 +123,7 @@ void TfrmParametrosDominio::CarregarParametros()
 void TfrmParametrosDominio::GravarParametros()
 {
     TfrmParametrosHoras::GravarParametros();
-    GravarParametroAlterado(kDescricaoRPA, edDescricaoAtividadeRPA->text());
+    GravarParametroAlterado(kDescricaoRPA, edDescricaoAtividadeRPA->text(), QStringLiteral("Descrição Atividade RPA"));
 }
 
 } // namespace tarvix

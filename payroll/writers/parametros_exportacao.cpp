@@ -1,6 +1,8 @@
 #include "payroll/writers/parametros_exportacao.h"
 
 #include "framework/dbmodule/cm_db_data_module.h"
+#include "framework/ui/orvmessage.h"
+#include "platform/core/exceptions.h"
 
 namespace tarvix {
 
@@ -19,10 +21,11 @@ QString LerParametroExportacao(const QString &nome)
     return valor == TClsDBDataModule::ParamReadFailure() ? QString() : valor;
 }
 
-void GravarParametroExportacao(const QString &nome, const QString &valor)
+void GravarParametroExportacao(const QString &nome, const QString &valor, const QString &rotulo)
 {
-    if (ClsDBDataModule)
-        ClsDBDataModule->SetParamFor(nome, valor, QString(), kModulo);
+    // What is stored already is not written again (nor its failure told again).
+    if (ClsDBDataModule && LerParametroExportacao(nome) != valor)
+        ClsDBDataModule->StoreTypedParamFor(nome, rotulo.isEmpty() ? nome : rotulo, valor, QString(), kModulo);
 }
 
 QString TextoParametroAlterado(const QString &nome, const QString &anterior, const QString &valor)
@@ -30,16 +33,25 @@ QString TextoParametroAlterado(const QString &nome, const QString &anterior, con
     return QStringLiteral("Parametro: \"%1\" alterado de \"%2\" para \"%3\".").arg(nome, anterior, valor);
 }
 
-void GravarParametroAlterado(const QString &nome, const QString &valor)
+void GravarParametroAlterado(const QString &nome, const QString &valor, const QString &rotulo)
 {
     if (!ClsDBDataModule)
         return;
     const QString anterior = ClsDBDataModule->GetParamFor(nome, QString(), kModulo);
     if (anterior == valor)
         return;
-    ClsDBDataModule->SetParamFor(nome, valor, QString(), kModulo);
+    ClsDBDataModule->StoreTypedParamFor(nome, rotulo.isEmpty() ? nome : rotulo, valor, QString(), kModulo);
     ClsDBDataModule->LogUserAction(nullptr, QStringLiteral("Opções"), QStringLiteral("frmExportarApontamento"),
                                    TextoParametroAlterado(nome, anterior, valor), 0);
+}
+
+void GravarParametrosAvisando(const std::function<void()> &gravar)
+{
+    try {
+        gravar();
+    } catch (const Exception &e) {
+        ShowMessageBox(QStringLiteral("Atenção!"), e.Message(), BoxIcon::Error);
+    }
 }
 
 } // namespace tarvix

@@ -4,14 +4,21 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace tarvix {
 
 // The stored value; empty when never stored or when it cannot be read.
 QString LerParametroExportacao(const QString &nome);
-// Stores the value; a parameter that cannot be written is lost without a message.
-void GravarParametroExportacao(const QString &nome, const QString &valor);
-// Stores the value when it changed and logs the change in the user action log.
-void GravarParametroAlterado(const QString &nome, const QString &valor);
+// Stores the value unless it is the stored one; one longer than the column, or a write that
+// fails, raises the Portuguese error naming the field by `rotulo` (the parameter's name when
+// none is given).
+void GravarParametroExportacao(const QString &nome, const QString &valor, const QString &rotulo = QString());
+// Stores the value when it changed and, once stored, logs the change in the user action log;
+// raises as GravarParametroExportacao, with nothing logged.
+void GravarParametroAlterado(const QString &nome, const QString &valor, const QString &rotulo = QString());
+// Runs a dialog's saving as it closes: an error is shown to the user, not lost.
+void GravarParametrosAvisando(const std::function<void()> &gravar);
 // The log text of a change: Parametro: "NOME" alterado de "old" para "new".
 QString TextoParametroAlterado(const QString &nome, const QString &anterior, const QString &valor);
 

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -40,16 +41,6 @@ const QString kCnpjServiceDefault = QStringLiteral("https://receitaws.com.br/v1/
 namespace {
 
 const TOrvUnitLog cnpjLog(QStringLiteral("cnpj_lookup"));
-
-QString JsonText(const QJsonObject &o, const char *name)
-{
-    const QJsonValue v = o.value(QLatin1String(name));
-    if (v.isString())
-        return v.toString();
-    if (v.isDouble())
-        return QString::number(v.toDouble(), 'f', v.toDouble() == qint64(v.toDouble()) ? 0 : 2);
-    return QString();
-}
 
 QString ServiceUrl(const QString &cnpj)
 {
@@ -250,37 +241,49 @@ bool TReceitaWS::ReadJSON(const QByteArray &json)
         return false;
     const QJsonObject o = doc.object();
     *this = TReceitaWS();
-    const QDate dataSituacao = QDate::fromString(JsonText(o, "data_situacao"), QStringLiteral("dd/MM/yyyy"));
+    // Only a text is taken as a field's text: a number, an object or a list in its place is
+    // another answer's shape, and the field is noted instead of read as digits or blanked.
+    const auto text = [this, &o](const char *name) {
+        const QJsonValue v = o.value(QLatin1String(name));
+        if (v.isString())
+            return v.toString();
+        (v.isUndefined() || v.isNull() ? ausentes : outroTipo).append(QLatin1String(name));
+        return QString();
+    };
+    const QDate dataSituacao = QDate::fromString(text("data_situacao"), QStringLiteral("dd/MM/yyyy"));
     if (dataSituacao.isValid())
         data_situacao = QDateTime(dataSituacao, QTime(0, 0));
-    complemento = JsonText(o, "complemento");
-    nome = JsonText(o, "nome");
-    uf = JsonText(o, "uf");
-    telefone = JsonText(o, "telefone");
-    email = JsonText(o, "email");
-    situacao = JsonText(o, "situacao");
-    bairro = JsonText(o, "bairro");
-    logradouro = JsonText(o, "logradouro");
-    numero = JsonText(o, "numero");
-    cep = JsonText(o, "cep");
-    municipio = JsonText(o, "municipio");
-    abertura = JsonText(o, "abertura");
-    natureza_juridica = JsonText(o, "natureza_juridica");
-    fantasia = JsonText(o, "fantasia");
-    porte = JsonText(o, "porte");
-    cnpj = JsonText(o, "cnpj");
-    ultima_atualizacao = JsonText(o, "ultima_atualizacao");
-    status = JsonText(o, "status");
-    _message = JsonText(o, "message");
-    tipo = JsonText(o, "tipo");
-    efr = JsonText(o, "efr");
-    motivo_situacao = JsonText(o, "motivo_situacao");
-    situacao_especial = JsonText(o, "situacao_especial");
-    data_situacao_especial = JsonText(o, "data_situacao_especial");
-    capital_social = JsonText(o, "capital_social");
+    complemento = text("complemento");
+    nome = text("nome");
+    uf = text("uf");
+    telefone = text("telefone");
+    email = text("email");
+    situacao = text("situacao");
+    bairro = text("bairro");
+    logradouro = text("logradouro");
+    numero = text("numero");
+    cep = text("cep");
+    municipio = text("municipio");
+    abertura = text("abertura");
+    natureza_juridica = text("natureza_juridica");
+    fantasia = text("fantasia");
+    porte = text("porte");
+    cnpj = text("cnpj");
+    ultima_atualizacao = text("ultima_atualizacao");
+    status = text("status");
+    _message = text("message");
+    tipo = text("tipo");
+    efr = text("efr");
+    motivo_situacao = text("motivo_situacao");
+    situacao_especial = text("situacao_especial");
+    data_situacao_especial = text("data_situacao_especial");
+    capital_social = text("capital_social");
+    // A partner is a name to choose: items without a text name are no partner.
     for (const QJsonValue &item : o.value(QStringLiteral("qsa")).toArray()) {
         const QJsonObject p = item.toObject();
-        qsa.append({JsonText(p, "qual"), JsonText(p, "nome")});
+        const QJsonValue partner = p.value(QStringLiteral("nome"));
+        if (partner.isString() && !partner.toString().trimmed().isEmpty())
+            qsa.append({p.value(QStringLiteral("qual")).toString(), partner.toString()});
     }
     return true;
 }
@@ -312,10 +315,15 @@ void TOrvConsultaCPNJData::CopyReceitaWS()
     r.capital_social = w.capital_social;
     r.logradouro = w.logradouro;
     r.situacao_especial = w.situacao_especial;
-    r.cep = OnlyDigits(w.cep);
+    // The CEP's punctuation goes; any other character keeps the text as sent, so that it shows
+    // as what it is instead of as the digits hidden in it.
+    static const QRegularExpression cepPunctuation(QStringLiteral("^[0-9.\\- ]*$"));
+    r.cep = cepPunctuation.match(w.cep).hasMatch() ? OnlyDigits(w.cep) : w.cep;
     r.bairro = w.bairro;
     r.ultima_atualizacao = w.ultima_atualizacao;
     r.qsa = w.qsa;
+    r.CamposAusentes = w.ausentes;
+    r.CamposOutroTipo = w.outroTipo;
 }
 
 int ConsultaCNPJWebService(QWidget *window, TOrvConsultaCPNJData &data, int timeLimitMs)
@@ -363,8 +371,19 @@ int ConsultaCNPJWebService(QWidget *window, TOrvConsultaCPNJData &data, int time
             rec.MensagemConsulta = QStringLiteral("O serviço de consulta de CNPJ não retornou os dados.");
         return 0;
     }
+    // A reply about another company, or about none, is no answer to this question.
+    const QString replyCnpj = CNPJCharacters(rec.cnpj);
+    if (replyCnpj.isEmpty())
+        return Fail(rec, QStringLiteral("A resposta do serviço de consulta de CNPJ não informou o CNPJ consultado (%1). "
+                                        "Nenhum campo foi alterado.")
+                             .arg(FormatCNPJ(cnpj)));
+    if (replyCnpj != cnpj)
+        return Fail(rec, QStringLiteral("O serviço de consulta de CNPJ respondeu com o CNPJ %1, diferente do consultado "
+                                        "(%2). Nenhum campo foi alterado.")
+                             .arg(FormatCNPJ(replyCnpj), FormatCNPJ(cnpj)));
     if (rec.nome.trimmed().isEmpty())
-        return Fail(rec, QStringLiteral("A resposta do serviço de consulta de CNPJ não trouxe a razão social."));
+        return Fail(rec, QStringLiteral("A resposta do serviço de consulta de CNPJ não trouxe a razão social. "
+                                        "Nenhum campo foi alterado."));
     if (rec.EscolherSocio && !rec.qsa.isEmpty()) {
         TFormPtr<TfrmEscolheSocio> choose(CreateForm<TfrmEscolheSocio>(window));
         choose->SetPartners(rec.qsa);

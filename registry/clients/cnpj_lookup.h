@@ -7,11 +7,14 @@
 // Result conventions of the service call (ConsultaCNPJWebService): a negative result means a
 // failure whose text is in MensagemConsulta; otherwise Sucesso tells whether the response
 // fields hold the company's data, and StatusConsulta "ABORT" marks a query the user abandoned.
+// A reply is the company's data only when it names the CNPJ asked for and carries its name;
+// what each field may take from it is the callers' shared rule (cnpj_fill.h).
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -35,6 +38,9 @@ struct TReceitaWS {
         abertura, natureza_juridica, fantasia, porte, cnpj, ultima_atualizacao, status, _message, tipo, efr,
         motivo_situacao, situacao_especial, data_situacao_especial, capital_social;
     QList<TReceitaWSPartner> qsa;
+    // The fields the answer did not carry (or carried as null), and those it carried as
+    // something other than a text; their texts stay empty.
+    QStringList ausentes, outroTipo;
 
     // Reads an answer; false (and nothing read) when it is not a JSON object.
     bool ReadJSON(const QByteArray &json);
@@ -57,6 +63,8 @@ struct TOrvConsultaCPNJStruct {
         fantasia, data_situacao_especial, capital_social, logradouro, situacao_especial, cep, bairro,
         ultima_atualizacao;
     QList<TReceitaWSPartner> qsa;
+    // The reply's fields that came absent or not as texts (by their names in the reply).
+    QStringList CamposAusentes, CamposOutroTipo;
 };
 
 class TOrvConsultaCPNJData {

@@ -35,6 +35,7 @@
 #include "platform/data/datasource.h"
 #include "platform/data/fields.h"
 #include "registry/clients/cidade_ibge.h"
+#include "registry/clients/cnpj_fill.h"
 #include "registry/clients/cnpj_lookup.h"
 #include "registry/clients/frm_etiqueta.h"
 #include "registry/clients/import_markers.h"
@@ -670,28 +671,21 @@ void TfrmCadCliente::btnReceitaClick()
     lookup.Lookup(this);
     if (!rec.Sucesso)
         return;
-    auto set = [ds](const char *name, const QString &value) {
-        ds->FieldByName(QLatin1String(name))->SetAsString(value);
+    static constexpr TCampoConsultaCNPJ campos[] = {
+        {"NOME", "Razão Social", &TOrvConsultaCPNJStruct::nome, "nome"},
+        {"FANTASIA", "Fantasia", &TOrvConsultaCPNJStruct::fantasia, "fantasia"},
+        {"ENDERECO", "Endereço", &TOrvConsultaCPNJStruct::logradouro, "logradouro"},
+        {"NUMERO", "Número", &TOrvConsultaCPNJStruct::numero, "numero"},
+        {"COMPLEMENTO", "Complemento", &TOrvConsultaCPNJStruct::complemento, "complemento"},
+        {"BAIRRO", "Bairro", &TOrvConsultaCPNJStruct::bairro, "bairro"},
+        {"CIDADE", "Cidade", &TOrvConsultaCPNJStruct::municipio, "municipio"},
+        {"UF", "UF", &TOrvConsultaCPNJStruct::uf, "uf", TFormaCampoCNPJ::UF},
+        {"CEP", "CEP", &TOrvConsultaCPNJStruct::cep, "cep", TFormaCampoCNPJ::CEP},
+        {"RESP", "Responsável", &TOrvConsultaCPNJStruct::SocioEscolhido, nullptr},
     };
-    set("CNPJ_CPF", CNPJCharacters(rec.cnpj).left(14));
-    set("NOME", rec.nome.left(50));
-    set("FANTASIA", rec.fantasia.left(50));
-    set("ENDERECO", rec.logradouro.left(40));
-    set("NUMERO", rec.numero.left(10));
-    set("COMPLEMENTO", rec.complemento.left(30));
-    set("BAIRRO", rec.bairro.left(40));
-    set("CIDADE", rec.municipio.left(40));
-    set("UF", rec.uf.left(2));
-    const QString cep = FormatCEP(rec.cep);
-    if (cep.isEmpty() && !rec.cep.isEmpty())
-        clienteLog.Write(kLogWarning, QStringLiteral("btnReceitaClick"),
-                         QStringLiteral("CEP da consulta fora do formato, não gravado: ") + rec.cep);
-    if (cep.isEmpty())
-        ds->FieldByName(QStringLiteral("CEP"))->Clear();
-    else
-        set("CEP", cep);
-    if (!rec.SocioEscolhido.isEmpty())
-        set("RESP", rec.SocioEscolhido.left(35));
+    // The partner column only when one was chosen.
+    AplicarConsultaCNPJ(ds, rec, "CNPJ_CPF",
+                        std::span(campos).first(rec.SocioEscolhido.isEmpty() ? std::size(campos) - 1 : std::size(campos)));
     RefreshCodMun();
 }
 

@@ -22,6 +22,7 @@
 #include "framework/util/orvutils.h"
 #include "platform/data/datasource.h"
 #include "platform/data/fields.h"
+#include "registry/clients/cnpj_fill.h"
 #include "registry/clients/cnpj_lookup.h"
 #include "registry/core/dm_common.h"
 
@@ -31,6 +32,8 @@ namespace {
 
 const QString kCompanyModule = QStringLiteral("1");
 const char *const kCompanyParams[] = {"DADOS_EMAIL", "DADOS_SITE", "DADOS_CCM", "DADOS_DDD_FAX", "DADOS_EMP_FAX"};
+// How the user knows each of them, for a refusal.
+const char *const kCompanyParamCaptions[] = {"Email", "Site", "C.C.M.", "DDD do Telefone 2", "Telefone 2"};
 
 QString VariantText(const QVariant &value)
 {
@@ -92,6 +95,8 @@ TfrmDadosEmpresa::TfrmDadosEmpresa(QWidget *owner) : TClsCustomDialog(owner)
     auto plain = [&](const char *name, const QString &caption, int col) {
         auto *e = new QLineEdit(pnArea);
         e->setObjectName(QLatin1String(name));
+        // Kept as stored parameters: no more than their column holds.
+        e->setMaxLength(TClsDBDataModule::kParamValueLength);
         grid->addWidget(new QLabel(caption, pnArea), row, col);
         grid->addWidget(e, row, col + 1);
         if (col == 2)
@@ -201,13 +206,19 @@ void TfrmDadosEmpresa::btnOKClick()
                 throw ERecordChanged(RecordChangedMessage(),
                                      QStringLiteral("PARAMETROS: %1 changed by another workstation since it was read")
                                          .arg(QLatin1String(kCompanyParams[i])));
+        // A value that cannot be stored is refused before anything is written.
+        for (int i = 0; i < 5; ++i)
+            if (edits[i]->text() != loadedParams_[i])
+                TClsDBDataModule::CheckTypedParamLength(QString::fromUtf8(kCompanyParamCaptions[i]), edits[i]->text());
         QString text = RowChangeText(ds);
         ds->Post();
         for (int i = 0; i < 5; ++i) {
             if (edits[i]->text() == loadedParams_[i])
                 continue;
             const QString name = QLatin1String(kCompanyParams[i]);
-            ClsDBDataModule->SetParamFor(name, edits[i]->text(), QString(), kCompanyModule);
+            // A failed write raises: the window stays open, nothing is logged or committed.
+            ClsDBDataModule->StoreTypedParamFor(name, QString::fromUtf8(kCompanyParamCaptions[i]), edits[i]->text(),
+                                                QString(), kCompanyModule);
             text += QLatin1Char('|') + name + QStringLiteral(": ") + loadedParams_[i] + QStringLiteral(">>") +
                     edits[i]->text();
         }
@@ -256,23 +267,20 @@ void TfrmDadosEmpresa::btnReceitaClick()
     lookup.Lookup(this);
     if (!rec.Sucesso)
         return;
+    static constexpr TCampoConsultaCNPJ campos[] = {
+        {"RAZAO_SOCIAL", "Razão Social", &TOrvConsultaCPNJStruct::nome, "nome"},
+        {"ENDERECO", "Endereço", &TOrvConsultaCPNJStruct::logradouro, "logradouro"},
+        {"NUMERO", "Número", &TOrvConsultaCPNJStruct::numero, "numero"},
+        {"COMPLEMENTO", "Complemento", &TOrvConsultaCPNJStruct::complemento, "complemento"},
+        {"BAIRRO", "Bairro", &TOrvConsultaCPNJStruct::bairro, "bairro"},
+        {"CIDADE", "Cidade", &TOrvConsultaCPNJStruct::municipio, "municipio"},
+        {"UF", "UF", &TOrvConsultaCPNJStruct::uf, "uf", TFormaCampoCNPJ::UF},
+        {"CEP", "CEP", &TOrvConsultaCPNJStruct::cep, "cep", TFormaCampoCNPJ::CEP},
+    };
     TDataSet *ds = dmCommon->DADOS_EMPRESA;
     if (ds->State() == dsBrowse)
         ds->Edit();
-    auto set = [ds](const char *name, const QString &value) { ds->FieldByName(QLatin1String(name))->SetAsString(value); };
-    set("CNPJ", CNPJCharacters(rec.cnpj).left(14));
-    set("RAZAO_SOCIAL", rec.nome);
-    set("ENDERECO", rec.logradouro);
-    set("NUMERO", rec.numero);
-    set("COMPLEMENTO", rec.complemento);
-    set("BAIRRO", rec.bairro);
-    set("CIDADE", rec.municipio);
-    set("UF", rec.uf.left(2));
-    const QString cep = FormatCEP(rec.cep);
-    if (cep.isEmpty())
-        ds->FieldByName(QStringLiteral("CEP"))->Clear();
-    else
-        set("CEP", cep);
+    AplicarConsultaCNPJ(ds, rec, "CNPJ", campos);
 }
 
 } // namespace tarvix

@@ -192,6 +192,39 @@ TEST_F(ApontamentoWindowTest, RowsShowAccentedCapitalsWhole)
     form->Close();
 }
 
+// A reply that also carries a client the office did not ask for: the asked client's month is
+// shown, the other is refused, and the window says the download was partial until the month
+// syncs again in full.
+TEST_F(ApontamentoWindowTest, APartialDownloadSaysSoUntilTheMonthSyncsInFull)
+{
+    const QByteArray comp = month_.toString(Qt::ISODate).toLatin1();
+    const auto clienteMes = [&comp](int cliente) {
+        return "<c><ID>" + QByteArray::number(cliente) + "</ID><CLIENTEID>" + QByteArray::number(cliente) +
+               "</CLIENTEID><COMPETENCIA>" + comp + "</COMPETENCIA><ENVIO_POR_ID>7</ENVIO_POR_ID><apontamentos><a>"
+               "<ID>1</ID><LOCAL>0</LOCAL><FUNCIONARIOID>33</FUNCIONARIOID><EVENTO_FOLHAID>4</EVENTO_FOLHAID>"
+               "<VALOR>1:30</VALOR></a></apontamentos></c>";
+    };
+    // Client 13's month is closed and downloaded: it is not asked.
+    Exec(QStringLiteral("insert into MOV_FOL_CLIENTE (ID, CLIENTEID, COMPETENCIA, ENVIO_POR_ID, DOWN_CONFIRMADO) "
+                        "values (9, 13, '%1', 9, 'S')").arg(month_.toString(Qt::ISODate)));
+    portal_.SetReply(200, TGzipCompressor().Compress("<r>" + clienteMes(12) + clienteMes(13) + "</r>"));
+    auto form = Open();
+    EXPECT_TRUE(form->lblUltimaSinc->text().startsWith(QString::fromUtf8("Última sincronização realizada em ")));
+    EXPECT_TRUE(form->lblUltimaSinc->text().endsWith(
+        QString::fromUtf8(". Download parcial: 1 item da resposta foi recusado. Os itens recusados estão no log.")))
+        << form->lblUltimaSinc->text().toStdString();
+    EXPECT_EQ(Scalar("select count(*) from MOV_FOL where CLIENTEID = 13").toInt(), 0);
+    ASSERT_EQ(form->Linhas().size(), 2u);
+    EXPECT_EQ(form->Linhas()[0].Apontados, 1);
+    EXPECT_EQ(form->Linhas()[1].Apontados, 0);
+
+    // Both months are closed now and nothing is asked: an empty reply is the whole answer.
+    portal_.SetReply(200, TGzipCompressor().Compress("<r></r>"));
+    WaitForRun([&] { QTest::mouseClick(form->btnSincronizar, Qt::LeftButton); });
+    EXPECT_FALSE(form->lblUltimaSinc->text().contains(QString::fromUtf8("parcial")))
+        << form->lblUltimaSinc->text().toStdString();
+}
+
 TEST_F(ApontamentoWindowTest, AFailedDownloadShowsItsReasonUntilTheMonthSyncsAgain)
 {
     struct Case {

@@ -31,11 +31,12 @@ QByteArray clienteMes(int clienteId, const QByteArray &extra, const QByteArray &
            extra + valores + "</c>";
 }
 
-QByteArray valor(int id, int funcionario, const QByteArray &v)
+// A value of event 4 (hours, "h:mm") unless another event is given.
+QByteArray valor(int id, int funcionario, const QByteArray &v, int evento = 4)
 {
     return "<a><ID>" + QByteArray::number(id) + "</ID><LOCAL> 0 </LOCAL><FUNCIONARIOID>" +
-           QByteArray::number(funcionario) + "</FUNCIONARIOID><EVENTO_FOLHAID>4</EVENTO_FOLHAID>"
-           "<TARVIX_USUARIOID>7</TARVIX_USUARIOID><VALOR>" + v + "</VALOR></a>";
+           QByteArray::number(funcionario) + "</FUNCIONARIOID><EVENTO_FOLHAID>" + QByteArray::number(evento) +
+           "</EVENTO_FOLHAID><TARVIX_USUARIOID>7</TARVIX_USUARIOID><VALOR>" + v + "</VALOR></a>";
 }
 
 class DownloadTest : public PayrollTest {
@@ -156,7 +157,6 @@ TEST_F(DownloadTest, AFailedRunLeavesTheMonthAndItsSyncRowAsTheyWere)
     struct Case { const char *name; int status; QByteArray body; } cases[] = {
         {"HTTP 500", 500, "erro"},
         {"not gzip", 200, "<r></r>"},
-        {"unknown client", 200, gz("<r>" + clienteMes(77, "", "") + "</r>")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -233,7 +233,7 @@ TEST_F(DownloadTest, AMalformedReplyKeepsTheClientMonthsCompletedBeforeTheError)
          "values (1, 13, '2024-03-01', 0, 'S', 'anterior')");
     QByteArray bad = clienteMes(13, "", "");
     bad.replace("<ENVIO_DATA>2024-04-05</ENVIO_DATA>", "<ENVIO_DATA>2024-4-5</ENVIO_DATA>");
-    portal_.SetReply(200, gz("<r>" + clienteMes(12, "<REABERTO/>", "<apontamentos>" + valor(9001, 33, "2") +
+    portal_.SetReply(200, gz("<r>" + clienteMes(12, "<REABERTO/>", "<apontamentos>" + valor(9001, 33, "2:00") +
                                                                        "</apontamentos>") +
                              bad + "</r>"));
     TdmSincronizarApontamento module(option_, Marco(), true);
@@ -267,14 +267,118 @@ TEST_F(DownloadTest, ReopenedMonthsWaitTwoDaysAndTheLastCopyOfAMonthWins)
                   c.stored ? "x" : "local");
     }
 
-    QByteArray first = clienteMes(12, "", "<apontamentos>" + valor(1, 33, "1") + "</apontamentos>");
-    QByteArray second = clienteMes(12, "", "<apontamentos>" + valor(2, 34, "2") + "</apontamentos>");
+    // The month downloaded above was closed by a portal user and is asked no more; reopened by
+    // the portal (ENVIO_POR_ID 0) it is asked again.
+    Exec("update MOV_FOL_CLIENTE set ENVIO_POR_ID = 0 where CLIENTEID = 12");
+    QByteArray first = clienteMes(12, "", "<apontamentos>" + valor(1, 33, "1:00") + "</apontamentos>");
+    QByteArray second = clienteMes(12, "", "<apontamentos>" + valor(2, 34, "2:00") + "</apontamentos>");
     portal_.SetReply(200, gz("<r>" + first + second + "</r>"));
     ASSERT_TRUE(Run(true));
     const auto values = Values();
     ASSERT_EQ(values.size(), 1);
     EXPECT_EQ(values[0][0].toInt(), 2);
     EXPECT_EQ(Scalar("select count(*) from MOV_FOL_CLIENTE where CLIENTEID = 12").toInt(), 1);
+}
+
+// Replies that bring more, or other, than the office asked for: only the asked clients' month is
+// stored, each value of that client's own employee and of an event the office has, in the form
+// of its event's kind; whatever else is refused by name in the log, the run says it was partial,
+// and a month the office had confirmed (client 13's, not asked) keeps its value.
+TEST_F(DownloadTest, RepliesStoreOnlyTheAskedClientMonthsAndValuesOfTheirForm)
+{
+    Exec(QStringList{
+        "insert into FUNCIONARIO (ID, CLIENTEID, MATRICULA, NOME) values (35, 13, '17', 'CARLA')",
+        "insert into MOV_FOL_CLIENTE (ID, CLIENTEID, COMPETENCIA, ENVIO_POR_ID, DOWN_CONFIRMADO, OBSERVACAO) "
+        "values (1, 13, '2024-03-01', 9, 'S', 'confirmado')",
+        "insert into MOV_FOL (ID, CLIENTEID, FUNCIONARIOID, EVENTO_FOLHAID, COMPETENCIA, LOCAL, VALOR) "
+        "values (1, 13, 35, 1, '2024-03-01', '0', '99,00')"});
+    const auto eventOfKind = [this](int kind) {
+        const QVariant id = Scalar(QStringLiteral("select min(ID) from EVENTO_FOLHA where TIPO_PARAMETRO = %1").arg(kind));
+        if (!id.isNull())
+            return id.toInt();
+        Exec(QStringLiteral("insert into EVENTO_FOLHA (ID, DESCRICAO, TIPO_LANCAMENTO, TIPO_PARAMETRO) "
+                            "values (%1, 'FALTAS', 'D', %2)").arg(900 + kind).arg(kind));
+        return 900 + kind;
+    };
+    ASSERT_EQ(Scalar("select TIPO_PARAMETRO from EVENTO_FOLHA where ID = 4").toInt(), 2);
+    const int amount = eventOfKind(1), dates = eventOfKind(5);
+    const QList<QVariantList> client13 =
+        Rows("select C.OBSERVACAO, V.VALOR from MOV_FOL_CLIENTE C join MOV_FOL V on V.CLIENTEID = C.CLIENTEID "
+             "where C.CLIENTEID = 13");
+    ASSERT_EQ(client13, (QList<QVariantList>{{QStringLiteral("confirmado"), QStringLiteral("99,00")}}));
+
+    const QByteArray good = valor(500, 33, "5,00", amount);
+    struct Case {
+        const char *name;
+        QByteArray reply;          // inside the root
+        QList<int> stored;         // value IDs of client 12 stored
+        const char *refused;       // what the log names; null: nothing refused
+    } cases[] = {
+        {"a client-month not asked for",
+         clienteMes(12, "", "<apontamentos>" + good + "</apontamentos>") +
+             clienteMes(13, "", "<apontamentos>" + valor(501, 35, "1:00") + "</apontamentos>"),
+         {500}, "Cliente 13, 03/2024: não gravado, o cliente não foi pedido."},
+        {"a client unknown to the office", clienteMes(77, "", ""), {}, "Cliente 77, 03/2024: não gravado"},
+        {"another month",
+         QByteArray(clienteMes(12, "", "<apontamentos>" + good + "</apontamentos>"))
+             .replace("<COMPETENCIA>2024-03-01", "<COMPETENCIA>2024-02-01"),
+         {}, "Cliente 12, 02/2024: não gravado, a competência não é a pedida (03/2024)."},
+        {"another client's employee",
+         clienteMes(12, "", "<apontamentos>" + good + valor(502, 35, "1:00") + "</apontamentos>"), {500},
+         "valor 502 do funcionário 35: não gravado, o funcionário 35 não é deste cliente."},
+        {"an event the office lacks",
+         clienteMes(12, "", "<apontamentos>" + good + valor(503, 33, "1:00", -5) + "</apontamentos>"), {500},
+         "o evento -5 não existe."},
+        {"amounts that are no numbers",
+         clienteMes(12, "", "<apontamentos>" + good + valor(504, 33, "abc", amount) + valor(505, 33, "1e308", amount) +
+                                valor(506, 33, "99999999999", amount) + valor(507, 34, "1.234,56", amount) +
+                                "</apontamentos>"),
+         {500, 507}, "o valor \"1e308\" não é um número."},
+        {"hours and dates out of form",
+         clienteMes(12, "", "<apontamentos>" + valor(508, 33, "5") + valor(509, 33, "1:30") +
+                                valor(510, 34, "20240230", dates) + valor(511, 34, "20240301;20240315", dates) +
+                                "</apontamentos>"),
+         {509, 511}, "o valor \"5\" não é uma quantidade de horas (h:mm)."},
+        {"identifiers that are no integers",
+         clienteMes(12, "", "<apontamentos>" + good + QByteArray(valor(512, 33, "1:00")).replace("<ID>512", "<ID>x") +
+                                "</apontamentos>") +
+             QByteArray(clienteMes(13, "", "")).replace("<CLIENTEID>13", "<CLIENTEID>13a"),
+         {500}, "ID \"x\" não é um número inteiro."},
+        {"over-long texts",
+         clienteMes(12, "", "<apontamentos>" + good + QByteArray(valor(513, 33, "1:00")).replace(" 0 ", QByteArray(21, 'L')) +
+                                valor(514, 33, QByteArray(513, '1'), amount) + "</apontamentos>"),
+         {500}, "o valor tem 513 caracteres, o campo aceita 512."},
+        {"an object for a text: read up to it",
+         clienteMes(12, "", "<apontamentos>" + good + "</apontamentos>") +
+             clienteMes(13, "", "<apontamentos>" + valor(515, 35, "<x>1</x>") + "</apontamentos>"),
+         {500}, nullptr},
+        {"all in order", clienteMes(12, "", "<apontamentos>" + good + "</apontamentos>"), {500}, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec(QStringList{"delete from MOV_FOL where CLIENTEID = 12", "delete from MOV_FOL_CLIENTE where CLIENTEID = 12"});
+        portal_.SetReply(200, gz("<r>" + c.reply + "</r>"));
+        QStringList logged;
+        TOrvLogSingleton::GetInstance()->SetEventSink(
+            [&logged](const QString &, TOrvEventType, const QString &text) { logged << text; });
+        TdmSincronizarApontamento module(option_, Marco(), true);
+        ASSERT_NO_THROW(module.Sincronizar());
+        TOrvLogSingleton::GetInstance()->SetEventSink({});
+        QList<int> stored;
+        for (const QVariantList &row : Rows("select ID from MOV_FOL where CLIENTEID = 12 order by ID"))
+            stored << row[0].toInt();
+        EXPECT_EQ(stored, c.stored);
+        EXPECT_EQ(Rows("select C.OBSERVACAO, V.VALOR from MOV_FOL_CLIENTE C join MOV_FOL V on V.CLIENTEID = "
+                       "C.CLIENTEID where C.CLIENTEID = 13"),
+                  client13);
+        EXPECT_EQ(Scalar("select count(*) from MOV_FOL where CLIENTEID <> 12 and CLIENTEID <> 13").toInt(), 0);
+        const bool partial = c.refused || !module.ErroLeitura().isEmpty();
+        EXPECT_EQ(module.Parcial().startsWith(QStringLiteral("Download parcial: ")), partial) << qPrintable(module.Parcial());
+        if (c.refused) {
+            EXPECT_TRUE(logged.join(QLatin1Char('\n')).contains(QString::fromUtf8(c.refused)))
+                << qPrintable(logged.join(QLatin1Char('\n')));
+        }
+    }
 }
 
 TEST_F(DownloadTest, OneWorkerPerMonthAndTheRunIsReportedThroughSignals)

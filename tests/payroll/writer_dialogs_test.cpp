@@ -113,10 +113,15 @@ TEST_F(WriterDialogsTest, CompanyCodesPerClient)
     EXPECT_EQ(Param("DMACE_SIST_00000013"), "77");
     EXPECT_EQ(Param("ADSH_SIST_00000013"), "");
 
-    // A name too long to be stored: nothing is kept and nothing odd is shown.
-    Show<TfrmParametrosDatamace>(setClient("0123456789"), [](TfrmParametrosDatamace *d) {
-        d->edtCodigoExportacao->setText("88");
-    });
+    // A name too long to be stored: nothing is kept, and the user is told so in Portuguese.
+    {
+        ScriptedMessages boxes;
+        boxes.Expect(QString::fromUtf8("Não foi possível gravar \"Código Exportação\". O valor anterior foi mantido."),
+                     BoxResult::Ok);
+        Show<TfrmParametrosDatamace>(setClient("0123456789"), [](TfrmParametrosDatamace *d) {
+            d->edtCodigoExportacao->setText("88");
+        });
+    }
     auto again = Show<TfrmParametrosDatamace>(setClient("0123456789"), nullptr);
     EXPECT_EQ(again->edtCodigoExportacao->text(), "");
     EXPECT_EQ(again->GetCodigoExportacao(), "0123456789");

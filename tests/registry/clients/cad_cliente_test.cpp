@@ -393,13 +393,15 @@ TEST_F(CadClienteTest, CnpjLookupFillsTheCompanyAndTheChosenPartner)
     ASSERT_TRUE(form->btnReceita->isEnabled());
     Ds()->FieldByName("CNPJ_CPF")->SetText(QStringLiteral("11.444.777/0001-61"));
     modals.Expect<TfrmEscolheSocio>([](TfrmEscolheSocio *w) { w->btnOK->click(); });
+    boxes.Expect(QString::fromUtf8("CEP: \"130\" não é um CEP de 8 dígitos."), BoxResult::Ok);
     form->btnReceita->click();
     EXPECT_EQ(Ds()->FieldByName("NOME")->AsString(), QStringLiteral("MERCADO AZUL LTDA"));
     EXPECT_EQ(Ds()->FieldByName("FANTASIA")->AsString(), QStringLiteral("AZUL"));
     EXPECT_EQ(Ds()->FieldByName("CIDADE")->AsString(), QStringLiteral("CAMPINAS"));
     EXPECT_EQ(Ds()->FieldByName("RESP")->AsString(), QStringLiteral("ANA PAULA"));
     EXPECT_EQ(Ds()->FieldByName("CNPJ_CPF")->AsString(), QStringLiteral("11444777000161"));
-    EXPECT_TRUE(Ds()->FieldByName("CEP")->IsNull()); // a short CEP is not stored malformed
+    // A short CEP is left out and listed: the one the record had stays.
+    EXPECT_EQ(Ds()->FieldByName("CEP")->AsString(), QStringLiteral("11111-111"));
     EXPECT_TRUE(server.Requests().value(0).startsWith("GET /cnpj/11444777000161 "));
     boxes.VerifyAllShown();
 }

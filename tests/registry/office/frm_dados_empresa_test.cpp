@@ -33,7 +33,7 @@ TEST_F(DadosEmpresaTest, FirstUseAppendsRowOneAndLogsTheParameters)
     LocalHttpServer server;
     Store(kCnpjServiceOption, QString::fromLatin1(server.BaseUrl()) + QStringLiteral("/"));
     server.SetReply(200, R"({"status": "OK", "cnpj": "11.444.777/0001-61", "nome": "ESCRITORIO CONTABIL LTDA",
-        "logradouro": "RUA DO COMERCIO", "numero": "5", "bairro": "CENTRO", "municipio": "SANTOS", "uf": "SP",
+        "logradouro": "RUA DO COMERCIO", "numero": "5", "complemento": "", "bairro": "CENTRO", "municipio": "SANTOS", "uf": "SP",
         "cep": "11010-140", "qsa": [{"qual": "Sócio", "nome": "CARLOS"}]})");
 
     TFormPtr<TfrmDadosEmpresa> form(CreateForm<TfrmDadosEmpresa>(nullptr));
