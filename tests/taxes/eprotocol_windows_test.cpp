@@ -881,7 +881,7 @@ TEST_F(EProtocolWindows, DetailAndCancelledHistoryGridsOpenedFromTheSearch)
     modals.Expect<TfrmHistoricoProtocoloCancelado>([&](TfrmHistoricoProtocoloCancelado *w) {
         TCmDBGrid *grid = w->GridCancelados;
         EXPECT_EQ(test::GridTitles(grid), QStringList({QStringLiteral(" "), QStringLiteral("Imposto/Cancelado Por"),
-                                                       QStringLiteral("Referência/Vencimento"), QStringLiteral("Valor")}));
+                                                       QStringLiteral("Referência/Vencimento"), QStringLiteral("Valor/Origem")}));
         EXPECT_EQ(test::RawGridTitles(w), QStringList());
         EXPECT_EQ(test::NarrowViews(w), QStringList());
         const int row = GridRow(grid, QStringLiteral("TITULO"), titulo14);

@@ -42,6 +42,7 @@
 #include "controls/edits/tavin_custom.h"
 #include "controls/edits/tavin_date.h"
 #include "controls/edits/tavin_memo.h"
+#include "controls/labels/elided_label.h"
 #include <QLabel>
 #include <QTest>
 #include "tests/forms/search/input_row_typing.h"
@@ -1112,8 +1113,9 @@ TEST_F(ProcessesUpperCaseTest, ProcessRegisterShowsUpperCaseNamesBesideTheirKeys
     manager->Show();
     manager->rdgProcesso->SetItemIndex(0);
     manager->RefreshProcessList();
-    bool typeWhole = false, clientWhole = false;
-    QString typeName;
+    bool typeOffered = false, clientWhole = false;
+    QString typeName, typeTip, responsible;
+    int responsibleCursor = -1;
     {
         ModalAnswers modals({[&](TForm *w) {
             auto *form = qobject_cast<TfrmCadProcesso *>(w);
@@ -1121,17 +1123,31 @@ TEST_F(ProcessesUpperCaseTest, ProcessRegisterShowsUpperCaseNamesBesideTheirKeys
             form->WaitForLoader();
             form->StartEditing();
             QCoreApplication::processEvents();
-            typeName = form->pnlTipoProcesso->text();
-            typeWhole = ShowsWhole(form, type_);
+            // The type's name whole, or its start with "…" and the whole name as tooltip, inside
+            // the window.
+            auto *type = qobject_cast<TElidedLabel *>(form->pnlTipoProcesso);
+            ASSERT_NE(type, nullptr);
+            (void)type->grab();
+            typeName = type->text();
+            typeTip = type->toolTip();
+            typeOffered = ShowsWhole(form, type_) ||
+                          (type->ShownText().endsWith(QStringLiteral("…")) && type_.startsWith(type->ShownText().chopped(1)) &&
+                           typeTip == type_);
+            EXPECT_TRUE(form->rect().contains(QRect(type->mapTo(form, QPoint()), type->size())));
             clientWhole = ShowsWhole(form, client_);
+            // The responsible user's login of 128 characters shows its start.
+            responsible = form->edtUsuarioResp->text();
+            responsibleCursor = form->edtUsuarioResp->hasFocus() ? 0 : form->edtUsuarioResp->cursorPosition();
             ExpectOnTheScreen(form);
             form->CancelRecord();
         }});
         QTest::mouseClick(manager->bbtModify, Qt::LeftButton);
     }
     EXPECT_EQ(typeName, type_);
-    EXPECT_TRUE(typeWhole);
+    EXPECT_TRUE(typeOffered) << typeTip.toStdString();
     EXPECT_TRUE(clientWhole);
+    EXPECT_EQ(responsible, office_.otherUser);
+    EXPECT_EQ(responsibleCursor, 0) << "the login's start, not its middle";
     manager->Close();
 }
 
