@@ -259,6 +259,14 @@ TfrmCadConfiguracaoCliente::TfrmCadConfiguracaoCliente(QWidget *owner) : TClsAre
         edit->SetLookUpShowFields(key + QStringLiteral(";DESCRICAO"));
         edit->SetLookUpResultField(QStringLiteral("DESCRICAO"));
         edit->SetLookUpCaption(QString::fromUtf8(g.caption));
+        // The look-up window's columns named as the user reads them.
+        edit->OnInitDialog = [key](TCmTavinCustom *self) {
+            TDataSet *groupsSet = self->LookUpDataSet();
+            if (TField *code = groupsSet->FindField(key))
+                code->SetDisplayLabel(QStringLiteral("Código"));
+            if (TField *description = groupsSet->FindField(QStringLiteral("DESCRICAO")))
+                description->SetDisplayLabel(QStringLiteral("Descrição"));
+        };
         auto *label = new QLabel(QString::fromUtf8(g.label), taxes);
         label->setBuddy(edit);
         form->addRow(label, row.Row);

@@ -235,17 +235,18 @@ TfrmProtocoloDetalhe::TfrmProtocoloDetalhe(QWidget *owner) : TClsCustomDialog(ow
     // The protocol's data and its signature, each in its frame, side by side.
     auto *groups = new QHBoxLayout;
     gbProtocolo = makeGroup(pnArea, QStringLiteral("gbProtocolo"), QStringLiteral(" e-Protocolo "));
-    lblProtocoloNo = addValue(gbProtocolo, 0, 0, QStringLiteral("e-Protocolo:"), QStringLiteral("lblProtocoloNo"));
-    lblDataEmissao = addValue(gbProtocolo, 1, 0, QStringLiteral("Data Emissão:"), QStringLiteral("lblDataEmissao"));
-    lblFirma = addValue(gbProtocolo, 2, 0, QStringLiteral("Firma:"), QStringLiteral("lblFirma"));
+    lblProtocoloNo = addValue(gbProtocolo, 0, 0, QStringLiteral("e-Protocolo:"), QStringLiteral("lblProtocoloNo"), 3);
+    lblDataEmissao = addValue(gbProtocolo, 1, 0, QStringLiteral("Data Emissão:"), QStringLiteral("lblDataEmissao"), 3);
+    lblFirma = addValue(gbProtocolo, 2, 0, QStringLiteral("Firma:"), QStringLiteral("lblFirma"), 3);
     gbAssinatura = makeGroup(pnArea, QStringLiteral("gbAssinatura"), QStringLiteral(" Assinatura "));
     lblDataAssinatura =
         addValue(gbAssinatura, 0, 0, QStringLiteral("Data Assinatura:"), QStringLiteral("lblDataAssinatura"));
     lblHoraAssinatura =
         addValue(gbAssinatura, 0, 2, QStringLiteral("Hora Assinatura:"), QStringLiteral("lblHoraAssinatura"));
-    lblUsuario = addValue(gbAssinatura, 1, 0, QStringLiteral("Usuário:"), QStringLiteral("lblUsuario"));
-    lblIP = addValue(gbAssinatura, 1, 2, QStringLiteral("IP:"), QStringLiteral("lblIP"));
-    lblProtocolo = addValue(gbAssinatura, 2, 0, QStringLiteral("Protocolo:"), QStringLiteral("lblProtocolo"), 3);
+    // The login (128 characters) and the IP each take the group's width.
+    lblUsuario = addValue(gbAssinatura, 1, 0, QStringLiteral("Usuário:"), QStringLiteral("lblUsuario"), 3);
+    lblIP = addValue(gbAssinatura, 2, 0, QStringLiteral("IP:"), QStringLiteral("lblIP"), 3);
+    lblProtocolo = addValue(gbAssinatura, 3, 0, QStringLiteral("Protocolo:"), QStringLiteral("lblProtocolo"), 3);
     groups->addWidget(gbProtocolo, 1);
     groups->addWidget(gbAssinatura, 1);
     layout->addLayout(groups);

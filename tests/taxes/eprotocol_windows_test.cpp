@@ -461,7 +461,7 @@ TEST_F(EProtocolWindows, CancelWindowNeedsAReasonAndConfirmationThenQueuesThePro
     Tax(501, 4, 100, 70);
     // A client's code and name of their columns' full length: the upload list has room for them
     // from the opening, and the window does not grow under the user when the row comes.
-    Exec(QStringLiteral("update CLIENTE set CODIGO = '99999999999999999911', NOME = '%1' where ID = 501")
+    Exec(QStringLiteral("update CLIENTE set CODIGO = 'WÁ999911', NOME = '%1' where ID = 501")
              .arg(QStringLiteral("MÁQUINAS E EQUIPAMENTOS MÜLLER & WAGNER DO BRASIL LTDA").left(50)));
     test::ScriptedMessages boxes;
     TFormPtr<TfrmCancelarProtocolo> form(CreateForm<TfrmCancelarProtocolo>(nullptr));

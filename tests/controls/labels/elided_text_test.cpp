@@ -159,7 +159,7 @@ TEST(ElidedText, LastColumnWidenedToItsTextsStillReachesTheEdge)
     list.resize(300, 200);
     list.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
-    FitColumnsToTexts(&list);
+    KeepColumnsFitted(&list);  // as every list of a window is kept
     const int need = list.columnWidth(0);
     EXPECT_GT(need, list.viewport()->width()) << "the item whole, the list scrolls";
     list.resize(need + 400, 200);

@@ -10,12 +10,15 @@
 #include <gtest/gtest.h>
 
 #include "controls/buttons/cm_button.h"
+#include "controls/edits/tavin_custom.h"
 #include "controls/labels/elided_label.h"
 #include "forms/locate/locate_form.h"
+#include "framework/data/cm_dataset.h"
 #include "forms/search/find_form.h"
 #include "registry/clientcfg/frm_cad_configuracao_cliente.h"
 #include "registry/support/registry_modules_fixture.h"
 #include "support/grid_titles.h"
+#include "support/message_script.h"
 #include "tests/forms/core/modal_script.h"
 
 namespace tarvix::test {
@@ -111,7 +114,7 @@ TEST_F(ClientCfgGroupLookUp, EachGroupCodeIsALookUpWithItsDescription)
             }
             modals.VerifyAllShown();
             EXPECT_EQ(caption, QString::fromUtf8(g.caption));
-            EXPECT_EQ(columns.size(), 2) << columns.join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(columns, (QStringList{QStringLiteral("Código"), QStringLiteral("Descrição")}));
             EXPECT_EQ(form->CLIENTE_COMPLEMENTO->FieldByName(QLatin1String(g.field))->AsLargeInt(), g.key);
             (void)panel->grab();
             EXPECT_EQ(panel->text(), g.description);
@@ -124,7 +127,10 @@ TEST_F(ClientCfgGroupLookUp, EachGroupCodeIsALookUpWithItsDescription)
                 << "the description inside the window";
         }
     }
+    ScriptedMessages boxes;
+    boxes.Expect(QStringLiteral("Deseja realmente cancelar as alterações?"), BoxResult::Yes);
     form->bbtCancel->click();
+    boxes.VerifyAllShown();
     form->Close();
 }
 

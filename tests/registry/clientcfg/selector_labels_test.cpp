@@ -8,6 +8,7 @@
 
 #include "controls/labels/cm_label.h"
 #include "forms/nav/master_detail_form.h"
+#include "framework/data/cm_dataset.h"
 #include "registry/clientcfg/frm_cad_configuracao_cliente.h"
 #include "registry/clientcfg/frm_cad_usuario_cliente.h"
 #include "registry/support/registry_modules_fixture.h"

@@ -42,6 +42,7 @@
 #include "controls/edits/tavin_custom.h"
 #include "controls/edits/tavin_date.h"
 #include "controls/edits/tavin_memo.h"
+#include "controls/simple/cm_check_box.h"
 #include "controls/labels/elided_label.h"
 #include <QLabel>
 #include <QTest>
