@@ -27,9 +27,14 @@ bool isPlainF2(const QEvent *event)
 
 // The edit's F2 and double click, ahead of the window's F2 (its record search) while the edit
 // can be changed.
+const char *const kLookUpKeysName = "tarvixLookUpKeys";
+
 class TLookUpKeys : public QObject {
 public:
-    explicit TLookUpKeys(TCmTavinCustom *edit) : QObject(edit), edit_(edit) {}
+    explicit TLookUpKeys(TCmTavinCustom *edit) : QObject(edit), edit_(edit)
+    {
+        setObjectName(QLatin1String(kLookUpKeysName));
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -65,7 +70,7 @@ private:
 
 void OpenLookUpOnF2AndDoubleClick(TCmTavinCustom *edit)
 {
-    if (edit->findChild<TLookUpKeys *>(QString(), Qt::FindDirectChildrenOnly))
+    if (edit->findChild<QObject *>(QLatin1String(kLookUpKeysName), Qt::FindDirectChildrenOnly))
         return;
     edit->installEventFilter(new TLookUpKeys(edit));
 }
