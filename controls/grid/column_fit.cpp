@@ -256,24 +256,10 @@ void FitColumnsToTexts(QAbstractItemView *view)
     if (!header || header->orientation() != Qt::Horizontal || !view->model() || qobject_cast<TCmDBGrid *>(view))
         return;
     const int widest = WidestColumn(view);
-    // A column stretched over what the others leave is the list's main text (a check list's
-    // items): the columns fitted beside it share at most half the list, so a long name in one
-    // of them never leaves the items nothing but "…" (a cut text keeps its tooltip).
-    int besideStretched = 0, fitted = 0;
-    for (int i = 0; i < header->count(); ++i) {
-        if (header->isSectionHidden(i))
-            continue;
-        if (header->sectionResizeMode(i) == QHeaderView::Stretch)
-            besideStretched = std::max(1, view->viewport()->width() / 2);
-        else if (header->sectionResizeMode(i) == QHeaderView::Interactive)
-            ++fitted;
-    }
-    const int shareBeside = besideStretched > 0 && fitted > 0 ? besideStretched / fitted : widest;
     for (int i = 0; i < header->count(); ++i) {
         if (header->isSectionHidden(i) || header->sectionResizeMode(i) != QHeaderView::Interactive)
             continue;
-        const int need = std::min({std::max(header->sectionSizeHint(i), view->sizeHintForColumn(i)), widest,
-                                   std::max(shareBeside, header->sectionSize(i))});
+        const int need = std::min(std::max(header->sectionSizeHint(i), view->sizeHintForColumn(i)), widest);
         if (header->sectionSize(i) >= need)
             continue;
         WidenSection(header, i, need);

@@ -175,9 +175,13 @@ TfrmProcessos::TfrmProcessos(QWidget *owner) : TClsCustomDialog(owner)
     CmListView->AddColumn(QStringLiteral("Checado por"), 140);
     CmListView->AddColumn(QStringLiteral("Data/Hora"), 140);
     CmListView->SetCheckboxes(true);
-    // The item's title takes what the name and the time leave, elided with the whole as tooltip.
+    // The item's title takes what the name and the time leave, elided with the whole as tooltip;
+    // the name and the time keep their widths (a login of 128 characters, cut with its tooltip,
+    // never leaves the items nothing but "…").
     CmListView->header()->setStretchLastSection(false);
     CmListView->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    CmListView->header()->setSectionResizeMode(1, QHeaderView::Fixed);
+    CmListView->header()->setSectionResizeMode(2, QHeaderView::Fixed);
     CmListView->setTextElideMode(Qt::ElideRight);
     connect(CmListView, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item, int column) {
         if (column == 0)

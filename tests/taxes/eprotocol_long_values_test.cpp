@@ -124,7 +124,8 @@ TEST_F(EProtocolLongValues, DetailStaysOnTheScreenAndShowsEachUsersLoginAndEmail
     QApplication::processEvents();
     ExpectOnScreen(form.get(), {form->btnImprimir, form->btnCancel});
     ExpectStartShown(form->lblUsuario, login_);
-    ExpectStartShown(form->lblIP, protocolo_.AssinaturaIP);
+    (void)form->lblIP->grab();
+    EXPECT_EQ(static_cast<TElidedLabel *>(form->lblIP)->ShownText(), protocolo_.AssinaturaIP) << "an IPv6 address whole";
 
     // The users' panels: the long login and its e-mail both show, each cut with "…".
     QTreeWidget *list = form->ListUsuarios;

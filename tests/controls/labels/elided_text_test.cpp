@@ -123,31 +123,6 @@ TEST(ElidedText, LoginAndEmailSideBySideBothShow)
     }
 }
 
-// A check list: its items stretched over what the other columns leave; a login of 128 characters
-// in "Checado por" takes no more than its share of half the list, so the items still read.
-TEST(ElidedText, StretchedColumnKeepsHalfTheListBesideFittedOnes)
-{
-    QTreeWidget list;
-    list.setColumnCount(3);
-    list.setHeaderLabels({QStringLiteral("Check List Processo"), QStringLiteral("Checado por"),
-                          QStringLiteral("Data/Hora")});
-    list.header()->setStretchLastSection(false);
-    list.header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    list.setColumnWidth(1, 140);
-    list.setColumnWidth(2, 140);
-    const QString item = QStringLiteral("CONFERÊNCIA DOS DOCUMENTOS ").repeated(5).left(128);
-    auto *row = new QTreeWidgetItem(&list, {item, longLogin(), QStringLiteral("31/12/2024 23:59:59")});
-    (void)row;
-    list.resize(640, 300);
-    list.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
-    FitColumnsToTexts(&list);
-    QApplication::processEvents();
-    EXPECT_GE(list.columnWidth(0), list.viewport()->width() / 2 - 2) << "the items keep half the list";
-    EXPECT_GE(list.columnWidth(2), list.fontMetrics().horizontalAdvance(QStringLiteral("31/12/2024 23:59:59")));
-    EXPECT_LE(list.header()->length(), list.viewport()->width());
-}
-
 // A list's last column, stretched, widened to texts wider than the list was: it still reaches the
 // list's right edge when the list grows, as it did while stretching.
 TEST(ElidedText, LastColumnWidenedToItsTextsStillReachesTheEdge)

@@ -44,6 +44,7 @@
 #include "controls/edits/tavin_memo.h"
 #include "controls/simple/cm_check_box.h"
 #include "controls/labels/elided_label.h"
+#include <QHeaderView>
 #include <QLabel>
 #include <QTest>
 #include "tests/forms/search/input_row_typing.h"
@@ -1105,6 +1106,30 @@ TEST_F(ProcessesUpperCaseTest, ProgressWindowWrapsTheProcessNoteAndFitsTheScreen
         manager->btnNovoAnd->click();
     }
     EXPECT_TRUE(shown);
+    manager->Close();
+}
+
+// The check list of a process: an item ticked by a user of a 128-character login. The items keep
+// the room the name and the time leave; the name is cut with its tooltip, never the items.
+TEST_F(ProcessesUpperCaseTest, CheckListGivesItsItemsTheRoom)
+{
+    Exec(QStringLiteral("update PROCESSO_SCRIPT set PROCESSOID = %1, USUARIOID = %2 where ID = 901")
+             .arg(FullLengthOffice::kProcess)
+             .arg(FullLengthOffice::kOtherUser));
+    TFormPtr<TfrmProcessos> manager(CreateForm<TfrmProcessos>(nullptr));
+    manager->Show();
+    manager->rdgProcesso->SetItemIndex(0);
+    manager->RefreshProcessList();
+    ASSERT_EQ(manager->CurrentProcessId(), FullLengthOffice::kProcess);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    TCmListView *list = manager->CmListView;
+    ASSERT_GE(list->ItemCount(), 1);
+    const int room = list->viewport()->width();
+    EXPECT_GE(list->columnWidth(0), room / 2) << "the items keep the room";
+    EXPECT_LE(list->header()->length(), room) << "no column past the list's edge";
+    EXPECT_EQ(CutCellTexts(list, QStringLiteral("CmListView")).join(QLatin1Char('\n')).toStdString(), "")
+        << "a cut text has its tooltip";
     manager->Close();
 }
 
