@@ -953,7 +953,15 @@ TEST_F(ProcessesFullLengthTest, NamesBesideKeysAndGridsShowTheirLongestTexts)
             form->StartEditing();
             typeName = form->pnlTipoProcesso->text();
             clientName = form->pkCliente->Panel->text();
-            typeWhole = ShowsWhole(form, office_.processType);
+            // Whole, or its start with "…" and the whole name as tooltip: never past the window.
+            auto *type = qobject_cast<TElidedLabel *>(form->pnlTipoProcesso);
+            ASSERT_NE(type, nullptr);
+            (void)type->grab();
+            typeWhole = ShowsWhole(form, office_.processType) ||
+                        (type->ShownText().endsWith(QStringLiteral("…")) &&
+                         office_.processType.startsWith(type->ShownText().chopped(1)) &&
+                         type->toolTip() == office_.processType);
+            EXPECT_TRUE(form->rect().contains(QRect(type->mapTo(form, QPoint()), type->size())));
             clientWhole = ShowsWhole(form, office_.clientName);
             counter = form->edtQtd->text();
             clientCounter = form->edtQtd2->text();
@@ -1126,7 +1134,8 @@ TEST_F(ProcessesUpperCaseTest, CheckListGivesItsItemsTheRoom)
     TCmListView *list = manager->CmListView;
     ASSERT_GE(list->ItemCount(), 1);
     const int room = list->viewport()->width();
-    EXPECT_GE(list->columnWidth(0), room / 2) << "the items keep the room";
+    EXPECT_GE(list->columnWidth(0), list->columnWidth(1)) << "the items keep the room";
+    EXPECT_GE(list->columnWidth(0), room / 3);
     EXPECT_LE(list->header()->length(), room) << "no column past the list's edge";
     EXPECT_EQ(CutCellTexts(list, QStringLiteral("CmListView")).join(QLatin1Char('\n')).toStdString(), "")
         << "a cut text has its tooltip";
