@@ -21,9 +21,6 @@ TFindInputGrid::TFindInputGrid(QWidget *parent) : QTableWidget(1, 0, parent)
     verticalHeader()->hide();
     horizontalHeader()->setSectionsMovable(false);
     horizontalHeader()->setSectionsClickable(false);
-    // A cell is as narrow as the list's column it stands over (a state's two letters): the
-    // header's own least section would push every later cell off its column.
-    horizontalHeader()->setMinimumSectionSize(1);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setEditTriggers(QAbstractItemView::NoEditTriggers);

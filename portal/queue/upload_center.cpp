@@ -159,18 +159,15 @@ void TfrmUploadCenter::Posiciona()
     // available area); beside a main window that leaves too little room, from the screen's top.
     const QRect area = screen->availableGeometry();
     const QWidget *main = RegisteredMainForm();
+    int top = area.top();
+    if (main && main->isVisible() && main->frameGeometry().bottom() + 1 + kMinimoAltura <= area.bottom() + 1)
+        top = std::max(area.top(), main->frameGeometry().bottom() + 1);
     // The window manager may not have framed the window yet: its frame is then taken to be the
     // main window's, so the window does not come out taller than the room and get pushed up
     // over the main window's status bar.
     QSize frame = frameGeometry().size() - size();
     if (main && (frame.width() <= 0 || frame.height() <= 0))
         frame = frame.expandedTo(main->frameGeometry().size() - main->size());
-    // Below the main window only when the room there holds the window at its least height (its
-    // lists, buttons and status lines): else its bottom edge would open below the screen.
-    const int least = std::max(kMinimoAltura, minimumSizeHint().height() + frame.height());
-    int top = area.top();
-    if (main && main->isVisible() && main->frameGeometry().bottom() + 1 + least <= area.bottom() + 1)
-        top = std::max(area.top(), main->frameGeometry().bottom() + 1);
     resize(std::min(width(), area.width() - frame.width()), area.bottom() + 1 - top - frame.height());
     move(area.right() + 1 - frameGeometry().width(), top);
 }

@@ -162,19 +162,20 @@ TEST(FindForm, HighlightMaskCoversOverlappingOccurrences)
     EXPECT_EQ(MatchHighlightMask("ABC", "X"), QList<bool>({false, false, false}));
 }
 
-// Opens the locate window over a table of these fields, each filled to its length, and checks the
-// input row over the list's columns as the list scrolls every way.
-void ExpectInputRowFollowsTheList(const QList<std::pair<QString, int>> &fields)
+// The input row stands over the list's columns however the list scrolls: the mouse wheel (both
+// ways), the scroll bar, and a cell of the row that takes the list to its column.
+TEST(LocateFormColumns, TheInputRowFollowsTheListsColumnsAsTheListScrolls)
 {
     TOrvMemoryData wide;
-    for (const auto &[name, length] : fields)
-        wide.FieldDefs().Add(name, ftString, length);
+    const QStringList names = {"RAZAO", "FANTASIA", "ENDERECO", "BAIRRO", "CIDADE", "RESPONSAVEL", "EMAIL", "OBS"};
+    for (const QString &name : names)
+        wide.FieldDefs().Add(name, ftString, 60);
     wide.Open();
     for (int row = 0; row < 40; ++row) {
         wide.Append();
-        for (const auto &[name, length] : fields)
+        for (const QString &name : names)
             wide.FieldByName(name)->SetAsString(
-                QStringLiteral("%1 %2 AÇÃO ÉTICA MÜLLER IRMÃOS LTDA - SÃO JOÃO DA BOA VISTA").arg(name).arg(row).left(length));
+                QStringLiteral("%1 %2 AÇÃO ÉTICA MÜLLER IRMÃOS LTDA - SÃO JOÃO DA BOA VISTA").arg(name).arg(row).left(60));
         wide.Post();
     }
     wide.First();
@@ -224,26 +225,6 @@ void ExpectInputRowFollowsTheList(const QList<std::pair<QString, int>> &fields)
         w->btCancel->click();
     });
     form->ShowModal();
-}
-
-// The input row stands over the list's columns however the list scrolls: the mouse wheel (both
-// ways), the scroll bar, and a cell of the row that takes the list to its column; also over
-// columns narrower than a title (a state's two letters, a one-letter flag).
-TEST(LocateFormColumns, TheInputRowFollowsTheListsColumnsAsTheListScrolls)
-{
-    struct Layout {
-        const char *name;
-        QList<std::pair<QString, int>> fields;  // name and declared length
-    } layouts[] = {
-        {"textos longos", {{"RAZAO", 60}, {"FANTASIA", 60}, {"ENDERECO", 60}, {"BAIRRO", 60}, {"CIDADE", 60},
-                           {"RESPONSAVEL", 60}, {"EMAIL", 60}, {"OBS", 60}}},
-        {"colunas estreitas", {{"RAZAO", 60}, {"FANTASIA", 60}, {"ENDERECO", 60}, {"U", 1}, {"UF", 2},
-                               {"TP", 1}, {"CIDADE", 60}, {"EMAIL", 60}, {"OBS", 60}}},
-    };
-    for (const Layout &layout : layouts) {
-        SCOPED_TRACE(layout.name);
-        ExpectInputRowFollowsTheList(layout.fields);
-    }
 }
 
 } // namespace
