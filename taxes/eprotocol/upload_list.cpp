@@ -6,7 +6,6 @@
 #include <QProgressBar>
 #include <QTimer>
 
-#include "controls/labels/name_room.h"
 #include "registry/core/upload_queue.h"
 
 namespace tarvix {
@@ -26,10 +25,7 @@ TProtocolUploadList::TProtocolUploadList(QWidget *parent) : QTreeWidget(parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setHeaderLabels({QStringLiteral("Protocolo Nº"), QStringLiteral("Código"), QStringLiteral("Razão Social / Nome"),
                      QStringLiteral("Ref."), QStringLiteral("Progresso Upload"), QStringLiteral("Situação")});
-    // Room for a client's code of its 8 characters and a name of its 50 at the opening, so the
-    // window opens as wide as the rows it is about to list need, not growing under the user.
-    header()->resizeSection(ColCodigo, NameRoomFor(this, 8));
-    header()->resizeSection(ColNome, NameRoomFor(this, 50));
+    header()->resizeSection(ColNome, 220);
     header()->resizeSection(ColProgresso, 130);
     setContextMenuPolicy(Qt::DefaultContextMenu);
     timer_ = new QTimer(this);
