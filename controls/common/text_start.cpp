@@ -4,12 +4,36 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 namespace tarvix {
 
 namespace {
 
 const char *const kTextStartName = "tarvixTextStart";
+
+const char *const kWholeTextTipProperty = "tarvixWholeTextTip";
+
+// An edit narrower than its text offers the whole text as its tooltip (a name in upper case of
+// its column's full length); a tooltip the window gave it stays.
+void OfferWholeTextAsTip(QLineEdit *edit)
+{
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.rect = edit->rect();
+    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+    const QString text = edit->echoMode() == QLineEdit::Normal ? edit->displayText() : QString();
+    const bool cut = edit->fontMetrics().horizontalAdvance(text) > contents.width() - 4;
+    const QString tip = cut ? text : QString();
+    const QString set = edit->property(kWholeTextTipProperty).toString();
+    if (tip == set)
+        return;
+    if (edit->toolTip() == set)
+        edit->setToolTip(tip);
+    edit->setProperty(kWholeTextTipProperty, tip);
+}
 
 // Back to the start: the text scrolls so that its first characters show.
 void ShowStartOf(QLineEdit *edit)
@@ -41,6 +65,7 @@ public:
             if (!typed_ && !edit_->hasFocus())
                 ShowStartOf(edit_);
             typed_ = false;
+            OfferWholeTextAsTip(edit_);
         });
         // The same text put in again (a data set's refresh) moves the cursor to the end without
         // a change of text: back to the start while the user is in another field.
@@ -50,11 +75,14 @@ public:
         });
         if (!edit->hasFocus())
             ShowStartOf(edit);
+        OfferWholeTextAsTip(edit);
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (watched == edit_ && (event->type() == QEvent::Resize || event->type() == QEvent::ToolTip))
+            OfferWholeTextAsTip(edit_);
         // Keys sent to the edit move its cursor where they type, also while it is not the
         // window's focus widget.
         if (watched == edit_ && (event->type() == QEvent::KeyPress || event->type() == QEvent::InputMethod) && !keys_) {

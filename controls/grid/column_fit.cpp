@@ -38,6 +38,46 @@ int VisibleColumnsWidth(const QHeaderView *header)
     return width;
 }
 
+const char *const kFillSectionProperty = "tarvixFillSection";
+const char *const kFillNeedProperty = "tarvixFillNeed";
+
+// The width of the list a header's sections lie in.
+int ListWidthOf(const QHeaderView *header)
+{
+    const auto *view = qobject_cast<const QAbstractItemView *>(header->parentWidget());
+    return view ? view->viewport()->width() : header->width();
+}
+
+// Widens a section to `need`. The last one, stretched over what the list leaves, stops
+// stretching (its texts would be cut at the list's edge) yet still reaches the list's right
+// edge, now and whenever the list grows: never a column ending short of the edge beside the
+// room it could use.
+void WidenSection(QHeaderView *header, int section, int need)
+{
+    const bool fills = header->visualIndex(section) == header->count() - 1 &&
+                       (header->stretchLastSection() || header->property(kFillSectionProperty).toInt() == section + 1);
+    if (!fills) {
+        header->resizeSection(section, need);
+        return;
+    }
+    header->setStretchLastSection(false);
+    header->setProperty(kFillSectionProperty, section + 1);
+    header->setProperty(kFillNeedProperty, need);
+    header->resizeSection(section, std::max(need, ListWidthOf(header) - header->sectionPosition(section)));
+}
+
+// The filling section of WidenSection after the list changed size.
+void KeepFillingToTheEdge(QHeaderView *header)
+{
+    const int section = header->property(kFillSectionProperty).toInt() - 1;
+    if (section < 0 || section >= header->count() || header->isSectionHidden(section))
+        return;
+    const int need = header->property(kFillNeedProperty).toInt();
+    const int size = std::max(need, ListWidthOf(header) - header->sectionPosition(section));
+    if (header->sectionSize(section) != size)
+        header->resizeSection(section, size);
+}
+
 // What a queued fit still has to look at: the whole list, or only the rows added or changed
 // since the last fit (a list of thousands whose rows change one at a time, as the upload queue's,
 // is then measured a row at a time, not a thousand rows at every change).
@@ -66,9 +106,7 @@ void FitColumnsToRows(QAbstractItemView *view, int first, int last)
         need = std::min(need, widest);
         if (header->sectionSize(i) >= need)
             continue;
-        if (header->stretchLastSection() && header->visualIndex(i) == header->count() - 1)
-            header->setStretchLastSection(false);
-        header->resizeSection(i, need);
+        WidenSection(header, i, need);
     }
 }
 
@@ -155,6 +193,11 @@ protected:
     {
         // The viewport's events reach here while the list is being destroyed too: the list is
         // looked at only for the two events it handles, which a list in destruction never gets.
+        if (watched == viewport_ && event->type() == QEvent::Resize) {
+            if (QHeaderView *header = ColumnHeader(view_))
+                KeepFillingToTheEdge(header);
+            return false;
+        }
         if (watched != viewport_ || (event->type() != QEvent::Paint && event->type() != QEvent::ToolTip))
             return false;
         if (event->type() == QEvent::Paint) {
@@ -219,11 +262,7 @@ void FitColumnsToTexts(QAbstractItemView *view)
         const int need = std::min(std::max(header->sectionSizeHint(i), view->sizeHintForColumn(i)), widest);
         if (header->sectionSize(i) >= need)
             continue;
-        // A last column stretched over what is left of the list shows its texts whole only
-        // when it is as wide as they are: it stops stretching and takes their width.
-        if (header->stretchLastSection() && header->visualIndex(i) == header->count() - 1)
-            header->setStretchLastSection(false);
-        header->resizeSection(i, need);
+        WidenSection(header, i, need);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "controls/labels/cm_panel.h"
+#include "controls/labels/panel_caption.h"
 
 #include <QFontMetrics>
 
@@ -62,12 +63,44 @@ TCmPanel::~TCmPanel()
     link_->OnActiveChange = nullptr;
 }
 
+namespace {
+
+const char *const kCaptionTipProperty = "tarvixCaptionTip";
+
+QRect CaptionRect(const TCmPanel *panel)
+{
+    const int inset = panel->BorderWidth() + (panel->BevelOuter() != bvNone ? panel->BevelWidth() : 0) +
+                      (panel->BevelInner() != bvNone ? panel->BevelWidth() : 0);
+    return panel->rect().adjusted(inset + 2, inset, -inset - 2, -inset);
+}
+
+// The panel's own tooltip only while it stands for a cut caption; one the window set stays.
+void UpdateCaptionTip(TCmPanel *panel)
+{
+    const QString caption = panel->Caption();
+    const QString tip = ShownCaption(panel) != caption ? caption : QString();
+    const QString set = panel->property(kCaptionTipProperty).toString();
+    if (tip == set)
+        return;
+    if (panel->toolTip() == set)
+        panel->setToolTip(tip);
+    panel->setProperty(kCaptionTipProperty, tip);
+}
+
+} // namespace
+
+QString ShownCaption(const TCmPanel *panel)
+{
+    return panel->fontMetrics().elidedText(panel->Caption(), Qt::ElideRight, CaptionRect(panel).width());
+}
+
 void TCmPanel::SetCaption(const QString &caption)
 {
     const bool grows = caption_.isEmpty() != caption.isEmpty();
     caption_ = caption;
     if (grows)
         updateGeometry();
+    UpdateCaptionTip(this);
     update();
 }
 
@@ -164,6 +197,7 @@ QSize TCmPanel::minimumSizeHint() const
 
 void TCmPanel::paintEvent(QPaintEvent *)
 {
+    UpdateCaptionTip(this);  // the width may have changed since the caption was set
     QPainter p(this);
     QRect r = rect();
     drawBevel(p, r, bevelOuter_, bevelWidth_, palette());
@@ -172,7 +206,7 @@ void TCmPanel::paintEvent(QPaintEvent *)
     if (!caption_.isEmpty()) {
         p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
         p.setFont(font());
-        p.drawText(r.adjusted(2, 0, -2, 0), int(alignment_ | Qt::AlignVCenter) | Qt::TextSingleLine, caption_);
+        p.drawText(CaptionRect(this), int(alignment_ | Qt::AlignVCenter) | Qt::TextSingleLine, ShownCaption(this));
     }
     DrawFramedPicture(p, rect(), picture_);
 }

@@ -7,7 +7,9 @@
 #include <QLabel>
 #include <QToolButton>
 
+#include "controls/common/text_start.h"
 #include "controls/edits/tavin_custom.h"
+#include "controls/labels/elided_label.h"
 #include "controls/labels/name_room.h"
 #include "forms/data/find_seam.h"
 #include "framework/ui/orvmessage.h"
@@ -30,7 +32,7 @@ TLookUpPicker::TLookUpPicker(QWidget *parent) : QWidget(parent)
     Button->setText(QStringLiteral("..."));
     Button->setToolTip(QStringLiteral("Pesquisar (Ctrl+Enter)"));
     Button->setFocusPolicy(Qt::NoFocus);
-    Panel = new QLabel(this);
+    Panel = new TElidedLabel(this);
     Panel->setObjectName(QStringLiteral("Panel"));
     Panel->setMinimumWidth(NameRoomFor(Panel, 50));
     layout->addWidget(Edit);
@@ -91,6 +93,11 @@ void TLookUpPicker::take(bool found)
     {
         const QSignalBlocker block(Edit);
         Edit->setText(found ? Text(keyField_) : (changed ? QString() : Edit->text()));
+        // The key put in shows its start (the signals that would show it are blocked here).
+        if (!Edit->hasFocus())
+            Edit->setCursorPosition(0);
+        else if (found)
+            SelectWholeShowingStart(Edit);
     }
     Panel->setText(found ? Text(resultField_) : QString());
     if (changed)

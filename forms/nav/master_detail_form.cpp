@@ -143,6 +143,23 @@ void TClsNavMasterDetailForm::SetMasterDataSource(TDataSource *dataSource)
         Registered().move(RegisteredCount() - 1, 0);
 }
 
+namespace {
+
+// The selector's captions from the master's field labels. A master not opened yet (the first
+// window after the start) has no fields to name them: they come again once it is open.
+void ShowSelectorCaptions(TClsNavMasterDetailForm *form)
+{
+    TDataSet *master = form->MasterDataSet();
+    if (!master)
+        return;
+    if (TField *key = master->FindField(form->KeyField()))
+        form->lblSelector->SetCaption(key->DisplayLabel());
+    if (TField *desc = master->FindField(form->DescField()))
+        form->lblSelectorDesc->SetCaption(desc->DisplayLabel());
+}
+
+} // namespace
+
 void TClsNavMasterDetailForm::SetSelectorFields(const QString &text)
 {
     selectorFields_ = text;
@@ -150,12 +167,7 @@ void TClsNavMasterDetailForm::SetSelectorFields(const QString &text)
     SplitText(parts, text);
     keyField_ = parts.value(0);
     descField_ = parts.size() > 1 ? parts[1] : QString();
-    if (TDataSet *master = MasterDataSet()) {
-        if (TField *key = master->FindField(keyField_))
-            lblSelector->SetCaption(key->DisplayLabel());
-        if (TField *desc = master->FindField(descField_))
-            lblSelectorDesc->SetCaption(desc->DisplayLabel());
-    }
+    ShowSelectorCaptions(this);
 }
 
 void TClsNavMasterDetailForm::ShowSelectorValues()
@@ -211,6 +223,7 @@ void TClsNavMasterDetailForm::BeforeDestruction()
 void TClsNavMasterDetailForm::MasterScroll(TDataSet *dataSet)
 {
     if (masterTracking_) {
+        ShowSelectorCaptions(this);
         ShowSelectorValues();
         MasterChanged();
         UpdateButtons();
@@ -222,6 +235,7 @@ void TClsNavMasterDetailForm::MasterScroll(TDataSet *dataSet)
 void TClsNavMasterDetailForm::OpenActiveDataSet()
 {
     TClsNavDBForm::OpenActiveDataSet();
+    ShowSelectorCaptions(this);
     MasterScroll(MasterDataSet());
 }
 

@@ -13,8 +13,8 @@ namespace {
 void addFolderChildren(const QList<TFolderRow> &sorted, int nivel, int ownerId, int parent, int level,
                        const std::function<bool(int)> &hasAccess, QList<TFolderNode> &tree)
 {
-    if (level > kMaxFolderLevel)
-        return;
+    // Every level the table holds is shown (folders made on the portal may lie deeper than new
+    // ones may be made here); each level asks for NIVEL one above its parent's, so the walk ends.
     for (const TFolderRow &row : sorted) {
         if (row.NIVEL != nivel || row.DONOID != ownerId)
             continue;

@@ -1,7 +1,8 @@
 #pragma once
 // The file manager's folders (CATEGORIA), shared by every client: the tree as the window shows
-// it, and the changes made to it. Folders live at most three levels below the root "Arquivos
-// Cliente": NIVEL 0 to 2, DONOID the parent (0 under the root). A protected folder has a
+// it, and the changes made to it. Folders are made and moved here at most three levels below the
+// root "Arquivos Cliente" (NIVEL 0 to 2), while the tree shows every level the table holds (the
+// portal makes deeper ones); DONOID is the parent (0 under the root). A protected folder has a
 // ROTINA row; USUARIO_ROTINA rows of STATUS 1 or 2 give users access to it.
 //
 // The store writes in the caller's transaction and never commits: the window logs and
@@ -35,6 +36,7 @@ struct TFolderNode {
     TFolderAccess Access = TFolderAccess::Open;
 };
 
+// The deepest tree level a folder may be added or moved to here.
 inline constexpr int kMaxFolderLevel = 3;
 inline const QString kFolderRootText = QStringLiteral("Arquivos Cliente");
 

@@ -13,6 +13,7 @@
 
 #include "controls/areas/cm_area.h"
 #include "controls/buttons/cm_button.h"
+#include "controls/edits/lookup_row.h"
 #include "controls/edits/tavin_custom.h"
 #include "controls/edits/tavin_date.h"
 #include "controls/grid/cm_column.h"
@@ -243,8 +244,14 @@ TfrmCadConfiguracaoCliente::TfrmCadConfiguracaoCliente(QWidget *owner) : TClsAre
          "Pesquisa Grupo CAE", true},
         {&edtGrupoISS, "edtGrupoISS", "CODIGO_GRUPO_ISS", "Cód. Grupo ISS", "Pesquisa Grupo ISS", false},
     };
+    // Each group's code with the look-up button and the group's description beside it.
     for (const auto &g : groups) {
-        TCmTavinEdit *edit = BoundEdit(taxes, g.name, g.field, dsCLIENTE_COMPLEMENTO);
+        const QString name = QLatin1String(g.name).mid(3);
+        const TLookUpRow row = MakeLookUpRow(
+            taxes, [&](QWidget *line) { return BoundEdit(line, g.name, g.field, dsCLIENTE_COMPLEMENTO); },
+            QStringLiteral("btn") + name, QStringLiteral("pnl") + name);
+        auto *edit = static_cast<TCmTavinEdit *>(row.Edit);
+        edit->setMaximumWidth(110);
         *g.edit = edit;
         edit->SetLookUpDataSet(g.cae ? tarvix.GRUPO_CAE : tarvix.GRUPO_ISS);
         const QString key = g.cae ? QStringLiteral("CODIGO_GRUPO_CAE") : QStringLiteral("CODIGO_GRUPO_ISS");
@@ -252,9 +259,18 @@ TfrmCadConfiguracaoCliente::TfrmCadConfiguracaoCliente(QWidget *owner) : TClsAre
         edit->SetLookUpShowFields(key + QStringLiteral(";DESCRICAO"));
         edit->SetLookUpResultField(QStringLiteral("DESCRICAO"));
         edit->SetLookUpCaption(QString::fromUtf8(g.caption));
+        // The look-up window's columns named as the user reads them.
+        edit->OnInitDialog = [key](TCmTavinCustom *self) {
+            TDataSet *groupsSet = self->LookUpDataSet();
+            if (TField *code = groupsSet->FindField(key))
+                code->SetDisplayLabel(QStringLiteral("Código"));
+            if (TField *description = groupsSet->FindField(QStringLiteral("DESCRICAO")))
+                description->SetDisplayLabel(QStringLiteral("Descrição"));
+        };
         auto *label = new QLabel(QString::fromUtf8(g.label), taxes);
-        form->addRow(label, edit);
-        groupControls_ << label << edit;
+        label->setBuddy(edit);
+        form->addRow(label, row.Row);
+        groupControls_ << label << row.Row;
     }
     chkQuota = BoundBox(taxes, QStringLiteral("Utiliza quota IRPJ/CSLL"), "UTILIZA_QUOTA", dsCLIENTE_COMPLEMENTO, "1", "0");
     chkConsolidar = BoundBox(taxes, QStringLiteral("Consolidar Impostos das Filiais com a Matriz"), "CONSOLIDAR_MAT_FIL",

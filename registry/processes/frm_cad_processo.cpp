@@ -15,10 +15,11 @@
 
 #include "controls/areas/cm_area.h"
 #include "controls/buttons/cm_button.h"
+#include "controls/edits/lookup_row.h"
 #include "controls/edits/tavin_custom.h"
 #include "controls/edits/tavin_date.h"
 #include "controls/edits/tavin_memo.h"
-#include "controls/labels/name_room.h"
+#include "controls/labels/elided_label.h"
 #include "controls/simple/cm_check_box.h"
 #include "framework/data/cm_dataset.h"
 #include "framework/data/cm_datasource.h"
@@ -125,12 +126,11 @@ TEvalCadProcesso::TEvalCadProcesso()
 // button beside it), its name beside it, the type register reachable from the find window.
 void TfrmCadProcesso::BuildTypeEdit(QFormLayout *layout, TDataSource *source)
 {
-    auto *row = new QWidget(Area);
-    row->setObjectName(QStringLiteral("pnlTipoProcessoRow"));
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(4);
-    edtTipoProcesso = new TCmTavinEdit(row);
+    const TLookUpRow row = MakeLookUpRow(
+        Area, [](QWidget *line) { return new TCmTavinEdit(line); }, QStringLiteral("btnTipoProcesso"),
+        QStringLiteral("pnlTipoProcesso"));
+    row.Row->setObjectName(QStringLiteral("pnlTipoProcessoRow"));
+    edtTipoProcesso = static_cast<TCmTavinEdit *>(row.Edit);
     edtTipoProcesso->setObjectName(QStringLiteral("edtTipoProcesso"));
     edtTipoProcesso->SetDataSource(source);
     edtTipoProcesso->SetDataField(QStringLiteral("PROCID"));
@@ -150,26 +150,9 @@ void TfrmCadProcesso::BuildTypeEdit(QFormLayout *layout, TDataSource *source)
     // Checked once the edit has taken the typed number into the field (the forms keep the edits'
     // own exit handlers for themselves).
     edtTipoProcesso->installEventFilter(new TLeaveWatch(edtTipoProcesso, [this] { RefuseUnknownType(); }));
-    btnTipoProcesso = new QToolButton(row);
-    btnTipoProcesso->setObjectName(QStringLiteral("btnTipoProcesso"));
-    btnTipoProcesso->setText(QStringLiteral("..."));
-    btnTipoProcesso->setToolTip(QStringLiteral("Pesquisar (Ctrl+Enter)"));
-    btnTipoProcesso->setFocusPolicy(Qt::NoFocus);
-    connect(btnTipoProcesso, &QToolButton::clicked, this, [this] {
-        if (!edtTipoProcesso->isEnabled() || edtTipoProcesso->ReadOnly())
-            return;
-        edtTipoProcesso->setFocus();
-        edtTipoProcesso->CtrlEnter();
-    });
-    pnlTipoProcesso = new QLabel(row);
-    pnlTipoProcesso->setObjectName(QStringLiteral("pnlTipoProcesso"));
-    pnlTipoProcesso->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    pnlTipoProcesso->setMinimumWidth(NameRoomFor(pnlTipoProcesso, dmTarvix->PROC->FindField(QStringLiteral("NOME")), 80));
-    line->addWidget(edtTipoProcesso);
-    line->addWidget(btnTipoProcesso);
-    line->addWidget(pnlTipoProcesso, 1);
-    edtTipoProcesso->SetCmPanel(pnlTipoProcesso);
-    layout->addRow(QStringLiteral("Tipo Processo"), row);
+    btnTipoProcesso = row.Button;
+    pnlTipoProcesso = row.Panel;
+    layout->addRow(QStringLiteral("Tipo Processo"), row.Row);
 }
 
 // A number that names no type is refused where it is typed, not only when the process is stored.

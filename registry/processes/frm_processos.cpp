@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "controls/buttons/cm_button.h"
+#include "controls/grid/column_fit.h"
 #include "controls/edits/tavin_custom.h"
 #include "controls/grid/cm_column.h"
 #include "controls/grid/cm_dbgrid.h"
@@ -173,11 +174,16 @@ TfrmProcessos::TfrmProcessos(QWidget *owner) : TClsCustomDialog(owner)
     CmListView->setObjectName(QStringLiteral("CmListView"));
     CmListView->AddColumn(QStringLiteral("Check List Processo"), 280);
     CmListView->AddColumn(QStringLiteral("Checado por"), 140);
-    CmListView->AddColumn(QStringLiteral("Data/Hora"), 140);
+    CmListView->AddColumn(QStringLiteral("Data/Hora"),
+                          CellTextWidth(CmListView->fontMetrics(), QStringLiteral("31/12/2026 - 23:59:59")) + 8);
     CmListView->SetCheckboxes(true);
-    // The item's title takes what the name and the time leave, elided with the whole as tooltip.
+    // The item's title takes what the name and the time leave, elided with the whole as tooltip;
+    // the name and the time keep their widths (a login of 128 characters, cut with its tooltip,
+    // never leaves the items nothing but "…").
     CmListView->header()->setStretchLastSection(false);
     CmListView->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    CmListView->header()->setSectionResizeMode(1, QHeaderView::Fixed);
+    CmListView->header()->setSectionResizeMode(2, QHeaderView::Fixed);
     CmListView->setTextElideMode(Qt::ElideRight);
     connect(CmListView, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item, int column) {
         if (column == 0)
@@ -431,6 +437,8 @@ void TfrmProcessos::LoadProcessCheckList()
                 TListItem *item = CmListView->AddItem(row.Titulo, {row.NomeCompleto, row.DataHora()});
                 CmListView->SetChecked(item, row.Ticked());
                 item->setToolTip(0, row.Titulo);
+                item->setToolTip(1, row.NomeCompleto);
+                item->setToolTip(2, row.DataHora());
                 item->setData(0, Qt::UserRole, row.ProcScriptId);
                 item->setData(0, Qt::UserRole + 1, row.Ticked());
                 item->setData(0, Qt::UserRole + 2, row.TickId);

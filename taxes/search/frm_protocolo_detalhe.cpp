@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QLabel>
@@ -24,6 +25,7 @@
 #include "controls/buttons/cm_button.h"
 #include "controls/grid/cm_column.h"
 #include "controls/grid/cm_dbgrid.h"
+#include "controls/labels/elided_label.h"
 #include "platform/data/datasource.h"
 #include "platform/data/fields.h"
 #include "platform/data/memorydata.h"
@@ -102,10 +104,10 @@ QLabel *addValue(QGroupBox *group, int row, int column, const QString &caption, 
 {
     auto *grid = static_cast<QGridLayout *>(group->layout());
     grid->addWidget(new QLabel(caption, group), row, column);
-    auto *value = new QLabel(group);
+    // A value longer than its room (a login of 128 characters) is cut with "…", whole in its
+    // tooltip: the window stays within the screen.
+    auto *value = new TElidedLabel(group);
     value->setObjectName(name);
-    value->setTextFormat(Qt::PlainText);
-    value->setTextInteractionFlags(Qt::TextSelectableByMouse);
     QFont bold = value->font();
     bold.setBold(true);
     value->setFont(bold);
@@ -119,6 +121,26 @@ void openEmpty(TOrvMemoryData *table)
     table->Open();
     table->EmptyTable();
 }
+
+constexpr int kEmailGap = 12;  // between the login and the e-mail
+
+// Where a user's panel writes its texts: after the permission icon, before the "editar" link.
+QRect PainelTextArea(const QRect &row)
+{
+    return row.adjusted(2, 2, -2, -2).adjusted(38, 4, -70, -4);
+}
+
+} // namespace
+
+std::pair<QString, QString> PainelUsuarioEmail(const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    QFont bold = option.font;
+    bold.setBold(true);
+    return ElideSideBySide(QFontMetrics(bold), index.siblingAtColumn(1).data().toString(), option.fontMetrics,
+                           index.siblingAtColumn(2).data().toString(), kEmailGap, PainelTextArea(option.rect).width());
+}
+
+namespace {
 
 // Draws a portal user's row as a panel: the permission icon, the login in bold with the e-mail,
 // the two cellphones and the "editar" link; the selected panel in the highlight colours.
@@ -148,18 +170,19 @@ public:
         const QColor fore = selected ? pal.highlightedText().color() : pal.windowText().color();
         painter->setPen(fore);
         const int line = option.fontMetrics.height();
-        const QRect textArea = r.adjusted(38, 4, -70, -4);
+        const QRect textArea = PainelTextArea(option.rect);
         QFont bold = option.font;
         bold.setBold(true);
         painter->setFont(bold);
-        const QString usuario = text(1);
+        const auto [usuario, email] = PainelUsuarioEmail(option, index);
         painter->drawText(QRect(textArea.left(), textArea.top(), textArea.width(), line), Qt::AlignLeft, usuario);
-        const int afterUser = QFontMetrics(bold).horizontalAdvance(usuario) + 12;
+        const int afterUser = QFontMetrics(bold).horizontalAdvance(usuario) + kEmailGap;
         painter->setFont(option.font);
         painter->drawText(QRect(textArea.left() + afterUser, textArea.top(), textArea.width() - afterUser, line),
-                          Qt::AlignLeft, text(2));
+                          Qt::AlignLeft, email);
         painter->drawText(QRect(textArea.left(), textArea.top() + line + 4, textArea.width(), line), Qt::AlignLeft,
-                          QStringLiteral("Celular 1: %1    Celular 2: %2").arg(text(3), text(4)));
+                          option.fontMetrics.elidedText(QStringLiteral("Celular 1: %1    Celular 2: %2").arg(text(3), text(4)),
+                                                        Qt::ElideRight, textArea.width()));
         QFont link = option.font;
         link.setUnderline(true);
         painter->setFont(link);
@@ -212,17 +235,18 @@ TfrmProtocoloDetalhe::TfrmProtocoloDetalhe(QWidget *owner) : TClsCustomDialog(ow
     // The protocol's data and its signature, each in its frame, side by side.
     auto *groups = new QHBoxLayout;
     gbProtocolo = makeGroup(pnArea, QStringLiteral("gbProtocolo"), QStringLiteral(" e-Protocolo "));
-    lblProtocoloNo = addValue(gbProtocolo, 0, 0, QStringLiteral("e-Protocolo:"), QStringLiteral("lblProtocoloNo"));
-    lblDataEmissao = addValue(gbProtocolo, 1, 0, QStringLiteral("Data Emissão:"), QStringLiteral("lblDataEmissao"));
-    lblFirma = addValue(gbProtocolo, 2, 0, QStringLiteral("Firma:"), QStringLiteral("lblFirma"));
+    lblProtocoloNo = addValue(gbProtocolo, 0, 0, QStringLiteral("e-Protocolo:"), QStringLiteral("lblProtocoloNo"), 3);
+    lblDataEmissao = addValue(gbProtocolo, 1, 0, QStringLiteral("Data Emissão:"), QStringLiteral("lblDataEmissao"), 3);
+    lblFirma = addValue(gbProtocolo, 2, 0, QStringLiteral("Firma:"), QStringLiteral("lblFirma"), 3);
     gbAssinatura = makeGroup(pnArea, QStringLiteral("gbAssinatura"), QStringLiteral(" Assinatura "));
     lblDataAssinatura =
         addValue(gbAssinatura, 0, 0, QStringLiteral("Data Assinatura:"), QStringLiteral("lblDataAssinatura"));
     lblHoraAssinatura =
         addValue(gbAssinatura, 0, 2, QStringLiteral("Hora Assinatura:"), QStringLiteral("lblHoraAssinatura"));
-    lblUsuario = addValue(gbAssinatura, 1, 0, QStringLiteral("Usuário:"), QStringLiteral("lblUsuario"));
-    lblIP = addValue(gbAssinatura, 1, 2, QStringLiteral("IP:"), QStringLiteral("lblIP"));
-    lblProtocolo = addValue(gbAssinatura, 2, 0, QStringLiteral("Protocolo:"), QStringLiteral("lblProtocolo"), 3);
+    // The login (128 characters) and the IP each take the group's width.
+    lblUsuario = addValue(gbAssinatura, 1, 0, QStringLiteral("Usuário:"), QStringLiteral("lblUsuario"), 3);
+    lblIP = addValue(gbAssinatura, 2, 0, QStringLiteral("IP:"), QStringLiteral("lblIP"), 3);
+    lblProtocolo = addValue(gbAssinatura, 3, 0, QStringLiteral("Protocolo:"), QStringLiteral("lblProtocolo"), 3);
     groups->addWidget(gbProtocolo, 1);
     groups->addWidget(gbAssinatura, 1);
     layout->addLayout(groups);
@@ -263,8 +287,12 @@ TfrmProtocoloDetalhe::TfrmProtocoloDetalhe(QWidget *owner) : TClsCustomDialog(ow
     ListUsuarios = makeGrid(pnArea, QStringLiteral("ListUsuarios"),
                             {QStringLiteral("Permitido"), QStringLiteral("Usuário"), QStringLiteral("E-mail"),
                              QStringLiteral("Celular 1"), QStringLiteral("Celular 2")});
-    // One panel per portal user.
+    // One panel per portal user: the first column draws it across the list, the others only
+    // carry its texts (never a width of their own for a long login to push the list wider).
     ListUsuarios->setHeaderHidden(true);
+    for (int column = 1; column < ListUsuarios->columnCount(); ++column)
+        ListUsuarios->setColumnHidden(column, true);
+    ListUsuarios->header()->setStretchLastSection(true);
     ListUsuarios->setUniformRowHeights(true);
     ListUsuarios->setItemDelegate(new TUsuarioPainelDelegate(ListUsuarios));
     layout->addWidget(ListUsuarios, 1);
@@ -331,8 +359,10 @@ void TfrmProtocoloDetalhe::loadUsers()
         line->setText(2, u.Email);
         line->setText(3, u.Tel1.isEmpty() ? QString() : u.Celular1());
         line->setText(4, u.Tel2.isEmpty() ? QString() : u.Celular2());
-        // The first column holds the user's whole panel.
+        // The first column holds the user's whole panel; the tooltip gives the login and the
+        // e-mail whole when the panel cuts them.
         line->setFirstColumnSpanned(true);
+        line->setToolTip(0, u.Email.isEmpty() ? u.Usuario : u.Usuario + QStringLiteral(" (") + u.Email + QLatin1Char(')'));
     }
 }
 
@@ -518,23 +548,50 @@ TfrmHistoricoProtocoloCancelado::TfrmHistoricoProtocoloCancelado(QWidget *owner)
 {
     setObjectName(QStringLiteral("frmHistoricoProtocoloCancelado"));
     SetCaption(QStringLiteral("Histórico de e-Protocolo Cancelado"));
-    resize(760, 460);
+    resize(760, 520);
     auto *layout = new QVBoxLayout(pnArea);
-    lblDados = new QLabel(pnArea);
-    lblDados->setWordWrap(true);
-    layout->addWidget(lblDados);
+    // The cancelled protocol with its reason, and its signature, each in its frame side by side.
+    auto *groups = new QHBoxLayout;
+    gbProtocolo = makeGroup(pnArea, QStringLiteral("gbProtocolo"), QStringLiteral(" e-Protocolo Cancelado "));
+    lblProtocoloNo = addValue(gbProtocolo, 0, 0, QStringLiteral("e-Protocolo:"), QStringLiteral("lblProtocoloNo"), 3);
+    lblDataEmissao = addValue(gbProtocolo, 1, 0, QStringLiteral("Data Emissão:"), QStringLiteral("lblDataEmissao"), 3);
+    lblFirma = addValue(gbProtocolo, 2, 0, QStringLiteral("Firma:"), QStringLiteral("lblFirma"), 3);
+    lblDataCancelamento = addValue(gbProtocolo, 3, 0, QStringLiteral("Data Cancelamento:"),
+                                   QStringLiteral("lblDataCancelamento"), 3);
+    lblCanceladoPor =
+        addValue(gbProtocolo, 4, 0, QStringLiteral("Cancelado por:"), QStringLiteral("lblCanceladoPor"), 3);
+    auto *protocolGrid = static_cast<QGridLayout *>(gbProtocolo->layout());
+    protocolGrid->addWidget(new QLabel(QStringLiteral("Motivo:"), gbProtocolo), 5, 0, Qt::AlignTop);
+    memMotivo = new QPlainTextEdit(gbProtocolo);
+    memMotivo->setObjectName(QStringLiteral("memMotivo"));
+    memMotivo->setReadOnly(true);
+    memMotivo->setFixedHeight(4 * memMotivo->fontMetrics().lineSpacing() + 10);
+    protocolGrid->addWidget(memMotivo, 5, 1, 1, 3);
+    gbAssinatura = makeGroup(pnArea, QStringLiteral("gbAssinatura"), QStringLiteral(" Assinatura "));
+    lblDataAssinatura =
+        addValue(gbAssinatura, 0, 0, QStringLiteral("Data Assinatura:"), QStringLiteral("lblDataAssinatura"), 3);
+    lblHoraAssinatura =
+        addValue(gbAssinatura, 1, 0, QStringLiteral("Hora Assinatura:"), QStringLiteral("lblHoraAssinatura"), 3);
+    lblUsuario = addValue(gbAssinatura, 2, 0, QStringLiteral("Usuário:"), QStringLiteral("lblUsuario"), 3);
+    lblIP = addValue(gbAssinatura, 3, 0, QStringLiteral("IP:"), QStringLiteral("lblIP"), 3);
+    lblProtocolo = addValue(gbAssinatura, 4, 0, QStringLiteral("Protocolo:"), QStringLiteral("lblProtocolo"), 3);
+    static_cast<QGridLayout *>(gbAssinatura->layout())->setRowStretch(5, 1);
+    groups->addWidget(gbProtocolo, 1);
+    groups->addWidget(gbAssinatura, 1);
+    layout->addLayout(groups);
     // The cancelled taxes, two lines per row, in red on the error icon.
     IMPOSTO_CANCELADO = new TOrvMemoryData(this);
     IMPOSTO_CANCELADO->setObjectName(QStringLiteral("IMPOSTO_CANCELADO"));
     DeclareFields(IMPOSTO_CANCELADO, {QStringLiteral("IMPOSTOID:i"), QStringLiteral("TITULO:60"),
                                       QStringLiteral("NOME_COMPLETO:60"), QStringLiteral("REFERENCIA:7"),
-                                      QStringLiteral("VENCIMENTO:d"), QStringLiteral("VALOR:20")});
+                                      QStringLiteral("VENCIMENTO:d"), QStringLiteral("VALOR:20"),
+                                      QStringLiteral("calcORIGEM:20")});
     GridCancelados = makeDataGrid(
         pnArea, QStringLiteral("GridCancelados"), IMPOSTO_CANCELADO,
         {{QStringLiteral("IMPOSTOID"), QStringLiteral(" "), 26},
          {QStringLiteral("TITULO"), QStringLiteral("Imposto/Cancelado Por"), 300, QStringLiteral("NOME_COMPLETO")},
          {QStringLiteral("REFERENCIA"), QStringLiteral("Referência/Vencimento"), 130, QStringLiteral("VENCIMENTO")},
-         {QStringLiteral("VALOR"), QStringLiteral("Valor"), 110}});
+         {QStringLiteral("VALOR"), QStringLiteral("Valor/Origem"), 110, QStringLiteral("calcORIGEM")}});
     GridCancelados->Columns()[3]->SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
     GridCancelados->OnRowColor = [](int) { return CorCancelado(); };
     GridCancelados->OnDrawColumnCell = [this](QPainter &painter, const QRect &rect, int, TCmColumn *column,
@@ -553,15 +610,18 @@ TfrmHistoricoProtocoloCancelado::TfrmHistoricoProtocoloCancelado(QWidget *owner)
 
 void TfrmHistoricoProtocoloCancelado::Carrega(const TProtocoloPesquisa &p, TOrvIBTransaction *transaction)
 {
-    lblDados->setText(
-        QStringLiteral("e-Protocolo: %1\nData Emissão: %2\nFirma: %3\nData Cancelamento: %4\nCancelado por: %5\n"
-                       "Motivo: %6\n\nData Assinatura: %7   Hora Assinatura: %8   Usuário: %9")
-            .arg(p.ID)
-            .arg(detailDate(p.Emissao), p.Nome, detailDate(p.CanceladoEm), p.CanceladoPor, p.CanceladoMotivo,
-                 detailDate(p.AssinaturaData),
-                 p.AssinaturaHora.isValid() ? p.AssinaturaHora.toString(QStringLiteral("hh:mm:ss")) : QString(),
-                 p.AssinadoPor) +
-        QStringLiteral("   IP: %1\nProtocolo: %2").arg(p.AssinaturaIP, p.IDMD5));
+    lblProtocoloNo->setText(QString::number(p.ID));
+    lblDataEmissao->setText(detailDate(p.Emissao));
+    lblFirma->setText(p.Nome);
+    lblDataCancelamento->setText(detailDate(p.CanceladoEm));
+    lblCanceladoPor->setText(p.CanceladoPor);
+    memMotivo->setPlainText(p.CanceladoMotivo);
+    lblDataAssinatura->setText(detailDate(p.AssinaturaData));
+    lblHoraAssinatura->setText(p.AssinaturaHora.isValid() ? p.AssinaturaHora.toString(QStringLiteral("hh:mm:ss"))
+                                                          : QString());
+    lblUsuario->setText(p.AssinadoPor);
+    lblIP->setText(p.AssinaturaIP);
+    lblProtocolo->setText(p.IDMD5);
     openEmpty(IMPOSTO_CANCELADO);
     for (const TImpostoCancelado &c : ImpostosCancelados(transaction->Handle(), p.ID)) {
         IMPOSTO_CANCELADO->Append();

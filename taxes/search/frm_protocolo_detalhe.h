@@ -3,14 +3,19 @@
 // its signature, the client's portal users and whether each may sign it) and "Histórico de
 // e-Protocolo Cancelado" (who cancelled it, when and why, and its cancelled taxes).
 
+#include <utility>
+
 #include <QDate>
+#include <QModelIndex>
 #include <QString>
+#include <QStyleOptionViewItem>
 
 #include "forms/base/hint_forms.h"
 #include "taxes/search/protocol_search.h"
 
 class QGroupBox;
 class QLabel;
+class QPlainTextEdit;
 class QPushButton;
 class QTreeWidget;
 
@@ -89,10 +94,28 @@ public:
     explicit TfrmHistoricoProtocoloCancelado(QWidget *owner = nullptr);
     void Carrega(const TProtocoloPesquisa &protocolo, TOrvIBTransaction *transaction);
 
-    QLabel *lblDados = nullptr;
+    // " e-Protocolo Cancelado " and " Assinatura ": each value beside its caption, the reason
+    // in a read-only memo.
+    QGroupBox *gbProtocolo = nullptr;
+    QLabel *lblProtocoloNo = nullptr;
+    QLabel *lblDataEmissao = nullptr;
+    QLabel *lblFirma = nullptr;
+    QLabel *lblDataCancelamento = nullptr;
+    QLabel *lblCanceladoPor = nullptr;
+    QPlainTextEdit *memMotivo = nullptr;
+    QGroupBox *gbAssinatura = nullptr;
+    QLabel *lblDataAssinatura = nullptr;
+    QLabel *lblHoraAssinatura = nullptr;
+    QLabel *lblUsuario = nullptr;
+    QLabel *lblIP = nullptr;
+    QLabel *lblProtocolo = nullptr;
     TOrvMemoryData *IMPOSTO_CANCELADO = nullptr;
     TCmDBGrid *GridCancelados = nullptr;
 };
+
+// The login and the e-mail a user's panel of the detail's users' list draws on its first line,
+// each cut with "…" where both do not fit.
+std::pair<QString, QString> PainelUsuarioEmail(const QStyleOptionViewItem &option, const QModelIndex &index);
 
 // Both shown modally; the detail says whether it changed the protocol's users.
 bool MostraDetalheProtocolo(const TProtocoloPesquisa &protocolo, const QDate &dataServidor, const QString &chaveExp,

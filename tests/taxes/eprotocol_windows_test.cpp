@@ -459,10 +459,15 @@ TEST_F(EProtocolWindows, CancelWindowNeedsAReasonAndConfirmationThenQueuesThePro
     Exec(QStringLiteral("insert into PROTOCOLO (ID, IDMD5, MESREFERENCIA, ANOREFERENCIA, TIPO, EMISSAO, USUARIOID, "
                         "CLIENTEID, TUDO) values (70, 'x', 3, 2024, 1, '2024-04-01', 1, 501, 'N')"));
     Tax(501, 4, 100, 70);
+    // A client's code and name of their columns' full length: the window stays on the screen.
+    Exec(QStringLiteral("update CLIENTE set CODIGO = 'WÁ999911', NOME = '%1' where ID = 501")
+             .arg(QStringLiteral("MÁQUINAS E EQUIPAMENTOS MÜLLER & WAGNER DO BRASIL LTDA").left(50)));
     test::ScriptedMessages boxes;
     TFormPtr<TfrmCancelarProtocolo> form(CreateForm<TfrmCancelarProtocolo>(nullptr));
     form->SetProtocoloID(70);
     form->Show();
+    QApplication::processEvents();
+    EXPECT_TRUE(form->screen()->availableGeometry().contains(form->frameGeometry()));
     QApplication::setActiveWindow(form.get());
     // The reason is typed as the window opens: the focus is in it, not on a button.
     ASSERT_EQ(QApplication::focusWidget(), form->txtMotivo);
@@ -486,6 +491,8 @@ TEST_F(EProtocolWindows, CancelWindowNeedsAReasonAndConfirmationThenQueuesThePro
     ASSERT_EQ(queue_.protocols.size(), 1);
     EXPECT_EQ(queue_.protocols[0].ProtocoloId, 70);
     boxes.VerifyAllShown();
+    QApplication::processEvents();
+    EXPECT_TRUE(form->screen()->availableGeometry().contains(form->frameGeometry()));
 }
 
 // Two workstations cancel the same protocol at once: the other commits its cancellation while this
@@ -881,7 +888,7 @@ TEST_F(EProtocolWindows, DetailAndCancelledHistoryGridsOpenedFromTheSearch)
     modals.Expect<TfrmHistoricoProtocoloCancelado>([&](TfrmHistoricoProtocoloCancelado *w) {
         TCmDBGrid *grid = w->GridCancelados;
         EXPECT_EQ(test::GridTitles(grid), QStringList({QStringLiteral(" "), QStringLiteral("Imposto/Cancelado Por"),
-                                                       QStringLiteral("Referência/Vencimento"), QStringLiteral("Valor")}));
+                                                       QStringLiteral("Referência/Vencimento"), QStringLiteral("Valor/Origem")}));
         EXPECT_EQ(test::RawGridTitles(w), QStringList());
         EXPECT_EQ(test::NarrowViews(w), QStringList());
         const int row = GridRow(grid, QStringLiteral("TITULO"), titulo14);

@@ -42,6 +42,9 @@
 #include "controls/edits/tavin_custom.h"
 #include "controls/edits/tavin_date.h"
 #include "controls/edits/tavin_memo.h"
+#include "controls/simple/cm_check_box.h"
+#include "controls/labels/elided_label.h"
+#include <QHeaderView>
 #include <QLabel>
 #include <QTest>
 #include "tests/forms/search/input_row_typing.h"
@@ -990,7 +993,15 @@ TEST_F(ProcessesFullLengthTest, NamesBesideKeysAndGridsShowTheirLongestTexts)
             form->StartEditing();
             typeName = form->pnlTipoProcesso->text();
             clientName = form->pkCliente->Panel->text();
-            typeWhole = ShowsWhole(form, office_.processType);
+            // Whole, or its start with "…" and the whole name as tooltip: never past the window.
+            auto *type = qobject_cast<TElidedLabel *>(form->pnlTipoProcesso);
+            ASSERT_NE(type, nullptr);
+            (void)type->grab();
+            typeWhole = ShowsWhole(form, office_.processType) ||
+                        (type->ShownText().endsWith(QStringLiteral("…")) &&
+                         office_.processType.startsWith(type->ShownText().chopped(1)) &&
+                         type->toolTip() == office_.processType);
+            EXPECT_TRUE(form->rect().contains(QRect(type->mapTo(form, QPoint()), type->size())));
             clientWhole = ShowsWhole(form, office_.clientName);
             counter = form->edtQtd->text();
             clientCounter = form->edtQtd2->text();
@@ -1146,14 +1157,40 @@ TEST_F(ProcessesUpperCaseTest, ProgressWindowWrapsTheProcessNoteAndFitsTheScreen
     manager->Close();
 }
 
+// The check list of a process: an item ticked by a user of a 128-character login. The items keep
+// the room the name and the time leave; the name is cut with its tooltip, never the items.
+TEST_F(ProcessesUpperCaseTest, CheckListGivesItsItemsTheRoom)
+{
+    Exec(QStringLiteral("update PROCESSO_SCRIPT set PROCESSOID = %1, USUARIOID = %2 where ID = 901")
+             .arg(FullLengthOffice::kProcess)
+             .arg(FullLengthOffice::kOtherUser));
+    TFormPtr<TfrmProcessos> manager(CreateForm<TfrmProcessos>(nullptr));
+    manager->Show();
+    manager->rdgProcesso->SetItemIndex(0);
+    manager->RefreshProcessList();
+    ASSERT_EQ(manager->CurrentProcessId(), FullLengthOffice::kProcess);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    TCmListView *list = manager->CmListView;
+    ASSERT_GE(list->ItemCount(), 1);
+    const int room = list->viewport()->width();
+    EXPECT_GE(list->columnWidth(0), list->columnWidth(1)) << "the items keep the room";
+    EXPECT_GE(list->columnWidth(0), room / 3);
+    EXPECT_LE(list->header()->length(), room) << "no column past the list's edge";
+    EXPECT_EQ(CutCellTexts(list, QStringLiteral("CmListView")).join(QLatin1Char('\n')).toStdString(), "")
+        << "a cut text has its tooltip";
+    manager->Close();
+}
+
 TEST_F(ProcessesUpperCaseTest, ProcessRegisterShowsUpperCaseNamesBesideTheirKeys)
 {
     TFormPtr<TfrmProcessos> manager(CreateForm<TfrmProcessos>(nullptr));
     manager->Show();
     manager->rdgProcesso->SetItemIndex(0);
     manager->RefreshProcessList();
-    bool typeWhole = false, clientWhole = false;
-    QString typeName;
+    bool typeOffered = false, clientWhole = false;
+    QString typeName, typeTip, responsible;
+    int responsibleCursor = -1;
     {
         ModalAnswers modals({[&](TForm *w) {
             auto *form = qobject_cast<TfrmCadProcesso *>(w);
@@ -1161,17 +1198,31 @@ TEST_F(ProcessesUpperCaseTest, ProcessRegisterShowsUpperCaseNamesBesideTheirKeys
             form->WaitForLoader();
             form->StartEditing();
             QCoreApplication::processEvents();
-            typeName = form->pnlTipoProcesso->text();
-            typeWhole = ShowsWhole(form, type_);
+            // The type's name whole, or its start with "…" and the whole name as tooltip, inside
+            // the window.
+            auto *type = qobject_cast<TElidedLabel *>(form->pnlTipoProcesso);
+            ASSERT_NE(type, nullptr);
+            (void)type->grab();
+            typeName = type->text();
+            typeTip = type->toolTip();
+            typeOffered = ShowsWhole(form, type_) ||
+                          (type->ShownText().endsWith(QStringLiteral("…")) && type_.startsWith(type->ShownText().chopped(1)) &&
+                           typeTip == type_);
+            EXPECT_TRUE(form->rect().contains(QRect(type->mapTo(form, QPoint()), type->size())));
             clientWhole = ShowsWhole(form, client_);
+            // The responsible user's login of 128 characters shows its start.
+            responsible = form->edtUsuarioResp->text();
+            responsibleCursor = form->edtUsuarioResp->hasFocus() ? 0 : form->edtUsuarioResp->cursorPosition();
             ExpectOnTheScreen(form);
             form->CancelRecord();
         }});
         QTest::mouseClick(manager->bbtModify, Qt::LeftButton);
     }
     EXPECT_EQ(typeName, type_);
-    EXPECT_TRUE(typeWhole);
+    EXPECT_TRUE(typeOffered) << typeTip.toStdString();
     EXPECT_TRUE(clientWhole);
+    EXPECT_EQ(responsible, office_.otherUser);
+    EXPECT_EQ(responsibleCursor, 0) << "the login's start, not its middle";
     manager->Close();
 }
 
