@@ -22,6 +22,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSet>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
@@ -128,6 +129,11 @@ inline QStringList MenuWalkCutTexts(const QWidget *window)
             QSize need = label->sizeHint();
             if (label->wordWrap())
                 need = QSize(0, label->heightForWidth(label->width()));
+            // Elided, with the whole text as its tooltip, it is offered whole: what it draws must fit.
+            const QString shown = label->text();
+            if (shown.endsWith(QChar(0x2026)) && label->toolTip().startsWith(shown.chopped(1)))
+                need = QSize(label->fontMetrics().horizontalAdvance(shown) + 2 * (label->margin() + label->frameWidth()),
+                             label->fontMetrics().height());
             const QRect area = label->contentsRect();
             const QRect text = QStyle::alignedRect(label->layoutDirection(), label->alignment(),
                                                    QSize(std::max(need.width() - 2 * label->frameWidth(), 1),
@@ -445,14 +451,21 @@ inline QStringList MenuWalkEmptyCaptions(const QWidget *window)
     for (const QLabel *label : window->findChildren<QLabel *>())
         if (label->buddy())
             captions.insert(label->buddy(), label);
-    for (const TCmTavinCustom *edit : window->findChildren<TCmTavinCustom *>())
+    // An edit's description panel (a label too) may stand empty; its caption may not.
+    QSet<const QWidget *> panels;
+    for (const TCmTavinCustom *edit : window->findChildren<TCmTavinCustom *>()) {
         if (edit->CmLabel())
             captions.insert(edit, edit->CmLabel());
+        if (edit->CmPanel())
+            panels.insert(edit->CmPanel());
+    }
     for (auto it = captions.constBegin(); it != captions.constEnd(); ++it) {
         const QWidget *w = it.key();
         if (!w->isVisible() || w->window() != window)
             continue;
         const auto *label = qobject_cast<const QLabel *>(it.value());
+        if (panels.contains(label))
+            continue;
         if (label && label->isVisible() && label->text().trimmed().isEmpty() && label->pixmap().isNull())
             empty << QStringLiteral("%1: its label %2 shows no text").arg(w->objectName(), label->objectName());
     }
