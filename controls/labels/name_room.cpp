@@ -10,9 +10,10 @@ namespace tarvix {
 
 int NameRoomFor(const QWidget *panel, int characters)
 {
-    // A name in upper case, as the registers store names, with its spaces, accents and wide
-    // capitals, measured in the font: a name of the column's full length shows whole.
-    static const QString sample = QStringLiteral("MÁQUINAS E EQUIPAMENTOS MÜLLER & WAGNER DO BRASIL LTDA ");
+    // A name in upper case, as the registers store names, with accents, wide capitals and no
+    // more spaces than a name of long words holds, measured in the font: a name of the column's
+    // full length shows whole.
+    static const QString sample = QStringLiteral("MÁQUINAS EQUIPAMENTOS MÜLLER WAGNER GONÇALVES DO BRASIL ");
     QString text;
     while (text.size() < characters)
         text += sample;

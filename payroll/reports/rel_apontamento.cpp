@@ -1,5 +1,6 @@
 #include "payroll/reports/rel_apontamento.h"
 
+#include <cmath>
 #include <memory>
 
 #include "framework/data/cm_dataset.h"
@@ -9,6 +10,7 @@
 #include "framework/data/transaction_params.h"
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "platform/data/fields.h"
+#include "platform/report/qr_prepared.h"
 #include "platform/report/quickrep.h"
 #include "platform/report/report_band.h"
 #include "payroll/apontamento/apontamento_status.h"
@@ -45,6 +47,13 @@ TQRDBText *reportField(TReportBand *band, TDataSet *data, const QString &field, 
     t->SetBounds(left, top, width, 5);
     t->SetAutoSize(false);
     return t;
+}
+
+// An event's code is up to twenty digits (its column's length): its column holds them whole in
+// the report's font, a millimetre to spare.
+double eventCodeWidth()
+{
+    return std::ceil(MeasureText(reportFont(false), QString(20, u'9'), 0, false).width()) + 1;
 }
 
 // A text of its column's full length wraps inside its box, its band growing to hold it.
@@ -164,9 +173,10 @@ TfrmRptApontamento::TfrmRptApontamento(QWidget *owner) : TClsReportForm(owner)
     lancamento->OnPrint = [this](TQRCustomLabel *, QString &value) {
         value = RotuloLancamentoValor(text(VALORES, "TIPO_LANCAMENTO"));
     };
-    // An event's code of twenty characters whole; its description wraps.
-    reportField(valores, VALORES, QStringLiteral("CODIGO"), 24, 0, 32);
-    reportWrapped(reportField(valores, VALORES, QStringLiteral("DESCRICAO"), 58, 0, 66));
+    // An event's code of twenty digits whole; its description wraps in what is left before "Tipo".
+    const double code = eventCodeWidth();
+    reportField(valores, VALORES, QStringLiteral("CODIGO"), 24, 0, code);
+    reportWrapped(reportField(valores, VALORES, QStringLiteral("DESCRICAO"), 26 + code, 0, 100 - code));
     auto *tipo = reportLabel(valores, QString(), 126, 0, 26);
     tipo->OnPrint = [this](TQRCustomLabel *, QString &value) {
         value = RotuloParametroValor(VALORES->FieldByName(QStringLiteral("TIPO_PARAMETRO"))->AsInteger());
@@ -212,8 +222,8 @@ TfrmRptApontamento::TfrmRptApontamento(QWidget *owner) : TClsReportForm(owner)
     titulos->setObjectName(QStringLiteral("ChildTitulos"));
     titulos->SetHeight(5);
     reportLabel(titulos, QStringLiteral("Prov. / Desc."), 0, 0, 22, true);
-    reportLabel(titulos, QStringLiteral("Cód."), 24, 0, 32, true);
-    reportLabel(titulos, QStringLiteral("Descrição:"), 58, 0, 66, true);
+    reportLabel(titulos, QStringLiteral("Cód."), 24, 0, eventCodeWidth(), true);
+    reportLabel(titulos, QStringLiteral("Descrição:"), 26 + eventCodeWidth(), 0, 100 - eventCodeWidth(), true);
     reportLabel(titulos, QStringLiteral("Tipo"), 126, 0, 26, true);
     reportLabel(titulos, QStringLiteral("Valor"), 154, 0, 36, true);
 
@@ -291,15 +301,16 @@ TfrmRptRelacaoEventos::TfrmRptRelacaoEventos(QWidget *owner) : TClsReportForm(ow
     auto *titulos = new TReportBand(QuickRep, TBandType::rbColumnHeader);
     titulos->setObjectName(QStringLiteral("ColumnHeader"));
     titulos->SetHeight(6);
-    reportLabel(titulos, QStringLiteral("Código"), 0, 0, 32, true);
-    reportLabel(titulos, QStringLiteral("Descrição"), 34, 0, 92, true);
+    const double code = eventCodeWidth();
+    reportLabel(titulos, QStringLiteral("Código"), 0, 0, code, true);
+    reportLabel(titulos, QStringLiteral("Descrição"), 2 + code, 0, 124 - code, true);
     reportLabel(titulos, QStringLiteral("Provento/Desc."), 128, 0, 30, true);
     reportLabel(titulos, QStringLiteral("Parametro"), 160, 0, 30, true);
 
     DetailBand->SetHeight(5);
-    // A code of twenty characters whole; the description wraps.
-    reportField(DetailBand, EVENTO_FOLHA, QStringLiteral("CODIGO"), 0, 0, 32);
-    reportWrapped(reportField(DetailBand, EVENTO_FOLHA, QStringLiteral("DESCRICAO"), 34, 0, 92));
+    // A code of twenty digits whole; the description wraps.
+    reportField(DetailBand, EVENTO_FOLHA, QStringLiteral("CODIGO"), 0, 0, code);
+    reportWrapped(reportField(DetailBand, EVENTO_FOLHA, QStringLiteral("DESCRICAO"), 2 + code, 0, 124 - code));
     auto *lancamento = reportLabel(DetailBand, QString(), 128, 0, 30);
     lancamento->OnPrint = [this](TQRCustomLabel *, QString &value) {
         value = RotuloLancamentoEvento(text(EVENTO_FOLHA, "TIPO_LANCAMENTO"));

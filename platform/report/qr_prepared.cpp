@@ -58,7 +58,26 @@ void DrawImage(QPainter &painter, const TQRPageItem &item)
     painter.restore();
 }
 
+TDrawnTextRecorder &DrawnTextRecorder()
+{
+    static TDrawnTextRecorder recorder;
+    return recorder;
+}
+
+QRectF Millimetres(const QRectF &units)
+{
+    return {units.x() / kUnitsPerMm, units.y() / kUnitsPerMm, units.width() / kUnitsPerMm,
+            units.height() / kUnitsPerMm};
+}
+
 } // namespace
+
+TDrawnTextRecorder SetDrawnTextRecorder(TDrawnTextRecorder recorder)
+{
+    TDrawnTextRecorder old = std::move(DrawnTextRecorder());
+    DrawnTextRecorder() = std::move(recorder);
+    return old;
+}
 
 QSizeF TQRPreparedReport::PaperSizeMm() const
 {
@@ -93,6 +112,27 @@ QSizeF MeasureText(const QFont &font, const QString &text, double widthMm, bool 
     return {bounds.width() / kUnitsPerMm, std::max(bounds.height(), metrics.height()) / kUnitsPerMm};
 }
 
+namespace {
+
+// How strongly a character separates what stands before it from what follows, as a place to
+// break a word wider than its line: between entries of a list, between a name and its value,
+// inside a value (an e-mail's parts, a path's folders); 0 where no break belongs.
+int SeparatorStrength(QChar c)
+{
+    switch (c.unicode()) {
+    case u'|': case u';': case u',':
+        return 3;
+    case u':': case u'>': case u'=': case u')': case u']':
+        return 2;
+    case u'@': case u'.': case u'/': case u'\\': case u'-': case u'_': case u'&': case u'?': case u'+':
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
 QString BreakOverlongWords(const QFont &font, const QString &text, double widthMm)
 {
     const QFontMetricsF metrics(DeviceFont(font));
@@ -110,9 +150,18 @@ QString BreakOverlongWords(const QFont &font, const QString &text, double widthM
             qsizetype fits = 1;
             while (fits < word.size() && metrics.horizontalAdvance(word.left(fits + 1).toString()) <= width)
                 ++fits;
-            result += word.left(fits);
+            // After the strongest separator the line holds, its last one; inside a value only
+            // where the line holds none.
+            qsizetype cut = fits;
+            int strongest = 0;
+            for (qsizetype i = fits; i-- > 0;)
+                if (const int strength = SeparatorStrength(word.at(i)); strength > strongest) {
+                    strongest = strength;
+                    cut = i + 1;
+                }
+            result += word.left(cut);
             result += QLatin1Char('\n');
-            word = word.mid(fits);
+            word = word.mid(cut);
         }
         result += word;
         if (end < text.size())
@@ -137,7 +186,13 @@ void RenderPage(QPainter &painter, const TQRPreparedPage &page, double pixelsPer
                 painter.fillRect(rect, item.BrushColor);
             painter.setFont(DeviceFont(item.Font));
             painter.setPen(item.Color);
-            painter.drawText(rect, item.Flags, item.Text);
+            QRectF lines;
+            painter.drawText(rect, item.Flags, item.Text, &lines);
+            if (DrawnTextRecorder()) {
+                // A unit's fraction of rounding is no cut.
+                const bool clipped = !(item.Flags & Qt::TextDontClip) && !rect.adjusted(-1, -1, 1, 1).contains(lines);
+                DrawnTextRecorder()({item.Text, item.Rect, Millimetres(lines), clipped});
+            }
             break;
         }
         case TQRPageItem::TKind::Line:

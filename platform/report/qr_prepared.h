@@ -14,6 +14,7 @@
 #include <QSizeF>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class QPainter;
@@ -58,14 +59,30 @@ struct TQRPreparedReport {
     QStringList PageTexts(int pageIndex) const;
 };
 
+// A text as drawing a page laid it out on its device: the box it was given and where its lines
+// went (mm), and whether the box cut it (a clipping box narrower or lower than its lines).
+struct TQRDrawnText {
+    QString Text;
+    QRectF Box;
+    QRectF Lines;
+    bool Clipped = false;
+};
+// Receives every text RenderPage draws, on any device; tests read what a printout shows with it.
+using TDrawnTextRecorder = std::function<void(const TQRDrawnText &)>;
+// Installs a recorder (empty: none); returns the previous one.
+TDrawnTextRecorder SetDrawnTextRecorder(TDrawnTextRecorder recorder);
+
 // Draws the page with its top-left corner at the painter's origin, `pixelsPerMm` device
 // pixels to the millimetre.
 void RenderPage(QPainter &painter, const TQRPreparedPage &page, double pixelsPerMm);
 
 // The size (mm) a text needs in the font: on one line, or wrapped at widthMm.
 QSizeF MeasureText(const QFont &font, const QString &text, double widthMm, bool wordWrap);
-// The text with a line break inside each word wider than widthMm (an e-mail, a file's name),
-// so that wrapping at blanks keeps every line inside the width; other texts come back as they are.
+// The text with a line break inside each word wider than widthMm (an e-mail, a file's name, a
+// log's entries joined by "|"), so that wrapping at blanks keeps every line inside the width:
+// after the last of the strongest separators a line holds (between entries, then between a name
+// and its value, then inside a value), inside a value's letters only where the line holds none.
+// Other texts come back as they are.
 QString BreakOverlongWords(const QFont &font, const QString &text, double widthMm);
 
 } // namespace tarvix

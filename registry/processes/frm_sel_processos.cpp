@@ -261,11 +261,14 @@ TfrmRptProcessos::TfrmRptProcessos(QWidget *owner) : TClsReportForm(owner)
         TfrmSelProcessos *dialog = Dialog();
         print = dialog && dialog->chbAndamento->isChecked() && !PROC_EVE->IsEmpty();
     };
-    CheckListBand->BeforePrint = [this](TReportBand *, bool &print) {
+    // The check list, its heading with it, only when asked for and where the process has one.
+    const auto checkListShown = [this](TReportBand *, bool &print) {
         TfrmSelProcessos *dialog = Dialog();
-        print = dialog && dialog->chbCheckList->isChecked() &&
+        print = dialog && dialog->chbCheckList->isChecked() && !CHECK_LIST->IsEmpty() &&
                 !CHECK_LIST->FieldByName(QStringLiteral("TITULO"))->AsString().isEmpty();
     };
+    CheckListBand->BeforePrint = checkListShown;
+    CheckListHeader->BeforePrint = checkListShown;
 }
 
 void TfrmRptProcessos::FormCreate()
@@ -312,7 +315,6 @@ void TfrmRptProcessos::PrepareReport()
     DetailBand->SetForceNewPage(dialog && dialog->chkSaltar->isChecked());
     const bool all = dialog && dialog->chbAndamento->isChecked();
     qlblDescricao->SetCaption(all ? QStringLiteral("Ocorrências Publicadas:") : QStringLiteral("Último Andamento"));
-    CheckListHeader->SetHeight(dialog && dialog->chbCheckList->isChecked() ? 6 : 0);
 
     PROCESSO->Close();
     if (dialog && dialog->FromManager()) {

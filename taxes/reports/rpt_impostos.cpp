@@ -16,6 +16,7 @@
 #include "platform/data/memorydata.h"
 #include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_transaction.h"
+#include "platform/report/qr_prepared.h"
 #include "platform/report/quickrep.h"
 #include "platform/report/report_band.h"
 #include "registry/core/dataset_builder.h"
@@ -77,34 +78,44 @@ TfrmrptImpostos::TfrmrptImpostos(QWidget *owner) : TClsReportForm(owner)
     ReportLabel(group, QStringLiteral("CNPJ/CPF:"), 143, 16, true);
     ReportField(group, DADOS, QStringLiteral("CNPJ_CPF"), 160, 30, true);
     DetailBand->SetHeight(16);
-    // Four columns across the printable width (190 mm), the first wide enough for an amount of
-    // millions beside "RESIDUO_ANTERIOR:"; a value starts after its label's text and ends before
-    // the next column.
-    struct Item { const char *label, *field; double left, y, width; };
+    // Four columns across the printable width (190 mm), each as wide as its longest label beside
+    // the widest amount an office's taxes reach (9.999.999.999,99); a value starts after its
+    // label's text. The rows holding fewer values let them run over the next column.
+    struct Item { const char *label, *field; int column; double y; bool spans; double cap; };
+    constexpr double kWhole = 0; // no cap: up to the next column
     const Item items[] = {
-        {"IMPOSTO:", "TITULO", 0, 0, 68},                 {"PERIODO APURACAO:", "PERIODO", 97, 0, 22},
-        {"VENCIMENTO:", "VENCIMENTO", 145, 0, 22},        {"BASE CALCULO:", "BASE_CALCULO", 0, 5, 22},
-        {"VALOR:", "VALOR", 52, 5, 22},                   {"ALIQUOTA:", "ALIQUOTA", 97, 5, 22},
-        {"VALOR TOTAL:", "TOTAL", 145, 5, 22},            {"RESIDUO_ANTERIOR:", "RESIDUO", 0, 10, 22},
-        {"VALOR MULTA:", "MULTA", 52, 10, 22},            {"VALOR_JUROS:", "JUROS", 97, 10, 22},
-        {"PAGAR ATE:", "PAGAR_ATE", 145, 10, 22},         {"BASE DE CALCULO ACUMULADO:", "BASE_ACUMULADA", 0, 15, 46},
-        {"COD RECEITA:", "COD_RECEITA", 97, 15, 22}};
-    const auto nextColumn = [](double left) { return left < 52 ? 52.0 : left < 97 ? 97.0 : left < 145 ? 145.0 : 190.0; };
+        {"IMPOSTO:", "TITULO", 0, 0, true, 68},             {"PERIODO APURACAO:", "PERIODO", 2, 0, false, 22},
+        {"VENCIMENTO:", "VENCIMENTO", 3, 0, false, 22},     {"BASE CALCULO:", "BASE_CALCULO", 0, 5, false, kWhole},
+        {"VALOR:", "VALOR", 1, 5, false, kWhole},           {"ALIQUOTA:", "ALIQUOTA", 2, 5, false, kWhole},
+        {"VALOR TOTAL:", "TOTAL", 3, 5, false, kWhole},     {"RESIDUO_ANTERIOR:", "RESIDUO", 0, 10, false, kWhole},
+        {"VALOR MULTA:", "MULTA", 1, 10, false, kWhole},    {"VALOR_JUROS:", "JUROS", 2, 10, false, kWhole},
+        {"PAGAR ATE:", "PAGAR_ATE", 3, 10, false, kWhole},  {"BASE DE CALCULO ACUMULADO:", "BASE_ACUMULADA", 0, 15, true, kWhole},
+        {"COD RECEITA:", "COD_RECEITA", 2, 15, true, kWhole}};
+    QFont font(QStringLiteral("Arial"), 8);
+    const double amount = MeasureText(font, QStringLiteral("9.999.999.999,99"), 0, false).width() + 0.5;
+    const auto labelWidth = [&font](const char *label) {
+        return MeasureText(font, QString::fromLatin1(label), 0, false).width() + 1;
+    };
+    double starts[5] = {0, 0, 0, 0, 190};
+    for (int column = 1; column < 4; ++column) {
+        double widest = 0;
+        for (const Item &i : items)
+            if (i.column == column - 1 && !i.spans)
+                widest = std::max(widest, labelWidth(i.label) + amount + 1);
+        starts[column] = starts[column - 1] + widest;
+    }
     DetailBand->SetHeight(21);
     for (const Item &i : items) {
-        TQRLabel *l = ReportLabel(DetailBand, QString::fromLatin1(i.label), i.left, 30);
-        l->SetBounds(i.left, i.y, 30, 5);
-        const QFontMetricsF fm(l->Font());
-        const double labelMm = fm.horizontalAdvance(l->Caption()) / fm.fontDpi() * 25.4;
-        const double valueLeft = i.left + std::max(25.0, std::ceil(labelMm) + 1);
-        // A value in the first column may run over the second when the row has none there.
-        const double end = i.y == 0 || i.y == 15 ? nextColumn(nextColumn(i.left)) : nextColumn(i.left);
+        const double left = starts[i.column];
+        TQRLabel *l = ReportLabel(DetailBand, QString::fromLatin1(i.label), left, 30);
+        l->SetBounds(left, i.y, labelWidth(i.label), 5);
+        const double valueLeft = left + labelWidth(i.label);
+        const double end = starts[std::min(4, i.column + (i.spans ? 2 : 1))];
         auto *t = new TQRDBText(DetailBand);
         t->SetDataSet(DADOS);
         t->SetDataField(QString::fromLatin1(i.field));
-        t->SetBounds(valueLeft, i.y, std::min(i.width, end - valueLeft - 1), 5);
+        t->SetBounds(valueLeft, i.y, i.cap > 0 ? std::min(i.cap, end - valueLeft - 1) : end - valueLeft - 1, 5);
         t->SetAutoSize(false);
-        // In the labels' size: an amount of millions fits beside the longest label of its column.
         t->SetFont(l->Font());
     }
 }

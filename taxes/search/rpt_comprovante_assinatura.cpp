@@ -2,13 +2,17 @@
 
 #include <QWidget>
 
+#include <algorithm>
+
 #include "platform/core/formats.h"
 #include "platform/data/fields.h"
 #include "platform/data/memorydata.h"
 #include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_transaction.h"
+#include "platform/report/qr_prepared.h"
 #include "platform/report/qr_preview.h"
 #include "platform/report/quickrep.h"
+#include "platform/report/report_band.h"
 #include "registry/core/dataset_builder.h"
 
 namespace tarvix {
@@ -31,6 +35,16 @@ TQRLabel *label(TReportBand *band, const QString &text, double left, double top,
         l->SetFont(f);
     }
     return l;
+}
+
+// A text that wraps inside its box, breaking a word wider than the box; the height its lines take.
+double wrappedLabel(TReportBand *band, const QString &text, double left, double top, double width, bool bold = false)
+{
+    TQRLabel *l = label(band, text, left, top, width, bold);
+    l->SetAutoSize(false);
+    l->SetWordWrap(true);
+    l->SetAutoStretch(true);
+    return std::max(5.0, MeasureText(l->Font(), BreakOverlongWords(l->Font(), text, width), width, true).height());
 }
 
 TQRDBText *field(TReportBand *band, TDataSet *data, const QString &name, double left, double top, double width)
@@ -103,21 +117,21 @@ TrptComprovanteAssinatura::TrptComprovanteAssinatura(const TComprovanteAssinatur
     QuickRep->Page().PaperSize = QPageSize(QPageSize::A4);
     QuickRep->SetDataSet(CONTEM);
 
+    // Each value wraps inside its box (a signer's login of 128 characters, a client's name), and
+    // what follows moves down by the lines it took.
     auto *header = new TQRBand(QuickRep, TBandType::rbTitle);
-    header->SetHeight(93);
     label(header, QStringLiteral("COMPROVANTE DE ASSINATURA DE E-PROTOCOLO"), 0, 0, 190, true);
     label(header, QStringLiteral("E-PROTOCO:"), 0, 10, 30, true);
     label(header, QString::number(p.ID), 32, 10, 40);
     label(header, QStringLiteral("EMISSÃO:"), 100, 10, 25, true);
     label(header, receiptDate(p.Emissao), 127, 10, 40);
-    label(header, QStringLiteral("EMPRESA:"), 0, 16, 30, true);
-    label(header, p.Codigo + QStringLiteral(" - ") + p.Nome, 32, 16, 158);
-    label(header, QStringLiteral("ENDEREÇO:"), 0, 22, 30, true);
-    label(header, p.Endereco, 32, 22, 158);
-    auto *frame = new TQRShape(header);
-    frame->SetShape(TQRShapeType::qrsRectangle);
-    frame->SetBounds(0, 30, 190, 38);
-    label(header, QStringLiteral("assinatura eletrônica"), 4, 32, 80, true);
+    double top = 16;
+    label(header, QStringLiteral("EMPRESA:"), 0, top, 30, true);
+    top += wrappedLabel(header, p.Codigo + QStringLiteral(" - ") + p.Nome, 32, top, 158) + 1;
+    label(header, QStringLiteral("ENDEREÇO:"), 0, top, 30, true);
+    top += wrappedLabel(header, p.Endereco, 32, top, 158) + 1;
+    const double frameTop = top + 2;
+    label(header, QStringLiteral("assinatura eletrônica"), 4, frameTop + 2, 80, true);
     const std::pair<QString, QString> signature[] = {
         {QStringLiteral("Data Assinatura:"), receiptDate(p.AssinaturaData)},
         {QStringLiteral("Hora da Assinatura:"),
@@ -125,29 +139,36 @@ TrptComprovanteAssinatura::TrptComprovanteAssinatura(const TComprovanteAssinatur
         {QStringLiteral("Usuário:"), p.AssinadoPor},
         {QStringLiteral("IP:"), p.AssinaturaIP},
         {QStringLiteral("Protocolo:"), p.IDMD5}};
-    double top = 38;
+    top = frameTop + 8;
     for (const auto &[caption, value] : signature) {
         label(header, caption, 4, top, 40, true);
-        label(header, value, 46, top, 140);
-        top += 6;
+        top += wrappedLabel(header, value, 46, top, 140) + 1;
     }
-    label(header, d.Escritorio, 0, 71, 190, true);
-    // The office's address, as long as its columns allow, wraps onto a second line.
-    auto *officeAddress = label(header, d.EnderecoEscritorio, 0, 76, 190);
-    officeAddress->SetAutoSize(false);
-    officeAddress->SetWordWrap(true);
-    officeAddress->SetBounds(0, 76, 190, 10);
-    label(header, QStringLiteral("CONTÉM:"), 0, 88, 40, true);
+    auto *frame = new TQRShape(header);
+    frame->SetShape(TQRShapeType::qrsRectangle);
+    frame->SetBounds(0, frameTop, 190, top - frameTop);
+    top += 3;
+    top += wrappedLabel(header, d.Escritorio, 0, top, 190, true);
+    // The office's address, as long as its columns allow, takes two lines.
+    top += std::max(10.0, wrappedLabel(header, d.EnderecoEscritorio, 0, top, 190)) + 2;
+    label(header, QStringLiteral("CONTÉM:"), 0, top, 40, true);
+    header->SetHeight(top + 5);
 
+    // A tax's title of its full length wraps and its row grows; the note follows on rows of its own.
     auto *detail = new TQRBand(QuickRep, TBandType::rbDetail);
-    detail->SetHeight(11);
-    field(detail, CONTEM, QStringLiteral("TITULO"), 4, 0, 90);
+    detail->SetHeight(5);
+    auto *title = field(detail, CONTEM, QStringLiteral("TITULO"), 4, 0, 90);
+    title->SetAutoSize(false);
+    title->SetWordWrap(true);
+    title->SetAutoStretch(true);
     label(detail, QStringLiteral("VENCIMENTO:"), 96, 0, 28, true);
     field(detail, CONTEM, QStringLiteral("VENCIMENTO"), 125, 0, 25);
     auto *value = field(detail, CONTEM, QStringLiteral("VALOR"), 150, 0, 40);
     value->SetAutoSize(false);
     value->SetAlignment(Qt::AlignRight);
-    auto *obs = field(detail, CONTEM, QStringLiteral("OBS"), 8, 5, 182);
+    auto *notes = new TReportChildBand(detail);
+    notes->SetHeight(6);
+    auto *obs = field(notes, CONTEM, QStringLiteral("OBS"), 8, 0, 182);
     obs->SetAutoSize(false);
     obs->SetWordWrap(true);
     obs->SetAutoStretch(true);

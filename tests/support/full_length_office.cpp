@@ -18,9 +18,6 @@ namespace tarvix::test {
 
 namespace {
 
-// The portal keeps its users' logins and e-mails to 60 characters, though the columns are wider.
-constexpr int kPortalLength = 60;
-
 using Row = QList<QPair<QString, QVariant>>;
 
 // A column of a table as the database declares it.
@@ -56,6 +53,13 @@ bool DigitsColumn(const QString &name)
                                     QStringLiteral("NUM_CONTA"), QStringLiteral("FAT_LINHA_DIGITAVEL"),
                                     QStringLiteral("FAT_NOSSO_NUMERO")};
     return digits.contains(name) || name.startsWith(QLatin1String("SMS_TEL_"));
+}
+
+// Columns holding a code the office types (an event's, a revenue's): filled with digits.
+bool CodeColumn(const QString &name)
+{
+    return name == QLatin1String("CODIGO") || name.startsWith(QLatin1String("CODIGO_")) ||
+           name.startsWith(QLatin1String("COD_"));
 }
 
 // Where the program stores its texts in upper case: the client register, the office's own data
@@ -127,10 +131,10 @@ public:
         const QString text = FullLengthText(phrase, length);
         return UpperCaseColumn(table, name) ? text.toUpper() : text;
     }
-    QString Sized(const QString &column, const QString &phrase, int length) const
+    // The column's length in digits, nines ending in `number`.
+    QString Digits(const QString &column, int number) const
     {
-        const QString table = column.section(QLatin1Char('.'), 0, 0);
-        return FullLengthText(phrase, std::min(length, Length(table, column.section(QLatin1Char('.'), 1))));
+        return WidestDigits(Length(column.section(QLatin1Char('.'), 0, 0), column.section(QLatin1Char('.'), 1)), number);
     }
 
     // Inserts the row; every column of the table the row leaves out and the seeder may fill is
@@ -145,10 +149,13 @@ public:
             if (named.contains(c.name) || c.key || FixedFormColumn(c.name))
                 continue;
             if (c.length > 3) {
-                const QString text = DigitsColumn(c.name)
-                                         ? FullLengthText(QStringLiteral("98123-4567"), c.length)
-                                         : Full(table + QLatin1Char('.') + c.name, FillerPhrase(c.name));
+                const QString text = DigitsColumn(c.name)  ? FullLengthText(QStringLiteral("98123-4567"), c.length)
+                                     : CodeColumn(c.name) ? WidestDigits(c.length, 1)
+                                                          : Full(table + QLatin1Char('.') + c.name, FillerPhrase(c.name));
                 row.append({c.name, text});
+            } else if (c.length > 0) {
+                // Short codes and flags the seeder does not name: the widest capitals they can hold.
+                row.append({c.name, QStringLiteral("MÃÇ").left(c.length)});
             } else if (c.length == 0 && c.scale < 0 && c.precision > 0) {
                 row.append({c.name, WidestNumber(c.precision, -c.scale)});
             } else if (c.type == kDoubleType) {
@@ -228,7 +235,29 @@ private:
 
 QVariant V(const QString &s) { return s; }
 
+// A valid CNPJ or CPF: the digits given and their two check digits, the first weighed by
+// `weights`, the second by the weights one longer (a CNPJ's 6, 5, ..., a CPF's 11, 10, ...).
+QString CheckDigits(const QString &digits, QList<int> weights)
+{
+    QString document = digits;
+    for (int round = 0; round < 2; ++round) {
+        int sum = 0;
+        for (int i = 0; i < weights.size(); ++i)
+            sum += document.at(i).digitValue() * weights[i];
+        const int rest = sum % 11;
+        document += QString::number(rest < 2 ? 0 : 11 - rest);
+        weights.prepend(weights.first() + 1);
+    }
+    return document;
+}
+
 } // namespace
+
+QString WidestDigits(int length, int number)
+{
+    const QString tail = QString::number(number);
+    return length <= tail.size() ? tail.right(length) : QString(length - tail.size(), u'9') + tail;
+}
 
 QString FullLengthText(const QString &phrase, int length)
 {
@@ -277,10 +306,9 @@ FullLengthOffice SeedFullLengthOffice(const QString &databasePath, const QString
                                    QStringLiteral("Contrato social enviado à Junta Comercial com as certidões "
                                                   "negativas, o comprovante de endereço e a declaração de "
                                                   "enquadramento como microempresa."));
-    o.portalUser = s.Sized("TARVIX_USUARIO.USUARIO", QStringLiteral("joão.gonçalves.magalhães.financeiro.sorriso"),
-                           kPortalLength);
-    o.portalEmail = s.Sized("TARVIX_USUARIO.EMAIL",
-                            QStringLiteral("joão.gonçalves.magalhães@clínicasorrisosaudavel.com.br"), kPortalLength);
+    o.portalUser = s.Full("TARVIX_USUARIO.USUARIO", QStringLiteral("joão.gonçalves.magalhães.financeiro.sorriso"));
+    o.portalEmail =
+        s.Full("TARVIX_USUARIO.EMAIL", QStringLiteral("joão.gonçalves.magalhães@clínicasorrisosaudavel.com.br"));
     o.folder = s.Full("CATEGORIA.TITULO", QStringLiteral("Contratos Sociais e Alterações Contratuais Registrados "
                                                          "na Junta Comercial do Pará"));
     o.subFolder = s.Full("CATEGORIA.TITULO", QStringLiteral("Folha de Pagamento, Férias, Rescisões e Encargos "
@@ -354,14 +382,16 @@ FullLengthOffice SeedFullLengthOffice(const QString &databasePath, const QString
               {"CEP", V(QStringLiteral("66023-710"))},
               {"DDD", V(QStringLiteral("091"))}});
 
-    const auto client = [&](int id, const QString &name, const QString &code, const QString &cnpj) {
+    // Companies (kind 2, with their trade name, municipal and state numbers), people (kind 1, a
+    // CPF) and the other kind (3), one of them deactivated: the register shows each its fields.
+    const auto client = [&](int id, const QString &name, const QString &code, const QString &document, int kind = 2) {
         s.Insert(QStringLiteral("CLIENTE"),
                  {{"ID", id},
                   {"CODIGO", code},
                   {"NOME", name},
                   {"FANTASIA", o.clientTradeName},
-                  {"TIPOPESSOA", 1},
-                  {"CNPJ_CPF", cnpj},
+                  {"TIPOPESSOA", kind},
+                  {"CNPJ_CPF", document},
                   {"RESP", o.clientResponsible},
                   {"ENDERECO", o.clientStreet},
                   {"COMPLEMENTO", o.clientComplement},
@@ -391,6 +421,21 @@ FullLengthOffice SeedFullLengthOffice(const QString &databasePath, const QString
            QStringLiteral("11444777000161"));
     client(O::kThirdClient, s.Full("CLIENTE.NOME", QStringLiteral("Padaria e Confeitaria Pão de Açúcar Irmãos Müller")),
            s.Full("CLIENTE.CODIGO", QStringLiteral("PÃES803")), QStringLiteral("11555888000142"));
+    // More clients, as an office keeps dozens: lists of clients fill and scroll.
+    for (int i = 0; i < O::kMoreClients; ++i) {
+        const int kind = i % 3 == 0 ? 1 : i % 3 == 1 ? 3 : 2;
+        client(O::kFirstMoreClient + i,
+               s.Full("CLIENTE.NOME", kind == 1 ? QStringLiteral("Antônio Conceição Gonçalves Magalhães Nº %1").arg(i + 4)
+                                                : QStringLiteral("Comércio Atacadista São Judas Tadeu Nº %1 Ltda").arg(i + 4)),
+               s.Full("CLIENTE.CODIGO", QStringLiteral("ÇÃO%1").arg(O::kFirstMoreClient + i)),
+               kind == 1 ? CheckDigits(QStringLiteral("529982247%1").arg(i), {10, 9, 8, 7, 6, 5, 4, 3, 2})
+                         : CheckDigits(QStringLiteral("11666%1").arg(100 + i, 3, 10, QLatin1Char('0')) +
+                                           QStringLiteral("0001"),
+                                       {5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2}),
+               kind);
+    }
+    s.Run(QStringLiteral("update CLIENTE set DESATIVACAO_DATA = :D, DESATIVACAO_PORID = :U where ID = :ID"),
+          {{"D", today.addDays(-10)}, {"U", O::kUser}, {"ID", O::kFirstMoreClient + O::kMoreClients - 1}});
 
     s.Insert(QStringLiteral("IMPOSTO"), {{"ID", O::kOfficeTax}, {"TITULO", o.taxTitle}, {"GRUPO", 1}, {"GUIA", 1},
                                          {"CODIGO_RECEITA", s.Full("IMPOSTO.CODIGO_RECEITA", QStringLiteral("2100-Obra"))}});
@@ -398,19 +443,24 @@ FullLengthOffice SeedFullLengthOffice(const QString &databasePath, const QString
              {{"ID", O::kOfficeTax + 1}, {"TITULO", s.Full("IMPOSTO.TITULO", QStringLiteral("Taxa de Fiscalização Sanitária"))},
               {"GRUPO", 1}, {"GUIA", 1},
               {"CODIGO_RECEITA", s.Full("IMPOSTO.CODIGO_RECEITA", QStringLiteral("Vigilância-Saúde"))}});
-    for (int client : {O::kClient, O::kOtherClient, O::kThirdClient})
-        for (int tax : {O::kTax, O::kOfficeTax, O::kOfficeTax + 1})
+    for (int i = 0; i < 2; ++i)
+        s.Insert(QStringLiteral("IMPOSTO"),
+                 {{"ID", O::kOfficeTax + 2 + i},
+                  {"TITULO", s.Full("IMPOSTO.TITULO", i ? QStringLiteral("Imposto sobre Serviços de Qualquer Natureza")
+                                                        : QStringLiteral("Contribuição Assistencial Sindical"))},
+                  {"GRUPO", 1}, {"GUIA", 1},
+                  {"CODIGO_RECEITA", s.Digits("IMPOSTO.CODIGO_RECEITA", 1 + i)}});
+    for (int client : O::Clients())
+        for (int tax : O::ClientTaxes())
             s.Insert(QStringLiteral("CLIENTE_IMPOSTO"), {{"CLIENTEID", client}, {"IMPOSTOID", tax}});
 
     // Portal users of the clients, with protocols sent last month and before.
     for (int i = 0; i < 2; ++i)
         s.Insert(QStringLiteral("TARVIX_USUARIO"),
                  {{"ID", O::kPortalUser + i}, {"CLIENTEID", i ? O::kOtherClient : O::kClient},
-                  {"USUARIO", i ? s.Sized("TARVIX_USUARIO.USUARIO", QStringLiteral("antônia.araújo.peças.são.joão"),
-                                          kPortalLength)
+                  {"USUARIO", i ? s.Full("TARVIX_USUARIO.USUARIO", QStringLiteral("antônia.araújo.peças.são.joão"))
                                 : o.portalUser},
-                  {"EMAIL", i ? s.Sized("TARVIX_USUARIO.EMAIL", QStringLiteral("antônia.araújo@peçassãojoão.com.br"),
-                                        kPortalLength)
+                  {"EMAIL", i ? s.Full("TARVIX_USUARIO.EMAIL", QStringLiteral("antônia.araújo@peçassãojoão.com.br"))
                               : o.portalEmail},
                   {"SENHA", V(QStringLiteral("Açaí#2026"))},
                   {"FORCAR_SENHA", V(QStringLiteral("N"))}, {"TUDO", V(QStringLiteral("S"))},
@@ -454,12 +504,15 @@ FullLengthOffice SeedFullLengthOffice(const QString &databasePath, const QString
             row.append({QStringLiteral("PROTOCOLOID"), protocol});
         s.Insert(QStringLiteral("IMPOSTO_DISPONIVEL"), row);
     };
-    for (int client : {O::kClient, O::kOtherClient, O::kThirdClient}) {
+    for (int client : O::Clients()) {
         tax(client, O::kTax, today, QStringLiteral("1"), 0);
         tax(client, O::kOfficeTax, today, QStringLiteral("0"), 0);
+        tax(client, O::kOfficeTax + 2, today, QStringLiteral("0"), 0);
     }
     for (int m = 1; m <= O::kHistoryMonths; ++m)
         tax(O::kClient, O::kTax, today.addMonths(-m), QStringLiteral("1"), m == 1 ? O::kProtocol : 0);
+    // The office's tax of the longest title on the protocol too.
+    tax(O::kClient, O::kOfficeTax, lastMonth, QStringLiteral("1"), O::kProtocol);
     s.Insert(QStringLiteral("IMPOSTO_CANCELADO"),
              {{"ID", 901}, {"PROTOCOLOID", O::kProtocol}, {"IMPOSTOID", O::kOfficeTax}, {"REFERENCIA", lastMonth},
               {"VENCIMENTO", lastMonth.addDays(20)}, {"VALOR", O::kAmount}});
@@ -527,12 +580,12 @@ FullLengthOffice SeedFullLengthOffice(const QString &databasePath, const QString
                   {"ADMISSAO", today.addYears(-3)}, {"SALARIO", O::kAmount}, {"CATEGORIA_TRAB", V(QStringLiteral("01"))},
                   {"CEP", V(QStringLiteral("66023-710"))}, {"ESTADO", V(QStringLiteral("PA"))},
                   {"ORIGEM", V(QStringLiteral("D"))}});
-    const QStringList eventCodes{QStringLiteral("Insalubridade"), QStringLiteral("Periculosidade"),
-                                 QStringLiteral("Horas extras à noite")};
+    // Event codes are the office's own numbers, as many digits as the column holds, alike but for
+    // their last two (a code cut short prints two events alike).
     for (int i = 0; i < 3; ++i) {
         s.Insert(QStringLiteral("EVENTO_FOLHA"),
-                 {{"ID", O::kPayrollEvent + i}, {"CODIGO", s.Full("EVENTO_FOLHA.CODIGO", eventCodes[i])},
-                  {"CODIGO_EXPORT", s.Full("EVENTO_FOLHA.CODIGO_EXPORT", QStringLiteral("Exportação 012%1").arg(i))},
+                 {{"ID", O::kPayrollEvent + i}, {"CODIGO", s.Digits("EVENTO_FOLHA.CODIGO", 11 + i)},
+                  {"CODIGO_EXPORT", s.Digits("EVENTO_FOLHA.CODIGO_EXPORT", 11 + i)},
                   {"DESCRICAO", i ? s.Full("EVENTO_FOLHA.DESCRICAO", QStringLiteral("Adicional de periculosidade e "
                                                                                     "horas à noite"))
                                   : o.payrollEvent},
@@ -595,6 +648,14 @@ FullLengthOffice SeedFullLengthOffice(const QString &databasePath, const QString
                  {{"USUARIOID", O::kUser}, {"MODULOID", 8}, {"DATA", today},
                   {"FORMNAME", V(QStringLiteral("frmAutorizarImpostosImportados"))}, {"TELA", screen},
                   {"LOG", V(QStringLiteral("Autorização do imposto ") + o.taxTitle + QStringLiteral(" de ") + o.clientName)}});
+    // A client's register saved: its entries joined as the data forms log them.
+    s.Insert(QStringLiteral("USUARIO_LOG"),
+             {{"USUARIOID", O::kUser}, {"MODULOID", 8}, {"DATA", today},
+              {"FORMNAME", V(QStringLiteral("frmCadCliente"))}, {"TELA", V(QStringLiteral("Cadastro de Clientes"))},
+              {"LOG", V(QStringLiteral("Registro Inserido|Razão Social/Nome:>>") + o.clientName +
+                        QStringLiteral("|Telefone2:>>") + FullLengthText(QStringLiteral("98123-4567"), 15) +
+                        QStringLiteral("|E-mail:>>") + o.clientEmail + QStringLiteral("|Cidade:>>") + o.clientCity +
+                        QLatin1Char('.'))}});
     if (const QStringList missing = s.Unseeded(); !missing.isEmpty())
         throw Exception(QStringLiteral("the full-length office seeds no row of ") + missing.join(QStringLiteral(", ")));
     s.Commit();

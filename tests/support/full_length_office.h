@@ -1,21 +1,25 @@
 #pragma once
 // An office whose texts fill their columns: every text a window, a list or a printout shows is
 // as long as its column is declared in the office database (read from the database itself, so
-// a widened column widens its text), with accents in each, in upper case where the program
-// stores upper case (the client register, the office's data, imported employees), amounts in
-// the hundred thousands and two years of taxes. Every row the seeder inserts has each of its
-// table's columns filled from the database's description, save keys and values of fixed form
-// (documents, postcodes, passwords, one-letter flags): a column added to the schema is filled
-// without being named here, and a table of office data that gets no row fails the seeding.
-// Every list of the windows has several rows (clients, taxes, groups, processes with their
-// entries, protocols, payroll events, users, log lines, folders). Windows, the walk over the menu windows and the printouts are judged
-// with it, as a user meets them in an office that has been using the program for years.
+// a widened column widens its text, nothing capped: portal logins and e-mails at 128), with
+// accents in each, in upper case where the program stores upper case (the client register, the
+// office's data, imported employees); codes the office types as digits (an event's code of 20
+// digits), amounts as wide as the column holds (9.999.999.999,99 where it is a double), columns
+// of one to three characters with the widest capitals, and two years of taxes. Every row the
+// seeder inserts has each of its table's columns filled from the database's description, save
+// keys and values of fixed form (documents, postcodes, passwords): a column added to the schema
+// is filled without being named here, and a table of office data that gets no row fails the
+// seeding. Every list of the windows has several rows (a dozen clients with five taxes each,
+// groups, processes with their entries, protocols, payroll events, users, log lines, folders).
+// Windows, the walk over the menu windows and the printouts are judged with it, as a user meets
+// them in an office that has been using the program for years.
 //
 // Seed it into a copy of the office template (OfficeDatabase, OfficeFormTest's dbPath_,
 // StartupDbTest's dbPath_). The logged-in user ADMIN (ID 1) gets the full-length first and last
 // names, so every row the tests create as ADMIN shows them too.
 
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -25,10 +29,12 @@ struct FullLengthOffice {
     static constexpr int kClient = 801;       // every kind of row hangs off this client
     static constexpr int kOtherClient = 802;  // a second client with rows of its own
     static constexpr int kThirdClient = 803;  // a third, a baker's, with the accented capitals of its trade
+    static constexpr int kFirstMoreClient = 804; // and the clients after it, as an office keeps dozens
+    static constexpr int kMoreClients = 9;
     static constexpr int kOtherUser = 902;    // two more users of the office (902 and 903), responsible for the processes
     static constexpr int kUser = 1;           // ADMIN, renamed to the full-length names
     static constexpr int kTax = 4;            // a tax of the system's catalogue (PIS)
-    static constexpr int kOfficeTax = 150;    // the office's own tax, its title full-length
+    static constexpr int kOfficeTax = 150;    // the office's own tax, its title full-length; 151 to 153 follow
     static constexpr int kProcessType = 901;
     static constexpr int kOtherProcessType = 902;
     static constexpr int kProcess = 71;       // 72 and 73 follow, the last one closed
@@ -44,8 +50,19 @@ struct FullLengthOffice {
     static constexpr int kHistoryMonths = 24; // authorised taxes of the client's past months
     static constexpr double kAmount = 100000.00;
     static constexpr const char *kAmountText = "100.000,00";
-    // Every amount the seeder does not name (interest, fines, discounts, salaries' parts).
-    static constexpr double kWidestAmount = 9999999.99;
+    // Every amount the seeder does not name (interest, fines, discounts, salaries' parts): as wide
+    // as an office's amounts get, 9.999.999.999,99.
+    static constexpr double kWidestAmount = 9999999999.99;
+
+    // Every client, and the taxes each client pays (five).
+    static QList<int> Clients()
+    {
+        QList<int> clients{kClient, kOtherClient, kThirdClient};
+        for (int i = 0; i < kMoreClients; ++i)
+            clients << kFirstMoreClient + i;
+        return clients;
+    }
+    static QList<int> ClientTaxes() { return {kTax, kOfficeTax, kOfficeTax + 1, kOfficeTax + 2, kOfficeTax + 3}; }
 
     QDate today;                 // the database's current date when seeded
 
@@ -100,6 +117,9 @@ struct FullLengthOffice {
 // Seeds the office into the database at `databasePath` (the office template's schema) in one
 // transaction and returns its texts. `params` attach (a server's login); empty: the template's.
 FullLengthOffice SeedFullLengthOffice(const QString &databasePath, const QStringList &params = {});
+
+// `length` digits: nines ending in `number` (the widest code a column of that length holds).
+QString WidestDigits(int length, int number);
 
 // `phrase` repeated and cut to exactly `length` characters, never ending in a blank.
 QString FullLengthText(const QString &phrase, int length);

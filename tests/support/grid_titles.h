@@ -9,6 +9,8 @@
 #include <QToolTip>
 #include <QFontMetrics>
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
+#include <QScreen>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -241,18 +243,39 @@ inline QStringList CutCellTexts(const QAbstractItemView *view, const QString &na
     return cut;
 }
 
-// Whether the window shows `text` whole in a visible label, panel or edit that holds it.
+// The part of a widget its window shows, in the widget's own coordinates: its box cut by each
+// parent's box and by the screen. Inside a scrolled area (not a list) the area's contents are the
+// last cut: the user scrolls to the rest.
+inline QRect ShownPart(const QWidget *w)
+{
+    QRect shown(w->mapToGlobal(QPoint(0, 0)), w->size());
+    for (const QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
+        if (auto *area = qobject_cast<const QAbstractScrollArea *>(p->parentWidget());
+            area && !qobject_cast<const QAbstractItemView *>(area) && area->viewport() == p)
+            break;
+        shown &= QRect(p->mapToGlobal(QPoint(0, 0)), p->size());
+        if (p->isWindow())
+            break;
+    }
+    if (const QScreen *screen = w->screen())
+        shown &= screen->availableGeometry();
+    return shown.isEmpty() ? QRect() : QRect(w->mapFromGlobal(shown.topLeft()), shown.size());
+}
+
+// Whether the window shows `text` whole in a visible label, panel or edit that holds it, judged
+// against the part of its box the window shows.
 inline bool ShowsWhole(const QWidget *window, const QString &text)
 {
+    const auto room = [](const QWidget *w) { return w->contentsRect().intersected(ShownPart(w)).width(); };
     for (const QLabel *label : window->findChildren<QLabel *>())
         if (label->isVisible() && label->text().contains(text))
-            return label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width();
+            return label->fontMetrics().horizontalAdvance(label->text()) <= room(label);
     for (const TCmPanel *panel : window->findChildren<TCmPanel *>())
         if (panel->isVisible() && panel->Caption().contains(text))
-            return panel->fontMetrics().horizontalAdvance(panel->Caption()) + 8 <= panel->contentsRect().width();
+            return panel->fontMetrics().horizontalAdvance(panel->Caption()) + 8 <= room(panel);
     for (const QLineEdit *edit : window->findChildren<QLineEdit *>())
         if (edit->isVisible() && edit->text() == text)
-            return edit->fontMetrics().horizontalAdvance(text) + 8 <= edit->width();
+            return edit->fontMetrics().horizontalAdvance(text) + 8 <= ShownPart(edit).width();
     return false;
 }
 

@@ -30,7 +30,9 @@
 #include "registry/core/dm_tarvix.h"
 #include "support/full_length_office.h"
 #include "support/message_script.h"
+#include "support/drawn_texts.h"
 #include "support/report_width.h"
+#include "support/temp_dir.h"
 #include "support/typing.h"
 #include "taxes/common/frm_visualizar_guia.h"
 #include "forms/validation/errors_form.h"
@@ -498,8 +500,9 @@ TEST_F(EProtocolDetailWindow, SignatureReceiptListsTheSignatureTheOfficeAndEachT
 }
 
 // The receipt of an office and a client whose data fill their columns, upper case as the program
-// stores them: every text prints whole inside the page, over no other (the office's address on
-// two lines).
+// stores them, signed by a portal login of its full 128 characters and listing a tax of the
+// longest title: every text prints whole inside the page, over no other (the office's address on
+// two lines, the login wrapping inside the signature's frame), in the layout and as the PDF draws it.
 TEST(SignatureReceipt, FullLengthDataPrintsWholeInsideThePage)
 {
     TComprovanteAssinatura dados;
@@ -509,7 +512,7 @@ TEST(SignatureReceipt, FullLengthDataPrintsWholeInsideThePage)
     p.Codigo = FullLengthText(QStringLiteral("ÇÃO "), 10);
     p.Nome = FullLengthText(QStringLiteral("PANIFICAÇÃO SÃO JOÃO DAS AMÉRICAS "), 50);
     p.Endereco = FullLengthText(QStringLiteral("AVENIDA DAS AMÉRICAS "), 60);
-    p.AssinadoPor = FullLengthText(QStringLiteral("JOSÉ MARIA "), 40);
+    p.AssinadoPor = FullLengthText(QStringLiteral("MARIA.CONCEIÇÃO.WANDERLÉIA.BRÁS@ESCRITÓRIO"), 128);
     p.AssinaturaIP = QStringLiteral("255.255.255.255");
     p.IDMD5 = QString(32, u'f');
     dados.Escritorio = FullLengthText(QStringLiteral("ESCRITÓRIO CONTÁBIL ÁGUIA "), 50);
@@ -517,9 +520,20 @@ TEST(SignatureReceipt, FullLengthDataPrintsWholeInsideThePage)
         EnderecoEscritorio(FullLengthText(QStringLiteral("AVENIDA DAS AMÉRICAS "), 40), QStringLiteral("9999999999"),
                            FullLengthText(QStringLiteral("JARDIM SÃO JOÃO "), 40),
                            FullLengthText(QStringLiteral("SÃO JOSÉ DO RIO PRETO "), 40), QStringLiteral("SP"));
+    TImpostoProtocolo tax;
+    tax.Titulo = FullLengthText(QStringLiteral("CONTRIBUIÇÃO PREVIDENCIÁRIA S/ OBRA "), 60);
+    tax.Vencimento = QDate(2024, 4, 19);
+    tax.Valor = Currency::FromDouble(9999999999.99);
+    tax.Obs = FullLengthText(QStringLiteral("Guia recalculada com multa e juros após o vencimento; "), 255);
+    dados.Impostos = {tax, tax};
     TrptComprovanteAssinatura report(dados);
     ASSERT_GT(report.QuickRep->Prepare(), 0);
-    EXPECT_EQ(test::PrintedTextFaults(*report.QuickRep->Prepared()).join(QLatin1Char('\n')).toStdString(), "");
+    test::TempDir dir;
+    EXPECT_EQ((test::PrintedTextFaults(*report.QuickRep->Prepared()) +
+               test::DrawnTextFaults(*report.QuickRep->Prepared(), dir.File(QStringLiteral("comprovante.pdf"))))
+                  .join(QLatin1Char('\n'))
+                  .toStdString(),
+              "");
 }
 
 TEST_F(EProtocolDetailWindow, AnAttachedGuideIsShownPrintedAndADamagedOneRefused)

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/core/win1252.h"
@@ -407,6 +408,88 @@ TEST(GraphicReport, WrappedWordWiderThanItsBoxBreaksInsideTheBox)
         EXPECT_LE(MeasureText(items[0].Font, piece, 20, false).width(), 20.0) << piece.toStdString();
     EXPECT_LE(MeasureText(items[0].Font, items[0].Text, 20, true).height(), items[0].Rect.height() + 0.01);
     EXPECT_EQ(items[1].Text, sentence);
+}
+
+// A word wider than its line breaks after the strongest separator the line holds (between a
+// log's entries, then between a name and its value, then inside a value), never inside a value
+// while the line holds a separator; a word without separators breaks where the line ends.
+TEST(GraphicReport, OverlongWordBreaksAtTheLastSeparatorItsLineHolds)
+{
+    const QFont font(QStringLiteral("Arial"), 9);
+    const QString separators = QStringLiteral("|;,:>=)]@./\\-_&?+");
+    const struct {
+        const char *name;
+        QString text;
+        double width;
+    } cases[] = {
+        {"a log's entries",
+         QStringLiteral("Registro Inserido|Nome:>>MARIA CONCEIÇÃO|Telefone1:>>32325555|Telefone2:>>32325555|"
+                        "Celular:>>991234567|E-mail:>>marcia@exemplo.com.br|Cidade:>>BELÉM."),
+         76},
+        {"an e-mail", QStringLiteral("administração.financeiro.conceição@sorrisosaudável.com.br"), 30},
+        {"a path", QStringLiteral("/home/escritório/Documentos/Contratos/Alterações/contrato_social.pdf"), 40},
+        {"digits", QString(40, u'9'), 30},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString broken = BreakOverlongWords(font, c.text, c.width);
+        EXPECT_EQ(QString(broken).remove(QLatin1Char('\n')), c.text);
+        const QStringList lines = broken.split(QLatin1Char('\n'));
+        EXPECT_GT(lines.size(), 1);
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QString word = lines[i].section(QLatin1Char(' '), -1);
+            EXPECT_LE(MeasureText(font, word, c.width, false).width(), c.width) << word.toStdString();
+            const bool holdsSeparator =
+                std::any_of(word.begin(), word.end(), [&](QChar ch) { return separators.contains(ch); });
+            if (i + 1 < lines.size() && holdsSeparator)
+                EXPECT_TRUE(separators.contains(word.back())) << "breaks inside \"" << word.toStdString() << "\"";
+        }
+    }
+}
+
+// Drawing a page records each text with its box and where its lines went on the device: a code
+// of twenty digits in a box narrower than its digits is cut, in a box as wide it is whole; a label
+// printing whole past its box, and a text wrapping inside its box, are not cut.
+TEST(GraphicReport, DrawingRecordsEachTextWithItsBoxAndWhetherTheBoxCutsIt)
+{
+    const QString code(20, u'9');
+    const struct {
+        const char *name;
+        double width;
+        bool autoSize, wrap, cut;
+    } cases[] = {
+        {"narrow code", 32, false, false, true},
+        {"wide code", 40, false, false, false},
+        {"label past its box", 32, true, false, false},
+        {"wrapped", 20, false, true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TQuickRep rep;
+        auto *band = new TQRBand(&rep, TBandType::rbTitle);
+        band->SetHeight(6);
+        auto *label = new TQRLabel(band);
+        label->SetFont(QFont(QStringLiteral("Arial"), 9));
+        label->SetCaption(c.wrap ? code + QStringLiteral(" ") + code : code);
+        label->SetBounds(0, 0, c.width, 5);
+        label->SetAutoSize(c.autoSize);
+        label->SetWordWrap(c.wrap);
+        label->SetAutoStretch(c.wrap);
+        ASSERT_EQ(rep.Prepare(), 1);
+        std::vector<TQRDrawnText> drawn;
+        const TDrawnTextRecorder previous =
+            SetDrawnTextRecorder([&drawn](const TQRDrawnText &text) { drawn.push_back(text); });
+        test::TempDir dir;
+        ASSERT_TRUE(ExportPreparedToPdf(*rep.Prepared(), dir.File(QStringLiteral("codigo.pdf"))));
+        SetDrawnTextRecorder(previous);
+        ASSERT_EQ(drawn.size(), 1u);
+        EXPECT_EQ(QString(drawn[0].Text).remove(QLatin1Char('\n')).remove(QLatin1Char(' ')),
+                  QString(c.wrap ? 40 : 20, u'9'));
+        EXPECT_NEAR(drawn[0].Box.left(), rep.Page().LeftMargin, 0.01);
+        EXPECT_NEAR(drawn[0].Box.width(), c.width, 0.01);
+        EXPECT_EQ(drawn[0].Clipped, c.cut);
+        EXPECT_EQ(drawn[0].Lines.width() > c.width, c.cut || c.autoSize);
+    }
 }
 
 TEST(GraphicReport, MistypedFieldRaisesInsteadOfPrintingBlank)

@@ -709,6 +709,7 @@ TEST_F(ProcessesTest, ReportToPdf)
     EXPECT_LT(out.indexOf(QStringLiteral("Primeiro andamento")), out.indexOf(QStringLiteral("Segundo andamento")));
     EXPECT_GE(out.indexOf(QStringLiteral("Primeiro andamento")), 0);
     EXPECT_FALSE(out.contains(QStringLiteral("[X]")));
+    EXPECT_FALSE(out.contains(QStringLiteral("CheckList"))); // not asked for: no heading without its list
     EXPECT_FALSE(out.contains(QStringLiteral("Não existe andamento")));
 
     // A reversed range prints nothing and says why.

@@ -36,6 +36,7 @@
 #include "forms/core/form.h"
 #include "forms/menu/main_window_hooks.h"
 #include "platform/data/fields.h"
+#include "registry/core/importer_systems.h"
 #include "registry/options/frm_opcoes.h"
 #include "startup/app/orv_globals.h"
 #include "controls/common/widget_cover.h"
@@ -228,6 +229,52 @@ TEST_F(MenuWindowsTest, ListsShowTheirLongestTextsWholeAtTheOpeningSize)
             EXPECT_TRUE(cells.contains(text)) << text.toStdString() << " not among " << cells.join(" | ").toStdString();
         EXPECT_EQ(cut.join(QLatin1Char('\n')).toStdString(), "");
     }
+}
+
+// The windows whose fields the office's options show or hide, walked with each option both ways:
+// every source system the options offer as DIR_SISTEMA (Configuração Clientes shows the group
+// edits for some families and not for the others; the client register marks the fields each one
+// imports), with the service invoices' option NFE_USA on and off (the register's city code). The
+// client register is walked over its first records, each kind of client (a company, a person,
+// another kind) and a deactivated one, reached with its "next" button.
+TEST_F(MenuWindowsTest, WindowsShowTheirTextsWholeWithEachOptionThatShowsOrHidesFields)
+{
+    QStringList cut;
+    int pass = 0;
+    for (const TImporterSystem &source : ImporterSystems()) {
+        const QString code = QString::fromLatin1(source.Code);
+        ASSERT_TRUE(ClsDBDataModule->SetParamFor(QStringLiteral("DIR_SISTEMA"), code, QString(), QStringLiteral("8")));
+        ASSERT_TRUE(ClsDBDataModule->SetParam(QStringLiteral("NFE_USA"), pass++ % 2 ? QStringLiteral("S")
+                                                                                    : QStringLiteral("N")));
+        for (const char *path : {"Cadastros/Configuração Clientes/Importação...", "Cadastros/Clientes..."}) {
+            InspectWindowsOpenedBy(
+                [&] {
+                    QAction *item = window_->Item(QString::fromUtf8(path));
+                    ASSERT_NE(item, nullptr) << path;
+                    ShowMenusAbove(item);
+                    item->trigger();
+                },
+                [&](QWidget *w) {
+                    const QString where = QStringLiteral("DIR_SISTEMA %1, %2: ").arg(code, QString::fromUtf8(path));
+                    auto *next = w->findChild<QAbstractButton *>(QStringLiteral("bbtNext"));
+                    // The client register over its first records; the other window once.
+                    const int records = QString::fromUtf8(path).startsWith(QLatin1String("Cadastros/Clientes")) ? 6 : 1;
+                    for (int r = 0; r < records; ++r) {
+                        const MenuWalkFindings f = MenuWalkInspectPages(w);
+                        for (const QString &c : f.cut + f.narrow)
+                            if (!cut.contains(where + c))
+                                cut << where + c;
+                        if (!next || !next->isEnabled())
+                            break;
+                        QTest::mouseClick(next, Qt::LeftButton);
+                    }
+                    w->close();
+                    QCoreApplication::processEvents();
+                });
+        }
+    }
+    EXPECT_GT(pass, 2);
+    EXPECT_EQ(cut.join(QLatin1Char('\n')).toStdString(), "");
 }
 
 // Each source system's settings dialog, opened as the user does (Ferramentas/Opções, the system

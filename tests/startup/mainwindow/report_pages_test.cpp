@@ -2,8 +2,9 @@
 // lies inside the printable width of the page the report prints on (a header rule, a column of
 // figures, a label of its own that prints whole past its box). Printed with an office's rows whose
 // texts fill their columns, every text is read whole: it fits its box or wraps inside it, stays
-// inside the printable area, and prints over no other text; and saved as PDF, every word of every
-// page lies inside the printable area and inside its own column, over no other word.
+// inside the printable area, and prints over no other text; and saved as PDF, every text as the
+// drawing laid it out lies whole in the box it is drawn in, inside the printable area, over no
+// other text.
 
 #include <functional>
 
@@ -25,7 +26,7 @@
 #include "registry/processes/frm_sel_processos.h"
 #include "startup/support/office_menu_fixture.h"
 #include "support/full_length_office.h"
-#include "support/pdf_words.h"
+#include "support/drawn_texts.h"
 #include "support/report_width.h"
 #include "taxes/reports/rpt_imp_sem_protocolo.h"
 #include "taxes/reports/rpt_impostos.h"
@@ -134,7 +135,7 @@ protected:
     QStringList PreparedFaults(const TQRPreparedReport &report)
     {
         const QString pdf = dir_.File(QStringLiteral("relatorio%1.pdf").arg(++saved_));
-        return PrintedTextFaults(report) + PdfWordFaults(report, pdf);
+        return PrintedTextFaults(report) + DrawnTextFaults(report, pdf);
     }
 
     int saved_ = 0;
@@ -220,13 +221,18 @@ TEST_F(FullLengthReportsTest, EveryTextOfTheFullLengthRowsPrintsWholeInsideThePa
              every.Periodo = 3;
              every.Assinado = every.NaoAssinado = every.Cancelado = true;
              every.DataServidor = office_.today;
+             // The protocol of the office's taxes and the one its portal user of the longest login signed.
+             QStringList faults;
+             int printed = 0;
              for (const TProtocoloPesquisa &protocolo : PesquisaProtocolos(transaction.Handle(), every))
-                 if (protocolo.ID == FullLengthOffice::kProtocol) {
+                 if (protocolo.ID == FullLengthOffice::kProtocol || protocolo.ID == FullLengthOffice::kProtocol + 2) {
                      TrptComprovanteAssinatura receipt(DadosComprovante(transaction.Handle(), protocolo));
                      EXPECT_GT(receipt.QuickRep->Prepare(), 0);
-                     return PreparedFaults(*receipt.QuickRep->Prepared());
+                     faults << PreparedFaults(*receipt.QuickRep->Prepared());
+                     ++printed;
                  }
-             return QStringList{QStringLiteral("no protocol %1").arg(FullLengthOffice::kProtocol)};
+             EXPECT_EQ(printed, 2);
+             return faults;
          }},
     };
     for (const auto &report : reports) {

@@ -1,9 +1,11 @@
 #pragma once
 // What the walks over the program's windows judge in each window they open, on an office whose
 // texts fill their columns: grid titles that are raw column names; labels, buttons, captions,
-// tabs, column titles and cells that do not show their text whole; edits that show the end of
-// a text longer than their box (or cut a date or number); texts drawn over one another; English
-// words; buttons and frames off the 1280 x 800 screen; a window title cut.
+// tabs, column titles and cells that do not show their text whole, each judged by the part of
+// its box the window shows (a parent or the screen cutting it), widgets inside scrolled areas
+// too; an edit's caption label left empty; edits that show the end of a text longer than their
+// box (or cut a date or number); texts drawn over one another; English words; buttons and frames
+// off the 1280 x 800 screen; a window title cut.
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -20,6 +22,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSet>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
@@ -33,6 +36,7 @@
 
 #include "controls/grid/cm_column.h"
 #include "controls/grid/cm_dbgrid.h"
+#include "controls/edits/tavin_custom.h"
 #include "controls/labels/cm_panel.h"
 #include "platform/data/fields.h"
 #include "support/grid_titles.h"
@@ -45,8 +49,17 @@ inline QString MenuWalkRect(const QRect &r)
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
-// Inside a list or a scrolled area, whose widgets may lie beyond what is shown.
+// Inside a list, whose cells and cell editors the list's own checks judge.
 inline bool MenuWalkInsideItemView(const QWidget *w)
+{
+    for (const QWidget *p = w->parentWidget(); p; p = p->parentWidget())
+        if (qobject_cast<const QAbstractItemView *>(p))
+            return true;
+    return false;
+}
+
+// Inside a scrolled area, where the user scrolls to what lies beyond its view.
+inline bool MenuWalkInsideScrolledArea(const QWidget *w)
 {
     for (const QWidget *p = w->parentWidget(); p; p = p->parentWidget())
         if (qobject_cast<const QAbstractScrollArea *>(p))
@@ -54,10 +67,11 @@ inline bool MenuWalkInsideItemView(const QWidget *w)
     return false;
 }
 
-// Whether the widget's parent hides part of it.
-inline bool MenuWalkClipped(const QWidget *w)
+// Whether the window shows the whole of `local` (the widget's coordinates), where the widget
+// draws its text: no parent, nor the screen, cuts it.
+inline bool MenuWalkShows(const QWidget *w, const QRect &local)
 {
-    return w->parentWidget() && !w->isWindow() && !w->parentWidget()->rect().contains(w->geometry());
+    return ShownPart(w).contains(local);
 }
 
 // Titles of the window's grids and lists that are a column's raw name: an upper-case
@@ -115,7 +129,18 @@ inline QStringList MenuWalkCutTexts(const QWidget *window)
             QSize need = label->sizeHint();
             if (label->wordWrap())
                 need = QSize(0, label->heightForWidth(label->width()));
-            if (need.width() > label->width() || need.height() > label->height() || MenuWalkClipped(label))
+            // Elided, with the whole text as its tooltip, it is offered whole: what it draws must fit.
+            const QString shown = label->text();
+            if (shown.endsWith(QChar(0x2026)) && label->toolTip().startsWith(shown.chopped(1)))
+                need = QSize(label->fontMetrics().horizontalAdvance(shown) + 2 * (label->margin() + label->frameWidth()),
+                             label->fontMetrics().height());
+            const QRect area = label->contentsRect();
+            const QRect text = QStyle::alignedRect(label->layoutDirection(), label->alignment(),
+                                                   QSize(std::max(need.width() - 2 * label->frameWidth(), 1),
+                                                         std::max(need.height() - 2 * label->frameWidth(), 1))
+                                                       .boundedTo(area.size()),
+                                                   area);
+            if (need.width() > label->width() || need.height() > label->height() || !MenuWalkShows(label, text))
                 note(label, label->text(), need);
         } else if (auto *button = qobject_cast<const QAbstractButton *>(w)) {
             if (button->text().trimmed().isEmpty())
@@ -125,8 +150,10 @@ inline QStringList MenuWalkCutTexts(const QWidget *window)
             const int textWidth = button->fontMetrics().horizontalAdvance(button->text().remove(QLatin1Char('&')));
             const bool push = !qobject_cast<const QToolButton *>(button) && button->inherits("QPushButton");
             const int width = push ? textWidth + 4 : need.width();
+            const QRect text = push ? QRect(QPoint((button->width() - width) / 2, 0), QSize(width, button->height()))
+                                    : QRect(QPoint(0, 0), QSize(std::min(width, button->width()), button->height()));
             if (width > button->width() || button->fontMetrics().height() > button->height() ||
-                (!push && need.height() > button->height()) || MenuWalkClipped(button))
+                (!push && need.height() > button->height()) || !MenuWalkShows(button, text))
                 note(button, button->text(), QSize(width, need.height()));
         } else if (auto *panel = qobject_cast<const TCmPanel *>(w)) {
             const QString caption = panel->Caption();
@@ -137,8 +164,10 @@ inline QStringList MenuWalkCutTexts(const QWidget *window)
             for (const QString &line : lines)
                 width = std::max(width, panel->fontMetrics().horizontalAdvance(line));
             const QSize need(width + 4, panel->fontMetrics().height() * int(lines.size()));
+            const QRect text = QStyle::alignedRect(panel->layoutDirection(), panel->Alignment(),
+                                                   need.boundedTo(panel->contentsRect().size()), panel->contentsRect());
             if (need.width() > panel->contentsRect().width() || need.height() > panel->contentsRect().height() ||
-                MenuWalkClipped(panel))
+                !MenuWalkShows(panel, text))
                 note(panel, caption, need);
         } else if (auto *tabs = qobject_cast<const QTabBar *>(w)) {
             // Every tab in view, none behind the bar's scroll arrows.
@@ -148,7 +177,7 @@ inline QStringList MenuWalkCutTexts(const QWidget *window)
             if (box->title().trimmed().isEmpty())
                 continue;
             const int need = box->fontMetrics().horizontalAdvance(box->title()) + 16;
-            if (need > box->width())
+            if (need > box->width() || !MenuWalkShows(box, QRect(0, 0, std::min(need, box->width()), box->fontMetrics().height())))
                 note(box, box->title(), QSize(need, box->fontMetrics().height()));
         }
     }
@@ -274,7 +303,8 @@ inline QStringList MenuWalkCutEdits(const QWidget *window)
         const QString text = edit->displayText();
         const QFontMetrics fm = edit->fontMetrics();
         // The text area: the box less its frame and the edit's own margins.
-        const int room = edit->contentsRect().width() - edit->textMargins().left() - edit->textMargins().right() - 4;
+        const int room = edit->contentsRect().intersected(ShownPart(edit)).width() - edit->textMargins().left() -
+                         edit->textMargins().right() - 4;
         if (fm.horizontalAdvance(text) <= room)
             continue;
         const auto *spin = qobject_cast<const QAbstractSpinBox *>(edit->parentWidget());
@@ -397,7 +427,7 @@ inline QStringList MenuWalkButtonsOffScreen(const QWidget *window, const QRect &
 {
     QStringList off;
     for (const QAbstractButton *b : window->findChildren<QAbstractButton *>()) {
-        if (!b->isVisible() || b->window() != window || MenuWalkInsideItemView(b) ||
+        if (!b->isVisible() || b->window() != window || MenuWalkInsideScrolledArea(b) ||
             qobject_cast<const QTabBar *>(b->parentWidget()) || b->parentWidget()->inherits("QTabBar"))
             continue;
         QRect r(b->mapToGlobal(QPoint(0, 0)), b->size());
@@ -410,6 +440,36 @@ inline QStringList MenuWalkButtonsOffScreen(const QWidget *window, const QRect &
                             MenuWalkRect(QRect(b->mapToGlobal(QPoint(0, 0)), b->size())), MenuWalkRect(r));
     }
     return off;
+}
+
+// The edits whose caption label stands empty beside them (a label its window was to fill from
+// its data and did not), as "edit name: its label shows no text".
+inline QStringList MenuWalkEmptyCaptions(const QWidget *window)
+{
+    QStringList empty;
+    QMap<const QWidget *, const QWidget *> captions;
+    for (const QLabel *label : window->findChildren<QLabel *>())
+        if (label->buddy())
+            captions.insert(label->buddy(), label);
+    // An edit's description panel (a label too) may stand empty; its caption may not.
+    QSet<const QWidget *> panels;
+    for (const TCmTavinCustom *edit : window->findChildren<TCmTavinCustom *>()) {
+        if (edit->CmLabel())
+            captions.insert(edit, edit->CmLabel());
+        if (edit->CmPanel())
+            panels.insert(edit->CmPanel());
+    }
+    for (auto it = captions.constBegin(); it != captions.constEnd(); ++it) {
+        const QWidget *w = it.key();
+        if (!w->isVisible() || w->window() != window)
+            continue;
+        const auto *label = qobject_cast<const QLabel *>(it.value());
+        if (panels.contains(label))
+            continue;
+        if (label && label->isVisible() && label->text().trimmed().isEmpty() && label->pixmap().isNull())
+            empty << QStringLiteral("%1: its label %2 shows no text").arg(w->objectName(), label->objectName());
+    }
+    return empty;
 }
 
 struct MenuWalkFindings {
@@ -427,7 +487,8 @@ inline MenuWalkFindings MenuWalkInspect(QWidget *window)
     MenuWalkFindings f;
     f.window = QString::fromLatin1(window->metaObject()->className()).section(QStringLiteral("::"), -1);
     f.raw = MenuWalkRawTitles(window);
-    f.cut = MenuWalkCutTexts(window) + MenuWalkCutTitles(window) + MenuWalkCutCells(window);
+    f.cut = MenuWalkCutTexts(window) + MenuWalkCutTitles(window) + MenuWalkCutCells(window) +
+            MenuWalkEmptyCaptions(window);
     for (const auto &[view, header] : VisibleViewsWithHeaders(window)) {
         const QAbstractItemModel *model = view->model();
         for (int row = 0; model && row < model->rowCount(); ++row)
