@@ -581,9 +581,9 @@ int GravaUsuarioCliente(TOrvIBTransaction *transaction, const TSaveUsuario &save
 {
     if (!transaction->InTransaction())
         transaction->StartTransaction();
-    // A user another workstation deleted is said so, before its rights (gone with it) read as
-    // changed.
-    if (save.Usuario.ID > 0 &&
+    // A stored user another workstation deleted is said so, before its rights (gone with it) read
+    // as changed.
+    if (!save.NomeAnterior.isEmpty() && save.Usuario.ID > 0 &&
         CountOf(transaction, QStringLiteral("select count(*) from TARVIX_USUARIO where ID = :ID"), QStringLiteral("ID"),
                 save.Usuario.ID) == 0)
         throw EDatabaseError(QStringLiteral("Registro não encontrado: pode ter sido excluído por outro usuário."),
