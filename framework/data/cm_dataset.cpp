@@ -588,11 +588,16 @@ void TCmDataSet::InternalPost(bool inserting, RecordValues &values, const Record
         const RecordValues &base = reloaded_ ? reloadedBase_ : oldValues;
         if (const std::optional<TModifyStatement> &statement = ParsedModify()) {
             PostChangedColumns(*statement, values, base);
-            // The columns left alone may hold another workstation's change: the record goes
-            // on as stored.
+            // The columns the save left alone may hold another workstation's change: they go on
+            // as stored.
             RecordValues stored;
             if (ReadStoredRecord(values, values, stored))
-                values = std::move(stored);
+                for (const TModifyAssignment &a : statement->Assignments) {
+                    const TField *field = AssignedField(a);
+                    const int slot = field ? SlotOf(field) : -1;
+                    if (slot >= 0 && slot < int(values.size()) && slot < int(stored.size()))
+                        values[size_t(slot)] = stored[size_t(slot)];
+                }
         } else
             ExecuteAction(modify_, text, values, base);
     });
