@@ -12,6 +12,7 @@
 #include "framework/data/sql_text.h"
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/util/orvexception.h"
+#include "platform/core/exceptions.h"
 #include "registry/core/options.h"
 
 namespace tarvix {
