@@ -652,6 +652,10 @@ void TClsTavinDBForm::OfferReload(TCmDataSet *dataSet, const ERecordChanged &cha
 void TClsTavinDBForm::ReloadEditedRecord(TCmDataSet *dataSet)
 {
     dataSet->ReloadRecord();
+    // The log's "before" of a long text is what was reloaded, as for every other field.
+    for (auto &[field, before] : blobSnapshot_)
+        if (field && field->DataSet() == dataSet)
+            before = field->OldValue().toString();
 }
 
 void TClsTavinDBForm::CancelRecord()

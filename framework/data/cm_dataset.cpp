@@ -586,9 +586,19 @@ void TCmDataSet::InternalPost(bool inserting, RecordValues &values, const Record
             return;
         }
         const RecordValues &base = reloaded_ ? reloadedBase_ : oldValues;
-        if (const std::optional<TModifyStatement> &statement = ParsedModify())
+        if (const std::optional<TModifyStatement> &statement = ParsedModify()) {
             PostChangedColumns(*statement, values, base);
-        else
+            // The columns the save left alone may hold another workstation's change: they go on
+            // as stored.
+            RecordValues stored;
+            if (ReadStoredRecord(values, values, stored))
+                for (const TModifyAssignment &a : statement->Assignments) {
+                    const TField *field = AssignedField(a);
+                    const int slot = field ? SlotOf(field) : -1;
+                    if (slot >= 0 && slot < int(values.size()) && slot < int(stored.size()))
+                        values[size_t(slot)] = stored[size_t(slot)];
+                }
+        } else
             ExecuteAction(modify_, text, values, base);
     });
     if (forcedRefresh_ && !refreshSQL_.trimmed().isEmpty())
@@ -875,8 +885,16 @@ void TCmDataSet::ReloadRecord()
                 field->SetValue(stored[size_t(slot)]);
         }
     }
-    reloadedBase_ = std::move(stored);
-    reloaded_ = true;
+    // The edit now starts from what is stored: the next save, the checks of what the user
+    // changed and the user log compare with it, so the other workstation's values are nobody's
+    // change here.
+    for (TField *field : Fields()) {
+        const int slot = field->FieldKind() == fkData ? SlotOf(field) : -1;
+        if (slot >= 0 && slot < int(stored.size()))
+            SetOldFieldValue(slot, stored[size_t(slot)]);
+    }
+    reloadedBase_.clear();
+    reloaded_ = false;
 }
 
 void TCmDataSet::ContinueInsertAsEdit(const QString &keyField)

@@ -146,7 +146,9 @@ public:
 
     // While editing: reads the record as the database holds it now. A field the user changed
     // keeps the user's value where the database still holds the value it was read with; every
-    // other field takes the database's value, and the next save compares with these. Raises
+    // other field takes the database's value, and the fields' old values become what was read,
+    // so the next save, the rules that ask whether a field changed and the user log compare with
+    // it. Raises
     // when the record is gone or the data set has no way to read one record.
     void ReloadRecord();
     // While inserting a record that another workstation stored meanwhile under the same

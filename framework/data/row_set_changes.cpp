@@ -54,4 +54,9 @@ void RaiseRowChanged(const QString &detail)
     throw ERecordChanged(RecordChangedMessage(), detail);
 }
 
+void RaiseRowDeleteRefused(const QString &detail)
+{
+    throw ERecordChanged(RecordDeleteRefusedMessage(), detail);
+}
+
 } // namespace tarvix

@@ -34,5 +34,7 @@ TRowSet ReloadedRows(const TRowSet &loaded, const TRowSet &edited, const TRowSet
 // Refuses the save: another workstation changed, inserted or deleted a row the user changed
 // (`detail` names it, for the log).
 [[noreturn]] void RaiseRowChanged(const QString &detail);
+// Refuses a deletion the same way: the row changed since it was read, nothing deleted.
+[[noreturn]] void RaiseRowDeleteRefused(const QString &detail);
 
 } // namespace tarvix

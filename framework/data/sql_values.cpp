@@ -4,6 +4,7 @@
 
 #include "framework/data/cm_dataset.h"
 #include "framework/data/cm_ibsql.h"
+#include "framework/data/modify_statement.h"
 #include "framework/data/orv_ib_database.h"
 #include "framework/data/orv_ib_transaction.h"
 #include "framework/data/sql_text.h"
@@ -78,7 +79,35 @@ qint64 runCount(TOrvIBDatabase *database, TOrvIBTransaction *transaction, const 
     return count;
 }
 
+// " and COLUMN <> :OWN_ROW" for a row to leave out, its value bound; nothing for none.
+QString leaveOut(const TOwnRow &except, QList<QPair<QString, QVariant>> &bound)
+{
+    if (except.Column.isEmpty())
+        return {};
+    CheckPlainIdentifier(except.Column, QStringLiteral("campo"));
+    bound.append({QStringLiteral("OWN_ROW"), except.Value});
+    return QStringLiteral(" and ( ") + except.Column + QStringLiteral(" <> :OWN_ROW ) ");
+}
+
 } // namespace
+
+TOwnRow OwnRowOf(TCmDataSet *dataSet, const QString &table)
+{
+    if (!dataSet || dataSet->State() != dsEdit)
+        return {};
+    bool own = dataSet->TableName().compare(table, Qt::CaseInsensitive) == 0;
+    if (!own) {
+        const std::optional<TModifyStatement> modify = ParseModifyStatement(dataSet->ModifySQL());
+        own = modify && modify->Table.compare(table, Qt::CaseInsensitive) == 0;
+    }
+    TField *id = own ? dataSet->FindField(QStringLiteral("ID")) : nullptr;
+    if (!id)
+        return {};
+    const QVariant stored = id->OldValue();
+    if (!stored.isValid() || stored.isNull())
+        return {};
+    return {QStringLiteral("ID"), stored};
+}
 
 QString VarToStr(const QVariant &value)
 {
@@ -202,13 +231,14 @@ bool CheckUniqueKeys(TCmDataSet *dataSet)
         }
         conditions.append(parts.join(QStringLiteral(" AND ")));
     }
-    const QString sql = QStringLiteral("SELECT COUNT(*) FROM ") + dataSet->TableName() + QStringLiteral(" WHERE ( ") +
-                        conditions.join(QStringLiteral(" ) OR ( ")) + QStringLiteral(" ) ");
+    const QString sql = QStringLiteral("SELECT COUNT(*) FROM ") + dataSet->TableName() + QStringLiteral(" WHERE ( ( ") +
+                        conditions.join(QStringLiteral(" ) OR ( ")) + QStringLiteral(" ) )") +
+                        leaveOut(OwnRowOf(dataSet, dataSet->TableName()), values);
     return runCount(db, tr, sql, values) > 0;
 }
 
 bool CountMatchingRows(TOrvIBTransaction *transaction, const QString &table, const QString &fields,
-                       const QVariant &values)
+                       const QVariant &values, const TOwnRow &except)
 {
     const QStringList names = splitNames(fields);
     QVariantList list;
@@ -236,7 +266,7 @@ bool CountMatchingRows(TOrvIBTransaction *transaction, const QString &table, con
     if (!transaction)
         throw EDatabaseError(QStringLiteral("Transação não informada."));
     const QString sql = QStringLiteral("SELECT COUNT(*) FROM ") + table + QStringLiteral(" WHERE ") +
-                        conditions.join(QStringLiteral(" AND "));
+                        conditions.join(QStringLiteral(" AND ")) + leaveOut(except, bound);
     return runCount(transaction->DefaultDatabase(), transaction, sql, bound) > 0;
 }
 
@@ -250,7 +280,7 @@ bool RecordExistsInTable(TCmDataSet *dataSet, const QString &sourceFields, const
     QVariantList values;
     for (const QString &name : source)
         values.append(dataSet->FieldByName(name)->Value());
-    return CountMatchingRows(dataSet->Transaction(), table, tableFields, QVariant(values));
+    return CountMatchingRows(dataSet->Transaction(), table, tableFields, QVariant(values), OwnRowOf(dataSet, table));
 }
 
 QString DataSetChangeText(TDataSet *dataSet, const QString &suffix)

@@ -29,16 +29,29 @@ QString FormatValueSql(const QString &value, int kind);
 // fields give 'mm/dd/yyyy HH:MM:SS' ("Data e hora inválida" when unreadable).
 QString FieldValueSql(const TField *field, const QString &value = QStringLiteral("@"));
 
-// Whether a stored row already has the current record's values for any of the data set's
-// UniqueKeys (a field whose trimmed text is empty matches null). The current record counts
-// itself when it is already stored. Raises without UniqueKeys.
+// The row a uniqueness count leaves out: the record being saved, by its key column and the key
+// as stored. None (Column empty) for a record not stored yet.
+struct TOwnRow {
+    QString Column;
+    QVariant Value;
+};
+// The record `dataSet` is editing as a row of `table`: its "ID" as read, when `table` is the one
+// the data set saves to (its TableName or its modify statement's table); none while inserting.
+// A value is never "taken" by the record that holds it, whatever another workstation stored
+// meanwhile.
+TOwnRow OwnRowOf(TCmDataSet *dataSet, const QString &table);
+
+// Whether another stored row has the current record's values for any of the data set's
+// UniqueKeys (a field whose trimmed text is empty matches null); the record itself does not
+// count. Raises without UniqueKeys.
 bool CheckUniqueKeys(TCmDataSet *dataSet);
 // Whether `table` has a row whose `fields` (";"-separated) hold `values` (one value, or a
-// QVariantList with one value per field; null matches null). Runs in `transaction`.
+// QVariantList with one value per field; null matches null), leaving out `except`. Runs in
+// `transaction`.
 bool CountMatchingRows(TOrvIBTransaction *transaction, const QString &table, const QString &fields,
-                       const QVariant &values);
+                       const QVariant &values, const TOwnRow &except = {});
 // The current values of `sourceFields` of `dataSet` looked up in `tableFields` of `table`, in
-// the data set's transaction.
+// the data set's transaction; the data set's own record does not count (OwnRowOf).
 bool RecordExistsInTable(TCmDataSet *dataSet, const QString &sourceFields, const QString &table,
                          const QString &tableFields);
 

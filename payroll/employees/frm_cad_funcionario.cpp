@@ -45,13 +45,12 @@ TDadosFuncionario dadosDe(TDataSet *data, bool old)
     return d;
 }
 
-// A stored row of FUNCIONARIO with these values. The rules ask on insert and when an edit
-// changed the values, so the record's own stored row never matches.
+// Another stored row of FUNCIONARIO with these values: the employee being saved does not count.
 TExisteRegistro existeEm(TCmDataSet *data)
 {
     return [data](const QStringList &campos, const QVariantList &valores) {
         return CountMatchingRows(data->Transaction(), QStringLiteral("FUNCIONARIO"), campos.join(QLatin1Char(';')),
-                                 valores);
+                                 valores, OwnRowOf(data, QStringLiteral("FUNCIONARIO")));
     };
 }
 

@@ -67,7 +67,7 @@ QStringList ValidarEvento(const TDadosEvento &evento, bool inserindo, const QStr
     return errors;
 }
 
-void GravarEventosCliente(TOrvIBTransaction *transaction, int clienteId, const QString &codigoCliente,
+void GravarEventosCliente(TOrvIBTransaction *transaction, int clienteId, const QString &historico,
                           const TRowSet &lidos, const QList<TEventoMarcado> &marcados, const QString &tela,
                           const QString &formName)
 {
@@ -75,11 +75,8 @@ void GravarEventosCliente(TOrvIBTransaction *transaction, int clienteId, const Q
         transaction->StartTransaction();
     try {
         TRowSet naTela;
-        QString log = QStringLiteral("Configuração do Cliente: ") + codigoCliente;
-        for (const TEventoMarcado &m : marcados) {
+        for (const TEventoMarcado &m : marcados)
             naTela.insert(m.EventoId, true);
-            log += QLatin1Char('|') + m.Codigo;
-        }
         TCmIBSQL st;
         st.SetDatabase(transaction->DefaultDatabase());
         st.SetTransaction(transaction);
@@ -101,7 +98,7 @@ void GravarEventosCliente(TOrvIBTransaction *transaction, int clienteId, const Q
                                     .arg(clienteId));
         }
         st.Close();
-        ClsDBDataModule->LogUserAction(transaction, tela, formName, log, clienteId);
+        ClsDBDataModule->LogUserAction(transaction, tela, formName, historico, clienteId);
         transaction->CommitRetaining();
     } catch (...) {
         if (transaction->InTransaction())

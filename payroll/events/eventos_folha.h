@@ -42,12 +42,12 @@ struct TEventoMarcado {
 };
 
 // Writes the client's events ticked or unticked since `lidos` (the ids ticked when the window
-// read them, each with the value true) and the user-log row "Configuração do Cliente:
-// <code>|<event>|..." (the events ticked on screen) in `transaction`, committed retaining. An
+// read them, each with the value true) and the user-log row `historico` (the window's account of
+// what the user changed) in `transaction`, committed retaining. An
 // event another workstation ticked or unticked meanwhile refuses the save with ERecordChanged;
 // then, as on any error, the transaction is rolled back retaining (nothing written) and the
 // error raised.
-void GravarEventosCliente(TOrvIBTransaction *transaction, int clienteId, const QString &codigoCliente,
+void GravarEventosCliente(TOrvIBTransaction *transaction, int clienteId, const QString &historico,
                           const TRowSet &lidos, const QList<TEventoMarcado> &marcados, const QString &tela,
                           const QString &formName);
 

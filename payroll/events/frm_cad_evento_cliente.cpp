@@ -105,8 +105,12 @@ void TfrmCadEventoCliente::GravarEventos()
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        GravarEventosCliente(tr, client, MasterDataSet()->FieldByName(QStringLiteral("CODIGO"))->AsString().trimmed(),
-                             MarcasLidas(), marcados, CaptionPrefix() + CaptionPlur(), objectName());
+        // What this user changed: after a reload the other workstation's ticks are on screen too.
+        const QString history = QStringLiteral("Configuração do Cliente: ") +
+                                MasterDataSet()->FieldByName(QStringLiteral("CODIGO"))->AsString().trimmed() +
+                                MarcasAlteradas(kColCodigo);
+        GravarEventosCliente(tr, client, history, MarcasLidas(), marcados, CaptionPrefix() + CaptionPlur(),
+                             objectName());
         QApplication::restoreOverrideCursor();
     } catch (const ERecordChanged &changed) {
         QApplication::restoreOverrideCursor();

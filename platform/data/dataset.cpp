@@ -320,6 +320,15 @@ QVariant TDataSet::OldFieldValue(const TField *field) const
     return FieldValueRef(field);
 }
 
+void TDataSet::SetOldFieldValue(int slot, const QVariant &value)
+{
+    if (state_ != dsEdit || tempBuffer_ || cur_ < 0 || cur_ >= RowCount())
+        DatabaseError(QStringLiteral("O conjunto de dados não está em modo de edição"));
+    RecordValues &row = rows_[size_t(RowIndex(cur_))].values;
+    if (slot >= 0 && slot < int(row.size()))
+        row[size_t(slot)] = value;
+}
+
 void TDataSet::SetFieldValue(TField *field, const QVariant &value)
 {
     const TDataSetState st = State();

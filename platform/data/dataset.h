@@ -264,6 +264,9 @@ protected:
     RecordPool &NewRecordPool() { return recordPool_; }
     // Where a field's value sits in a record.
     int SlotOf(const TField *field) const;
+    // While editing: the value the edit started from at `slot` becomes `value`, as if the record
+    // had been read so (a back end that re-read it mid-edit). The edit itself is left as it is.
+    void SetOldFieldValue(int slot, const QVariant &value);
     // Replaces the buffered records (in-memory back ends); the cursor goes to the first.
     void ClearRecords();
     void AddRecord(RecordValues values);

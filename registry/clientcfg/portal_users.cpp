@@ -12,6 +12,7 @@
 #include "framework/data/sql_text.h"
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/util/orvexception.h"
+#include "platform/core/exceptions.h"
 #include "registry/core/options.h"
 
 namespace tarvix {
@@ -470,20 +471,25 @@ QList<TUserMessage> ValidarUsuarioCliente(const TUsuarioCliente &u, const TUsuar
 TUserChecks UserChecksOn(TOrvIBTransaction *transaction, const TUsuarioCliente &u)
 {
     TUserChecks checks;
-    checks.NomeExiste = [transaction](const QString &name) {
-        auto st = UserStatement(transaction, QStringLiteral("select count(*) from TARVIX_USUARIO where ") +
-                                                 CaseBlindSql(QStringLiteral("USUARIO")) + QStringLiteral(" = :N"));
-        st->ParamByName(QStringLiteral("N")).SetAsString(CaseBlindText(name));
-        st->ExecQuery();
-        return st->Fields(0).AsInteger() > 0;
-    };
-    checks.EmailExiste = [transaction](const QString &email) {
-        auto st = UserStatement(transaction, QStringLiteral("select count(*) from TARVIX_USUARIO where EMAIL = :E"));
-        st->ParamByName(QStringLiteral("E")).SetAsString(email);
-        st->ExecQuery();
-        return st->Fields(0).AsInteger() > 0;
-    };
+    // The user being saved (ID 0 while new) never holds a value "already".
     const int clientId = u.CLIENTEID, id = u.ID;
+    checks.NomeExiste = [transaction, id](const QString &name) {
+        auto st = UserStatement(transaction, QStringLiteral("select count(*) from TARVIX_USUARIO where ") +
+                                                 CaseBlindSql(QStringLiteral("USUARIO")) +
+                                                 QStringLiteral(" = :N and ID <> :ID"));
+        st->ParamByName(QStringLiteral("N")).SetAsString(CaseBlindText(name));
+        st->ParamByName(QStringLiteral("ID")).SetAsInteger(id);
+        st->ExecQuery();
+        return st->Fields(0).AsInteger() > 0;
+    };
+    checks.EmailExiste = [transaction, id](const QString &email) {
+        auto st = UserStatement(transaction,
+                                QStringLiteral("select count(*) from TARVIX_USUARIO where EMAIL = :E and ID <> :ID"));
+        st->ParamByName(QStringLiteral("E")).SetAsString(email);
+        st->ParamByName(QStringLiteral("ID")).SetAsInteger(id);
+        st->ExecQuery();
+        return st->Fields(0).AsInteger() > 0;
+    };
     checks.TelefoneExiste = [transaction, clientId, id](const QString &tel) {
         auto st = UserStatement(transaction, QStringLiteral("select count(*) from TARVIX_USUARIO where CLIENTEID = :C "
                                                             "and ID <> :ID and (SMS_TEL_1 = :T or SMS_TEL_2 = :T)"));
@@ -576,6 +582,13 @@ int GravaUsuarioCliente(TOrvIBTransaction *transaction, const TSaveUsuario &save
 {
     if (!transaction->InTransaction())
         transaction->StartTransaction();
+    // A stored user another workstation deleted is said so, before its rights (gone with it) read
+    // as changed.
+    if (!save.NomeAnterior.isEmpty() && save.Usuario.ID > 0 &&
+        CountOf(transaction, QStringLiteral("select count(*) from TARVIX_USUARIO where ID = :ID"), QStringLiteral("ID"),
+                save.Usuario.ID) == 0)
+        throw EDatabaseError(QStringLiteral("Registro não encontrado: pode ter sido excluído por outro usuário."),
+                             QStringLiteral("TARVIX_USUARIO %1 deleted by another transaction").arg(save.Usuario.ID));
     CheckRightsUnchanged(transaction, save.Usuario.ID, tree);
     try {
         TUsuarioCliente u = save.Usuario;

@@ -97,7 +97,7 @@ struct TUserChecks {
 // The rules in their order. `anterior` is the row as stored (empty for a new user).
 QList<TUserMessage> ValidarUsuarioCliente(const TUsuarioCliente &u, const TUsuarioCliente *anterior,
                                           const TRightsTree &tree, const TUserChecks &checks);
-// The checks over the database (the edited row itself excluded from the phone test).
+// The checks over the database; the user being saved (`u.ID`) is left out of each.
 TUserChecks UserChecksOn(TOrvIBTransaction *transaction, const TUsuarioCliente &u);
 
 // A user that signed or viewed something on the portal (PROTOCOLO, PROTOCOLO_USUARIO, ANEXO) is kept.

@@ -202,6 +202,26 @@ TRowSet TClsClientCheckListForm::MarcasNaTela() const
     return ticked;
 }
 
+QString TClsClientCheckListForm::MarcasAlteradas(int column) const
+{
+    const TRowSet naTela = MarcasNaTela();
+    QString text;
+    for (int i = 0; i < list_->ItemCount(); ++i) {
+        const QTreeWidgetItem *item = list_->Item(i);
+        const qint64 id = item->text(kColId).toLongLong();
+        const bool was = marcasLidas_.contains(id), is = naTela.contains(id);
+        const QString line = item->text(column);
+        if (is && !was)
+            text += QLatin1Char('|') + line;
+        else if (was && !is)
+            text += QStringLiteral("|Desmarcado: ") + line;
+        else if (is && marcasLidas_.value(id) != naTela.value(id))
+            text += QLatin1Char('|') + line + QStringLiteral(": ") + marcasLidas_.value(id).toString() +
+                    QStringLiteral(">>") + naTela.value(id).toString();
+    }
+    return text;
+}
+
 void TClsClientCheckListForm::RecarregaMantendoMarcas()
 {
     const TRowSet lidas = marcasLidas_;

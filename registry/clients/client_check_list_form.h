@@ -38,6 +38,10 @@ public:
     // (`ValorDaLinha`).
     const TRowSet &MarcasLidas() const { return marcasLidas_; }
     TRowSet MarcasNaTela() const;
+    // The user log's account of what the user changed since the list was read, in list order:
+    // "|<line>" ticked, "|Desmarcado: <line>" unticked, "|<line>: <was>>><is>" its value changed;
+    // each line named by its text in `column`. What another workstation changed is not there.
+    QString MarcasAlteradas(int column) const;
     // After a save refused because another workstation changed some of the same ticks: the
     // stored ticks, with the user's own changes wherever the other left the item alone.
     void RecarregaMantendoMarcas();

@@ -24,6 +24,7 @@
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/orv_ib_transaction.h"
 #include "framework/data/schema_version_tests.h"
+#include "framework/data/sql_values.h"
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/log/orv_log.h"
 #include "framework/log/orv_unit_log.h"
@@ -66,7 +67,7 @@ void AddClientError(TCmErrors &errors, const QString &message, int kind, const Q
 }
 
 // Whether another CLIENTE row holds the value: counted on the data set's own transaction,
-// the current row included, so only a new row or a changed value is asked about.
+// the client being saved left out.
 bool ClientValueExists(TDataSet *dataSet, const QString &column, const QString &value)
 {
     auto *ds = qobject_cast<TCmDataSet *>(dataSet);
@@ -79,10 +80,14 @@ bool ClientValueExists(TDataSet *dataSet, const QString &column, const QString &
     sql.SetDatabase(ds->Database());
     sql.SetTransaction(ds->Transaction());
     const bool empty = value.isEmpty();
+    const TOwnRow own = OwnRowOf(ds, QStringLiteral("CLIENTE"));
     sql.SetSQL(QStringLiteral("select count(*) as N from CLIENTE where ") +
-               (empty ? QStringLiteral("(%1 is null or %1 = '')").arg(column) : column + QStringLiteral(" = :VALOR")));
+               (empty ? QStringLiteral("(%1 is null or %1 = '')").arg(column) : column + QStringLiteral(" = :VALOR")) +
+               (own.Column.isEmpty() ? QString() : QStringLiteral(" and ID <> :PROPRIO")));
     if (!empty)
         sql.ParamByName(QStringLiteral("VALOR")).SetAsString(value);
+    if (!own.Column.isEmpty())
+        sql.ParamByName(QStringLiteral("PROPRIO")).SetValue(own.Value);
     sql.ExecQuery();
     const int count = sql.FieldByName(QStringLiteral("N")).AsInteger();
     sql.Close();

@@ -25,6 +25,7 @@
 #include "framework/data/sql_values.h"
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/ui/orvmessage.h"
+#include "framework/util/orvutils.h"
 #include "platform/data/datasource.h"
 #include "platform/data/params.h"
 #include "registry/core/dm_tarvix.h"
@@ -248,12 +249,22 @@ void TfrmCadTipoProcesso::RestoreEarlyPostedType()
     // The items attached since Novo went with the type: all of the type's items on screen.
     TCmDataSet *items = dmTarvix->PROC_SCRIPT;
     QList<QVariantList> held;
+    // The log rows of the items went with the server as well: each is written again with its item,
+    // as the item's window writes an insertion.
+    QStringList itemLogs;
     if (items->Active() && items->State() == dsBrowse)
         for (items->First(); !items->Eof(); items->Next()) {
             QVariantList values;
             for (const char *column : kItemColumns)
                 values << items->FieldByName(QLatin1String(column))->Value();
             held << values;
+            QString log = QStringLiteral("Item Inserido:");
+            for (TField *f : items->Fields()) {
+                const QString now = f->Visible() ? f->FormatValue(f->Value(), false) : QString();
+                if (!now.isEmpty())
+                    log += QLatin1Char('|') + f->DisplayLabel() + QStringLiteral(":>>") + now;
+            }
+            itemLogs << log + QLatin1Char('.');
         }
     const QVariant name = dmTarvix->PROC->FieldByName(QStringLiteral("NOME"))->OldValue();
     RunInTransactionReconnectingOnce(ActiveTransaction(), [&] {
@@ -278,6 +289,10 @@ void TfrmCadTipoProcesso::RestoreEarlyPostedType()
                                  }
                                  sql.ParamByName(QStringLiteral("PROCID")).SetAsInteger(earlyPostedId_);
                              });
+        if (ClsDBDataModule)
+            for (const QString &log : itemLogs)
+                ClsDBDataModule->LogUserAction(ActiveTransaction(), CaptionPrefix() + CaptionPlur(), Name(),
+                                               ReplaceLineBreaks(log, QStringLiteral("</br>")), earlyPostedId_);
         // The server that went down may give these numbers again: the next Novo and the next
         // item would meet the rows written here.
         RaiseGeneratorTo(ActiveTransaction(), QStringLiteral("GEN_PROC_ID"), earlyPostedId_);

@@ -155,11 +155,10 @@ void TfrmCadImpostoCliente::bbtOkClick()
     const int client = ClienteID();
     if (!tr || client <= 0)
         return;
-    QString history = QStringLiteral("Configuração do Cliente: ") +
-                      MasterDataSet()->FieldByName(QStringLiteral("CODIGO"))->AsString().trimmed();
-    for (int i = 0; i < ListImposto->ItemCount(); ++i)
-        if (ListImposto->Checked(ListImposto->Item(i)))
-            history += QLatin1Char('|') + ListImposto->Item(i)->text(kColTitulo);
+    // What this user changed: after a reload the other workstation's ticks are on screen too.
+    const QString history = QStringLiteral("Configuração do Cliente: ") +
+                            MasterDataSet()->FieldByName(QStringLiteral("CODIGO"))->AsString().trimmed() +
+                            MarcasAlteradas(kColTitulo);
     QHash<int, QString> catalogue;
     for (auto it = taxes_.constBegin(); it != taxes_.constEnd(); ++it)
         catalogue.insert(it.key(), it.value().CodigoReceita);

@@ -546,9 +546,9 @@ void ExcluiImpostoManual(TOrvIBTransaction *transaction, const TImpostoManual &r
         const bool same = manualTaxSameAsRead(manualTaxRead(check), r);
         check.Close();
         if (!same)
-            RaiseRowChanged(QStringLiteral("IMPOSTO_DISPONIVEL: typed tax %1 changed by another transaction since it "
-                                           "was read")
-                                .arg(r.ID));
+            RaiseRowDeleteRefused(QStringLiteral("IMPOSTO_DISPONIVEL: typed tax %1 changed by another transaction "
+                                                 "since it was read; not deleted")
+                                      .arg(r.ID));
     }
     if (r.AnexoID > 0 && dmTarvix)
         dmTarvix->Attachments().DeleteAttachment(r.AnexoID, transaction);

@@ -93,23 +93,26 @@ TEST_F(ClientEventsTest, RewriteIsOneTransactionWithItsLogRow)
     tr.SetDefaultDatabase(module_->dbMain());
     tr.SetParams(ReadCommittedParams());
     const QString screen = "Configurações Eventos Clientes", form = "frmCadEventoCliente";
-    GravarEventosCliente(&tr, 12, "00000012", {{901, true}}, {{902, "102"}}, screen, form);
+    GravarEventosCliente(&tr, 12, "Configuração do Cliente: 00000012|102|Desmarcado: 101", {{901, true}},
+                         {{902, "102"}}, screen, form);
     tr.Commit();
     EXPECT_EQ(Rows("select EVENTO_FOLHAID from CLIENTE_EVENTO where CLIENTEID = 12"), (QList<QVariantList>{{902}}));
-    EXPECT_EQ(LogTexts(form), QStringList{"Configuração do Cliente: 00000012|102"});
+    EXPECT_EQ(LogTexts(form), QStringList{"Configuração do Cliente: 00000012|102|Desmarcado: 101"});
 
     // An event that does not exist fails on the foreign key: the stored choice stays.
     EXPECT_ANY_THROW(
-        GravarEventosCliente(&tr, 12, "00000012", {{902, true}}, {{901, "101"}, {999, "999"}}, screen, form));
+        GravarEventosCliente(&tr, 12, "Configuração do Cliente: 00000012|101", {{902, true}},
+                             {{901, "101"}, {999, "999"}}, screen, form));
     if (tr.InTransaction())
         tr.Rollback();
     EXPECT_EQ(Rows("select EVENTO_FOLHAID from CLIENTE_EVENTO where CLIENTEID = 12"), (QList<QVariantList>{{902}}));
     EXPECT_EQ(LogTexts(form).size(), 1);
 
-    GravarEventosCliente(&tr, 12, "00000012", {{902, true}}, {}, screen, form);
+    GravarEventosCliente(&tr, 12, "Configuração do Cliente: 00000012|Desmarcado: 102", {{902, true}}, {}, screen,
+                         form);
     tr.Commit();
     EXPECT_TRUE(Rows("select EVENTO_FOLHAID from CLIENTE_EVENTO where CLIENTEID = 12").isEmpty());
-    EXPECT_EQ(LogTexts(form).last(), "Configuração do Cliente: 00000012");
+    EXPECT_EQ(LogTexts(form).last(), "Configuração do Cliente: 00000012|Desmarcado: 102");
 }
 
 TEST_F(ClientEventsTest, ClientEventsWindowTicksSavesCancelsAndRemembersTheClient)
@@ -146,7 +149,8 @@ TEST_F(ClientEventsTest, ClientEventsWindowTicksSavesCancelsAndRemembersTheClien
     EXPECT_FALSE(form->bbtOk->isEnabled());
     EXPECT_EQ(Rows("select EVENTO_FOLHAID from CLIENTE_EVENTO where CLIENTEID = 12 order by 1"),
               (QList<QVariantList>{{901}, {902}, {903}})) << "the uncoded event, not offered, stays";
-    EXPECT_EQ(LogTexts("frmCadEventoCliente"), QStringList{"Configuração do Cliente: 00000012|101|102"});
+    EXPECT_EQ(LogTexts("frmCadEventoCliente"), QStringList{"Configuração do Cliente: 00000012|102"})
+        << "the event this user ticked";
 
     // Mark all, then cancel: the stored choice is ticked again.
     test::ScriptedMessages boxes;
@@ -234,7 +238,8 @@ TEST_F(ClientEventsTest, ClientEventsWindowKeepsAnotherWorkstationsTicksAndRefus
     EXPECT_TRUE(form->bbtOk->isEnabled());
     QTest::mouseClick(form->bbtOk, Qt::LeftButton);
     EXPECT_EQ(stored(), (QList<QVariantList>{{902}, {904}, {905}}));
-    EXPECT_EQ(LogTexts("frmCadEventoCliente").last(), "Configuração do Cliente: 00000012|102|104|105");
+    EXPECT_EQ(LogTexts("frmCadEventoCliente").last(), "Configuração do Cliente: 00000012|105")
+        << "this user's tick, not the other's reloaded ones";
     form->Close();
 }
 

@@ -845,7 +845,10 @@ TEST_F(ImportedTaxes, ManualWindowDeletesOnlyARowStoredAsItWasRead)
     {
         test::ScriptedMessages boxes;
         boxes.Expect(QStringLiteral("Deseja realmente excluir este registro?"), BoxResult::Yes);
-        boxes.Expect(QStringLiteral("O registro foi alterado por outra estação de trabalho"), BoxResult::Yes);
+        // The deletion's own sentence, not the save's.
+        boxes.Expect(QStringLiteral("O registro foi alterado por outra estação de trabalho depois que você o abriu. "
+                                    "Nada foi excluído"),
+                     BoxResult::Yes);
         QTest::mouseClick(form->bbtDelete, Qt::LeftButton);
         boxes.VerifyAllShown();
     }

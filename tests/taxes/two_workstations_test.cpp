@@ -574,6 +574,9 @@ TEST_F(TaxSavesTwoWorkstations, ClientTaxesKeepTheOtherWorkstationsTicksAndRefus
     ASSERT_TRUE(form->bbtOk->isEnabled());
     QTest::mouseClick(form->bbtOk, Qt::LeftButton);
     EXPECT_EQ(stored(), (QStringList{"4:8301", "6", "7", "13"}));
+    // The log names this user's tick alone, not the other's code nor the ticks read before.
+    EXPECT_EQ(LogTexts(QStringLiteral("frmCadImpostoCliente")).value(1),
+              QStringLiteral("Configuração do Cliente: ALFA|") + form->Linha(7)->text(2));
 
     // A code changed here while the other unticks 13: both kept. The same code changed on both:
     // refused, and the reload shows the other's code.
@@ -588,7 +591,11 @@ TEST_F(TaxSavesTwoWorkstations, ClientTaxesKeepTheOtherWorkstationsTicksAndRefus
     boxes.VerifyAllShown();
     EXPECT_EQ(stored(), (QStringList{"4", "6", "7"}));
     EXPECT_EQ(form->Linha(4)->text(3), QStringLiteral("8109"));
-    EXPECT_EQ(LogTexts(QStringLiteral("frmCadImpostoCliente")).size(), 3);
+    const QStringList logs = LogTexts(QStringLiteral("frmCadImpostoCliente"));
+    ASSERT_EQ(logs.size(), 3);
+    EXPECT_EQ(logs[0], QStringLiteral("Configuração do Cliente: ALFA|") + form->Linha(13)->text(2));
+    EXPECT_EQ(logs[2], QStringLiteral("Configuração do Cliente: ALFA|") + form->Linha(4)->text(2) +
+                           QStringLiteral(": 8301>>8302"));
     form->Close();
 }
 

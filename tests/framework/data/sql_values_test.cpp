@@ -99,6 +99,9 @@ TEST_F(RowChecksTest, UniqueKeysCompareTheCurrentRecordWithBoundValues)
 
     clientes.SetUniqueKeys({"CODIGO", "NOME;CNPJ_CPF"});
     EXPECT_TRUE(CheckUniqueKeys(&clientes)); // the stored record counts itself
+    clientes.Edit();
+    EXPECT_FALSE(CheckUniqueKeys(&clientes)) << "the record being saved is not another holding its values";
+    clientes.Cancel();
 
     clientes.Append();
     clientes.FieldByName("CODIGO")->SetAsString("Z99");

@@ -718,6 +718,45 @@ TEST_F(PortalUsersWindowTest, RightsSavedOnTwoWorkstationsKeepBothChangesOrRefus
     modals.VerifyAllShown();
 }
 
+// A user the other workstation deleted while this one changed a right and the e-mail: the save
+// says the user is gone, not that it was changed (its rights went with it), and writes nothing.
+TEST_F(PortalUsersWindowTest, AUserDeletedOnTheOtherWorkstationIsSaidGone)
+{
+    Exec(QStringList{
+        "insert into TARVIX_USUARIO (ID, CLIENTEID, USUARIO, SENHA, EMAIL, TUDO, DESATIVADO, SMS_COD_PAIS_1) values "
+        "(51, 12, 'ana', 'x', 'ana@x.com', 'N', 'F', '55')",
+        "insert into TARVIX_USUARIO_ROTINA (TARVIX_USUARIOID, TARVIX_ROTINAID, STATUS) select 51, ID, 1 from "
+        "TARVIX_ROTINA where ATIVO = 1",
+    });
+    ScriptedModals modals;
+    TFormPtr<TfrmCadUsuarioCliente> form(CreateForm<TfrmCadUsuarioCliente>(nullptr));
+    ASSERT_NO_FATAL_FAILURE(OpenOn(form.get(), 12));
+    TDataSet *ds = form->dsTARVIX_USUARIO->DataSet();
+    ASSERT_EQ(ds->FieldByName("ID")->AsInteger(), 51);
+    form->bbtModify->click();
+    ASSERT_EQ(ds->State(), dsEdit);
+    QTreeWidgetItem *taxes =
+        form->VirtualTree->findItems("Impostos", Qt::MatchExactly | Qt::MatchRecursive).value(0);
+    ASSERT_NE(taxes, nullptr);
+    ClickRightBox(form->VirtualTree, taxes);
+    QTest::mouseClick(form->edtEmail, Qt::LeftButton);
+    form->edtEmail->selectAll();
+    TypeText(form->edtEmail, "ana.souza@x.com");
+    Exec(QStringList{"delete from TARVIX_USUARIO_ROTINA where TARVIX_USUARIOID = 51",
+                     "delete from TARVIX_USUARIO where ID = 51"});
+    {
+        ScriptedMessages boxes;
+        boxes.Expect("Registro não encontrado: pode ter sido excluído por outro usuário.", BoxResult::Ok);
+        form->bbtOk->click();
+        boxes.VerifyAllShown();
+    }
+    EXPECT_EQ(Scalar("select count(*) from TARVIX_USUARIO_ROTINA where TARVIX_USUARIOID = 51").toInt(), 0);
+    EXPECT_EQ(Scalar("select count(*) from TARVIX_USUARIO where ID = 51").toInt(), 0);
+    ds->Cancel(); // leaving: not what this case checks
+    form->Close();
+    modals.VerifyAllShown();
+}
+
 // The grid's first column pictures a user of one company, a user of several and a deactivated
 // one; the company display shows the multi-company picture only for a user of several.
 TEST_F(PortalUsersWindowTest, GridAndCompanyPicturesFollowTheUser)

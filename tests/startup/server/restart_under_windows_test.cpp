@@ -364,6 +364,14 @@ TEST_F(FirebirdServerRestartTest, ANewProcessTypeTypedAcrossARestartIsSavedByThe
         for (int i = 0; c.save && i < c.items.size(); ++i)
             expected << c.items[i] + QLatin1Char(':') + QString::number(i);
         EXPECT_EQ(storedItems(c.name), expected);
+        // Each stored item is in the user log once, the ones written again after a crash too.
+        for (const QString &title : c.save ? c.items : QStringList()) {
+            int logged = 0;
+            for (const QVariantList &row : Rows(QStringLiteral("select LOG from USUARIO_LOG")))
+                logged += row[0].toString().startsWith(QStringLiteral("Item Inserido:")) &&
+                          row[0].toString().contains(title);
+            EXPECT_EQ(logged, 1) << qPrintable(title);
+        }
     }
 
     // A new type with an item, the server restarts, and the close box.
