@@ -299,6 +299,7 @@ TEST_F(FoldersTest, AnOperationMeetingAnotherWorkstationsChangeKeepsItAndSaysSo)
           QStringLiteral("insert into ROTINA (ID, MODULOID, NOME, ATIVO) values (900, 8, 'Pasta Protegida - Mensais', 1)")});
     struct Case {
         const char *what;
+        int folder;
         std::function<void()> operation;
         const char *question;      // the box during which the other workstation acts
         QStringList other;         // what it does
@@ -307,22 +308,21 @@ TEST_F(FoldersTest, AnOperationMeetingAnotherWorkstationsChangeKeepsItAndSaysSo)
         QVariantList expected;
     };
     const Case cases[] = {
-        {"Excluir pasta, the other puts a file in it", [&] { window_->ExcluirPasta(); },
+        {"Excluir pasta, the other puts a file in it", 3, [&] { window_->ExcluirPasta(); },
          "Deseja realmente excluir esta pasta?",
          {QStringLiteral("insert into ARQUIVO (ID, CATEGORIAID, ANEXOID, CLIENTEID) values (60, 3, 50, 10)")},
          "já possui arquivo anexado ou uma subpasta",
          "select (select count(*) from CATEGORIA where ID = 3), (select count(*) from ARQUIVO where ID = 60) "
          "from RDB$DATABASE",
          {1, 1}},
-        {"Excluir pasta, the other adds a subfolder", [&] { window_->ExcluirPasta(); },
+        {"Excluir pasta, the other adds a subfolder", 4, [&] { window_->ExcluirPasta(); },
          "Deseja realmente excluir esta pasta?",
-         {QStringLiteral("delete from ARQUIVO where ID = 60"),
-          QStringLiteral("insert into CATEGORIA (ID, TITULO, DONOID, NIVEL) values (5, 'Anuais', 3, 3)")},
+         {QStringLiteral("insert into CATEGORIA (ID, TITULO, DONOID, NIVEL) values (5, 'Anuais', 4, 1)")},
          "já possui arquivo anexado ou uma subpasta",
-         "select (select count(*) from CATEGORIA where ID = 3), (select count(*) from CATEGORIA where ID = 5) "
+         "select (select count(*) from CATEGORIA where ID = 4), (select count(*) from CATEGORIA where ID = 5) "
          "from RDB$DATABASE",
          {1, 1}},
-        {"Proteger Pasta, the other protects it", [&] { window_->ProtegerPasta(); },
+        {"Proteger Pasta, the other protects it", 3, [&] { window_->ProtegerPasta(); },
          "Deseja realmente proteger essa pasta?",
          {QStringLiteral("update CATEGORIA set ROTINAID = 900 where ID = 3")},
          "Esta pasta já está protegida",
@@ -334,11 +334,11 @@ TEST_F(FoldersTest, AnOperationMeetingAnotherWorkstationsChangeKeepsItAndSaysSo)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         window_->MontarArvore();
-        ASSERT_TRUE(window_->SelectFolder(3));
+        ASSERT_TRUE(window_->SelectFolder(c.folder));
         QStringList shown;
         const MessageBoxResponder previous = SetMessageBoxResponder([&](const MessageBoxRequest &request) {
             shown << request.Text;
-            if (request.Text.contains(QLatin1String(c.question))) {
+            if (request.Text.contains(QString::fromUtf8(c.question))) {
                 Exec(c.other);
                 return int(BoxResult::Yes);
             }
@@ -347,7 +347,7 @@ TEST_F(FoldersTest, AnOperationMeetingAnotherWorkstationsChangeKeepsItAndSaysSo)
         c.operation();
         SetMessageBoxResponder(previous);
         ASSERT_EQ(shown.size(), 2) << shown.join(QLatin1Char('|')).toStdString();
-        EXPECT_TRUE(shown[1].contains(QLatin1String(c.refusal))) << shown[1].toStdString();
+        EXPECT_TRUE(shown[1].contains(QString::fromUtf8(c.refusal))) << shown[1].toStdString();
         EXPECT_EQ(Rows(QLatin1String(c.checkSql)).value(0), c.expected);
     }
 
