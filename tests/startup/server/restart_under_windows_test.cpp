@@ -49,6 +49,7 @@
 #include "startup/mainwindow/main_menu.h"
 #include "startup/server/server_fixture.h"
 #include "startup/support/office_menu_fixture.h"
+#include "support/typing.h"
 #include "taxes/imported/frm_autorizar_impostos_importados.h"
 #include "taxes/manual/frm_lancar_impostos.h"
 #include "taxes/search/frm_pesquisa_protocolo.h"
@@ -432,7 +433,7 @@ TEST_F(FirebirdServerRestartTest, ANumberTakenMeanwhileGivesTheRecordTheNextFree
 {
     struct Typed {
         const char *column;
-        QString text; // "%1": the round
+        QString text; // "#": the round
     };
     struct Case {
         const char *item;
@@ -447,27 +448,32 @@ TEST_F(FirebirdServerRestartTest, ANumberTakenMeanwhileGivesTheRecordTheNextFree
         {"Cadastros/Feriado...", "FERIADO", "GEN_FERIADO_ID",
          QStringLiteral("insert into FERIADO (ID, DATA, DESCRICAO, TIPO) values (%1, '2031-09-07', "
                         "'INDEPENDÊNCIA DO BRASIL', 1)"),
-         {{"DATA", QStringLiteral("0%105")}, {"DESCRICAO", QStringLiteral("ANIVERSÁRIO DA CIDADE %1")}, {"TIPO", QStringLiteral("3")}},
+         {{"DATA", QStringLiteral("0#05")}, {"DESCRICAO", QStringLiteral("ANIVERSÁRIO DA CIDADE #")}, {"TIPO", QStringLiteral("3")}},
          "DESCRICAO", false},
         {"Ferramentas/Definir Grupos para Autorização de Impostos...", "GRUPO_AUT", "GEN_GRUPO_AUT_ID",
          QStringLiteral("insert into GRUPO_AUT (ID, CODIGO, NOME) values (%1, 'OUTRA', 'Grupo da outra estação')"),
-         {{"CODIGO", QStringLiteral("FISCAL%1")}, {"NOME", QStringLiteral("Departamento Fiscal e Tributário %1")}},
+         {{"CODIGO", QStringLiteral("FISCAL#")}, {"NOME", QStringLiteral("Departamento Fiscal e Tributário #")}},
          "NOME", false},
         {"Cadastros/Eventos Folha...", "EVENTO_FOLHA", "GEN_EVENTO_FOLHA_ID",
          QStringLiteral("insert into EVENTO_FOLHA (ID, CODIGO, DESCRICAO, TIPO_LANCAMENTO, TIPO_PARAMETRO) values (%1, "
                         "'9999', 'OUTRA ESTAÇÃO', 'P', 1)"),
-         {{"CODIGO", QStringLiteral("77%1")},
-          {"DESCRICAO", QStringLiteral("HORAS EXTRAS NOTURNAS %1")},
+         {{"CODIGO", QStringLiteral("77#")},
+          {"DESCRICAO", QStringLiteral("HORAS EXTRAS NOTURNAS #")},
           {"TIPO_PARAMETRO", QStringLiteral("2")},
           {"TIPO_LANCAMENTO", QStringLiteral("P")}},
          "DESCRICAO", false},
         {"Processos/Tipo Processo...", "PROC", "GEN_PROC_ID",
          QStringLiteral("insert into PROC (ID, NOME) values (%1, 'Tipo da outra estação')"),
-         {{"NOME", QStringLiteral("Alteração Contratual com Cessão de Quotas %1")}}, "NOME", true},
+         {{"NOME", QStringLiteral("Alteração Contratual com Cessão de Quotas #")}}, "NOME", true},
     };
+    // The authorisation groups' window is in use.
+    ClsDBDataModule->SetParamFor(QStringLiteral("USA_GRUPO_AUT"), QStringLiteral("T"), QString(), QStringLiteral("8"));
+    window_->AjustarMenuGrupoAutorizacao();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.item);
-        auto *form = qobject_cast<TClsNavDBForm *>(Open(QString(), window_->Item(QLatin1String(c.item))));
+        QAction *item = window_->Item(QString::fromUtf8(c.item));
+        ASSERT_NE(item, nullptr);
+        auto *form = qobject_cast<TClsNavDBForm *>(Open(QString(), item));
         ASSERT_NE(form, nullptr);
         form->WaitForLoader();
         QApplication::setActiveWindow(form);
@@ -486,7 +492,7 @@ TEST_F(FirebirdServerRestartTest, ANumberTakenMeanwhileGivesTheRecordTheNextFree
                 ASSERT_NE(edit, nullptr) << t.column;
                 QTest::mouseClick(edit, Qt::LeftButton);
                 QTest::keyClick(edit, Qt::Key_Home);
-                QTest::keyClicks(edit, t.text.arg(round));
+                TypeText(edit, QString(t.text).replace(QLatin1Char('#'), QString::number(round)));
             }
         };
         const auto storedAt = [&](qint64 id) {
@@ -496,21 +502,29 @@ TEST_F(FirebirdServerRestartTest, ANumberTakenMeanwhileGivesTheRecordTheNextFree
                 .toString()
                 .trimmed();
         };
-        const QString mine = [&] {
+        const auto mine = [&](int round) {
             for (const Typed &t : c.typed)
                 if (qstrcmp(t.column, c.checked) == 0)
-                    return t.text;
+                    return QString(t.text).replace(QLatin1Char('#'), QString::number(round));
             return QString();
-        }();
+        };
 
-        // The other workstation saves the number this one holds (or will be given at Novo).
+        // The other workstation saves the number this one holds (or will be given at Novo). The
+        // record then gets the first number above every stored one.
+        const auto firstFree = [&] {
+            return Scalar(QStringLiteral("select max(ID) from %1").arg(QLatin1String(c.table))).toLongLong() + 1;
+        };
         qint64 taken = generator() + 1;
-        if (c.writtenAtNovo)
+        qint64 free = 0;
+        if (c.writtenAtNovo) {
             Exec(c.otherRecord.arg(taken));
+            free = firstFree();
+        }
         typeRecord(1);
         if (!c.writtenAtNovo) {
             taken = ds->FieldByName(QStringLiteral("ID"))->AsInteger();
             Exec(c.otherRecord.arg(taken));
+            free = firstFree();
         }
         QTest::mouseClick(form->bbtOk, Qt::LeftButton);
         const QString shown = QString::fromStdString(TakeShown());
@@ -521,19 +535,19 @@ TEST_F(FirebirdServerRestartTest, ANumberTakenMeanwhileGivesTheRecordTheNextFree
                                                       "registro enquanto este era digitado. O registro foi gravado com o "
                                                       "número %2.")
                                            .arg(taken)
-                                           .arg(taken + 1)))
+                                           .arg(free)))
                 << shown.toStdString();
         EXPECT_EQ(ds->State(), dsBrowse);
-        EXPECT_EQ(ds->FieldByName(QStringLiteral("ID"))->AsInteger(), taken + 1);
-        EXPECT_EQ(storedAt(taken + 1), mine.arg(1));
-        EXPECT_NE(storedAt(taken), mine.arg(1)) << "the other workstation's record stays";
+        EXPECT_EQ(ds->FieldByName(QStringLiteral("ID"))->AsInteger(), free);
+        EXPECT_EQ(storedAt(free), mine(1));
+        EXPECT_NE(storedAt(taken), mine(1)) << "the other workstation's record stays";
 
         // The next new record gets a number of its own, without a word.
         typeRecord(2);
         QTest::mouseClick(form->bbtOk, Qt::LeftButton);
         EXPECT_EQ(TakeShown(), "") << "the next Gravar";
         EXPECT_EQ(ds->State(), dsBrowse);
-        EXPECT_EQ(storedAt(ds->FieldByName(QStringLiteral("ID"))->AsInteger()), mine.arg(2));
+        EXPECT_EQ(storedAt(ds->FieldByName(QStringLiteral("ID"))->AsInteger()), mine(2));
         QPointer<TForm> closing(form);
         form->Close();
         QCoreApplication::processEvents();
@@ -548,21 +562,21 @@ TEST_F(FirebirdServerRestartTest, AReadingWindowShowsAfterARestartWhatWasCommitt
 {
     struct Case {
         const char *item;
-        QString other;                               // the other workstation's row
+        QStringList other;                           // the other workstation's rows
         std::function<void(TForm *)> filter;         // the user's next filter
         std::function<int(TForm *)> shown;           // the rows the window shows
     };
-    const auto protocol = [](int id) {
-        return QStringLiteral("insert into PROTOCOLO (ID, IDMD5, MESREFERENCIA, ANOREFERENCIA, TIPO, EMISSAO, USUARIOID, "
-                              "CLIENTEID, TUDO, ASSINADO) values (%1, 'md5', 10, 2024, 1, current_date, 1, 801, 'N', '0')")
-            .arg(id);
-    };
-    const auto imported = [](int tax) {
-        return QStringLiteral("insert into IMPOSTO_DISPONIVEL (CLIENTEID, IMPOSTOID, MESREFERENCIA, ANOREFERENCIA, VALOR, "
-                              "VENCIMENTO, PERIODO_APURACAO, ORIGEM, AUTORIZADO) values (801, %1, 10, 2024, 1234.56, "
-                              "'2024-11-20', '2024-10-31', 'I', '0')")
-            .arg(tax);
-    };
+    // A protocol waiting for its signature, with its authorised tax.
+    const QStringList protocol = {
+        QStringLiteral("insert into PROTOCOLO (ID, IDMD5, MESREFERENCIA, ANOREFERENCIA, TIPO, EMISSAO, USUARIOID, "
+                       "CLIENTEID, TUDO, ASSINADO) values (9001, 'md5', 10, 2024, 1, current_date, 1, 801, 'N', '0')"),
+        QStringLiteral("insert into IMPOSTO_DISPONIVEL (CLIENTEID, IMPOSTOID, MESREFERENCIA, ANOREFERENCIA, VALOR, "
+                       "VENCIMENTO, PERIODO_APURACAO, ORIGEM, AUTORIZADO, PROTOCOLOID) values (801, 6, 10, 2024, 987.65, "
+                       "'2024-11-20', '2024-10-31', 'D', '1', 9001)")};
+    const QStringList imported = {
+        QStringLiteral("insert into IMPOSTO_DISPONIVEL (CLIENTEID, IMPOSTOID, MESREFERENCIA, ANOREFERENCIA, VALOR, "
+                       "VENCIMENTO, PERIODO_APURACAO, ORIGEM, AUTORIZADO) values (801, 5, 10, 2024, 1234.56, "
+                       "'2024-11-20', '2024-10-31', 'I', '0')")};
     const auto searchAllMonths = [](TForm *form) {
         auto *search = qobject_cast<TfrmPesquisaProtocolo *>(form);
         QTest::mouseClick(search->rgPeriodo->button(3), Qt::LeftButton);
@@ -574,14 +588,14 @@ TEST_F(FirebirdServerRestartTest, AReadingWindowShowsAfterARestartWhatWasCommitt
         QTest::keyClick(authorise->edtDataRef, Qt::Key_Down);
     };
     const Case cases[] = {
-        {"ToolBar1/Pesquisar", protocol(9001), searchAllMonths,
+        {"ToolBar1/Pesquisar", protocol, searchAllMonths,
          [](TForm *form) { return qobject_cast<TfrmPesquisaProtocolo *>(form)->Grid->topLevelItemCount(); }},
-        {"Impostos/Impostos Importados ( Autorizar Publicação Web )...", imported(5), monthAndBack,
+        {"Impostos/Impostos Importados ( Autorizar Publicação Web )...", imported, monthAndBack,
          [](TForm *form) { return qobject_cast<TfrmAutorizarImpostosImportados *>(form)->ListImposto->ItemCount(); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.item);
-        QAction *item = window_->Item(QLatin1String(c.item));
+        QAction *item = window_->Item(QString::fromUtf8(c.item));
         ASSERT_NE(item, nullptr);
         TForm *form = Open(QString(), item);
         ASSERT_NE(form, nullptr);
@@ -601,8 +615,8 @@ TEST_F(FirebirdServerRestartTest, AReadingWindowShowsAfterARestartWhatWasCommitt
             c.filter(form);
             EXPECT_EQ(TakeShown(), "");
             EXPECT_EQ(c.shown(form), expected);
-            Exec(QStringLiteral("delete from PROTOCOLO where ID = 9001"));
-            Exec(QStringLiteral("delete from IMPOSTO_DISPONIVEL where ORIGEM = 'I'"));
+            Exec({QStringLiteral("delete from IMPOSTO_DISPONIVEL where ORIGEM = 'I' or PROTOCOLOID = 9001"),
+                  QStringLiteral("delete from PROTOCOLO where ID = 9001")});
             c.filter(form);
             EXPECT_EQ(c.shown(form), before);
         }
