@@ -637,6 +637,14 @@ void TClsTavinDBForm::PostRecord()
     }
     if (allowCommitRollBack_)
         CommitTransaction();
+    if (auto *cm = qobject_cast<TCmDataSet *>(ds))
+        if (const auto renumbered = cm->TakeRenumberedKey())
+            ShowMessageBox(Caption(),
+                           QStringLiteral("O número %1, dado a este registro ao incluí-lo, foi usado por outro registro "
+                                          "enquanto este era digitado. O registro foi gravado com o número %2.")
+                               .arg(renumbered->first)
+                               .arg(renumbered->second),
+                           BoxIcon::Information);
 }
 
 void TClsTavinDBForm::OfferReload(TCmDataSet *dataSet, const ERecordChanged &changed)

@@ -6,6 +6,7 @@
 #include "framework/data/reconnect_once.h"
 #include "framework/data/sql_text.h"
 #include "platform/core/exceptions.h"
+#include "platform/fb/fb_error.h"
 #include "platform/fb/fb_statement.h"
 
 namespace tarvix {
@@ -475,15 +476,16 @@ qint64 TCmDataSet::NextGeneratorValue()
     return value;
 }
 
-void TCmDataSet::ApplyGenerator(RecordValues &values)
+bool TCmDataSet::ApplyGenerator(RecordValues &values)
 {
     TField *field = FindField(generator_.Field);
     if (!field)
         DatabaseError(QStringLiteral("Campo '%1' não encontrado").arg(generator_.Field));
     const int slot = SlotOf(field);
     if (slot < 0 || slot >= int(values.size()) || (values[size_t(slot)].isValid() && !values[size_t(slot)].isNull()))
-        return;
+        return false;
     values[size_t(slot)] = field->Coerce(NextGeneratorValue());
+    return true;
 }
 
 void TCmDataSet::NoteGeneratedKey(const QString &field, const QString &generator)
@@ -577,12 +579,14 @@ void TCmDataSet::InternalPost(bool inserting, RecordValues &values, const Record
     if (cmStatementIsBlank(text))
         DatabaseError(inserting ? QStringLiteral("Não é possível incluir: o conjunto de dados não tem instrução de inclusão.")
                                 : QStringLiteral("Não é possível alterar: o conjunto de dados não tem instrução de alteração."));
+    renumbered_.reset();
     RunReconnecting([&] {
         if (inserting) {
+            bool numberedAtPost = false;
             if (generator_.IsComplete() && generator_.ApplyEvent == gaeOnPostRecord)
-                ApplyGenerator(values);
+                numberedAtPost = ApplyGenerator(values);
             RaiseGeneratorOverKey(values);
-            ExecuteAction(insert_, text, values, kNoValues);
+            InsertTakingFreeNumber(text, values, numberedAtPost);
             return;
         }
         const RecordValues &base = reloaded_ ? reloadedBase_ : oldValues;
@@ -620,6 +624,49 @@ void TCmDataSet::RaiseGeneratorOverKey(const RecordValues &values)
     const qint64 key = values[size_t(slot)].toLongLong(&number);
     if (number)
         RaiseGeneratorTo(transaction_, generatedKey_.Generator, key);
+}
+
+namespace {
+
+// A few tries: each one follows another workstation that saved a number meanwhile.
+constexpr int kFreeNumberTries = 5;
+
+// Whether the engine refused `value` as the whole of a key on `field`'s column.
+bool NumberTaken(const EFbError &error, const TField *field, const QVariant &value)
+{
+    if (!error.IsKeyTakenElsewhere() || !field || value.isNull())
+        return false;
+    const TDuplicateKey &key = error.DuplicateKey();
+    return key.Columns.size() == 1 && !key.Table.isEmpty() &&
+           key.Columns.first().first.compare(field->FieldName(), Qt::CaseInsensitive) == 0 &&
+           key.Columns.first().second == value.toString();
+}
+
+} // namespace
+
+void TCmDataSet::InsertTakingFreeNumber(const QString &text, RecordValues &values, bool numberedAtPost)
+{
+    const bool noted = !generatedKey_.Field.isEmpty();
+    const QString fieldName = noted ? generatedKey_.Field : numberedAtPost ? generator_.Field : QString();
+    const QString generator = noted ? generatedKey_.Generator : generator_.Generator;
+    TField *field = fieldName.isEmpty() ? nullptr : FindField(fieldName);
+    const int slot = field ? SlotOf(field) : -1;
+    for (int tried = 1;; ++tried) {
+        try {
+            ExecuteAction(insert_, text, values, kNoValues);
+            return;
+        } catch (const EFbError &error) {
+            if (slot < 0 || slot >= int(values.size()) || tried >= kFreeNumberTries ||
+                !NumberTaken(error, field, values[size_t(slot)]))
+                throw;
+            const qint64 was = values[size_t(slot)].toLongLong();
+            const TDuplicateKey &key = error.DuplicateKey();
+            values[size_t(slot)] =
+                field->Coerce(NextFreeNumber(transaction_, generator, key.Table, key.Columns.first().first));
+            if (noted)
+                renumbered_ = {renumbered_ ? renumbered_->first : was, values[size_t(slot)].toLongLong()};
+        }
+    }
 }
 
 void TCmDataSet::InternalDelete(const RecordValues &values)

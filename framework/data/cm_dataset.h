@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <QPointer>
@@ -103,6 +104,12 @@ public:
     // on a later connection (the server went down meanwhile), the generator is first raised to
     // it (RaiseGeneratorTo). Forgotten when the record is posted or cancelled.
     void NoteGeneratedKey(const QString &field, const QString &generator);
+    // A new record whose generated number another record took meanwhile (a generator set back
+    // below the stored numbers, as a server that went down may leave it, and another
+    // workstation saved that number) is saved under the next free number. After a Post: the
+    // number it was begun with and the one it was saved with, for the window to tell the user;
+    // read once. Empty when the record kept its number or was numbered only at the save.
+    std::optional<std::pair<qint64, qint64>> TakeRenumberedKey() { return std::exchange(renumbered_, {}); }
 
     // ---- properties of the office's data sets
     TCmSQLGlobals *SQLGlobals() const;
@@ -199,8 +206,11 @@ private:
     void ExecuteAction(Action &action, const QString &text, const RecordValues &values,
                        const RecordValues &oldValues);
     qint64 NextGeneratorValue();
-    void ApplyGenerator(RecordValues &values);
+    // Gives the generator field its value when still null; true when it did.
+    bool ApplyGenerator(RecordValues &values);
     void RaiseGeneratorOverKey(const RecordValues &values);
+    // Runs the insert; a generated number found taken is replaced by the next free one.
+    void InsertTakingFreeNumber(const QString &text, RecordValues &values, bool numberedAtPost);
     void RefreshValues(RecordValues &values);
     // Runs RefreshSQL (fields bound from `values`, OLD_ ones from `base`) into the slots of
     // `out` it names; false when it gives no row.
@@ -233,6 +243,7 @@ private:
         QString Field, Generator;
         quint64 Connection = 0;
     } generatedKey_;
+    std::optional<std::pair<qint64, qint64>> renumbered_;
     bool forcedRefresh_ = false;
 
     std::unique_ptr<FbStatement> select_;

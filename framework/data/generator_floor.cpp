@@ -32,4 +32,21 @@ void RaiseGeneratorTo(TOrvIBTransaction *transaction, const QString &generator, 
         StepGenerator(transaction, generator, value - current);
 }
 
+qint64 NextFreeNumber(TOrvIBTransaction *transaction, const QString &generator, const QString &table,
+                      const QString &column)
+{
+    CheckPlainIdentifier(generator, QStringLiteral("gerador"));
+    CheckPlainIdentifier(table, QStringLiteral("tabela"));
+    CheckPlainIdentifier(column, QStringLiteral("coluna"));
+    if (!transaction->InTransaction())
+        transaction->StartTransaction();
+    FbStatement st(&transaction->Handle());
+    st.Prepare(QStringLiteral("select max(%1) from %2").arg(column, table));
+    st.Execute();
+    const qint64 highest = st.Fetch() && !st.IsNull(0) ? st.AsInt64(0) : 0;
+    st.Close();
+    RaiseGeneratorTo(transaction, generator, highest);
+    return StepGenerator(transaction, generator, 1);
+}
+
 } // namespace tarvix

@@ -17,4 +17,10 @@ class TOrvIBTransaction;
 // A generator does not follow the transaction: the value stays even when it rolls back.
 void RaiseGeneratorTo(TOrvIBTransaction *transaction, const QString &generator, qint64 value);
 
+// The next value of `generator` above every number stored in `table`.`column`, the generator
+// raised to the highest of them first: the number for a new record whose own number another
+// record took meanwhile (a generator set back, and another workstation saved that number).
+qint64 NextFreeNumber(TOrvIBTransaction *transaction, const QString &generator, const QString &table,
+                      const QString &column);
+
 } // namespace tarvix

@@ -1,15 +1,24 @@
 #pragma once
 // Errors reported by the Firebird engine. Message() is the engine's full text (every line of
-// the status vector), so what the user and the logs see is what Firebird said; a lock conflict
-// and a lost connection to the server get a Portuguese sentence for the user ahead of it.
+// the status vector), so what the user and the logs see is what Firebird said; a lock conflict,
+// a lost connection to the server and a duplicate key get a Portuguese sentence for the user in
+// its place (the engine's lines stay in the detail).
 
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <cstdint>
 
 #include "platform/core/exceptions.h"
 
 namespace tarvix {
+
+// The key a unique or primary key found taken, as the engine names it: the constraint, its
+// table, and each of its columns with the value refused (in the engine's notation: text quoted).
+struct TDuplicateKey {
+    QString Constraint, Table;
+    QList<QPair<QString, QString>> Columns;
+};
 
 class EFbError : public EDatabaseError {
 public:
@@ -38,6 +47,8 @@ public:
     bool IsLockConflict() const;
     // A unique or primary key already holds the value (stored, or held by another transaction).
     bool IsDuplicateKey() const;
+    // What a duplicate key refused (empty names for any other error).
+    const TDuplicateKey &DuplicateKey() const { return duplicateKey_; }
     // An insert met a key another transaction holds or has stored: the same row given elsewhere.
     bool IsKeyTakenElsewhere() const { return IsLockConflict() || IsDuplicateKey(); }
     // The server went away or ended the attachment: network errors, shutdowns.
@@ -51,6 +62,7 @@ private:
     QList<qint64> gdsCodes_;
     QList<qint64> systemCodes_;
     QString sqlState_;
+    TDuplicateKey duplicateKey_;
 };
 
 } // namespace tarvix

@@ -161,11 +161,17 @@ void TFolderStore::Rename(int id, const QString &readTitle, const QString &title
     }
 }
 
-void TFolderStore::Delete(int id)
+bool TFolderStore::Delete(int id)
 {
-    auto sql = FileStatement(transaction_, QStringLiteral("delete from CATEGORIA where ID = :OLD_ID"));
+    auto sql = FileStatement(transaction_, QStringLiteral("delete from CATEGORIA where ID = :OLD_ID and not exists "
+                                                          "(select 1 from ARQUIVO A where A.CATEGORIAID = :ARQUIVOS) "
+                                                          "and not exists (select 1 from CATEGORIA C where C.DONOID = "
+                                                          ":SUBPASTAS)"));
     sql->ParamByName(QStringLiteral("OLD_ID")).SetAsInteger(id);
+    sql->ParamByName(QStringLiteral("ARQUIVOS")).SetAsInteger(id);
+    sql->ParamByName(QStringLiteral("SUBPASTAS")).SetAsInteger(id);
     sql->ExecQuery();
+    return sql->RowsAffected() > 0;
 }
 
 int TFolderStore::Protect(int id, int protectorId)
@@ -184,6 +190,14 @@ int TFolderStore::Protect(int id, int protectorId)
     sql->ParamByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("Pasta Protegida - ") + row.TITULO);
     sql->ParamByName(QStringLiteral("ATIVO")).SetAsInteger(1);
     sql->ExecQuery();
+    // The folder is claimed before any access row: a folder another workstation protected
+    // meanwhile keeps its one protection, and this transaction is rolled back by the caller.
+    sql->SetSQL(QStringLiteral("update CATEGORIA set ROTINAID = :ROTINAID where ID = :ID and coalesce(ROTINAID, 0) = 0"));
+    sql->ParamByName(QStringLiteral("ROTINAID")).SetAsInteger(rotinaId);
+    sql->ParamByName(QStringLiteral("ID")).SetAsInteger(id);
+    sql->ExecQuery();
+    if (sql->RowsAffected() == 0)
+        return 0;
 
     auto access = FileStatement(transaction_, QStringLiteral("insert into USUARIO_ROTINA ( USUARIOID, ROTINAID, STATUS ) "
                                                              "values ( :USUARIOID, :ROTINAID, :STATUS )"));
@@ -194,11 +208,6 @@ int TFolderStore::Protect(int id, int protectorId)
         access->ExecQuery();
     };
     grant(protectorId, 1);
-
-    sql->SetSQL(QStringLiteral("update CATEGORIA set ROTINAID = :ROTINAID where ID = :ID"));
-    sql->ParamByName(QStringLiteral("ROTINAID")).SetAsInteger(rotinaId);
-    sql->ParamByName(QStringLiteral("ID")).SetAsInteger(id);
-    sql->ExecQuery();
 
     auto users = FileStatement(transaction_, QStringLiteral("select distinct U.ID, U.USUARIO from USUARIO U left outer join "
                                                             "USUARIO_MODULO MU on ( MU.USUARIOID = U.ID ) where (U.ID <> 1 ) "
@@ -232,14 +241,17 @@ void TFolderStore::Unprotect(int id)
     sql->ExecQuery();
 }
 
-void TFolderStore::Move(int id, int targetId, int nivel)
+void TFolderStore::Move(int id, int readOwnerId, int targetId, int nivel)
 {
     auto sql = FileStatement(transaction_, QStringLiteral("update CATEGORIA set DONOID = :DONOID, NIVEL = :NIVEL where "
-                                                          "ID = :ID"));
+                                                          "ID = :ID and coalesce(DONOID, 0) = :LIDO"));
     sql->ParamByName(QStringLiteral("DONOID")).SetAsInteger(targetId);
     sql->ParamByName(QStringLiteral("NIVEL")).SetAsInteger(nivel);
     sql->ParamByName(QStringLiteral("ID")).SetAsInteger(id);
+    sql->ParamByName(QStringLiteral("LIDO")).SetAsInteger(readOwnerId);
     sql->ExecQuery();
+    if (sql->RowsAffected() == 0)
+        RaiseRowChanged(QStringLiteral("CATEGORIA %1: DONOID changed by another transaction since it was read").arg(id));
     SetSubfolderLevels(id, nivel + 1, 1);
 }
 

@@ -67,14 +67,19 @@ public:
     // Only while the folder is still titled `readTitle`: another workstation's rename meanwhile
     // refuses it with ERecordChanged.
     void Rename(int id, const QString &readTitle, const QString &title);
-    void Delete(int id);
+    // Only while the folder is still empty, in the one statement that deletes it (a file another
+    // workstation put in it meanwhile would go with it): false, nothing deleted, otherwise.
+    bool Delete(int id);
     // The ROTINA row, access for the protector (STATUS 1) and a row without access (STATUS 0)
-    // for every other active user of module 8 but user 1. Returns the routine's ID.
+    // for every other active user of module 8 but user 1. Returns the routine's ID; 0, nothing
+    // written, when another workstation protected the folder meanwhile.
     int Protect(int id, int protectorId);
     // Removes the routine's user rows, keeps the ROTINA row inactive and frees the folder.
     void Unprotect(int id);
-    // The folder goes under `targetId` (0: the root) at `nivel`; its subfolders follow.
-    void Move(int id, int targetId, int nivel);
+    // The folder goes under `targetId` (0: the root) at `nivel`; its subfolders follow. Only
+    // while it is still under `readOwnerId`: another workstation's move meanwhile refuses it
+    // with ERecordChanged.
+    void Move(int id, int readOwnerId, int targetId, int nivel);
 
 private:
     void SetSubfolderLevels(int ownerId, int nivel, int depth);

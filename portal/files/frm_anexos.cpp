@@ -66,6 +66,8 @@ const QString kForm = QStringLiteral("frmAnexos");
 constexpr int kFolderRole = Qt::UserRole;
 constexpr int kIndexRole = Qt::UserRole + 1;
 constexpr int kViewedRole = Qt::UserRole + 2;
+const QString kPastaEmUso =
+    QStringLiteral("Esta pasta especificada já possui arquivo anexado ou uma subpasta, não pode ser excluída.");
 
 // The folder tree: folders are dragged inside it only.
 class TFolderTree : public QTreeWidget {
@@ -747,10 +749,7 @@ void TfrmAnexos::ExcluirPasta()
         return;
     }
     if (store.PastaEmUso(id)) {
-        ShowMessageBox(QStringLiteral("Erro ao excluir uma pasta"),
-                       QStringLiteral("Esta pasta especificada já possui arquivo anexado ou uma subpasta, não pode ser "
-                                      "excluída."),
-                       BoxIcon::Warning);
+        ShowMessageBox(QStringLiteral("Erro ao excluir uma pasta"), kPastaEmUso, BoxIcon::Warning);
         return;
     }
     if (ShowMessageBox(QStringLiteral("Excluir Pasta"), QStringLiteral("Deseja realmente excluir esta pasta?"),
@@ -759,13 +758,21 @@ void TfrmAnexos::ExcluirPasta()
         return;
     const QString path = edtPastaAtiva->text();
     try {
-        store.Delete(id);
+        if (!store.Delete(id)) {
+            // Another workstation put a file or a subfolder in it while the question was open.
+            Rollback();
+            ShowMessageBox(QStringLiteral("Erro ao excluir uma pasta"), kPastaEmUso, BoxIcon::Warning);
+            MontarArvore();
+            SelectFolder(id);
+            return;
+        }
         Log(QStringLiteral("Pasta removida: ") + path, id);
         Commit();
         edtPastaAtiva->clear();
         MontarArvore();
     } catch (const std::exception &) {
         Rollback();
+        throw;
     }
 }
 
@@ -814,9 +821,15 @@ void TfrmAnexos::MudarProtecaoPasta(bool proteger)
         return;
     const QString path = edtPastaAtiva->text();
     try {
-        if (proteger)
-            store.Protect(id, globals->UsuarioID());
-        else
+        if (proteger && store.Protect(id, globals->UsuarioID()) == 0) {
+            // Another workstation protected it while the question was open: its one protection stays.
+            Rollback();
+            MontarArvore();
+            SelectFolder(id);
+            ShowMessageBox(caption, QStringLiteral("ATENÇÃO! Esta pasta já está protegida."), BoxIcon::Warning);
+            return;
+        }
+        if (!proteger)
             store.Unprotect(id);
         Log((proteger ? QStringLiteral("Pasta protegida: ") : QStringLiteral("Pasta desprotegida: ")) + path
                 + QStringLiteral(" Supervisor:") + globals->Usuario(),
@@ -877,9 +890,18 @@ bool TfrmAnexos::MoverPasta(int folderId, int targetId)
     const QString oldParent = FolderPath(tree_, tree_.at(dragged).Parent);
     const QString targetPath = FolderPath(tree_, target);
     try {
-        TFolderStore(transaction_).Move(folderId, targetId, target < 0 ? 0 : tree_.at(target).Level);
+        TFolderStore(transaction_).Move(folderId, tree_.at(dragged).Row.DONOID, targetId,
+                                        target < 0 ? 0 : tree_.at(target).Level);
         Log(QStringLiteral("Movido da pasta: ") + oldParent + QStringLiteral(" para a nova pasta:") + targetPath, folderId);
         Commit();
+    } catch (const ERecordChanged &changed) {
+        // Nothing moved: another workstation moved the folder since the tree was read.
+        Rollback();
+        if (AskToReloadAfterRefusal(Caption(), changed)) {
+            MontarArvore();
+            SelectFolder(folderId);
+        }
+        return false;
     } catch (const std::exception &) {
         Rollback();
         throw;

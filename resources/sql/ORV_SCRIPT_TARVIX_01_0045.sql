@@ -232,6 +232,44 @@ end^
 
 commit work^
 
+/* A group's links go with the group: links of groups already gone are removed first. */
+execute block as
+begin
+  if (exists(select 1 from RDB$RELATION_CONSTRAINTS where RDB$CONSTRAINT_NAME = 'FK_GRUPO_AUT_IMP_GRUPO')) then
+    exit;
+  delete from GRUPO_AUT_IMP L
+    where not exists (select 1 from GRUPO_AUT G where G.ID = L.GRUPO_AUTID);
+end^
+
+commit work^
+
+execute block as
+begin
+  if (not exists(select 1 from RDB$RELATION_CONSTRAINTS where RDB$CONSTRAINT_NAME = 'FK_GRUPO_AUT_IMP_GRUPO')) then
+    execute statement 'alter table GRUPO_AUT_IMP add constraint FK_GRUPO_AUT_IMP_GRUPO foreign key (GRUPO_AUTID) references GRUPO_AUT (ID) on update cascade on delete cascade';
+end^
+
+commit work^
+
+/* A group's links go with the group: links of groups already gone are removed first. */
+execute block as
+begin
+  if (exists(select 1 from RDB$RELATION_CONSTRAINTS where RDB$CONSTRAINT_NAME = 'FK_GRUPO_AUT_USU_GRUPO')) then
+    exit;
+  delete from GRUPO_AUT_USU L
+    where not exists (select 1 from GRUPO_AUT G where G.ID = L.GRUPO_AUTID);
+end^
+
+commit work^
+
+execute block as
+begin
+  if (not exists(select 1 from RDB$RELATION_CONSTRAINTS where RDB$CONSTRAINT_NAME = 'FK_GRUPO_AUT_USU_GRUPO')) then
+    execute statement 'alter table GRUPO_AUT_USU add constraint FK_GRUPO_AUT_USU_GRUPO foreign key (GRUPO_AUTID) references GRUPO_AUT (ID) on update cascade on delete cascade';
+end^
+
+commit work^
+
 set TERM ; ^
 
 update VERSAO set NUMERO = '1.45' where ID = 8 and (NUMERO is null or NUMERO < '1.45');

@@ -14,6 +14,7 @@
 
 #include "controls/buttons/cm_button.h"
 #include "controls/simple/orv_date_edit.h"
+#include "forms/base/cls_form.h"
 #include "forms/data/reload_offer.h"
 #include "forms/menu/cls_menu_form.h"
 #include "controls/labels/cm_panel.h"
@@ -23,6 +24,7 @@
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/orv_ib_database.h"
 #include "framework/data/orv_ib_transaction.h"
+#include "framework/data/reconnect_once.h"
 #include "framework/data/transaction_params.h"
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/ui/orvmessage.h"
@@ -143,13 +145,14 @@ TfrmAutorizarImpostosImportados::TfrmAutorizarImpostosImportados(QWidget *owner)
     connect(btnCancel, &QAbstractButton::clicked, this, [this] { bbtCancelClick(); });
     connect(btnFechar, &QAbstractButton::clicked, this, [this] { Close(); });
     connect(CmButton3, &QAbstractButton::clicked, this, [this] { CmButton3Click(); });
+    // A read that fails goes to the program's handler from here, not up through the toolkit.
     connect(edtDataRef, &QDateEdit::dateChanged, this, [this] {
         if (ClsDBDataModule && authUser())
             authUser()->DataAtual().SetData(QDateTime(DataReferencia(), QTime(0, 0)));
-        CarregaListaImpostos();
+        RunGuarded(this, [this] { CarregaListaImpostos(); });
     });
     connect(edtCliente, &TLookUpPicker::Chosen, this, [this] {
-        CarregaListaImpostos();
+        RunGuarded(this, [this] { CarregaListaImpostos(); });
         memLog->clear();
     });
 }
@@ -225,19 +228,23 @@ void TfrmAutorizarImpostosImportados::FormClose(TCloseAction &action)
 
 void TfrmAutorizarImpostosImportados::CarregaListaImpostos()
 {
-    if (!pronto_ || !transaction_->InTransaction())
+    if (!pronto_ || !transaction_->DefaultDatabase())
         return;
-    // Every unsaved attachment and write goes back to the last save.
-    transaction_->RollbackRetaining();
+    // Every unsaved attachment and write goes back to the last save (on a transaction that went
+    // with the server, they went with it).
+    if (transaction_->InTransaction())
+        transaction_->RollbackRetaining();
     checking_ = true;
     ListImposto->Clear();
     impostos_.clear();
     confirmados_.clear();
     TCmSQLGlobals *g = authUser();
     const QDate ref = DataReferencia();
-    impostos_ = CarregaImpostosImportados(transaction_->Handle(), ClienteID(), ref.year(), ref.month(),
-                                          edtCliente->UsaQuota(),
-                                          usaGrupoAut_ && g ? g->UsuarioID() : 0);
+    // Read as the register windows read: on a new connection once the server went away.
+    RunInTransactionReconnectingOnce(transaction_, [&] {
+        impostos_ = CarregaImpostosImportados(transaction_->Handle(), ClienteID(), ref.year(), ref.month(),
+                                              edtCliente->UsaQuota(), usaGrupoAut_ && g ? g->UsuarioID() : 0);
+    });
     // A user in no group sees nothing when the groups are in use.
     if (usaGrupoAut_ && !g)
         impostos_.clear();

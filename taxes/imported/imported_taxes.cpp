@@ -6,6 +6,7 @@
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "platform/core/formats.h"
 #include "platform/fb/fb_statement.h"
+#include "taxes/authgroups/authorised_taxes.h"
 #include "taxes/eprotocol/dm_protocolo.h"
 
 namespace tarvix {
@@ -31,9 +32,8 @@ QList<TImpostoImportado> CarregaImpostosImportados(FbTransaction &transaction, i
         "left join ANEXO A on A.ID = IDP.ANEXOID "
         "left join CLIENTE_IMPOSTO CI on CI.CLIENTEID = IDP.CLIENTEID and CI.IMPOSTOID = IDP.IMPOSTOID "
         "where IDP.CLIENTEID = :ID and IDP.MESREFERENCIA = :MES and IDP.ANOREFERENCIA = :ANO and IDP.ORIGEM = 'I' "
-        "and (:USUARIOID = 0 or IDP.IMPOSTOID in (select GI.IMPOSTOID from GRUPO_AUT_USU GU "
-        "join GRUPO_AUT_IMP GI on GI.GRUPO_AUTID = GU.GRUPO_AUTID where GU.USUARIOID = :USUARIOID)) "
-        "order by IDP.IMPOSTOID, IDP.VENCIMENTO, IDP.ID"));
+        "and (:USUARIOID = 0 or IDP.IMPOSTOID in (") + AuthorisedTaxesOfUserSql() +
+               QStringLiteral(")) order by IDP.IMPOSTOID, IDP.VENCIMENTO, IDP.ID"));
     st.SetInt64(QStringLiteral("ID"), clienteId);
     st.SetInt64(QStringLiteral("MES"), mes);
     st.SetInt64(QStringLiteral("ANO"), ano);

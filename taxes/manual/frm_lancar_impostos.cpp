@@ -25,6 +25,7 @@
 #include "controls/labels/cm_panel.h"
 #include "forms/data/reload_offer.h"
 #include "forms/menu/cls_menu_form.h"
+#include "taxes/authgroups/authorised_taxes.h"
 #include "framework/data/cm_dataset.h"
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/orv_ib_database.h"
@@ -518,8 +519,7 @@ void TfrmLancarImpostos::FormShow()
     grupos_.clear();
     if (TCmSQLGlobals *g = manualUser()) {
         FbStatement st(&transaction_->Handle());
-        st.Prepare(QStringLiteral("select GI.IMPOSTOID from GRUPO_AUT_USU GU join GRUPO_AUT_IMP GI on GI.GRUPO_AUTID = "
-                                  "GU.GRUPO_AUTID where GU.USUARIOID = :USUARIOID"));
+        st.Prepare(AuthorisedTaxesOfUserSql());
         st.SetInt64(QStringLiteral("USUARIOID"), g->UsuarioID());
         st.Execute();
         while (st.Fetch())

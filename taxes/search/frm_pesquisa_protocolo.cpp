@@ -33,10 +33,12 @@
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/orv_ib_database.h"
 #include "framework/data/orv_ib_transaction.h"
+#include "framework/data/reconnect_once.h"
 #include "framework/data/transaction_params.h"
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/ui/orvmessage.h"
 #include "framework/ui/window_messages.h"
+#include "forms/base/cls_form.h"
 #include "forms/nav/nav_db_form.h"
 #include "platform/core/exception_message.h"
 #include "platform/fb/fb_statement.h"
@@ -270,20 +272,23 @@ TfrmPesquisaProtocolo::TfrmPesquisaProtocolo(QWidget *owner) : TClsCustomDialog(
         } catch (const std::exception &) {
         }
     }
-    connect(rgPeriodo, &QButtonGroup::idClicked, this, [this] { Pesquisar(); });
-    connect(rgClientes, &QButtonGroup::idClicked, this, [this](int id) {
+    // A read that fails goes to the program's handler from here, never up through the toolkit's
+    // frames of the click or the edit (which would leave their own records behind).
+    const auto search = [this] { RunGuarded(this, [this] { Pesquisar(); }); };
+    connect(rgPeriodo, &QButtonGroup::idClicked, this, search);
+    connect(rgClientes, &QButtonGroup::idClicked, this, [this, search](int id) {
         gbIndividual->setVisible(id == 1);
-        Pesquisar();
+        search();
     });
     for (QCheckBox *box : {chkAssinado, chkNaoAssinado, chkCancelado, chkNaoEnviado})
-        connect(box, &QAbstractButton::clicked, this, [this] { Pesquisar(); });
-    connect(edtApelido, &QLineEdit::editingFinished, this, [this] { Pesquisar(); });
-    connect(edtImposto, &QLineEdit::editingFinished, this, [this] { Pesquisar(); });
-    connect(pkCliente, &TLookUpPicker::Chosen, this, [this] { Pesquisar(); });
-    connect(pkImposto, &TLookUpPicker::Chosen, this, [this] { Pesquisar(); });
-    connect(edtObs, &QLineEdit::editingFinished, this, [this] {
+        connect(box, &QAbstractButton::clicked, this, search);
+    connect(edtApelido, &QLineEdit::editingFinished, this, search);
+    connect(edtImposto, &QLineEdit::editingFinished, this, search);
+    connect(pkCliente, &TLookUpPicker::Chosen, this, search);
+    connect(pkImposto, &TLookUpPicker::Chosen, this, search);
+    connect(edtObs, &QLineEdit::editingFinished, this, [this, search] {
         if (edtObs->text() != lastObs_)
-            Pesquisar();
+            search();
     });
     connect(btnSincronizar, &QAbstractButton::clicked, this, [this] { SincronizarAssinaturas(true); });
     connect(btnCancel, &QAbstractButton::clicked, this, [this] { Close(); });
@@ -335,14 +340,21 @@ void TfrmPesquisaProtocolo::FormShow()
 void TfrmPesquisaProtocolo::FormClose(TCloseAction &action)
 {
     animacao_->stop();
-    if (transaction_->InTransaction()) {
-        const int cliente = ClientePorCodigo(transaction_->Handle(), edtApelido->text());
+    if (pronto_ && transaction_->DefaultDatabase()) {
+        int cliente = 0;
+        try {
+            RunInTransactionReconnectingOnce(
+                transaction_, [&] { cliente = ClientePorCodigo(transaction_->Handle(), edtApelido->text()); });
+        } catch (const std::exception &) {
+            // The last client is only remembered for the next opening: the window closes all the same.
+        }
         TCmSQLGlobals *g = ClsDBDataModule ? ClsDBDataModule->CmSQLGlobals() : nullptr;
         if (cliente > 0 && g)
             ClsDBDataModule->SetParamFor(QStringLiteral("APELIDO"), QString::number(cliente), g->Usuario(),
                                          QString::number(g->ModuloID()));
-        transaction_->Rollback();
     }
+    if (transaction_->InTransaction())
+        transaction_->Rollback();
 }
 
 TFiltroProtocolo TfrmPesquisaProtocolo::Filtro()
@@ -370,13 +382,17 @@ TFiltroProtocolo TfrmPesquisaProtocolo::Filtro()
 
 void TfrmPesquisaProtocolo::Pesquisar()
 {
-    if (!pronto_ || !transaction_->InTransaction())
+    if (!pronto_ || !transaction_->DefaultDatabase())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        const TFiltroProtocolo f = Filtro();
+        // The window's reading transaction, started again on a new connection when the server
+        // went away since the last read, as the register windows' reads are.
+        RunInTransactionReconnectingOnce(transaction_, [&] {
+            const TFiltroProtocolo f = Filtro();
+            rows_ = PesquisaProtocolos(transaction_->Handle(), f);
+        });
         lastObs_ = edtObs->text();
-        rows_ = PesquisaProtocolos(transaction_->Handle(), f);
     } catch (...) {
         QApplication::restoreOverrideCursor();
         throw;
@@ -566,18 +582,19 @@ void TfrmPesquisaProtocolo::updateLastSync()
 {
     QDate date;
     QTime time;
-    if (transaction_->InTransaction()) {
-        FbStatement st(&transaction_->Handle());
-        st.Prepare(QStringLiteral("select LAST_SINC_DATE, LAST_SINC_TIME from SINC where TYPE_SINC = 1"));
-        st.Execute();
-        if (st.Fetch()) {
-            if (!st.IsNull(0))
-                date = st.AsDate(0);
-            if (!st.IsNull(1))
-                time = st.AsTime(1);
-        }
-        st.Close();
-    }
+    if (transaction_->DefaultDatabase())
+        RunInTransactionReconnectingOnce(transaction_, [&] {
+            FbStatement st(&transaction_->Handle());
+            st.Prepare(QStringLiteral("select LAST_SINC_DATE, LAST_SINC_TIME from SINC where TYPE_SINC = 1"));
+            st.Execute();
+            if (st.Fetch()) {
+                if (!st.IsNull(0))
+                    date = st.AsDate(0);
+                if (!st.IsNull(1))
+                    time = st.AsTime(1);
+            }
+            st.Close();
+        });
     lblUltimaSincronizacao->setText(LastSyncCaption(date, time));
 }
 

@@ -33,6 +33,7 @@
 #include "controls/labels/cm_panel.h"
 #include "framework/data/orv_ib_database.h"
 #include "framework/data/orv_ib_transaction.h"
+#include "framework/data/reconnect_once.h"
 #include "framework/data/transaction_params.h"
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "forms/data/reload_offer.h"
@@ -350,7 +351,8 @@ void TfrmProtocoloDetalhe::Carrega(const TProtocoloPesquisa &p, const QDate &dat
 
 void TfrmProtocoloDetalhe::loadUsers()
 {
-    usuarios_ = UsuariosDoProtocolo(transaction_->Handle(), protocolo_.ID);
+    RunInTransactionReconnectingOnce(transaction_,
+                                     [&] { usuarios_ = UsuariosDoProtocolo(transaction_->Handle(), protocolo_.ID); });
     ListUsuarios->clear();
     for (const TUsuarioProtocolo &u : usuarios_) {
         auto *line = new QTreeWidgetItem(ListUsuarios);
@@ -541,7 +543,9 @@ void TfrmProtocoloDetalhe::reloadUsers(int tarvixUsuarioId)
 
 void TfrmProtocoloDetalhe::btnImprimirClick()
 {
-    ImprimeComprovanteAssinatura(DadosComprovante(transaction_->Handle(), protocolo_), this);
+    TComprovanteAssinatura dados;
+    RunInTransactionReconnectingOnce(transaction_, [&] { dados = DadosComprovante(transaction_->Handle(), protocolo_); });
+    ImprimeComprovanteAssinatura(dados, this);
 }
 
 TfrmHistoricoProtocoloCancelado::TfrmHistoricoProtocoloCancelado(QWidget *owner) : TClsCustomDialog(owner)

@@ -1,6 +1,8 @@
 // The file manager's folders: the tree as it is built from CATEGORIA, the drop rules, and the
 // window's folder operations with their refusals over a real database.
 
+#include <functional>
+
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -287,6 +289,77 @@ TEST_F(FoldersTest, DeletesOnlyAnEmptyUnprotectedFolder)
     window_->ExcluirPasta();
     EXPECT_TRUE(Folder(3).isEmpty());
     EXPECT_EQ(LogTexts(QStringLiteral("frmAnexos")).last(), "Pasta removida: \\\\Arquivos Cliente\\Fiscal\\Guias\\Mensais");
+}
+
+// A folder operation that meets another workstation's change made while its question was open
+// (or since the tree was read): it changes nothing the other did and says so.
+TEST_F(FoldersTest, AnOperationMeetingAnotherWorkstationsChangeKeepsItAndSaysSo)
+{
+    Exec({QStringLiteral("insert into ANEXO (ID, FILENAME, EXTENSION) values (50, 'contrato social', 'pdf')"),
+          QStringLiteral("insert into ROTINA (ID, MODULOID, NOME, ATIVO) values (900, 8, 'Pasta Protegida - Mensais', 1)")});
+    struct Case {
+        const char *what;
+        int folder;
+        std::function<void()> operation;
+        const char *question;      // the box during which the other workstation acts
+        QStringList other;         // what it does
+        const char *refusal;       // the box that follows
+        const char *checkSql;      // what must stay as the other left it
+        QVariantList expected;
+    };
+    const Case cases[] = {
+        {"Excluir pasta, the other puts a file in it", 3, [&] { window_->ExcluirPasta(); },
+         "Deseja realmente excluir esta pasta?",
+         {QStringLiteral("insert into ARQUIVO (ID, CATEGORIAID, ANEXOID, CLIENTEID) values (60, 3, 50, 10)")},
+         "já possui arquivo anexado ou uma subpasta",
+         "select (select count(*) from CATEGORIA where ID = 3), (select count(*) from ARQUIVO where ID = 60) "
+         "from RDB$DATABASE",
+         {1, 1}},
+        {"Excluir pasta, the other adds a subfolder", 4, [&] { window_->ExcluirPasta(); },
+         "Deseja realmente excluir esta pasta?",
+         {QStringLiteral("insert into CATEGORIA (ID, TITULO, DONOID, NIVEL) values (5, 'Anuais', 4, 1)")},
+         "já possui arquivo anexado ou uma subpasta",
+         "select (select count(*) from CATEGORIA where ID = 4), (select count(*) from CATEGORIA where ID = 5) "
+         "from RDB$DATABASE",
+         {1, 1}},
+        {"Proteger Pasta, the other protects it", 3, [&] { window_->ProtegerPasta(); },
+         "Deseja realmente proteger essa pasta?",
+         {QStringLiteral("update CATEGORIA set ROTINAID = 900 where ID = 3")},
+         "Esta pasta já está protegida",
+         "select (select ROTINAID from CATEGORIA where ID = 3), (select count(*) from ROTINA where NOME like "
+         "'Pasta Protegida - Mensais%'), (select count(*) from USUARIO_ROTINA UR join ROTINA R on R.ID = "
+         "UR.ROTINAID where R.NOME like 'Pasta Protegida%') from RDB$DATABASE",
+         {900, 1, 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        window_->MontarArvore();
+        ASSERT_TRUE(window_->SelectFolder(c.folder));
+        QStringList shown;
+        const MessageBoxResponder previous = SetMessageBoxResponder([&](const MessageBoxRequest &request) {
+            shown << request.Text;
+            if (request.Text.contains(QString::fromUtf8(c.question))) {
+                Exec(c.other);
+                return int(BoxResult::Yes);
+            }
+            return int(BoxResult::Ok);
+        });
+        c.operation();
+        SetMessageBoxResponder(previous);
+        ASSERT_EQ(shown.size(), 2) << shown.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(shown[1].contains(QString::fromUtf8(c.refusal))) << shown[1].toStdString();
+        EXPECT_EQ(Rows(QLatin1String(c.checkSql)).value(0), c.expected);
+    }
+
+    // Moving a folder another workstation moved since the tree was read: the reload offer.
+    window_->MontarArvore();
+    Exec(QStringLiteral("update CATEGORIA set DONOID = 4, NIVEL = 1 where ID = 2"));
+    ScriptedMessages boxes;
+    boxes.Expect(QStringLiteral("O registro foi alterado por outra estação de trabalho"), BoxResult::Yes);
+    EXPECT_FALSE(window_->MoverPasta(2, 0));
+    boxes.VerifyAllShown();
+    EXPECT_EQ(Folder(2), (QVariantList{"Guias", 4, 1, QVariant()}));
+    EXPECT_EQ(window_->CaminhoPasta(), QStringLiteral("\\\\Arquivos Cliente\\Pessoal\\Guias"));
 }
 
 TEST_F(FoldersTest, ProtectionGivesTheSupervisorAccessAndListsTheOthersWithout)

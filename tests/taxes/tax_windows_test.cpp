@@ -42,6 +42,9 @@
 #include "taxes/catalogue/frm_cad_impostos.h"
 #include "taxes/clienttaxes/frm_cad_imposto_cliente.h"
 #include "taxes/clienttaxes/importability.h"
+#include "taxes/imported/imported_taxes.h"
+#include "framework/data/orv_ib_transaction.h"
+#include "framework/data/transaction_params.h"
 #include "taxes/groups/frm_grupos_vencimento.h"
 #include "taxes/reports/rpt_imp_sem_protocolo.h"
 #include "taxes/reports/rpt_impostos.h"
@@ -401,6 +404,54 @@ TEST_F(TaxWindows, AuthorisationGroupsKeepLinksOfUsersTheSupervisorDoesNotSee)
     EXPECT_EQ(form->State(), dsBrowse);
     EXPECT_EQ(Rows(QStringLiteral("select IMPOSTOID from GRUPO_AUT_IMP where GRUPO_AUTID = 1")), (QList<QVariantList>{{4}}));
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from GRUPO_AUT_USU where GRUPO_AUTID = 1 and USUARIOID = 20")).toInt(), 1);
+    form->Close();
+}
+
+// A deleted authorisation group takes its links to taxes and users with it, and the filter of a
+// user's authorised taxes gives none of its taxes; the user's other group still gives its own.
+TEST_F(TaxWindows, ADeletedGroupTakesItsLinksAndItsTaxesFromItsUsers)
+{
+    Exec({QStringLiteral("insert into USUARIO (ID, USUARIO, PRIMEIRO_NOME, ULTIMO_NOME) values (20, 'JOÃO', 'João', "
+                         "'Conceição')"),
+          QStringLiteral("insert into GRUPO_AUT (ID, CODIGO, NOME) values (1, 'FEDERAIS', 'Tributos Federais')"),
+          QStringLiteral("insert into GRUPO_AUT (ID, CODIGO, NOME) values (2, 'ESTADUAL', 'ICMS e Substituição')"),
+          QStringLiteral("insert into GRUPO_AUT_IMP (GRUPO_AUTID, IMPOSTOID) values (1, 4)"),
+          QStringLiteral("insert into GRUPO_AUT_IMP (GRUPO_AUTID, IMPOSTOID) values (1, 5)"),
+          QStringLiteral("insert into GRUPO_AUT_IMP (GRUPO_AUTID, IMPOSTOID) values (2, 6)"),
+          QStringLiteral("insert into GRUPO_AUT_USU (GRUPO_AUTID, USUARIOID) values (1, 20)"),
+          QStringLiteral("insert into GRUPO_AUT_USU (GRUPO_AUTID, USUARIOID) values (2, 20)"),
+          QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME) values (701, 'C701', 'Padaria Pão de Açúcar Ltda')")});
+    for (int tax : {4, 5, 6})
+        Exec(QStringLiteral("insert into IMPOSTO_DISPONIVEL (CLIENTEID, IMPOSTOID, MESREFERENCIA, ANOREFERENCIA, VALOR, "
+                            "VENCIMENTO, ORIGEM, AUTORIZADO) values (701, %1, 3, 2024, 100, '2024-04-20', 'I', '0')")
+                 .arg(tax));
+    const auto authorised = [&] {
+        TOrvIBTransaction tr;
+        tr.SetDefaultDatabase(module_->dbMain());
+        tr.SetParams(ReadCommittedParams());
+        tr.StartTransaction();
+        QList<int> taxes;
+        for (const TImpostoImportado &row : CarregaImpostosImportados(tr.Handle(), 701, 2024, 3, false, 20))
+            taxes << row.ImpostoID;
+        tr.Rollback();
+        return taxes;
+    };
+    ASSERT_EQ(authorised(), (QList<int>{4, 5, 6}));
+
+    auto form = open<TfrmCadGrupoAutorizacao>();
+    ASSERT_TRUE(form->GetActiveDataSet()->Locate(QStringLiteral("ID"), 1));
+    {
+        test::ScriptedMessages boxes;
+        boxes.Expect(QStringLiteral("Deseja realmente excluir este registro?"), BoxResult::Yes);
+        QTest::mouseClick(form->bbtDelete, Qt::LeftButton);
+    }
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from GRUPO_AUT where ID = 1")).toInt(), 0);
+    for (const char *links : {"GRUPO_AUT_IMP", "GRUPO_AUT_USU"}) {
+        SCOPED_TRACE(links);
+        EXPECT_EQ(Scalar(QStringLiteral("select count(*) from %1 where GRUPO_AUTID = 1").arg(QLatin1String(links))).toInt(), 0);
+        EXPECT_EQ(Scalar(QStringLiteral("select count(*) from %1 where GRUPO_AUTID = 2").arg(QLatin1String(links))).toInt(), 1);
+    }
+    EXPECT_EQ(authorised(), (QList<int>{6}));
     form->Close();
 }
 

@@ -202,13 +202,68 @@ TEST_F(FbStatementTest, EngineErrorsArriveAsEFbErrorWithFirebirdText)
         FAIL();
     } catch (const EFbError &e) {
         EXPECT_EQ(e.SqlCode(), -803);
-        EXPECT_TRUE(e.Message().contains("PRIMARY or UNIQUE KEY", Qt::CaseInsensitive)) << e.what();
+        EXPECT_TRUE(e.Detail().contains("PRIMARY or UNIQUE KEY", Qt::CaseInsensitive)) << e.what();
         EXPECT_EQ(e.ClassName(), QStringLiteral("EFbError"));
     }
     // The statement and transaction stay usable after an engine error.
     st.SetInt64("ID", 2);
     st.Execute();
     EXPECT_EQ(st.RowsAffected(), 1);
+}
+
+// A unique or primary key that refuses a value reaches the user as a Portuguese sentence naming
+// each column of the key with the value refused; the engine's lines stay in the detail.
+TEST_F(FbStatementTest, ADuplicateKeyIsToldInPortugueseWithItsFieldsAndValues)
+{
+    db.Execute(QStringLiteral("create table U (A integer, B varchar(60), constraint UNQ_U unique (A, B))"));
+    Insert(1, "a");
+    const QString name = QStringLiteral("D'Ávila, Conceição & Filhos");
+    {
+        FbStatement st(&tr);
+        st.Prepare("insert into U (A, B) values (7, :B)");
+        st.SetString("B", name);
+        st.Execute();
+    }
+    struct Case {
+        const char *sql;
+        QString sentence;
+        TDuplicateKey key;
+    } cases[] = {
+        {"insert into T (ID, NOME) values (1, 'b')",
+         QStringLiteral("Não foi possível gravar: já existe um registro com o campo ID igual a 1 (tabela T). O valor não "
+                        "pode se repetir; nada foi gravado."),
+         {QString(), QStringLiteral("T"), {{QStringLiteral("ID"), QStringLiteral("1")}}}},
+        {"insert into U (A, B) values (7, :B)",
+         QStringLiteral("Não foi possível gravar: já existe um registro com os campos A igual a 7 e B igual a \"%1\" "
+                        "(tabela U). O valor não pode se repetir; nada foi gravado.")
+             .arg(name),
+         {QStringLiteral("UNQ_U"), QStringLiteral("U"),
+          {{QStringLiteral("A"), QStringLiteral("7")}, {QStringLiteral("B"), QString()}}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sql);
+        FbStatement st(&tr);
+        st.Prepare(c.sql);
+        if (st.ParamNames().contains(QStringLiteral("B")))
+            st.SetString("B", name);
+        try {
+            st.Execute();
+            ADD_FAILURE() << "stored";
+        } catch (const EFbError &e) {
+            EXPECT_TRUE(e.IsDuplicateKey());
+            EXPECT_EQ(e.Message(), c.sentence);
+            EXPECT_TRUE(e.Detail().contains(QStringLiteral("violation of PRIMARY or UNIQUE KEY"))) << e.Detail().toStdString();
+            EXPECT_EQ(e.DuplicateKey().Table, c.key.Table);
+            if (!c.key.Constraint.isEmpty())
+                EXPECT_EQ(e.DuplicateKey().Constraint, c.key.Constraint);
+            ASSERT_EQ(e.DuplicateKey().Columns.size(), c.key.Columns.size());
+            for (int i = 0; i < c.key.Columns.size(); ++i) {
+                EXPECT_EQ(e.DuplicateKey().Columns[i].first, c.key.Columns[i].first);
+                if (!c.key.Columns[i].second.isEmpty()) // a text as the engine quotes it: the sentence shows it
+                    EXPECT_EQ(e.DuplicateKey().Columns[i].second, c.key.Columns[i].second);
+            }
+        }
+    }
 }
 
 TEST_F(FbStatementTest, PsqlVariablesAreNotParameters)

@@ -5,10 +5,12 @@
 // the restart: the next action connects again.
 
 #include <algorithm>
+#include <functional>
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -22,6 +24,8 @@
 #include "controls/edits/tavin_date.h"
 #include "controls/edits/tavin_float.h"
 #include "controls/labels/cm_modal.h"
+#include "controls/simple/cm_list_view.h"
+#include "controls/simple/orv_date_edit.h"
 #include "forms/core/form.h"
 #include "forms/locate/lookup_picker.h"
 #include "forms/nav/nav_db_form.h"
@@ -45,7 +49,10 @@
 #include "startup/mainwindow/main_menu.h"
 #include "startup/server/server_fixture.h"
 #include "startup/support/office_menu_fixture.h"
+#include "support/typing.h"
+#include "taxes/imported/frm_autorizar_impostos_importados.h"
 #include "taxes/manual/frm_lancar_impostos.h"
+#include "taxes/search/frm_pesquisa_protocolo.h"
 #include "taxes/taxes_windows.h"
 
 namespace tarvix::test {
@@ -423,6 +430,209 @@ TEST_F(FirebirdServerRestartTest, ARecordNumberedBeforeTheServerWentDownLeavesTh
         for (const QVariantList &row : Rows(QStringLiteral("select DESCRICAO from FERIADO order by ID")))
             stored << row[0].toString().trimmed();
         EXPECT_EQ(stored, QStringList(std::begin(names), std::end(names)));
+    }
+}
+
+// Every window that numbers a record at Novo, with the number taken meanwhile by another
+// workstation (the generator left below the stored numbers, as a killed server leaves it): Gravar
+// stores the record under the next free number and says which one; the next Novo and Gravar
+// then go as usual. A window that writes its record at Novo takes the free number there.
+TEST_F(FirebirdServerRestartTest, ANumberTakenMeanwhileGivesTheRecordTheNextFreeNumber)
+{
+    struct Typed {
+        const char *column;
+        QString text; // "#": the round
+    };
+    struct Case {
+        const char *item;
+        const char *table;
+        const char *generator;
+        QString otherRecord; // the other workstation's insert, "%1": the number
+        QList<Typed> typed;
+        const char *checked; // the column that tells this window's record
+        bool writtenAtNovo;
+    };
+    const Case cases[] = {
+        {"Cadastros/Feriado...", "FERIADO", "GEN_FERIADO_ID",
+         QStringLiteral("insert into FERIADO (ID, DATA, DESCRICAO, TIPO) values (%1, '2031-09-07', "
+                        "'INDEPENDÊNCIA DO BRASIL', 1)"),
+         {{"DATA", QStringLiteral("0#05")}, {"DESCRICAO", QStringLiteral("ANIVERSÁRIO DA CIDADE #")}, {"TIPO", QStringLiteral("3")}},
+         "DESCRICAO", false},
+        {"Ferramentas/Definir Grupos para Autorização de Impostos...", "GRUPO_AUT", "GEN_GRUPO_AUT_ID",
+         QStringLiteral("insert into GRUPO_AUT (ID, CODIGO, NOME) values (%1, 'OUTRA', 'Grupo da outra estação')"),
+         {{"CODIGO", QStringLiteral("FISCAL#")}, {"NOME", QStringLiteral("Departamento Fiscal e Tributário #")}},
+         "NOME", false},
+        {"Cadastros/Eventos Folha...", "EVENTO_FOLHA", "GEN_EVENTO_FOLHA_ID",
+         QStringLiteral("insert into EVENTO_FOLHA (ID, CODIGO, DESCRICAO, TIPO_LANCAMENTO, TIPO_PARAMETRO) values (%1, "
+                        "'9999', 'OUTRA ESTAÇÃO', 'P', 1)"),
+         {{"CODIGO", QStringLiteral("77#")},
+          {"DESCRICAO", QStringLiteral("HORAS EXTRAS NOTURNAS #")},
+          {"TIPO_PARAMETRO", QStringLiteral("2")},
+          {"TIPO_LANCAMENTO", QStringLiteral("P")}},
+         "DESCRICAO", false},
+        {"Processos/Tipo Processo...", "PROC", "GEN_PROC_ID",
+         QStringLiteral("insert into PROC (ID, NOME) values (%1, 'Tipo da outra estação')"),
+         {{"NOME", QStringLiteral("Alteração Contratual com Cessão de Quotas #")}}, "NOME", true},
+    };
+    // The authorisation groups' window is in use.
+    ClsDBDataModule->SetParamFor(QStringLiteral("USA_GRUPO_AUT"), QStringLiteral("T"), QString(), QStringLiteral("8"));
+    window_->AjustarMenuGrupoAutorizacao();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.item);
+        QAction *item = window_->Item(QString::fromUtf8(c.item));
+        ASSERT_NE(item, nullptr);
+        auto *form = qobject_cast<TClsNavDBForm *>(Open(QString(), item));
+        ASSERT_NE(form, nullptr);
+        form->WaitForLoader();
+        QApplication::setActiveWindow(form);
+        TDataSet *ds = form->ActiveDataSet();
+        const auto generator = [&] {
+            return Scalar(QStringLiteral("select gen_id(%1, 0) from RDB$DATABASE").arg(QLatin1String(c.generator))).toLongLong();
+        };
+        const auto typeRecord = [&](int round) {
+            QTest::mouseClick(form->bbtNew, Qt::LeftButton);
+            EXPECT_EQ(TakeShown(), "") << "Incluir";
+            for (const Typed &t : c.typed) {
+                TCmTavinCustom *edit = nullptr;
+                for (TCmTavinCustom *e : form->findChildren<TCmTavinCustom *>())
+                    if (e->isVisible() && e->DataField().compare(QLatin1String(t.column), Qt::CaseInsensitive) == 0)
+                        edit = e;
+                ASSERT_NE(edit, nullptr) << t.column;
+                QTest::mouseClick(edit, Qt::LeftButton);
+                QTest::keyClick(edit, Qt::Key_Home);
+                TypeText(edit, QString(t.text).replace(QLatin1Char('#'), QString::number(round)));
+            }
+        };
+        const auto storedAt = [&](qint64 id) {
+            return Scalar(QStringLiteral("select %1 from %2 where ID = %3")
+                              .arg(QLatin1String(c.checked), QLatin1String(c.table))
+                              .arg(id))
+                .toString()
+                .trimmed();
+        };
+        const auto mine = [&](int round) {
+            for (const Typed &t : c.typed)
+                if (qstrcmp(t.column, c.checked) == 0)
+                    return QString(t.text).replace(QLatin1Char('#'), QString::number(round));
+            return QString();
+        };
+
+        // The other workstation saves the number this one holds (or will be given at Novo). The
+        // record then gets the first number above every stored one.
+        const auto firstFree = [&] {
+            return Scalar(QStringLiteral("select max(ID) from %1").arg(QLatin1String(c.table))).toLongLong() + 1;
+        };
+        qint64 taken = generator() + 1;
+        qint64 free = 0;
+        if (c.writtenAtNovo) {
+            Exec(c.otherRecord.arg(taken));
+            free = firstFree();
+        }
+        typeRecord(1);
+        if (!c.writtenAtNovo) {
+            taken = ds->FieldByName(QStringLiteral("ID"))->AsInteger();
+            Exec(c.otherRecord.arg(taken));
+            free = firstFree();
+        }
+        QTest::mouseClick(form->bbtOk, Qt::LeftButton);
+        const QString shown = QString::fromStdString(TakeShown());
+        if (c.writtenAtNovo)
+            EXPECT_EQ(shown, "") << "Gravar";
+        else
+            EXPECT_TRUE(shown.contains(QStringLiteral("O número %1, dado a este registro ao incluí-lo, foi usado por outro "
+                                                      "registro enquanto este era digitado. O registro foi gravado com o "
+                                                      "número %2.")
+                                           .arg(taken)
+                                           .arg(free)))
+                << shown.toStdString();
+        EXPECT_EQ(ds->State(), dsBrowse);
+        EXPECT_EQ(ds->FieldByName(QStringLiteral("ID"))->AsInteger(), free);
+        EXPECT_EQ(storedAt(free), mine(1));
+        EXPECT_NE(storedAt(taken), mine(1)) << "the other workstation's record stays";
+
+        // The next new record gets a number of its own, without a word.
+        typeRecord(2);
+        QTest::mouseClick(form->bbtOk, Qt::LeftButton);
+        EXPECT_EQ(TakeShown(), "") << "the next Gravar";
+        EXPECT_EQ(ds->State(), dsBrowse);
+        EXPECT_EQ(storedAt(ds->FieldByName(QStringLiteral("ID"))->AsInteger()), mine(2));
+        QPointer<TForm> closing(form);
+        form->Close();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(TakeShown(), "") << "closing";
+    }
+}
+
+// The reading windows that read on a transaction of their own: after a server restart the next
+// filter reads again on a new connection, without a box, and shows what another workstation
+// committed meanwhile.
+TEST_F(FirebirdServerRestartTest, AReadingWindowShowsAfterARestartWhatWasCommittedMeanwhile)
+{
+    struct Case {
+        const char *item;
+        QStringList other;                           // the other workstation's rows
+        std::function<void(TForm *)> filter;         // the user's next filter
+        std::function<int(TForm *)> shown;           // the rows the window shows
+    };
+    // A protocol waiting for its signature, with its authorised tax.
+    const QStringList protocol = {
+        QStringLiteral("insert into PROTOCOLO (ID, IDMD5, MESREFERENCIA, ANOREFERENCIA, TIPO, EMISSAO, USUARIOID, "
+                       "CLIENTEID, TUDO, ASSINADO) values (9001, 'md5', 10, 2024, 1, current_date, 1, 801, 'N', '0')"),
+        QStringLiteral("insert into IMPOSTO_DISPONIVEL (CLIENTEID, IMPOSTOID, MESREFERENCIA, ANOREFERENCIA, VALOR, "
+                       "VENCIMENTO, PERIODO_APURACAO, ORIGEM, AUTORIZADO, PROTOCOLOID) values (801, 6, 10, 2024, 987.65, "
+                       "'2024-11-20', '2024-10-31', 'D', '1', 9001)")};
+    const QStringList imported = {
+        QStringLiteral("insert into IMPOSTO_DISPONIVEL (CLIENTEID, IMPOSTOID, MESREFERENCIA, ANOREFERENCIA, VALOR, "
+                       "VENCIMENTO, PERIODO_APURACAO, ORIGEM, AUTORIZADO) values (801, 5, 10, 2024, 1234.56, "
+                       "'2024-11-20', '2024-10-31', 'I', '0')")};
+    const auto searchAllMonths = [](TForm *form) {
+        auto *search = qobject_cast<TfrmPesquisaProtocolo *>(form);
+        QTest::mouseClick(search->rgPeriodo->button(3), Qt::LeftButton);
+    };
+    const auto monthAndBack = [](TForm *form) {
+        auto *authorise = qobject_cast<TfrmAutorizarImpostosImportados *>(form);
+        QTest::mouseClick(authorise->edtDataRef, Qt::LeftButton);
+        QTest::keyClick(authorise->edtDataRef, Qt::Key_Up);
+        QTest::keyClick(authorise->edtDataRef, Qt::Key_Down);
+    };
+    const Case cases[] = {
+        {"ToolBar1/Pesquisar", protocol, searchAllMonths,
+         [](TForm *form) { return qobject_cast<TfrmPesquisaProtocolo *>(form)->Grid->topLevelItemCount(); }},
+        {"Impostos/Impostos Importados ( Autorizar Publicação Web )...", imported, monthAndBack,
+         [](TForm *form) { return qobject_cast<TfrmAutorizarImpostosImportados *>(form)->ListImposto->ItemCount(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.item);
+        QAction *item = window_->Item(QString::fromUtf8(c.item));
+        ASSERT_NE(item, nullptr);
+        TForm *form = Open(QString(), item);
+        ASSERT_NE(form, nullptr);
+        QApplication::setActiveWindow(form);
+        c.filter(form);
+        EXPECT_EQ(TakeShown(), "") << "the first filter";
+        const int before = c.shown(form);
+        for (bool crash : {true, false}) {
+            SCOPED_TRACE(crash ? "the server killed" : "the server stopped");
+            Exec(c.other);
+            const int expected = c.shown(form) + 1;
+            Restart(crash);
+            c.filter(form);
+            EXPECT_EQ(TakeShown(), "") << "the filter after the restart";
+            EXPECT_EQ(c.shown(form), expected);
+            // And again, on the connection taken up.
+            c.filter(form);
+            EXPECT_EQ(TakeShown(), "");
+            EXPECT_EQ(c.shown(form), expected);
+            Exec({QStringLiteral("delete from IMPOSTO_DISPONIVEL where ORIGEM = 'I' or PROTOCOLOID = 9001"),
+                  QStringLiteral("delete from PROTOCOLO where ID = 9001")});
+            c.filter(form);
+            EXPECT_EQ(c.shown(form), before);
+        }
+        QPointer<TForm> closing(form);
+        form->Close();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(!closing || !closing->isVisible()) << "the window stays open";
+        EXPECT_EQ(TakeShown(), "") << "closing";
     }
 }
 
