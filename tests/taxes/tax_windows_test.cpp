@@ -565,6 +565,8 @@ TEST_F(TaxReports, CheckOfTheMonthKeepsTheCompanionBoxTickedAndSaysWhy)
 TEST_F(TaxReports, CheckOfTheMonthColoursTheSituationAndFitsTheA4Page)
 {
     Exec({QStringLiteral("update CLIENTE set TIPOPESSOA = 2 where ID = 801"),
+          // the widest amount the office types: its cents print too
+          QStringLiteral("update IMPOSTO_DISPONIVEL set VALOR = 9999999999.99 where CLIENTEID = 801 and IMPOSTOID = 5"),
           QStringLiteral("insert into PROTOCOLO (ID, CLIENTEID, MESREFERENCIA, ANOREFERENCIA, EMISSAO, ASSINADO) values "
                          "(55, 801, 10, 2024, '2024-11-05', '0')"),
           QStringLiteral("insert into IMPOSTO_CANCELADO (PROTOCOLOID, IMPOSTOID, REFERENCIA, VENCIMENTO, VALOR) values "
@@ -636,6 +638,7 @@ TEST_F(TaxReports, CheckOfTheMonthColoursTheSituationAndFitsTheA4Page)
     const QString text = pdfText(pdf);
     EXPECT_TRUE(text.contains(QStringLiteral("SITUAÇÃO")));
     EXPECT_TRUE(text.contains(QStringLiteral("11.222.333/0001-81")));
+    EXPECT_TRUE(text.contains(QStringLiteral("9.999.999.999,99"))) << text.toStdString();
     // Every word of the page lies inside its width less the right margin (10 mm).
     QProcess boxes;
     boxes.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
