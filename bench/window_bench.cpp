@@ -91,7 +91,7 @@ void seedOffice(const QString &path, int taxRows, int admin)
     ClientInserts inserts(&tr);
     for (int c = 1; c <= clients; ++c)
         inserts.Add(c, QStringLiteral("EMPRESA %1 COMÉRCIO E SERVIÇOS LTDA").arg(c), c <= taxed ? taxIds : QList<int>{});
-    exec(tr, QStringLiteral("update TARVIX_USUARIO set SMS_TEL_1 = '11987654321' where ID <= %1").arg(users));
+    exec(tr, QStringLiteral("update TARVIX_USUARIO set SMS_TEL_1 = '987654321' where ID <= %1").arg(users));
     exec(tr, QStringLiteral("delete from TARVIX_USUARIO where ID > %1").arg(users));
     exec(tr, QStringLiteral("update TARVIX_USUARIO set CLIENTEID = mod(ID * 7, %1) + 1").arg(taxed));
     exec(tr, QStringLiteral("insert into PROTOCOLO (ID, IDMD5, MESREFERENCIA, ANOREFERENCIA, TIPO, EMISSAO, USUARIOID, "

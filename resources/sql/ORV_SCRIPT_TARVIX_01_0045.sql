@@ -222,6 +222,15 @@ end^
 
 commit work^
 
+/* The taxes cancelled from the protocols of a month, read by the month. */
+execute block as
+begin
+  if (not exists(select 1 from RDB$INDICES where RDB$INDEX_NAME = 'IDX_IMPOSTO_CANCELADO_REF')) then
+    execute statement 'create index IDX_IMPOSTO_CANCELADO_REF on IMPOSTO_CANCELADO (REFERENCIA)';
+end^
+
+commit work^
+
 /* The user action log of a period, read by its dates. */
 execute block as
 begin

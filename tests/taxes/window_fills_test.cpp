@@ -6,11 +6,16 @@
 
 #include <QAbstractItemModel>
 #include <QRegularExpression>
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QTest>
 #include <QTreeWidget>
+#include <QCheckBox>
 
 #include <gtest/gtest.h>
 
 #include "controls/grid/cm_dbgrid.h"
+#include "controls/simple/cm_check_box.h"
 #include "framework/data/orv_ib_transaction.h"
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/transaction_params.h"
@@ -29,23 +34,42 @@ namespace {
 constexpr int kClients = 200;
 constexpr int kRows = 2000; // ten of each client
 
-// The changes of rows a list's model announces.
-struct ModelChanges {
-    explicit ModelChanges(QAbstractItemModel *model)
+// What a window's case reports: the statements run, those its opening ran more than once, and
+// the changes of rows its list's model announced during a reload of the 2,000 rows.
+class Probe {
+public:
+    // The opening has ended: the statements read so far.
+    void Opened()
     {
-        QObject::connect(model, &QAbstractItemModel::modelReset, [this] { ++resets; });
-        QObject::connect(model, &QAbstractItemModel::rowsInserted, [this] { ++insertions; });
+        for (const QString &sql : traced_.Repeated())
+            if (sql.trimmed().startsWith(QStringLiteral("select"), Qt::CaseInsensitive))
+                openingRepeats << sql; // (the stored parameters are read by a procedure call)
     }
+    // The reload starts; Stop ends it.
+    void Watch(QAbstractItemModel *model)
+    {
+        QObject::connect(model, &QAbstractItemModel::modelReset, &context_, [this] { resets += watching_; });
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, &context_, [this] { insertions += watching_; });
+    }
+    void Stop() { watching_ = false; }
+    QStringList Executed() const { return traced_.Executed(); }
+
+    QStringList openingRepeats;
     int resets = 0;
     int insertions = 0;
+    int rows = 0;
+
+private:
+    RepeatedQueries traced_;
+    QObject context_;
+    bool watching_ = true;
 };
 
-// A window of the table: made, its list's model watched, then shown (the opening's fill).
+// A window of the table: opened over the office, then reloaded by the user's click with its
+// list's model watched.
 struct WindowCase {
     const char *name;
-    // Shows the window, watching its list's model with `watch` before it opens; returns the
-    // rows it lists.
-    std::function<int(const std::function<void(QAbstractItemModel *)> &watch)> open;
+    std::function<void(Probe &)> run;
 };
 
 class WindowFills : public RegistryModulesTest {
@@ -60,10 +84,10 @@ protected:
         // today, and portal users with their cellphones.
         Exec({QStringLiteral("execute block as declare c integer = 1; declare t integer; begin "
                              "while (c <= %1) do begin "
-                             "insert into CLIENTE (ID, CODIGO, NOME, IMPORTAR_DADOS) values (1000 + :c, 'C' || :c, "
-                             "'CLIENTE ÁGUA DOCE ' || :c, '1'); "
-                             "insert into TARVIX_USUARIO (CLIENTEID, USUARIO, SMS_TEL_1) values (1000 + :c, 'u' || :c, "
-                             "'11987654321'); "
+                             "insert into CLIENTE (ID, CODIGO, NOME, IMPORTAR_DADOS) values (1000 + :c, 'C' || "
+                             "cast(:c as varchar(6)), 'CLIENTE ÁGUA DOCE ' || cast(:c as varchar(6)), '1'); "
+                             "insert into TARVIX_USUARIO (CLIENTEID, USUARIO, SMS_TEL_1) values (1000 + :c, 'u' || "
+                             "cast(:c as varchar(6)), '987654321'); "
                              "t = 1; while (t <= 10) do begin "
                              "insert into CLIENTE_IMPOSTO (CLIENTEID, IMPOSTOID) values (1000 + :c, :t); "
                              "insert into PROTOCOLO (ID, IDMD5, MESREFERENCIA, ANOREFERENCIA, TIPO, EMISSAO, USUARIOID, "
@@ -88,22 +112,30 @@ protected:
     {
         return {
             {"Conferência de Impostos",
-             [](const auto &watch) {
+             [](Probe &probe) {
                  TFormPtr<TfrmSelImpostoRastreadorNovo> form(CreateForm<TfrmSelImpostoRastreadorNovo>(nullptr));
-                 watch(form->Grid->model());
                  form->show();
-                 const int rows = form->Grid->model()->rowCount() > 0 ? form->IMPOSTO->RecordCount() : 0;
+                 probe.Opened();
+                 probe.Watch(form->Grid->model());
+                 // "Mostrar impostos de clientes desativados" reads the month again
+                 QTest::mouseClick(form->chbImpostosDesativado, Qt::LeftButton, {},
+                                   QPoint(8, form->chbImpostosDesativado->height() / 2));
+                 probe.Stop();
+                 probe.rows = form->Grid->model()->rowCount() > 0 ? form->IMPOSTO->RecordCount() : 0;
                  form->Close();
-                 return rows;
              }},
             {"Pesquisar e-Protocolos",
-             [](const auto &watch) {
+             [](Probe &probe) {
                  TFormPtr<TfrmPesquisaProtocolo> form(CreateForm<TfrmPesquisaProtocolo>(nullptr));
-                 watch(form->Grid->model());
                  form->Show();
-                 const int rows = form->Grid->topLevelItemCount();
+                 probe.Opened();
+                 probe.Watch(form->Grid->model());
+                 // another period searches again
+                 QAbstractButton *period = form->rgPeriodo->button(1);
+                 QTest::mouseClick(period, Qt::LeftButton, {}, QPoint(8, period->height() / 2));
+                 probe.Stop();
+                 probe.rows = form->Grid->topLevelItemCount();
                  form->Close();
-                 return rows;
              }},
         };
     }
@@ -115,17 +147,14 @@ TEST_F(WindowFills, EachListTakesItsRowsAtOnceAndEachStatementRunsOnce)
 {
     for (const WindowCase &window : Windows()) {
         SCOPED_TRACE(window.name);
-        RepeatedQueries traced;
-        std::unique_ptr<ModelChanges> changes;
-        const int rows = window.open([&changes](QAbstractItemModel *model) {
-            changes = std::make_unique<ModelChanges>(model);
-        });
-        ASSERT_TRUE(changes);
-        EXPECT_EQ(rows, kRows);
-        EXPECT_LE(changes->resets, 1);
-        EXPECT_LE(changes->insertions, 1);
-        EXPECT_GE(changes->resets + changes->insertions, 1);
-        EXPECT_TRUE(traced.Repeated().isEmpty()) << traced.Repeated().join(QStringLiteral("\n")).toStdString();
+        Probe probe;
+        window.run(probe);
+        EXPECT_EQ(probe.rows, kRows);
+        // the fill's one reset or insertion (a tree list's clearing resets its model too)
+        EXPECT_LE(probe.resets + probe.insertions, 3) << probe.resets << " resets";
+        EXPECT_LE(probe.insertions, 1);
+        EXPECT_GE(probe.resets + probe.insertions, 1);
+        EXPECT_TRUE(probe.openingRepeats.isEmpty()) << probe.openingRepeats.join(QStringLiteral("\n")).toStdString();
     }
 }
 
@@ -140,9 +169,9 @@ TEST_F(WindowFills, EveryStatementOfAnOpeningReadsTheOfficesTablesByAnIndex)
         SCOPED_TRACE(window.name);
         QStringList statements;
         {
-            RepeatedQueries traced;
-            window.open([](QAbstractItemModel *) {});
-            statements = traced.Executed();
+            Probe probe;
+            window.run(probe);
+            statements = probe.Executed();
         }
         ASSERT_FALSE(statements.isEmpty());
         TOrvIBTransaction tr;

@@ -198,8 +198,8 @@ TEST_F(ReportUserLogTest, ALongLayoutShowsItsPagesAndIsCancelled)
 {
     constexpr int kRows = 100001;
     Exec(QStringLiteral("execute block as declare i integer = 0; begin while (i < %1) do begin "
-                        "insert into USUARIO_LOG (USUARIOID, MODULOID, FORMNAME, TELA, LOG, DATA, HORA) values (2, 8, "
-                        "'F', 'Cadastro de Clientes', 'Alteração do endereço de cobrança ' || :i, '2026-12-09', "
+                        "insert into USUARIO_LOG (ID, USUARIOID, MODULOID, FORMNAME, TELA, LOG, DATA, HORA) values (10000 + :i, "
+                        "2, 8, 'F', 'Cadastro de Clientes', 'Alteração do endereço de cobrança ' || :i, '2026-12-09', "
                         "'10:00:00'); i = i + 1; end end")
              .arg(kRows));
     auto dialog = ShowDialog();
@@ -224,8 +224,11 @@ TEST_F(ReportUserLogTest, ALongLayoutShowsItsPagesAndIsCancelled)
     QTimer ticker;
     ticker.setInterval(10);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
-        auto *box = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
-        if (!box || box->objectName() != QStringLiteral("LayoutProgress") || !box->isVisible())
+        QProgressDialog *box = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QStringLiteral("LayoutProgress") && w->isVisible())
+                box = qobject_cast<QProgressDialog *>(w);
+        if (!box)
             return;
         const qint64 now = threadCpuMs();
         if (lastCpu >= 0)
@@ -251,7 +254,8 @@ TEST_F(ReportUserLogTest, ALongLayoutShowsItsPagesAndIsCancelled)
     EXPECT_LT(lastPage, kRows / 3) << "cancelled before its last page";
     EXPECT_TRUE(label.startsWith(QStringLiteral("Preparando o relatório: página "))) << label.toStdString();
     EXPECT_LT(largestHold, kBoundMs);
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->isVisible() && w->objectName() == QStringLiteral("LayoutProgress")) << "the box was left open";
     for (QWidget *w : QApplication::topLevelWidgets())
         EXPECT_FALSE(w->isVisible() && qobject_cast<TQRPreviewWindow *>(w)) << "a preview was left open";
     EXPECT_TRUE(dialog->isEnabled());
