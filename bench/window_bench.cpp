@@ -114,6 +114,9 @@ void seedOffice(const QString &path, int taxRows, int admin)
                  .arg(logRows)
                  .arg(admin)
                  .arg(kLogDay.toString(Qt::ISODate)));
+    // (the insert trigger stamps the server's date)
+    exec(tr, QStringLiteral("update USUARIO_LOG set DATA = '%1' where FORMNAME = 'frmCadCliente'")
+                 .arg(kLogDay.toString(Qt::ISODate)));
     tr.Commit();
 }
 

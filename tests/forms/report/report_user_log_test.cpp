@@ -202,6 +202,8 @@ TEST_F(ReportUserLogTest, ALongLayoutShowsItsPagesAndIsCancelled)
                         "2, 8, 'F', 'Cadastro de Clientes', 'Alteração do endereço de cobrança ' || :i, '2026-12-09', "
                         "'10:00:00'); i = i + 1; end end")
              .arg(kRows));
+    // (the insert trigger stamps the server's date)
+    Exec(QStringLiteral("update USUARIO_LOG set DATA = '2026-12-09', HORA = '10:00:00' where ID >= 10000"));
     auto dialog = ShowDialog();
     dialog->CmTavinDate1->SetDate(QDate(2026, 12, 9));
     dialog->CmTavinDate2->SetDate(QDate(2026, 12, 9));
