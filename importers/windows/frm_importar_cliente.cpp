@@ -94,6 +94,7 @@ TfrmImportarCliente::TfrmImportarCliente(QWidget *owner) : TClsCustomDialog(owne
     pnlProgresso = new TImportRunPanel(pnArea);
     pnlProgresso->OnClienteImportado = [this](const QString &c, const QString &n) { AdicionaClienteImportado(c, n); };
     pnlProgresso->OnClientesDescartados = [this] { LimpaLista(); };
+    pnlProgresso->SetListaDaImportacao(CLIENTE);
     layout->addWidget(pnlProgresso);
 
     btnOK->setText(QStringLiteral("&Importar"));
@@ -144,9 +145,9 @@ void TfrmImportarCliente::AdicionaClienteImportado(const QString &codigo, const 
     CLIENTE->FieldByName(QStringLiteral("CODIGO"))->SetAsString(codigo.left(8));
     CLIENTE->FieldByName(QStringLiteral("NOME"))->SetAsString(nome.left(50));
     CLIENTE->Post();
+    // shown when the run next processes its events, with the rows added meanwhile
     imgOk->setVisible(CLIENTE->RecordCount() > 0);
     lblAfetados->setText(QString::number(CLIENTE->RecordCount()) + QStringLiteral(" registro(s) afetado(s)."));
-    repaint();
 }
 
 void TfrmImportarCliente::RegistraFalha(const QString &sistema, const QString &causa)

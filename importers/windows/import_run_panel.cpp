@@ -6,6 +6,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include "platform/data/dataset.h"
+
 namespace tarvix {
 
 TImportRunPanel::TImportRunPanel(QWidget *parent) : QWidget(parent)
@@ -42,6 +44,7 @@ void TImportRunPanel::Run(const std::function<void()> &work)
     show();
     TImportacaoMonitor *previous = ImportacaoMonitor();
     SetImportacaoMonitor(this);
+    const TControlsHold hold(lista_);
     const auto done = [&] {
         SetImportacaoMonitor(previous);
         running_ = false;
@@ -76,6 +79,11 @@ void TImportRunPanel::EmAndamento()
         pbProgresso->setRange(0, qMax(maximo_, 1));
         pbProgresso->setValue(qMin(posicao_, qMax(maximo_, 1)));
         lblProgresso->setText(texto_);
+    }
+    if (lista_ && lista_->ControlsDisabled()) {
+        // the rows imported since the last look, shown at once
+        lista_->EnableControls();
+        lista_->DisableControls();
     }
     QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
     events_.start();

@@ -20,6 +20,8 @@ class QPushButton;
 
 namespace tarvix {
 
+class TDataSet;
+
 class TImportRunPanel : public QWidget, public TImportacaoMonitor {
     Q_OBJECT
 public:
@@ -41,6 +43,9 @@ public:
     std::function<void()> OnClientesDescartados;
     // Tests: called at every progress step, before the cancel is looked at.
     std::function<void(int posicao, int maximo)> OnProgresso;
+    // The list the run fills as it imports (the imported clients): its grid takes the rows
+    // added when events are processed, not one reset for each row.
+    void SetListaDaImportacao(TDataSet *lista) { lista_ = lista; }
 
     QProgressBar *pbProgresso = nullptr;
     QLabel *lblProgresso = nullptr;
@@ -54,6 +59,7 @@ private:
     QString texto_;
     bool progressoNovo_ = false;
     QElapsedTimer events_; // since events were last processed
+    TDataSet *lista_ = nullptr;
 };
 
 } // namespace tarvix

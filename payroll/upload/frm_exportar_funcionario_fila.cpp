@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QScopeGuard>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -128,6 +129,9 @@ void TfrmExportarFuncionarioFila::CarregarEmpresas()
     st.SetSQL(QStringLiteral("select C.ID, C.CODIGO, C.NOME, (select count(ID) from FUNCIONARIO where CLIENTEID = "
                              "C.ID) as QTD_FUNC from CLIENTE C where C.IMPORTAR_DADOS = '1' order by C.CODIGO"));
     ListEmpresas->clear();
+    // The list takes the register's clients at once: one insertion, not one per client.
+    QList<QTreeWidgetItem *> items;
+    auto unlisted = qScopeGuard([&items] { qDeleteAll(items); }); // a failed read lists nothing
     for (st.ExecQuery(); !st.Eof(); st.Next()) {
         const int id = st.FieldByName(QStringLiteral("ID")).AsInteger();
         auto *item = new QTreeWidgetItem;
@@ -138,10 +142,12 @@ void TfrmExportarFuncionarioFila::CarregarEmpresas()
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(eCodigo, id == lembrado && lembrado > 0 ? Qt::Checked : Qt::Unchecked);
         if (id == lembrado && lembrado > 0)
-            ListEmpresas->insertTopLevelItem(0, item);
+            items.prepend(item);
         else
-            ListEmpresas->addTopLevelItem(item);
+            items.append(item);
     }
+    ListEmpresas->addTopLevelItems(items);
+    unlisted.dismiss();
     st.Close();
     transaction.Commit();
 }

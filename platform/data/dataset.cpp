@@ -165,9 +165,15 @@ void TDataSet::EnableControls()
 {
     if (disableCount_ == 0 || --disableCount_ > 0)
         return;
-    if (disableState_ != state_)
+    bool held = heldEvent_;
+    if (disableState_ != state_) {
         DataEvent(deUpdateState);
-    if (state_ != dsInactive && heldEvent_)
+        // Opened meanwhile: each link took the whole data set as it became active, so the
+        // layout it would be told of now is the one it has (a grid is reset once).
+        if (disableState_ == dsInactive && enableEvent_ == deLayoutChange)
+            held = false;
+    }
+    if (state_ != dsInactive && held)
         DataEvent(enableEvent_);
     heldEvent_ = false;
 }

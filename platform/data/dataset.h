@@ -4,6 +4,7 @@
 // sources) derive from it and implement the protected Internal* hooks; everything a window or
 // an importer calls is here and behaves the same whatever the back end.
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -406,6 +407,36 @@ private:
     bool heldEvent_ = false;
     TDataEvent enableEvent_ = deDataSetChange;
     TDataSetState disableState_ = dsInactive;
+};
+
+// Holds a data set's bound controls while a fill appends its rows or a walk moves over them:
+// a grid shown over it hears one change at the end (one model reset, its columns measured
+// once), not one for each row.
+class TControlsHold {
+public:
+    explicit TControlsHold(TDataSet *dataSet) : dataSet_(dataSet), unwinding_(std::uncaught_exceptions())
+    {
+        if (dataSet_)
+            dataSet_->DisableControls();
+    }
+    ~TControlsHold() noexcept(false)
+    {
+        if (!dataSet_)
+            return;
+        try {
+            dataSet_->EnableControls();
+        } catch (...) {
+            // leaving by an exception already: that one is the one to report
+            if (std::uncaught_exceptions() == unwinding_)
+                throw;
+        }
+    }
+    TControlsHold(const TControlsHold &) = delete;
+    TControlsHold &operator=(const TControlsHold &) = delete;
+
+private:
+    TDataSet *dataSet_;
+    int unwinding_;
 };
 
 inline const QVariant &TField::ValueRef() const

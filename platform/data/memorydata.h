@@ -26,6 +26,24 @@ protected:
     void InternalRefresh() override {}
 };
 
+// Fills `table` anew, one row for each of `rows`, set by `fill(row)` between its Append and its
+// Post, and leaves it on its first row. The table's controls are held meanwhile: a grid shown
+// over it takes the rows at once (one model reset, its columns measured once).
+template <class Rows, class Fill>
+void FillTable(TOrvMemoryData *table, const Rows &rows, Fill fill)
+{
+    const TControlsHold hold(table);
+    table->Close();
+    table->Open();
+    table->EmptyTable();
+    for (const auto &row : rows) {
+        table->Append();
+        fill(row);
+        table->Post();
+    }
+    table->First();
+}
+
 class TCmMemoryData : public TOrvMemoryData {
     Q_OBJECT
 public:

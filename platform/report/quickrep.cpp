@@ -83,13 +83,16 @@ void TQRCustomLabel::BeginPrint()
     text_ = Printing() ? PrintText() : QString();
     if (wordWrap_)
         text_ = BreakOverlongWords(font_, text_, Width());
+    neededBottom_ = -1;
 }
 
 double TQRCustomLabel::NeededBottom(double bandWidth) const
 {
     if (!wordWrap_ || !autoStretch_)
         return Top() + Height();
-    return Top() + std::max(Height(), MeasureText(font_, text_, Width(), true).height());
+    if (neededBottom_ < 0)
+        neededBottom_ = Top() + std::max(Height(), MeasureText(font_, text_, Width(), true).height());
+    return neededBottom_;
 }
 
 TQRPageItem TQRCustomLabel::TextItem(const QRectF &box, const QString &text) const
@@ -344,8 +347,8 @@ double TQuickRep::MeasureBand(TReportBand *band, double width)
     double height = band->Height();
     for (TQRPrintable *element : ElementsOf(band)) {
         element->BeginPrint();
-        if (element->Printing() && element->NeededBottom(width) > band->Height())
-            height = std::max(height, element->NeededBottom(width) + 0.0);
+        if (element->Printing())
+            height = std::max(height, element->NeededBottom(width));
     }
     return height;
 }

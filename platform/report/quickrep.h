@@ -158,6 +158,8 @@ protected:
     virtual QString Value() const = 0;
     TQRPageItem TextItem(const QRectF &box, const QString &text) const;
     QString text_; // taken by BeginPrint
+    // A wrapped text's bottom for the record, measured once: the band's height and the drawing use it.
+    mutable double neededBottom_ = -1;
 
 private:
     QFont font_;

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+#include <QScopeGuard>
+
+#include "platform/core/exceptions.h"
+#include "platform/data/dataset.h"
+#include "platform/report/layout_progress.h"
 #include "platform/report/report_data_p.h"
 
 namespace tarvix {
@@ -94,6 +99,11 @@ bool TCustomReport::RunLayout()
     if (data && !report_data::HasRows(data) && !printIfEmpty_)
         return false;
 
+    // The walk over the records moves no grid shown over them, and a long walk goes in slices.
+    const TControlsHold hold(data);
+    totalRecords_ = data && data->AllRowsFetched() ? data->VisibleRowCount() : 0;
+    slice_.start();
+    const auto done = qScopeGuard([this] { progress_.reset(); });
     OpenPage();
     if (TReportBand *title = BandOfType(TBandType::rbTitle))
         PlaceFull(title);
@@ -166,6 +176,7 @@ void TCustomReport::ProcessLevel(TDataSet *data, TReportSubDetail *sub)
             if (acc->AccumulatorMaster() == sub)
                 acc->Accumulate();
         }
+        RecordLaidOut();
         for (TReportSubDetail *child : subs)
             ProcessLevel(child->DataSet(), child);
 
@@ -181,6 +192,20 @@ void TCustomReport::ProcessLevel(TDataSet *data, TReportSubDetail *sub)
         PlaceBody(groups[i]->FooterBand());
     if (sub)
         PlaceBody(sub->FooterBand());
+}
+
+void TCustomReport::RecordLaidOut()
+{
+    if (slice_.elapsed() < kLayoutSliceMs)
+        return;
+    if (!progress_) {
+        if (TLayoutProgressFactory &factory = LayoutProgressFactory())
+            progress_ = factory();
+    }
+    const bool goOn = !progress_ || progress_->Step(page_, records_, totalRecords_);
+    slice_.start();
+    if (!goOn)
+        Abort();
 }
 
 void TCustomReport::OpenPage()

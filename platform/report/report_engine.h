@@ -10,11 +10,13 @@
 // without a data set prints its detail band once.
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QList>
 #include <QPointer>
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -23,6 +25,7 @@
 namespace tarvix {
 
 class TDataSet;
+class TLayoutProgress;
 
 // Elements that total values over records (sums, counts) implement this; the run calls
 // them after each record of their level and resets them where they ask.
@@ -108,6 +111,7 @@ private:
     double ColumnWidth() const;
     double ColumnX() const;
     void ProcessLevel(TDataSet *data, TReportSubDetail *sub);
+    void RecordLaidOut();
     std::vector<TReportGroup *> GroupsOf(TReportSubDetail *master) const;
     std::vector<TReportSubDetail *> SubDetailsOf(TReportSubDetail *master) const;
 
@@ -129,6 +133,10 @@ private:
     bool pageOpen_ = false;
     bool bodyStarted_ = false;
     bool bodyHasContent_ = false;
+    // A long layout's slices: the reporter made when the first slice ends.
+    QElapsedTimer slice_;
+    std::unique_ptr<TLayoutProgress> progress_;
+    int totalRecords_ = 0;
 };
 
 } // namespace tarvix

@@ -1,5 +1,6 @@
 #include "portal/queue/upload_center_core.h"
 
+#include <QElapsedTimer>
 #include <QMetaObject>
 
 #include "framework/data/cm_ibsql.h"
@@ -105,6 +106,59 @@ int TUploadCenterCore::EnfileiraUploads(std::vector<std::unique_ptr<TUpload>> it
 {
     if (items.empty() || !TdmTarvix::IsWebExportConfigured(settings_.Option))
         return -1;
+    TerminaFatias();
+    return Enfileira(std::move(items));
+}
+
+int TUploadCenterCore::EnfileiraEmFatias(int count, TUploadMaker make)
+{
+    if (count <= 0 || !TdmTarvix::IsWebExportConfigured(settings_.Option))
+        return -1;
+    const int first = Count() + makingCount_;
+    making_.push_back({count, std::move(make), {}});
+    making_.back().made.reserve(size_t(count));
+    makingCount_ += count;
+    ContinuaFatias();
+    return first;
+}
+
+void TUploadCenterCore::ContinuaFatias()
+{
+    sliceQueued_ = false;
+    QElapsedTimer slice;
+    slice.start();
+    while (!making_.empty() && slice.elapsed() < kQueueSliceMs) {
+        TBatchInMaking &batch = making_.front();
+        for (int n = 0; n < 64 && int(batch.made.size()) < batch.count; ++n)
+            batch.made.push_back(batch.make(int(batch.made.size())));
+        if (int(batch.made.size()) < batch.count)
+            continue;
+        std::vector<std::unique_ptr<TUpload>> items = std::move(batch.made);
+        makingCount_ -= batch.count;
+        making_.pop_front();
+        Enfileira(std::move(items));
+    }
+    if (!making_.empty() && !sliceQueued_) {
+        sliceQueued_ = true;
+        QMetaObject::invokeMethod(this, [this] { ContinuaFatias(); }, Qt::QueuedConnection);
+    }
+}
+
+void TUploadCenterCore::TerminaFatias()
+{
+    while (!making_.empty()) {
+        TBatchInMaking &batch = making_.front();
+        while (int(batch.made.size()) < batch.count)
+            batch.made.push_back(batch.make(int(batch.made.size())));
+        std::vector<std::unique_ptr<TUpload>> items = std::move(batch.made);
+        makingCount_ -= batch.count;
+        making_.pop_front();
+        Enfileira(std::move(items));
+    }
+}
+
+int TUploadCenterCore::Enfileira(std::vector<std::unique_ptr<TUpload>> items)
+{
     int first;
     {
         std::lock_guard hold(lock_);
@@ -142,16 +196,14 @@ int TUploadCenterCore::AdicionaProtocolo(const QString &referencia, const QStrin
 
 int TUploadCenterCore::AdicionaProtocolos(const QList<TUploadProtocolo> &protocolos)
 {
-
-    std::vector<std::unique_ptr<TUpload>> items;
-    items.reserve(size_t(protocolos.size()));
-    for (const TUploadProtocolo &p : protocolos) {
+    // An office's years of protocols come in one reply: made in slices, queued as one batch.
+    return EnfileiraEmFatias(int(protocolos.size()), [protocolos](int i) {
+        const TUploadProtocolo &p = protocolos.at(i);
         auto item = std::make_unique<TUpload>(TUploadKind::Protocolo);
         item->Referencia = p.Referencia;
         item->Protocolo = p;
-        items.push_back(std::move(item));
-    }
-    return EnfileiraUploads(std::move(items));
+        return item;
+    });
 }
 
 int TUploadCenterCore::AdicionaArquivo(const QString &empresa, const QString &descricao, int loteId, int anexoId,
@@ -198,6 +250,7 @@ TUpload *TUploadCenterCore::UploadItem(int index)
 
 void TUploadCenterCore::CancelaPendentes()
 {
+    TerminaFatias();
     std::vector<TUpload *> cancelled;
     {
         std::lock_guard hold(lock_);
@@ -219,6 +272,8 @@ void TUploadCenterCore::CancelaPendentes()
 
 bool TUploadCenterCore::HaPendentes()
 {
+    if (makingCount_ > 0)
+        return true;
     std::lock_guard hold(lock_);
     for (const auto &item : items_)
         if (!item->Status.Concluido)
@@ -483,6 +538,8 @@ void TUploadCenterCore::RegistraEnvio(TUpload &item)
 
 bool TUploadCenterCore::LiberaItensCompletados()
 {
+    if (makingCount_ > 0)
+        return false;
     {
         std::lock_guard hold(lock_);
         if (items_.empty() || liveTotal_ > 0)

@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -68,6 +69,12 @@ public:
     int EnfileiraUpload(std::unique_ptr<TUpload> item);
     // Several items at once: one ItemsQueued and one status change. The index of the first, or -1.
     int EnfileiraUploads(std::vector<std::unique_ptr<TUpload>> items);
+    // A batch made as it is queued, a slice of the window thread's time at a time
+    // (`kQueueSliceMs`, its other events between slices), then queued whole as by
+    // EnfileiraUploads: an office's years of protocols. The index the first will have, or -1.
+    using TUploadMaker = std::function<std::unique_ptr<TUpload>(int)>;
+    int EnfileiraEmFatias(int count, TUploadMaker make);
+    static constexpr int kQueueSliceMs = 20;
     // The timer step.
     void ProcessaFilaUpload();
     // Back to queued: maximum and position 0, flags off, tries and start 0 (a running send is
@@ -115,6 +122,11 @@ private:
     void Ended(int index, TUpload &item);
     void RegistraEnvio(TUpload &item);
     void EmitStatus();
+    // Makes the next slice of the batches still being made; TerminaFatias makes them all now,
+    // so that an item queued meanwhile keeps its place after them.
+    void ContinuaFatias();
+    void TerminaFatias();
+    int Enfileira(std::vector<std::unique_ptr<TUpload>> items);
 
     TSettingsLoader loader_;
     std::shared_ptr<TUploadClock> clock_;
@@ -127,6 +139,14 @@ private:
     quint64 nextThread_ = 1;
     int liveTotal_ = 0;
     QTimer timer_;
+    struct TBatchInMaking {
+        int count = 0;
+        TUploadMaker make;
+        std::vector<std::unique_ptr<TUpload>> made;
+    };
+    std::deque<TBatchInMaking> making_;
+    int makingCount_ = 0;  // items of making_ not yet in the queue
+    bool sliceQueued_ = false;
 };
 
 } // namespace tarvix

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QScopeGuard>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -185,6 +186,9 @@ void TfrmExportarMovimentoFila::LoadList()
     sql.ParamByName(QStringLiteral("MESREFERENCIA")).SetAsInteger(date.month());
     sql.ExecQuery();
     int top = 0;
+    // The list takes the month's clients at once: one insertion, not one per client.
+    QList<QTreeWidgetItem *> items;
+    auto unlisted = qScopeGuard([&items] { qDeleteAll(items); }); // a failed read lists nothing
     while (!sql.Eof()) {
         const int clientId = sql.FieldByName(QStringLiteral("ID")).AsInteger();
         auto *item = new QTreeWidgetItem({QString(), sql.FieldByName(QStringLiteral("PROTOCOLOID")).AsString(),
@@ -198,12 +202,14 @@ void TfrmExportarMovimentoFila::LoadList()
             bold.setBold(true);
             for (int c = 0; c < ListEmpresas->columnCount(); ++c)
                 item->setFont(c, bold);
-            ListEmpresas->insertTopLevelItem(top++, item);
+            items.insert(top++, item);
         } else {
-            ListEmpresas->addTopLevelItem(item);
+            items.append(item);
         }
         sql.Next();
     }
+    ListEmpresas->addTopLevelItems(items);
+    unlisted.dismiss();
     sql.Close();
     transaction.Commit();
 }

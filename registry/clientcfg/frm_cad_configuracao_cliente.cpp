@@ -38,6 +38,7 @@
 #include "registry/core/dm_common.h"
 #include "registry/core/dm_tarvix.h"
 #include "registry/core/required_modules.h"
+#include "platform/data/dataset.h"
 
 namespace tarvix {
 
@@ -694,6 +695,7 @@ void TfrmCadConfiguracaoCliente::Excluir2Click()
 
 void TfrmCadConfiguracaoCliente::LoadDocumentos()
 {
+    const TControlsHold hold(DOCUMENTOS); // the grid takes the documents at once
     if (!DOCUMENTOS->Active())
         DOCUMENTOS->Open();
     DOCUMENTOS->EmptyTable();

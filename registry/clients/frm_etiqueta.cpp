@@ -13,6 +13,7 @@
 #include "platform/report/report_band.h"
 #include "registry/clients/client_report.h"
 #include "controls/labels/cm_panel.h"
+#include "platform/data/dataset.h"
 
 namespace tarvix {
 
@@ -130,9 +131,12 @@ void TfrmSelEtiquetaFatura::Append(const TEtiquetaCliente &l)
 void ShowLabelDialog(const QList<TEtiquetaCliente> &labels, QWidget *owner)
 {
     TFormPtr<TfrmSelEtiquetaFatura> dialog(CreateForm<TfrmSelEtiquetaFatura>(owner));
-    dialog->Clear();
-    for (const TEtiquetaCliente &label : labels)
-        dialog->Append(label);
+    {
+        const TControlsHold hold(dialog->CLIENTE); // the grid takes the labels at once
+        dialog->Clear();
+        for (const TEtiquetaCliente &label : labels)
+            dialog->Append(label);
+    }
     dialog->ShowModal();
 }
 

@@ -100,6 +100,8 @@ void RunLibrary(const TMovementImportChoice &choice, const TInfoImportMov &info,
         call.ResultRow = data ? &ResultRowCallback : nullptr;
         call.ErrorText = error;
         call.ErrorTextSize = int32_t(sizeof(error));
+        // the grid over the result rows takes them once the run has ended
+        const TControlsHold hold(data);
         const int32_t result = entry(&call);
         error[sizeof(error) - 1] = 0;
         if (result != 0)

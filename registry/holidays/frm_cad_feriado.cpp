@@ -26,6 +26,7 @@
 #include "platform/data/fields.h"
 #include "platform/data/memorydata.h"
 #include "registry/core/dm_tarvix.h"
+#include "platform/data/dataset.h"
 
 namespace tarvix {
 
@@ -236,6 +237,7 @@ void TfrmCadFeriado::BuildYear()
     const int year = Year();
     lblAno->setText(QString::number(year));
     edtData->SetDefaultYear(year);
+    const TControlsHold hold(FIXO); // the grid takes the year's holidays at once
     FIXO->EmptyTable();
     for (const TFeriadoFixo &f : FeriadosFixos(year)) {
         FIXO->Append();

@@ -270,6 +270,69 @@ end^
 
 commit work^
 
+/* The month's check of taxes finds each client's configured tax by its client and tax. */
+execute block as
+begin
+  if (not exists(select 1 from RDB$INDICES where RDB$INDEX_NAME = 'IDX_CLIENTE_IMPOSTO_CLIENTE')) then
+    execute statement 'create index IDX_CLIENTE_IMPOSTO_CLIENTE on CLIENTE_IMPOSTO (CLIENTEID, IMPOSTOID)';
+end^
+
+commit work^
+
+/* The clients configured for a tax due in the month, found by the tax. */
+execute block as
+begin
+  if (not exists(select 1 from RDB$INDICES where RDB$INDEX_NAME = 'IDX_CLIENTE_IMPOSTO_IMPOSTO')) then
+    execute statement 'create index IDX_CLIENTE_IMPOSTO_IMPOSTO on CLIENTE_IMPOSTO (IMPOSTOID)';
+end^
+
+commit work^
+
+/* A month's authorised taxes of every client, read by the month. */
+execute block as
+begin
+  if (not exists(select 1 from RDB$INDICES where RDB$INDEX_NAME = 'IDX_IPD_REFERENCIA')) then
+    execute statement 'create index IDX_IPD_REFERENCIA on IMPOSTO_DISPONIVEL (ANOREFERENCIA, MESREFERENCIA)';
+end^
+
+commit work^
+
+/* A client's portal users, counted for each protocol the search lists. */
+execute block as
+begin
+  if (not exists(select 1 from RDB$INDICES where RDB$INDEX_NAME = 'IDX_TARVIX_USUARIO_CLIENTE')) then
+    execute statement 'create index IDX_TARVIX_USUARIO_CLIENTE on TARVIX_USUARIO (CLIENTEID)';
+end^
+
+commit work^
+
+/* The e-Protocols issued since a day, read by their date of issue. */
+execute block as
+begin
+  if (not exists(select 1 from RDB$INDICES where RDB$INDEX_NAME = 'IDX_PROTOCOLO_EMISSAO')) then
+    execute statement 'create index IDX_PROTOCOLO_EMISSAO on PROTOCOLO (EMISSAO)';
+end^
+
+commit work^
+
+/* The taxes cancelled from the protocols of a month, read by the month. */
+execute block as
+begin
+  if (not exists(select 1 from RDB$INDICES where RDB$INDEX_NAME = 'IDX_IMPOSTO_CANCELADO_REF')) then
+    execute statement 'create index IDX_IMPOSTO_CANCELADO_REF on IMPOSTO_CANCELADO (REFERENCIA)';
+end^
+
+commit work^
+
+/* The user action log of a period, read by its dates. */
+execute block as
+begin
+  if (not exists(select 1 from RDB$INDICES where RDB$INDEX_NAME = 'IDX_USUARIO_LOG_DATA')) then
+    execute statement 'create index IDX_USUARIO_LOG_DATA on USUARIO_LOG (DATA, HORA)';
+end^
+
+commit work^
+
 set TERM ; ^
 
 update VERSAO set NUMERO = '1.45' where ID = 8 and (NUMERO is null or NUMERO < '1.45');

@@ -3,6 +3,7 @@
 #include "controls/pictures/upload_pictures.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -71,7 +72,9 @@ QIcon paperClip()
 
 } // namespace
 
-QIcon IconeProtocolo(TIconeProtocolo kind)
+namespace {
+
+QIcon drawIconeProtocolo(TIconeProtocolo kind)
 {
     QStyle *style = QApplication::style();
     switch (kind) {
@@ -102,6 +105,20 @@ QIcon IconeProtocolo(TIconeProtocolo kind)
         return UploadPicture(TUploadPicture::Falha);
     }
     return QIcon();
+}
+
+} // namespace
+
+QIcon IconeProtocolo(TIconeProtocolo kind)
+{
+    // Drawn once each: a list of an office's protocols asks for them on every row.
+    static QHash<int, QIcon> drawn;
+    const auto found = drawn.constFind(int(kind));
+    if (found != drawn.cend())
+        return *found;
+    const QIcon icon = drawIconeProtocolo(kind);
+    drawn.insert(int(kind), icon);
+    return icon;
 }
 
 QString LegendaIcone(TIconeProtocolo kind)

@@ -8,6 +8,7 @@
 #include <tuple>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -21,6 +22,7 @@
 #include "framework/data/transaction_params.h"
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "platform/core/formats.h"
+#include "platform/data/dataset.h"
 #include "platform/data/fields.h"
 #include "platform/data/memorydata.h"
 #include "platform/fb/fb_statement.h"
@@ -328,7 +330,12 @@ void TfrmSelImpostoRastreadorNovo::FormCreate()
 
 void TfrmSelImpostoRastreadorNovo::FormShow()
 {
-    TTaxReportSelect::FormShow();
+    {
+        // The stored month and client set on showing would each read the month again: the read
+        // below is the opening's one.
+        const QScopedValueRollback showing(showing_, true);
+        TTaxReportSelect::FormShow();
+    }
     if (QRadioButton *text = rgModoImpressao->Button(1))
         text->setEnabled(false);
     rgModoImpressao->SetItemIndex(0);
@@ -360,6 +367,8 @@ void TfrmSelImpostoRastreadorNovo::AplicaFiltro()
 
 void TfrmSelImpostoRastreadorNovo::Recarrega()
 {
+    if (showing_)
+        return;
     const int client = Individual() ? ClienteID() : 0;
     if (Individual() && client <= 0) {
         IMPOSTO->Close();
@@ -367,12 +376,10 @@ void TfrmSelImpostoRastreadorNovo::Recarrega()
     }
     const QList<TLinhaConferencia> rows =
         readConferencia(DataReferencia(), client, chbImpostosDesativado->isChecked());
+    // The grid takes the month once it is whole and filtered.
+    const TControlsHold hold(IMPOSTO);
     IMPOSTO->SetFiltered(false);
-    IMPOSTO->Close();
-    IMPOSTO->Open();
-    IMPOSTO->EmptyTable();
-    for (const TLinhaConferencia &r : rows) {
-        IMPOSTO->Append();
+    FillTable(IMPOSTO, rows, [this](const TLinhaConferencia &r) {
         auto set = [this](const char *field, const QVariant &v) {
             IMPOSTO->FieldByName(QString::fromLatin1(field))->SetValue(v);
         };
@@ -394,8 +401,7 @@ void TfrmSelImpostoRastreadorNovo::Recarrega()
         set("EMISSAO", r.Emissao.isValid() ? QVariant(r.Emissao) : QVariant());
         set("ASSINATURA_DATA", r.AssinaturaData.isValid() ? QVariant(r.AssinaturaData) : QVariant());
         set("OBS", r.Obs);
-        IMPOSTO->Post();
-    }
+    });
     AplicaFiltro();
 }
 
@@ -434,7 +440,7 @@ void TfrmRptRastreadorImpostosNovo::PrepareReport()
         ReportField(group, data, QStringLiteral("NOME"), 22, 110, true);
         ReportField(group, data, QStringLiteral("CNPJ_CPF"), 134, 40, true);
         const std::tuple<const char *, double, double> heads[] = {
-            {"IMPOSTO", 0, 38},  {"VENC.", 39, 16},        {"VALOR", 56, 16},     {"CONF.", 73, 8},
+            {"IMPOSTO", 0, 37},  {"VENC.", 38, 13},        {"VALOR", 52, 20},     {"CONF.", 73, 8},
             {"ORIGEM", 82, 25},  {"RESPONSÁVEL", 108, 31}, {"SITUAÇÃO", 140, 30}, {"EMISSÃO/ASSINAT.", 171, 19}};
         for (const auto &[text, left, width] : heads) {
             TQRLabel *head = ReportLabel(group, QString::fromUtf8(text), left, width, true);
@@ -448,8 +454,8 @@ void TfrmRptRastreadorImpostosNovo::PrepareReport()
         }
         DetailBand->SetHeight(8);
         const std::tuple<const char *, double, double, double> fields[] = {
-            {"IMPOSTOID", 0, 0, 7},          {"TITULO", 8, 0, 30},          {"VENCIMENTO", 39, 0, 16},
-            {"calcVALOR", 56, 0, 16},        {"calcCONFIGURADO", 73, 0, 8}, {"calcORIGEM", 82, 0, 25},
+            {"IMPOSTOID", 0, 0, 7},          {"TITULO", 8, 0, 29},          {"VENCIMENTO", 38, 0, 13},
+            {"calcVALOR", 52, 0, 20},        {"calcCONFIGURADO", 73, 0, 8}, {"calcORIGEM", 82, 0, 25},
             {"calcRESPONSAVEL", 108, 0, 31}, {"calcPROTOCOLO", 145, 0, 25}, {"EMISSAO", 171, 0, 19},
             {"ASSINATURA_DATA", 171, 4, 19}};
         for (const auto &[field, left, top, width] : fields) {

@@ -65,6 +65,7 @@ protected:
 
 private:
     bool accepts();
+    bool showing_ = false;
 };
 
 class TfrmRptRastreadorImpostosNovo : public TClsReportForm {

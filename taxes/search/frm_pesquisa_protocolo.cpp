@@ -415,8 +415,12 @@ TIconeProtocolo IconeEstadoProtocolo(const TProtocoloPesquisa &p)
 void TfrmPesquisaProtocolo::fillGrid()
 {
     Grid->clear();
+    // The list takes the protocols at once: one insertion, not one per protocol.
+    QList<QTreeWidgetItem *> lines;
+    lines.reserve(rows_.size());
     for (const TProtocoloPesquisa &p : rows_) {
-        auto *line = new QTreeWidgetItem(Grid);
+        auto *line = new QTreeWidgetItem;
+        lines.append(line);
         const TIconeProtocolo icon = IconeEstadoProtocolo(p);
         const QColor colour = p.Cancelado()  ? kCancelado
                               : p.Assinado ? kAssinado
@@ -443,6 +447,7 @@ void TfrmPesquisaProtocolo::fillGrid()
         for (int c = 0; c < Grid->columnCount(); ++c)
             line->setBackground(c, colour);
     }
+    Grid->addTopLevelItems(lines);
 }
 
 const TProtocoloPesquisa *TfrmPesquisaProtocolo::Atual() const

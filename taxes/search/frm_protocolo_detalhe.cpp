@@ -116,13 +116,6 @@ QLabel *addValue(QGroupBox *group, int row, int column, const QString &caption, 
     return value;
 }
 
-void openEmpty(TOrvMemoryData *table)
-{
-    table->Close();
-    table->Open();
-    table->EmptyTable();
-}
-
 constexpr int kEmailGap = 12;  // between the login and the e-mail
 
 // Where a user's panel writes its texts: after the permission icon, before the "editar" link.
@@ -326,14 +319,12 @@ void TfrmProtocoloDetalhe::Carrega(const TProtocoloPesquisa &p, const QDate &dat
     lblIP->setText(p.AssinaturaIP);
     lblProtocolo->setText(p.IDMD5);
     impostos_ = ImpostosDoProtocolo(transaction->Handle(), p.ID);
-    openEmpty(CONTEM);
-    for (int i = 0; i < impostos_.size(); ++i) {
-        const TImpostoProtocolo &t = impostos_[i];
-        CONTEM->Append();
+    int i = 0;
+    FillTable(CONTEM, impostos_, [&](const TImpostoProtocolo &t) {
         const auto set = [this](const char *field, const QVariant &value) {
             CONTEM->FieldByName(QString::fromLatin1(field))->SetValue(value);
         };
-        set("INDICE", i);
+        set("INDICE", i++);
         // Due-date warnings only while the protocol waits for its signature.
         set("AVISO", int(AvisoVencimento(!p.Cancelado() && !p.Assinado, t.Vencimento, dataServidor)));
         set("TITULO", t.Titulo);
@@ -343,9 +334,7 @@ void TfrmProtocoloDetalhe::Carrega(const TProtocoloPesquisa &p, const QDate &dat
         set("calcValor", FormatFloat(QStringLiteral("#,##0.00"), t.Valor.ToDouble()));
         set("calcORIGEM", t.Origem);
         set("OBS", t.Obs);
-        CONTEM->Post();
-    }
-    CONTEM->First();
+    });
     loadUsers();
 }
 
@@ -626,9 +615,7 @@ void TfrmHistoricoProtocoloCancelado::Carrega(const TProtocoloPesquisa &p, TOrvI
     lblUsuario->setText(p.AssinadoPor);
     lblIP->setText(p.AssinaturaIP);
     lblProtocolo->setText(p.IDMD5);
-    openEmpty(IMPOSTO_CANCELADO);
-    for (const TImpostoCancelado &c : ImpostosCancelados(transaction->Handle(), p.ID)) {
-        IMPOSTO_CANCELADO->Append();
+    FillTable(IMPOSTO_CANCELADO, ImpostosCancelados(transaction->Handle(), p.ID), [this](const TImpostoCancelado &c) {
         const auto set = [this](const char *field, const QVariant &value) {
             IMPOSTO_CANCELADO->FieldByName(QString::fromLatin1(field))->SetValue(value);
         };
@@ -638,9 +625,7 @@ void TfrmHistoricoProtocoloCancelado::Carrega(const TProtocoloPesquisa &p, TOrvI
         set("REFERENCIA", c.Referencia.isValid() ? c.Referencia.toString(QStringLiteral("MM/yyyy")) : QString());
         set("VENCIMENTO", c.Vencimento.isValid() ? QVariant(c.Vencimento) : QVariant());
         set("VALOR", FormatFloat(QStringLiteral("#,##0.00"), c.Valor.ToDouble()));
-        IMPOSTO_CANCELADO->Post();
-    }
-    IMPOSTO_CANCELADO->First();
+    });
 }
 
 bool MostraDetalheProtocolo(const TProtocoloPesquisa &protocolo, const QDate &dataServidor, const QString &chaveExp,

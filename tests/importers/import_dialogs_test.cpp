@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 #include <QTextBlock>
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "controls/buttons/cm_button.h"
+#include "controls/grid/cm_dbgrid.h"
 #include "controls/simple/cm_radio_group.h"
 #include "controls/simple/orv_date_edit.h"
 #include "forms/core/form.h"
@@ -191,6 +193,33 @@ TEST_F(ImportDialogs, ClientImportListsWrittenClientsAndLogsTheRun)
     EXPECT_EQ(form->lblAfetados->text(), QStringLiteral("0 registro(s) afetado(s)."));
     EXPECT_TRUE(form->imgOk->isHidden());
     EXPECT_EQ(LogTexts(QStringLiteral("frmImportarCliente")).size(), 2);
+    boxes.VerifyAllShown();
+}
+
+// A source of 2,000 clients: the list takes the imported clients as the run processes its
+// events, never a model reset for each client, and ends with every one of them.
+TEST_F(ImportDialogs, ClientImportListTakesItsRowsWhenTheRunLooksUp)
+{
+    constexpr int kClientes = 2000;
+    test::ScriptedMessages boxes;
+    TFormPtr<TfrmImportarCliente> form(CreateForm<TfrmImportarCliente>(nullptr));
+    form->show();
+    for (int i = 1; i <= kClientes; ++i)
+        gFonte.clientes.push_back({QStringLiteral("N%1").arg(i), QStringLiteral("CLIENTE NÚMERO %1").arg(i), {}});
+    int resets = 0;
+    QObject::connect(form->DBCtrlGrid1->model(), &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+    boxes.Expect(QStringLiteral("Processo terminado."), BoxResult::Ok);
+    QElapsedTimer run;
+    run.start();
+    form->btnOKClick();
+    const qint64 ms = run.elapsed();
+    EXPECT_EQ(form->CLIENTE->RecordCount(), kClientes);
+    EXPECT_EQ(form->DBCtrlGrid1->model()->rowCount() > 0, true);
+    EXPECT_EQ(form->lblAfetados->text(), QStringLiteral("%1 registro(s) afetado(s).").arg(kClientes));
+    // at most one for each look the run took at its events (at most every 50 ms), two for the
+    // clearing (the list closed and opened again), one at the end of the run and one spare
+    EXPECT_LE(resets, ms / TImportRunPanel::kEventIntervalMs + 4) << ms << " ms";
+    EXPECT_LT(resets, kClientes / 4) << ms << " ms";
     boxes.VerifyAllShown();
 }
 

@@ -37,6 +37,8 @@ public:
     void Clear() { executed_.clear(); }
     int Count(const QString &sql) const { return executed_.value(sql); }
     bool Empty() const { return executed_.isEmpty(); }
+    // The texts executed so far.
+    QStringList Executed() const { return executed_.keys(); }
     // The texts executed more than once so far.
     QStringList Repeated() const
     {

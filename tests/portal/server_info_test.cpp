@@ -277,17 +277,22 @@ protected:
     // The hourly check on its own worker, as the hourly tick starts it, queueing into the real
     // "Central Upload" window (shown); the probe runs from the check's start until every row is
     // in the window.
-    void RunCheck(TfrmUploadCenter &center, WindowThreadProbe &probe)
+    // With `shown` false the window stays closed, as when the user never opened it: the queue
+    // takes the batch all the same.
+    void RunCheck(TfrmUploadCenter &center, WindowThreadProbe &probe, bool shown = true)
     {
         InstallWidgetCover(); // the lists' columns kept fitted to their texts, as in the program
-        center.show();
+        if (shown)
+            center.show();
         SetCurrentUploadQueue(&center);
         TdmChecarFalhaEmailsSMTPLW check;
         check.SetOptions(BounceSettings());
         probe.Start();
         check.CmTimerTimer();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return center.Grid()->rowCount() == kProtocols; }, 120000))
-            << center.Grid()->rowCount() << " rows";
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return shown ? center.Grid()->rowCount() == kProtocols : center.Core().Count() == kProtocols; },
+            120000))
+            << center.Grid()->rowCount() << " rows, " << center.Core().Count() << " items";
     }
     void TearDown() override
     {
@@ -342,24 +347,27 @@ TEST_F(TwelveThousandProtocolsTest, SendWhileTheWindowThreadGoesOn)
         reply.DripMs = 2; // some 150 bytes: a third of a second for each answer
         return reply;
     });
-    TfrmUploadCenter center([this] { return Settings(); });
-    WindowThreadProbe probe;
-    ASSERT_NO_FATAL_FAILURE(RunCheck(center, probe));
-    constexpr int kSent = 6; // three rounds of the queue's timer
-    ASSERT_TRUE(QTest::qWaitFor([&] { return center.Core().FinishedCount() >= kSent; }, 60000))
-        << center.Core().FinishedCount() << " sent";
-    probe.Stop();
+    for (const bool shown : {true, false}) {
+        SCOPED_TRACE(shown ? "window open" : "window closed");
+        TfrmUploadCenter center([this] { return Settings(); });
+        WindowThreadProbe probe;
+        ASSERT_NO_FATAL_FAILURE(RunCheck(center, probe, shown));
+        constexpr int kSent = 6; // three rounds of the queue's timer
+        ASSERT_TRUE(QTest::qWaitFor([&] { return center.Core().FinishedCount() >= kSent; }, 60000))
+            << center.Core().FinishedCount() << " sent";
+        probe.Stop();
 
-    EXPECT_LT(probe.largestHold, probe.kBoundMs) << "the window thread was held; largest gap on the wall "
-                                                 << probe.largestGap << " ms";
-    QCoreApplication::processEvents();
-    const int finished = center.Core().FinishedCount();
-    EXPECT_EQ(center.StatusLine(), QStringLiteral("Upload: %1/%2").arg(finished).arg(kProtocols));
-    for (int index = 0; index < kSent; ++index) {
-        SCOPED_TRACE(index);
-        const TUpload *item = center.Core().UploadItem(index);
-        EXPECT_TRUE(item->Status.Concluido);
-        EXPECT_TRUE(item->Status.Enviado) << item->MensagemText().toStdString();
+        EXPECT_LT(probe.largestHold, probe.kBoundMs) << "the window thread was held; largest gap on the wall "
+                                                     << probe.largestGap << " ms";
+        QCoreApplication::processEvents();
+        const int finished = center.Core().FinishedCount();
+        EXPECT_EQ(center.StatusLine(), QStringLiteral("Upload: %1/%2").arg(finished).arg(kProtocols));
+        for (int index = 0; index < kSent; ++index) {
+            SCOPED_TRACE(index);
+            const TUpload *item = center.Core().UploadItem(index);
+            EXPECT_TRUE(item->Status.Concluido);
+            EXPECT_TRUE(item->Status.Enviado) << item->MensagemText().toStdString();
+        }
     }
 }
 

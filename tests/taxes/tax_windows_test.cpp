@@ -20,6 +20,8 @@
 #include "controls/grid/cm_column.h"
 #include "controls/grid/cm_dbgrid.h"
 #include "support/grid_titles.h"
+#include "support/report_width.h"
+#include "platform/report/quickrep.h"
 #include "taxes/common/client_picker.h"
 #include "forms/locate/locate_form.h"
 #include "forms/search/find_form.h"
@@ -616,6 +618,8 @@ TEST_F(TaxReports, CheckOfTheMonthKeepsTheCompanionBoxTickedAndSaysWhy)
 TEST_F(TaxReports, CheckOfTheMonthColoursTheSituationAndFitsTheA4Page)
 {
     Exec({QStringLiteral("update CLIENTE set TIPOPESSOA = 2 where ID = 801"),
+          // the widest amount the office types: its cents print too
+          QStringLiteral("update IMPOSTO_DISPONIVEL set VALOR = 9999999999.99 where CLIENTEID = 801 and IMPOSTOID = 5"),
           QStringLiteral("insert into PROTOCOLO (ID, CLIENTEID, MESREFERENCIA, ANOREFERENCIA, EMISSAO, ASSINADO) values "
                          "(55, 801, 10, 2024, '2024-11-05', '0')"),
           QStringLiteral("insert into IMPOSTO_CANCELADO (PROTOCOLOID, IMPOSTOID, REFERENCIA, VENCIMENTO, VALOR) values "
@@ -687,6 +691,16 @@ TEST_F(TaxReports, CheckOfTheMonthColoursTheSituationAndFitsTheA4Page)
     const QString text = pdfText(pdf);
     EXPECT_TRUE(text.contains(QStringLiteral("SITUAÇÃO")));
     EXPECT_TRUE(text.contains(QStringLiteral("11.222.333/0001-81")));
+    EXPECT_TRUE(text.contains(QStringLiteral("9.999.999.999,99"))) << text.toStdString();
+    {
+        // the amount prints whole in its box, not cut at its cents
+        TFormPtr<TfrmRptRastreadorImpostosNovo> report(CreateForm<TfrmRptRastreadorImpostosNovo>(dialog.get()));
+        report->PrepareReport();
+        report->QuickRep->Prepare();
+        const QStringList amountFaults =
+            test::PrintedTextFaults(*report->QuickRep->Prepared()).filter(QStringLiteral("9.999.999.999,99"));
+        EXPECT_TRUE(amountFaults.isEmpty()) << amountFaults.join(QLatin1Char('\n')).toStdString();
+    }
     // Every word of the page lies inside its width less the right margin (10 mm).
     QProcess boxes;
     boxes.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});

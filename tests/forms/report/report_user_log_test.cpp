@@ -1,7 +1,16 @@
 // The user activity log report over an office database: the dialog's set-up (screen titles
 // normalised, the current month) and the rows each filter selects.
 
+#include <ctime>
+
+#include <QApplication>
 #include <QFile>
+#include <QLabel>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTimeEdit>
@@ -13,7 +22,9 @@
 #include "controls/simple/cm_radio_group.h"
 #include "forms/reports/userlog/cm_report_user_log.h"
 #include "framework/data/cm_dataset.h"
+#include "platform/core/exceptions.h"
 #include "platform/data/fields.h"
+#include "platform/report/qr_preview.h"
 #include "support/grid_titles.h"
 #include "support/office_fixture.h"
 
@@ -177,6 +188,79 @@ TEST_F(ReportUserLogTest, GraphicReportAsPdfGroupsByUser)
     EXPECT_TRUE(out.contains(QStringLiteral("Tela ou Rotina")));
     EXPECT_TRUE(out.contains(QStringLiteral("mudou o endereco")));
     EXPECT_FALSE(out.contains(QStringLiteral("outro modulo")));
+}
+
+// A day of 100,001 actions shown on the screen: the layout of its pages shows their count in a
+// box with "Cancelar" over the program's windows, the window thread goes on with its events
+// between slices (its timer keeps ticking, no slice holding it over a fifth of a second of its
+// processor time), and a click on "Cancelar" stops the layout with no window left behind.
+TEST_F(ReportUserLogTest, ALongLayoutShowsItsPagesAndIsCancelled)
+{
+    constexpr int kRows = 100001;
+    Exec(QStringLiteral("execute block as declare i integer = 0; begin while (i < %1) do begin "
+                        "insert into USUARIO_LOG (ID, USUARIOID, MODULOID, FORMNAME, TELA, LOG, DATA, HORA) values (10000 + :i, "
+                        "2, 8, 'F', 'Cadastro de Clientes', 'Alteração do endereço de cobrança ' || :i, '2026-12-09', "
+                        "'10:00:00'); i = i + 1; end end")
+             .arg(kRows));
+    // (the insert trigger stamps the server's date)
+    Exec(QStringLiteral("update USUARIO_LOG set DATA = '2026-12-09', HORA = '10:00:00' where ID >= 10000"));
+    auto dialog = ShowDialog();
+    dialog->CmTavinDate1->SetDate(QDate(2026, 12, 9));
+    dialog->CmTavinDate2->SetDate(QDate(2026, 12, 9));
+    dialog->rgSaida->SetItemIndex(0); // Vídeo
+
+    const auto threadCpuMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+    };
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr qint64 kBoundMs = 5 * 200;
+#else
+    constexpr qint64 kBoundMs = 200;
+#endif
+    // Measured between the timer's ticks once the box is up: the layout's slices, not the read.
+    qint64 lastCpu = -1, largestHold = 0;
+    int boxTicks = 0, firstPage = 0, lastPage = 0;
+    QString label;
+    QTimer ticker;
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        QProgressDialog *box = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QStringLiteral("LayoutProgress") && w->isVisible())
+                box = qobject_cast<QProgressDialog *>(w);
+        if (!box)
+            return;
+        const qint64 now = threadCpuMs();
+        if (lastCpu >= 0)
+            largestHold = std::max(largestHold, now - lastCpu);
+        lastCpu = now;
+        QLabel *text = box->findChild<QLabel *>();
+        label = text ? text->text() : QString();
+        static const QRegularExpression page(QStringLiteral("página (\\d+)"));
+        const auto m = page.match(label);
+        lastPage = m.hasMatch() ? m.captured(1).toInt() : 0;
+        if (++boxTicks == 1)
+            firstPage = lastPage;
+        if (boxTicks >= 6)
+            if (QPushButton *cancel = box->findChild<QPushButton *>())
+                if (cancel->text() == QStringLiteral("Cancelar"))
+                    QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    ticker.start();
+    EXPECT_THROW(dialog->btnOKClick(), EAbort);
+    ticker.stop();
+    EXPECT_GE(boxTicks, 6);
+    EXPECT_GT(lastPage, firstPage) << label.toStdString();
+    EXPECT_LT(lastPage, kRows / 3) << "cancelled before its last page";
+    EXPECT_TRUE(label.startsWith(QStringLiteral("Preparando o relatório: página "))) << label.toStdString();
+    EXPECT_LT(largestHold, kBoundMs);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->isVisible() && w->objectName() == QStringLiteral("LayoutProgress")) << "the box was left open";
+    for (QWidget *w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->isVisible() && qobject_cast<TQRPreviewWindow *>(w)) << "a preview was left open";
+    EXPECT_TRUE(dialog->isEnabled());
 }
 
 } // namespace tarvix::test

@@ -1,0 +1,194 @@
+// The windows that list a month of the office or its whole register, opened over 2,000 rows:
+// each list takes its rows at once (one model reset, or one insertion of rows, for the whole
+// fill), the opening reads each of its statements once, and every statement it runs reads the
+// tables that grow with the office through an index.
+#include <functional>
+
+#include <QAbstractItemModel>
+#include <QRegularExpression>
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QTest>
+#include <QTreeWidget>
+#include <QCheckBox>
+
+#include <gtest/gtest.h>
+
+#include "controls/grid/cm_dbgrid.h"
+#include "controls/simple/cm_check_box.h"
+#include "framework/data/orv_ib_transaction.h"
+#include "framework/data/cm_sql_globals.h"
+#include "framework/data/transaction_params.h"
+#include "platform/data/memorydata.h"
+#include "platform/fb/fb_statement.h"
+#include "registry/core/upload_queue.h"
+#include "support/recording_queue.h"
+#include "taxes/reports/rpt_rastreador_impostos.h"
+#include "taxes/search/frm_pesquisa_protocolo.h"
+#include "tests/importers/query_plans.h"
+#include "tests/registry/support/registry_modules_fixture.h"
+
+namespace tarvix::test {
+namespace {
+
+constexpr int kClients = 200;
+constexpr int kRows = 2000; // ten of each client
+
+// What a window's case reports: the statements run, those its opening ran more than once, and
+// the changes of rows its list's model announced during a reload of the 2,000 rows.
+class Probe {
+public:
+    // The opening has ended: the statements read so far.
+    void Opened()
+    {
+        for (const QString &sql : traced_.Repeated())
+            if (sql.trimmed().startsWith(QStringLiteral("select"), Qt::CaseInsensitive))
+                openingRepeats << sql; // (the stored parameters are read by a procedure call)
+    }
+    // The reload starts; Stop ends it.
+    void Watch(QAbstractItemModel *model)
+    {
+        QObject::connect(model, &QAbstractItemModel::modelReset, &context_, [this] { resets += watching_; });
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, &context_, [this] { insertions += watching_; });
+    }
+    void Stop() { watching_ = false; }
+    QStringList Executed() const { return traced_.Executed(); }
+
+    QStringList openingRepeats;
+    int resets = 0;
+    int insertions = 0;
+    int rows = 0;
+
+private:
+    RepeatedQueries traced_;
+    QObject context_;
+    bool watching_ = true;
+};
+
+// A window of the table: opened over the office, then reloaded by the user's click with its
+// list's model watched.
+struct WindowCase {
+    const char *name;
+    std::function<void(Probe &)> run;
+};
+
+class WindowFills : public RegistryModulesTest {
+protected:
+    void SetUp() override
+    {
+        RegistryModulesTest::SetUp();
+        SetCurrentUploadQueue(&queue_);
+        module_->CmSQLGlobals()->SetIsSupervisor(true);
+        const int admin = module_->CmSQLGlobals()->UsuarioID();
+        // Clients with ten authorised taxes of October 2024 each, ten protocols each issued
+        // today, and portal users with their cellphones.
+        Exec({QStringLiteral("execute block as declare c integer = 1; declare t integer; begin "
+                             "while (c <= %1) do begin "
+                             "insert into CLIENTE (ID, CODIGO, NOME, IMPORTAR_DADOS) values (1000 + :c, 'C' || "
+                             "cast(:c as varchar(6)), 'CLIENTE ÁGUA DOCE ' || cast(:c as varchar(6)), '1'); "
+                             "insert into TARVIX_USUARIO (CLIENTEID, USUARIO, SMS_TEL_1) values (1000 + :c, 'u' || "
+                             "cast(:c as varchar(6)), '987654321'); "
+                             "t = 1; while (t <= 10) do begin "
+                             "insert into CLIENTE_IMPOSTO (CLIENTEID, IMPOSTOID) values (1000 + :c, :t); "
+                             "insert into PROTOCOLO (ID, IDMD5, MESREFERENCIA, ANOREFERENCIA, TIPO, EMISSAO, USUARIOID, "
+                             "CLIENTEID, TUDO, ASSINADO) values (:c * 10 + :t, 'md5', 10, 2024, 1, current_date, %2, "
+                             "1000 + :c, 'N', '0'); "
+                             "insert into IMPOSTO_DISPONIVEL (CLIENTEID, IMPOSTOID, MESREFERENCIA, ANOREFERENCIA, VALOR, "
+                             "VENCIMENTO, ORIGEM, AUTORIZADO, PROTOCOLOID) values (1000 + :c, :t, 10, 2024, 12.5, "
+                             "'2024-11-20', 'I', '1', :c * 10 + :t); "
+                             "t = t + 1; end c = c + 1; end end")
+                  .arg(kClients)
+                  .arg(admin)});
+        ASSERT_TRUE(module_->SetParamFor(QStringLiteral("DATA_REFERENCIA"), QStringLiteral("01/10/2024"),
+                                         module_->CmSQLGlobals()->Usuario(), QStringLiteral("8")));
+    }
+    void TearDown() override
+    {
+        SetCurrentUploadQueue(nullptr);
+        RegistryModulesTest::TearDown();
+    }
+
+    static std::vector<WindowCase> Windows()
+    {
+        return {
+            {"Conferência de Impostos",
+             [](Probe &probe) {
+                 TFormPtr<TfrmSelImpostoRastreadorNovo> form(CreateForm<TfrmSelImpostoRastreadorNovo>(nullptr));
+                 form->show();
+                 probe.Opened();
+                 probe.Watch(form->Grid->model());
+                 // "Mostrar impostos de clientes desativados" reads the month again
+                 QTest::mouseClick(form->chbImpostosDesativado, Qt::LeftButton, {},
+                                   QPoint(8, form->chbImpostosDesativado->height() / 2));
+                 probe.Stop();
+                 probe.rows = form->Grid->model()->rowCount() > 0 ? form->IMPOSTO->RecordCount() : 0;
+                 form->Close();
+             }},
+            {"Pesquisar e-Protocolos",
+             [](Probe &probe) {
+                 TFormPtr<TfrmPesquisaProtocolo> form(CreateForm<TfrmPesquisaProtocolo>(nullptr));
+                 form->Show();
+                 probe.Opened();
+                 probe.Watch(form->Grid->model());
+                 // another period searches again
+                 QAbstractButton *period = form->rgPeriodo->button(1);
+                 QTest::mouseClick(period, Qt::LeftButton, {}, QPoint(8, period->height() / 2));
+                 probe.Stop();
+                 probe.rows = form->Grid->topLevelItemCount();
+                 form->Close();
+             }},
+        };
+    }
+
+    RecordingQueue queue_;
+};
+
+TEST_F(WindowFills, EachListTakesItsRowsAtOnceAndEachStatementRunsOnce)
+{
+    for (const WindowCase &window : Windows()) {
+        SCOPED_TRACE(window.name);
+        Probe probe;
+        window.run(probe);
+        EXPECT_EQ(probe.rows, kRows);
+        // the fill's one reset or insertion (a tree list's clearing resets its model too)
+        EXPECT_LE(probe.resets + probe.insertions, 3) << probe.resets << " resets";
+        EXPECT_LE(probe.insertions, 1);
+        EXPECT_GE(probe.resets + probe.insertions, 1);
+        EXPECT_TRUE(probe.openingRepeats.isEmpty()) << probe.openingRepeats.join(QStringLiteral("\n")).toStdString();
+    }
+}
+
+// The statements an opening runs, each prepared again for its plan: none reads a table that
+// grows with the office whole (the month, the protocols, the portal users, the clients' taxes).
+TEST_F(WindowFills, EveryStatementOfAnOpeningReadsTheOfficesTablesByAnIndex)
+{
+    // (aliases the statements give the tables that grow with the office)
+    static const QRegularExpression growing(
+        QStringLiteral("\\b(C|CI|D|D0|D1|D2|D3|ID3|IDI|K|P|T1|T2|TU|PU)\\s+NATURAL"));
+    for (const WindowCase &window : Windows()) {
+        SCOPED_TRACE(window.name);
+        QStringList statements;
+        {
+            Probe probe;
+            window.run(probe);
+            statements = probe.Executed();
+        }
+        ASSERT_FALSE(statements.isEmpty());
+        TOrvIBTransaction tr;
+        tr.SetDefaultDatabase(module_->dbMain());
+        tr.SetParams(ReadCommittedParams());
+        tr.StartTransaction();
+        for (const QString &sql : statements) {
+            if (!sql.trimmed().startsWith(QStringLiteral("select"), Qt::CaseInsensitive))
+                continue;
+            FbStatement st(&tr.Handle());
+            st.Prepare(sql);
+            const QString plan = st.Plan();
+            EXPECT_FALSE(growing.match(plan).hasMatch()) << sql.toStdString() << "\n" << plan.toStdString();
+        }
+        tr.Rollback();
+    }
+}
+
+} // namespace
+} // namespace tarvix::test
