@@ -249,7 +249,9 @@ TfrmCadProcesso::TfrmCadProcesso(QWidget *owner) : TClsAreaDBForm(owner)
                               Area));
     layout->addRow(memObsCliente, edtQtd2);
     bbtCancel->setText(QStringLiteral("&Fechar"));
-    resize(640, 560);
+    // Opens wide enough for what its rows need (the client's name beside its code), not
+    // narrower than its layout until it is first laid out on the screen.
+    resize(QSize(640, 560).expandedTo(minimumSizeHint()));
 }
 
 void TfrmCadProcesso::FormCreate()

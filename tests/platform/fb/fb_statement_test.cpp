@@ -254,13 +254,15 @@ TEST_F(FbStatementTest, ADuplicateKeyIsToldInPortugueseWithItsFieldsAndValues)
             EXPECT_EQ(e.Message(), c.sentence);
             EXPECT_TRUE(e.Detail().contains(QStringLiteral("violation of PRIMARY or UNIQUE KEY"))) << e.Detail().toStdString();
             EXPECT_EQ(e.DuplicateKey().Table, c.key.Table);
-            if (!c.key.Constraint.isEmpty())
+            if (!c.key.Constraint.isEmpty()) {
                 EXPECT_EQ(e.DuplicateKey().Constraint, c.key.Constraint);
+            }
             ASSERT_EQ(e.DuplicateKey().Columns.size(), c.key.Columns.size());
             for (int i = 0; i < c.key.Columns.size(); ++i) {
                 EXPECT_EQ(e.DuplicateKey().Columns[i].first, c.key.Columns[i].first);
-                if (!c.key.Columns[i].second.isEmpty()) // a text as the engine quotes it: the sentence shows it
+                if (!c.key.Columns[i].second.isEmpty()) { // a text as the engine quotes it: the sentence shows it
                     EXPECT_EQ(e.DuplicateKey().Columns[i].second, c.key.Columns[i].second);
+                }
             }
         }
     }

@@ -441,8 +441,9 @@ TEST(GraphicReport, OverlongWordBreaksAtTheLastSeparatorItsLineHolds)
             EXPECT_LE(MeasureText(font, word, c.width, false).width(), c.width) << word.toStdString();
             const bool holdsSeparator =
                 std::any_of(word.begin(), word.end(), [&](QChar ch) { return separators.contains(ch); });
-            if (i + 1 < lines.size() && holdsSeparator)
+            if (i + 1 < lines.size() && holdsSeparator) {
                 EXPECT_TRUE(separators.contains(word.back())) << "breaks inside \"" << word.toStdString() << "\"";
+            }
         }
     }
 }

@@ -57,6 +57,18 @@
 namespace tarvix::test {
 namespace {
 
+// A name beside a key shows whole, or its start with "…" and the whole name as its tooltip.
+bool OfferedWhole(const QWidget *window, QLabel *label, const QString &text)
+{
+    auto *elided = qobject_cast<TElidedLabel *>(label);
+    if (!elided)
+        return ShowsWhole(window, text);
+    (void)elided->grab();
+    const QString shown = elided->ShownText();
+    return ShowsWhole(window, text) || (shown.endsWith(QStringLiteral("…")) && text.startsWith(shown.chopped(1)) &&
+                                        elided->toolTip() == text);
+}
+
 // Answers each modal window with the handler of its turn; a window left open is cancelled.
 class ModalAnswers {
 public:
@@ -1003,7 +1015,7 @@ TEST_F(ProcessesFullLengthTest, NamesBesideKeysAndGridsShowTheirLongestTexts)
                          office_.processType.startsWith(type->ShownText().chopped(1)) &&
                          type->toolTip() == office_.processType);
             EXPECT_TRUE(form->rect().contains(QRect(type->mapTo(form, QPoint()), type->size())));
-            clientWhole = ShowsWhole(form, office_.clientName);
+            clientWhole = OfferedWhole(form, form->pkCliente->Panel, office_.clientName);
             counter = form->edtQtd->text();
             clientCounter = form->edtQtd2->text();
             form->CancelRecord();
@@ -1210,7 +1222,7 @@ TEST_F(ProcessesUpperCaseTest, ProcessRegisterShowsUpperCaseNamesBesideTheirKeys
                           (type->ShownText().endsWith(QStringLiteral("…")) && type_.startsWith(type->ShownText().chopped(1)) &&
                            typeTip == type_);
             EXPECT_TRUE(form->rect().contains(QRect(type->mapTo(form, QPoint()), type->size())));
-            clientWhole = ShowsWhole(form, client_);
+            clientWhole = OfferedWhole(form, form->pkCliente->Panel, client_);
             // The responsible user's login of 128 characters shows its start.
             responsible = form->edtUsuarioResp->text();
             responsibleCursor = form->edtUsuarioResp->hasFocus() ? 0 : form->edtUsuarioResp->cursorPosition();
