@@ -15,6 +15,7 @@
 
 #include "controls/areas/cm_area.h"
 #include "controls/buttons/cm_button.h"
+#include "controls/common/digit_keys.h"
 #include "controls/edits/tavin_custom.h"
 #include "controls/grid/cm_column.h"
 #include "controls/grid/cm_dbgrid.h"
@@ -127,16 +128,6 @@ TEvalCadUsuarioCliente::TEvalCadUsuarioCliente()
 {
     for (const auto &[field, control] : kRuleFields)
         AddRule(QLatin1String(field), nullptr);
-}
-
-bool TfrmCadUsuarioCliente::PhoneKeyAccepted(QChar key, bool ctrlDown)
-{
-    if (key.isDigit() || key == QChar(8))
-        return true;
-    if (!ctrlDown)
-        return false;
-    const char16_t c = key.unicode();
-    return c == 3 || c == 22 || c == 24 || QStringLiteral("CVXcvx").contains(key);
 }
 
 QString TfrmCadUsuarioCliente::NomePais(const QString &codigo)
@@ -393,8 +384,7 @@ bool TfrmCadUsuarioCliente::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         const bool ctrl = key->modifiers() & Qt::ControlModifier;
-        const QString text = key->text();
-        if (!text.isEmpty() && !PhoneKeyAccepted(text.at(0), ctrl))
+        if (!DigitKeyPasses(*key))
             return true;
         // A paste into the area code or the number inserts only the clipboard's digits.
         const bool paste = ctrl && (key->key() == Qt::Key_V);

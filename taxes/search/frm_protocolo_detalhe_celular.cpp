@@ -15,6 +15,7 @@
 #include <iterator>
 
 #include "controls/buttons/cm_button.h"
+#include "controls/common/digit_keys.h"
 #include "controls/labels/cm_panel.h"
 #include "framework/data/orv_ib_transaction.h"
 #include "framework/data/row_set_changes.h"
@@ -177,7 +178,6 @@ bool TfrmProtocoloDetalheCelular::eventFilter(QObject *watched, QEvent *event)
     if (phoneEdit && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         const bool ctrl = key->modifiers() & Qt::ControlModifier;
-        const QString text = key->text();
         // Every key but the paste itself leaves only digits on the clipboard, so a paste
         // brings digits alone.
         if (!(ctrl && key->key() == Qt::Key_V) && QApplication::clipboard()) {
@@ -189,7 +189,7 @@ bool TfrmProtocoloDetalheCelular::eventFilter(QObject *watched, QEvent *event)
             if (digits != held)
                 QApplication::clipboard()->setText(digits);
         }
-        if (!text.isEmpty() && !TfrmCadUsuarioCliente::PhoneKeyAccepted(text.at(0), ctrl))
+        if (!DigitKeyPasses(*key))
             return true;
     }
     return TClsCustomDialog::eventFilter(watched, event);
