@@ -221,4 +221,18 @@ bool DispatchDialogKey(QWidget *form, int key, Qt::KeyboardModifiers modifiers)
     return false;
 }
 
+QAbstractButton *EscapeButton(QWidget *window)
+{
+    if (!window)
+        return nullptr;
+    for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+        if (button->window() != window || !button->isVisible() || !button->isEnabled())
+            continue;
+        const QString caption = QString(button->text()).remove(QLatin1Char('&')).trimmed();
+        if (caption == QLatin1String("Cancelar") || caption == QLatin1String("Fechar"))
+            return button;
+    }
+    return nullptr;
+}
+
 } // namespace tarvix

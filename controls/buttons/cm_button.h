@@ -82,4 +82,8 @@ public:
 // button or the focused one for Enter, the cancel button for Escape). True when one consumed it.
 bool DispatchDialogKey(QWidget *form, int key, Qt::KeyboardModifiers modifiers);
 
+// The button of `window` that Esc presses when no cancel button took it: one shown and enabled
+// whose caption is "Cancelar" or "Fechar" (the mnemonic's "&" aside); nullptr when none.
+QAbstractButton *EscapeButton(QWidget *window);
+
 } // namespace tarvix

@@ -81,6 +81,18 @@ QKeySequence HotKeySequence(TShortCut shortCut)
     return QKeySequence(QKeyCombination(mods, Qt::Key(key)));
 }
 
+QList<QKeySequence> HotKeySequences(TShortCut shortCut)
+{
+    const QKeySequence seq = HotKeySequence(shortCut);
+    if (seq.isEmpty())
+        return {};
+    // The keypad's digit and the same digit of the main row: a notebook has no keypad.
+    const QKeyCombination combination = seq[0];
+    if (!(combination.keyboardModifiers() & Qt::KeypadModifier))
+        return {seq};
+    return {seq, QKeySequence(QKeyCombination(combination.keyboardModifiers() & ~Qt::KeypadModifier, combination.key()))};
+}
+
 QString ShortCutToText(TShortCut shortCut)
 {
     if (shortCut == 0)
@@ -167,11 +179,12 @@ void TCmSpeedButton::registerHotKey()
 {
     if (shortCut_ == 0 || !focusControl_)
         return;
-    const QKeySequence seq = HotKeySequence(shortCut_);
-    if (seq.isEmpty())
+    const QList<QKeySequence> keys = HotKeySequences(shortCut_);
+    if (keys.isEmpty())
         return;
     // Application-wide rather than system-wide: other desktop programs keep their keys.
-    hotKey_ = new QShortcut(seq, focusControl_);
+    hotKey_ = new QShortcut(focusControl_);
+    hotKey_->setKeys(keys);
     hotKey_->setContext(Qt::ApplicationShortcut);
     QPointer<QWidget> target = focusControl_;
     connect(hotKey_, &QShortcut::activated, this, [target] {

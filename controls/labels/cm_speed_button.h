@@ -3,6 +3,8 @@
 // edit's Ctrl+Enter action) and can carry a shortcut that puts the focus on the edit from
 // anywhere in the program.
 
+#include <QKeySequence>
+#include <QList>
 #include <QPointer>
 #include <QShortcut>
 #include <QToolButton>
@@ -25,6 +27,9 @@ constexpr TShortCut scAlt = 0x8000;
 // The key sequence a shortcut value stands for; Ctrl with a digit or colon becomes Ctrl with
 // the numeric keypad's key, as the hot keys have always been registered.
 QKeySequence HotKeySequence(TShortCut shortCut);
+// Every key combination that answers the hot key: a keypad digit's is answered by the same digit
+// of the main row too.
+QList<QKeySequence> HotKeySequences(TShortCut shortCut);
 // "Ctrl+1"
 QString ShortCutToText(TShortCut shortCut);
 

@@ -31,6 +31,7 @@
 #include "controls/edits/tavin_custom.h"
 #include "controls/grid/column_fit.h"
 #include "controls/labels/cm_loadable.h"
+#include "controls/labels/key_link.h"
 #include "framework/ui/title_bar.h"
 #include "framework/ui/window_messages.h"
 #include "framework/util/orvexception.h"
@@ -621,6 +622,8 @@ bool TForm::ControlWantsKey(QWidget *control, int key) const
     if (key != Qt::Key_Return && key != Qt::Key_Escape)
         return false;
     for (QWidget *w = control; w && w != this; w = w->parentWidget()) {
+        if (IsKeyableLink(w))
+            return key == Qt::Key_Return;
         if (auto *edit = qobject_cast<TCmTavinCustom *>(w))
             return edit->WantsDialogKey(key);
         if (auto *plain = qobject_cast<QPlainTextEdit *>(w))
@@ -640,7 +643,21 @@ bool TForm::DialogKey(int key, Qt::KeyboardModifiers shift)
 {
     if (key != Qt::Key_Return && key != Qt::Key_Escape)
         return false;
-    return DispatchDialogKey(this, key, shift);
+    if (DispatchDialogKey(this, key, shift))
+        return true;
+    if (key != Qt::Key_Escape || (shift & ~Qt::KeypadModifier))
+        return false;
+    // Esc answers as the window's own Cancelar or Fechar does; a modal window without one ends
+    // cancelled, as its close box ends it.
+    if (QAbstractButton *button = EscapeButton(this)) {
+        button->click();
+        return true;
+    }
+    if (modal_) {
+        SetModalResult(mrCancel);
+        return true;
+    }
+    return false;
 }
 
 bool TForm::RouteKey(QWidget *target, QKeyEvent *event)
@@ -653,12 +670,17 @@ bool TForm::RouteKey(QWidget *target, QKeyEvent *event)
         return true;
     // An edit that takes Enter or Escape itself (its list is down, a changed value to restore)
     // gets it before the form's own key rules.
-    if (controlWants && qobject_cast<TCmTavinCustom *>(target))
+    if (controlWants && (qobject_cast<TCmTavinCustom *>(target) || IsKeyableLink(target)))
         return false;
-    if (!self || !keyPreview_)
+    // Alt with a character is a button's or a label's key: one that nothing took types nothing.
+    const bool altCharacter = (shift & Qt::AltModifier) && !(shift & Qt::ControlModifier) &&
+                              !event->text().isEmpty() && event->text().at(0).isPrint();
+    if (!self)
         return false;
+    if (!keyPreview_)
+        return altCharacter;
     KeyDown(key, shift);
-    if (!self || key == 0)
+    if (!self || key == 0 || altCharacter)
         return true;
     QChar ch;
     if (key == Qt::Key_Return)

@@ -9,6 +9,7 @@
 
 #include "controls/areas/cm_area.h"
 #include "controls/buttons/cm_button.h"
+#include "controls/common/typing_fields.h"
 #include "controls/edits/tavin_custom.h"
 #include "forms/data/find_seam.h"
 #include "forms/data/reload_offer.h"
@@ -225,9 +226,18 @@ void TClsTavinDBForm::SetAreaActive(bool value)
         LeaveEditMode();
     } else {
         const TDataSetState st = State();
-        if (st == dsInsert || st == dsEdit)
+        if (st == dsInsert || st == dsEdit) {
             EnterEditMode();
+            // Typing, Enter, Tab and Esc go on from a field, whatever key started the editing.
+            if (QWidget *first = FirstEditControl())
+                first->setFocus(Qt::OtherFocusReason);
+        }
     }
+}
+
+QWidget *TClsTavinDBForm::FirstEditControl()
+{
+    return FirstTypingField(this);
 }
 
 unsigned TClsTavinDBForm::IntervalRecordChange() const

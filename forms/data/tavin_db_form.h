@@ -138,6 +138,9 @@ public:
     virtual void RollbackTransaction();
     virtual void RecordChanged() {}
     virtual void AfterOpenDataSets();
+    // Where the focus goes when the record enters editing (Novo, Alterar): the first field of the
+    // page shown that takes typing, unless the window names another.
+    virtual QWidget *FirstEditControl();
     virtual QString GetPostLogText();
     virtual QString GetDeleteLogText();
 

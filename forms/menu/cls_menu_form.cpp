@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "controls/buttons/cm_button.h"
 #include "controls/simple/cm_status_bar.h"
 #include "framework/config/connection_settings.h"
 #include "framework/data/cm_sql_globals.h"
@@ -101,7 +102,12 @@ TClsAboutForm::TClsAboutForm(QWidget *owner) : TClsForm(owner)
     lblVersion = new QLabel(area);
     lblVersion->setObjectName(QStringLiteral("lblVersion"));
     lblCopyright = new QLabel(QStringLiteral("Copyright © Dravemont"), area);
-    btnOk = new QPushButton(QStringLiteral("&Ok"), area);
+    // Enter and Esc both close the box, wherever the focus is in it.
+    auto *ok = new TCmButton(area);
+    ok->SetCaption(QStringLiteral("&Ok"));
+    ok->SetDefault(true);
+    ok->SetCancel(true);
+    btnOk = ok;
     btnOk->setObjectName(QStringLiteral("btnOk"));
     SetButtonModalResult(btnOk, mrOk);
     column->addWidget(imgGlyph);
@@ -119,6 +125,14 @@ void TClsAboutForm::FormCreate()
     lblMEMORY->setText(QStringLiteral("Memória física disponível para Windows: ") + GroupedNumber(PhysicalMemoryKB()) +
                        QStringLiteral(" KB"));
     lblVersion->setText(TOrvSystemSingleton::GetInstance()->GetWindowsVersionName());
+}
+
+void TClsAboutForm::DoShow()
+{
+    TClsForm::DoShow();
+    // The box opens with the focus: Enter and Esc answer at once.
+    activateWindow();
+    btnOk->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 // ---------------------------------------------------------------- TClsMenuForm
@@ -140,6 +154,12 @@ TClsMenuForm::TClsMenuForm(QWidget *owner) : TClsForm(owner)
             if (action->isVisible() && action->isEnabled() && action->menu()) {
                 mnuMain->setFocus(Qt::ShortcutFocusReason);
                 mnuMain->setActiveAction(action);
+                // Its first item highlighted, so that the first Enter opens it.
+                for (QAction *item : action->menu()->actions())
+                    if (!item->isSeparator() && item->isVisible() && item->isEnabled()) {
+                        action->menu()->setActiveAction(item);
+                        break;
+                    }
                 return;
             }
     });

@@ -50,6 +50,7 @@ public:
 
 protected:
     void FormCreate() override;
+    void DoShow() override;
 };
 
 class TClsMenuForm : public TClsForm {

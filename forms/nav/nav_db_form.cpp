@@ -1,5 +1,6 @@
 #include "forms/nav/nav_db_form.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -138,6 +139,17 @@ void TClsCustomDBForm::bbtCancelClick()
         return;
     CancelRecord();
     SetAreaActive(false);
+}
+
+void TClsCustomDBForm::KeyDown(int &key, Qt::KeyboardModifiers shift)
+{
+    // A control marked with S takes Alt+S as its shortcut before it comes here.
+    if (key == Qt::Key_S && (shift & ~Qt::KeypadModifier) == Qt::AltModifier && bbtOk->isEnabled()) {
+        key = 0;
+        bbtOk1Click();
+        return;
+    }
+    TClsTavinDBForm::KeyDown(key, shift);
 }
 
 void TClsCustomDBForm::bbtOk1Click()
@@ -400,8 +412,14 @@ void TClsNavDBForm::SetCaptions(const QString &singular, const QString &plural, 
 void TClsNavDBForm::OpenDataSets()
 {
     TClsCustomDBForm::OpenDataSets();
-    if (CanFocus(bbtNew))
-        bbtNew->setFocus();
+    // The window opens browsing: the focus on its list of records when it has one, else on
+    // "Opções"; never on "Novo", where a space typed while browsing would start a record.
+    QWidget *list = nullptr;
+    for (QAbstractItemView *view : findChildren<QAbstractItemView *>())
+        if (!list && view->window() == this && (view->focusPolicy() & Qt::TabFocus) && CanFocus(view))
+            list = view;
+    if (list)
+        list->setFocus();
     else if (CanFocus(bbtOptions))
         bbtOptions->setFocus();
 }

@@ -35,6 +35,8 @@ public:
 protected:
     void bbtOk1Click();
     void bbtCancel1Click();
+    // Alt+S ("Salvar") saves as Gravar does, unless a control of the window is marked with S.
+    void KeyDown(int &key, Qt::KeyboardModifiers shift) override;
 };
 
 class TClsNavDBForm : public TClsCustomDBForm {

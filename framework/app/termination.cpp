@@ -8,6 +8,11 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QtGui/qtguiglobal.h>
+#if QT_CONFIG(sessionmanager)
+#include <QSessionManager>
+#endif
 #include <QSocketNotifier>
 
 #include "framework/data/cm_dataset.h"
@@ -54,6 +59,17 @@ QString SignalName(int signal)
     case SIGINT: return QStringLiteral("SIGINT");
     default: return QStringLiteral("SIGTERM/SIGINT");
     }
+}
+
+QtMessageHandler g_previousMessageHandler = nullptr;
+
+void LogDisplayLoss(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (IsDisplayLostMessage(message))
+        Trace(kLogError, QStringLiteral("Fim do programa (status 1): a conexão com a tela (servidor gráfico X11) "
+                                        "foi perdida sem aviso; o que estava em edição não foi gravado."));
+    if (g_previousMessageHandler)
+        g_previousMessageHandler(type, context, message);
 }
 
 // Once the program ends on a signal nothing reaches the controls any more: no key, click or
@@ -119,6 +135,12 @@ void InstallTerminationHandling(std::function<void(int)> onSignal)
     g_onSignal = std::move(onSignal);
     if (g_pipe[0] >= 0)
         return;
+    g_previousMessageHandler = qInstallMessageHandler(LogDisplayLoss);
+#if QT_CONFIG(sessionmanager)
+    if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        QObject::connect(gui, &QGuiApplication::commitDataRequest, gui, [](QSessionManager &) { RequestEndBySession(); },
+                         Qt::DirectConnection);
+#endif
     if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
     auto *notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, QCoreApplication::instance());
@@ -144,9 +166,23 @@ void InstallTerminationHandling(std::function<void(int)> onSignal)
 
 bool TerminationRequested() { return g_requested.load(); }
 
+void RequestEndBySession()
+{
+    g_requested.store(true);
+    if (g_onSignal)
+        g_onSignal(kSessionEndRequest);
+}
+
+bool IsDisplayLostMessage(const QString &message)
+{
+    return message.startsWith(QLatin1String("The X11 connection broke"));
+}
+
 void EndProgramOnSignal(int signal)
 {
-    Trace(kLogWarning, QStringLiteral("Programa encerrado pelo sinal %1.").arg(SignalName(signal)));
+    Trace(kLogWarning, signal == kSessionEndRequest
+                           ? QStringLiteral("Programa encerrado a pedido do gerenciador da sessão (fim da sessão).")
+                           : QStringLiteral("Programa encerrado pelo sinal %1.").arg(SignalName(signal)));
     StopUserInterface();
     if (ClsDBDataModule) {
         // The pending edits are dropped without telling the windows: they are closing unasked.

@@ -25,4 +25,13 @@ int AnswerBoxWhileEnding(const MessageBoxRequest &request);
 // running event loop is told to end.
 void EndProgramOnSignal(int signal);
 
+// What `onSignal` receives when the desktop session's manager asks the program to end (the
+// user leaves the session): the program ends as on SIGTERM, as "Sair" ends it.
+constexpr int kSessionEndRequest = -1;
+void RequestEndBySession();
+
+// The text Qt writes when the display's connection breaks unasked (it then ends the process):
+// such a text is logged in Portuguese, naming what happened, before Qt's own.
+bool IsDisplayLostMessage(const QString &message);
+
 } // namespace tarvix

@@ -1,5 +1,6 @@
 #include "platform/report/qr_preview.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -84,10 +85,16 @@ TQRPreviewWindow::TQRPreviewWindow(std::shared_ptr<const TQRPreparedReport> repo
                                             : QStringLiteral("Visualização - %1").arg(report_->Title));
 
     auto *toolbar = new QToolBar(this);
+    toolbar->setObjectName(QStringLiteral("toolbar"));
+    // Every button is reached by Tab and pressed by Space or Enter; a caption's "&" marks its
+    // Alt key.
     auto add = [&](const QString &text, const QString &tip, auto slot) {
-        QAction *action = toolbar->addAction(text);
+        QAction *action = toolbar->addAction(QString(text).remove(QLatin1Char('&')));
+        action->setIconText(text);
         action->setToolTip(tip);
         connect(action, &QAction::triggered, this, slot);
+        if (QWidget *button = toolbar->widgetForAction(action))
+            button->setFocusPolicy(Qt::TabFocus);
         return action;
     };
     add(QStringLiteral("Página inteira"), QStringLiteral("Mostrar a página inteira"), [this] { ZoomToPage(); });
@@ -100,10 +107,12 @@ TQRPreviewWindow::TQRPreviewWindow(std::shared_ptr<const TQRPreparedReport> repo
     add(QStringLiteral("Próxima"), QStringLiteral("Próxima página"), [this] { NextPage(); });
     add(QStringLiteral("Última"), QStringLiteral("Última página"), [this] { LastPage(); });
     toolbar->addSeparator();
-    add(QStringLiteral("Imprimir..."), QStringLiteral("Imprimir o relatório"), [this] { PrintReport(); });
-    add(QStringLiteral("Salvar..."), QStringLiteral("Salvar o relatório em arquivo"), [this] { SaveReport(); });
+    add(QStringLiteral("&Imprimir..."), QStringLiteral("Imprimir o relatório <Ctrl+P>"), [this] { PrintReport(); })
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    add(QStringLiteral("&Salvar..."), QStringLiteral("Salvar o relatório em arquivo <Ctrl+S>"), [this] { SaveReport(); })
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     toolbar->addSeparator();
-    add(QStringLiteral("Fechar"), QStringLiteral("Fechar a visualização"), [this] { close(); });
+    add(QStringLiteral("&Fechar"), QStringLiteral("Fechar a visualização <Esc>"), [this] { close(); });
 
     scroll_ = new QScrollArea(this);
     scroll_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -296,6 +305,14 @@ void TQRPreviewWindow::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Escape:
         close();
         return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Enter presses the toolbar button that has the focus, as Space does.
+        if (auto *button = qobject_cast<QAbstractButton *>(focusWidget())) {
+            button->click();
+            return;
+        }
+        break;
     default:
         break;
     }

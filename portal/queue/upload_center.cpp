@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMoveEvent>
@@ -132,6 +133,15 @@ TfrmUploadCenter::TfrmUploadCenter(TUploadCenterCore::TSettingsLoader loader, st
 }
 
 TfrmUploadCenter::~TfrmUploadCenter() = default;
+
+void TfrmUploadCenter::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && !(event->modifiers() & ~Qt::KeypadModifier)) {
+        btnEsconder_->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
 
 void TfrmUploadCenter::MostraJanela()
 {

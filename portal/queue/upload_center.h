@@ -75,6 +75,8 @@ protected:
     void showEvent(QShowEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    // Esc hides the window, as "Esconder" does.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     // The least height the window keeps below the main window.

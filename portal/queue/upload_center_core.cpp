@@ -256,12 +256,24 @@ void TUploadCenterCore::CancelaPendentes()
         std::lock_guard hold(lock_);
         for (size_t i = 0; i < items_.size(); ++i) {
             TUpload &item = *items_[i];
-            if (!IsQueued(item))
+            TItemState &state = states_[i];
+            const bool running = item.Status.Enviando && !item.Status.Concluido;
+            if (!IsQueued(item) && !running)
                 continue;
+            if (running) {
+                // The request under way is abandoned (the sender gives up once superseded) and its
+                // end, whenever it comes, changes nothing: the item ends cancelled.
+                if (state.control) {
+                    state.control->Supersede();
+                    state.control.reset();
+                }
+                item.SetMensagem(kCancelledMessage);
+                item.Status.ComErro = true;
+            }
             item.Status.Concluido = true;
             item.Status.Enviado = false;
             item.Status.Enviando = false;
-            states_[i].cancelled = true;
+            state.cancelled = true;
             cancelled.push_back(&item);
         }
     }

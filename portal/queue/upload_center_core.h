@@ -44,6 +44,8 @@ public:
     // The message of an item whose every try stalled.
     static inline const QString kStallMessage =
         QStringLiteral("Erro:o servidor não respondeu ao envio em 240 segundos.");
+    // The message of a send the user cancelled while it was under way.
+    static inline const QString kCancelledMessage = QStringLiteral("Envio cancelado pelo usuário.");
 
     explicit TUploadCenterCore(TSettingsLoader loader, std::shared_ptr<TUploadClock> clock = {},
                                TSenderFactory senders = &SenderFor, QObject *parent = nullptr);

@@ -13,6 +13,7 @@
 
 #include "controls/areas/cm_area.h"
 #include "controls/buttons/cm_button.h"
+#include "controls/common/digit_keys.h"
 #include "controls/edits/lookup_row.h"
 #include "controls/edits/tavin_custom.h"
 #include "controls/edits/tavin_date.h"
@@ -142,21 +143,6 @@ void AddColumn(TCmDBGrid *grid, const char *field, const QString &title, int wid
     column->SetTitleCaption(title);
     column->SetWidth(width);
 }
-
-// Only the digits 0 to 9 pass the place code; every other key is dropped.
-class TDigitsOnly : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return QObject::eventFilter(watched, event);
-        const QString text = static_cast<QKeyEvent *>(event)->text();
-        return !text.isEmpty() && text.at(0).isPrint() && !text.at(0).isDigit();
-    }
-};
 
 } // namespace
 
@@ -310,7 +296,7 @@ TfrmCadConfiguracaoCliente::TfrmCadConfiguracaoCliente(QWidget *owner) : TClsAre
     edtCodigo->setObjectName(QStringLiteral("edtCodigo"));
     edtCodigo->setMaxLength(10);
     edtCodigo->setPlaceholderText(QStringLiteral("Código"));
-    edtCodigo->installEventFilter(new TDigitsOnly(edtCodigo));
+    FilterDigitKeys(edtCodigo);
     edtLocal = new QLineEdit(payroll);
     edtLocal->setObjectName(QStringLiteral("edtLocal"));
     edtLocal->setMaxLength(80);

@@ -14,6 +14,7 @@
 
 #include "controls/areas/cm_area.h"
 #include "controls/buttons/cm_button.h"
+#include "controls/common/digit_keys.h"
 #include "controls/edits/tavin_custom.h"
 #include "controls/grid/cm_column.h"
 #include "controls/grid/cm_dbgrid.h"
@@ -126,16 +127,6 @@ TEvalCadUsuarioCliente::TEvalCadUsuarioCliente()
 {
     for (const auto &[field, control] : kRuleFields)
         AddRule(QLatin1String(field), nullptr);
-}
-
-bool TfrmCadUsuarioCliente::PhoneKeyAccepted(QChar key, bool ctrlDown)
-{
-    if (key.isDigit() || key == QChar(8))
-        return true;
-    if (!ctrlDown)
-        return false;
-    const char16_t c = key.unicode();
-    return c == 3 || c == 22 || c == 24 || QStringLiteral("CVXcvx").contains(key);
 }
 
 QString TfrmCadUsuarioCliente::NomePais(const QString &codigo)
@@ -391,11 +382,9 @@ bool TfrmCadUsuarioCliente::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
-        const bool ctrl = key->modifiers() & Qt::ControlModifier;
-        const QString text = key->text();
         // A paste, a drop or a middle click comes here as typed keys too (typed_text.h): it
         // brings digits alone, and the user's clipboard keeps what he copied.
-        if (!text.isEmpty() && !PhoneKeyAccepted(text.at(0), ctrl))
+        if (!DigitKeyPasses(*key))
             return true;
     }
     return TClsAreaMasterDetailGridForm::eventFilter(watched, event);

@@ -67,7 +67,6 @@ public:
     TUsuarioCliente UsuarioEditado() const;
 
     // Only digits and backspace pass the phone edits; with Ctrl the copy, cut and paste keys too.
-    static bool PhoneKeyAccepted(QChar key, bool ctrlDown);
     // "55 - Brasil | América do Sul"; empty for a code that is not in the list.
     static QString NomePais(const QString &codigo);
     // The picture of the grid's first column for a row: single-company, multi-company or deactivated.

@@ -21,6 +21,7 @@ struct TImporterSystem {
     const char *Caption;    // its caption
     const char *Dialog;     // the system's options dialog, or nullptr
     const char *OptionsName; // the system as its options dialog names it
+    int SaveRank;           // where the dialog's options come when the options window saves
 };
 
 // Every system in the options window's order, "Nenhum" last.

@@ -1,5 +1,7 @@
 #include "registry/options/frm_opcoes.h"
 
+#include <algorithm>
+
 #include "framework/http/portal_key.h"
 #include "registry/attachments/attachment_store.h"
 
@@ -48,13 +50,6 @@ QString Flag(bool on) { return on ? QStringLiteral("T") : QStringLiteral("F"); }
 const QString kGpsText = QStringLiteral(
     "Caso não houver expediente bancário no vencto GPS transferir para o dia útil anterior. ( Por padrão o sistema "
     "transfere o vencto para o próximo dia últil. )");
-
-// The order in which the dialogs' parameters are saved.
-const char *const kSaveOrder[] = {"frmOpcoesAsplan",   "frmOpcoesContmatic", "frmOpcoesProsoft",  "frmOpcoesSuperSoft",
-                                  "frmOpcoesControllerPlus", "frmOpcoesMastermaq", "frmOpcoesFolhamatic",
-                                  "frmOpcoesGlanData", "frmOpcoesDominio",   "frmOpcoesAlterdata", "frmOpcoesQuestor",
-                                  "frmOpcoesDexion",   "frmOpcoesIntSys",    "frmOpcoesNetSpeed", "frmOpcoesSCI",
-                                  "frmOpcoesFortes",   "frmOpcoesCordilheira", "frmOpcoesAthenas"};
 
 // What the user sees naming the option: the text of its check box, the label beside its field or
 // the tab of its page, without the mnemonic's "&" or a closing ":"; the stored key when none.
@@ -752,8 +747,15 @@ std::vector<TOptionBinding> TfrmOpcoes::OptionBindings()
                    },
                    [this] { return SelectedSystem(); },
                    CmPageArea1->widget(0)});
-    for (const char *name : kSaveOrder)
-        if (TfrmOpcoesSistema *d = SystemDialog(QLatin1String(name)))
+    // Each system's dialog from the one table of systems, in the order its options are saved.
+    std::vector<const TImporterSystem *> systems;
+    for (const TImporterSystem &s : ImporterSystems())
+        if (s.Dialog)
+            systems.push_back(&s);
+    std::stable_sort(systems.begin(), systems.end(),
+                     [](const TImporterSystem *a, const TImporterSystem *b) { return a->SaveRank < b->SaveRank; });
+    for (const TImporterSystem *s : systems)
+        if (TfrmOpcoesSistema *d = SystemDialog(QLatin1String(s->Dialog)))
             for (const TOptionBinding &b : d->Bindings())
                 all.push_back(b);
     for (const TOptionBinding &b : pageBindings_)

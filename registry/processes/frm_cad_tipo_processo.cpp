@@ -12,6 +12,7 @@
 #include "controls/areas/cm_area.h"
 #include "controls/buttons/cm_button.h"
 #include "controls/edits/tavin_custom.h"
+#include "controls/labels/key_link.h"
 #include "controls/simple/cm_list_view.h"
 #include "forms/locate/locate_form.h"
 #include "forms/search/find_form.h"
@@ -137,6 +138,7 @@ TfrmCadTipoProcesso::TfrmCadTipoProcesso(QWidget *owner) : TClsAreaDBForm(owner)
     layout->addLayout(listRow, 1);
     Label1 = new QLabel(QStringLiteral("<a href=\"#\">Copiar check list de outro tipo de processo </a>"), Area);
     Label1->setObjectName(QStringLiteral("Label1"));
+    MakeLinkKeyable(Label1);
     layout->addWidget(Label1);
 
     connect(CmButton1, &QAbstractButton::clicked, this, [this] { OpenItem(false); });

@@ -332,6 +332,9 @@ void TfrmMainMenu::BuildMenu()
             QStringLiteral("TfrmLancarImpostos"));
     AddItem(impostos, QStringLiteral("GeracaoProtocolo1"), QStringLiteral("Geração Protocolo Eletrônico..."), 18,
             QStringLiteral("TfrmManutencaoProtocoloNovo"));
+    // The toolbar's "Pesquisar" has its item here too: every window opens from the keyboard.
+    AddItem(impostos, QStringLiteral("Pesquisar1"), QStringLiteral("Pesquisar e-Protocolos..."), 4,
+            QStringLiteral("TfrmPesquisaProtocolo"));
 
     QMenu *zo = addMenu(QStringLiteral("ZO Zerure"));
     AddItem(zo, QStringLiteral("CadastroFuncionarios1"), QStringLiteral("Cadastro Funcionários..."), 40,
@@ -536,10 +539,7 @@ void TfrmMainMenu::BuildToolBar()
                   Item(QStringLiteral("Impostos/Lançar Impostos para Publicação Web ( Manualmente )...")));
     AddToolButton(QStringLiteral("Gerar e-Protocolo"), TToolbarPicture::GerarProtocolo,
                   Item(QStringLiteral("Impostos/Geração Protocolo Eletrônico...")));
-    // "Pesquisar" has no menu item of its own: a hidden entry carries its routine and window.
-    auto *hidden = new QMenu(this);
-    QAction *pesquisar = AddItem(hidden, QStringLiteral("Pesquisar1"), QStringLiteral("Pesquisar"), 4,
-                                 QStringLiteral("TfrmPesquisaProtocolo"));
+    QAction *pesquisar = Item(QStringLiteral("Impostos/Pesquisar e-Protocolos..."));
     paths_.insert(QStringLiteral("ToolBar1/Pesquisar"), pesquisar);
     AddToolButton(QStringLiteral("Pesquisar"), TToolbarPicture::Pesquisar, pesquisar);
     AddToolButton(QStringLiteral("Exportar Web"), TToolbarPicture::ExportarWeb,

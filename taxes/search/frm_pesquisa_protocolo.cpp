@@ -490,6 +490,19 @@ void TfrmPesquisaProtocolo::VisualizarClick()
         ExportarMovimentoClick();  // its signers changed: the portal must learn of them
 }
 
+void TfrmPesquisaProtocolo::KeyDown(int &key, Qt::KeyboardModifiers shift)
+{
+    // Enter on a row of the list opens it, as a double click does.
+    const bool inGrid = ActiveControl() == Grid || Grid->isAncestorOf(ActiveControl());
+    if (key == Qt::Key_Return && !(shift & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)) && inGrid &&
+        Grid->currentItem()) {
+        key = 0;
+        VisualizarClick();
+        return;
+    }
+    TClsCustomDialog::KeyDown(key, shift);
+}
+
 void TfrmPesquisaProtocolo::ExportarMovimentoClick()
 {
     if (emptyList(QStringLiteral("Desculpe, não existe nenhum e-Protocolo para ser detalhado.")))

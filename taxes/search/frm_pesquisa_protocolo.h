@@ -78,6 +78,7 @@ protected:
     void FormShow() override;
     void FormClose(TCloseAction &action) override;
     bool WindowMessage(const TWindowMessageEvent &message) override;
+    void KeyDown(int &key, Qt::KeyboardModifiers shift) override;
 
 private:
     void fillGrid();

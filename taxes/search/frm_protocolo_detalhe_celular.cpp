@@ -13,6 +13,7 @@
 #include <iterator>
 
 #include "controls/buttons/cm_button.h"
+#include "controls/common/digit_keys.h"
 #include "controls/labels/cm_panel.h"
 #include "framework/data/orv_ib_transaction.h"
 #include "framework/data/row_set_changes.h"
@@ -176,11 +177,9 @@ bool TfrmProtocoloDetalheCelular::eventFilter(QObject *watched, QEvent *event)
     const bool phoneEdit = watched == edDDD1 || watched == edTel1 || watched == edDDD2 || watched == edTel2;
     if (phoneEdit && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
-        const bool ctrl = key->modifiers() & Qt::ControlModifier;
-        const QString text = key->text();
         // A paste, a drop or a middle click comes here as typed keys too (typed_text.h): it
         // brings digits alone, and the user's clipboard keeps what he copied.
-        if (!text.isEmpty() && !TfrmCadUsuarioCliente::PhoneKeyAccepted(text.at(0), ctrl))
+        if (!DigitKeyPasses(*key))
             return true;
     }
     return TClsCustomDialog::eventFilter(watched, event);

@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QLineEdit>
@@ -239,9 +240,14 @@ TEST_F(QueueTest, CancelledItemsStayCancelled)
     core_->CancelaPendentes();
     EXPECT_TRUE(Item(2).Status.Concluido);
     EXPECT_FALSE(Item(2).Status.Enviado);
-    EXPECT_TRUE(Item(0).Status.Enviando) << "sends under way are not touched";
+    // The sends under way are cancelled too: a reply that comes after changes nothing.
     EndAndWait(0, true);
     EndAndWait(1, true);
+    ASSERT_TRUE(WaitUntil([&] { return core_->LiveSends() == 0; }));
+    for (int i : {0, 1}) {
+        EXPECT_FALSE(Item(i).Status.Enviado) << i;
+        EXPECT_EQ(TUploadCenterCore::StatusText(Item(i)), TUploadCenterCore::kCancelledMessage) << i;
+    }
     clock_->Advance(60000);
     core_->ProcessaFilaUpload();
     EXPECT_FALSE(Item(2).Status.Enviando);
@@ -376,6 +382,19 @@ TEST_F(QueuePortalTest, QueueWindowReachesFromBelowTheMainWindowToTheTaskBar)
     RegisterMainForm(nullptr);
 }
 
+// Esc hides the queue window, as its "Esconder" does, wherever the focus is in it.
+TEST_F(QueuePortalTest, EscHidesTheQueueWindow)
+{
+    auto window = MakeWindow();
+    for (QWidget *focus : {static_cast<QWidget *>(window->Grid()), static_cast<QWidget *>(window.get())}) {
+        window->MostraJanela();
+        QApplication::setActiveWindow(window.get());
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_Escape);
+        EXPECT_FALSE(window->isVisible()) << focus->metaObject()->className();
+    }
+}
+
 // The office types the portal's address and password in "Ferramentas › Opções..." and presses
 // OK: the queue, which refused every item until then, takes the next one at once and sends it
 // to that address.
@@ -441,6 +460,34 @@ TEST_F(QueuePortalTest, HungPortalIsGivenUpAndTheItemSentOnce)
     EXPECT_EQ(core.UploadItem(0)->Status.Tentativas, 2) << "the stalled send was a try";
     EXPECT_EQ(portal_.RequestCount(), 2);
     EXPECT_EQ(LogTexts(QStringLiteral("frmExportarCadastroNovo")).size(), 1);
+}
+
+// "Cancelar envios" while the portal hangs on a send: the request is abandoned at once and the
+// item ends cancelled, saying so, never "Enviando..." again nor sent later.
+TEST_F(QueuePortalTest, CancellingStopsASendUnderWay)
+{
+    portal_.SetScript([&](const FakeRequest &request) {
+        HttpReply reply = portal_.HappyReply(request);
+        reply.Hang = true;
+        return reply;
+    });
+    auto clock = std::make_shared<TManualUploadClock>();
+    auto window = MakeWindow(clock);
+    TUploadCenterCore &core = window->Core();
+    core.AdicionaCadastro(false);
+    core.ProcessaFilaUpload();
+    ASSERT_TRUE(WaitUntil([&] { return portal_.Server().HungCount() == 1; }));
+    window->actCancelar->trigger();
+    ASSERT_TRUE(WaitUntil([&] { return core.LiveSends() == 0; })) << "the request was not abandoned";
+    const TUpload *item = core.UploadItem(0);
+    EXPECT_TRUE(item->Status.Concluido);
+    EXPECT_FALSE(item->Status.Enviado);
+    EXPECT_EQ(TUploadCenterCore::StatusText(*item), TUploadCenterCore::kCancelledMessage);
+    ASSERT_TRUE(WaitUntil([&] { return window->Grid()->item(0, 3)->text() == TUploadCenterCore::kCancelledMessage; }));
+    clock->Advance(TUploadCenterCore::kRetryAfterMs + 1);
+    core.ProcessaFilaUpload();
+    EXPECT_EQ(core.LiveSends(), 0) << "a cancelled send is not tried again";
+    EXPECT_EQ(portal_.RequestCount(), 1);
 }
 
 // A slow upload: the portal stops reading part-way, and the row shows the part sent.

@@ -17,6 +17,8 @@
 //     connects the main database, leaves a change pending and waits for SIGTERM or SIGINT;
 //     prints "pronto" when waiting, "conectado" when the signal found the connection usable and
 //     "fim" once the program block ended.
+//   start_probe sessao <database>
+//     the same, ended by the desktop session's manager asking the program to end once waiting.
 
 #include <csignal>
 #include <cstdio>
@@ -126,7 +128,7 @@ int Connect(const QStringList &args)
     return connected ? 0 : 1;
 }
 
-int WaitForSignal(QCoreApplication &app, const QString &database)
+int WaitForSignal(QCoreApplication &app, const QString &database, bool sessionEnds)
 {
     TOrvConfigSingleton::RegisterConfigClass<TOrvConfigTarvix>();
     TOrvConfigTarvixSingleton::GetInstance()->GetAdminPassword()->SetValue(QStringLiteral("masterkey"));
@@ -163,7 +165,11 @@ int WaitForSignal(QCoreApplication &app, const QString &database)
         }
         EndProgramOnSignal(signal);
     });
-    QTimer::singleShot(0, [] { Say("pronto"); });
+    QTimer::singleShot(0, [sessionEnds] {
+        Say("pronto");
+        if (sessionEnds)
+            RequestEndBySession();
+    });
     const int code = app.exec();
     ClsDBDataModule->Free();
     Say("fim");
@@ -181,8 +187,8 @@ int main(int argc, char *argv[])
             return Build(args);
         if (args.value(1) == QLatin1String("connect"))
             return Connect(args);
-        if (args.value(1) == QLatin1String("signal"))
-            return WaitForSignal(app, args.value(2));
+        if (args.value(1) == QLatin1String("signal") || args.value(1) == QLatin1String("sessao"))
+            return WaitForSignal(app, args.value(2), args.value(1) == QLatin1String("sessao"));
     } catch (const std::exception &e) {
         std::printf("erro: %s\n", e.what());
         return 4;

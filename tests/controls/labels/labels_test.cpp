@@ -201,6 +201,21 @@ TEST_F(Companions, SpeedButtonSendsCtrlEnterToItsEdit)
     EXPECT_EQ(ctrlEnters, 1);
 }
 
+// The hot key Ctrl+1 is the keypad's 1 and, on a notebook without a keypad, the main row's:
+// either puts the focus in the button's edit.
+TEST_F(Companions, HotKeyOfAKeypadDigitAnswersTheMainRowDigitToo)
+{
+    button->SetShortCut(TShortCut(scCtrl | Qt::Key_1));
+    form.show();
+    QApplication::setActiveWindow(&form);
+    for (const Qt::KeyboardModifiers keypad : {Qt::KeypadModifier, Qt::NoModifier}) {
+        other->setFocus();
+        QTest::keyClick(other, Qt::Key_1, Qt::ControlModifier | keypad);
+        EXPECT_TRUE(edit->hasFocus()) << (keypad ? "keypad" : "main row");
+        EXPECT_TRUE(other->text().isEmpty());
+    }
+}
+
 TEST(CmSpeedButton, ShortCutValues)
 {
     EXPECT_EQ(HotKeySequence(scCtrl + '1'), QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_1)));

@@ -1,16 +1,21 @@
 // The graphic report over an in-memory table: layout (groups, totals, page rules, columns,
 // sub-details), the PDF output read back with pdftotext, the printer path and the preview.
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "platform/core/win1252.h"
 #include "platform/report/qr_export.h"
@@ -658,6 +663,77 @@ TEST(GraphicPreview, SavesInTheFormatsTheReportOffers)
     EXPECT_TRUE(window->StatusText().startsWith(QStringLiteral("Não foi possível gravar"))) << window->StatusText().toStdString();
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The preview by keys alone: every way of asking to save or print, pressed on the window as a
+// user does, reaches the save or the printer dialog; Tab reaches the toolbar's buttons.
+TEST(GraphicPreview, SavesAndPrintsByKeys)
+{
+    SalesReport report(kTwoClients);
+    QPointer<TQRPreviewWindow> window = report.rep->Preview();
+    ASSERT_TRUE(window);
+    window->show();
+    QApplication::setActiveWindow(window);
+    int saves = 0, prints = 0;
+    const auto oldSave = TQRPreviewWindow::SetSaveFileNameProvider(
+        [&](QWidget *, const QString &, const QStringList &, QString *) {
+            ++saves;
+            return QString();
+        });
+    const TPrintDialogHandler oldPrint = SetPrintDialogHandler([&](QPrinter &, int, int, QWidget *) {
+        ++prints;
+        return false;
+    });
+    // Tab from the window's first button until the one captioned `caption` has the focus.
+    const auto tabTo = [&](const QString &caption) {
+        window->activateWindow();
+        QWidget *first = window->nextInFocusChain();
+        while (first && !(first->focusPolicy() & Qt::TabFocus))
+            first = first->nextInFocusChain();
+        ASSERT_NE(first, nullptr);
+        first->setFocus(Qt::OtherFocusReason);
+        for (int i = 0; i < 20; ++i) {
+            auto *button = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
+            if (button && button->text().remove(QLatin1Char('&')) == caption)
+                return;
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        ADD_FAILURE() << "Tab never reached " << caption.toStdString();
+    };
+    const struct {
+        const char *way;
+        std::function<void()> press;
+        int saves, prints;
+    } ways[] = {
+        {"Ctrl+S", [&] { QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier); }, 1, 0},
+        {"Tab, Space", [&] { tabTo(QStringLiteral("Salvar...")); QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space); }, 1, 0},
+        {"Tab, Enter", [&] { tabTo(QStringLiteral("Salvar...")); QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }, 1, 0},
+        {"Ctrl+P", [&] { QTest::keyClick(window, Qt::Key_P, Qt::ControlModifier); }, 0, 1},
+        {"Tab, Enter on Imprimir", [&] { tabTo(QStringLiteral("Imprimir...")); QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }, 0, 1},
+    };
+    for (const auto &w : ways) {
+        SCOPED_TRACE(w.way);
+        saves = prints = 0;
+        w.press();
+        EXPECT_EQ(saves, w.saves);
+        EXPECT_EQ(prints, w.prints);
+    }
+    // The captions' Alt keys press their buttons (the click follows a moment later, as for any
+    // button reached by its key).
+    for (const auto &[key, caption] : {std::pair{Qt::Key_S, "Salvar..."}, std::pair{Qt::Key_I, "Imprimir..."}}) {
+        QAbstractButton *button = nullptr;
+        for (QAbstractButton *b : window->findChildren<QAbstractButton *>())
+            if (b->text().remove(QLatin1Char('&')) == QLatin1String(caption))
+                button = b;
+        ASSERT_NE(button, nullptr) << caption;
+        QTest::keyClick(window, key, Qt::AltModifier);
+        EXPECT_TRUE(button->isDown()) << caption;
+    }
+    TQRPreviewWindow::SetSaveFileNameProvider(oldSave);
+    SetPrintDialogHandler(oldPrint);
+    QTest::keyClick(window, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(window);
 }
 
 } // namespace tarvix

@@ -28,6 +28,7 @@
 
 #include "controls/areas/cm_area.h"
 #include "controls/buttons/cm_button.h"
+#include "controls/edits/tavin_custom.h"
 #include "controls/labels/cm_panel.h"
 #include "controls/grid/cm_dbgrid.h"
 #include "controls/simple/cm_check_box.h"
@@ -490,6 +491,43 @@ TEST_F(PortalUsersWindowTest, NewUserIsCopiedIntoTheTickedCompanyWithMirroredRig
     modals.VerifyAllShown();
 }
 
+// The two cellphones typed by keys alone, each as "55" Tab "41" Tab "98877-6655": every part
+// lands in its own field (country, area code, number), the hyphen dropped; Delete edits.
+TEST_F(PortalUsersWindowTest, CellphonesTypedWithTabLandInTheirSixFields)
+{
+    TFormPtr<TfrmCadUsuarioCliente> form(CreateForm<TfrmCadUsuarioCliente>(nullptr));
+    ASSERT_NO_FATAL_FAILURE(OpenOn(form.get(), 12));
+    QApplication::setActiveWindow(form.get());
+    form->bbtNew->click();
+    TDataSet *ds = form->dsTARVIX_USUARIO->DataSet();
+    ASSERT_EQ(ds->State(), dsInsert);
+    const struct {
+        TCmTavinEdit *ddi, *ddd, *number;
+    } phones[] = {{form->edDDI1, form->edDDD1, form->edTel1}, {form->edDDI2, form->edDDD2, form->edTel2}};
+    for (const auto &phone : phones) {
+        phone.ddi->setFocus();
+        // Ctrl+A is "Cancelar" while editing: the text is taken with Shift+End from its start.
+        QTest::keyClick(phone.ddi, Qt::Key_Home);
+        QTest::keyClick(phone.ddi, Qt::Key_End, Qt::ShiftModifier);
+        QTest::keyClicks(phone.ddi, QStringLiteral("55"));
+        QTest::keyClick(phone.ddi, Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("41"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("98877-6655"));
+        EXPECT_EQ(phone.ddi->text(), "55");
+        EXPECT_EQ(phone.ddd->text(), "41");
+        EXPECT_EQ(phone.number->text(), "988776655");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+        EXPECT_EQ(phone.number->text(), "88776655");
+    }
+    ScriptedMessages boxes;
+    boxes.Expect(QStringLiteral("Deseja realmente cancelar as alterações?"), BoxResult::Yes);
+    form->bbtCancel->click();
+    boxes.VerifyAllShown();
+    form->Close();
+}
+
 // The rights tree ticked as a user ticks it: a click on an item's check box and the Space key on
 // the current item. The window lives on, a parent follows its children (full, partial, empty),
 // ticking a partial parent ticks everything under it, and the rule that "Fatura/Boleto" needs
@@ -790,15 +828,8 @@ TEST_F(PortalUsersWindowTest, GridAndCompanyPicturesFollowTheUser)
     form->Close();
 }
 
-TEST(PortalUsersKeys, PhoneEditsTakeDigitsAndTheClipboardKeys)
+TEST(PortalUsersKeys, CountryNames)
 {
-    struct Case {
-        QChar key;
-        bool ctrl, accepted;
-    } cases[] = {{u'7', false, true}, {QChar(8), false, true}, {u'a', false, false}, {u'-', false, false},
-                 {u'v', true, true}, {QChar(22), true, true}, {u'a', true, false}, {u'V', false, false}};
-    for (const Case &c : cases)
-        EXPECT_EQ(TfrmCadUsuarioCliente::PhoneKeyAccepted(c.key, c.ctrl), c.accepted) << int(c.key.unicode()) << c.ctrl;
     EXPECT_EQ(TfrmCadUsuarioCliente::NomePais("351"), "351 - Portugal | Europa");
     EXPECT_EQ(TfrmCadUsuarioCliente::NomePais("1"), "1 - Estados Unidos | América do Norte");
     EXPECT_TRUE(TfrmCadUsuarioCliente::NomePais("999").isEmpty());

@@ -1,5 +1,7 @@
 // The holiday window: the national holidays of a year, the rules of a holiday's type, and the
 // year change that moves the working date of the whole program.
+#include <QApplication>
+#include <QCoreApplication>
 #include <QPointer>
 #include <QTest>
 
@@ -12,6 +14,7 @@
 #include "platform/data/fields.h"
 #include "platform/data/memorydata.h"
 #include "controls/edits/tavin_custom.h"
+#include "controls/edits/tavin_date.h"
 #include "framework/util/feriados_nacionais.h"
 #include "registry/holidays/frm_cad_feriado.h"
 #include "startup/mainwindow/main_menu.h"
@@ -95,6 +98,42 @@ TEST_F(FeriadoTest, TypeRulesAndTheYearChange)
     form->FIXO->First();
     EXPECT_EQ(form->FIXO->FieldByName("Data")->AsDate(), QDate(2025, 1, 1));
     modals.VerifyAllShown();
+}
+
+// A date typed wrong is refused when the field is left, the typing kept to be mended; Esc then
+// shows the stored date again, and the holiday saved is the one stored.
+TEST_F(FeriadoTest, EscAfterARefusedDateShowsTheStoredDate)
+{
+    TFormPtr<TfrmCadFeriado> form(CreateForm<TfrmCadFeriado>(nullptr));
+    form->Show();
+    form->WaitForLoader();
+    QApplication::setActiveWindow(form.get());
+    TDataSet *ds = tarvix_->FERIADO;
+    ASSERT_EQ(ds->FieldByName("DATA")->AsDate(), QDate(2024, 7, 9));
+    QTest::keyClick(form.get(), Qt::Key_L, Qt::ControlModifier);
+    ASSERT_EQ(ds->State(), dsEdit);
+    form->edtData->setFocus();
+    QTest::keyClick(form->edtData, Qt::Key_Home);
+    QTest::keyClicks(form->edtData, QStringLiteral("3102"));
+    {
+        ScriptedMessages boxes;
+        boxes.Expect(QStringLiteral("não é uma data válida"), BoxResult::Ok);
+        QTest::keyClick(form->edtData, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        boxes.VerifyAllShown();
+    }
+    ASSERT_TRUE(form->edtData->hasFocus());
+    EXPECT_EQ(form->edtData->text(), QStringLiteral("31/02"));
+    {
+        ScriptedMessages none; // the first Esc puts the field back and asks nothing
+        QTest::keyClick(form->edtData, Qt::Key_Escape);
+    }
+    EXPECT_EQ(form->edtData->text(), QStringLiteral("09/07"));
+    EXPECT_EQ(ds->FieldByName("DATA")->AsDate(), QDate(2024, 7, 9));
+    EXPECT_EQ(ds->State(), dsEdit);
+    QTest::keyClick(form.get(), Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(ds->State(), dsBrowse);
+    EXPECT_EQ(Scalar("select DATA from FERIADO where ID = 1").toDate(), QDate(2024, 7, 9));
 }
 
 // The main window closed (its close box) while the holiday window, opened from the menu, holds a

@@ -25,6 +25,7 @@
 #include "controls/buttons/cm_button.h"
 #include "framework/data/cm_sql_globals.h"
 #include "framework/util/orvexception.h"
+#include "registry/core/importer_systems.h"
 #include "registry/options/frm_opcoes.h"
 #include "registry/options/options_store.h"
 #include "registry/registry_windows.h"
@@ -38,6 +39,7 @@
 #include "registry/options/frm_linha_conexao.h"
 #include "forms/core/form.h"
 #include <QLabel>
+#include <QMap>
 #include <QSpinBox>
 
 namespace tarvix::test {
@@ -157,6 +159,45 @@ TEST_F(OptionsWindowTest, ChangesAreSavedEncipheredAndLoggedOnce)
     EXPECT_EQ(Raw(QStringLiteral("ANEXO_LIMITE")), QStringLiteral("F"));
     EXPECT_EQ(Raw(QStringLiteral("ANEXO_LIM_IMP")), QStringLiteral("1500"));
     EXPECT_EQ(Raw(QStringLiteral("ANEXO_LIM_ARQ")), QString()) << "never changed: unset, which reads as 1500";
+}
+
+// Every source system of the one table of systems has its options dialog, and what is typed
+// into each of its text fields is saved by OK: a system added to the table is saved with the
+// others, with no second list to keep.
+TEST_F(OptionsWindowTest, EverySystemsTypedOptionsAreSaved)
+{
+    TfrmOpcoes *w = OpenFromMenu();
+    ASSERT_NE(w, nullptr);
+    QMap<QString, QString> typed; // parameter: text
+    int systems = 0;
+    for (const TImporterSystem &system : ImporterSystems()) {
+        if (!system.Dialog)
+            continue;
+        ++systems;
+        TfrmOpcoesSistema *d = w->SystemDialog(QLatin1String(system.Dialog));
+        ASSERT_NE(d, nullptr) << system.Dialog;
+        int fields = 0;
+        for (const TOptionBinding &b : d->Bindings()) {
+            auto *edit = qobject_cast<QLineEdit *>(b.Field);
+            if (!edit || !edit->isEnabled() || typed.contains(b.Parameter))
+                continue;
+            const QString text = QString::number(4000 + typed.size());
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, text);
+            typed.insert(b.Parameter, text);
+            ++fields;
+        }
+        EXPECT_GT(fields, 0) << system.Dialog;
+    }
+    EXPECT_EQ(systems, 18);
+    w->btnOK->click();
+    TOptionsStore store(module_);
+    QStringList lost;
+    for (auto it = typed.cbegin(); it != typed.cend(); ++it)
+        if (store.Read(it.key()) != it.value())
+            lost << it.key() + QStringLiteral(": \"") + store.Read(it.key()) + QStringLiteral("\"");
+    EXPECT_EQ(lost.join(QLatin1Char('\n')).toStdString(), "");
 }
 
 // Opções open on two workstations: OK writes only what its user changed (compared with what the

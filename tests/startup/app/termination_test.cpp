@@ -33,16 +33,19 @@ QString FirstName(const QString &database)
     return name;
 }
 
+// SIGTERM, SIGINT, and the desktop session's manager asking the program to end (the user
+// leaves the session): each ends it as "Sair" does, status 0, the pending change not stored.
 TEST(Termination, SigtermAndSigintEndTheProgramInOrderWithItsDatabase)
 {
-    for (const int signal : {SIGTERM, SIGINT}) {
-        SCOPED_TRACE(signal);
+    for (const int signal : {SIGTERM, SIGINT, 0}) {
+        SCOPED_TRACE(signal == 0 ? "fim da sessão" : signal == SIGTERM ? "SIGTERM" : "SIGINT");
         TempDir dir;
         const QString database = OfficeDatabase::CopyTo(dir.Path());
         const QString before = FirstName(database);
         QProcess probe;
         probe.setProcessChannelMode(QProcess::MergedChannels);
-        probe.start(QStringLiteral(TARVIX_START_PROBE), {QStringLiteral("signal"), database});
+        probe.start(QStringLiteral(TARVIX_START_PROBE),
+                    {signal == 0 ? QStringLiteral("sessao") : QStringLiteral("signal"), database});
         QString out;
         QElapsedTimer clock;
         clock.start();
@@ -52,7 +55,8 @@ TEST(Termination, SigtermAndSigintEndTheProgramInOrderWithItsDatabase)
             out += QString::fromUtf8(probe.readAll());
         }
         ASSERT_TRUE(out.contains(QStringLiteral("pronto"))) << qPrintable(out);
-        ASSERT_EQ(::kill(pid_t(probe.processId()), signal), 0);
+        if (signal != 0)
+            ASSERT_EQ(::kill(pid_t(probe.processId()), signal), 0);
         ASSERT_TRUE(probe.waitForFinished(120000));
         out += QString::fromUtf8(probe.readAll());
         EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);

@@ -119,6 +119,7 @@ TEST_F(MenuWindowsTest, EveryWindowShowsLabelledGridsWholeTextsAndItsFrameOnTheS
         {"Impostos/Impostos Importados ( Autorizar Publicação Web )...", "TfrmAutorizarImpostosImportados"},
         {"Impostos/Lançar Impostos para Publicação Web ( Manualmente )...", "TfrmLancarImpostos"},
         {"Impostos/Geração Protocolo Eletrônico...", "TfrmManutencaoProtocoloNovo"},
+        {"Impostos/Pesquisar e-Protocolos...", "TfrmPesquisaProtocolo"},
         {"ZO Zerure/Cadastro Funcionários...", "TfrmCadFuncionario"},
         {"ZO Zerure/Apontamento Folha...", "TfrmExportarApontamento"},
         {"Arquivos/Gerenciador Arquivos...", "TfrmAnexos"},

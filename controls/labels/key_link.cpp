@@ -1,0 +1,52 @@
+#include "controls/labels/key_link.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QRegularExpression>
+
+namespace tarvix {
+
+namespace {
+
+const char *const kKeyableLink = "keyableLink";
+
+class TKeyLinkFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool plain = !(key->modifiers() & ~Qt::KeypadModifier);
+        if (!plain || (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter && key->key() != Qt::Key_Space))
+            return QObject::eventFilter(watched, event);
+        auto *label = static_cast<QLabel *>(watched);
+        static const QRegularExpression href(QStringLiteral("href\\s*=\\s*\"([^\"]*)\""));
+        const QRegularExpressionMatch link = href.match(label->text());
+        emit label->linkActivated(link.hasMatch() ? link.captured(1) : QString());
+        return true;
+    }
+};
+
+} // namespace
+
+void MakeLinkKeyable(QLabel *label)
+{
+    if (!label)
+        return;
+    label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    label->setFocusPolicy(Qt::StrongFocus);
+    label->setProperty(kKeyableLink, true);
+    label->installEventFilter(new TKeyLinkFilter(label));
+}
+
+bool IsKeyableLink(const QWidget *widget)
+{
+    return widget && qobject_cast<const QLabel *>(widget) && widget->property(kKeyableLink).toBool();
+}
+
+} // namespace tarvix

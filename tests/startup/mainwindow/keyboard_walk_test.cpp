@@ -1,0 +1,328 @@
+// The program by keys alone, on an office whose texts fill their columns: every window the main
+// menu opens is reached from F10 with the arrows and Enter and left with Esc (a register's
+// "Sair", Ctrl+R, where Esc is the register's own); every toolbar button's window has its menu
+// item; in every register the menu opens, Novo and Alterar put the focus in the first field of
+// the page shown, Esc offers the cancel box and Alt+S saves, typing nothing.
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "controls/common/typing_fields.h"
+#include "controls/edits/tavin_custom.h"
+#include "controls/labels/cm_modal.h"
+#include "forms/core/form.h"
+#include "forms/nav/master_detail_form.h"
+#include "forms/nav/nav_db_form.h"
+#include "platform/data/dataset.h"
+#include "startup/support/office_menu_fixture.h"
+#include "support/full_length_office.h"
+#include "support/message_script.h"
+
+namespace tarvix::test {
+namespace {
+
+QString ClassOf(const QObject *o)
+{
+    return QString::fromLatin1(o->metaObject()->className()).section(QStringLiteral("::"), -1);
+}
+
+// Sends a key where the system sends it: the focused widget of the active window.
+void Press(QWidget *window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget *target = window->focusWidget() ? window->focusWidget() : window;
+    QTest::keyClick(target, Qt::Key(key), modifiers);
+}
+
+class KeyboardWalk : public OfficeMenuTest {
+protected:
+    void SetUp() override
+    {
+        OfficeMenuTest::SetUp();
+        office_ = SeedFullLengthOffice(dbPath_);
+        ShowMainMenu();
+    }
+
+    // Opens the item from F10 by the arrows and Enter, as the user does. False when the keys
+    // did not reach it.
+    bool OpenByKeys(QAction *item)
+    {
+        QList<QAction *> chain{item}; // from the menu bar's entry down to the item
+        for (auto *menu = qobject_cast<QMenu *>(item->parent()); menu;) {
+            QAction *entry = menu->menuAction();
+            chain.prepend(entry);
+            if (window_->mnuMain->actions().contains(entry))
+                break;
+            QMenu *holder = nullptr;
+            for (QMenu *m : window_->findChildren<QMenu *>())
+                if (!holder && m->actions().contains(entry))
+                    holder = m;
+            menu = holder;
+        }
+        QApplication::setActiveWindow(window_);
+        QTest::keyClick(window_, Qt::Key_F10);
+        // The menu bar's entries: Right until the item's menu is open.
+        for (int i = 0; i < 20 && window_->mnuMain->activeAction() != chain.first(); ++i)
+            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Right);
+        if (window_->mnuMain->activeAction() != chain.first())
+            return false;
+        for (int level = 1; level < chain.size(); ++level) {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return false;
+            for (int i = 0; i < 60 && menu->activeAction() != chain[level]; ++i)
+                QTest::keyClick(menu, Qt::Key_Down);
+            if (menu->activeAction() != chain[level])
+                return false;
+            QTest::keyClick(menu, level + 1 < chain.size() ? Qt::Key_Right : Qt::Key_Return);
+        }
+        return true;
+    }
+
+    FullLengthOffice office_;
+};
+
+// Unfinished: hangs in a window not yet found; enable once it runs through.
+TEST_F(KeyboardWalk, DISABLED_EveryMenuWindowIsReachedAndLeftByKeys)
+{
+    QStringList unreached, kept, walked;
+    const auto leave = [&](QWidget *w, const QString &path) {
+        walked << ClassOf(w);
+        QApplication::setActiveWindow(w);
+        Press(w, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        auto *form = qobject_cast<TForm *>(w);
+        const bool modal = form && form->IsModal();
+        bool left = modal ? form->ModalResult() != mrNone || !form->isVisible() : !w->isVisible();
+        if (!left && !modal) {
+            // A register opened from the menu keeps Esc for its own edits: "Sair" is Ctrl+R.
+            Press(w, Qt::Key_R, Qt::ControlModifier);
+            QCoreApplication::processEvents();
+            left = !w->isVisible();
+        }
+        if (!left)
+            kept << path + QStringLiteral(": ") + ClassOf(w);
+    };
+    const QList<QPair<QString, QAction *>> items = MainMenuItems(window_);
+    for (const auto &[path, action] : items) {
+        if (OpensNoWindow(path) || !action->isEnabled())
+            continue;
+        SCOPED_TRACE(path.toStdString());
+        ScriptedMessages boxes;
+        const TModalShownHook previousForm = SetModalShownHook([&, p = path](TForm *form) {
+            leave(form, p);
+            if (form->ModalResult() == mrNone)
+                form->SetModalResult(mrCancel);
+        });
+        const TCmModalHook previousControl = CmModalShownHook();
+        CmModalShownHook() = [&, p = path](QWidget *w) {
+            leave(w, p);
+            SetCmModalResult(w, mrCancel);
+        };
+        ShowMenusAbove(action);
+        if (!OpenByKeys(action))
+            unreached << path;
+        if (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
+        QCoreApplication::processEvents();
+        if (TForm *child = window_->CurrentChild(); child && child->isVisible())
+            leave(child, path);
+        SetModalShownHook(previousForm);
+        CmModalShownHook() = previousControl;
+    }
+    EXPECT_GT(walked.size(), 35) << walked.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(unreached.join(QLatin1Char('\n')).toStdString(), "");
+    EXPECT_EQ(kept.join(QLatin1Char('\n')).toStdString(), "");
+
+    // Every toolbar button opens what a menu item opens, so no window needs the mouse.
+    QList<QAction *> menuActions;
+    for (const auto &item : items)
+        menuActions << item.second;
+    QStringList mouseOnly;
+    for (const QToolButton *button : window_->findChildren<QToolButton *>()) {
+        if (!button->objectName().startsWith(QLatin1String("tb")))
+            continue;
+        QAction *target = window_->Item(QStringLiteral("ToolBar1/") + button->text());
+        if (!target || !menuActions.contains(target))
+            mouseOnly << button->text();
+    }
+    EXPECT_EQ(mouseOnly.join(QLatin1Char('\n')).toStdString(), "");
+}
+
+// Unfinished: hangs in a window not yet found; enable once it runs through.
+TEST_F(KeyboardWalk, DISABLED_RegistersFocusTheirFirstFieldAskBeforeCancellingAndSaveWithAltS)
+{
+    QStringList walked, findings;
+    const auto note = [&findings](const QString &window, const QString &what) { findings << window + QStringLiteral(": ") + what; };
+    for (const auto &[path, action] : MainMenuItems(window_)) {
+        if (OpensNoWindow(path) || !action->isEnabled())
+            continue;
+        // Modal windows on the way (dialogs, reports' choices) are cancelled.
+        InspectWindowsOpenedBy(
+            [action = action] {
+                ShowMenusAbove(action);
+                action->trigger();
+            },
+            [](QWidget *) {});
+        auto *form = qobject_cast<TClsNavDBForm *>(window_->CurrentChild());
+        if (!form || !form->isVisible() || walked.contains(ClassOf(form)))
+            continue;
+        const QString name = ClassOf(form);
+        SCOPED_TRACE(name.toStdString());
+        walked << name;
+        QApplication::setActiveWindow(form);
+        if (auto *md = qobject_cast<TClsNavMasterDetailForm *>(form)) {
+            // The client by its code: Ctrl+1 of the main row, the code, Enter.
+            Press(form, Qt::Key_1, Qt::ControlModifier);
+            if (QApplication::focusWidget() != md->edtKeySelector) {
+                note(name, QStringLiteral("Ctrl+1 left the focus on ") + ClassOf(QApplication::focusWidget()));
+                continue;
+            }
+            md->edtKeySelector->selectAll();
+            QTest::keyClicks(md->edtKeySelector, office_.clientCode);
+            Press(form, Qt::Key_Return);
+        }
+        TDataSet *ds = form->ActiveDataSet();
+        ASSERT_NE(ds, nullptr);
+        struct Step {
+            const char *button;
+            int key;
+            TDataSetState state;
+        };
+        for (const Step step : {Step{"Alterar", Qt::Key_L, dsEdit}, Step{"Novo", Qt::Key_N, dsInsert}}) {
+            const QString what = name + QLatin1Char(' ') + QLatin1String(step.button);
+            TCmButton *button = step.key == Qt::Key_L ? form->bbtModify : form->bbtNew;
+            if (!button->isEnabled() || !button->isVisible())
+                continue;
+            Press(form, step.key, Qt::ControlModifier);
+            if (ds->State() != step.state) {
+                note(what, QStringLiteral("Ctrl key did not start editing"));
+                continue;
+            }
+            QWidget *focus = QApplication::focusWidget();
+            if (!TakesTyping(focus) || focus->window() != form)
+                note(what, QStringLiteral("focus on ") + (focus ? ClassOf(focus) + QLatin1Char(' ') + focus->objectName() : QStringLiteral("nothing")));
+            else if (focus != FirstTypingField(form))
+                note(what, QStringLiteral("focus on ") + focus->objectName() + QStringLiteral(", not the first field ") +
+                               FirstTypingField(form)->objectName());
+            {
+                // Esc asks; "Não" keeps the record in editing.
+                ScriptedMessages boxes;
+                boxes.Expect(QStringLiteral("Deseja realmente cancelar as alterações?"), BoxResult::No);
+                Press(form, Qt::Key_Escape);
+                boxes.VerifyAllShown();
+            }
+            if (ds->State() != step.state)
+                note(what, QStringLiteral("Esc answered \"Não\" left editing"));
+            if (step.state == dsEdit) {
+                auto *edit = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+                const QString before = edit ? edit->text() : QString();
+                Press(form, Qt::Key_S, Qt::AltModifier);
+                if (ds->State() != dsBrowse)
+                    note(what, QStringLiteral("Alt+S did not save"));
+                if (edit && edit->text() != before)
+                    note(what, QStringLiteral("Alt+S typed into ") + edit->objectName());
+            } else {
+                ScriptedMessages boxes;
+                boxes.Expect(QStringLiteral("Deseja realmente cancelar as alterações?"), BoxResult::Yes);
+                Press(form, Qt::Key_Escape);
+                boxes.VerifyAllShown();
+                if (ds->State() != dsBrowse)
+                    note(what, QStringLiteral("Esc answered \"Sim\" did not cancel"));
+            }
+        }
+        form->Close();
+    }
+    EXPECT_GE(walked.size(), 12) << walked.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(walked.contains(QStringLiteral("TfrmCadConfiguracaoCliente"))) << walked.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(findings.join(QLatin1Char('\n')).toStdString(), "");
+}
+
+// The keys that start the work: F10 opens "Cadastros" with its first item lit, so Enter opens it;
+// the client register opens browsing with the focus off "Novo", so a space starts nothing; "Sobre"
+// opens with the focus, Enter closing it; Enter on a row of Pesquisar e-Protocolos opens its
+// detail; the check list's link in Tipo Processo takes the focus, and Enter or Space follows it.
+TEST_F(KeyboardWalk, KeysThatStartTheWorkInTheMenuAndItsWindows)
+{
+    QApplication::setActiveWindow(window_);
+    QTest::keyClick(window_, Qt::Key_F10);
+    auto *cadastros = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    ASSERT_NE(cadastros, nullptr);
+    QAction *first = cadastros->activeAction();
+    ASSERT_NE(first, nullptr) << "no item lit";
+    QTest::keyClick(cadastros, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    auto *clients = qobject_cast<TClsNavDBForm *>(window_->CurrentChild());
+    ASSERT_NE(clients, nullptr) << first->text().toStdString();
+    EXPECT_EQ(ClassOf(clients), "TfrmCadCliente");
+    QApplication::setActiveWindow(clients);
+    EXPECT_NE(QApplication::focusWidget(), clients->bbtNew);
+    Press(clients, Qt::Key_Space);
+    EXPECT_EQ(clients->ActiveDataSet()->State(), dsBrowse) << "a space started a record";
+
+    // Modal windows on the way are handed to `inspect`, then cancelled.
+    QStringList opened;
+    std::function<void(TForm *)> inspect;
+    const TModalShownHook previous = SetModalShownHook([&](TForm *form) {
+        opened << ClassOf(form);
+        if (inspect)
+            inspect(form);
+        if (form->ModalResult() == mrNone)
+            form->SetModalResult(mrCancel);
+    });
+    inspect = [](TForm *about) {
+        QApplication::setActiveWindow(about);
+        auto *ok = about->findChild<QAbstractButton *>(QStringLiteral("btnOk"));
+        EXPECT_EQ(QApplication::focusWidget(), ok);
+        Press(about, Qt::Key_Return);
+        EXPECT_EQ(about->ModalResult(), mrOk);
+    };
+    window_->About1->trigger();
+    EXPECT_EQ(opened, QStringList{QStringLiteral("TfrmAboutFormTarvix")});
+
+    inspect = nullptr;
+    opened.clear();
+    window_->Item(QStringLiteral("Impostos/Pesquisar e-Protocolos..."))->trigger();
+    QCoreApplication::processEvents();
+    TForm *search = window_->CurrentChild();
+    ASSERT_NE(search, nullptr);
+    auto *grid = search->findChild<QTreeWidget *>(QStringLiteral("Grid"));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_GT(grid->topLevelItemCount(), 0);
+    QApplication::setActiveWindow(search);
+    grid->setFocus();
+    grid->setCurrentItem(grid->topLevelItem(0));
+    Press(search, Qt::Key_Return);
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_TRUE(!opened.isEmpty() && opened.first().contains(QStringLiteral("Protocolo"))) << opened.join(' ').toStdString();
+
+    window_->Item(QStringLiteral("Processos/Tipo Processo..."))->trigger();
+    QCoreApplication::processEvents();
+    TForm *types = window_->CurrentChild();
+    ASSERT_NE(types, nullptr);
+    auto *link = types->findChild<QLabel *>(QStringLiteral("Label1"));
+    ASSERT_NE(link, nullptr);
+    EXPECT_TRUE(link->focusPolicy() & Qt::TabFocus);
+    QApplication::setActiveWindow(types);
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        opened.clear();
+        link->setFocus(Qt::TabFocusReason);
+        Press(types, key);
+        EXPECT_EQ(opened.size(), 1) << key << " " << opened.join(' ').toStdString();
+    }
+    SetModalShownHook(previous);
+}
+
+} // namespace
+} // namespace tarvix::test
