@@ -55,8 +55,9 @@ TEST(Termination, SigtermAndSigintEndTheProgramInOrderWithItsDatabase)
             out += QString::fromUtf8(probe.readAll());
         }
         ASSERT_TRUE(out.contains(QStringLiteral("pronto"))) << qPrintable(out);
-        if (signal != 0)
+        if (signal != 0) {
             ASSERT_EQ(::kill(pid_t(probe.processId()), signal), 0);
+        }
         ASSERT_TRUE(probe.waitForFinished(120000));
         out += QString::fromUtf8(probe.readAll());
         EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);

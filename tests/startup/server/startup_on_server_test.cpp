@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "controls/buttons/cm_button.h"
 #include "framework/config/orv_config.h"
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/orv_ib_database.h"
