@@ -393,7 +393,7 @@ void TUploadCenterCore::Start(int index)
             outcome.Mensagem = QStringLiteral("Exception:") + ExceptionMessage(error);
         } catch (...) {
             outcome.Enviado = false;
-            outcome.Mensagem = QStringLiteral("Erro:conexão");
+            outcome.Mensagem = QStringLiteral("Exception:falha desconhecida no envio");
         }
         QMetaObject::invokeMethod(
             this, [this, index, id, control, outcome] { Finish(index, id, control, outcome); }, Qt::QueuedConnection);

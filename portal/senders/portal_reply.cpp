@@ -23,22 +23,45 @@ qsizetype FindMarker(const QByteArray &reply, const QString &text, qsizetype &le
     return u;
 }
 
-} // namespace
-
-int ReplyCount(const QByteArray &reply, const QString &section)
+// The section's number; false (and 0) when the section is absent or its "[ number ]" cannot be read.
+bool ReadSection(const QByteArray &reply, const QString &section, int &value)
 {
     qsizetype length = 0;
     const qsizetype at = FindMarker(reply, section, length);
+    value = 0;
     if (at < 0)
-        return 0;
+        return false;
     const QByteArray rest = reply.mid(at);
     const qsizetype open = rest.indexOf('[');
     const qsizetype close = rest.indexOf(']');
     if (open < 0 || close < 0 || open > close)
-        return 0;
+        return false;
     bool ok = false;
-    const int value = rest.mid(open + 1, close - open - 1).trimmed().toInt(&ok);
-    return ok ? value : 0;
+    value = rest.mid(open + 1, close - open - 1).trimmed().toInt(&ok);
+    if (!ok)
+        value = 0;
+    return ok;
+}
+
+} // namespace
+
+int ReplyCount(const QByteArray &reply, const QString &section)
+{
+    int value = 0;
+    ReadSection(reply, section, value);
+    return value;
+}
+
+TReplyReading ReadReply(const QByteArray &reply, const QList<TReplySection> &sections)
+{
+    bool differs = false;
+    for (const TReplySection &section : sections) {
+        int value = 0;
+        if (!ReadSection(reply, section.Section, value) && section.Expected != 0)
+            return TReplyReading::Unreadable;
+        differs = differs || value != section.Expected;
+    }
+    return differs ? TReplyReading::Mismatch : TReplyReading::Accepted;
 }
 
 bool ReplyContains(const QByteArray &reply, const QString &text)
@@ -69,6 +92,22 @@ QString ReplyText(const QByteArray &reply)
     if (wide && !utf8.hasError())
         return text;
     return FromWin1252(reply);
+}
+
+QString PortalExchangeFailure(const THttpResult &result)
+{
+    if (result.TooLarge)
+        return kPortalUnreadable + QStringLiteral(" (grande demais)");
+    if (result.Status >= 400)
+        return QStringLiteral("o portal respondeu com erro HTTP %1").arg(result.Status);
+    if (result.Ok)
+        return {};
+    if (result.TimedOut)
+        return QStringLiteral("o portal não respondeu a tempo");
+    if (result.Status <= 0)
+        return kPortalUnreachable;
+    // A status came, then the connection ended before the whole reply.
+    return kPortalUnreadable + QStringLiteral(" (incompleta)");
 }
 
 } // namespace tarvix

@@ -64,8 +64,22 @@ private:
     QString packed_;
 };
 
+// The text of a failure the refusal words leave unexplained: "Erro:conexão" when no reply came;
+// else what went wrong in the exchange (an error status, a reply incomplete or past its bound),
+// counts the portal reports otherwise than sent, or a reply the program cannot read.
+QString UnexplainedText(const TPortalPost &post, TReplyReading reading)
+{
+    if (post.Status <= 0)
+        return QStringLiteral("Erro:conexão");
+    if (!post.Failure.isEmpty())
+        return QStringLiteral("Erro:") + post.Failure;
+    if (reading == TReplyReading::Mismatch)
+        return QStringLiteral("Erro:o portal não recebeu todos os registros");
+    return QStringLiteral("Erro:") + kPortalUnreadable;
+}
+
 // Error text of kinds 0, 5 and 6: a reply read as a refusal, or a failed request.
-QString RefusalText(const TPortalPost &post)
+QString RefusalText(const TPortalPost &post, TReplyReading reading)
 {
     const bool error = !post.Replied || post.Status >= 400;
     if (error && post.Status == 404)
@@ -73,11 +87,11 @@ QString RefusalText(const TPortalPost &post)
     if (!error && ReplyContains(post.Reply, kSenha))
         return QStringLiteral("Erro:senha inválida");
     if (!ReplyContains(post.Reply, kAtualize))
-        return QStringLiteral("Erro:conexão");
+        return UnexplainedText(post, reading);
     return QStringLiteral("Erro:versão tarvix");
 }
 
-QString ProtocolRefusalText(const TPortalPost &post)
+QString ProtocolRefusalText(const TPortalPost &post, TReplyReading reading)
 {
     if (post.Status == 404)
         return QStringLiteral("Erro:chave exportação");
@@ -86,11 +100,11 @@ QString ProtocolRefusalText(const TPortalPost &post)
     if (ReplyContains(post.Reply, kAtualize))
         return QStringLiteral("Erro:versão tarvix");
     if (!post.Reply.contains("<ANEXOS>ERRO</ANEXOS>"))
-        return QStringLiteral("Erro:conexão");
+        return UnexplainedText(post, reading);
     return QStringLiteral("Erro:anexos não correspondentes");
 }
 
-QString FileRefusalText(const TPortalPost &post)
+QString FileRefusalText(const TPortalPost &post, TReplyReading reading)
 {
     if (post.Reply.contains("Exception:"))
         return ReplyText(post.Reply);
@@ -98,14 +112,23 @@ QString FileRefusalText(const TPortalPost &post)
         return QStringLiteral("Erro:chave exportação");
     if (ReplyContains(post.Reply, kSenha))
         return QStringLiteral("Erro:senha inválida");
-    if (!post.Replied)
+    if (post.Status <= 0)
         return QStringLiteral("Exception:Falha na comunicação com o portal: ") + post.Error;
     if (!ReplyContains(post.Reply, kAtualize))
-        return QStringLiteral("Erro:conexão");
+        return UnexplainedText(post, reading);
     return QStringLiteral("Erro:versão tarvix");
 }
 
-bool Accepted(const TPortalPost &post) { return post.Replied && post.Status < 400; }
+bool Accepted(const TPortalPost &post) { return post.Failure.isEmpty(); }
+
+// How the reply reads against the sections the send compares; a failed exchange has none.
+TReplyReading Reading(const TPortalPost &post, const QList<TReplySection> &sections)
+{
+    return Accepted(post) ? ReadReply(post.Reply, sections) : TReplyReading::Unreadable;
+}
+
+// A send that failed before or after the request (its export, the database) says why.
+QString ExceptionText(const std::exception &error) { return QStringLiteral("Exception:") + ExceptionMessage(error); }
 
 QString DateField(const TCmIBSQLField &field)
 {
@@ -221,6 +244,7 @@ TPortalPost PostPortalBody(const QString &url, const TMultipartBody &body, const
     TPortalPost post;
     if (control.Superseded()) {
         post.Error = QStringLiteral("envio interrompido");
+        post.Failure = post.Error;
         return post;
     }
     const THttpResult result = HttpPostBody(url, body.ContentType(), body.Body(), settings.Http,
@@ -237,6 +261,7 @@ TPortalPost PostPortalBody(const QString &url, const TMultipartBody &body, const
     // A reply refused for its length counts as no reply: nothing of it is judged.
     post.Replied = result.Status > 0 && !result.TooLarge;
     post.Error = result.Error;
+    post.Failure = PortalExchangeFailure(result);
     if (result.TooLarge)
         senderLog.Write(kLogError, QStringLiteral("PostPortalBody"), url + QStringLiteral(": ") + result.Error);
     return post;
@@ -246,6 +271,7 @@ TSendOutcome SendCadastro(TUpload &item, const TPortalSettings &settings, const 
 {
     TSendOutcome outcome;
     TPortalPost post;
+    TReplyReading reading = TReplyReading::Unreadable;
     TRegisterExport exporter;
     exporter.SomenteAlterados = item.SomenteAlterados;
     try {
@@ -262,22 +288,22 @@ TSendOutcome SendCadastro(TUpload &item, const TPortalSettings &settings, const 
         item.SetMaximo(int(packed.size()));
         post = PostPortalBody(PortalUrl(settings.Option, QStringLiteral("/tvx_import_txt.php")), body, settings, item,
                               control);
-        if (Accepted(post)) {
-            outcome.Enviado = true;
-            const QList<TRegisterTable> &tables = RegisterTables();
-            for (int i = 0; i < tables.size() && outcome.Enviado; ++i)
-                outcome.Enviado = ReplyCount(post.Reply, tables.at(i).ReplySection) == exporter.Count(i);
-        }
-        if (outcome.Enviado) {
+        QList<TReplySection> sections;
+        const QList<TRegisterTable> &tables = RegisterTables();
+        for (int i = 0; i < tables.size(); ++i)
+            sections << TReplySection{tables.at(i).ReplySection, exporter.Count(i)};
+        reading = Reading(post, sections);
+        if (reading == TReplyReading::Accepted) {
             exporter.StoreAccepted(connection.Transaction());
             connection.Commit();
+            outcome.Enviado = true;
         }
     } catch (const std::exception &error) {
         outcome.Enviado = false;
-        post.Error = ExceptionMessage(error);
+        outcome.Mensagem = ExceptionText(error);
     }
-    if (!outcome.Enviado)
-        outcome.Mensagem = RefusalText(post);
+    if (!outcome.Enviado && outcome.Mensagem.isEmpty())
+        outcome.Mensagem = RefusalText(post, reading);
     outcome.Historico = QStringLiteral("Exportação Cadastro: ") +
                         (outcome.Enviado ? QStringLiteral("Cadastro enviado com sucesso")
                                          : QStringLiteral("Problemas no envio cadastro"));
@@ -288,6 +314,7 @@ TSendOutcome SendProtocolo(TUpload &item, const TPortalSettings &settings, const
 {
     TSendOutcome outcome;
     TPortalPost post;
+    TReplyReading reading = TReplyReading::Unreadable;
     const QDate reference = item.DataReferencia();
     try {
         TPortalConnection connection;
@@ -318,18 +345,19 @@ TSendOutcome SendProtocolo(TUpload &item, const TPortalSettings &settings, const
         post = PostPortalBody(PortalUrl(settings.Option, QStringLiteral("/tvx_import_protocolo.php")), body, settings,
                               item, control);
         outcome.Resposta = ReplyText(post.Reply);
-        outcome.Enviado = Accepted(post) && ReplyAttachmentsOk(post.Reply) &&
-                          ReplyCount(post.Reply, QStringLiteral("+ Impostos Lançados")) ==
-                              exported.File.Count(QStringLiteral("IMPOSTO_DISPONIVEL")) &&
-                          ReplyCount(post.Reply, QStringLiteral("+ Protocolos")) ==
-                              exported.File.Count(QStringLiteral("PROTOCOLO")) &&
-                          ReplyCount(post.Reply, QStringLiteral("+ Permissões de Protocolos")) ==
-                              exported.File.Count(QStringLiteral("PROTOCOLO_USUARIO"));
+        reading = Reading(post, {{QStringLiteral("+ Impostos Lançados"), exported.File.Count(QStringLiteral("IMPOSTO_DISPONIVEL"))},
+                                 {QStringLiteral("+ Protocolos"), exported.File.Count(QStringLiteral("PROTOCOLO"))},
+                                 {QStringLiteral("+ Permissões de Protocolos"),
+                                  exported.File.Count(QStringLiteral("PROTOCOLO_USUARIO"))}});
+        // Without its "<ANEXOS>OK</ANEXOS>" the reply says nothing of the attachments.
+        if (reading != TReplyReading::Unreadable && !ReplyAttachmentsOk(post.Reply))
+            reading = TReplyReading::Unreadable;
+        outcome.Enviado = reading == TReplyReading::Accepted;
     } catch (const std::exception &error) {
-        post.Error = ExceptionMessage(error);
+        outcome.Mensagem = ExceptionText(error);
     }
-    if (!outcome.Enviado)
-        outcome.Mensagem = ProtocolRefusalText(post);
+    if (!outcome.Enviado && outcome.Mensagem.isEmpty())
+        outcome.Mensagem = ProtocolRefusalText(post, reading);
     outcome.Historico = QStringLiteral("Exportação Protocolo para Web| Protocolo:") +
                         QString::number(item.Protocolo.ProtocoloId) + QStringLiteral("|") + QStringLiteral("Empresa:") +
                         item.Protocolo.CodigoEmpresa +
@@ -342,6 +370,7 @@ TSendOutcome SendFuncionarios(TUpload &item, const TPortalSettings &settings, co
 {
     TSendOutcome outcome;
     TPortalPost post;
+    TReplyReading reading = TReplyReading::Unreadable;
     try {
         TPortalConnection connection;
         const TExportFile file = BuildEmployeesExport(connection.Transaction(), item.Funcionario.ClienteId);
@@ -356,20 +385,19 @@ TSendOutcome SendFuncionarios(TUpload &item, const TPortalSettings &settings, co
         item.SetMaximo(int(packed.size()));
         post = PostPortalBody(PortalUrl(settings.Option, QStringLiteral("/tvx_import_txt.php")), body, settings, item,
                               control);
-        outcome.Enviado = Accepted(post) &&
-                          ReplyCount(post.Reply, QStringLiteral("+ Funcionarios")) ==
-                              file.Count(QStringLiteral("FUNCIONARIO")) &&
-                          ReplyCount(post.Reply, QStringLiteral("+ Eventos Cliente")) ==
-                              file.Count(QStringLiteral("CLIENTE_EVENTO"));
+        reading = Reading(post, {{QStringLiteral("+ Funcionarios"), file.Count(QStringLiteral("FUNCIONARIO"))},
+                                 {QStringLiteral("+ Eventos Cliente"), file.Count(QStringLiteral("CLIENTE_EVENTO"))}});
+        outcome.Enviado = reading == TReplyReading::Accepted;
     } catch (const std::exception &error) {
-        post.Error = ExceptionMessage(error);
+        outcome.Mensagem = ExceptionText(error);
     }
     const QString empresa = QStringLiteral("Exportação Funcionário para Web Empresa:") + item.Funcionario.CodigoEmpresa;
     if (outcome.Enviado) {
         outcome.Historico = empresa + QStringLiteral("-") + item.Funcionario.NomeEmpresa + QStringLiteral("=>") +
                             QStringLiteral("Movimento enviado com sucesso");
     } else {
-        outcome.Mensagem = RefusalText(post);
+        if (outcome.Mensagem.isEmpty())
+            outcome.Mensagem = RefusalText(post, reading);
         outcome.Historico = empresa + QStringLiteral("=>") + QStringLiteral("Problemas no envio movimento");
     }
     return outcome;
@@ -379,6 +407,7 @@ TSendOutcome SendArquivo(TUpload &item, const TPortalSettings &settings, const T
 {
     TSendOutcome outcome;
     TPortalPost post;
+    TReplyReading reading = TReplyReading::Unreadable;
     bool failedWithError = false;
     try {
         TPortalConnection connection;
@@ -439,12 +468,11 @@ TSendOutcome SendArquivo(TUpload &item, const TPortalSettings &settings, const T
         post = PostPortalBody(PortalUrl(settings.Option, QStringLiteral("/tvx_import_txt.php")), body, settings, item,
                               control);
         outcome.Resposta = ReplyText(post.Reply);
-        outcome.Enviado = Accepted(post) &&
-                          ReplyCount(post.Reply, QStringLiteral("+ Categorias")) == file.Count(QStringLiteral("CATEGORIA")) &&
-                          ReplyCount(post.Reply, QStringLiteral("+ Anexo")) == 1 &&
-                          ReplyCount(post.Reply, QStringLiteral("+ Arquivo")) == 1 &&
-                          ReplyCount(post.Reply, QStringLiteral("+ Usuários")) ==
-                              file.Count(QStringLiteral("ARQUIVO_USUARIO"));
+        reading = Reading(post, {{QStringLiteral("+ Categorias"), file.Count(QStringLiteral("CATEGORIA"))},
+                                 {QStringLiteral("+ Anexo"), 1},
+                                 {QStringLiteral("+ Arquivo"), 1},
+                                 {QStringLiteral("+ Usuários"), file.Count(QStringLiteral("ARQUIVO_USUARIO"))}});
+        outcome.Enviado = reading == TReplyReading::Accepted;
         // the batch of an accepted invoice file is sent
         if (outcome.Enviado && item.Arquivo.LoteId > 0 && InvoicingSchema(transaction, true)) {
             TCmIBSQL lote;
@@ -455,10 +483,10 @@ TSendOutcome SendArquivo(TUpload &item, const TPortalSettings &settings, const T
     } catch (const std::exception &error) {
         failedWithError = true;
         outcome.Enviado = false;
-        outcome.Mensagem = QStringLiteral("Exception:") + ExceptionMessage(error);
+        outcome.Mensagem = ExceptionText(error);
     }
     if (!outcome.Enviado && !failedWithError)
-        outcome.Mensagem = FileRefusalText(post);
+        outcome.Mensagem = FileRefusalText(post, reading);
     const QString what = item.Arquivo.Arquivo + QStringLiteral(" Cód. Cliente:") + item.Arquivo.Empresa;
     outcome.Historico = outcome.Enviado ? QStringLiteral("Arquivo enviado para web: ") + what
                                         : QStringLiteral("Falha no envido de arquivo para web: ") + what;
@@ -469,6 +497,7 @@ TSendOutcome SendArquivos(TUpload &item, const TPortalSettings &settings, const 
 {
     TSendOutcome outcome;
     TPortalPost post;
+    TReplyReading reading = TReplyReading::Unreadable;
     try {
         TPortalConnection connection;
         TOrvIBTransaction *transaction = connection.Transaction();
@@ -518,15 +547,15 @@ TSendOutcome SendArquivos(TUpload &item, const TPortalSettings &settings, const 
         post = PostPortalBody(PortalUrl(settings.Option, QStringLiteral("/tvx_import_arquivos.php")), body, settings,
                               item, control);
         outcome.Resposta = ReplyText(post.Reply);
-        outcome.Enviado = Accepted(post) &&
-                          ReplyCount(post.Reply, QStringLiteral("+ Categorias")) == file.Count(QStringLiteral("CATEGORIA")) &&
-                          ReplyCount(post.Reply, QStringLiteral("+ Anexo")) == 1 &&
-                          ReplyCount(post.Reply, QStringLiteral("+ Arquivo")) == objects.size();
+        reading = Reading(post, {{QStringLiteral("+ Categorias"), file.Count(QStringLiteral("CATEGORIA"))},
+                                 {QStringLiteral("+ Anexo"), 1},
+                                 {QStringLiteral("+ Arquivo"), int(objects.size())}});
+        outcome.Enviado = reading == TReplyReading::Accepted;
     } catch (const std::exception &error) {
-        post.Error = ExceptionMessage(error);
+        outcome.Mensagem = ExceptionText(error);
     }
-    if (!outcome.Enviado)
-        outcome.Mensagem = RefusalText(post);
+    if (!outcome.Enviado && outcome.Mensagem.isEmpty())
+        outcome.Mensagem = RefusalText(post, reading);
     const QString what = item.Arquivos.Descricao + QStringLiteral(" Clientes:") + item.Arquivos.Clientes;
     outcome.Historico = outcome.Enviado ? QStringLiteral("Vários arquivos enviados para web: ") + what
                                         : QStringLiteral("Falha no envido de \"Vários arquivos\" para web: ") + what;

@@ -58,6 +58,9 @@ struct TPortalPost {
     long Status = 0;
     QByteArray Reply;
     QString Error;
+    // What went wrong in the exchange itself (PortalExchangeFailure): empty when the portal
+    // answered below 400 with the whole of a reply within its bound.
+    QString Failure;
 };
 
 // Posts the body to `url` with the settings' HTTP options, reporting the bytes sent through the

@@ -175,7 +175,7 @@ TEST_F(RegisterExportTest, RefusedUploadKeepsDigestsAndForcedPasswords)
     refused.SomenteAlterados = true;
     const TSendOutcome outcome = Send(refused);
     EXPECT_FALSE(outcome.Enviado);
-    EXPECT_EQ(outcome.Mensagem, QStringLiteral("Erro:conexão"));
+    EXPECT_EQ(outcome.Mensagem, QStringLiteral("Erro:o portal não recebeu todos os registros"));
     EXPECT_TRUE(Raw(TRegisterExport::DigestParam(0)).isEmpty());
     EXPECT_EQ(Scalar(QStringLiteral("select FORCAR_SENHA from TARVIX_USUARIO where ID = 30")).toString(),
               QStringLiteral("1"));

@@ -245,7 +245,10 @@ TEST_F(SendersTest, InvoiceFileCarriesItsInvoiceAndMarksItsBatchSent)
     }
 }
 
-// Every reply variant of the portal, per kind: the item fails with the Part's text.
+// Every reply variant of the portal, per kind: the item fails with a text that says what
+// happened. "Erro:conexão" is only for no reply at all; a reply the program cannot read (an HTML
+// page, broken JSON, an empty or cut reply, a needed section missing) says so, and so do an
+// error status and counts the portal reports otherwise than sent.
 TEST_F(SendersTest, FailureVariantsGiveTheirTexts)
 {
     AddProtocolFixture();
@@ -302,19 +305,53 @@ TEST_F(SendersTest, FailureVariantsGiveTheirTexts)
              r.Close = true;
              return r;
          }},
+        {"pagina html", [](const FakeRequest &, const HttpReply &) {
+             HttpReply r;
+             r.Body = "<html><head><title>Erro</title></head><body><b>Fatal error</b>: Allowed memory size "
+                      "exhausted in <b>/var/www/tvx_import_txt.php</b></body></html>";
+             return r;
+         }},
+        {"json quebrado", [](const FakeRequest &, const HttpReply &) {
+             HttpReply r;
+             r.ContentType = "application/json";
+             r.Body = "{\"status\": \"ok\", \"Cadastro";
+             return r;
+         }},
+        {"vazia", [](const FakeRequest &, const HttpReply &) { return HttpReply{}; }},
+        {"cortada", [](const FakeRequest &, const HttpReply &happy) {
+             HttpReply r = happy;
+             r.Body = r.Body.left(r.Body.size() / 2);
+             r.Missing = 200;
+             return r;
+         }},
+        {"500 html", [](const FakeRequest &, const HttpReply &) {
+             HttpReply r;
+             r.Status = 500;
+             r.Body = "<html><body><h1>Internal Server Error</h1></body></html>";
+             return r;
+         }},
     };
     // Expected text per kind (register, protocol, employees, file, many files) and variant.
+    const char *const mismatch = "Erro:o portal não recebeu todos os registros";
+    const char *const unreadable = "Erro:resposta ilegível do portal";
+    const char *const cut = "Erro:resposta ilegível do portal (incompleta)";
+    const char *const http500 = "Erro:o portal respondeu com erro HTTP 500";
     const char *expected[][5] = {
-        {"Erro:conexão", "Erro:conexão", "Erro:conexão", "Erro:conexão", "Erro:conexão"},
-        {"Erro:conexão", "Erro:conexão", "Erro:conexão", "Erro:conexão", "Erro:conexão"},
+        {mismatch, mismatch, mismatch, mismatch, mismatch},
+        {unreadable, unreadable, unreadable, unreadable, unreadable},
         {"Erro:senha inválida", "Erro:senha inválida", "Erro:senha inválida", "Erro:senha inválida", "Erro:senha inválida"},
         {"Erro:versão tarvix", "Erro:versão tarvix", "Erro:versão tarvix", "Erro:versão tarvix", "Erro:versão tarvix"},
         {"Erro:chave exportação", "Erro:chave exportação", "Erro:chave exportação", "Erro:chave exportação", "Erro:chave exportação"},
         {"Erro:versão tarvix", "Erro:versão tarvix", "Erro:versão tarvix", "Erro:versão tarvix", "Erro:versão tarvix"},
         {nullptr, "Erro:anexos não correspondentes", nullptr, nullptr, nullptr},
-        {nullptr, "Erro:conexão", nullptr, nullptr, nullptr},
-        {"Erro:conexão", "Erro:conexão", "Erro:conexão", "Exception: disco cheio", "Erro:conexão"},
+        {nullptr, unreadable, nullptr, nullptr, nullptr},
+        {unreadable, unreadable, unreadable, "Exception: disco cheio", unreadable},
         {"Erro:conexão", "Erro:conexão", "Erro:conexão", nullptr, "Erro:conexão"},
+        {unreadable, unreadable, unreadable, unreadable, unreadable},
+        {unreadable, unreadable, unreadable, unreadable, unreadable},
+        {unreadable, unreadable, unreadable, unreadable, unreadable},
+        {cut, cut, cut, cut, cut},
+        {http500, http500, http500, http500, http500},
     };
     for (const bool utf8 : {false, true}) {
         portal_.Utf8 = utf8;
@@ -343,7 +380,7 @@ TEST_F(SendersTest, FailureVariantsGiveTheirTexts)
 }
 
 // A reply of 300 MB to an upload, with its length declared or not, is cut off at the bound while
-// it is read: the send fails as a failed connection with the reason in the log, nothing of the
+// it is read: the send fails as an unreadable reply with the reason in the log, nothing of the
 // accepted register is stored, no export file is left and the process never holds the reply.
 TEST_F(SendersTest, AnOverlongReplyFailsTheUploadWithoutBeingHeld)
 {
@@ -366,7 +403,7 @@ TEST_F(SendersTest, AnOverlongReplyFailsTheUploadWithoutBeingHeld)
         const qint64 growth = PeakMemoryGrowth([&] { outcome = Send(item); });
         TOrvLogSingleton::GetInstance()->SetEventSink({});
         EXPECT_FALSE(outcome.Enviado);
-        EXPECT_EQ(outcome.Mensagem, QStringLiteral("Erro:conexão"));
+        EXPECT_EQ(outcome.Mensagem, QStringLiteral("Erro:resposta ilegível do portal (grande demais)"));
         EXPECT_LT(growth, 40 * 1024 * 1024);
         EXPECT_TRUE(logged.join(QLatin1Char('\n')).contains(QStringLiteral("excede o limite de 4 MB")))
             << qPrintable(logged.join(QLatin1Char('\n')));
