@@ -2,6 +2,7 @@
 
 #include "framework/data/orv_ib_transaction.h"
 #include "platform/core/exceptions.h"
+#include "portal/sync/sync_state.h"
 #include "registry/core/portal_sync_seam.h"
 
 namespace tarvix {
@@ -34,21 +35,21 @@ int FileScalar(TOrvIBTransaction *transaction, const QString &sql, const QString
 QString LastFileSyncCaption(TOrvIBTransaction *transaction)
 {
     try {
-        auto sql = FileStatement(transaction, QStringLiteral("select LAST_SINC_DATE, LAST_SINC_TIME from SINC where "
-                                                             "TYPE_SINC = 2"));
+        constexpr int kind = 2; // attachment views
+        auto sql = FileStatement(transaction, SyncStampsSql(kind));
         sql->ExecQuery();
-        QDate date;
-        QTime time;
+        TSyncStamps stamps;
+        const auto date = [&](int i) { return sql->Fields(i).IsNull() ? QDate() : sql->Fields(i).AsDate(); };
+        const auto time = [&](int i) { return sql->Fields(i).IsNull() ? QTime() : sql->Fields(i).AsVariant().toTime(); };
         if (!sql->Eof()) {
-            const TCmIBSQLField day = sql->FieldByName(QStringLiteral("LAST_SINC_DATE"));
-            const TCmIBSQLField at = sql->FieldByName(QStringLiteral("LAST_SINC_TIME"));
-            if (!day.IsNull())
-                date = day.AsDate();
-            if (!at.IsNull())
-                time = at.AsVariant().toTime();
+            stamps.StartDate = date(0);
+            stamps.StartTime = time(1);
+            stamps.SuccessRow = !sql->Fields(2).IsNull();
+            stamps.SuccessDate = date(3);
+            stamps.SuccessTime = time(4);
         }
         sql->Close();
-        return LastSyncCaption(date, time);
+        return SyncCaption(stamps, SincronizandoArquivos(), SyncFailure(kind));
     } catch (const std::exception &) {
         return {};
     }

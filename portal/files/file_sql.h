@@ -15,9 +15,8 @@ class TOrvIBTransaction;
 std::unique_ptr<TCmIBSQL> FileStatement(TOrvIBTransaction *transaction, const QString &sql = {});
 // The first column of the first row of `sql` with one integer parameter bound; 0 without rows.
 int FileScalar(TOrvIBTransaction *transaction, const QString &sql, const QString &param = {}, int value = 0);
-// "Última sincronização realizada em dd/mm/yyyy - hh:mm:ss" of the attachment views'
-// synchronisation, "Nenhuma sincronização realizada" while none is recorded; empty when the
-// database cannot be read.
+// The last-synchronisation label of the attachment views (SyncCaption): the latest success, and
+// before it the failure of a later run with its reason; empty when the database cannot be read.
 QString LastFileSyncCaption(TOrvIBTransaction *transaction);
 
 } // namespace tarvix

@@ -32,8 +32,8 @@ TThreadServerInfo::TThreadServerInfo(TOption option, THttpRequestOptions http, Q
 void TThreadServerInfo::run()
 {
     setPriority(QThread::LowPriority);
-    TServerInfo info;  // a failed query leaves it empty: storage not available
-    TWebServerTarvix(option_, http_).GetServerInfo(info);
+    TServerInfo info;  // a failed query leaves it empty: storage not available, and why
+    info.failure = TWebServerTarvix(option_, http_).GetServerInfo(info);
     QPointer<QObject> receiver = receiver_;
     if (!receiver)
         return;
@@ -53,9 +53,24 @@ std::atomic<bool> backgroundWork{true};
 void SetFileWindowsBackgroundWork(bool on) { backgroundWork = on; }
 bool FileWindowsBackgroundWork() { return backgroundWork; }
 
-void ShowStorageFullWarning()
+QString StorageWarningText(const TServerInfo &info)
 {
-    ShowMessageBox(QStringLiteral("Atenção"), kStorageFullText, BoxIcon::Warning);
+    if (!info.failure.isEmpty())
+        return StorageQueryFailedText(info.failure);
+    return kStorageFullText;
+}
+
+QString StorageQueryFailedText(const QString &failure)
+{
+    return QStringLiteral("Atenção! Não foi possível consultar o seu espaço no TARVIX: %1.\n\nVocê poderá "
+                          "continuar inserindo os arquivos, mas não serão enviados\npara o servidor web TARVIX "
+                          "enquanto o portal não responder.")
+        .arg(failure);
+}
+
+void ShowStorageWarning(const TServerInfo &info)
+{
+    ShowMessageBox(QStringLiteral("Atenção"), StorageWarningText(info), BoxIcon::Warning);
 }
 
 TFileUploadPanel::TFileUploadPanel(const QStringList &headers, QWidget *parent)
@@ -131,11 +146,13 @@ bool TFileUploadPanel::eventFilter(QObject *watched, QEvent *event)
 void TFileUploadPanel::SetServerInfo(const TServerInfo &info)
 {
     info_ = info;
-    lblTotal->setText(info.quotaText);
+    // A failed query shows as the design's "0MB(falha)", with the reason at hand.
+    lblTotal->setText(info.failure.isEmpty() ? info.quotaText : QStringLiteral("0MB(falha)"));
+    lblTotal->setToolTip(info.failure.isEmpty() ? QString() : StorageQueryFailedText(info.failure));
     lblPercentual->setText(info.usedPercentText);
     barUsado->setValue(std::min(100, std::max(0, int(info.usedPercentCeil))));
     if (!info.valid || !info.withinQuota)
-        ShowStorageFullWarning();
+        ShowStorageWarning(info);
 }
 
 void TFileUploadPanel::RefreshServerInfo(const TOption &option)

@@ -115,8 +115,11 @@ private:
 void SetFileWindowsBackgroundWork(bool on);
 bool FileWindowsBackgroundWork();
 
-// The storage warning of the file windows.
-void ShowStorageFullWarning();
+// The storage warning of the file windows: why the storage could not be asked when the query
+// failed, else that it is full (or not known yet).
+void ShowStorageWarning(const TServerInfo &info);
+QString StorageWarningText(const TServerInfo &info);
+QString StorageQueryFailedText(const QString &failure);
 inline const QString kStorageFullText = QStringLiteral(
     "Atenção! Seu espaço no TARVIX já não comporta mais arquivos.\nDiminua o tempo de expiração dos arquivos, ou "
     "contrate mais espaço\npara sua conta.\n\nVocê poderá continuar inserindo os arquivos, mas não serão "

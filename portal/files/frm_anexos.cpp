@@ -1306,7 +1306,7 @@ void TfrmAnexos::EnfileirarEnvio(const TSendFile &file, bool checkRights)
     if (checkRights && !PodeGerenciarArquivos())
         return;
     if (!Uploads->ServerInfo().valid || !Uploads->ServerInfo().withinQuota) {
-        ShowStorageFullWarning();
+        ShowStorageWarning(Uploads->ServerInfo());
         return;
     }
     if (Uploads->HasRow(file.ArquivoId))

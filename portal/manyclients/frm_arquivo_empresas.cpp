@@ -636,7 +636,7 @@ TManyClientsStored TfrmArquivoEmpresas::GravarArquivoEmpresas(const TManyClients
 void TfrmArquivoEmpresas::EnfileirarArquivoEmpresas(const TManyClientsStored &stored, const QString &descricao)
 {
     if (!Uploads->ServerInfo().valid || !Uploads->ServerInfo().withinQuota) {
-        ShowStorageFullWarning();
+        ShowStorageWarning(Uploads->ServerInfo());
         return;
     }
     if (Uploads->HasRow(stored.ArquivoEmpId))

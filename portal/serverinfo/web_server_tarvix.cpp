@@ -8,6 +8,7 @@
 #include "framework/log/orv_unit_log.h"
 #include "platform/core/formats.h"
 #include "portal/senders/multipart_body.h"
+#include "portal/senders/portal_reply.h"
 
 namespace tarvix {
 
@@ -81,7 +82,7 @@ TWebServerTarvix::TWebServerTarvix(TOption option, THttpRequestOptions http)
 {
 }
 
-void TWebServerTarvix::GetServerInfo(TServerInfo &info) const
+QString TWebServerTarvix::GetServerInfo(TServerInfo &info) const
 {
     TMultipartBody body;
     body.AddField(QStringLiteral("pass"), option_.Exportacao.SENHA_EXP);
@@ -90,9 +91,10 @@ void TWebServerTarvix::GetServerInfo(TServerInfo &info) const
     if (!reply.Ok) {
         serverInfoLog.Write(kLogWarning, QStringLiteral("GetServerInfo"),
                             QStringLiteral("Falha ao consultar %1: %2").arg(url, reply.Error));
-        return;
+        const QString failure = PortalExchangeFailure(reply);
+        return failure.isEmpty() ? kPortalUnreachable : failure;
     }
-    ParseServerInfo(reply.Body, info);
+    return ParseServerInfo(reply.Body, info) ? QString() : kPortalUnreadable;
 }
 
 } // namespace tarvix

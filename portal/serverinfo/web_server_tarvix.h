@@ -23,6 +23,9 @@ struct TServerInfo {
     qint32 usedPercentCeil = 0; // the usage bar's width
     QString cancelledSuspiciousProtocols; // ids separated by ";"
     QString suspiciousProtocols;
+    // Why the latest query got no record (the portal unreachable, an error status, a reply that
+    // cannot be read); empty when it answered or none was asked yet.
+    QString failure;
 };
 
 inline constexpr qint64 kContractUnitBytes = 104857600;
@@ -34,8 +37,9 @@ bool ParseServerInfo(const QByteArray &reply, TServerInfo &info);
 class TWebServerTarvix {
 public:
     TWebServerTarvix(TOption option, THttpRequestOptions http);
-    // Fills `info` from the portal; on any failure `info` is left as it was.
-    void GetServerInfo(TServerInfo &info) const;
+    // Fills `info` from the portal; on any failure `info` is left as it was and the reason is
+    // returned (PortalExchangeFailure, or an unreadable reply); empty on success.
+    QString GetServerInfo(TServerInfo &info) const;
 
 private:
     TOption option_;

@@ -20,7 +20,9 @@
 #include "framework/util/orvutils.h"
 #include "platform/core/exception_message.h"
 #include "registry/attachments/gzip_compressor.h"
+#include "portal/senders/portal_reply.h"
 #include "registry/core/dm_tarvix.h"
+#include "registry/core/portal_sync_seam.h"
 
 namespace tarvix {
 
@@ -96,6 +98,7 @@ void TdmSincronizar::Sincronizar()
         Buscar();
     } catch (const std::exception &error) {
         syncLog.Write(kLogError, QStringLiteral("Sincronizar"), ExceptionMessage(error));
+        SetSyncFailure(int(kind_), failure_.isEmpty() ? ExceptionMessage(error) : failure_);
         if (transaction_ && transaction_->InTransaction()) {
             try {
                 transaction_->Rollback();
@@ -120,6 +123,8 @@ void TdmSincronizar::Sincronizar()
         syncLog.Write(kLogError, QStringLiteral("Sincronizar"), ExceptionMessage(error));
     }
     connection_ = nullptr;
+    if (!failure_.isEmpty())
+        SetSyncFailure(int(kind_), failure_);
     NotifyWindows(1);
 }
 
@@ -140,7 +145,7 @@ bool TdmSincronizar::SincronizacaoVencida()
         sql.SetDatabase(connection_);
         sql.SetTransaction(transaction_.get());
         sql.SetSQL(QStringLiteral("select S.*, (select current_date from RDB$DATABASE) as DATA_AGORA, "
-                                  "(select current_time from RDB$DATABASE) as TEMPO_AGORA from SINC S "
+                                  "(select cast(current_timestamp as time) from RDB$DATABASE) as TEMPO_AGORA from SINC S "
                                   "where S.TYPE_SINC = :TYPE_SINC"));
         sql.ParamByName(QStringLiteral("TYPE_SINC")).SetAsInteger(int(kind_));
         sql.ExecQuery();
@@ -166,20 +171,41 @@ bool TdmSincronizar::SincronizacaoVencida()
     }
 }
 
-void TdmSincronizar::GravarSinc()
+void TdmSincronizar::GravarSinc(bool success)
 {
     bool started = false;
     EnsureTransaction(&started);
     TCmIBSQL sql;
     sql.SetDatabase(connection_);
     sql.SetTransaction(transaction_.get());
+    const QString kindRow = QString::number(int(kind_));
+    const QString successRow = QString::number(SyncSuccessType(int(kind_)));
+    if (!success) {
+        sql.SetSQL(QStringLiteral("insert into SINC (TYPE_SINC, LAST_SINC_DATE, LAST_SINC_TIME) select %2, "
+                                  "(select first 1 LAST_SINC_DATE from SINC where TYPE_SINC = %1), "
+                                  "(select first 1 LAST_SINC_TIME from SINC where TYPE_SINC = %1) from RDB$DATABASE "
+                                  "where not exists (select 1 from SINC where TYPE_SINC = %2)")
+                       .arg(kindRow, successRow));
+        sql.ExecQuery();
+    }
     sql.SetSQL(QStringLiteral("delete from SINC where TYPE_SINC = :TYPE_SINC"));
     sql.ParamByName(QStringLiteral("TYPE_SINC")).SetAsInteger(int(kind_));
     sql.ExecQuery();
+    // The time to the millisecond (current_time keeps whole seconds): a run that fails in the
+    // second of the last success still reads as later than it.
     sql.SetSQL(QStringLiteral("insert into SINC (TYPE_SINC, LAST_SINC_DATE, LAST_SINC_TIME) values ( :TYPE_SINC, "
-                              "(select current_date from RDB$DATABASE), (select current_time from RDB$DATABASE) )"));
+                              "(select current_date from RDB$DATABASE), "
+                              "(select cast(current_timestamp as time) from RDB$DATABASE) )"));
     sql.ParamByName(QStringLiteral("TYPE_SINC")).SetAsInteger(int(kind_));
     sql.ExecQuery();
+    if (success) {
+        sql.SetSQL(QStringLiteral("delete from SINC where TYPE_SINC = %1").arg(successRow));
+        sql.ExecQuery();
+        sql.SetSQL(QStringLiteral("insert into SINC (TYPE_SINC, LAST_SINC_DATE, LAST_SINC_TIME) select %2, "
+                                  "LAST_SINC_DATE, LAST_SINC_TIME from SINC where TYPE_SINC = %1")
+                       .arg(kindRow, successRow));
+        sql.ExecQuery();
+    }
     if (started)
         transaction_->Commit();
     else
@@ -197,11 +223,16 @@ void TdmSincronizar::BaixarScript(const QString &url)
         ThrowIfStopped();
         const THttpResult reply = HttpGet(url, http);
         ThrowIfStopped();
-        if (!reply.Ok)
+        if (!reply.Ok) {
+            const QString failure = PortalExchangeFailure(reply);
+            Falha(failure.isEmpty() ? kPortalUnreachable : failure);
             RaiseOrvError(QStringLiteral("Falha no download de %1: %2").arg(url, reply.Error));
+        }
         // The script is a gzip file, never a transfer encoding: anything else is refused.
-        if (reply.Body.size() < 2 || quint8(reply.Body.at(0)) != 0x1F || quint8(reply.Body.at(1)) != 0x8B)
+        if (reply.Body.size() < 2 || quint8(reply.Body.at(0)) != 0x1F || quint8(reply.Body.at(1)) != 0x8B) {
+            Falha(kPortalUnreadable + QStringLiteral(" (não é um arquivo gzip)"));
             RaiseOrvError(QStringLiteral("A resposta do portal não é um arquivo gzip."));
+        }
         {
             QFile file(fileName);
             if (!file.open(QIODevice::WriteOnly) || file.write(reply.Body) != reply.Body.size())
@@ -214,8 +245,12 @@ void TdmSincronizar::BaixarScript(const QString &url)
         try {
             gzip.DecompressFile();
         } catch (const std::exception &error) {
-            RaiseOrvError(QStringLiteral("O script recebido do portal não pôde ser descompactado: %1")
-                              .arg(ExceptionMessage(error)));
+            const QString why = ExceptionMessage(error);
+            Falha(why == GzipTooLargeText(settings_.MaxScriptBytes)
+                      ? QStringLiteral("script do portal recusado: maior que %1 descompactado")
+                            .arg(HttpSizeText(settings_.MaxScriptBytes))
+                      : kPortalUnreadable + QStringLiteral(" (arquivo gzip danificado)"));
+            RaiseOrvError(QStringLiteral("O script recebido do portal não pôde ser descompactado: %1").arg(why));
         }
         QFile::remove(fileName);
         ThrowIfStopped();
@@ -223,6 +258,9 @@ void TdmSincronizar::BaixarScript(const QString &url)
         AfterScript();
     } catch (const std::exception &error) {
         syncLog.Write(kLogError, QStringLiteral("BaixarScript"), ExceptionMessage(error));
+        if (failure_.isEmpty())
+            Falha(WorkerStopRequested() ? QStringLiteral("interrompida com o encerramento do programa")
+                                        : QStringLiteral("script do portal recusado: ") + ExceptionMessage(error));
         RaiseOrvError(QStringLiteral("Download and Atualização Banco de Dados."));
     }
 }
@@ -235,6 +273,7 @@ void TdmSincronizar::AtualizarBanco(const QString &sqlFile)
         // An incomplete download: nothing of it runs, and SINC keeps the stamp of the start.
         syncLog.Write(kLogWarning, QStringLiteral("AtualizarBanco"),
                       QStringLiteral("Script sem a marca de fim recebido do portal: não foi executado."));
+        Falha(kPortalUnreadable + QStringLiteral(" (script incompleto, sem a marca de fim)"));
         QFile::remove(sqlFile);
         return;
     }
@@ -251,11 +290,20 @@ void TdmSincronizar::AtualizarBanco(const QString &sqlFile)
             HoldPoint(QStringLiteral("sincronização")); // a scripted run of the program stops it here
         ThrowIfStopped();
     };
-    runner.ExecuteScriptFile(sqlFile);
+    try {
+        runner.ExecuteScriptFile(sqlFile);
+    } catch (const std::exception &error) {
+        // The details go to the log; the windows say what became of the script.
+        const bool refused = ExceptionMessage(error).contains(QStringLiteral("comandos não permitidos"));
+        Falha(refused ? QStringLiteral("script do portal recusado (comandos não permitidos)")
+                      : QStringLiteral("o script do portal não pôde ser aplicado"));
+        throw;
+    }
     ThrowIfStopped();
-    GravarSinc();
+    GravarSinc(true);
     if (transaction_->InTransaction())
         transaction_->Commit();
+    SetSyncFailure(int(kind_), QString());
     QFile::remove(sqlFile);
 }
 

@@ -10,7 +10,9 @@
 // which then changes nothing. The reply and the expanded script are bounded (MaxScriptBytes)
 // while they are read: past the bound the run fails, its files are removed and nothing runs.
 // The expanded script is read from its file statement by statement, never whole, so memory
-// stays flat whatever its size. A successful run stamps SINC again. A stop request of the
+// stays flat whatever its size. A successful run stamps SINC again, and its row of the last
+// success (SyncSuccessType); a run that fails says why through SetSyncFailure before its end
+// message, so the windows show the failure and keep the last success's time. A stop request of the
 // worker (WorkerStopRequested) ends the run between its steps and before each statement: what
 // the script did is rolled back and no end stamp is written. The windows of the kind learn
 // of the start and end by window messages.
@@ -86,7 +88,12 @@ protected:
     virtual void AfterScript() {}
 
     bool SincronizacaoVencida();
-    void GravarSinc();
+    // Stamps the kind's row with the server's now; at the start of a run (success false) it first
+    // keeps the stamp so far as the last success when the database has no such row yet, at the
+    // end of a successful run the last success takes the new stamp.
+    void GravarSinc(bool success = false);
+    // Why the run failed, in the words of the windows' label (the log keeps the details).
+    void Falha(const QString &reason) { failure_ = reason; }
     // GET the address, unpack, run the script; raises "Download and Atualização Banco de Dados."
     void BaixarScript(const QString &url);
     void AtualizarBanco(const QString &sqlFile);
@@ -102,6 +109,7 @@ private:
     TSyncSettings settings_;
     TOrvIBDatabase *connection_ = nullptr;
     std::unique_ptr<TOrvIBTransaction> transaction_;
+    QString failure_;
 };
 
 // Attachment views: ANEXO's view columns by ID. Runs only with the portal address and password

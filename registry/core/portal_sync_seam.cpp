@@ -1,5 +1,10 @@
 #include "registry/core/portal_sync_seam.h"
 
+#include <QDateTime>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+
 namespace tarvix {
 
 TPortalSyncSeam &PortalSyncSeam()
@@ -14,6 +19,68 @@ QString LastSyncCaption(const QDate &date, const QTime &time)
         return kNoSyncCaption;
     return QStringLiteral("Última sincronização realizada em ") + date.toString(QStringLiteral("dd/MM/yyyy")) +
            QStringLiteral(" - ") + (time.isValid() ? time : QTime(0, 0)).toString(QStringLiteral("HH:mm:ss"));
+}
+
+QString SyncStampsSql(int typeSinc)
+{
+    return QStringLiteral("select A.LAST_SINC_DATE, A.LAST_SINC_TIME, S.TYPE_SINC, S.LAST_SINC_DATE, S.LAST_SINC_TIME "
+                          "from RDB$DATABASE left join SINC A on A.TYPE_SINC = %1 left join SINC S on S.TYPE_SINC = %2")
+        .arg(typeSinc)
+        .arg(SyncSuccessType(typeSinc));
+}
+
+namespace {
+
+struct TSyncFailures {
+    QMutex lock;
+    QHash<int, QString> reasons;
+};
+
+TSyncFailures &Failures()
+{
+    static TSyncFailures failures;
+    return failures;
+}
+
+QDateTime Stamp(const QDate &date, const QTime &time)
+{
+    return date.isValid() && date > QDate(1899, 12, 30) ? QDateTime(date, time.isValid() ? time : QTime(0, 0))
+                                                        : QDateTime();
+}
+
+} // namespace
+
+void SetSyncFailure(int typeSinc, const QString &reason)
+{
+    TSyncFailures &failures = Failures();
+    QMutexLocker hold(&failures.lock);
+    if (reason.isEmpty())
+        failures.reasons.remove(typeSinc);
+    else
+        failures.reasons.insert(typeSinc, reason);
+}
+
+QString SyncFailure(int typeSinc)
+{
+    TSyncFailures &failures = Failures();
+    QMutexLocker hold(&failures.lock);
+    return failures.reasons.value(typeSinc);
+}
+
+QString SyncCaption(const TSyncStamps &stamps, bool running, const QString &reason)
+{
+    if (!stamps.SuccessRow)
+        return LastSyncCaption(stamps.StartDate, stamps.StartTime);
+    const QString last = LastSyncCaption(stamps.SuccessDate, stamps.SuccessTime);
+    const QDateTime start = Stamp(stamps.StartDate, stamps.StartTime);
+    const QDateTime success = Stamp(stamps.SuccessDate, stamps.SuccessTime);
+    if (running || !start.isValid() || (success.isValid() && start <= success))
+        return last;
+    QString why = reason.trimmed();
+    while (why.endsWith(QLatin1Char('.')))
+        why.chop(1);
+    return QStringLiteral("Falha na sincronização de ") + start.toString(QStringLiteral("dd/MM/yyyy - HH:mm:ss")) +
+           (why.isEmpty() ? QString() : QStringLiteral(": ") + why) + QStringLiteral(".\n") + last;
 }
 
 } // namespace tarvix

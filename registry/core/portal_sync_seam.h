@@ -32,4 +32,30 @@ TPortalSyncSeam &PortalSyncSeam();
 inline const QString kNoSyncCaption = QStringLiteral("Nenhuma sincronização realizada");
 QString LastSyncCaption(const QDate &date, const QTime &time);
 
+// SINC keeps two stamps of a portal synchronisation kind (1 protocol signatures, 2 attachment
+// views): the kind's own row holds the start of its latest run, failed or not (the 20-minute
+// rule counts from it); the row of SyncSuccessType its latest successful run. A database from
+// before the second row reads its one stamp as a success, as it always did.
+constexpr int SyncSuccessType(int typeSinc) { return -typeSinc; }
+struct TSyncStamps {
+    QDate StartDate;
+    QTime StartTime;
+    bool SuccessRow = false;
+    QDate SuccessDate;
+    QTime SuccessTime;
+};
+// One row of five columns: the start's date and time, the success row's TYPE_SINC (null
+// without it), the success's date and time.
+QString SyncStampsSql(int typeSinc);
+
+// Why the latest run of the kind failed, kept for the windows while the program runs (the
+// database keeps only that it failed); cleared by a successful run. Any thread.
+void SetSyncFailure(int typeSinc, const QString &reason);
+QString SyncFailure(int typeSinc);
+
+// The last-synchronisation label: LastSyncCaption of the latest success; when the latest run
+// ended without success (and none is running), the line "Falha na sincronização de dd/mm/yyyy -
+// hh:mm:ss: <reason>." above it.
+QString SyncCaption(const TSyncStamps &stamps, bool running, const QString &reason);
+
 } // namespace tarvix

@@ -598,22 +598,27 @@ bool TfrmPesquisaProtocolo::WindowMessage(const TWindowMessageEvent &message)
 
 void TfrmPesquisaProtocolo::updateLastSync()
 {
-    QDate date;
-    QTime time;
+    constexpr int kind = 1; // protocol signatures
+    TSyncStamps stamps;
     if (transaction_->DefaultDatabase())
         RunInTransactionReconnectingOnce(transaction_, [&] {
             FbStatement st(&transaction_->Handle());
-            st.Prepare(QStringLiteral("select LAST_SINC_DATE, LAST_SINC_TIME from SINC where TYPE_SINC = 1"));
+            st.Prepare(SyncStampsSql(kind));
             st.Execute();
             if (st.Fetch()) {
-                if (!st.IsNull(0))
-                    date = st.AsDate(0);
-                if (!st.IsNull(1))
-                    time = st.AsTime(1);
+                const auto date = [&](int i) { return st.IsNull(i) ? QDate() : st.AsDate(i); };
+                const auto time = [&](int i) { return st.IsNull(i) ? QTime() : st.AsTime(i); };
+                stamps.StartDate = date(0);
+                stamps.StartTime = time(1);
+                stamps.SuccessRow = !st.IsNull(2);
+                stamps.SuccessDate = date(3);
+                stamps.SuccessTime = time(4);
             }
             st.Close();
         });
-    lblUltimaSincronizacao->setText(LastSyncCaption(date, time));
+    const TPortalSyncSeam &seam = PortalSyncSeam();
+    lblUltimaSincronizacao->setText(
+        SyncCaption(stamps, seam.SincronizandoProtocolos && seam.SincronizandoProtocolos(), SyncFailure(kind)));
 }
 
 bool IsProtocolSearchOpen()

@@ -39,6 +39,8 @@
 #include "forms/base/cls_form.h"
 #include "file_manager_fixture.h"
 #include "support/fake_portal_sync.h"
+#include "support/local_http_server.h"
+#include "support/message_script.h"
 #include "support/grid_titles.h"
 #include "framework/ui/window_messages.h"
 #include "portal/sync/sync_state.h"
@@ -53,6 +55,7 @@
 #include "portal/files/frm_anexos.h"
 #include "portal/senders/upload_senders.h"
 #include "portal/sync/dm_sincronizar.h"
+#include "registry/core/portal_sync_seam.h"
 #include "portal/sync/portal_sync_hooks.h"
 #include "platform/report/qr_prepared.h"
 #include "platform/report/quickrep.h"
@@ -833,6 +836,159 @@ TEST_F(FilesTest, LastSynchronisationSaysNoneRanUntilOneIsRecorded)
     SendWindowMessage(window_, WindowMessage::SyncArquivos, 1);
     EXPECT_EQ(window_->lblUltimaSinc->text(), QStringLiteral("Última sincronização realizada em 14/12/2026 - 17:45:03"));
     EXPECT_TRUE(window_->btnSincronizar->isVisibleTo(window_));
+}
+
+// A synchronisation that fails says so and why in the label, and the label keeps the time of the
+// last one that succeeded: for every way the portal can fail, one run of the real module against
+// the fake portal, its end message delivered to the window; a later success clears the failure.
+TEST_F(FilesTest, AFailedSynchronisationSaysWhyAndKeepsTheLastSuccess)
+{
+    FakePortalSync sync(portal_);
+    const auto run = [this](const TSyncSettings &settings) {
+        TdmSincronizarArquivo module(settings);
+        module.Forcar = true;
+        module.PostMessage = [this](const QString &window, int msg, qintptr wParam) {
+            if (window == QStringLiteral("frmAnexos"))
+                SendWindowMessage(window_, msg, wParam);
+        };
+        try {
+            module.Sincronizar();
+        } catch (const std::exception &) { // a failed run raises after its end message
+        }
+    };
+    const auto stamp = [this](int type) {
+        const QList<QVariantList> rows = Rows(
+            QStringLiteral("select LAST_SINC_DATE, LAST_SINC_TIME from SINC where TYPE_SINC = %1").arg(type));
+        return rows.isEmpty() ? QString()
+                              : rows[0][0].toDate().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" - ") +
+                                    rows[0][1].toTime().toString(QStringLiteral("HH:mm:ss"));
+    };
+    const TSyncSettings settings = ReadSyncSettings(*dmTarvix);
+
+    // A first run that fails before any success: nothing realised yet.
+    sync.SetViewReply(HttpReply{500, "text/html", "<html>erro</html>"});
+    run(settings);
+    EXPECT_EQ(window_->lblUltimaSinc->text(), QStringLiteral("Falha na sincronização de ") + stamp(2) +
+                                                  QStringLiteral(": o portal respondeu com erro HTTP 500.\n"
+                                                                 "Nenhuma sincronização realizada"));
+
+    sync.SetViewScript("UPDATE ANEXO SET QTD = 1 WHERE ID = 0;\n");
+    run(settings);
+    const QString success = QStringLiteral("Última sincronização realizada em ") + stamp(2);
+    ASSERT_EQ(window_->lblUltimaSinc->text(), success);
+    const QList<QVariantList> successRow = Rows(QStringLiteral("select * from SINC where TYPE_SINC = -2"));
+    EXPECT_EQ(stamp(-2), stamp(2));
+
+    QByteArray damaged = GzipBytes(QByteArray(4000, 'u'));
+    damaged.chop(damaged.size() / 2);
+    QString closedPort;
+    {
+        LocalHttpServer closed;
+        closedPort = QString::fromLatin1(closed.BaseUrl());
+    }
+    struct Case {
+        const char *name;
+        HttpReply reply;
+        const char *reason;
+        QString address;   // in place of the portal's
+        qint64 bound = 0;  // the script's bound, when set
+    };
+    HttpReply cut = FakePortalSync::Gz("UPDATE ANEXO SET QTD = 1 WHERE ID = 0;\n");
+    cut.Missing = 500;
+    const Case cases[] = {
+        {"porta fechada", {}, "não foi possível conectar ao portal", closedPort},
+        {"bomba gzip", HttpReply{200, "application/x-gzip", GzipOfZeros(64LL * 1024 * 1024)},
+         "script do portal recusado: maior que 1 MB descompactado", {}, 1024 * 1024},
+        {"pagina html", HttpReply{200, "text/html", "<html><body>Manutenção</body></html>"},
+         "resposta ilegível do portal (não é um arquivo gzip)"},
+        {"gzip danificado", HttpReply{200, "application/x-gzip", damaged},
+         "resposta ilegível do portal (arquivo gzip danificado)"},
+        {"cortada", cut, "resposta ilegível do portal (incompleta)"},
+        {"erro http", HttpReply{503, "text/html", "<html>Service Unavailable</html>"},
+         "o portal respondeu com erro HTTP 503"},
+        {"script recusado", FakePortalSync::Gz("DELETE FROM CLIENTE;\n"),
+         "script do portal recusado (comandos não permitidos)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sync.SetViewReply(c.reply);
+        TSyncSettings failing = settings;
+        if (!c.address.isEmpty())
+            failing.Option.Exportacao.CHAVE_EXP = c.address;
+        if (c.bound > 0)
+            failing.MaxScriptBytes = c.bound;
+        run(failing);
+        const QString label = window_->lblUltimaSinc->text();
+        const QString head = QStringLiteral("Falha na sincronização de ") + stamp(2) + QStringLiteral(": ") +
+                             QString::fromUtf8(c.reason);
+        EXPECT_TRUE(label.startsWith(head)) << label.toStdString();
+        EXPECT_TRUE(label.endsWith(QStringLiteral(".\n") + success)) << label.toStdString();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(ShowsWhole(window_, label)) << label.toStdString();
+        EXPECT_EQ(Rows(QStringLiteral("select * from SINC where TYPE_SINC = -2")), successRow);
+    }
+
+    // Without the reason (the program started again) the failure still shows.
+    SetSyncFailure(2, QString());
+    SendWindowMessage(window_, WindowMessage::SyncArquivos, 1);
+    EXPECT_EQ(window_->lblUltimaSinc->text(),
+              QStringLiteral("Falha na sincronização de ") + stamp(2) + QStringLiteral(".\n") + success);
+
+    sync.SetViewScript("UPDATE ANEXO SET QTD = 1 WHERE ID = 0;\n");
+    run(settings);
+    EXPECT_EQ(window_->lblUltimaSinc->text(), QStringLiteral("Última sincronização realizada em ") + stamp(2));
+    EXPECT_EQ(SyncFailure(2), QString());
+}
+
+// When the storage cannot be asked, the window says the portal could not be asked and why, never
+// that the storage is full: the query of the window's own thread against the fake portal, for
+// each way it fails, then queueing a file.
+TEST_F(FilesTest, AStorageQueryThatFailsSaysWhyNotThatTheStorageIsFull)
+{
+    const int id = AddFile(WriteFile(QStringLiteral("balanco.pdf"), "balanço 2024"), QStringLiteral("Balanço"));
+    window_->SelectFiles({id});
+    FakePortalSync sync(portal_);
+    QString closedPort;
+    {
+        LocalHttpServer closed;
+        closedPort = QString::fromLatin1(closed.BaseUrl());
+    }
+    struct Case {
+        const char *name;
+        HttpReply reply;
+        const char *reason;
+        QString address;
+    };
+    HttpReply cut = FakePortalSync::Xml(ServerInfoXml(2, 1000));
+    cut.Missing = 300;
+    const Case cases[] = {
+        {"porta fechada", {}, "não foi possível conectar ao portal", closedPort},
+        {"xml quebrado", HttpReply{200, "text/xml", "<info><servidor><contrato>2</contr"}, "resposta ilegível do portal"},
+        {"pagina html", HttpReply{200, "text/html", "<html><body>Fatal error<br></body>"}, "resposta ilegível do portal"},
+        {"cortada", cut, "resposta ilegível do portal (incompleta)"},
+        {"erro http", HttpReply{500, "text/html", "<html>erro</html>"}, "o portal respondeu com erro HTTP 500"},
+    };
+    SetFileWindowsBackgroundWork(true);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sync.SetServerInfoReply(c.reply);
+        TOption option = ReadSyncSettings(*dmTarvix).Option;
+        if (!c.address.isEmpty())
+            option.Exportacao.CHAVE_EXP = c.address;
+        const QString expected = QStringLiteral("Não foi possível consultar o seu espaço no TARVIX: ") +
+                                 QString::fromUtf8(c.reason) + QLatin1Char('.');
+        ScriptedMessages boxes;
+        boxes.Expect(expected, BoxResult::Ok).Expect(expected, BoxResult::Ok);
+        window_->Uploads->lblTotal->clear();
+        window_->Uploads->RefreshServerInfo(option);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window_->Uploads->lblTotal->text().isEmpty(); }, 20000));
+        EXPECT_EQ(window_->Uploads->lblTotal->text(), QStringLiteral("0MB(falha)"));
+        window_->EnviarSelecionados();
+        EXPECT_TRUE(queue_.items.empty());
+        for (const MessageBoxRequest &box : boxes.Shown())
+            EXPECT_FALSE(box.Text.contains(QStringLiteral("comporta"))) << box.Text.toStdString();
+    }
+    SetFileWindowsBackgroundWork(false);
 }
 
 TEST_F(FilesTest, ViewReceiptTakesTheViewFromThePortalsSynchronisation)

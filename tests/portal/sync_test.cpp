@@ -409,7 +409,9 @@ TEST_F(SyncTest, AStopRequestMidScriptRollsBackAndWritesNoEndStamp)
     const auto before = Protocol500();
     std::atomic<int> stamps{0};
     SetFbTraceHook([&stamps](const QString &sql, const QStringList &) {
-        if (sql.contains(QStringLiteral("insert into SINC"), Qt::CaseInsensitive))
+        // the stamps of the run's own row (the row of the last success is copied by a select)
+        if (sql.contains(QStringLiteral("insert into SINC"), Qt::CaseInsensitive) &&
+            sql.contains(QStringLiteral("values"), Qt::CaseInsensitive))
             ++stamps;
     });
     QStringList holds;

@@ -268,8 +268,13 @@ inline bool ShowsWhole(const QWidget *window, const QString &text)
 {
     const auto room = [](const QWidget *w) { return w->contentsRect().intersected(ShownPart(w)).width(); };
     for (const QLabel *label : window->findChildren<QLabel *>())
-        if (label->isVisible() && label->text().contains(text))
-            return label->fontMetrics().horizontalAdvance(label->text()) <= room(label);
+        if (label->isVisible() && label->text().contains(text)) {
+            if (!label->text().contains(QLatin1Char('\n')))
+                return label->fontMetrics().horizontalAdvance(label->text()) <= room(label);
+            // Lines of a label: the widest within its width, all of them within its height.
+            const QRect need = label->fontMetrics().boundingRect(QRect(0, 0, 100000, 100000), 0, label->text());
+            return need.width() <= room(label) && need.height() <= label->contentsRect().height();
+        }
     for (const TCmPanel *panel : window->findChildren<TCmPanel *>())
         if (panel->isVisible() && panel->Caption().contains(text))
             return panel->fontMetrics().horizontalAdvance(panel->Caption()) + 8 <= room(panel);

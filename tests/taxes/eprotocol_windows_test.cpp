@@ -19,6 +19,7 @@
 #include <QHelpEvent>
 #include <QToolTip>
 
+#include "registry/core/portal_sync_seam.h"
 #include "controls/buttons/cm_button.h"
 #include "controls/grid/cm_dbgrid.h"
 #include "support/grid_titles.h"
@@ -451,6 +452,20 @@ TEST_F(EProtocolWindows, SearchShowsTheLastSynchronisationOrThatNoneRan)
               QStringLiteral("Última sincronização realizada em 30/11/2026 - 14:05:09"));
     QCoreApplication::processEvents();
     EXPECT_TRUE(test::ShowsWhole(form.get(), form->lblUltimaSincronizacao->text()));
+
+    // A later run that failed shows first, with its reason while the program knows it; the last
+    // success keeps its time.
+    Exec({QStringLiteral("insert into SINC (TYPE_SINC, LAST_SINC_DATE, LAST_SINC_TIME) values (-1, '2026-11-30', "
+                         "'14:05:09')"),
+          QStringLiteral("update SINC set LAST_SINC_DATE = '2026-12-01', LAST_SINC_TIME = '08:00:00' where TYPE_SINC = 1")});
+    SetSyncFailure(1, QStringLiteral("não foi possível conectar ao portal"));
+    SendWindowMessage(form.get(), WindowMessage::User + 2000, 1);
+    EXPECT_EQ(form->lblUltimaSincronizacao->text(),
+              QStringLiteral("Falha na sincronização de 01/12/2026 - 08:00:00: não foi possível conectar ao portal.\n"
+                             "Última sincronização realizada em 30/11/2026 - 14:05:09"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(test::ShowsWhole(form.get(), form->lblUltimaSincronizacao->text()));
+    SetSyncFailure(1, QString());
     form->Close();
 }
 
