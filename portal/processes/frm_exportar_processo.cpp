@@ -102,7 +102,7 @@ bool UploadProcessWithProgress(int processId, const TOption &option, QWidget *ow
         if (sent)
             form->SetProgress(100);
         else
-            ShowMessageBox(caption, ProcessSendMessage(send.Result), BoxIcon::Error);
+            ShowMessageBox(caption, ProcessSendMessage(send), BoxIcon::Error);
         form->btnCancel->setEnabled(true);
         return sent;
     } catch (const std::exception &error) {

@@ -44,28 +44,39 @@ TProcessSend SendProcess(int processId, const TPortalSettings &settings, const T
                          return true;
                      });
     send.Reply = result.Body;
-    const bool replied = result.Status > 0 && result.Status < 400;
-    if (replied && ReplyCount(send.Reply, QStringLiteral("+ Tipo Processo")) == send.Tipos &&
-        ReplyCount(send.Reply, QStringLiteral("+ Processos")) == send.Processos &&
-        ReplyCount(send.Reply, QStringLiteral("+ Andamentos")) == send.Andamentos)
+    const QString failure = PortalExchangeFailure(result);
+    const TReplyReading reading =
+        failure.isEmpty() ? ReadReply(send.Reply, {{QStringLiteral("+ Tipo Processo"), send.Tipos},
+                                                   {QStringLiteral("+ Processos"), send.Processos},
+                                                   {QStringLiteral("+ Andamentos"), send.Andamentos}})
+                          : TReplyReading::Unreadable;
+    if (reading == TReplyReading::Accepted) {
         send.Result = TProcessSendResult::Enviado;
-    else if (ReplyContains(send.Reply, QStringLiteral("Senha inválida")))
+    } else if (ReplyContains(send.Reply, QStringLiteral("Senha inválida"))) {
         send.Result = TProcessSendResult::SenhaInvalida;
-    else if (ReplyContains(send.Reply, QStringLiteral("Atualize o software")))
+    } else if (ReplyContains(send.Reply, QStringLiteral("Atualize o software"))) {
         send.Result = TProcessSendResult::Desatualizado;
-    else
+    } else if (result.Status <= 0) {
         send.Result = TProcessSendResult::Conexao;
+    } else {
+        send.Result = TProcessSendResult::Falha;
+        send.Motivo = !failure.isEmpty()                         ? failure
+                      : reading == TReplyReading::Mismatch ? QStringLiteral("o portal não recebeu todos os registros")
+                                                           : kPortalUnreadable;
+    }
     return send;
 }
 
-QString ProcessSendMessage(TProcessSendResult result)
+QString ProcessSendMessage(const TProcessSend &send)
 {
-    switch (result) {
+    switch (send.Result) {
     case TProcessSendResult::SenhaInvalida:
         return QStringLiteral("Atenção! Não foi possível efetuar a exportação web, sua\nsenha de exportação não confere.");
     case TProcessSendResult::Desatualizado:
         return QStringLiteral("Você está tentando enviar os dados para o site com uma versão desatualizada do "
                               "integrador Tarvix\rAtualize o software para poder atualizar o site.");
+    case TProcessSendResult::Falha:
+        return QStringLiteral("Atenção! Não foi possível efetuar a exportação web: %1.").arg(send.Motivo);
     case TProcessSendResult::Conexao:
     case TProcessSendResult::Enviado:
         break;

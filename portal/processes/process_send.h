@@ -10,12 +10,15 @@
 
 namespace tarvix {
 
-enum class TProcessSendResult { Enviado, SenhaInvalida, Desatualizado, Conexao };
+// Conexao: no reply came. Falha: a reply came that the program cannot read, an error status,
+// or counts the portal reports otherwise than sent; Motivo says which.
+enum class TProcessSendResult { Enviado, SenhaInvalida, Desatualizado, Conexao, Falha };
 
 struct TProcessSend {
     TProcessSendResult Result = TProcessSendResult::Conexao;
     int Tipos = 0, Processos = 0, Andamentos = 0;  // rows written per section
     QByteArray Reply;
+    QString Motivo;
 };
 
 // The share of the body sent so far, 0 to 100.
@@ -26,6 +29,6 @@ using TProcessSendProgress = std::function<void(int percent)>;
 TProcessSend SendProcess(int processId, const TPortalSettings &settings, const TProcessSendProgress &progress = {});
 
 // The "Erro na exportação web" text of a refusal.
-QString ProcessSendMessage(TProcessSendResult result);
+QString ProcessSendMessage(const TProcessSend &send);
 
 } // namespace tarvix

@@ -79,31 +79,51 @@ TEST_F(ProcessUploadTest, PostsTheProcessFileAndMatchesTheCounts)
     EXPECT_EQ(file.Records.value("PROCESSO_EVE").value(0).value(3), QStringLiteral("2024-03-02"));
 }
 
-// What each reply means, for a process with two entries and for one with none.
+// What each reply means, for a process with two entries and for one with none. Only a request
+// that got no reply is a connection failure; a reply the program cannot read says so.
 TEST_F(ProcessUploadTest, JudgesEveryReply)
 {
+    const QString unreadable = QStringLiteral("resposta ilegível do portal");
     struct Case {
         int process;
         QString reply;
         TProcessSendResult expected;
+        QString motivo;
     } cases[] = {
         {7, "+ Tipo Processo [2]<br>+ Processos [ 1 ]<br>+ Andamentos [2]", TProcessSendResult::Enviado},
-        {7, "+ Tipo Processo [2]<br>+ Processos [1]<br>+ Andamentos [1]", TProcessSendResult::Conexao},
+        {7, "+ Tipo Processo [2]<br>+ Processos [1]<br>+ Andamentos [1]", TProcessSendResult::Falha,
+         QStringLiteral("o portal não recebeu todos os registros")},
         // A missing marker counts 0: accepted only where no entry was written.
-        {7, "+ Tipo Processo [2]<br>+ Processos [1]", TProcessSendResult::Conexao},
+        {7, "+ Tipo Processo [2]<br>+ Processos [1]", TProcessSendResult::Falha, unreadable},
         {8, "+ Tipo Processo [2]<br>+ Processos [1]", TProcessSendResult::Enviado},
         {8, "+ Tipo Processo [2]<br>+ Processos [1]<br>+ Andamentos [0]", TProcessSendResult::Enviado},
-        // Malformed: no number, brackets reversed.
-        {8, "+ Tipo Processo [dois]<br>+ Processos [1]", TProcessSendResult::Conexao},
-        {8, "+ Tipo Processo ]2[<br>+ Processos [1]", TProcessSendResult::Conexao},
-        {8, "", TProcessSendResult::Conexao},
+        // Malformed: no number, brackets reversed, nothing, an HTML page.
+        {8, "+ Tipo Processo [dois]<br>+ Processos [1]", TProcessSendResult::Falha, unreadable},
+        {8, "+ Tipo Processo ]2[<br>+ Processos [1]", TProcessSendResult::Falha, unreadable},
+        {8, "", TProcessSendResult::Falha, unreadable},
+        {8, "<html><body>Fatal error</body></html>", TProcessSendResult::Falha, unreadable},
         {7, "Erro: Senha inválida", TProcessSendResult::SenhaInvalida},
         {7, "Atualize o software", TProcessSendResult::Desatualizado},
     };
     for (const Case &c : cases) {
         Reply(c.reply);
-        EXPECT_EQ(SendProcess(c.process, Settings()).Result, c.expected) << c.reply.toStdString();
+        const TProcessSend send = SendProcess(c.process, Settings());
+        EXPECT_EQ(send.Result, c.expected) << c.reply.toStdString();
+        EXPECT_EQ(send.Motivo, c.motivo) << c.reply.toStdString();
     }
+    portal_.SetScript([](const FakeRequest &) { return HttpReply{500, "text/html", "<html>erro</html>"}; });
+    TProcessSend send = SendProcess(8, Settings());
+    EXPECT_EQ(send.Result, TProcessSendResult::Falha);
+    EXPECT_EQ(ProcessSendMessage(send),
+              QStringLiteral("Atenção! Não foi possível efetuar a exportação web: o portal respondeu com erro HTTP 500."));
+    portal_.SetScript([](const FakeRequest &) {
+        HttpReply reply;
+        reply.Close = true;
+        return reply;
+    });
+    send = SendProcess(8, Settings());
+    EXPECT_EQ(send.Result, TProcessSendResult::Conexao);
+    EXPECT_TRUE(ProcessSendMessage(send).contains(QStringLiteral("conectado a internet")));
 }
 
 TEST_F(ProcessUploadTest, ARefusedSendShowsItsMessageAndTheWindowStaysToBeClosed)
