@@ -1250,8 +1250,8 @@ TEST_F(ProcessesUpperCaseTest, ProcessRegisterShowsUpperCaseNamesBesideTheirKeys
 }
 
 // Browsing the process types, from one whose check list holds a short item to the full-length
-// one and on: the window keeps the size and the place it opened with, and the check list's column
-// widens inside the list for the longer item.
+// one and on: the window keeps the size and the place it opened with, and the check list's one
+// column, reaching the list's right edge, widens inside the list for the longer item.
 TEST_F(ProcessesFullLengthTest, TypeWindowKeepsItsSizeAndPlaceWhileBrowsing)
 {
     // A type with a short item comes before the full-length one, and one with another after it.
@@ -1265,6 +1265,8 @@ TEST_F(ProcessesFullLengthTest, TypeWindowKeepsItsSizeAndPlaceWhileBrowsing)
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     const QRect opened = form->geometry();
+    QHeaderView *lista = form->CmListView->header();
+    EXPECT_EQ(lista->sectionSize(0), form->CmListView->viewport()->width()) << "the \"Lista\" column reaches the edge";
     QStringList shown;
     for (int record = 0; record < 20 && form->bbtNext->isEnabled(); ++record) {
         QTest::mouseClick(form->bbtNext, Qt::LeftButton);
