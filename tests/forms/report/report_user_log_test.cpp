@@ -178,6 +178,8 @@ TEST_F(ReportUserLogTest, UserGridShowsTheFullName)
 TEST_F(ReportUserLogTest, UserGridShowsFullLengthNamesWholeBesideTheirLogins)
 {
     const FullLengthOffice office = SeedFullLengthOffice(dbPath_);
+    // The first row, the one current when the grid is filled, has the shortest name.
+    Exec(QStringLiteral("update USUARIO set PRIMEIRO_NOME = 'Ana', ULTIMO_NOME = 'Sá' where ID = 1"));
     auto dialog = ShowDialog();
     QCoreApplication::processEvents();
     TCmDBGrid *grid = dialog->CmDBGrid1;
@@ -190,7 +192,7 @@ TEST_F(ReportUserLogTest, UserGridShowsFullLengthNamesWholeBesideTheirLogins)
         names << name;
         EXPECT_GE(grid->columnWidth(1), fm.horizontalAdvance(name) + 4) << name.toStdString();
     }
-    EXPECT_TRUE(names.contains(office.UserFullName())) << names.join(" | ").toStdString();
+    EXPECT_TRUE(names.contains(office.OtherUserFullName())) << names.join(" | ").toStdString();
     EXPECT_EQ(NarrowViews(dialog.get()), QStringList());
 }
 
