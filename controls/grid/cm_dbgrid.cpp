@@ -4,6 +4,7 @@
 #include "controls/grid/column_fit.h"
 
 #include <algorithm>
+#include <vector>
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -232,19 +233,28 @@ int TCmDBGrid::shownWidth(int column) const
     const int room = viewport()->width();
     if (!shareWidth_ || room <= 0 || wanted == base)
         return wanted;
-    // Each column's wish beyond its own width gets its share of what the own widths leave.
+    // What the own widths leave is shared out so that no text is cut while room is left: the
+    // smallest wishes beyond an own width are granted whole, the rest share what remains evenly.
+    std::vector<int> wishes;
     long long bases = 0;
-    long long wishes = 0;
     for (int i = 0; i < columns_.Count(); ++i) {
         if (!columns_[i]->Visible())
             continue;
         bases += own(i);
-        wishes += std::max(0, texts(i) - own(i));
+        wishes.push_back(std::max(0, texts(i) - own(i)));
     }
-    const long long spare = std::max(0LL, room - bases);
-    if (wishes <= spare)
-        return wanted;
-    return base + int((wanted - base) * spare / wishes);
+    std::sort(wishes.begin(), wishes.end());
+    long long spare = std::max(0LL, room - bases);
+    const int wish = wanted - base;
+    for (size_t k = 0; k < wishes.size(); ++k) {
+        const long long share = spare / static_cast<long long>(wishes.size() - k);
+        if (wishes[k] > share)
+            return base + int(std::min<long long>(wish, share));
+        if (wishes[k] >= wish)
+            return wanted;
+        spare -= wishes[k];
+    }
+    return wanted;
 }
 
 void TCmDBGrid::resizeSectionsToShown()

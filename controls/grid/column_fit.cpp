@@ -87,6 +87,15 @@ struct TPendingFit {
     int last = -1;
 };
 
+// Whether the list may still ask its window for room: while the window opens and while rows are
+// only added to it. Once the list, shown and fitted, has its rows replaced (another record's
+// items, another search), the window keeps its size and place and the columns scroll within the
+// list.
+struct TRoomAsking {
+    bool settled = false;
+    bool replaced = false;
+};
+
 // Widens each column to the cells of rows `first` to `last` (at most a thousand of them, as the
 // list's own measure of a whole column looks at) and to its title.
 void FitColumnsToRows(QAbstractItemView *view, int first, int last)
@@ -111,6 +120,7 @@ void FitColumnsToRows(QAbstractItemView *view, int first, int last)
 }
 
 TPendingFit &PendingFitOf(QAbstractItemView *view);
+TRoomAsking &RoomAskingOf(QAbstractItemView *view);
 
 // Fits the list in the next round of events, once for every change made before it.
 void QueueFit(QAbstractItemView *view, int first = -1, int last = -1)
@@ -140,10 +150,20 @@ void QueueFit(QAbstractItemView *view, int first = -1, int last = -1)
                 FitColumnsToTexts(guard);
             else
                 FitColumnsToRows(guard, now.first, now.last);
-            if (VisibleColumnsWidth(header) > before && guard->isVisible() && ColumnsWidenedHook())
+            TRoomAsking &room = RoomAskingOf(guard);
+            if (VisibleColumnsWidth(header) > before && guard->isVisible() && !room.replaced && ColumnsWidenedHook())
                 ColumnsWidenedHook()(guard->window());
+            if (guard->isVisible())
+                room.settled = true;
         },
         Qt::QueuedConnection);
+}
+
+// Rows the list showed went: the rows that come now replace them.
+void NoteRowsReplaced(QAbstractItemView *view)
+{
+    TRoomAsking &room = RoomAskingOf(view);
+    room.replaced = room.replaced || room.settled;
 }
 
 // Keeps one list fitted: follows the model the list shows (a list may be given another model at
@@ -166,6 +186,9 @@ public:
         for (const QMetaObject::Connection &link : links_)
             QObject::disconnect(link);
         links_.clear();
+        // Another model in place of one it showed: its rows replace those.
+        if (hooked_)
+            NoteRowsReplaced(view_);
         model_ = model;
         hooked_ = true;
         if (model) {
@@ -179,7 +202,16 @@ public:
                                   topLeft.parent().isValid() ? QueueFit(view)
                                                              : QueueFit(view, topLeft.row(), bottomRight.row());
                               })
-                   << connect(model, &QAbstractItemModel::modelReset, view, [view] { QueueFit(view); })
+                   << connect(model, &QAbstractItemModel::rowsRemoved, view,
+                              [view](const QModelIndex &parent) {
+                                  if (!parent.isValid())
+                                      NoteRowsReplaced(view);
+                              })
+                   << connect(model, &QAbstractItemModel::modelReset, view,
+                              [view] {
+                                  NoteRowsReplaced(view);
+                                  QueueFit(view);
+                              })
                    << connect(model, &QAbstractItemModel::layoutChanged, view, [view] { QueueFit(view); });
         }
         return true;
@@ -187,6 +219,7 @@ public:
 
     // What the next queued fit looks at.
     TPendingFit pending;
+    TRoomAsking room;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -204,6 +237,7 @@ protected:
             // A model set since the last look: the list repaints for it.
             if (FollowModel())
                 QueueFit(view_);
+            room.settled = true; // on the screen: rows that replace these come from the user's work
             return false;
         }
         auto *help = static_cast<QHelpEvent *>(event);
@@ -231,6 +265,14 @@ TPendingFit &PendingFitOf(QAbstractItemView *view)
     if (!watch)
         watch = new TColumnFitWatch(view);
     return watch->pending;
+}
+
+TRoomAsking &RoomAskingOf(QAbstractItemView *view)
+{
+    auto *watch = view->findChild<TColumnFitWatch *>(QLatin1String(kWatchName), Qt::FindDirectChildrenOnly);
+    if (!watch)
+        watch = new TColumnFitWatch(view);
+    return watch->room;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpacerItem>
 #include <QThread>
 #include <QWaitCondition>
@@ -156,20 +157,77 @@ std::unique_ptr<QMessageBox> CreateMessageBox(const MessageBoxRequest &request, 
     return box;
 }
 
+namespace {
+
+const QChar kLineBreak(0x200B);  // zero-width space: a line may break here
+const QChar kWordJoiner(0x2060); // no line breaks here
+const QChar kNoBreakSpace(0x00A0);
+
+bool IsPathSeparator(QChar c) { return c == QLatin1Char('/') || c == QLatin1Char('\\'); }
+
+// A path or a file's name: a quoted text or a word holding a path separator outside a date, or
+// a word or quoted text ending in an extension ("NFSE_RETIDAS.csv").
+bool NamesAFile(const QString &segment)
+{
+    static const QRegularExpression date(QStringLiteral("^[0-9]{1,4}(/[0-9]{1,4})+[.,;:!?)]*$"));
+    static const QRegularExpression extension(QStringLiteral("[^./\\\\\\s]\\.[A-Za-z][A-Za-z0-9]{0,4}\"?[.,;:!?)]*$"));
+    const bool separator = segment.contains(QLatin1Char('/')) || segment.contains(QLatin1Char('\\'));
+    return (separator && !date.match(segment).hasMatch()) || extension.match(segment).hasMatch();
+}
+
+// A path breaks only after its separators; each folder's and the file's name stays whole, its
+// blanks and hyphens included.
+QString WholeNamesPath(const QString &path)
+{
+    QString out;
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        const QChar c = path.at(i);
+        if (c == QLatin1Char(' ')) {
+            out.append(kNoBreakSpace);
+            continue;
+        }
+        out.append(c);
+        const bool beforeSeparator = i + 1 < path.size() && IsPathSeparator(path.at(i + 1));
+        if (IsPathSeparator(c) || (c == QLatin1Char(':') && beforeSeparator))
+            out.append(kLineBreak);
+        else if (c == QLatin1Char('-'))
+            out.append(kWordJoiner);
+    }
+    return out;
+}
+
+// Any other word breaks after a separator ("servidor:", "ORV_SCRIPT_"), never inside a date or
+// a time (a separator between digits).
+QString BreakableWord(const QString &word)
+{
+    QString out;
+    for (qsizetype i = 0; i < word.size(); ++i) {
+        const QChar c = word.at(i);
+        out.append(c);
+        const bool betweenDigits = i > 0 && i + 1 < word.size() && word.at(i - 1).isDigit() && word.at(i + 1).isDigit();
+        if ((IsPathSeparator(c) || c == QLatin1Char(':') || c == QLatin1Char('_')) && !betweenDigits)
+            out.append(kLineBreak);
+    }
+    return out;
+}
+
+} // namespace
+
 QString WrappableText(const QString &text)
 {
-    static const QChar kBreak(0x200B); // zero-width space
+    // Quoted texts whole ("C:\Meus Documentos\nota.csv"), then the words between blanks.
+    static const QRegularExpression segments(QStringLiteral("\"[^\"\n]*\"[^\\s]*|[^\\s\"]+"));
     QString out;
     out.reserve(text.size() + text.size() / 8);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        out.append(c);
-        // A date ("16/12/2026") and a time ("10:30") stay whole.
-        const bool betweenDigits = i > 0 && i + 1 < text.size() && text.at(i - 1).isDigit() && text.at(i + 1).isDigit();
-        if ((c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c == QLatin1Char('_')) &&
-            !betweenDigits)
-            out.append(kBreak);
+    qsizetype done = 0;
+    for (auto it = segments.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out.append(QStringView(text).mid(done, m.capturedStart() - done));
+        const QString segment = m.captured();
+        out.append(NamesAFile(segment) ? WholeNamesPath(segment) : BreakableWord(segment));
+        done = m.capturedEnd();
     }
+    out.append(QStringView(text).mid(done));
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -114,6 +115,8 @@ TfrmCadTipoProcesso::TfrmCadTipoProcesso(QWidget *owner) : TClsAreaDBForm(owner)
     CmListView = new TCmListView(Area);
     CmListView->setObjectName(QStringLiteral("CmListView"));
     CmListView->AddColumn(QStringLiteral("Lista"), 420);
+    // The one column reaches the list's right edge; widened to a longer item, it scrolls.
+    CmListView->header()->setStretchLastSection(true);
     CmListView->SetCheckboxes(true);
     CmListView->setSelectionBehavior(QAbstractItemView::SelectRows);
     CmListView->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -74,14 +74,15 @@ QWidget *MakeProcessLegend(QWidget *parent)
 
 void SetUpProgressGrid(TCmDBGrid *grid)
 {
-    // The kind over the user who wrote the entry (a full name of 41 characters), then the
-    // description: one of 255 characters is wider than the grid, and before the kind and the
-    // user it would push them out of view.
+    // Date, text, kind and the user who wrote the entry (a full name of 41 characters). The
+    // columns share the grid's width: a description of 255 characters shows its start, whole in
+    // its tooltip, and the kind and the user stay in view beside it.
     SetGridColumns(grid, {{QStringLiteral("ENVIAR_WEB"), QStringLiteral("Web"), 34},
                           {QStringLiteral("DATA"), QStringLiteral("Data"), 80},
-                          {QStringLiteral("calcTipoEvento"), QStringLiteral("Tipo Andamento/Usuário"), NameRoomFor(grid, 41),
-                           QStringLiteral("USUARIO_COMPLETO")},
-                          {QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), 300}});
+                          {QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), 200},
+                          {QStringLiteral("calcTipoEvento"), QStringLiteral("Tipo Andamento"), 120},
+                          {QStringLiteral("USUARIO_COMPLETO"), QStringLiteral("Usuário"), 120}});
+    grid->SetColumnsShareWidth(true);
     // The first column shows whether the entry is visible on the portal, on the window colour.
     grid->OnDrawColumnCell = [grid](QPainter &painter, const QRect &rect, int row, TCmColumn *column, TGridDrawState) {
         if (!column || grid->Columns().IndexOf(column) != 0)

@@ -1,5 +1,6 @@
 #include "taxes/groups/frm_grupos_vencimento.h"
 
+#include <QApplication>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -199,12 +200,32 @@ TfrmVencimentoGrupo::TfrmVencimentoGrupo(QWidget *owner, TGrupoVencimento kind)
     panelsLayout_->addStretch(1);
     scroll_->setWidget(panels_);
     layout->addWidget(scroll_, 1);
+    // The panel of the date the user enters is the selected one.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        for (int i = 0; now && i < linhas_.size(); ++i)
+            if (linhas_[i].Data == now || linhas_[i].Data->isAncestorOf(now))
+                selectRow(i);
+    });
     connect(edtDate, &QLineEdit::textChanged, this, [this] {
         if (edtDate->Date().isValid() && Transaction->DefaultDatabase())
             Carrega();
     });
     // Room for six groups; the width follows their descriptions when the window shows.
     resize(480, 440);
+}
+
+void TfrmVencimentoGrupo::selectRow(int index)
+{
+    if (index == selecionada_)
+        return;
+    static const QColor navy(0, 0, 128);
+    for (int i = 0; i < linhas_.size(); ++i) {
+        auto *panel = static_cast<TCmPanel *>(linhas_[i].Data->parentWidget());
+        const bool selected = i == index;
+        panel->SetColor(selected ? navy : palette().color(QPalette::Window));
+        panel->SetFontColor(selected ? QColor(Qt::white) : QColor(Qt::black));
+    }
+    selecionada_ = index;
 }
 
 QString TfrmVencimentoGrupo::table() const
@@ -288,6 +309,9 @@ void TfrmVencimentoGrupo::Carrega()
             loaded_.insert(l.Codigo, r.date);
         }
         l.Rotulo->setBuddy(l.Data);
+        // A click anywhere on the group's panel puts the user in its date.
+        panel->setFocusPolicy(Qt::ClickFocus);
+        panel->setFocusProxy(l.Data);
         row->addWidget(l.Rotulo, 1);
         row->addWidget(l.Data);
         connect(l.Data, &QLineEdit::textChanged, this, [this] {
@@ -299,6 +323,8 @@ void TfrmVencimentoGrupo::Carrega()
     }
     scroll_->setVisible(!linhas_.isEmpty());
     lblSemGrupos->setVisible(linhas_.isEmpty());
+    selecionada_ = -1;
+    selectRow(linhas_.isEmpty() ? -1 : 0);
     loading_ = false;
     setDirty(false);
 }

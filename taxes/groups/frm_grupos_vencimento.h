@@ -69,6 +69,9 @@ public:
         TCmTavinDate *Data = nullptr;
     };
     const QList<Linha> &Linhas() const { return linhas_; }
+    // The group's panel the user is in (the first after a load), drawn in navy with white
+    // texts; -1 while there are no groups.
+    int Selecionada() const { return selecionada_; }
     QLabel *lblSemGrupos = nullptr;
 
     // Reads the groups with their dates of the month of edtDate.
@@ -82,6 +85,7 @@ protected:
 
 private:
     void setDirty(bool dirty);
+    void selectRow(int index);
     QString table() const;
     QString codeColumn() const;
     // The dates on screen by group code.
@@ -99,6 +103,7 @@ private:
     QList<Linha> linhas_;
     TRowSet loaded_;  // the dates as read, by group code
     bool loading_ = false;
+    int selecionada_ = -1;
 };
 
 class TfrmVencimentoCAE : public TfrmVencimentoGrupo {

@@ -41,6 +41,25 @@ inline QStringList GridTitles(const TCmDBGrid *grid)
     return titles;
 }
 
+// The titles of a list's or a grid's shown columns, in the order it shows them.
+inline QStringList ShownColumnTitles(const QAbstractItemView *view)
+{
+    const QHeaderView *header = nullptr;
+    if (auto *tree = qobject_cast<const QTreeView *>(view))
+        header = tree->header();
+    else if (auto *table = qobject_cast<const QTableView *>(view))
+        header = table->horizontalHeader();
+    QStringList titles;
+    if (!header || !view->model())
+        return titles;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (!header->isSectionHidden(logical))
+            titles << view->model()->headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString();
+    }
+    return titles;
+}
+
 // "grid name: title" for every raw column name shown by the window's grids. Abbreviations that
 // are their own label (UF, CEP, DDD) are no raw names.
 inline QStringList RawGridTitles(const QWidget *window)

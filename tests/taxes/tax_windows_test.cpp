@@ -6,6 +6,7 @@
 #include <QScreen>
 #include "controls/labels/cm_panel.h"
 #include <QFontMetrics>
+#include <QImage>
 #include <cstdlib>
 #include <functional>
 #include <QProcess>
@@ -44,6 +45,7 @@
 #include "taxes/catalogue/frm_cad_impostos.h"
 #include "taxes/clienttaxes/frm_cad_imposto_cliente.h"
 #include "taxes/clienttaxes/importability.h"
+#include "taxes/search/frm_pesquisa_protocolo.h"
 #include "taxes/imported/imported_taxes.h"
 #include "framework/data/orv_ib_transaction.h"
 #include "framework/data/transaction_params.h"
@@ -294,6 +296,52 @@ TEST_F(TaxWindows, GroupRegisterRefusesATakenCodeAndTheMonthSavesItsDates)
     month->Carrega();
     EXPECT_FALSE(month->lblSemGrupos->isHidden());
     month->Close();
+}
+
+// The due-date windows paint the group the user is in as the selected panel: navy with white
+// texts, the others with black texts on the window's colour; the first group after a load, then
+// the one whose date the user clicks or tabs into, or whose panel the user clicks beside it.
+TEST_F(TaxWindows, MonthWindowsPaintTheSelectedGroupsPanel)
+{
+    Exec({QStringLiteral("insert into GRUPO_CAE (CODIGO_GRUPO_CAE, DESCRICAO) values (10, 'Comércio')"),
+          QStringLiteral("insert into GRUPO_CAE (CODIGO_GRUPO_CAE, DESCRICAO) values (11, 'Indústria')"),
+          QStringLiteral("insert into GRUPO_CAE (CODIGO_GRUPO_CAE, DESCRICAO) values (12, 'Serviços')"),
+          QStringLiteral("insert into GRUPO_ISS (CODIGO_GRUPO_ISS, DESCRICAO) values (20, 'Serviços')"),
+          QStringLiteral("insert into GRUPO_ISS (CODIGO_GRUPO_ISS, DESCRICAO) values (21, 'Construção')")});
+    auto cae = open<TfrmVencimentoCAE>();
+    auto iss = open<TfrmVencimentoISS>();
+    const QColor navy(0, 0, 128);
+    for (TfrmVencimentoGrupo *form : {static_cast<TfrmVencimentoGrupo *>(cae.get()), static_cast<TfrmVencimentoGrupo *>(iss.get())}) {
+        SCOPED_TRACE(form->windowTitle().toStdString());
+        QApplication::setActiveWindow(form);
+        const auto &rows = form->Linhas();
+        ASSERT_GE(rows.size(), 2);
+        const auto expectSelected = [&](int selected, const char *how) {
+            SCOPED_TRACE(how);
+            EXPECT_EQ(form->Selecionada(), selected);
+            for (int i = 0; i < rows.size(); ++i) {
+                QWidget *panel = rows[i].Data->parentWidget();
+                const QImage drawn = panel->grab().toImage();
+                // Above the description, inside the panel's margin.
+                const QRect caption = rows[i].Rotulo->geometry();
+                const QColor fill = drawn.pixelColor(caption.center().x(), std::max(caption.top() - 3, 3));
+                EXPECT_EQ(fill == navy, i == selected) << i << " " << fill.name().toStdString();
+                EXPECT_EQ(rows[i].Rotulo->palette().color(QPalette::WindowText),
+                          i == selected ? QColor(Qt::white) : QColor(Qt::black))
+                    << i;
+            }
+        };
+        expectSelected(0, "after the load");
+        QTest::mouseClick(rows[1].Data, Qt::LeftButton);
+        expectSelected(1, "a click into the second date");
+        QTest::keyClick(rows[1].Data, Qt::Key_Tab);
+        if (rows.size() > 2)
+            expectSelected(2, "Tab to the third date");
+        QTest::mouseClick(rows[0].Rotulo, Qt::LeftButton);
+        expectSelected(0, "a click on the first group's description");
+        EXPECT_TRUE(rows[0].Data->hasFocus());
+        form->Close();
+    }
 }
 
 // The month typed in the due-date windows shows as its whole name and year, whatever the month.
@@ -774,6 +822,26 @@ TEST_F(TaxWindows, GridsShowLabelsNotColumnNames)
             }
             EXPECT_EQ(cells.join('|'), c.firstRow.join('|'));
         }
+        form->Close();
+    }
+    // The plain lists of the client's taxes and of the e-Protocol search, in the order of their titles.
+    const struct {
+        std::function<TForm *()> create;
+        const char *list;
+        QStringList titles;
+    } lists[] = {
+        {[] { return CreateForm<TfrmCadImpostoCliente>(nullptr); }, "ListImposto", {"", "Código", "Imposto", "Cód. Receita"}},
+        {[] { return CreateForm<TfrmPesquisaProtocolo>(nullptr); }, "Grid",
+         {"", "Nº", "Emissão", "Empresa", "Telefone", "Qtd.\nCelular(es)", "Doc(s)", "Vencimento", "Gerado por",
+          "Última notificação"}},
+    };
+    for (const auto &c : lists) {
+        TFormPtr<TForm> form(c.create());
+        form->Show();
+        SCOPED_TRACE(form->metaObject()->className());
+        auto *list = form->findChild<QAbstractItemView *>(QLatin1String(c.list));
+        ASSERT_TRUE(list);
+        EXPECT_EQ(test::ShownColumnTitles(list), c.titles);
         form->Close();
     }
 }

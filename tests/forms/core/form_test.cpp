@@ -1,6 +1,8 @@
 // The form life cycle: construction steps in order on the finished object, destruction with
 // owned windows after their owner, ShowModal driven by the hook, the classic close, key
 // preview and the dialog-key stage, window messages.
+#include <functional>
+
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -11,6 +13,8 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QScreen>
+#include <QStandardItemModel>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -326,6 +330,99 @@ protected:
 private:
     QSize stored_;
 };
+
+// A window with one list whose rows the window replaces, as a register does with another
+// record's items and a search with its next result.
+class TRowsForm : public TForm {
+public:
+    explicit TRowsForm(QWidget *owner) : TForm(owner)
+    {
+        auto *layout = new QVBoxLayout(this);
+        list = new QTreeWidget(this);
+        list->setObjectName(QStringLiteral("list"));
+        list->setHeaderLabels({QStringLiteral("Lista")});
+        list->header()->setStretchLastSection(false);
+        view = new QTreeView(this);
+        view->setObjectName(QStringLiteral("view"));
+        view->header()->setStretchLastSection(false);
+        view->setModel(RowsModel(this, QStringLiteral("x")));
+        layout->addWidget(list);
+        layout->addWidget(view);
+        resize(300, 300);
+    }
+    static QStandardItemModel *RowsModel(QObject *owner, const QString &text)
+    {
+        auto *model = new QStandardItemModel(0, 1, owner);
+        model->setHorizontalHeaderLabels({QStringLiteral("Título")});
+        for (int i = 0; i < 3; ++i)
+            model->appendRow(new QStandardItem(text));
+        return model;
+    }
+    QTreeWidget *list;
+    QTreeView *view;
+};
+
+// The rows a window's list fills with while it opens widen the window to show them; rows that
+// replace rows it showed (another record, another search) widen the column inside the list,
+// and the window keeps its size and place however the rows are replaced.
+TEST(FormGridFit, WindowKeepsItsSizeAndPlaceWhenItsListsShowOtherRows)
+{
+    const QString shortText = QStringLiteral("Conferir guia");
+    const QString longText = QStringLiteral("CONFERÊNCIA DAS GUIAS DE RECOLHIMENTO DO ÚLTIMO TRIMESTRE ANTES DO ENVIO AO "
+                                            "CLIENTE E ARQUIVAMENTO NA PASTA DO ESCRITÓRIO");
+    const auto fill = [](QTreeWidget *list, const QString &text) {
+        for (int i = 0; i < 3; ++i)
+            list->addTopLevelItem(new QTreeWidgetItem({text}));
+    };
+    const struct {
+        const char *how;
+        std::function<void(TRowsForm *, const QString &)> replace;
+    } cases[] = {
+        {"list cleared and filled", [&](TRowsForm *f, const QString &t) { f->list->clear(); fill(f->list, t); }},
+        {"items taken one by one",
+         [&](TRowsForm *f, const QString &t) {
+             while (f->list->topLevelItemCount() > 0)
+                 delete f->list->takeTopLevelItem(0);
+             fill(f->list, t);
+         }},
+        {"model rows removed and added",
+         [](TRowsForm *f, const QString &t) {
+             auto *model = static_cast<QStandardItemModel *>(f->view->model());
+             model->removeRows(0, model->rowCount());
+             for (int i = 0; i < 3; ++i)
+                 model->appendRow(new QStandardItem(t));
+         }},
+        {"another model", [](TRowsForm *f, const QString &t) { f->view->setModel(TRowsForm::RowsModel(f, t)); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        TFormPtr<TRowsForm> form(CreateForm<TRowsForm>(nullptr));
+        form->Show();
+        fill(form->list, shortText);
+        QCoreApplication::processEvents();
+        const QRect opened = form->geometry();
+        c.replace(form.get(), longText);
+        // Drawn as the screen draws them: a list finds a model given to it as it paints.
+        form->list->viewport()->repaint();
+        form->view->viewport()->repaint();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form->geometry(), opened);
+        const QTreeView *changed = QString::fromLatin1(c.how).startsWith(QLatin1String("model")) ||
+                                           QString::fromLatin1(c.how).startsWith(QLatin1String("another"))
+                                       ? form->view
+                                       : form->list;
+        EXPECT_GT(changed->header()->sectionSize(0), QFontMetrics(changed->font()).horizontalAdvance(longText));
+    }
+    // The first rows of a list shown empty do widen the window.
+    TFormPtr<TRowsForm> form(CreateForm<TRowsForm>(nullptr));
+    form->Show();
+    const int empty = form->width();
+    fill(form->list, longText);
+    QCoreApplication::processEvents();
+    EXPECT_GT(form->width(), empty);
+    EXPECT_EQ(test::NarrowViews(form.get()), QStringList());
+}
 
 // The default size grows until every column shows, up to the screen's free width, and again
 // when the columns widen later; a stored size and a size the user gave stay as they are.

@@ -3,6 +3,9 @@
 #include <thread>
 
 #include <QApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QTextLayout>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -150,7 +153,8 @@ TEST(MessageFacade, BoxIsWideEnoughForItsWholeTitle)
     }
 }
 
-// A long location wraps after its separators; a date or a time in the same text stays whole.
+// A long location wraps after its separators, never inside a folder's or a file's name; a date
+// or a time in the same text stays whole.
 TEST(MessageFacade, WrappableTextBreaksAfterSeparatorsButNotInsideADate)
 {
     const QChar zw(0x200B);
@@ -159,12 +163,83 @@ TEST(MessageFacade, WrappableTextBreaksAfterSeparatorsButNotInsideADate)
         QString wrappable;
     } cases[] = {
         {"/dados/tarvix.fdb", QStringLiteral("/") + zw + QStringLiteral("dados/") + zw + QStringLiteral("tarvix.fdb")},
-        {"servidor:/x_y", QStringLiteral("servidor:") + zw + QStringLiteral("/") + zw + QStringLiteral("x_") + zw +
-                              QStringLiteral("y")},
+        {"servidor:/x_y", QStringLiteral("servidor:") + zw + QStringLiteral("/") + zw + QStringLiteral("x_y")},
+        {"ORV_SCRIPT_TARVIX", QStringLiteral("ORV_") + zw + QStringLiteral("SCRIPT_") + zw + QStringLiteral("TARVIX")},
         {"cancelou em 16/12/2026 às 10:30.", QStringLiteral("cancelou em 16/12/2026 às 10:30.")},
     };
     for (const auto &c : cases)
         EXPECT_EQ(WrappableText(QString::fromUtf8(c.text)), c.wrappable) << c.text;
+}
+
+// The lines a box's text is laid out in, as its label draws them: the break marks left out and a
+// kept blank as a blank.
+QStringList BoxTextLines(const QMessageBox *box)
+{
+    const auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    if (!label)
+        return {};
+    QTextLayout layout(label->text(), label->font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(label->contentsRect().width());
+        lines << label->text()
+                     .mid(line.textStart(), line.textLength())
+                     .remove(QChar(0x200B))
+                     .remove(QChar(0x2060))
+                     .replace(QChar(0x00A0), QLatin1Char(' '));
+    }
+    layout.endLayout();
+    return lines;
+}
+
+// A box that names a file or a folder keeps each name whole on one line of its text, however long
+// its path and whatever its name holds (blanks, hyphens, underscores, accents): the NFS-e
+// refusal, a printout saved, a source table missing from its folder, a database location.
+TEST(MessageFacade, ABoxNeverBreaksTheNameOfAFileOrAFolder)
+{
+    const struct {
+        const char *text;
+        QStringList names; // each whole on one line
+    } cases[] = {
+        {"O arquivo não foi carregado. Arquivo \"/home/escritorio/Documentos/Notas Fiscais de Serviço Tomados/"
+         "NFSE_SERVICOS_TOMADOS_PREFEITURA_SAO_JOSE_DOS_CAMPOS_12_2026.csv\", linha 3: a linha tem um caractere de "
+         "retorno (CR) sozinho no meio de um campo, que não é fim de linha neste arquivo; corrija o campo e carregue o "
+         "arquivo de novo.",
+         {"NFSE_SERVICOS_TOMADOS_PREFEITURA_SAO_JOSE_DOS_CAMPOS_12_2026.csv", "Notas Fiscais de Serviço Tomados"}},
+        {"Arquivo \"/home/escritorio/Relatórios do Escritório/Conferência de Impostos - Dezembro de 2026 - "
+         "Todos os Clientes.pdf\" gravado.",
+         {"Conferência de Impostos - Dezembro de 2026 - Todos os Clientes.pdf", "Relatórios do Escritório"}},
+        {"O arquivo \"CADASTRO_DE_CLIENTES_ATIVOS.DBF\" não foi encontrado em \"C:\\Program Files\\Sistemas "
+         "Contábeis\\Dados das Empresas\\0001\".",
+         {"CADASTRO_DE_CLIENTES_ATIVOS.DBF", "Program Files", "Sistemas Contábeis", "Dados das Empresas"}},
+        {"Não foi possível conectar ao banco de dados servidor-escritorio:/var/lib/firebird/dados/"
+         "TARVIX_ESCRITORIO_CONTABIL_MATRIZ.FDB: conexão recusada.",
+         {"TARVIX_ESCRITORIO_CONTABIL_MATRIZ.FDB", "servidor-escritorio:"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        MessageBoxRequest request;
+        request.Caption = QStringLiteral("Atenção!");
+        request.Text = QString::fromUtf8(c.text);
+        request.Icon = BoxIcon::Warning;
+        const std::unique_ptr<QMessageBox> box = CreateMessageBox(request, nullptr);
+        box->show();
+        QCoreApplication::processEvents();
+        const QStringList lines = BoxTextLines(box.get());
+        ASSERT_GT(lines.size(), 1);
+        for (const QString &name : c.names) {
+            bool whole = false;
+            for (const QString &line : lines)
+                whole = whole || line.contains(name);
+            EXPECT_TRUE(whole) << name.toStdString() << " broken in:\n" << lines.join(QLatin1Char('\n')).toStdString();
+        }
+        EXPECT_TRUE(box->geometry().width() <= box->screen()->availableGeometry().width());
+        box->hide();
+    }
 }
 
 TEST(OrvFormat, ClassicFormatRules)

@@ -813,7 +813,7 @@ TEST_F(ProcessesTest, ManagerGridsLegendAndFilterFindWindows)
     ASSERT_EQ(tarvix_->PROCESSO->RecordCount(), 2);
 
     EXPECT_EQ(GridTitles(manager->CmDBGrid1), (QStringList{" ", "Núm.", "Iníc./Térm.", "Cliente/Tipo Processo"}));
-    EXPECT_EQ(GridTitles(manager->CmDBGrid2), (QStringList{"Web", "Data", "Tipo Andamento/Usuário", "Descrição"}));
+    EXPECT_EQ(GridTitles(manager->CmDBGrid2), (QStringList{"Web", "Data", "Descrição", "Tipo Andamento", "Usuário"}));
     EXPECT_EQ(RawGridTitles(manager.get()), QStringList());
     EXPECT_TRUE(manager->CmDBGrid1->MultiLine()) << "dates and client over type take two lines";
     // The process list opens wide enough for its columns.
@@ -883,15 +883,25 @@ TEST_F(ProcessesTest, ManagerGridsLegendAndFilterFindWindows)
     manager->Close();
 }
 
-// The progress window lists the entries under the same titles as the manager.
+// The process windows' lists show their columns in the order the office knows them: the manager's
+// check list (its grids are checked with its legend), the progress window's entries (the same
+// titles as the manager's) and the type's check list.
 TEST_F(ProcessesTest, ProgressWindowGridShowsTheEntriesColumns)
 {
     Exec({"insert into PROCESSO (ID, PROCID, CLIENTEID, INICIO) values (70, 901, 10, '2024-03-01')",
           "insert into PROCESSO_EVE (ID, PROCESSOID, USUARIOID, DATA, DESCRICAO, TIPO_EVENTO, ENVIAR_WEB) values "
           "(700, 70, 50, '2024-03-02', 'Contrato recebido', 3, 'N')"});
+    {
+        TFormPtr<TfrmCadTipoProcesso> type(CreateForm<TfrmCadTipoProcesso>(nullptr));
+        type->Show();
+        type->WaitForLoader();
+        EXPECT_EQ(ShownColumnTitles(type->CmListView), QStringList{"Lista"});
+    }
     TFormPtr<TfrmProcessos> manager(CreateForm<TfrmProcessos>(nullptr));
     manager->Show();
     ASSERT_EQ(manager->CurrentProcessId(), 70);
+    const QStringList entries{"Web", "Data", "Descrição", "Tipo Andamento", "Usuário"};
+    EXPECT_EQ(ShownColumnTitles(manager->CmListView), (QStringList{"Check List Processo No. 70", "Checado por", "Data/Hora"}));
     QStringList titles, raw;
     QString kind;
     {
@@ -899,14 +909,14 @@ TEST_F(ProcessesTest, ProgressWindowGridShowsTheEntriesColumns)
             auto *form = qobject_cast<TfrmCadAndamentoProc *>(w);
             ASSERT_NE(form, nullptr);
             form->WaitForLoader();
-            titles = GridTitles(form->gridActiveDataSet);
+            titles = ShownColumnTitles(form->gridActiveDataSet);
             raw = RawGridTitles(form);
             kind = form->gridActiveDataSet->RowDisplayText(0, "calcTipoEvento");
         }});
         ScriptedMessages boxes;
         manager->btnNovoAnd->click();
     }
-    EXPECT_EQ(titles, (QStringList{"Web", "Data", "Tipo Andamento/Usuário", "Descrição"}));
+    EXPECT_EQ(titles, entries);
     EXPECT_EQ(raw, QStringList());
     EXPECT_EQ(kind, "Aguardando resultado");
     manager->Close();
@@ -1237,6 +1247,43 @@ TEST_F(ProcessesUpperCaseTest, ProcessRegisterShowsUpperCaseNamesBesideTheirKeys
     EXPECT_EQ(responsible, office_.otherUser);
     EXPECT_EQ(responsibleCursor, 0) << "the login's start, not its middle";
     manager->Close();
+}
+
+// Browsing the process types, from one whose check list holds a short item to the full-length
+// one and on: the window keeps the size and the place it opened with, and the check list's one
+// column, reaching the list's right edge, widens inside the list for the longer item.
+TEST_F(ProcessesFullLengthTest, TypeWindowKeepsItsSizeAndPlaceWhileBrowsing)
+{
+    // A type with a short item comes before the full-length one, and one with another after it.
+    Exec({QStringLiteral("insert into PROC (ID, NOME) values (900, 'Abertura')"),
+          QStringLiteral("insert into PROC_SCRIPT (ID, PROCID, TITULO, PRIORIDADE) values (9501, 900, 'Contrato', 1)"),
+          QStringLiteral("insert into PROC (ID, NOME) values (904, 'Baixa')"),
+          QStringLiteral("insert into PROC_SCRIPT (ID, PROCID, TITULO, PRIORIDADE) values (9502, 904, 'Distrato', 1)")});
+    TFormPtr<TfrmCadTipoProcesso> form(CreateForm<TfrmCadTipoProcesso>(nullptr));
+    form->Show();
+    form->WaitForLoader();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    const QRect opened = form->geometry();
+    QHeaderView *lista = form->CmListView->header();
+    EXPECT_EQ(lista->sectionSize(0), form->CmListView->viewport()->width()) << "the \"Lista\" column reaches the edge";
+    QStringList shown;
+    for (int record = 0; record < 20 && form->bbtNext->isEnabled(); ++record) {
+        QTest::mouseClick(form->bbtNext, Qt::LeftButton);
+        form->RecordChanged(); // as the window's record timer runs it once the user stays on a record
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        const QString item = form->CmListView->ItemCount() > 0 ? form->CmListView->Item(0)->text(0) : QString();
+        shown << item;
+        EXPECT_EQ(form->geometry(), opened) << item.toStdString();
+        EXPECT_GE(form->CmListView->header()->sectionSize(0), form->CmListView->fontMetrics().horizontalAdvance(item));
+    }
+    ASSERT_TRUE(shown.contains(QStringLiteral("Contrato"))) << shown.join(" | ").toStdString();
+    shown = shown.mid(shown.indexOf(QStringLiteral("Contrato")));
+    bool fullLength = false;
+    for (const QString &item : shown)
+        fullLength = fullLength || item.size() == 128;
+    EXPECT_TRUE(fullLength) << shown.join(" | ").toStdString();
 }
 
 } // namespace
