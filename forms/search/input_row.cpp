@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionHeader>
 
 #include "controls/grid/cm_dbgrid.h"
 #include "forms/search/find_form.h"
@@ -16,11 +18,64 @@
 
 namespace tarvix {
 
+namespace {
+
+constexpr int kInputTitleMargin = 3;
+
+// The input row's titles: each as wide as the list column it stands over, wrapped within it as
+// the list wraps its own, never asking for more room. A title asking for its own width (the
+// style's margins are wider than the list's) would widen its cell and push every later cell off
+// its column.
+class TFindInputTitles : public QHeaderView {
+public:
+    explicit TFindInputTitles(QWidget *parent) : QHeaderView(Qt::Horizontal, parent)
+    {
+        setSectionsMovable(false);
+        setSectionsClickable(false);
+        setHighlightSections(false);
+        // However narrow its column (a state's two letters).
+        setMinimumSectionSize(0);
+    }
+
+protected:
+    QSize sectionSizeFromContents(int logicalIndex) const override
+    {
+        const int width = sectionSize(logicalIndex);
+        const QRect text = fontMetrics().boundingRect(QRect(0, 0, std::max(1, width - 2 * kInputTitleMargin), 10000),
+                                                      Qt::TextWordWrap, Title(logicalIndex));
+        return {width, std::max(QHeaderView::sectionSizeFromContents(logicalIndex).height(),
+                                text.height() + 2 * kInputTitleMargin)};
+    }
+
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
+    {
+        if (!rect.isValid())
+            return;
+        QStyleOptionHeader option;
+        initStyleOption(&option);
+        option.rect = rect;
+        option.section = logicalIndex;
+        style()->drawControl(QStyle::CE_HeaderSection, &option, painter, this);
+        painter->save();
+        painter->setPen(palette().color(QPalette::ButtonText));
+        painter->drawText(rect.adjusted(kInputTitleMargin, 0, -kInputTitleMargin, 0),
+                          Qt::AlignCenter | Qt::TextWordWrap, Title(logicalIndex));
+        painter->restore();
+    }
+
+private:
+    QString Title(int logicalIndex) const
+    {
+        return model() ? model()->headerData(logicalIndex, Qt::Horizontal).toString() : QString();
+    }
+};
+
+} // namespace
+
 TFindInputGrid::TFindInputGrid(QWidget *parent) : QTableWidget(1, 0, parent)
 {
+    setHorizontalHeader(new TFindInputTitles(this));
     verticalHeader()->hide();
-    horizontalHeader()->setSectionsMovable(false);
-    horizontalHeader()->setSectionsClickable(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setEditTriggers(QAbstractItemView::NoEditTriggers);

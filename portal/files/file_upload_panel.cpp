@@ -117,6 +117,7 @@ TFileUploadPanel::TFileUploadPanel(const QStringList &headers, QWidget *parent)
     rowsLayout_->addStretch(1);
     scroll->setWidget(host);
     layout->addWidget(scroll, 1);
+    hdrUpload->SpanRowsOf(scroll);
     scroll->setContextMenuPolicy(Qt::ActionsContextMenu);
     const auto addAction = [&](const QString &text, void (TFileUploadPanel::*slot)()) {
         auto *action = new QAction(text, scroll);

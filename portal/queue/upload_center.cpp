@@ -12,7 +12,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QMoveEvent>
 #include <QStyleOption>
 #include <QPainter>
 #include <QPushButton>
@@ -21,8 +20,10 @@
 #include <QTimer>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "forms/base/cls_form.h"
+#include "forms/core/form.h"
 #include "forms/menu/main_window_hooks.h"
 
 namespace tarvix {
@@ -145,19 +146,28 @@ void TfrmUploadCenter::keyPressEvent(QKeyEvent *event)
 
 void TfrmUploadCenter::MostraJanela()
 {
+    // Placed before it shows: the window manager maps a window where it is asked to and does not
+    // move it again once framed, so a place taken afterwards could leave its frame off the screen.
+    if (!isVisible())
+        Posiciona();
     show();
     Posiciona();
-    placeWhenFramed_ = frameGeometry().size() == size();
+    placedMargins_ = FrameMarginsOf(this);
     raise();
 }
 
-void TfrmUploadCenter::moveEvent(QMoveEvent *event)
+bool TfrmUploadCenter::event(QEvent *event)
 {
-    QWidget::moveEvent(event);
-    if (placeWhenFramed_ && frameGeometry().size() != size()) {
-        placeWhenFramed_ = false;
+    const bool handled = QWidget::event(event);
+    // Framed with other margins than those it was placed with (those of the windows framed
+    // before it): placed again with its own.
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Expose) &&
+        isVisible() && windowHandle() && !windowHandle()->frameMargins().isNull() &&
+        windowHandle()->frameMargins() != placedMargins_) {
+        placedMargins_ = windowHandle()->frameMargins();
         Posiciona();
     }
+    return handled;
 }
 
 void TfrmUploadCenter::Posiciona()
@@ -172,14 +182,12 @@ void TfrmUploadCenter::Posiciona()
     int top = area.top();
     if (main && main->isVisible() && main->frameGeometry().bottom() + 1 + kMinimoAltura <= area.bottom() + 1)
         top = std::max(area.top(), main->frameGeometry().bottom() + 1);
-    // The window manager may not have framed the window yet: its frame is then taken to be the
-    // main window's, so the window does not come out taller than the room and get pushed up
-    // over the main window's status bar.
-    QSize frame = frameGeometry().size() - size();
-    if (main && (frame.width() <= 0 || frame.height() <= 0))
-        frame = frame.expandedTo(main->frameGeometry().size() - main->size());
-    resize(std::min(width(), area.width() - frame.width()), area.bottom() + 1 - top - frame.height());
-    move(area.right() + 1 - frameGeometry().width(), top);
+    // The whole frame in that room: its own margins once framed, until then those of the windows
+    // framed before it.
+    const QMargins margins = FrameMarginsOf(this);
+    QRect frame(QPoint(), QSize(std::min(width() + margins.left() + margins.right(), area.width()), area.bottom() + 1 - top));
+    frame.moveTopRight(QPoint(area.right(), top));
+    setGeometry(frame.marginsRemoved(margins));
 }
 
 void TfrmUploadCenter::showEvent(QShowEvent *event)

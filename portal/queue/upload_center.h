@@ -4,6 +4,7 @@
 // as it lives; closing the window only hides it, the queue goes on. Every window queues through
 // IUploadQueue, which this class implements over TUploadCenterCore.
 
+#include <QMargins>
 #include <QWidget>
 
 #include <memory>
@@ -73,7 +74,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void moveEvent(QMoveEvent *event) override;
+    bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     // Esc hides the window, as "Esconder" does.
     void keyPressEvent(QKeyEvent *event) override;
@@ -95,8 +96,8 @@ private:
     int nextRow_ = 0;
     int rowsWanted_ = 0;
     bool sliceQueued_ = false;
-    // Placed once more when the window manager has framed the window (its frame then known).
-    bool placeWhenFramed_ = false;
+    // The frame margins the window was last placed with.
+    QMargins placedMargins_;
 
     std::unique_ptr<TUploadCenterCore> core_;
     QTableWidget *grid_ = nullptr;

@@ -62,6 +62,7 @@ TfrmExportarCadastroFila::TfrmExportarCadastroFila(QWidget *owner)
     rows_->setSpacing(0);
     rows_->addStretch(1);
     layout->addWidget(grdUpload);
+    hdrUpload->SpanRowsOf(grdUpload);
     auto *cancel = new QAction(QStringLiteral("Cancelar envio"), this);
     pnArea->setContextMenuPolicy(Qt::ActionsContextMenu);
     pnArea->addAction(cancel);

@@ -100,6 +100,7 @@ TfrmExportarMovimentoFila::TfrmExportarMovimentoFila(QWidget *owner)
     rowsLayout_->addStretch(1);
     scroll->setWidget(rowsHost);
     layout->addWidget(scroll);
+    hdrUpload->SpanRowsOf(scroll);
     ShowProgress();
     scroll->setContextMenuPolicy(Qt::ActionsContextMenu);
     const auto addAction = [&](const QString &text, void (TfrmExportarMovimentoFila::*slot)()) {

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include <QAbstractScrollArea>
+#include <QEvent>
+#include <QScrollBar>
 #include <QStandardItemModel>
+#include <QStyle>
 
 #include "controls/grid/header_titles.h"
 
@@ -45,9 +49,46 @@ void TUploadGridHeader::FitLastSection(QObject *row, int need, int room)
     int widest = 0;
     for (const int each : std::as_const(needs_))
         widest = std::max(widest, each);
-    const int width = std::max(lastDeclared_, std::min(widest, room));
+    const int width = std::max({lastDeclared_, std::min(widest, room), SpanRoom()});
     if (width != sectionSize(count() - 1))
         resizeSection(count() - 1, width);
+}
+
+void TUploadGridHeader::SpanRowsOf(QWidget *rows)
+{
+    if (!rows || rows_ == rows)
+        return;
+    rows_ = rows;
+    if (auto *area = qobject_cast<QAbstractScrollArea *>(rows))
+        area->viewport()->installEventFilter(this);
+    rows->installEventFilter(this);
+    FitLastSection(nullptr, 0, room_);
+}
+
+bool TUploadGridHeader::eventFilter(QObject *watched, QEvent *event)
+{
+    if (rows_ && event->type() == QEvent::Resize && watched->isWidgetType())
+        FitLastSection(nullptr, 0, room_);
+    return QHeaderView::eventFilter(watched, event);
+}
+
+int TUploadGridHeader::SpanRoom() const
+{
+    return rows_ && count() > 0 ? UploadRowsWidth(rows_) - sectionPosition(count() - 1) : 0;
+}
+
+int UploadRowsWidth(const QWidget *rows)
+{
+    if (!rows)
+        return 0;
+    if (auto *area = qobject_cast<const QAbstractScrollArea *>(rows)) {
+        int width = area->viewport()->width();
+        const QScrollBar *bar = area->verticalScrollBar();
+        if (area->verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded && bar && !bar->isVisible())
+            width -= area->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area);
+        return width;
+    }
+    return rows->contentsRect().width();
 }
 
 QStringList TUploadGridHeader::Titles() const

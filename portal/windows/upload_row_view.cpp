@@ -127,19 +127,11 @@ int TUploadRowView::ProgressRoom() const
 
 int TUploadRowView::RowsWidth() const
 {
-    // The rows' width where they show: a scrolled list's viewport (less the bar that more rows
-    // would bring), or their frame's inside.
-    int width = 0;
-    for (const QWidget *w = parentWidget(); w && !width; w = w->parentWidget())
-        if (auto *area = qobject_cast<const QAbstractScrollArea *>(w)) {
-            width = area->viewport()->width();
-            const QScrollBar *bar = area->verticalScrollBar();
-            if (area->verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded && bar && !bar->isVisible())
-                width -= area->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area);
-        }
-    if (!width && parentWidget())
-        width = parentWidget()->contentsRect().width();
-    return width;
+    // The rows' width where they show: a scrolled list's viewport, or their frame's inside.
+    for (const QWidget *w = parentWidget(); w; w = w->parentWidget())
+        if (auto *area = qobject_cast<const QAbstractScrollArea *>(w))
+            return UploadRowsWidth(area);
+    return UploadRowsWidth(parentWidget());
 }
 
 void TUploadRowView::AskWindowRoom()

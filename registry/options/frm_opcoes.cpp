@@ -19,6 +19,10 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QUrl>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -94,6 +98,24 @@ QString OptionFieldCaption(const TOptionBinding &binding)
     return plain;
 }
 
+// The width an edit needs to show a path as long as an option stores (in mixed case, with the
+// upper-case folder names offices give their servers and systems), within the screen.
+int StoredPathRoom(const QLineEdit *edit)
+{
+    static const QString sample = QStringLiteral("\\\\SERVIDOR\\Contabilidade\\Sistemas Contábeis\\SCI\\DADOS\\Empresas\\");
+    QString path;
+    while (path.size() < kParamValueSize)
+        path += sample;
+    path.truncate(kParamValueSize);
+    QStyleOptionFrame frame;
+    frame.initFrom(edit);
+    frame.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, edit);
+    // The edit's frame and the margins it keeps around its text.
+    const int room = edit->fontMetrics().horizontalAdvance(path) + 2 * frame.lineWidth + 8;
+    const QScreen *screen = edit->screen() ? edit->screen() : QGuiApplication::primaryScreen();
+    return screen ? std::min(room, screen->availableGeometry().width() / 2) : room;
+}
+
 QString LimitText(const QString &stored)
 {
     if (stored.trimmed().isEmpty())
@@ -159,6 +181,9 @@ QLineEdit *TfrmOpcoesSistema::AddEdit(const QString &name, const QString &parame
     edit->setObjectName(name);
     if (password)
         edit->setEchoMode(QLineEdit::Password);
+    // The edits hold folders, database paths and connection lines: each shows a stored value of
+    // its whole length at the dialog's opening size, not only its start.
+    edit->setMinimumWidth(StoredPathRoom(edit));
     Row(label, edit);
     bindings_.push_back(
         {parameter, [edit](const QString &v) { edit->setText(v); }, [edit] { return edit->text(); }, edit});

@@ -1,11 +1,15 @@
 #include "taxes/eprotocol/upload_list.h"
 
+#include <algorithm>
+
 #include <QContextMenuEvent>
+#include <QEvent>
 #include <QHeaderView>
 #include <QMenu>
 #include <QProgressBar>
 #include <QTimer>
 
+#include "controls/labels/name_room.h"
 #include "registry/core/upload_queue.h"
 
 namespace tarvix {
@@ -15,6 +19,7 @@ namespace {
 enum UploadColumn { ColProtocolo, ColCodigo, ColNome, ColRef, ColProgresso, ColSituacao };
 constexpr int kIndexRole = Qt::UserRole + 1;
 constexpr int kStateRole = Qt::UserRole + 2;
+const QString kNaoConfigurado = QStringLiteral("Não enviado: o portal não está configurado.");
 
 } // namespace
 
@@ -27,10 +32,47 @@ TProtocolUploadList::TProtocolUploadList(QWidget *parent) : QTreeWidget(parent)
                      QStringLiteral("Ref."), QStringLiteral("Progresso Upload"), QStringLiteral("Situação")});
     header()->resizeSection(ColNome, 220);
     header()->resizeSection(ColProgresso, 130);
+    ReserveFullLine();
     setContextMenuPolicy(Qt::DefaultContextMenu);
     timer_ = new QTimer(this);
     timer_->setInterval(500);
     connect(timer_, &QTimer::timeout, this, &TProtocolUploadList::Refresh);
+}
+
+void TProtocolUploadList::ReserveFullLine()
+{
+    // A line of the widest texts the columns hold: a protocol's number, a client's code and name
+    // of their columns' full length (8 and 50, in upper case as the register stores them), the
+    // reference, and the longest of the states the list itself words. Measured as the list
+    // measures its lines, so the window opens as wide as the lines that come need and a line
+    // never widens it (a failure's message from the portal may still, as it cannot be known).
+    auto *sample = new QTreeWidgetItem(this);
+    sample->setText(ColProtocolo, QStringLiteral("9999999999"));
+    sample->setText(ColRef, QStringLiteral("12/2024"));
+    QString widest;
+    for (const QString &state : {QStringLiteral("Aguardando na fila..."), QStringLiteral("Enviando...   ...tente 99"),
+                                 QStringLiteral("Completado"), kNaoConfigurado})
+        if (fontMetrics().horizontalAdvance(state) > fontMetrics().horizontalAdvance(widest))
+            widest = state;
+    sample->setText(ColSituacao, widest);
+    sample->setIcon(ColSituacao, IconeProtocolo(TIconeProtocolo::EnvioFalha));
+    // As wide as that line and their titles need, no wider: what is left goes to the state,
+    // whose failures can be long.
+    const auto reserve = [this](int column, int width) {
+        header()->resizeSection(column, std::max(width, header()->sectionSizeHint(column)));
+    };
+    for (int column : {ColProtocolo, ColRef, ColSituacao})
+        reserve(column, sizeHintForColumn(column));
+    reserve(ColCodigo, NameRoomFor(viewport(), 8));
+    reserve(ColNome, NameRoomFor(viewport(), 50));
+    delete sample;
+}
+
+void TProtocolUploadList::changeEvent(QEvent *event)
+{
+    QTreeWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        ReserveFullLine();
 }
 
 void TProtocolUploadList::contextMenuEvent(QContextMenuEvent *event)
@@ -94,7 +136,7 @@ QString TProtocolUploadList::StatusText(int row) const
         return QStringLiteral("Completado");
     case TIconeProtocolo::EnvioFalha: {
         if (!item)
-            return QStringLiteral("Não enviado: o portal não está configurado.");
+            return kNaoConfigurado;
         const QString message = item->MensagemText();
         return !item->Status.ComErro || message.isEmpty() ? QStringLiteral("Falha") : message;
     }

@@ -50,6 +50,9 @@ private:
     TUpload *itemOf(int row) const;
     TIconeProtocolo stateOf(int row) const;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    // Widens the columns to a line of full-length texts.
+    void ReserveFullLine();
 
     QTimer *timer_;
     bool showTries_ = false;

@@ -49,6 +49,7 @@
 #include "portal/files/file_list.h"
 #include "portal/files/file_receipt.h"
 #include "portal/files/file_upload_panel.h"
+#include "tests/portal/upload_header_span.h"
 #include "portal/windows/upload_grid_header.h"
 #include "portal/windows/upload_row_view.h"
 #include "portal/files/frm_anexo_arquivo.h"
@@ -653,7 +654,11 @@ TEST_F(FilesTest, SendingWaitsForStorageAndQueuesAFileOnce)
     // The panel's header, and the file's row lined up under it.
     TFileUploadPanel *panel = window_->Uploads;
     EXPECT_EQ(panel->hdrUpload->Titles(), (QStringList{"Código", "Arquivo", "Tamanho", "Progresso Upload"}));
-    EXPECT_EQ(panel->hdrUpload->Widths(), (QList<int>{75, 240, 90, 300}));
+    // The progress section, at least its 300 pixels, reaches the rows' right edge: the status
+    // beside the bar lies under its title.
+    EXPECT_EQ(panel->hdrUpload->Widths().mid(0, 3), (QList<int>{75, 240, 90}));
+    EXPECT_GE(panel->hdrUpload->Widths().last(), 300);
+    EXPECT_EQ(HeaderShortOfRows(panel->hdrUpload, panel->RowsArea()).toStdString(), "");
     EXPECT_EQ(panel->hdrUpload->sectionResizeMode(0), QHeaderView::Fixed);
     EXPECT_EQ(panel->hdrUpload->sectionResizeMode(2), QHeaderView::Interactive);
     EXPECT_TRUE(panel->hdrUpload->isVisible());
@@ -664,7 +669,9 @@ TEST_F(FilesTest, SendingWaitsForStorageAndQueuesAFileOnce)
     EXPECT_TRUE(panel->Row(0)->StatusPicture()->isVisibleTo(panel->Row(0)));
     EXPECT_EQ(panel->Row(0)->StatusPicture()->property(kUploadPictureName).toString(), QStringLiteral("imgFila"));
     panel->hdrUpload->resizeSection(2, 120);  // the size column widened: the row follows
-    EXPECT_EQ(panel->Row(0)->CellWidths(), (QList<int>{75, 240, 120, 300}));
+    EXPECT_EQ(panel->Row(0)->CellWidths().mid(0, 3), (QList<int>{75, 240, 120}));
+    EXPECT_EQ(panel->Row(0)->CellWidths(), panel->hdrUpload->Widths());
+    EXPECT_EQ(HeaderShortOfRows(panel->hdrUpload, panel->RowsArea()).toStdString(), "");
     TUpload &item = *queue_.items.front();
     EXPECT_EQ(item.Arquivo.ArquivoId, id);
     EXPECT_EQ(item.Arquivo.Empresa, QStringLiteral("C10"));

@@ -382,6 +382,41 @@ TEST_F(QueuePortalTest, QueueWindowReachesFromBelowTheMainWindowToTheTaskBar)
     RegisterMainForm(nullptr);
 }
 
+// Shown again and again, the queue window appears at its place from its first frame: the window
+// manager maps it where it was asked to (it does not move a framed window that keeps its place),
+// so its whole frame, from below the main window to the task bar at the screen's right edge, lies
+// on the screen as it shows.
+TEST_F(QueuePortalTest, QueueWindowShowsAtItsPlaceFromItsFirstFrame)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget main;
+    main.setGeometry(area.left() + 10, area.top() + 30, area.width() - 20, 170);
+    main.show();
+    RegisterMainForm(&main);
+    auto window = MakeWindow();
+    struct ShownAt : QObject {
+        QList<QRect> frames;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Show)
+                frames << static_cast<QWidget *>(watched)->frameGeometry();
+            return false;
+        }
+    } shown;
+    window->installEventFilter(&shown);
+    for (int i = 0; i < 2; ++i) {
+        window->MostraJanela();
+        window->close();
+    }
+    ASSERT_EQ(shown.frames.size(), 2);
+    for (const QRect &frame : shown.frames) {
+        EXPECT_EQ(frame.right(), area.right());
+        EXPECT_EQ(frame.top(), main.frameGeometry().bottom() + 1);
+        EXPECT_EQ(frame.bottom(), area.bottom());
+    }
+    RegisterMainForm(nullptr);
+}
+
 // Esc hides the queue window, as its "Esconder" does, wherever the focus is in it.
 TEST_F(QueuePortalTest, EscHidesTheQueueWindow)
 {

@@ -30,6 +30,8 @@
 #include "support/message_script.h"
 #include "support/office_fixture.h"
 
+#include "tests/portal/upload_header_span.h"
+
 namespace tarvix::test {
 namespace {
 
@@ -83,13 +85,18 @@ TEST_F(UploadWindowsTest, RegisterWindowQueuesOneUploadAtATimeAndGuardsClosing)
     // The progress grid's header, with the row lined up under it.
     EXPECT_EQ(form->hdrUpload->Titles(),
               (QStringList{"Código", "Razão Social / Nome", "Ref.:", "Progresso Upload"}));
-    EXPECT_EQ(form->hdrUpload->Widths(), (QList<int>{70, 260, 56, 265}));
+    // The progress section, at least its 265 pixels, reaches the rows' right edge.
+    EXPECT_EQ(form->hdrUpload->Widths().mid(0, 3), (QList<int>{70, 260, 56}));
+    EXPECT_GE(form->hdrUpload->Widths().last(), 265);
+    EXPECT_EQ(HeaderShortOfRows(form->hdrUpload, form->grdUpload).toStdString(), "");
     EXPECT_TRUE(form->hdrUpload->isVisible());
     QTest::mouseClick(form->btnExportar, Qt::LeftButton);
     QTest::mouseClick(form->btnExportar, Qt::LeftButton);
     EXPECT_EQ(queue_->Count(), 1);
     ASSERT_NE(form->Row(), nullptr);
-    EXPECT_EQ(form->Row()->CellWidths(), (QList<int>{70 + 260 + 56, 265})) << "the text spans code, name and month";
+    EXPECT_EQ(form->Row()->CellWidths(), (QList<int>{70 + 260 + 56, form->hdrUpload->Widths().last()}))
+        << "the text spans code, name and month";
+    EXPECT_EQ(HeaderShortOfRows(form->hdrUpload, form->grdUpload).toStdString(), "");
     EXPECT_EQ(form->Row()->height(), 21);
     EXPECT_GE(form->grdUpload->contentsRect().height(), 2 * 21) << "room for two rows";
     EXPECT_LE(std::abs(form->Row()->mapTo(form.get(), QPoint(0, 0)).x() - form->hdrUpload->mapTo(form.get(), QPoint(0, 0)).x()),
@@ -258,6 +265,7 @@ TEST_F(UploadWindowsTest, MovementWindowQueuesEachProtocolOncePerMonth)
     EXPECT_EQ(CutHeaderTitles(form->hdrUpload, QStringLiteral("hdrUpload")).join('\n').toStdString(), "");
     ASSERT_EQ(form->Rows().size(), 3);
     EXPECT_EQ(form->Rows().first()->CellWidths(), form->hdrUpload->Widths());
+    EXPECT_EQ(HeaderShortOfRows(form->hdrUpload, form->scroll).toStdString(), "");
     EXPECT_EQ(form->Rows().last()->StatusText().trimmed(), QStringLiteral("Aguardando na fila..."));
     EXPECT_EQ(queue_->UploadItem(0)->DataReferencia(), QDate(2024, 3, 15));
     form->edtDataRef->setDate(QDate(2024, 4, 1));
@@ -357,7 +365,7 @@ TEST_F(UploadWindowsTest, MovementRowsShowTheirStatusWholeInTheRoomTheListLeaves
     ASSERT_EQ(form->Rows().size(), 2);
     QWidget *viewport = form->scroll->viewport();
     const int declared = form->hdrUpload->Widths().last();
-    ASSERT_EQ(declared, 300);
+    ASSERT_GE(declared, 300) << "the progress section reaches the list's edge, 300 pixels at least";
     const auto visibleWidth = [viewport](const QWidget *w) {
         return QRect(w->mapTo(viewport, QPoint()), w->size()).intersected(viewport->rect()).width();
     };
@@ -391,8 +399,8 @@ TEST_F(UploadWindowsTest, MovementRowsShowTheirStatusWholeInTheRoomTheListLeaves
         const QLabel *status = row->StatusLabel();
         ASSERT_EQ(status->text(), c.text);
         const int need = status->fontMetrics().horizontalAdvance(c.text);
-        // Each state's text is longer than what the bar left it in the declared section.
-        EXPECT_GT(need, (declared - 2 * 3 - 3 * 6 - status->fontMetrics().horizontalAdvance(QStringLiteral("100%")) -
+        // Each state's text is longer than what the bar left it in the declared 300 pixels.
+        EXPECT_GT(need, (300 - 2 * 3 - 3 * 6 - status->fontMetrics().horizontalAdvance(QStringLiteral("100%")) -
                          kUploadPictureSize) / 2);
         if (c.whole) {
             EXPECT_LE(need, visibleWidth(status)) << status->width();

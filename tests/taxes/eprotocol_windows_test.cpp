@@ -7,6 +7,8 @@
 #include <QMenu>
 #include <QTest>
 #include <QTreeWidget>
+#include <QScrollBar>
+#include <functional>
 #include <QHeaderView>
 #include <QScreen>
 #include <QCheckBox>
@@ -218,6 +220,47 @@ TEST_F(EProtocolWindows, GenerationWindowShowsItsUploadLinesWhole)
     QToolTip::hideText();
     queue_.items.clear();
     form->Close();
+}
+
+// The windows with an upload list open as wide as a line of full-length texts needs (within the
+// screen) and keep that size when a line comes: the list needs no scroll to show a client's code
+// and name of their columns' full length, the reference and the state, and the window does not
+// widen under the user's eyes after a cancel or a generation.
+TEST_F(EProtocolWindows, UploadListWindowsOpenAsWideAsAFullLengthLineAndKeepTheirSize)
+{
+    struct Kind {
+        const char *name;
+        std::function<TClsCustomDialog *()> make;
+        std::function<TProtocolUploadList *(TClsCustomDialog *)> list;
+    };
+    const Kind kinds[] = {
+        {"Cancelar e-Protocolo", [] { return static_cast<TClsCustomDialog *>(CreateForm<TfrmCancelarProtocolo>(nullptr)); },
+         [](TClsCustomDialog *f) { return static_cast<TfrmCancelarProtocolo *>(f)->ListUpload; }},
+        {"Gerar e-Protocolo", [] { return static_cast<TClsCustomDialog *>(CreateForm<TfrmManutencaoProtocoloNovo>(nullptr)); },
+         [](TClsCustomDialog *f) { return static_cast<TfrmManutencaoProtocoloNovo *>(f)->ListUpload; }},
+    };
+    const QString code = QStringLiteral("WÁ999911");
+    const QString name = QStringLiteral("MÁQUINAS E EQUIPAMENTOS MÜLLER & WAGNER DO BRASIL LTDA").left(50);
+    for (const Kind &kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        TFormPtr<TClsCustomDialog> form(kind.make());
+        form->Show();
+        QApplication::processEvents();
+        TProtocolUploadList *list = kind.list(form.get());
+        const QSize opened = form->size();
+        EXPECT_TRUE(form->screen()->availableGeometry().contains(form->frameGeometry()));
+        // A line waiting in the queue, then one the queue refused (the portal not configured).
+        const int index = queue_.addItem(std::make_unique<TUpload>(TUploadKind::Protocolo));
+        list->AddUpload(index, 999999, code, name, 2024, 12);
+        list->AddUpload(-1, 999998, code, name, 2024, 12);
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        EXPECT_EQ(form->size(), opened);
+        EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0) << "the list scrolls sideways";
+        EXPECT_EQ(test::CutCellTexts(list, QStringLiteral("ListUpload")).join('\n').toStdString(), "");
+        queue_.items.clear();
+        form->Close();
+    }
 }
 
 // "&Fechar" is refused while any upload of the whole queue is unfinished, whether or not this

@@ -41,6 +41,10 @@
 #include <QLabel>
 #include <QMap>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include "tests/forms/core/modal_script.h"
+#include "support/typing.h"
 
 namespace tarvix::test {
 namespace {
@@ -509,6 +513,60 @@ TEST_F(OptionsWindowTest, AttachmentsPageListsTheForbiddenExtensions)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
     EXPECT_TRUE(list->selectedItems().isEmpty()) << "the list is for reading only";
     w->btnCancel->click();
+}
+
+} // namespace
+} // namespace tarvix::test
+
+namespace tarvix::test {
+namespace {
+
+// Each import system's dialog, opened by its "Configurações..." as the user does, shows a path
+// as long as an option keeps (a folder, a database's path, a connection line) whole in every
+// edit that is not a password, at the size the dialog opens with.
+TEST_F(OptionsWindowTest, EverySystemsDialogShowsAWholeStoredPathInEachEdit)
+{
+    TfrmOpcoes *w = OpenFromMenu();
+    ASSERT_NE(w, nullptr);
+    QApplication::setActiveWindow(w);
+    const QString phrase = QStringLiteral("/mnt/servidor/Escritório Contábil/Importação/SCI/Bases de Dados/");
+    QString path;
+    while (path.size() < 100)
+        path += phrase;
+    path.truncate(100);
+    int edits = 0;
+    for (const TfrmOpcoes::TSystem &system : w->SystemList()) {
+        if (!system.Configure)
+            continue;
+        SCOPED_TRACE(system.Code.toStdString());
+        QTest::mouseClick(system.Radio, Qt::LeftButton, {}, QPoint(4, system.Radio->height() / 2));
+        ASSERT_TRUE(system.Configure->isEnabled());
+        ScriptedModals modals;
+        modals.Expect<TfrmOpcoesSistema>([&](TfrmOpcoesSistema *d) {
+            for (QLineEdit *edit : d->findChildren<QLineEdit *>()) {
+                if (!edit->isVisible() || edit->echoMode() != QLineEdit::Normal || edit->isReadOnly())
+                    continue;
+                ++edits;
+                QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(4, edit->height() / 2));
+                QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+                TypeText(edit, path);
+                QTest::keyClick(edit, Qt::Key_Home);
+                QStyleOptionFrame frame;
+                frame.initFrom(edit);
+                frame.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, edit);
+                // The room QLineEdit draws its text in: inside its frame, 2 pixels from each side.
+                const int room =
+                    edit->style()->subElementRect(QStyle::SE_LineEditContents, &frame, edit).width() - 2 * 2;
+                EXPECT_LE(edit->fontMetrics().horizontalAdvance(path), room)
+                    << d->objectName().toStdString() << "." << edit->objectName().toStdString() << " "
+                    << edit->width() << " px";
+            }
+            EXPECT_TRUE(d->screen()->availableGeometry().contains(d->frameGeometry())) << d->objectName().toStdString();
+            d->btnCancel->click();
+        });
+        QTest::mouseClick(system.Configure, Qt::LeftButton);
+    }
+    EXPECT_GT(edits, 30);
 }
 
 } // namespace
