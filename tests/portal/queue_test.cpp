@@ -92,7 +92,9 @@ private:
 
 class QueueTest : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { NewQueue(); }
+    // An empty queue in place of the one there was.
+    void NewQueue()
     {
         core_ = std::make_unique<TUploadCenterCore>(
             [] {
@@ -286,10 +288,11 @@ TEST_F(QueueTest, ABatchOfAnySizeHoldsTheWindowThreadASliceAtATime)
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
         return qint64(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
     };
-    const QString name = QStringLiteral("Panificação e Confeitaria São João das Américas Ltda").leftJustified(50, u'ç', true);
+    const QString name =
+        QStringLiteral("Panificação e Confeitaria São João das Américas Ltda").leftJustified(50, u'ç', true);
     for (const int count : {12000, 120000}) {
         SCOPED_TRACE(count);
-        SetUp(); // an empty queue for each size
+        NewQueue();
         QList<TUploadProtocolo> protocols;
         for (int id = 1; id <= count; ++id)
             protocols.append({QStringLiteral("C10"), 10, id, name, QStringLiteral("1/%1/2024").arg(id % 12 + 1)});
@@ -319,7 +322,6 @@ TEST_F(QueueTest, ABatchOfAnySizeHoldsTheWindowThreadASliceAtATime)
             EXPECT_EQ(Item(index).Indice, index);
         }
         EXPECT_EQ(Item(count).Tipo, TUploadKind::Cadastro);
-        TearDown();
     }
 }
 
