@@ -1,8 +1,11 @@
 #include "controls/grid/column_fit.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include <QAbstractItemView>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -96,27 +99,37 @@ struct TRoomAsking {
     bool replaced = false;
 };
 
-// Widens each column to the cells of rows `first` to `last` (at most a thousand of them, as the
-// list's own measure of a whole column looks at) and to its title.
-void FitColumnsToRows(QAbstractItemView *view, int first, int last)
+// A fit measures rows for this long at most in one round of events and goes on in the next: a
+// thousand rows of a list measured one by one (delegate, style and font for every cell) take
+// tens of milliseconds on a fast machine, several times that on an office's.
+constexpr qint64 kFitSliceMs = 15;
+
+// Widens each column to the cells of rows `first` to `last` and to its title, for a slice of
+// the window thread's time; the first row not yet measured (past `last` when all were).
+int FitColumnsToRows(QAbstractItemView *view, int first, int last)
 {
     QHeaderView *header = ColumnHeader(view);
     QAbstractItemModel *model = view->model();
     if (!header || header->orientation() != Qt::Horizontal || !model || qobject_cast<TCmDBGrid *>(view))
-        return;
-    last = std::min({last, model->rowCount(view->rootIndex()) - 1, first + 999});
+        return last + 1;
+    last = std::min(last, model->rowCount(view->rootIndex()) - 1);
+    std::vector<std::pair<int, int>> needs; // column, width its cells need
+    for (int i = 0; i < header->count(); ++i)
+        if (!header->isSectionHidden(i) && header->sectionResizeMode(i) == QHeaderView::Interactive)
+            needs.emplace_back(i, header->sectionSizeHint(i));
+    QElapsedTimer slice;
+    slice.start();
+    int row = first;
+    for (; row <= last && (row == first || slice.elapsed() < kFitSliceMs); ++row)
+        for (auto &[column, need] : needs)
+            need = std::max(need, view->sizeHintForIndex(model->index(row, column, view->rootIndex())).width());
     const int widest = WidestColumn(view);
-    for (int i = 0; i < header->count(); ++i) {
-        if (header->isSectionHidden(i) || header->sectionResizeMode(i) != QHeaderView::Interactive)
-            continue;
-        int need = header->sectionSizeHint(i);
-        for (int row = first; row <= last; ++row)
-            need = std::max(need, view->sizeHintForIndex(model->index(row, i, view->rootIndex())).width());
-        need = std::min(need, widest);
-        if (header->sectionSize(i) >= need)
-            continue;
-        WidenSection(header, i, need);
+    for (const auto &[column, measured] : needs) {
+        const int need = std::min(measured, widest);
+        if (header->sectionSize(column) < need)
+            WidenSection(header, column, need);
     }
+    return row;
 }
 
 TPendingFit &PendingFitOf(QAbstractItemView *view);
@@ -146,10 +159,16 @@ void QueueFit(QAbstractItemView *view, int first = -1, int last = -1)
             fit = TPendingFit();
             QHeaderView *header = ColumnHeader(guard);
             const int before = VisibleColumnsWidth(header);
-            if (now.whole)
+            if (now.whole) {
                 FitColumnsToTexts(guard);
-            else
-                FitColumnsToRows(guard, now.first, now.last);
+            } else {
+                // At most a thousand rows of a change, as the list's own measure of a whole
+                // column looks at; the rest of them in the next round.
+                const int last = std::min(now.last, now.first + 999);
+                const int next = FitColumnsToRows(guard, now.first, last);
+                if (next <= last)
+                    QueueFit(guard, next, last);
+            }
             TRoomAsking &room = RoomAskingOf(guard);
             if (VisibleColumnsWidth(header) > before && guard->isVisible() && !room.replaced && ColumnsWidenedHook())
                 ColumnsWidenedHook()(guard->window());

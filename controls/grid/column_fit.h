@@ -2,7 +2,8 @@
 // The columns of the windows' lists and tables take the width their title and the texts they
 // show need, up to the screen: a section narrower than that widens (never narrows), when the
 // list first polishes or shows (`InstallWidgetCover`, controls/common/widget_cover.h), whenever its
-// rows change and whenever it is given another model. A text a column still cannot show whole
+// rows change (the rows added or changed measured in the next rounds of events, some 15 ms of
+// the window thread a round) and whenever it is given another model. A text a column still cannot show whole
 // (wider than the screen allows) is offered whole as the cell's tooltip. The data grids fit
 // their columns to their texts themselves (`TCmDBGrid`), with the same limit.
 

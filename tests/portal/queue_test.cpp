@@ -14,7 +14,9 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <algorithm>
 #include <condition_variable>
+#include <ctime>
 #include <mutex>
 
 #include "framework/data/cm_ibsql.h"
@@ -90,7 +92,9 @@ private:
 
 class QueueTest : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { NewQueue(); }
+    // An empty queue in place of the one there was.
+    void NewQueue()
     {
         core_ = std::make_unique<TUploadCenterCore>(
             [] {
@@ -272,6 +276,53 @@ TEST_F(QueueTest, OneItemPerFileAndClearingKeepsIndexesUntilAllFinished)
     EXPECT_TRUE(core_->LiberaItensCompletados());
     EXPECT_EQ(core_->Count(), 0);
     EXPECT_EQ(core_->UploadItem(first), nullptr);
+}
+
+// An office's years of e-Protocols named at once: however many, the window thread makes their
+// items a slice of its time at a time (other events between slices, an item queued meanwhile
+// after them) and they come into the queue whole, in their order, as one batch.
+TEST_F(QueueTest, ABatchOfAnySizeHoldsTheWindowThreadASliceAtATime)
+{
+    const auto threadCpuUs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return qint64(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+    };
+    const QString name =
+        QStringLiteral("Panificação e Confeitaria São João das Américas Ltda").leftJustified(50, u'ç', true);
+    for (const int count : {12000, 120000}) {
+        SCOPED_TRACE(count);
+        NewQueue();
+        QList<TUploadProtocolo> protocols;
+        for (int id = 1; id <= count; ++id)
+            protocols.append({QStringLiteral("C10"), 10, id, name, QStringLiteral("1/%1/2024").arg(id % 12 + 1)});
+        QList<QPair<int, int>> batches;
+        QObject::connect(core_.get(), &TUploadCenterCore::ItemsQueued,
+                         [&batches](int first, int n) { batches.append({first, n}); });
+
+        qint64 longest = threadCpuUs();
+        EXPECT_EQ(core_->AdicionaProtocolos(protocols), 0);
+        longest = threadCpuUs() - longest;
+        EXPECT_TRUE(core_->HaPendentes()) << "the items still being made are pending";
+        const int cadastro = core_->AdicionaCadastro(false);
+        int rounds = 0;
+        while (core_->Count() < count + 1 && rounds < count) {
+            const qint64 before = threadCpuUs();
+            QCoreApplication::sendPostedEvents();
+            longest = std::max(longest, threadCpuUs() - before);
+            ++rounds;
+        }
+        // Slices of 20 ms: a fifth of the bound where a window is felt to stop, whatever the size.
+        EXPECT_LT(longest, 100000) << "µs of the window thread's processor time in one round";
+        ASSERT_EQ(core_->Count(), count + 1);
+        EXPECT_EQ(cadastro, count) << "queued while the batch was being made: after it";
+        EXPECT_EQ(batches, (QList<QPair<int, int>>{{0, count}, {count, 1}}));
+        for (const int index : {0, count / 2, count - 1}) {
+            EXPECT_EQ(Item(index).Protocolo.ProtocoloId, index + 1);
+            EXPECT_EQ(Item(index).Indice, index);
+        }
+        EXPECT_EQ(Item(count).Tipo, TUploadKind::Cadastro);
+    }
 }
 
 class QueuePortalTest : public PortalTest {

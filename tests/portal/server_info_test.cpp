@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <ctime>
+#include <functional>
 
+#include <QAbstractEventDispatcher>
 #include <QElapsedTimer>
 #include <QTableWidget>
 #include <QTest>
@@ -203,31 +206,33 @@ TEST_F(BounceCheckTest, IdsTheOfficeDoesNotHoldCostNoStatement)
     EXPECT_LE(statements.load(), 2);
 }
 
-// The window thread's own processor time between two ticks of a probe every 10 ms: what the
-// thread was held for (a slice of rows, a repaint, the queue's step), whatever else a busy machine
-// runs; the time on the wall between them is kept beside it.
-class WindowThreadProbe {
+// Runs the window thread's event loop as the program's does, one round of events at a time, and
+// keeps the longest round: the window thread's own processor time while it dispatched that
+// round's events (a slice of items or rows, a fit of the list's columns, a repaint, the queue's
+// step, a send's end), all of which a click waits for. Time spent waiting for events and what a
+// busy machine's other work takes from the thread are not counted.
+class WindowThreadTurns {
 public:
-    WindowThreadProbe()
+    // Until `done` holds (true) or `timeoutMs` passed (false).
+    bool RunUntil(const std::function<bool()> &done, qint64 timeoutMs)
     {
-        ticker_.setTimerType(Qt::PreciseTimer);
-        ticker_.setInterval(10);
-        QObject::connect(&ticker_, &QTimer::timeout, [this] {
-            largestGap = std::max(largestGap, clock_.elapsed() - lastTick_);
-            largestHold = std::max(largestHold, ThreadCpuMs() - lastCpu_);
-            lastTick_ = clock_.elapsed();
-            lastCpu_ = ThreadCpuMs();
-            ++ticks;
-        });
+        QTimer wake; // looks at `done` and the clock while nothing else comes
+        wake.start(50);
+        QElapsedTimer clock;
+        clock.start();
+        QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+        while (!done()) {
+            if (clock.elapsed() > timeoutMs)
+                return false;
+            const qint64 before = ThreadCpuUs();
+            dispatcher->processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::EventLoopExec);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            longestHoldMs = std::max(longestHoldMs, (ThreadCpuUs() - before) / 1000);
+            ++turns;
+        }
+        return true;
     }
-    void Start()
-    {
-        clock_.start();
-        lastCpu_ = ThreadCpuMs();
-        ticker_.start();
-    }
-    void Stop() { ticker_.stop(); }
-    qint64 Elapsed() const { return clock_.elapsed(); }
+    void RunFor(qint64 ms) { RunUntil([] { return false; }, ms); }
 
     // A fifth of a second is where a window is felt to stop. The sanitizer build runs unoptimised
     // and checks every access: the same work takes several times the processor time (648 ms of
@@ -237,22 +242,24 @@ public:
 #else
     static constexpr qint64 kBoundMs = 200;
 #endif
-    qint64 largestGap = 0;
-    qint64 largestHold = 0;
-    int ticks = 0;
+    qint64 longestHoldMs = 0;
+    int turns = 0;
 
 private:
-    static qint64 ThreadCpuMs()
+    static qint64 ThreadCpuUs()
     {
         timespec t{};
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+        return qint64(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
     }
-    QTimer ticker_;
-    QElapsedTimer clock_;
-    qint64 lastTick_ = 0;
-    qint64 lastCpu_ = 0;
 };
+
+// The figure beside the test's result, for the benchmarks' notes.
+void ReportHold(const char *what, const WindowThreadTurns &turns)
+{
+    std::printf("the window thread's longest hold (%s): %lld ms of its processor time over %d rounds\n", what,
+                static_cast<long long>(turns.longestHoldMs), turns.turns);
+}
 
 // An office holding years of e-Protocols, every one of them named by the portal.
 class TwelveThousandProtocolsTest : public BounceCheckTest {
@@ -275,11 +282,11 @@ protected:
     }
 
     // The hourly check on its own worker, as the hourly tick starts it, queueing into the real
-    // "Central Upload" window (shown); the probe runs from the check's start until every row is
-    // in the window.
+    // "Central Upload" window (shown); the rounds are measured from the check's start until
+    // every row is in the window.
     // With `shown` false the window stays closed, as when the user never opened it: the queue
     // takes the batch all the same.
-    void RunCheck(TfrmUploadCenter &center, WindowThreadProbe &probe, bool shown = true)
+    void RunCheck(TfrmUploadCenter &center, WindowThreadTurns &turns, bool shown = true)
     {
         InstallWidgetCover(); // the lists' columns kept fitted to their texts, as in the program
         if (shown)
@@ -287,9 +294,8 @@ protected:
         SetCurrentUploadQueue(&center);
         TdmChecarFalhaEmailsSMTPLW check;
         check.SetOptions(BounceSettings());
-        probe.Start();
         check.CmTimerTimer();
-        ASSERT_TRUE(QTest::qWaitFor(
+        ASSERT_TRUE(turns.RunUntil(
             [&] { return shown ? center.Grid()->rowCount() == kProtocols : center.Core().Count() == kProtocols; },
             120000))
             << center.Grid()->rowCount() << " rows, " << center.Core().Count() << " items";
@@ -313,15 +319,12 @@ TEST_F(TwelveThousandProtocolsTest, QueueAsOneBatchWhileTheWindowThreadGoesOn)
     center.Core().SetTimerEnabled(false);
     int statusChanges = 0;
     QObject::connect(&center.Core(), &TUploadCenterCore::StatusChanged, [&statusChanges] { ++statusChanges; });
-    WindowThreadProbe probe;
-    ASSERT_NO_FATAL_FAILURE(RunCheck(center, probe));
-    QTest::qWait(450); // the window thread stays free after the last slice too
-    probe.Stop();
+    WindowThreadTurns turns;
+    ASSERT_NO_FATAL_FAILURE(RunCheck(center, turns));
+    turns.RunFor(450); // the window thread stays free after the last slice too
 
-    EXPECT_LT(probe.largestHold, probe.kBoundMs) << "the window thread was held; largest gap on the wall "
-                                                 << probe.largestGap << " ms";
-    EXPECT_GE(probe.ticks, int(probe.Elapsed() / 100)) << "the timer hardly ran: largest gap " << probe.largestGap
-                                                       << " ms";
+    ReportHold("queued, window open", turns);
+    EXPECT_LT(turns.longestHoldMs, turns.kBoundMs) << "ms of the window thread's processor time in one round";
     EXPECT_EQ(center.Core().Count(), kProtocols);
     EXPECT_EQ(statusChanges, 1);
     EXPECT_EQ(center.StatusLine(), QStringLiteral("Upload: 0/%1").arg(kProtocols));
@@ -336,8 +339,9 @@ TEST_F(TwelveThousandProtocolsTest, QueueAsOneBatchWhileTheWindowThreadGoesOn)
 }
 
 // The queue then sends them as the program does: its own timer starts two sends every round, each
-// answered slowly by the portal, and each end is applied and logged; the window thread is held
-// no longer than while they were queued, and the status line keeps counting every item.
+// answered slowly by the portal, and each end is applied and logged. From the reply through the
+// first rounds of sending, with the window open and closed, no round of events holds the window
+// thread over the bound, and the status line keeps counting every item.
 TEST_F(TwelveThousandProtocolsTest, SendWhileTheWindowThreadGoesOn)
 {
     portal_.SetScript([this, info = FakePortalSync::Xml(serverInfo_)](const FakeRequest &request) {
@@ -350,15 +354,14 @@ TEST_F(TwelveThousandProtocolsTest, SendWhileTheWindowThreadGoesOn)
     for (const bool shown : {true, false}) {
         SCOPED_TRACE(shown ? "window open" : "window closed");
         TfrmUploadCenter center([this] { return Settings(); });
-        WindowThreadProbe probe;
-        ASSERT_NO_FATAL_FAILURE(RunCheck(center, probe, shown));
+        WindowThreadTurns turns;
+        ASSERT_NO_FATAL_FAILURE(RunCheck(center, turns, shown));
         constexpr int kSent = 6; // three rounds of the queue's timer
-        ASSERT_TRUE(QTest::qWaitFor([&] { return center.Core().FinishedCount() >= kSent; }, 60000))
+        ASSERT_TRUE(turns.RunUntil([&] { return center.Core().FinishedCount() >= kSent; }, 60000))
             << center.Core().FinishedCount() << " sent";
-        probe.Stop();
 
-        EXPECT_LT(probe.largestHold, probe.kBoundMs) << "the window thread was held; largest gap on the wall "
-                                                     << probe.largestGap << " ms";
+        ReportHold(shown ? "sent, window open" : "sent, window closed", turns);
+        EXPECT_LT(turns.longestHoldMs, turns.kBoundMs) << "ms of the window thread's processor time in one round";
         QCoreApplication::processEvents();
         const int finished = center.Core().FinishedCount();
         EXPECT_EQ(center.StatusLine(), QStringLiteral("Upload: %1/%2").arg(finished).arg(kProtocols));
