@@ -17,6 +17,7 @@
 #include <QTextEdit>
 
 #include "controls/common/field_note.h"
+#include "framework/app/guarded_slots.h"
 #include "platform/core/win1252.h"
 
 namespace tarvix {
@@ -141,7 +142,7 @@ private:
             if (action->objectName() != QLatin1String("edit-paste"))
                 continue;
             QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
-            QObject::connect(action, &QAction::triggered, edit_, [this] {
+            ConnectGuarded(action, &QAction::triggered, edit_, [this] {
                 if (!Refuses(UnstorableOnClipboard()))
                     edit_->paste();
             });

@@ -7,6 +7,8 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 
+#include "framework/app/guarded_slots.h"
+
 namespace tarvix {
 
 namespace {
@@ -51,7 +53,7 @@ public:
         // A text put in while the user is elsewhere: the edit has put its cursor at the end. A
         // change the user typed (told just before) keeps the cursor where the typing left it,
         // also in a window that is not the active one.
-        connect(edit, &QLineEdit::textEdited, this, [this] { typed_ = true; });
+        ConnectGuarded(edit, &QLineEdit::textEdited, this, [this] { typed_ = true; });
         // The whole text selected as the edit is entered (typing replaces it) is selected from
         // its end back to its start, so that the start shows: a window opening on the field
         // shows the name, not its last words.

@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 
 #include "controls/common/field_note.h"
+#include "framework/app/guarded_slots.h"
 #include "platform/core/win1252.h"
 
 namespace tarvix {
@@ -167,7 +168,7 @@ private:
         }
         paste->setEnabled(CanBring() && !ClipboardLine().isEmpty());
         QPointer<TBroughtTextFilter> self(this);
-        QObject::connect(paste, &QAction::triggered, edit_, [self] {
+        ConnectGuarded(paste, &QAction::triggered, edit_, [self] {
             if (self)
                 self->Paste();
         });

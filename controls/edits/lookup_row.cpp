@@ -9,6 +9,7 @@
 
 #include "controls/edits/tavin_custom.h"
 #include "controls/labels/elided_label.h"
+#include "framework/app/guarded_slots.h"
 
 namespace tarvix {
 
@@ -93,7 +94,7 @@ TLookUpRow MakeLookUpRow(QWidget *parent, const std::function<TCmTavinCustom *(Q
     row.Button->setToolTip(QStringLiteral("Pesquisar (Ctrl+Enter)"));
     row.Button->setFocusPolicy(Qt::NoFocus);
     QPointer<TCmTavinCustom> target(edit);
-    QObject::connect(row.Button, &QToolButton::clicked, edit, [target] {
+    ConnectGuarded(row.Button, &QToolButton::clicked, edit, [target] {
         if (!target || !canChange(target))
             return;
         target->setFocus();

@@ -18,6 +18,7 @@
 #include "controls/grid/cm_dbgrid_p.h"
 #include "controls/grid/grid_dialogs.h"
 #include "controls/grid/grid_layout.h"
+#include "framework/app/guarded_slots.h"
 #include "platform/export/xls_writer.h"
 #include "controls/labels/cm_speed_button.h"
 #include "framework/data/cm_dataset.h"
@@ -66,13 +67,13 @@ TCmDBGrid::TCmDBGrid(QWidget *parent)
     editButton_->move(0, -50);
     editButton_->hide();
     editButton_->SetShortCut(0);
-    QObject::connect(editButton_, &QToolButton::clicked, this, [this] { EditButtonClick(); });
+    ConnectGuarded(editButton_, &QToolButton::clicked, this, [this] { EditButtonClick(); });
 
     internalMenu_->setObjectName(QStringLiteral("InternalPopUp"));
     connect(internalMenu_, &QMenu::aboutToShow, this, &TCmDBGrid::RebuildInternalMenu);
     popupMenu_ = internalMenu_;
 
-    connect(title_, &QHeaderView::sectionClicked, this, [this](int i) { titleClickedAt(i); });
+    ConnectGuarded(title_, &QHeaderView::sectionClicked, this, [this](int i) { titleClickedAt(i); });
     connect(title_, &QHeaderView::sectionResized, this,
             [this](int i, int o, int n) { sectionResizedAt(i, o, n); });
     connect(title_, &QHeaderView::sectionMoved, this,
@@ -954,7 +955,7 @@ void TCmDBGrid::RebuildInternalMenu()
             QAction *a = internalMenu_->addAction(c->TitleCaption());
             a->setCheckable(true);
             a->setChecked(c->Visible());
-            connect(a, &QAction::triggered, this, [this, c](bool checked) {
+            ConnectGuarded(a, &QAction::triggered, this, [this, c](bool checked) {
                 if (columns_.IndexOf(c) >= 0)
                     c->SetVisible(checked);
             });

@@ -7,6 +7,7 @@
 #include <QTreeView>
 
 #include "controls/grid/cm_dbgrid.h"
+#include "framework/app/guarded_slots.h"
 
 namespace tarvix {
 
@@ -82,7 +83,7 @@ void KeepHeaderTitlesWhole(QHeaderView *header)
             WidenCutTitle(header, logical);
     });
     QObject::connect(header, &QHeaderView::sectionCountChanged, header, [header] { WidenCutTitles(header); });
-    QObject::connect(header, &QHeaderView::sectionHandleDoubleClicked, header, [header](int logical) {
+    ConnectGuarded(header, &QHeaderView::sectionHandleDoubleClicked, header, [header](int logical) {
         WidenCutTitle(header, logical);
     });
     new THeaderModelWatch(header);

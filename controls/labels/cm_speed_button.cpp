@@ -6,6 +6,7 @@
 #include "controls/common/cm_messages.h"
 #include "controls/edits/tavin_custom.h"
 #include "controls/labels/companion_follow.h"
+#include "framework/app/guarded_slots.h"
 
 namespace tarvix {
 namespace {
@@ -135,7 +136,7 @@ TCmSpeedButton::TCmSpeedButton(QWidget *parent)
     setAutoRaise(false);
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setFocusPolicy(Qt::NoFocus);
-    connect(this, &QToolButton::clicked, this, [this] {
+    ConnectGuarded(this, &QToolButton::clicked, this, [this] {
         if (focusControl_)
             SendCmMessage(focusControl_, CM_CTRLENTER);
     });
@@ -187,7 +188,7 @@ void TCmSpeedButton::registerHotKey()
     hotKey_->setKeys(keys);
     hotKey_->setContext(Qt::ApplicationShortcut);
     QPointer<QWidget> target = focusControl_;
-    connect(hotKey_, &QShortcut::activated, this, [target] {
+    ConnectGuarded(hotKey_, &QShortcut::activated, this, [target] {
         if (target && target->isEnabled() && target->isVisible() && target->focusPolicy() != Qt::NoFocus) {
             target->activateWindow();
             target->setFocus(Qt::ShortcutFocusReason);

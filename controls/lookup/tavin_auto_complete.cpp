@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
+#include "framework/app/guarded_slots.h"
 #include "platform/data/dataset.h"
 #include "platform/data/fields.h"
 
@@ -102,7 +103,7 @@ void TCmTavinAutoComplete::DropDownAutoComplete()
     popup_->setWindowFlags(Qt::ToolTip | Qt::WindowStaysOnTopHint);
     popup_->setFocusPolicy(Qt::NoFocus);
     popup_->setItemDelegate(new MatchDelegate(this, popup_));
-    connect(popup_, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+    ConnectGuarded(popup_, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
         TDataSet *set = AutoDataSet();
         const int row = popup_->row(item);
         set->First();

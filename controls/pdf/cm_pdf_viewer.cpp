@@ -20,6 +20,8 @@
 
 #include <poppler-qt6.h>
 
+#include "framework/app/guarded_slots.h"
+
 namespace tarvix {
 
 namespace {
@@ -99,23 +101,23 @@ TCmPdfViewer::TCmPdfViewer(QWidget *parent) : QWidget(parent)
     Scroll->viewport()->installEventFilter(this);
     layout->addWidget(Scroll, 1);
 
-    connect(btnFirst, &QToolButton::clicked, this, [this] { FirstPage(); });
-    connect(btnPrior, &QToolButton::clicked, this, [this] { PriorPage(); });
-    connect(btnNext, &QToolButton::clicked, this, [this] { NextPage(); });
-    connect(btnLast, &QToolButton::clicked, this, [this] { LastPage(); });
+    ConnectGuarded(btnFirst, &QToolButton::clicked, this, [this] { FirstPage(); });
+    ConnectGuarded(btnPrior, &QToolButton::clicked, this, [this] { PriorPage(); });
+    ConnectGuarded(btnNext, &QToolButton::clicked, this, [this] { NextPage(); });
+    ConnectGuarded(btnLast, &QToolButton::clicked, this, [this] { LastPage(); });
     connect(edtPage, &QSpinBox::valueChanged, this, [this](int v) {
         if (!updating_)
             SetPage(v - 1);
     });
-    connect(btnZoomIn, &QToolButton::clicked, this, [this] { ZoomIn(); });
-    connect(btnZoomOut, &QToolButton::clicked, this, [this] { ZoomOut(); });
-    connect(btnFitWidth, &QToolButton::clicked, this, [this](bool on) {
+    ConnectGuarded(btnZoomIn, &QToolButton::clicked, this, [this] { ZoomIn(); });
+    ConnectGuarded(btnZoomOut, &QToolButton::clicked, this, [this] { ZoomOut(); });
+    ConnectGuarded(btnFitWidth, &QToolButton::clicked, this, [this](bool on) {
         if (on)
             FitWidth();
         else
             SetZoom(zoom_);
     });
-    connect(cbZoom, &QComboBox::activated, this, [this](int i) { SetZoom(cbZoom->itemData(i).toDouble()); });
+    ConnectGuarded(cbZoom, &QComboBox::activated, this, [this](int i) { SetZoom(cbZoom->itemData(i).toDouble()); });
     connect(cbZoom->lineEdit(), &QLineEdit::editingFinished, this, [this] {
         QString t = cbZoom->currentText();
         t.remove(QLatin1Char('%'));

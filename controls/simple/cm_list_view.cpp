@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 
 #include "controls/grid/grid_dialogs.h"
+#include "framework/app/guarded_slots.h"
 #include "platform/export/xls_writer.h"
 
 namespace tarvix {
@@ -28,7 +29,7 @@ TCmListView::TCmListView(QWidget *parent)
         internalMenu_->setObjectName(QStringLiteral("InternalPopUp") + objectName());
         appendExportItem(internalMenu_);
     });
-    connect(header(), &QHeaderView::sectionClicked, this, [this](int column) {
+    ConnectGuarded(header(), &QHeaderView::sectionClicked, this, [this](int column) {
         if (OnColumnClick)
             OnColumnClick(this, column);
     });

@@ -2,6 +2,8 @@
 
 #include <QGridLayout>
 
+#include "framework/app/guarded_slots.h"
+
 namespace tarvix {
 
 TCmRadioGroup::TCmRadioGroup(QWidget *parent)
@@ -9,7 +11,7 @@ TCmRadioGroup::TCmRadioGroup(QWidget *parent)
 {
     group_->setExclusive(true);
     new QGridLayout(this);
-    connect(group_, &QButtonGroup::idClicked, this, [this](int) {
+    ConnectGuarded(group_, &QButtonGroup::idClicked, this, [this](int) {
         if (OnClick)
             OnClick(this);
     });

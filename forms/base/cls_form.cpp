@@ -497,27 +497,6 @@ void TClsForm::FocusNextControl(bool backwards)
     }
 }
 
-void RunGuarded(QObject *sender, const std::function<void()> &handler)
-{
-    try {
-        handler();
-    } catch (...) {
-        TOrvApplication::HandleCurrentException(sender);
-    }
-}
-
-void ConnectClick(QAbstractButton *button, QObject *context, std::function<void()> handler)
-{
-    QObject::connect(button, &QAbstractButton::clicked, context,
-                     [context, handler = std::move(handler)] { RunGuarded(context, handler); });
-}
-
-void ConnectTrigger(QAction *action, QObject *context, std::function<void()> handler)
-{
-    QObject::connect(action, &QAction::triggered, context,
-                     [context, handler = std::move(handler)] { RunGuarded(context, handler); });
-}
-
 void EnableIfControlled(QWidget *control, bool enabled)
 {
     if (!control)

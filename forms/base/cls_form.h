@@ -18,6 +18,8 @@
 
 #include "forms/core/form.h"
 
+#include "framework/app/guarded_slots.h"
+
 class QAction;
 
 namespace tarvix {
@@ -131,13 +133,6 @@ private:
     int topCount_ = 0;
     int bottomCount_ = 0;
 };
-
-// Runs a window's handler as the event dispatch does: an exception goes to the program's
-// exception handler (the silent abort to nobody) instead of up through the toolkit.
-void RunGuarded(QObject *sender, const std::function<void()> &handler);
-// Connects a button's click to a handler run under that guard.
-void ConnectClick(QAbstractButton *button, QObject *context, std::function<void()> handler);
-void ConnectTrigger(QAction *action, QObject *context, std::function<void()> handler);
 
 // Enables or disables `control` only when its owner commands hold ocDoControl.
 void EnableIfControlled(QWidget *control, bool enabled);

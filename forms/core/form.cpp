@@ -32,6 +32,7 @@
 #include "controls/grid/column_fit.h"
 #include "controls/labels/cm_loadable.h"
 #include "controls/labels/key_link.h"
+#include "framework/app/guarded_slots.h"
 #include "framework/ui/title_bar.h"
 #include "framework/ui/window_messages.h"
 #include "framework/util/orvexception.h"
@@ -787,7 +788,7 @@ void SetButtonModalResult(QAbstractButton *button, int result)
     button->setProperty(kButtonResult, result == mrNone ? QVariant() : QVariant(result));
     if (bound || result == mrNone)
         return;
-    QObject::connect(button, &QAbstractButton::clicked, button, [button] {
+    ConnectGuarded(button, &QAbstractButton::clicked, button, [button] {
         const int value = ButtonModalResult(button);
         if (TForm *form = ParentForm(button); form && value != mrNone)
             form->SetModalResult(value);

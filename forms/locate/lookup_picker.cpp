@@ -12,6 +12,7 @@
 #include "controls/labels/elided_label.h"
 #include "controls/labels/name_room.h"
 #include "forms/data/find_seam.h"
+#include "framework/app/guarded_slots.h"
 #include "framework/ui/orvmessage.h"
 #include "platform/data/dataset.h"
 #include "platform/data/fields.h"
@@ -42,8 +43,8 @@ TLookUpPicker::TLookUpPicker(QWidget *parent) : QWidget(parent)
     // The choice is made here rather than by the edit's own lookup, so that it is kept.
     Edit->OnCtrlEnter = [this](TCmTavinCustom *) { Search(); };
     Edit->installEventFilter(this);
-    connect(Button, &QToolButton::clicked, this, [this] { Search(); });
-    connect(Edit, &QLineEdit::returnPressed, this, [this] { KeyTypedByUser(); });
+    ConnectGuarded(Button, &QToolButton::clicked, this, [this] { Search(); });
+    ConnectGuarded(Edit, &QLineEdit::returnPressed, this, [this] { KeyTypedByUser(); });
 }
 
 void TLookUpPicker::SetUp(TDataSet *dataSet, const QString &keyField, const QString &showFields,

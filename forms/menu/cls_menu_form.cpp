@@ -15,6 +15,7 @@
 
 #include "controls/buttons/cm_button.h"
 #include "controls/simple/cm_status_bar.h"
+#include "framework/app/guarded_slots.h"
 #include "framework/config/connection_settings.h"
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/db_module_hooks.h"
@@ -149,7 +150,7 @@ TClsMenuForm::TClsMenuForm(QWidget *owner) : TClsForm(owner)
     // F10 opens the first menu from the keyboard.
     auto *f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
     f10->setContext(Qt::WindowShortcut);
-    connect(f10, &QShortcut::activated, this, [this] {
+    ConnectGuarded(f10, &QShortcut::activated, this, [this] {
         for (QAction *action : mnuMain->actions())
             if (action->isVisible() && action->isEnabled() && action->menu()) {
                 mnuMain->setFocus(Qt::ShortcutFocusReason);

@@ -11,6 +11,7 @@
 #include "controls/labels/cm_panel.h"
 #include "forms/nav/area_forms.h"
 #include "forms/nav/nav_db_form.h"
+#include "framework/app/guarded_slots.h"
 #include "framework/ui/orvmessage.h"
 #include "framework/ui/window_messages.h"
 
@@ -291,7 +292,7 @@ TClsAreaChildDBForm::TClsAreaChildDBForm(QWidget *owner) : TClsNavChildDBForm(ow
     ConnectTrigger(Prior1, this, [this] { MoveClick(1); });
     ConnectTrigger(Next1, this, [this] { MoveClick(2); });
     ConnectTrigger(Last1, this, [this] { MoveClick(3); });
-    QObject::connect(gridActiveDataSet, &QAbstractItemView::clicked, this,
+    ConnectGuarded(gridActiveDataSet, &QAbstractItemView::clicked, this,
                      [this] { RunGuarded(this, [this] { gridActiveDataSetCellClick(); }); });
 }
 

@@ -9,6 +9,7 @@
 #include "controls/simple/cm_radio_group.h"
 #include "controls/simple/cm_status_bar.h"
 #include "forms/report/cls_report_form.h"
+#include "framework/app/guarded_slots.h"
 #include "framework/data/cm_query.h"
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/db_module_hooks.h"
@@ -73,8 +74,8 @@ TClsReportSelect::TClsReportSelect(QWidget *owner) : TClsCustomDialog(owner)
 
     btnOK->setText(QStringLiteral("&Imprimir"));
     btnCancel->setText(QStringLiteral("&Fechar"));
-    connect(btnOK, &QAbstractButton::clicked, this, [this] { btnOKClick(); });
-    connect(btnCancel, &QAbstractButton::clicked, this, [this] { btnCancelClick(); });
+    ConnectGuarded(btnOK, &QAbstractButton::clicked, this, [this] { btnOKClick(); });
+    ConnectGuarded(btnCancel, &QAbstractButton::clicked, this, [this] { btnCancelClick(); });
     masterDataSet_ = MainQuery;
     masterSQL_ = MainQuery->SQL();
 }

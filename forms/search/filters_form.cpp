@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "controls/buttons/cm_button.h"
+#include "framework/app/guarded_slots.h"
 #include "framework/data/cm_dataset.h"
 #include "framework/ui/orvmessage.h"
 #include "platform/core/exceptions.h"
@@ -35,7 +36,7 @@ TClsSqlSearchFiltersForm::TClsSqlSearchFiltersForm(QWidget *owner) : TClsForm(ow
     auto radio = [this](const char *name, const QString &caption) {
         auto *r = new QRadioButton(caption, this);
         r->setObjectName(QLatin1String(name));
-        connect(r, &QRadioButton::clicked, this, [this, r] { ChangeControls(r); });
+        ConnectGuarded(r, &QRadioButton::clicked, this, [this, r] { ChangeControls(r); });
         return r;
     };
     rbEqual = radio("rbEqual", QStringLiteral("&Igual a"));
@@ -97,9 +98,9 @@ TClsSqlSearchFiltersForm::TClsSqlSearchFiltersForm(QWidget *owner) : TClsForm(ow
     bottom->addWidget(bbtCancel);
     AddBottomWidget(pnlBottom);
 
-    connect(lbFields, &QListWidget::itemClicked, this, [this] { lbFieldsClick(); });
+    ConnectGuarded(lbFields, &QListWidget::itemClicked, this, [this] { lbFieldsClick(); });
     connect(lbFields, &QListWidget::currentRowChanged, this, [this] { lbFieldsClick(); });
-    connect(lbFilters, &QListWidget::itemClicked, this, [this] { lbFiltersClick(); });
+    ConnectGuarded(lbFilters, &QListWidget::itemClicked, this, [this] { lbFiltersClick(); });
     ConnectClick(CmButton1, this, [this] { CmButton1Click(); });
     ConnectClick(CmButton2, this, [this] { CmButton2Click(); });
     ConnectClick(bbtOk, this, [this] { bbtOkClick(); });

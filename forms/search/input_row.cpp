@@ -13,6 +13,7 @@
 
 #include "controls/grid/cm_dbgrid.h"
 #include "forms/search/find_form.h"
+#include "framework/app/guarded_slots.h"
 #include "framework/util/locate_next.h"
 #include "platform/data/dataset.h"
 
@@ -195,7 +196,7 @@ void TFindInputGrid::SetColumns(const QStringList &fields, const QStringList &ti
         edit->setFrame(false);
         edit->setText(typed.value(fields[i].toUpper()));
         edit->setObjectName(QStringLiteral("grdInputCell%1").arg(i));
-        connect(edit, &QLineEdit::textEdited, this, [this] { viewport()->update(); });
+        ConnectGuarded(edit, &QLineEdit::textEdited, this, [this] { viewport()->update(); });
         edit->installEventFilter(this);
         setCellWidget(0, i, edit);
         if (i < widths.size())

@@ -13,6 +13,7 @@
 #include "controls/labels/cm_panel.h"
 #include "controls/simple/cm_thin_controls.h"
 #include "forms/data/tavin_db_form.h"
+#include "framework/app/guarded_slots.h"
 #include "platform/data/dataset.h"
 
 namespace tarvix {
@@ -130,7 +131,7 @@ TClsErrorsForm::TClsErrorsForm(QWidget *owner) : TClsHintForm(owner)
     buttonRow->addWidget(bbtNo);
     AddClientWidget(Command, 0);
 
-    QObject::connect(Errors, &QListWidget::itemDoubleClicked, this,
+    ConnectGuarded(Errors, &QListWidget::itemDoubleClicked, this,
                      [this](QListWidgetItem *item) { JumpToMessage(Errors->row(item)); });
 }
 

@@ -15,6 +15,7 @@
 #endif
 #include <QSocketNotifier>
 
+#include "framework/app/guarded_slots.h"
 #include "framework/data/cm_dataset.h"
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/orv_ib_database.h"
@@ -144,7 +145,7 @@ void InstallTerminationHandling(std::function<void(int)> onSignal)
     if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
     auto *notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
+    ConnectGuarded(notifier, &QSocketNotifier::activated, notifier, [] {
         unsigned char bytes[16];
         int signal = -1;
         ssize_t n;

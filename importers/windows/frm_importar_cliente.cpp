@@ -10,6 +10,7 @@
 #include "controls/grid/cm_column.h"
 #include "controls/grid/cm_dbgrid.h"
 #include "controls/labels/cm_panel.h"
+#include "framework/app/guarded_slots.h"
 #include "framework/data/cm_sql_globals.h"
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/library/orv_library.h"
@@ -99,8 +100,8 @@ TfrmImportarCliente::TfrmImportarCliente(QWidget *owner) : TClsCustomDialog(owne
 
     btnOK->setText(QStringLiteral("&Importar"));
     btnCancel->setText(QStringLiteral("&Fechar"));
-    connect(btnOK, &QAbstractButton::clicked, this, [this] { btnOKClick(); });
-    connect(btnCancel, &QAbstractButton::clicked, this, [this] {
+    ConnectGuarded(btnOK, &QAbstractButton::clicked, this, [this] { btnOKClick(); });
+    ConnectGuarded(btnCancel, &QAbstractButton::clicked, this, [this] {
         if (!pnlProgresso->Running())
             Close();
     });

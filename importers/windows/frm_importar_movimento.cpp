@@ -11,6 +11,7 @@
 #include "controls/labels/cm_panel.h"
 #include "controls/simple/cm_radio_group.h"
 #include "controls/simple/orv_date_edit.h"
+#include "framework/app/guarded_slots.h"
 #include "framework/data/cm_ibsql.h"
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/orv_ib_transaction.h"
@@ -101,8 +102,8 @@ TfrmImportarMovimento::TfrmImportarMovimento(QWidget *owner) : TClsCustomDialog(
 
     btnOK->setText(QStringLiteral("&Importar"));
     btnCancel->setText(QStringLiteral("&Fechar"));
-    connect(btnOK, &QAbstractButton::clicked, this, [this] { btnOKClick(); });
-    connect(btnCancel, &QAbstractButton::clicked, this, [this] {
+    ConnectGuarded(btnOK, &QAbstractButton::clicked, this, [this] { btnOKClick(); });
+    ConnectGuarded(btnCancel, &QAbstractButton::clicked, this, [this] {
         if (!pnlProgresso->Running())
             Close();
     });

@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include "framework/app/guarded_slots.h"
 #include "platform/data/dataset.h"
 
 namespace tarvix {
@@ -23,7 +24,7 @@ TImportRunPanel::TImportRunPanel(QWidget *parent) : QWidget(parent)
     layout->addWidget(lblProgresso);
     layout->addWidget(pbProgresso, 1);
     layout->addWidget(btnCancelar);
-    connect(btnCancelar, &QPushButton::clicked, this, [this] { cancelled_ = true; });
+    ConnectGuarded(btnCancelar, &QPushButton::clicked, this, [this] { cancelled_ = true; });
     hide();
 }
 

@@ -22,6 +22,7 @@
 #include "controls/buttons/cm_button.h"
 #include "controls/labels/cm_panel.h"
 #include "controls/simple/orv_date_edit.h"
+#include "framework/app/guarded_slots.h"
 #include "framework/data/cm_ibsql.h"
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/orv_ib_transaction.h"
@@ -130,7 +131,7 @@ void TfrmExportarApontamento::BuildArea()
     resize(1150, 580);
     btnOK->setVisible(false);
     btnCancel->setText(QStringLiteral("&Fechar"));
-    connect(btnCancel, &QPushButton::clicked, this, [this] { Close(); });
+    ConnectGuarded(btnCancel, &QPushButton::clicked, this, [this] { Close(); });
 
     auto *layout = new QVBoxLayout(pnArea);
     auto *top = new QHBoxLayout;
@@ -218,7 +219,7 @@ void TfrmExportarApontamento::BuildArea()
         QAction *action = mnuExportar->addAction(s.Caption);
         action->setData(s.Tag);
         const int tag = s.Tag;
-        connect(action, &QAction::triggered, this, [this, tag] {
+        ConnectGuarded(action, &QAction::triggered, this, [this, tag] {
             try {
                 ExportarPara(tag);
             } catch (const std::exception &e) {
@@ -233,10 +234,10 @@ void TfrmExportarApontamento::BuildArea()
     mnuLista = new QMenu(this);
     QAction *imprimir = mnuLista->addAction(QStringLiteral("Imprimir apontamento..."));
     imprimir->setObjectName(QStringLiteral("mnuImprimir"));
-    connect(imprimir, &QAction::triggered, this, [this] { ImprimirApontamento(); });
+    ConnectGuarded(imprimir, &QAction::triggered, this, [this] { ImprimirApontamento(); });
     QAction *reabrir = mnuLista->addAction(QStringLiteral("Reabrir apontamento..."));
     reabrir->setObjectName(QStringLiteral("mnuReabrir"));
-    connect(reabrir, &QAction::triggered, this, [this] {
+    ConnectGuarded(reabrir, &QAction::triggered, this, [this] {
         if (ShowMessageBox(QStringLiteral("Confirmação de Reabertura!"),
                            QStringLiteral("Deseja realmente reabrir o apontamento?"), BoxIcon::Question,
                            BoxButtons::YesNo, 2) == BoxResult::Yes)
@@ -252,16 +253,16 @@ void TfrmExportarApontamento::BuildArea()
             return;
         SetCompetencia(date);
     });
-    connect(btnSincronizar, &QPushButton::clicked, this, [this] { IniciarSincronizacao(true); });
+    ConnectGuarded(btnSincronizar, &QPushButton::clicked, this, [this] { IniciarSincronizacao(true); });
     connect(ListApontamento, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item, int) { ItemAlterado(item); });
     connect(ListApontamento, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item, QTreeWidgetItem *) {
         const int row = item ? item->data(cIcone, kRowRole).toInt() : -1;
         memObs->setPlainText(row >= 0 && row < int(linhas_.size()) ? linhas_[size_t(row)].Observacao : QString());
     });
-    connect(ListApontamento, &QWidget::customContextMenuRequested, this,
+    ConnectGuarded(ListApontamento, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { mnuLista->popup(ListApontamento->viewport()->mapToGlobal(pos)); });
     connect(chbMarcarTodos, &QCheckBox::toggled, this, [this](bool on) { MarcarTodos(on); });
-    connect(btnExportar, &QPushButton::clicked, this, [this, popupExportar] {
+    ConnectGuarded(btnExportar, &QPushButton::clicked, this, [this, popupExportar] {
         bool any = false;
         for (int i = 0; i < ListApontamento->topLevelItemCount(); ++i)
             any = any || ListApontamento->topLevelItem(i)->checkState(cIcone) == Qt::Checked;

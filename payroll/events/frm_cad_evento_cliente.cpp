@@ -7,6 +7,7 @@
 #include "controls/labels/name_room.h"
 #include "controls/simple/cm_list_view.h"
 #include "forms/data/reload_offer.h"
+#include "framework/app/guarded_slots.h"
 #include "framework/data/cm_dataset.h"
 #include "framework/data/orv_ib_transaction.h"
 #include "payroll/events/eventos_folha.h"
@@ -56,7 +57,7 @@ TfrmCadEventoCliente::TfrmCadEventoCliente(QWidget *owner)
         if (!sortAscending_)
             compare = -compare;
     };
-    connect(chbMarcarDesmarcar, &QCheckBox::clicked, this, [this](bool checked) {
+    ConnectGuarded(chbMarcarDesmarcar, &QCheckBox::clicked, this, [this](bool checked) {
         for (int i = 0; i < ListEvento->ItemCount(); ++i)
             ListEvento->SetChecked(ListEvento->Item(i), checked);
         SetAlterado(true);

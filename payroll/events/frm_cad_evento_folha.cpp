@@ -8,6 +8,7 @@
 #include "controls/edits/tavin_custom.h"
 #include "controls/grid/cm_dbgrid.h"
 #include "controls/lookup/tavin_list.h"
+#include "framework/app/guarded_slots.h"
 #include "framework/data/cm_dataset.h"
 #include "framework/data/sql_values.h"
 #include "framework/system/orv_system.h"
@@ -120,7 +121,7 @@ TfrmCadEventoFolha::TfrmCadEventoFolha(QWidget *owner) : TClsAreaDBGridForm(owne
     chbExcluir->setObjectName(QStringLiteral("chbExcluir"));
     layout->addRow(chbExcluir);
     // The user's click is the field's change, as a data-aware edit's typing is.
-    connect(chbExcluir, &QCheckBox::clicked, this, [this](bool checked) {
+    ConnectGuarded(chbExcluir, &QCheckBox::clicked, this, [this](bool checked) {
         if (!codigoExportacao_ && EVENTO_FOLHA->Active() && EVENTO_FOLHA->State() == dsEdit)
             EVENTO_FOLHA->FieldByName(QStringLiteral("CODIGO_EXPORT"))
                 ->SetValue(checked ? QStringLiteral("S") : QStringLiteral("N"));

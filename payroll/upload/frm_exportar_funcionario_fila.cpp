@@ -16,6 +16,7 @@
 
 #include "controls/buttons/cm_button.h"
 #include "controls/labels/cm_panel.h"
+#include "framework/app/guarded_slots.h"
 #include "framework/data/cm_ibsql.h"
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/orv_ib_transaction.h"
@@ -51,7 +52,7 @@ TfrmExportarFuncionarioFila::TfrmExportarFuncionarioFila(QWidget *owner) : TClsC
     resize(760, 560);
     btnOK->setVisible(false);
     btnCancel->setText(QStringLiteral("&Fechar"));
-    connect(btnCancel, &QPushButton::clicked, this, [this] { Close(); });
+    ConnectGuarded(btnCancel, &QPushButton::clicked, this, [this] { Close(); });
 
     auto *layout = new QVBoxLayout(pnArea);
     ListEmpresas = new QTreeWidget(pnArea);
@@ -84,26 +85,26 @@ TfrmExportarFuncionarioFila::TfrmExportarFuncionarioFila(QWidget *owner) : TClsC
     layout->addWidget(gridUpload, 1);
 
     mnuUpload = new QMenu(this);
-    connect(mnuUpload->addAction(QStringLiteral("Cancelar envios")), &QAction::triggered, this, [this] {
+    ConnectGuarded(mnuUpload->addAction(QStringLiteral("Cancelar envios")), &QAction::triggered, this, [this] {
         fila_->CancelarEnvios();
         AtualizarGrade();
     });
-    connect(mnuUpload->addAction(QStringLiteral("Limpar exportações completadas")), &QAction::triggered, this, [this] {
+    ConnectGuarded(mnuUpload->addAction(QStringLiteral("Limpar exportações completadas")), &QAction::triggered, this, [this] {
         fila_->LimparConcluidas();
         AtualizarGrade();
     });
-    connect(mnuUpload->addAction(QStringLiteral("Exportar novamente os movimentos que falharam")),
+    ConnectGuarded(mnuUpload->addAction(QStringLiteral("Exportar novamente os movimentos que falharam")),
             &QAction::triggered, this, [this] {
                 fila_->ReenviarFalhas();
                 AtualizarGrade();
             });
-    connect(gridUpload, &QWidget::customContextMenuRequested, this,
+    ConnectGuarded(gridUpload, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { mnuUpload->popup(gridUpload->viewport()->mapToGlobal(pos)); });
     connect(chbMarcarTodos, &QCheckBox::toggled, this, [this](bool on) {
         for (int i = 0; i < ListEmpresas->topLevelItemCount(); ++i)
             ListEmpresas->topLevelItem(i)->setCheckState(eCodigo, on ? Qt::Checked : Qt::Unchecked);
     });
-    connect(btnExportarWeb, &QPushButton::clicked, this, [this] { EnfileirarSelecionados(); });
+    ConnectGuarded(btnExportarWeb, &QPushButton::clicked, this, [this] { EnfileirarSelecionados(); });
 
     UploadQueue().RecarregaOpcoes();
     fila_ = std::make_unique<TFilaFuncionarios>(UploadQueue(), this, [this] { AtualizarGrade(); });

@@ -7,6 +7,7 @@
 #include "controls/edits/tavin_custom.h"
 #include "controls/labels/cm_label.h"
 #include "controls/labels/cm_panel.h"
+#include "framework/app/guarded_slots.h"
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/ui/orvmessage.h"
 #include "payroll/writers/parametros_exportacao.h"
@@ -38,7 +39,7 @@ TfrmExportacaoApontamentoCucaFresca::TfrmExportacaoApontamentoCucaFresca(QWidget
     layout->addWidget(edtPastaCuca);
     btnCancel->hide();
     btnOK->setText(QStringLiteral("&Continuar"));
-    connect(btnOK, &QAbstractButton::clicked, this, [this] { btnOKClick(); });
+    ConnectGuarded(btnOK, &QAbstractButton::clicked, this, [this] { btnOKClick(); });
 }
 
 void TfrmExportacaoApontamentoCucaFresca::FormShow()

@@ -7,6 +7,7 @@
 #include "controls/edits/tavin_date.h"
 #include "controls/labels/cm_label.h"
 #include "controls/labels/cm_panel.h"
+#include "framework/app/guarded_slots.h"
 #include "framework/util/datecurrency.h"
 #include "payroll/writers/parametros_exportacao.h"
 
@@ -28,7 +29,7 @@ TfrmParametrosEmpresa::TfrmParametrosEmpresa(QWidget *owner, const QString &capt
     edtCodigoExportacao->setMaxLength(14);
     btnCancel->hide();
     btnOK->setText(QStringLiteral("&Continuar"));
-    connect(btnOK, &QAbstractButton::clicked, this, [this] { btnOKClick(); });
+    ConnectGuarded(btnOK, &QAbstractButton::clicked, this, [this] { btnOKClick(); });
 }
 
 TCmTavinEdit *TfrmParametrosEmpresa::AdicionarEdit(const char *name, const QString &caption)

@@ -8,6 +8,7 @@
 #include "controls/labels/cm_label.h"
 #include "controls/labels/cm_panel.h"
 #include "controls/simple/cm_radio_group.h"
+#include "framework/app/guarded_slots.h"
 #include "payroll/writers/parametros_exportacao.h"
 
 namespace tarvix {
@@ -38,7 +39,7 @@ TfrmParametrosHoras::TfrmParametrosHoras(QWidget *owner, const QString &caption,
     areaLayout(pnArea)->addWidget(rgbExportar);
     btnCancel->hide();
     btnOK->setText(QStringLiteral("&Continuar"));
-    connect(btnOK, &QAbstractButton::clicked, this, [this] { btnOKClick(); });
+    ConnectGuarded(btnOK, &QAbstractButton::clicked, this, [this] { btnOKClick(); });
 }
 
 bool TfrmParametrosHoras::Centesimal() const

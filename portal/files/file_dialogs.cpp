@@ -9,6 +9,7 @@
 
 #include "controls/buttons/cm_button.h"
 #include "controls/labels/cm_panel.h"
+#include "framework/app/guarded_slots.h"
 #include "framework/ui/orvmessage.h"
 
 namespace tarvix {
@@ -24,7 +25,7 @@ TfrmAnexoPasta::TfrmAnexoPasta(QWidget *owner) : TClsCustomDialog(owner)
     EdtPasta = new QLineEdit(pnArea);
     EdtPasta->setMaxLength(80);
     layout->addRow(QStringLiteral("Pasta"), EdtPasta);
-    connect(btnOK, &QAbstractButton::clicked, this, &TfrmAnexoPasta::btnOKClick);
+    ConnectGuarded(btnOK, &QAbstractButton::clicked, this, &TfrmAnexoPasta::btnOKClick);
     SetButtonModalResult(btnCancel, mrCancel);
     resize(380, 130);
 }

@@ -1,4 +1,5 @@
 #include "portal/files/file_upload_panel.h"
+#include "framework/app/guarded_slots.h"
 #include "framework/system/worker_threads.h"
 
 #include <atomic>
@@ -122,7 +123,7 @@ TFileUploadPanel::TFileUploadPanel(const QStringList &headers, QWidget *parent)
     const auto addAction = [&](const QString &text, void (TFileUploadPanel::*slot)()) {
         auto *action = new QAction(text, scroll);
         scroll->addAction(action);
-        connect(action, &QAction::triggered, this, slot);
+        ConnectGuarded(action, &QAction::triggered, this, slot);
     };
     addAction(QStringLiteral("Cancelar envios"), &TFileUploadPanel::CancelarEnvios);
     addAction(QStringLiteral("Limpar exportações completadas"), &TFileUploadPanel::LimparCompletados);

@@ -14,6 +14,7 @@
 
 #include "controls/buttons/cm_button.h"
 #include "controls/labels/cm_panel.h"
+#include "framework/app/guarded_slots.h"
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/data_atual.h"
 #include "framework/dbmodule/cm_db_data_module.h"
@@ -110,17 +111,17 @@ TfrmAnexoArquivo::TfrmAnexoArquivo(QWidget *owner) : TClsCustomDialog(owner)
     chbDesabilitaUserFat = new QCheckBox(QStringLiteral("Desabilitar usuários que recebem  Fatura/Boleto"), pnArea);
     layout->addWidget(chbDesabilitaUserFat);
 
-    connect(btnAnexo, &QAbstractButton::clicked, this, [this] {
+    ConnectGuarded(btnAnexo, &QAbstractButton::clicked, this, [this] {
         const QStringList files = QFileDialog::getOpenFileNames(this, QStringLiteral("Arquivo"), QString(),
                                                                 QStringLiteral("Todos arquivos (*)"));
         if (!files.isEmpty())
             ChooseFiles(files);
     });
     connect(edtExpira, &QComboBox::currentTextChanged, this, &TfrmAnexoArquivo::ExpiraChanged);
-    connect(marcar, &QPushButton::clicked, this, [this] { SetAllLines(true); });
-    connect(desmarcar, &QPushButton::clicked, this, [this] { SetAllLines(false); });
-    connect(chbAll, &QCheckBox::clicked, this, [this](bool on) { MarcarUsuarios(on); });
-    connect(btnOK, &QAbstractButton::clicked, this, &TfrmAnexoArquivo::btnOKClick);
+    ConnectGuarded(marcar, &QPushButton::clicked, this, [this] { SetAllLines(true); });
+    ConnectGuarded(desmarcar, &QPushButton::clicked, this, [this] { SetAllLines(false); });
+    ConnectGuarded(chbAll, &QCheckBox::clicked, this, [this](bool on) { MarcarUsuarios(on); });
+    ConnectGuarded(btnOK, &QAbstractButton::clicked, this, &TfrmAnexoArquivo::btnOKClick);
     SetButtonModalResult(btnCancel, mrCancel);
     resize(560, 520);
 }

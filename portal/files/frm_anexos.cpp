@@ -22,6 +22,7 @@
 #include "controls/buttons/cm_button.h"
 #include "controls/edits/tavin_custom.h"
 #include "controls/labels/cm_panel.h"
+#include "framework/app/guarded_slots.h"
 #include "framework/data/cm_dataset.h"
 #include "framework/data/cm_query.h"
 #include "framework/data/cm_sql_globals.h"
@@ -292,12 +293,12 @@ TfrmAnexos::TfrmAnexos(QWidget *owner) : TClsCustomDialog(owner)
 
     btnOK->setVisible(false);
     btnCancel->setText(QStringLiteral("&Fechar"));
-    connect(btnCancel, &QAbstractButton::clicked, this, [this] { Close(); });
+    ConnectGuarded(btnCancel, &QAbstractButton::clicked, this, [this] { Close(); });
 
     const auto addAction = [&](const QString &text, std::function<void()> run) {
         auto *action = new QAction(text, FolderFilesListView);
         FolderFilesListView->addAction(action);
-        connect(action, &QAction::triggered, this, std::move(run));
+        ConnectGuarded(action, &QAction::triggered, this, std::move(run));
         return action;
     };
     mnuAdicionarArquivo = addAction(QStringLiteral("Adicionar arquivo..."), [this] { SolicitarArquivo({}, {}); });
@@ -332,29 +333,29 @@ TfrmAnexos::TfrmAnexos(QWidget *owner) : TClsCustomDialog(owner)
             ShowRecordHistory(Name(), ids.first());
     });
 
-    connect(bbtSelector, &QAbstractButton::clicked, edtKeySelector, [this] { edtKeySelector->CtrlEnter(); });
+    ConnectGuarded(bbtSelector, &QAbstractButton::clicked, edtKeySelector, [this] { edtKeySelector->CtrlEnter(); });
     // After the find window (chosen or not) and after a typed code, the selector's client is the window's.
     edtKeySelector->OnCloseDialog = [this](TCmTavinCustom *) { ChooseCurrentClient(); };
     edtKeySelector->OnExit = [this](TCmTavinCustom *) { ChooseTypedClient(); };
     connect(CmTreeView, &QTreeWidget::currentItemChanged, this, [this] { NodeChanged(); });
     connect(FolderFilesListView, &QTreeWidget::itemSelectionChanged, this, &TfrmAnexos::HabilitarItensArquivo);
-    connect(spdNovaPasta, &QAbstractButton::clicked, this, &TfrmAnexos::NovaPasta);
-    connect(spdRenomearPasta, &QAbstractButton::clicked, this, &TfrmAnexos::RenomearPasta);
-    connect(spdDeletePasta, &QAbstractButton::clicked, this, &TfrmAnexos::ExcluirPasta);
-    connect(spdProtegerPasta, &QAbstractButton::clicked, this, &TfrmAnexos::ProtegerPasta);
-    connect(spdDesprotegerPasta, &QAbstractButton::clicked, this, &TfrmAnexos::DesprotegerPasta);
-    connect(spdVoltar, &QAbstractButton::clicked, this, [this] {
+    ConnectGuarded(spdNovaPasta, &QAbstractButton::clicked, this, &TfrmAnexos::NovaPasta);
+    ConnectGuarded(spdRenomearPasta, &QAbstractButton::clicked, this, &TfrmAnexos::RenomearPasta);
+    ConnectGuarded(spdDeletePasta, &QAbstractButton::clicked, this, &TfrmAnexos::ExcluirPasta);
+    ConnectGuarded(spdProtegerPasta, &QAbstractButton::clicked, this, &TfrmAnexos::ProtegerPasta);
+    ConnectGuarded(spdDesprotegerPasta, &QAbstractButton::clicked, this, &TfrmAnexos::DesprotegerPasta);
+    ConnectGuarded(spdVoltar, &QAbstractButton::clicked, this, [this] {
         if (QTreeWidgetItem *node = SelectedNode(); node && node->parent())
             CmTreeView->setCurrentItem(node->parent());
     });
-    connect(spdNovoArquivo, &QAbstractButton::clicked, this, [this] { SolicitarArquivo({}, {}); });
-    connect(spdEditarArquivo, &QAbstractButton::clicked, this, &TfrmAnexos::EditarSelecionado);
-    connect(spdApagarArquivo, &QAbstractButton::clicked, this, &TfrmAnexos::ExcluirSelecionados);
+    ConnectGuarded(spdNovoArquivo, &QAbstractButton::clicked, this, [this] { SolicitarArquivo({}, {}); });
+    ConnectGuarded(spdEditarArquivo, &QAbstractButton::clicked, this, &TfrmAnexos::EditarSelecionado);
+    ConnectGuarded(spdApagarArquivo, &QAbstractButton::clicked, this, &TfrmAnexos::ExcluirSelecionados);
     connect(chbVisualizarExpirados, &QCheckBox::toggled, this, [this] { ListarArquivos(); });
-    connect(FolderFilesListView->header(), &QHeaderView::sectionClicked, this, &TfrmAnexos::OrdenarPorColuna);
-    connect(btnSincronizar, &QAbstractButton::clicked, this, [this] { IniciarSincronizacao(true); });
-    connect(btnEnviarLote, &QAbstractButton::clicked, this, &TfrmAnexos::AbrirLoteFaturas);
-    connect(btnConfirmacaoLeitura, &QAbstractButton::clicked, this, [this] {
+    ConnectGuarded(FolderFilesListView->header(), &QHeaderView::sectionClicked, this, &TfrmAnexos::OrdenarPorColuna);
+    ConnectGuarded(btnSincronizar, &QAbstractButton::clicked, this, [this] { IniciarSincronizacao(true); });
+    ConnectGuarded(btnEnviarLote, &QAbstractButton::clicked, this, &TfrmAnexos::AbrirLoteFaturas);
+    ConnectGuarded(btnConfirmacaoLeitura, &QAbstractButton::clicked, this, [this] {
         TFormPtr<TfrmVisualizarLoteFatura> viewer(CreateForm<TfrmVisualizarLoteFatura>(this));
         viewer->ShowModal();
     });

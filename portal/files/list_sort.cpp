@@ -4,6 +4,8 @@
 #include <QHeaderView>
 #include <QTreeWidget>
 
+#include "framework/app/guarded_slots.h"
+
 namespace tarvix {
 
 namespace {
@@ -95,7 +97,7 @@ void SortOnHeaderClicks(QTreeWidget *list)
 {
     list->setSortingEnabled(false);
     list->header()->setSectionsClickable(true);
-    QObject::connect(list->header(), &QHeaderView::sectionClicked, list,
+    ConnectGuarded(list->header(), &QHeaderView::sectionClicked, list,
                      [list](int column) { SortByColumnClick(list, column); });
 }
 

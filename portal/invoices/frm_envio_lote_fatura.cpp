@@ -10,6 +10,7 @@
 
 #include "controls/buttons/cm_button.h"
 #include "controls/labels/cm_panel.h"
+#include "framework/app/guarded_slots.h"
 #include "framework/ui/orvmessage.h"
 #include "portal/files/list_sort.h"
 #include "portal/invoices/batch_store.h"
@@ -59,10 +60,10 @@ TfrmEnvioLoteFatura::TfrmEnvioLoteFatura(QWidget *owner) : TClsCustomDialog(owne
         row->insertWidget(1, bbtDelete);
     btnCancel->setText(QStringLiteral("&Fechar"));
     SetButtonModalResult(btnCancel, mrCancel);
-    connect(btnOK, &QAbstractButton::clicked, this, &TfrmEnvioLoteFatura::Enviar);
-    connect(bbtDelete, &QAbstractButton::clicked, this, &TfrmEnvioLoteFatura::Excluir);
+    ConnectGuarded(btnOK, &QAbstractButton::clicked, this, &TfrmEnvioLoteFatura::Enviar);
+    ConnectGuarded(bbtDelete, &QAbstractButton::clicked, this, &TfrmEnvioLoteFatura::Excluir);
     connect(ListFatura, &QTreeWidget::itemChanged, this, [this] { UpdateState(); });
-    connect(chbMarcarDesmarcar, &QCheckBox::clicked, this, [this](bool on) {
+    ConnectGuarded(chbMarcarDesmarcar, &QCheckBox::clicked, this, [this](bool on) {
         for (int i = 0; i < ListFatura->topLevelItemCount(); ++i)
             SetChecked(i, on);
         UpdateState();

@@ -17,6 +17,7 @@
 #include "controls/buttons/cm_button.h"
 #include "controls/edits/tavin_custom.h"
 #include "controls/simple/cm_radio_group.h"
+#include "framework/app/guarded_slots.h"
 #include "framework/data/cm_query.h"
 #include "controls/labels/cm_panel.h"
 #include "framework/data/orv_ib_transaction.h"
@@ -191,7 +192,7 @@ TfrmVisualizarLoteFatura::TfrmVisualizarLoteFatura(QWidget *owner) : TClsCustomD
     btnPasta->setObjectName(QStringLiteral("btnPasta"));
     btnPasta->setText(QStringLiteral("..."));
     btnPasta->setFixedWidth(28);
-    connect(btnPasta, &QAbstractButton::clicked, edtPasta, [this] { edtPasta->CtrlEnter(); });
+    ConnectGuarded(btnPasta, &QAbstractButton::clicked, edtPasta, [this] { edtPasta->CtrlEnter(); });
     const QList<QPair<QRadioButton *, QList<QWidget *>>> rows = {{rdbFatura, {edtNumIni, edtNumFim}},
                                                                  {rdbEmissao, {edtEmissaoIni, edtEmissaoFim}},
                                                                  {rdbVencto, {edtVenctoIni, edtVenctoFim}},
@@ -284,13 +285,13 @@ TfrmVisualizarLoteFatura::TfrmVisualizarLoteFatura(QWidget *owner) : TClsCustomD
     btnPesquisar->SetDefault(true);
     btnCancel->setText(QStringLiteral("&Fechar"));
     SetButtonModalResult(btnCancel, mrCancel);
-    connect(btnCancel, &QAbstractButton::clicked, this, [this] {
+    ConnectGuarded(btnCancel, &QAbstractButton::clicked, this, [this] {
         if (!IsModal())
             Close();
     });
-    connect(btnPesquisar, &QAbstractButton::clicked, this, &TfrmVisualizarLoteFatura::Pesquisar);
-    connect(remove, &QAction::triggered, this, &TfrmVisualizarLoteFatura::ExcluirSelecionados);
-    connect(btnSincronizar, &QAbstractButton::clicked, this, [this] {
+    ConnectGuarded(btnPesquisar, &QAbstractButton::clicked, this, &TfrmVisualizarLoteFatura::Pesquisar);
+    ConnectGuarded(remove, &QAction::triggered, this, &TfrmVisualizarLoteFatura::ExcluirSelecionados);
+    ConnectGuarded(btnSincronizar, &QAbstractButton::clicked, this, [this] {
         if (!SincronizandoArquivos() && dmTarvix)
             IniciarSincronizacaoArquivos(ReadSyncSettings(*dmTarvix), true);
         if (SincronizandoArquivos())

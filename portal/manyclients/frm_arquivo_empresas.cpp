@@ -19,6 +19,7 @@
 #include "controls/labels/cm_panel.h"
 #include "forms/nav/nav_db_form.h"
 #include "forms/validation/errors_form.h"
+#include "framework/app/guarded_slots.h"
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/data_atual.h"
 #include "framework/data/orv_ib_transaction.h"
@@ -84,7 +85,7 @@ TfrmArquivoEmpresasSeleciona::TfrmArquivoEmpresasSeleciona(QWidget *owner) : TCl
     layout->addWidget(List, 1);
     btnCancel->setVisible(false);
     SetButtonModalResult(btnOK, mrOk);
-    connect(all, &QCheckBox::clicked, this, &TfrmArquivoEmpresasSeleciona::SetAll);
+    ConnectGuarded(all, &QCheckBox::clicked, this, &TfrmArquivoEmpresasSeleciona::SetAll);
     resize(700, 480);
 }
 
@@ -214,8 +215,8 @@ TfrmAnexoArquivoEmpresas::TfrmAnexoArquivoEmpresas(QWidget *owner) : TClsCustomD
     Tree->setHeaderHidden(true);
     layout->addWidget(Tree, 1);
     Tree->hide();  // shown in the folder drop-down
-    connect(btnVoltar, &QToolButton::clicked, this, [this] { ToggleFolders(); });
-    connect(Tree, &QTreeWidget::itemClicked, this, [this] {
+    ConnectGuarded(btnVoltar, &QToolButton::clicked, this, [this] { ToggleFolders(); });
+    ConnectGuarded(Tree, &QTreeWidget::itemClicked, this, [this] {
         if (dropDown_)
             dropDown_->close();
     });
@@ -223,19 +224,19 @@ TfrmAnexoArquivoEmpresas::TfrmAnexoArquivoEmpresas(QWidget *owner) : TClsCustomD
     choose->setText(QStringLiteral("Selecionar empresas..."));
     layout->addWidget(choose);
     Selecao = CreateForm<TfrmArquivoEmpresasSeleciona>(this);
-    connect(browse, &QAbstractButton::clicked, this, [this] {
+    ConnectGuarded(browse, &QAbstractButton::clicked, this, [this] {
         const QStringList files = QFileDialog::getOpenFileNames(this, QStringLiteral("Arquivo"), QString(),
                                                                 QStringLiteral("Todos arquivos (*)"));
         if (!files.isEmpty())
             ChooseFiles(files);
     });
-    connect(choose, &QAbstractButton::clicked, this, [this] { Selecao->ShowModal(); });
+    ConnectGuarded(choose, &QAbstractButton::clicked, this, [this] { Selecao->ShowModal(); });
     connect(edtExpira, &QComboBox::currentTextChanged, this, &TfrmAnexoArquivoEmpresas::ExpiraChanged);
     connect(Tree, &QTreeWidget::currentItemChanged, this, [this] {
         const QTreeWidgetItem *item = Tree->currentItem();
         edtPastaAtiva->setText(item ? FolderPath(tree_, item->data(0, Qt::UserRole + 1).toInt()) : QString());
     });
-    connect(btnOK, &QAbstractButton::clicked, this, &TfrmAnexoArquivoEmpresas::btnOKClick);
+    ConnectGuarded(btnOK, &QAbstractButton::clicked, this, &TfrmAnexoArquivoEmpresas::btnOKClick);
     SetButtonModalResult(btnCancel, mrCancel);
     resize(600, 560);
 }
@@ -437,12 +438,12 @@ TfrmArquivoEmpresas::TfrmArquivoEmpresas(QWidget *owner) : TClsCustomDialog(owne
     layout->addWidget(split, 1);
     btnOK->setVisible(false);
     btnCancel->setText(QStringLiteral("&Fechar"));
-    connect(btnCancel, &QAbstractButton::clicked, this, [this] { Close(); });
-    connect(add, &QAbstractButton::clicked, this, &TfrmArquivoEmpresas::Adicionar);
+    ConnectGuarded(btnCancel, &QAbstractButton::clicked, this, [this] { Close(); });
+    ConnectGuarded(add, &QAbstractButton::clicked, this, &TfrmArquivoEmpresas::Adicionar);
     const auto addAction = [&](const QString &text, std::function<void()> run) {
         auto *action = new QAction(text, Grid);
         Grid->addAction(action);
-        connect(action, &QAction::triggered, this, std::move(run));
+        ConnectGuarded(action, &QAction::triggered, this, std::move(run));
     };
     addAction(QStringLiteral("Excluir arquivo"), [this] { ExcluirArquivoEmpresas(); });
     addAction(QStringLiteral("Enviar arquivo para web"), [this] {

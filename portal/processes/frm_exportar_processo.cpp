@@ -8,6 +8,7 @@
 
 #include "controls/buttons/cm_button.h"
 #include "controls/labels/cm_panel.h"
+#include "framework/app/guarded_slots.h"
 #include "framework/log/orv_log.h"
 #include "framework/log/orv_unit_log.h"
 #include "framework/ui/orvmessage.h"
@@ -51,7 +52,7 @@ TfrmExportarProcesso::TfrmExportarProcesso(QWidget *owner) : TClsCustomDialog(ow
     layout->addLayout(outcome);
     btnOK->setVisible(false);
     btnCancel->setText(QStringLiteral("&Fechar"));
-    connect(btnCancel, &QAbstractButton::clicked, this, [this] { Close(); });
+    ConnectGuarded(btnCancel, &QAbstractButton::clicked, this, [this] { Close(); });
     resize(460, 170);
     Reset();
 }

@@ -103,10 +103,10 @@ TfrmUploadCenter::TfrmUploadCenter(TUploadCenterCore::TSettingsLoader loader, st
     // detail and a failure's reason of some 40 characters beside it.
     resize(1040, 360);
 
-    connect(actCancelar, &QAction::triggered, this, [this] { core_->CancelaPendentes(); });
-    connect(actLimpar, &QAction::triggered, this, &TfrmUploadCenter::LimpaCompletados);
-    connect(actReenviar, &QAction::triggered, this, [this] { core_->ReenviaFalhas(); });
-    connect(actReiniciar, &QAction::triggered, this, [this] {
+    ConnectGuarded(actCancelar, &QAction::triggered, this, [this] { core_->CancelaPendentes(); });
+    ConnectGuarded(actLimpar, &QAction::triggered, this, &TfrmUploadCenter::LimpaCompletados);
+    ConnectGuarded(actReenviar, &QAction::triggered, this, [this] { core_->ReenviaFalhas(); });
+    ConnectGuarded(actReiniciar, &QAction::triggered, this, [this] {
         const int row = grid_->currentRow();
         if (row >= 0)
             core_->ReiniciaUpload(grid_->item(row, ColDescricao)->data(Qt::UserRole).toInt());

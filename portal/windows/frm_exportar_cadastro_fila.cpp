@@ -9,6 +9,7 @@
 
 #include "controls/buttons/cm_button.h"
 #include "controls/labels/cm_panel.h"
+#include "framework/app/guarded_slots.h"
 #include "framework/ui/orvmessage.h"
 #include "portal/windows/upload_grid_header.h"
 #include "portal/windows/upload_row_view.h"
@@ -66,12 +67,12 @@ TfrmExportarCadastroFila::TfrmExportarCadastroFila(QWidget *owner)
     auto *cancel = new QAction(QStringLiteral("Cancelar envio"), this);
     pnArea->setContextMenuPolicy(Qt::ActionsContextMenu);
     pnArea->addAction(cancel);
-    connect(cancel, &QAction::triggered, this, &TfrmExportarCadastroFila::CancelarEnvio);
+    ConnectGuarded(cancel, &QAction::triggered, this, &TfrmExportarCadastroFila::CancelarEnvio);
     btnExportar = btnOK;
     btnExportar->setText(QStringLiteral("&Exportar web"));
     btnCancel->setText(QStringLiteral("&Fechar"));
-    connect(btnExportar, &QAbstractButton::clicked, this, &TfrmExportarCadastroFila::Exportar);
-    connect(btnCancel, &QAbstractButton::clicked, this, [this] { close(); });
+    ConnectGuarded(btnExportar, &QAbstractButton::clicked, this, &TfrmExportarCadastroFila::Exportar);
+    ConnectGuarded(btnCancel, &QAbstractButton::clicked, this, [this] { close(); });
     resize(720, 460);
     UploadQueue().RecarregaOpcoes();
 }

@@ -13,6 +13,7 @@
 #include "controls/buttons/cm_button.h"
 #include "controls/labels/cm_panel.h"
 #include "controls/simple/orv_date_edit.h"
+#include "framework/app/guarded_slots.h"
 #include "framework/data/cm_ibsql.h"
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/data_atual.h"
@@ -106,7 +107,7 @@ TfrmExportarMovimentoFila::TfrmExportarMovimentoFila(QWidget *owner)
     const auto addAction = [&](const QString &text, void (TfrmExportarMovimentoFila::*slot)()) {
         auto *action = new QAction(text, scroll);
         scroll->addAction(action);
-        connect(action, &QAction::triggered, this, slot);
+        ConnectGuarded(action, &QAction::triggered, this, slot);
     };
     addAction(QStringLiteral("Cancelar envios"), &TfrmExportarMovimentoFila::CancelarEnvios);
     addAction(QStringLiteral("Limpar exportações completadas"), &TfrmExportarMovimentoFila::LimparCompletados);
@@ -115,8 +116,8 @@ TfrmExportarMovimentoFila::TfrmExportarMovimentoFila(QWidget *owner)
     btnExportar = btnOK;
     btnExportar->setText(QStringLiteral("&Exportar web"));
     btnCancel->setText(QStringLiteral("&Fechar"));
-    connect(btnExportar, &QAbstractButton::clicked, this, &TfrmExportarMovimentoFila::Exportar);
-    connect(btnCancel, &QAbstractButton::clicked, this, [this] { close(); });
+    ConnectGuarded(btnExportar, &QAbstractButton::clicked, this, &TfrmExportarMovimentoFila::Exportar);
+    ConnectGuarded(btnCancel, &QAbstractButton::clicked, this, [this] { close(); });
     connect(edtDataRef, &QDateEdit::dateChanged, this, &TfrmExportarMovimentoFila::SetReferenceDate);
     connect(chbMarcarDesmarcar, &QCheckBox::toggled, this, [this](bool on) {
         for (int i = 0; i < ListEmpresas->topLevelItemCount(); ++i)

@@ -20,6 +20,7 @@
 #include "controls/grid/cm_column.h"
 #include "controls/grid/cm_dbgrid.h"
 #include "controls/simple/cm_check_box.h"
+#include "framework/app/guarded_slots.h"
 #include "framework/data/cm_dataset.h"
 #include "framework/data/cm_datasource.h"
 #include "framework/data/cm_sql_globals.h"
@@ -370,12 +371,12 @@ TfrmCadConfiguracaoCliente::TfrmCadConfiguracaoCliente(QWidget *owner) : TClsAre
     docLayout->addWidget(dbgDocumentos, 1);
     pages->addTab(docs, QStringLiteral("Documentos"));
 
-    connect(btnAdd, &QAbstractButton::clicked, this, [this] { btnAddClick(); });
-    connect(OrvButton1, &QAbstractButton::clicked, this, [this] { OrvButton1Click(); });
-    connect(Ativar1, &QAction::triggered, this, [this] { Ativar1Click(); });
-    connect(Desativar1, &QAction::triggered, this, [this] { Desativar1Click(); });
-    connect(Excluir1, &QAction::triggered, this, [this] { Excluir1Click(); });
-    connect(Excluir2, &QAction::triggered, this, [this] { Excluir2Click(); });
+    ConnectGuarded(btnAdd, &QAbstractButton::clicked, this, [this] { btnAddClick(); });
+    ConnectGuarded(OrvButton1, &QAbstractButton::clicked, this, [this] { OrvButton1Click(); });
+    ConnectGuarded(Ativar1, &QAction::triggered, this, [this] { Ativar1Click(); });
+    ConnectGuarded(Desativar1, &QAction::triggered, this, [this] { Desativar1Click(); });
+    ConnectGuarded(Excluir1, &QAction::triggered, this, [this] { Excluir1Click(); });
+    ConnectGuarded(Excluir2, &QAction::triggered, this, [this] { Excluir2Click(); });
     dsLOCAL->OnDataChange = [this](TDataSource *, TField *) { UpdatePlaceActions(); };
 }
 

@@ -23,6 +23,7 @@
 #include "controls/simple/cm_list_view.h"
 #include "forms/data/find_seam.h"
 #include "forms/menu/feature_windows.h"
+#include "framework/app/guarded_slots.h"
 #include "framework/data/cm_dataset.h"
 #include "framework/data/cm_datasource.h"
 #include "framework/data/cm_sql_globals.h"
@@ -243,8 +244,8 @@ TfrmCadUsuarioCliente::TfrmCadUsuarioCliente(QWidget *owner) : TClsAreaMasterDet
 
     frmEmpresas = new TfrmCadUsuariosEmpresas(this);
 
-    connect(CmButton1, &QAbstractButton::clicked, this, [this] { CmButton1Click(); });
-    connect(btnEnviarSenha, &QAbstractButton::clicked, this, [this] { btnEnviarSenhaClick(); });
+    ConnectGuarded(CmButton1, &QAbstractButton::clicked, this, [this] { CmButton1Click(); });
+    ConnectGuarded(btnEnviarSenha, &QAbstractButton::clicked, this, [this] { btnEnviarSenhaClick(); });
     connect(VirtualTree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item, int column) {
         if (filling_ || column != 0)
             return;

@@ -7,6 +7,7 @@
 #include "controls/buttons/cm_button.h"
 #include "controls/labels/cm_panel.h"
 #include "controls/simple/cm_list_view.h"
+#include "framework/app/guarded_slots.h"
 #include "framework/ui/orvmessage.h"
 #include "registry/core/dm_common.h"
 
@@ -39,13 +40,13 @@ TfrmCadUsuariosEmpresas::TfrmCadUsuariosEmpresas(QWidget *owner) : TClsCustomDia
     Command1 = CmPopupMenu->addAction(QStringLiteral("Desativar"));
     ListEmpresas->SetPopupMenu(CmPopupMenu);
     connect(CmPopupMenu, &QMenu::aboutToShow, this, [this] { CmPopupMenuPopup(); });
-    connect(Command1, &QAction::triggered, this, [this] { Command1Click(); });
+    ConnectGuarded(Command1, &QAction::triggered, this, [this] { Command1Click(); });
     ListEmpresas->OnColumnClick = [this](QObject *, int column) { ListEmpresasColumnClick(column); };
     ListEmpresas->OnChanging = [this](QObject *, QTreeWidgetItem *item, bool &allow) { ListEmpresasChanging(item, allow); };
     ListEmpresas->OnChange = [this](QObject *, QTreeWidgetItem *item) { ListEmpresasChange(item); };
     // Both buttons only close the dialog: the ticks made stay in effect.
-    connect(btnOK, &QAbstractButton::clicked, this, [this] { SetModalResult(mrOk); });
-    connect(btnCancel, &QAbstractButton::clicked, this, [this] { SetModalResult(mrCancel); });
+    ConnectGuarded(btnOK, &QAbstractButton::clicked, this, [this] { SetModalResult(mrOk); });
+    ConnectGuarded(btnCancel, &QAbstractButton::clicked, this, [this] { SetModalResult(mrCancel); });
 }
 
 void TfrmCadUsuariosEmpresas::SetEmpresas(QList<TEmpresaUsuario> *empresas, int clienteAtual)

@@ -8,6 +8,7 @@
 #include "controls/buttons/cm_button.h"
 #include "controls/labels/cm_panel.h"
 #include "controls/simple/cm_check_box.h"
+#include "framework/app/guarded_slots.h"
 #include "framework/data/cm_ibsql.h"
 #include "framework/data/cm_query.h"
 #include "framework/data/orv_ib_transaction.h"
@@ -115,9 +116,9 @@ TfrmSelCliente::TfrmSelCliente(QWidget *owner) : TClsReportSelect(owner)
     row->addWidget(btnImprimirEtiqueta);
     if (auto *layout = qobject_cast<QVBoxLayout *>(pnArea->layout()))
         layout->insertWidget(0, box);
-    connect(chbAtivos, &QAbstractButton::clicked, this, [this] { chbAtivosClick(); });
-    connect(chbDesativados, &QAbstractButton::clicked, this, [this] { chbAtivosClick(); });
-    connect(btnImprimirEtiqueta, &QAbstractButton::clicked, this, [this] { btnImprimirEtiquetaClick(); });
+    ConnectGuarded(chbAtivos, &QAbstractButton::clicked, this, [this] { chbAtivosClick(); });
+    ConnectGuarded(chbDesativados, &QAbstractButton::clicked, this, [this] { chbAtivosClick(); });
+    ConnectGuarded(btnImprimirEtiqueta, &QAbstractButton::clicked, this, [this] { btnImprimirEtiquetaClick(); });
 }
 
 void TfrmSelCliente::FormCreate()

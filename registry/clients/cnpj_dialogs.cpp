@@ -9,6 +9,7 @@
 #include "controls/buttons/cm_button.h"
 #include "controls/labels/cm_modal.h"
 #include "controls/labels/cm_panel.h"
+#include "framework/app/guarded_slots.h"
 #include "framework/ui/orvmessage.h"
 #include "framework/util/orvutils.h"
 
@@ -35,8 +36,8 @@ TfrmConsultaCNPJ::TfrmConsultaCNPJ(QWidget *owner) : TClsCustomDialog(owner)
     edtCNPJ->setObjectName(QStringLiteral("edtCNPJ"));
     edtCNPJ->setMaxLength(18);
     layout->addWidget(edtCNPJ);
-    connect(btnOK, &QAbstractButton::clicked, this, [this] { SetModalResult(mrOk); });
-    connect(btnCancel, &QAbstractButton::clicked, this, [this] { SetModalResult(mrCancel); });
+    ConnectGuarded(btnOK, &QAbstractButton::clicked, this, [this] { SetModalResult(mrOk); });
+    ConnectGuarded(btnCancel, &QAbstractButton::clicked, this, [this] { SetModalResult(mrCancel); });
 }
 
 void TfrmConsultaCNPJ::FormCloseQuery(bool &canClose)
@@ -65,7 +66,7 @@ TfrmAguardaConsultaCNPJ::TfrmAguardaConsultaCNPJ(QWidget *owner) : TClsCustomDia
     prbAguarde->setTextVisible(false);
     layout->addWidget(prbAguarde);
     btnOK->setVisible(false);
-    connect(btnCancel, &QAbstractButton::clicked, this, [this] { emit Cancelado(); });
+    ConnectGuarded(btnCancel, &QAbstractButton::clicked, this, [this] { emit Cancelado(); });
     resize(440, 140);
 }
 
@@ -98,9 +99,9 @@ TfrmEscolheSocio::TfrmEscolheSocio(QWidget *owner) : TClsCustomDialog(owner)
     lstSocios->setObjectName(QStringLiteral("lstSocios"));
     layout->addWidget(lstSocios);
     resize(420, 280);
-    connect(btnOK, &QAbstractButton::clicked, this, [this] { SetModalResult(mrOk); });
-    connect(btnCancel, &QAbstractButton::clicked, this, [this] { SetModalResult(mrCancel); });
-    connect(lstSocios, &QListWidget::itemDoubleClicked, this, [this] { SetModalResult(mrOk); });
+    ConnectGuarded(btnOK, &QAbstractButton::clicked, this, [this] { SetModalResult(mrOk); });
+    ConnectGuarded(btnCancel, &QAbstractButton::clicked, this, [this] { SetModalResult(mrCancel); });
+    ConnectGuarded(lstSocios, &QListWidget::itemDoubleClicked, this, [this] { SetModalResult(mrOk); });
 }
 
 void TfrmEscolheSocio::SetPartners(const QList<TReceitaWSPartner> &partners)

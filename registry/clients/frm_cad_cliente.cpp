@@ -18,6 +18,7 @@
 #include "controls/edits/tavin_memo.h"
 #include "controls/labels/cm_panel.h"
 #include "controls/lookup/tavin_list.h"
+#include "framework/app/guarded_slots.h"
 #include "framework/data/cm_dataset.h"
 #include "framework/data/cm_datasource.h"
 #include "framework/data/cm_ibsql.h"
@@ -313,9 +314,9 @@ TfrmCadCliente::TfrmCadCliente(QWidget *owner) : TClsAreaDBForm(owner)
         mnuOptions->addAction(ImpressoEtiqueta1);
         mnuOptions->addAction(menuDesativar);
     }
-    connect(ImpressoEtiqueta1, &QAction::triggered, this, [this] { ImpressoEtiqueta1Click(); });
-    connect(menuDesativar, &QAction::triggered, this, [this] { menuDesativarClick(); });
-    connect(btnReceita, &QAbstractButton::clicked, this, [this] { btnReceitaClick(); });
+    ConnectGuarded(ImpressoEtiqueta1, &QAction::triggered, this, [this] { ImpressoEtiqueta1Click(); });
+    ConnectGuarded(menuDesativar, &QAction::triggered, this, [this] { menuDesativarClick(); });
+    ConnectGuarded(btnReceita, &QAbstractButton::clicked, this, [this] { btnReceitaClick(); });
     connect(edTIPOPESSOA, &QLineEdit::textChanged, this, [this] { UpdateReceitaButton(); });
     connect(CmPageArea1, &QTabWidget::currentChanged, this,
             [this](int index) { pnlAviso->setVisible(index == 1); });

@@ -9,6 +9,7 @@
 #include "controls/edits/tavin_date.h"
 #include "controls/labels/cm_modal.h"
 #include "controls/labels/cm_panel.h"
+#include "framework/app/guarded_slots.h"
 #include "framework/ui/orvmessage.h"
 
 namespace tarvix {
@@ -89,11 +90,11 @@ TClsDialogImputBox::TClsDialogImputBox(QWidget *owner) : TClsCustomDialog(owner)
         }
         cmmMotivoChange();
     });
-    connect(btnOK, &QAbstractButton::clicked, this, [this] {
+    ConnectGuarded(btnOK, &QAbstractButton::clicked, this, [this] {
         if (CanConfirm())
             SetModalResult(mrOk);
     });
-    connect(btnCancel, &QAbstractButton::clicked, this, [this] { SetModalResult(mrCancel); });
+    ConnectGuarded(btnCancel, &QAbstractButton::clicked, this, [this] { SetModalResult(mrCancel); });
 }
 
 QString TClsDialogImputBox::Answer() const

@@ -14,6 +14,7 @@
 #include "controls/labels/cm_modal.h"
 #include "controls/labels/cm_panel.h"
 #include "forms/validation/errors_form.h"
+#include "framework/app/guarded_slots.h"
 #include "framework/data/cm_dataset.h"
 #include "framework/data/orv_ib_transaction.h"
 #include "framework/data/transaction_params.h"
@@ -56,8 +57,8 @@ TfrmExportarAnexos::TfrmExportarAnexos(QWidget *owner) : TClsCustomDialog(owner)
     row->addWidget(lblNome, 1);
     layout->addWidget(group);
     btnOK->setText(QStringLiteral("&Salvar em..."));
-    connect(btnOK, &QAbstractButton::clicked, this, [this] { btnOKClick(); });
-    connect(btnCancel, &QAbstractButton::clicked, this, [this] { btnCancelClick(); });
+    ConnectGuarded(btnOK, &QAbstractButton::clicked, this, [this] { btnOKClick(); });
+    ConnectGuarded(btnCancel, &QAbstractButton::clicked, this, [this] { btnCancelClick(); });
     connect(edtApelido, &QLineEdit::textChanged, this, [this] {
         const int id = ChosenClient();
         lblNome->setText(id > 0 ? dmTarvix->CLIENTE_COMPLEMENTO->FieldByName(QStringLiteral("NOME"))->AsString()

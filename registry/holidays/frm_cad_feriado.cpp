@@ -1,5 +1,6 @@
 #include "registry/holidays/frm_cad_feriado.h"
 
+#include "framework/app/guarded_slots.h"
 #include "framework/util/feriados_nacionais.h"
 
 #include <QGridLayout>
@@ -184,8 +185,8 @@ TfrmCadFeriado::TfrmCadFeriado(QWidget *owner) : TClsAreaDBGridForm(owner)
     side->addWidget(gridFixos, 1);
     row->addLayout(side);
     gridLayout->addLayout(row);
-    connect(CmButton1, &QAbstractButton::clicked, this, [this] { CmButton1Click(); });
-    connect(CmButton2, &QAbstractButton::clicked, this, [this] { CmButton2Click(); });
+    ConnectGuarded(CmButton1, &QAbstractButton::clicked, this, [this] { CmButton1Click(); });
+    ConnectGuarded(CmButton2, &QAbstractButton::clicked, this, [this] { CmButton2Click(); });
     connect(edtTipo, &QLineEdit::textChanged, this, [this] { edtTipoChange(); });
 }
 

@@ -13,6 +13,7 @@
 #include "forms/data/reload_offer.h"
 #include "forms/data/tavin_db_form.h"
 #include "forms/nav/nav_db_form.h"
+#include "framework/app/guarded_slots.h"
 #include "framework/data/cm_dataset.h"
 #include "framework/data/cm_datasource.h"
 #include "framework/data/cm_ibsql.h"
@@ -130,10 +131,10 @@ TfrmDadosEmpresa::TfrmDadosEmpresa(QWidget *owner) : TClsCustomDialog(owner)
     grid->addWidget(btnHistorico, row, 3);
     // The fields sit at the top; any room the window has to spare goes below them.
     layout->addStretch(1);
-    connect(btnOK, &QAbstractButton::clicked, this, [this] { btnOKClick(); });
-    connect(btnCancel, &QAbstractButton::clicked, this, [this] { btnCancelClick(); });
-    connect(btnReceita, &QAbstractButton::clicked, this, [this] { btnReceitaClick(); });
-    connect(btnHistorico, &QAbstractButton::clicked, this,
+    ConnectGuarded(btnOK, &QAbstractButton::clicked, this, [this] { btnOKClick(); });
+    ConnectGuarded(btnCancel, &QAbstractButton::clicked, this, [this] { btnCancelClick(); });
+    ConnectGuarded(btnReceita, &QAbstractButton::clicked, this, [this] { btnReceitaClick(); });
+    ConnectGuarded(btnHistorico, &QAbstractButton::clicked, this,
             [] { ShowRecordHistory(QStringLiteral("frmDadosEmpresa"), 0); });
     edtCNPJ->OnCtrlEnter = [this](TCmTavinCustom *) { btnReceitaClick(); };
 }

@@ -6,6 +6,7 @@
 
 #include "controls/buttons/cm_button.h"
 #include "controls/labels/cm_panel.h"
+#include "framework/app/guarded_slots.h"
 
 namespace tarvix {
 
@@ -96,8 +97,8 @@ TfrmLinhaConexao::TfrmLinhaConexao(QWidget *owner)
         *edits[k] = edit;
     }
     edtPWD->setEchoMode(QLineEdit::Password);
-    connect(btnOK, &QPushButton::clicked, this, [this] { SetModalResult(mrOk); });
-    connect(btnCancel, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
+    ConnectGuarded(btnOK, &QPushButton::clicked, this, [this] { SetModalResult(mrOk); });
+    ConnectGuarded(btnCancel, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
 }
 
 void TfrmLinhaConexao::SetConnectionString(const QString &text)

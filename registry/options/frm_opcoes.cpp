@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "framework/app/guarded_slots.h"
 #include "framework/http/portal_key.h"
 #include "registry/attachments/attachment_store.h"
 
@@ -136,8 +137,8 @@ TfrmOpcoesSistema::TfrmOpcoesSistema(QWidget *owner, const QString &objectName, 
     SetCaption(QStringLiteral("Configuração Importação ") + systemName);
     auto *layout = new QFormLayout(pnArea);
     layout->setObjectName(QStringLiteral("layout"));
-    connect(btnOK, &QPushButton::clicked, this, [this] { SetModalResult(mrOk); });
-    connect(btnCancel, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
+    ConnectGuarded(btnOK, &QPushButton::clicked, this, [this] { SetModalResult(mrOk); });
+    ConnectGuarded(btnCancel, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
     AskCompanyNumber = [this](QString &number) {
         bool ok = false;
         number = QInputDialog::getText(this, QStringLiteral("Adicionando empresa"),
@@ -267,7 +268,7 @@ QListWidget *TfrmOpcoesSistema::AddCompanyList()
     row->addWidget(add);
     row->addWidget(remove);
     Row(QString(), buttons);
-    connect(add, &QPushButton::clicked, this, [this] {
+    ConnectGuarded(add, &QPushButton::clicked, this, [this] {
         if (companies_->count() >= 10) {
             ShowMessageBox(QStringLiteral("Aviso"), QStringLiteral("A quantidade de empresa já está em seu limite(10)."),
                            BoxIcon::Warning);
@@ -277,7 +278,7 @@ QListWidget *TfrmOpcoesSistema::AddCompanyList()
         if (AskCompanyNumber && AskCompanyNumber(number))
             AddCompany(number);
     });
-    connect(remove, &QPushButton::clicked, this, [this] { DeleteCompany(); });
+    ConnectGuarded(remove, &QPushButton::clicked, this, [this] { DeleteCompany(); });
     for (int i = 0; i < 10; ++i)
         bindings_.push_back({QStringLiteral("PROSOFT_EMP%1").arg(i),
                              [this, i](const QString &v) {
@@ -338,7 +339,7 @@ QPushButton *TfrmOpcoesSistema::AddBuildButton(QLineEdit *target)
     auto *button = new QPushButton(QStringLiteral("Construir linha de conexão..."), pnArea);
     button->setObjectName(QStringLiteral("btnBuild"));
     Row(QString(), button);
-    connect(button, &QPushButton::clicked, this, [this, target] { EditConnectionString(this, target); });
+    ConnectGuarded(button, &QPushButton::clicked, this, [this, target] { EditConnectionString(this, target); });
     return button;
 }
 
@@ -377,8 +378,8 @@ TfrmOpcoes::TfrmOpcoes(QWidget *owner) : TClsCustomDialog(owner)
         UpdateConfigureButtons();
         UpdateLimitEdits();
     });
-    connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
-    connect(btnCancel, &QPushButton::clicked, this, [this] { Close(); });
+    ConnectGuarded(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+    ConnectGuarded(btnCancel, &QPushButton::clicked, this, [this] { Close(); });
 }
 
 TfrmOpcoes::~TfrmOpcoes() = default;
@@ -418,7 +419,7 @@ void TfrmOpcoes::BuildSystemDialogs()
         auto *d = new TfrmOpcoesSistema(this, QLatin1String(s.Dialog), QString::fromUtf8(s.OptionsName));
         d->setWindowFlag(Qt::Window, true);
         systems_[i].Dialog = d;
-        connect(systems_[i].Configure, &QPushButton::clicked, this, [d] { d->ShowModal(); });
+        ConnectGuarded(systems_[i].Configure, &QPushButton::clicked, this, [d] { d->ShowModal(); });
         const QString code = QLatin1String(s.Code);
         const auto serverPathUserPass = [d](const QString &prefix, const QString &serverLabel) {
             d->AddEdit(QStringLiteral("edtServidor"), prefix + QStringLiteral("SERVER"), serverLabel);
@@ -580,7 +581,7 @@ void TfrmOpcoes::BuildWebPage()
     CmButton1 = new QPushButton(QStringLiteral("Configurar..."), page);
     CmButton1->setObjectName(QStringLiteral("CmButton1"));
     form->addRow(QStringLiteral("Política de notificações (e-mail e WhatsApp)"), CmButton1);
-    connect(CmButton1, &QPushButton::clicked, this, [this] { CmButton1Click(); });
+    ConnectGuarded(CmButton1, &QPushButton::clicked, this, [this] { CmButton1Click(); });
     OpenBrowser = [](const QString &address) { return OpenURL(address); };
     connect(edtChave, &QLineEdit::textChanged, this,
             [this](const QString &text) { memURL2via->setPlainText(SecondCopyLink(text)); });

@@ -10,6 +10,7 @@
 #include "controls/edits/tavin_custom.h"
 #include "controls/labels/cm_panel.h"
 #include "controls/simple/cm_check_box.h"
+#include "framework/app/guarded_slots.h"
 #include "framework/data/cm_dataset.h"
 #include "framework/data/cm_datasource.h"
 #include "platform/data/datasource.h"
@@ -88,7 +89,7 @@ TfrmCadProcScript::TfrmCadProcScript(QWidget *owner) : TClsAreaDBForm(owner)
     layout->addRow(QStringLiteral("Max. 255"), edtQtd);
     connect(edtDescricao, &QLineEdit::textChanged, this,
             [this](const QString &text) { edtQtd->setText(QString::number(255 - text.size())); });
-    connect(chbAplicar, &QAbstractButton::clicked, this, [this] { UpdateAutoProgressControls(); });
+    ConnectGuarded(chbAplicar, &QAbstractButton::clicked, this, [this] { UpdateAutoProgressControls(); });
     resize(520, 260);
 }
 

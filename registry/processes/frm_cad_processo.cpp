@@ -21,6 +21,7 @@
 #include "controls/edits/tavin_memo.h"
 #include "controls/labels/elided_label.h"
 #include "controls/simple/cm_check_box.h"
+#include "framework/app/guarded_slots.h"
 #include "framework/data/cm_dataset.h"
 #include "framework/data/cm_datasource.h"
 #include "framework/data/sql_values.h"
@@ -224,7 +225,7 @@ TfrmCadProcesso::TfrmCadProcesso(QWidget *owner) : TClsAreaDBForm(owner)
     pkUsuarioResp->SetLabels({{QStringLiteral("USUARIO"), QStringLiteral("Usuário")},
                               {QStringLiteral("NOME_COMPLETO"), QStringLiteral("Nome")}});
     // User names are kept in upper case.
-    connect(edtUsuarioResp, &QLineEdit::textEdited, edtUsuarioResp, [this](const QString &text) {
+    ConnectGuarded(edtUsuarioResp, &QLineEdit::textEdited, edtUsuarioResp, [this](const QString &text) {
         const int cursor = edtUsuarioResp->cursorPosition();
         edtUsuarioResp->setText(text.toUpper());
         edtUsuarioResp->setCursorPosition(cursor);

@@ -17,6 +17,7 @@
 #include "controls/simple/cm_list_view.h"
 #include "forms/locate/locate_form.h"
 #include "forms/search/find_form.h"
+#include "framework/app/guarded_slots.h"
 #include "framework/data/cm_dataset.h"
 #include "framework/data/cm_ibsql.h"
 #include "framework/data/generator_floor.h"
@@ -144,12 +145,12 @@ TfrmCadTipoProcesso::TfrmCadTipoProcesso(QWidget *owner) : TClsAreaDBForm(owner)
     MakeLinkKeyable(Label1);
     layout->addWidget(Label1);
 
-    connect(CmButton1, &QAbstractButton::clicked, this, [this] { OpenItem(false); });
-    connect(CmButton2, &QAbstractButton::clicked, this, [this] { OpenItem(true); });
-    connect(CmButton3, &QAbstractButton::clicked, this, [this] { RemoveItem(); });
-    connect(CmButton4, &QAbstractButton::clicked, this, [this] { MoveCheckListItem(-1); });
-    connect(CmButton5, &QAbstractButton::clicked, this, [this] { MoveCheckListItem(+1); });
-    connect(Label1, &QLabel::linkActivated, this, [this] { CopyCheckList(); });
+    ConnectGuarded(CmButton1, &QAbstractButton::clicked, this, [this] { OpenItem(false); });
+    ConnectGuarded(CmButton2, &QAbstractButton::clicked, this, [this] { OpenItem(true); });
+    ConnectGuarded(CmButton3, &QAbstractButton::clicked, this, [this] { RemoveItem(); });
+    ConnectGuarded(CmButton4, &QAbstractButton::clicked, this, [this] { MoveCheckListItem(-1); });
+    ConnectGuarded(CmButton5, &QAbstractButton::clicked, this, [this] { MoveCheckListItem(+1); });
+    ConnectGuarded(Label1, &QLabel::linkActivated, this, [this] { CopyCheckList(); });
     resize(640, 480);
 }
 

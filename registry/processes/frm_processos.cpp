@@ -20,6 +20,7 @@
 #include "controls/labels/cm_panel.h"
 #include "controls/simple/cm_list_view.h"
 #include "controls/simple/cm_radio_group.h"
+#include "framework/app/guarded_slots.h"
 #include "framework/data/cm_dataset.h"
 #include "framework/data/cm_datasource.h"
 #include "framework/data/cm_ibsql.h"
@@ -126,7 +127,7 @@ TfrmProcessos::TfrmProcessos(QWidget *owner) : TClsCustomDialog(owner)
         connect(picker->Edit, &QLineEdit::editingFinished, this, [this] { RefreshProcessList(); });
         connect(picker, &TLookUpPicker::Chosen, this, [this] { RefreshProcessList(); });
         // Typing in a filter refreshes the list while no client is chosen by code.
-        connect(picker->Edit, &QLineEdit::textEdited, this, [this] {
+        ConnectGuarded(picker->Edit, &QLineEdit::textEdited, this, [this] {
             if (edtApelido && edtApelido->text().trimmed().isEmpty())
                 RefreshProcessList();
         });
@@ -141,8 +142,8 @@ TfrmProcessos::TfrmProcessos(QWidget *owner) : TClsCustomDialog(owner)
     btnMostrar = ManagerButton(pnlFilter, toggle, QStringLiteral("btnMostrar"), QStringLiteral("Mostrar    "));
     filter->addLayout(toggle, 0, 4);
     filter->setColumnStretch(3, 1);
-    connect(btnEsconder, &QAbstractButton::clicked, this, [this] { SetFilterExpanded(false); });
-    connect(btnMostrar, &QAbstractButton::clicked, this, [this] { SetFilterExpanded(true); });
+    ConnectGuarded(btnEsconder, &QAbstractButton::clicked, this, [this] { SetFilterExpanded(false); });
+    ConnectGuarded(btnMostrar, &QAbstractButton::clicked, this, [this] { SetFilterExpanded(true); });
     layout->addWidget(pnlFilter);
     SetFilterExpanded(true);
 
@@ -218,18 +219,18 @@ TfrmProcessos::TfrmProcessos(QWidget *owner) : TClsCustomDialog(owner)
 
     btnOK->setVisible(false);
     btnCancel->setText(QStringLiteral("&Fechar"));
-    connect(btnCancel, &QAbstractButton::clicked, this, [this] { Close(); });
+    ConnectGuarded(btnCancel, &QAbstractButton::clicked, this, [this] { Close(); });
     // Nothing to edit or send until the list has a process.
     btnNovoAnd->setEnabled(false);
     btnEnviar->setEnabled(false);
-    connect(bbtNew, &QAbstractButton::clicked, this, [this] { NewProcess(); });
-    connect(bbtModify, &QAbstractButton::clicked, this, [this] { ModifyProcess(); });
-    connect(bbtEncerrar, &QAbstractButton::clicked, this, [this] { CloseOrReopen(); });
-    connect(btnNovoAnd, &QAbstractButton::clicked, this, [this] { EditProgress(); });
-    connect(btnEnviar, &QAbstractButton::clicked, this, [this] { SendCurrentProcess(); });
-    connect(btnImpressora, &QAbstractButton::clicked, this, [this] { PrintProcesses(); });
-    connect(CmButton1, &QAbstractButton::clicked, this, [this] { SaveCheckList(); });
-    connect(CmButton2, &QAbstractButton::clicked, this, [this] { CancelCheckList(); });
+    ConnectGuarded(bbtNew, &QAbstractButton::clicked, this, [this] { NewProcess(); });
+    ConnectGuarded(bbtModify, &QAbstractButton::clicked, this, [this] { ModifyProcess(); });
+    ConnectGuarded(bbtEncerrar, &QAbstractButton::clicked, this, [this] { CloseOrReopen(); });
+    ConnectGuarded(btnNovoAnd, &QAbstractButton::clicked, this, [this] { EditProgress(); });
+    ConnectGuarded(btnEnviar, &QAbstractButton::clicked, this, [this] { SendCurrentProcess(); });
+    ConnectGuarded(btnImpressora, &QAbstractButton::clicked, this, [this] { PrintProcesses(); });
+    ConnectGuarded(CmButton1, &QAbstractButton::clicked, this, [this] { SaveCheckList(); });
+    ConnectGuarded(CmButton2, &QAbstractButton::clicked, this, [this] { CancelCheckList(); });
 
     if (dmTarvix) {
         try {

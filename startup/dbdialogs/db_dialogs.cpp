@@ -14,6 +14,7 @@
 
 #include "controls/buttons/cm_button.h"
 #include "controls/labels/cm_panel.h"
+#include "framework/app/guarded_slots.h"
 #include "framework/config/orv_config.h"
 #include "framework/data/orv_ib_database.h"
 #include "framework/schema/orv_db_version.h"
@@ -129,7 +130,7 @@ TClsControlVersion::TClsControlVersion(QWidget *owner) : TClsCustomDialog(owner)
     CmPopupMenu = new QMenu(this);
     QAction *end = CmPopupMenu->addAction(QStringLiteral("Encerrar conexão deste usuário..."));
     ConnectTrigger(end, this, [this] { EndSelectedAttachment(); });
-    connect(CmListView, &QWidget::customContextMenuRequested, this,
+    ConnectGuarded(CmListView, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { CmPopupMenu->popup(CmListView->viewport()->mapToGlobal(pos)); });
     panelColumn->addWidget(CmListView);
     column->addWidget(pnlComputador, 1);

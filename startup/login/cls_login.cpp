@@ -10,6 +10,7 @@
 
 #include "controls/buttons/cm_button.h"
 #include "controls/labels/cm_panel.h"
+#include "framework/app/guarded_slots.h"
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/orv_ib_transaction.h"
 #include "framework/dbmodule/cm_db_data_module.h"
@@ -101,7 +102,7 @@ TClsLogin::TClsLogin(QWidget *owner) : TClsHintForm(owner)
     edtUser = new QLineEdit(area);
     edtUser->setObjectName(QStringLiteral("edtUser"));
     edtUser->setMaxLength(kLoginUserLength);
-    connect(edtUser, &QLineEdit::textEdited, edtUser, [this](const QString &text) {
+    ConnectGuarded(edtUser, &QLineEdit::textEdited, edtUser, [this](const QString &text) {
         const int pos = edtUser->cursorPosition();
         edtUser->setText(text.toUpper());
         edtUser->setCursorPosition(pos);

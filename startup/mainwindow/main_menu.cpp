@@ -19,6 +19,7 @@
 #include "controls/pictures/upload_pictures.h"
 #include "controls/simple/cm_status_bar.h"
 #include "forms/reports/userlog/cm_report_user_log.h"
+#include "framework/app/guarded_slots.h"
 #include "framework/config/connection_settings.h"
 #include "framework/data/cm_ibsql.h"
 #include "framework/data/cm_sql_globals.h"
@@ -480,7 +481,7 @@ void TfrmMainMenu::AddToolButton(const QString &caption, TToolbarPicture picture
         button->setMenu(dropDown);
         button->setPopupMode(QToolButton::MenuButtonPopup);
     }
-    connect(button, &QToolButton::clicked, this, [this, target] { RunGuarded(this, [this, target] { ItemClick(target); }); });
+    ConnectGuarded(button, &QToolButton::clicked, this, [this, target] { RunGuarded(this, [this, target] { ItemClick(target); }); });
     ToolBar1->addWidget(button);
 }
 
@@ -572,7 +573,7 @@ void TfrmMainMenu::BuildStatusBar()
     SpeedButtonUp->setFlat(true);
     SpeedButtonUp->setFixedWidth(100);
     CmStatusBar1->addWidget(SpeedButtonUp);
-    connect(SpeedButtonUp, &QPushButton::clicked, this,
+    ConnectGuarded(SpeedButtonUp, &QPushButton::clicked, this,
             [this] { RunGuarded(this, [this] { background_->SpeedButtonUpClick(); }); });
 
     // The upload queue keeps these three current while this window exists.

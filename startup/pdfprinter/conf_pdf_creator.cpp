@@ -6,6 +6,7 @@
 
 #include "controls/buttons/cm_button.h"
 #include "controls/labels/cm_panel.h"
+#include "framework/app/guarded_slots.h"
 #include "framework/ui/orvmessage.h"
 #include "startup/pdfprinter/companion_programs.h"
 
@@ -31,7 +32,7 @@ TfrmConfPDFCreator::TfrmConfPDFCreator(QWidget *owner) : TClsCustomDialog(owner)
     CmButton1 = new TCmButton(pnArea);
     CmButton1->setObjectName(QStringLiteral("CmButton1"));
     CmButton1->setText(QStringLiteral("Instalar / Atualizar"));
-    connect(CmButton1, &QAbstractButton::clicked, this, [this] { CmButton1Click(); });
+    ConnectGuarded(CmButton1, &QAbstractButton::clicked, this, [this] { CmButton1Click(); });
     layout->addWidget(StaticText1);
     layout->addWidget(lblVersaoInstalada);
     layout->addWidget(lblVersaoDisponivel);

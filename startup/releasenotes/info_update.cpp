@@ -11,6 +11,7 @@
 #include "controls/grid/cm_dbgrid.h"
 #include "controls/simple/cm_check_box.h"
 #include "controls/simple/cm_thin_controls.h"
+#include "framework/app/guarded_slots.h"
 #include "platform/data/datasource.h"
 #include "platform/data/fields.h"
 #include "platform/data/memorydata.h"
@@ -119,7 +120,7 @@ TfrmInfoUpdate::TfrmInfoUpdate(QWidget *owner) : TClsForm(owner), notes_(Compile
     btnCancel = new TCmButton(bottom);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setText(QStringLiteral("&Fechar"));
-    connect(btnCancel, &QAbstractButton::clicked, this, [this] { Close(); });
+    ConnectGuarded(btnCancel, &QAbstractButton::clicked, this, [this] { Close(); });
     bottomLayout->addWidget(btnCancel);
     AddClientWidget(bottom, 0);
 }

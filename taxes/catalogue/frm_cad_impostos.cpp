@@ -19,6 +19,7 @@
 #include "controls/edits/tavin_date.h"
 #include "controls/simple/cm_check_box.h"
 #include "forms/validation/cm_evaluate.h"
+#include "framework/app/guarded_slots.h"
 #include "framework/data/cm_dataset.h"
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/orv_ib_transaction.h"
@@ -141,9 +142,9 @@ TfrmCadImpostos::TfrmCadImpostos(QWidget *owner) : TClsAreaDBGridForm(owner)
 
     menuDesativar = mnuOptions->addAction(QStringLiteral("Desativar..."));
     menuDesativar->setObjectName(QStringLiteral("menuDesativar"));
-    connect(menuDesativar, &QAction::triggered, this, [this] { menuDesativarClick(); });
-    connect(CmLabel5, &QPushButton::clicked, this, [this] { CmLabel5Click(); });
-    connect(CmLabel8, &QPushButton::clicked, this, [this] { CmLabel8Click(); });
+    ConnectGuarded(menuDesativar, &QAction::triggered, this, [this] { menuDesativarClick(); });
+    ConnectGuarded(CmLabel5, &QPushButton::clicked, this, [this] { CmLabel5Click(); });
+    ConnectGuarded(CmLabel8, &QPushButton::clicked, this, [this] { CmLabel8Click(); });
 }
 
 void TfrmCadImpostos::FormCreate()

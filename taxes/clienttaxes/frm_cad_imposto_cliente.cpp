@@ -11,6 +11,7 @@
 #include "controls/areas/cm_area.h"
 #include "controls/buttons/cm_button.h"
 #include "controls/simple/cm_list_view.h"
+#include "framework/app/guarded_slots.h"
 #include "framework/data/cm_dataset.h"
 #include "framework/data/orv_ib_transaction.h"
 #include "framework/data/reconnect_once.h"
@@ -53,7 +54,7 @@ TfrmCadImpostoCliente::TfrmCadImpostoCliente(QWidget *owner)
     AlterarCdReceita1->setObjectName(QStringLiteral("AlterarCdReceita1"));
     ListImposto->addAction(AlterarCdReceita1);
     ListLayout()->addWidget(ListImposto, 1);
-    connect(AlterarCdReceita1, &QAction::triggered, this, [this] { AlterarCdReceita1Click(); });
+    ConnectGuarded(AlterarCdReceita1, &QAction::triggered, this, [this] { AlterarCdReceita1Click(); });
 }
 
 void TfrmCadImpostoCliente::FormCreate()

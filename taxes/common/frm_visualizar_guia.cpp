@@ -11,6 +11,7 @@
 #include "controls/labels/cm_panel.h"
 #include "controls/pdf/cm_pdf_viewer.h"
 #include "forms/core/form.h"
+#include "framework/app/guarded_slots.h"
 #include "framework/data/orv_ib_transaction.h"
 #include "framework/ui/orvmessage.h"
 #include "framework/util/orvutils.h"
@@ -37,8 +38,8 @@ TfrmVisualizarGuia::TfrmVisualizarGuia(QWidget *owner) : TClsCustomDialog(owner)
     btnImprimir->setObjectName(QStringLiteral("btnImprimir"));
     btnImprimir->setText(QStringLiteral("&Imprimir"));
     btnCancel->setText(QStringLiteral("&Fechar"));
-    connect(btnImprimir, &QAbstractButton::clicked, this, [this] { btnImprimirClick(); });
-    connect(btnCancel, &QAbstractButton::clicked, this, [this] { SetModalResult(mrCancel); });
+    ConnectGuarded(btnImprimir, &QAbstractButton::clicked, this, [this] { btnImprimirClick(); });
+    ConnectGuarded(btnCancel, &QAbstractButton::clicked, this, [this] { SetModalResult(mrCancel); });
 }
 
 bool TfrmVisualizarGuia::Carrega(const QByteArray &pdf, const QString &name)

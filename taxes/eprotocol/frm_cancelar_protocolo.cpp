@@ -10,6 +10,7 @@
 
 #include "controls/buttons/cm_button.h"
 #include "controls/labels/cm_panel.h"
+#include "framework/app/guarded_slots.h"
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/orv_ib_database.h"
 #include "framework/data/orv_ib_transaction.h"
@@ -52,8 +53,8 @@ TfrmCancelarProtocolo::TfrmCancelarProtocolo(QWidget *owner) : TClsCustomDialog(
     Timer = new QTimer(this);
     Timer->setInterval(1000);
     connect(Timer, &QTimer::timeout, this, [this] { TimerTick(); });
-    connect(btnOK, &QAbstractButton::clicked, this, [this] { CancelarProtocolo(); });
-    connect(btnCancel, &QAbstractButton::clicked, this, [this] { Close(); });
+    ConnectGuarded(btnOK, &QAbstractButton::clicked, this, [this] { CancelarProtocolo(); });
+    ConnectGuarded(btnCancel, &QAbstractButton::clicked, this, [this] { Close(); });
     connect(ListUpload, &TProtocolUploadList::UploadSent, this, [this](int id) { uploadSent(id); });
     // The reason holds at most 255 characters.
     connect(txtMotivo, &QPlainTextEdit::textChanged, this, [this] {

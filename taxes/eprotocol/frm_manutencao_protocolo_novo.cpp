@@ -13,6 +13,7 @@
 #include "forms/menu/cls_menu_form.h"
 #include "controls/labels/cm_panel.h"
 #include "controls/simple/cm_check_box.h"
+#include "framework/app/guarded_slots.h"
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/orv_ib_database.h"
 #include "framework/data/orv_ib_transaction.h"
@@ -135,9 +136,9 @@ TfrmManutencaoProtocoloNovo::TfrmManutencaoProtocoloNovo(QWidget *owner) : TClsC
     btnOK->setText(QStringLiteral("&Gerar"));
     btnCancel->setText(QStringLiteral("&Fechar"));
 
-    connect(btnOK, &QAbstractButton::clicked, this, [this] { btnOKClick(); });
-    connect(btnCancel, &QAbstractButton::clicked, this, [this] { Close(); });
-    connect(btnProtocolos, &QAbstractButton::clicked, this, [this] { btnProtocolosClick(); });
+    ConnectGuarded(btnOK, &QAbstractButton::clicked, this, [this] { btnOKClick(); });
+    ConnectGuarded(btnCancel, &QAbstractButton::clicked, this, [this] { Close(); });
+    ConnectGuarded(btnProtocolos, &QAbstractButton::clicked, this, [this] { btnProtocolosClick(); });
     connect(edtDataRef, &QDateEdit::dateChanged, this, [this] {
         if (loading_)
             return;
@@ -145,7 +146,7 @@ TfrmManutencaoProtocoloNovo::TfrmManutencaoProtocoloNovo(QWidget *owner) : TClsC
             ClsDBDataModule->CmSQLGlobals()->DataAtual().SetData(QDateTime(DataReferencia(), QTime(0, 0)));
         CarregaArvore();
     });
-    connect(chbMeusImpostos, &QAbstractButton::clicked, this, [this] { CarregaArvore(); });
+    ConnectGuarded(chbMeusImpostos, &QAbstractButton::clicked, this, [this] { CarregaArvore(); });
 }
 
 QDate TfrmManutencaoProtocoloNovo::DataReferencia() const

@@ -6,6 +6,7 @@
 
 #include "controls/buttons/cm_button.h"
 #include "controls/labels/cm_panel.h"
+#include "framework/app/guarded_slots.h"
 
 namespace tarvix {
 
@@ -25,7 +26,7 @@ TfrmProtocolosGerados::TfrmProtocolosGerados(QWidget *owner) : TClsCustomDialog(
     layout->addWidget(GridProtocolos);
     btnOK->hide();
     btnCancel->setText(QStringLiteral("&Fechar"));
-    connect(btnCancel, &QAbstractButton::clicked, this, [this] { SetModalResult(mrCancel); });
+    ConnectGuarded(btnCancel, &QAbstractButton::clicked, this, [this] { SetModalResult(mrCancel); });
 }
 
 void TfrmProtocolosGerados::Carrega(const QList<TProtocoloGerado> &gerados)

@@ -133,8 +133,8 @@ TfrmAutorizarImpostosImportados::TfrmAutorizarImpostosImportados(QWidget *owner)
         if (!checking_)
             ListImpostoClick();
     };
-    connect(chbMarcarDesmarcar, &QAbstractButton::clicked, this, [this] { chbMarcarDesmarcarClick(); });
-    connect(btnOK, &QAbstractButton::clicked, this, [this] {
+    ConnectGuarded(chbMarcarDesmarcar, &QAbstractButton::clicked, this, [this] { chbMarcarDesmarcarClick(); });
+    ConnectGuarded(btnOK, &QAbstractButton::clicked, this, [this] {
         try {
             GravaAutorizacoes();
         } catch (const std::exception &e) {
@@ -142,9 +142,9 @@ TfrmAutorizarImpostosImportados::TfrmAutorizarImpostosImportados(QWidget *owner)
                            QStringLiteral("As autorizações não foram gravadas.\n") + ExceptionMessage(e), BoxIcon::Error);
         }
     });
-    connect(btnCancel, &QAbstractButton::clicked, this, [this] { bbtCancelClick(); });
-    connect(btnFechar, &QAbstractButton::clicked, this, [this] { Close(); });
-    connect(CmButton3, &QAbstractButton::clicked, this, [this] { CmButton3Click(); });
+    ConnectGuarded(btnCancel, &QAbstractButton::clicked, this, [this] { bbtCancelClick(); });
+    ConnectGuarded(btnFechar, &QAbstractButton::clicked, this, [this] { Close(); });
+    ConnectGuarded(CmButton3, &QAbstractButton::clicked, this, [this] { CmButton3Click(); });
     // A read that fails goes to the program's handler from here, not up through the toolkit.
     connect(edtDataRef, &QDateEdit::dateChanged, this, [this] {
         if (ClsDBDataModule && authUser())

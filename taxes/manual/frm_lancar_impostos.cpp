@@ -25,6 +25,7 @@
 #include "controls/labels/cm_panel.h"
 #include "forms/data/reload_offer.h"
 #include "forms/menu/cls_menu_form.h"
+#include "framework/app/guarded_slots.h"
 #include "taxes/authgroups/authorised_taxes.h"
 #include "framework/data/cm_dataset.h"
 #include "framework/data/cm_sql_globals.h"
@@ -328,11 +329,11 @@ TfrmLancarImpostos::TfrmLancarImpostos(QWidget *owner) : TClsCustomDialog(owner)
     SetEditando(false);
     MostraGrupoAnexo(TImpostoManual());
 
-    connect(bbtNew, &QAbstractButton::clicked, this, [this] { Novo(); });
-    connect(bbtModify, &QAbstractButton::clicked, this, [this] { Alterar(); });
-    connect(bbtDelete, &QAbstractButton::clicked, this, [this] { Excluir(); });
-    connect(btnOK, &QAbstractButton::clicked, this, [this] { Gravar(); });
-    connect(btnCancel, &QAbstractButton::clicked, this, [this] { Cancelar(); });
+    ConnectGuarded(bbtNew, &QAbstractButton::clicked, this, [this] { Novo(); });
+    ConnectGuarded(bbtModify, &QAbstractButton::clicked, this, [this] { Alterar(); });
+    ConnectGuarded(bbtDelete, &QAbstractButton::clicked, this, [this] { Excluir(); });
+    ConnectGuarded(btnOK, &QAbstractButton::clicked, this, [this] { Gravar(); });
+    ConnectGuarded(btnCancel, &QAbstractButton::clicked, this, [this] { Cancelar(); });
     connect(edtImposto, &TLookUpPicker::Chosen, this, [this] { PreparaCamposImposto(); });
     connect(edtQuota, &QComboBox::currentIndexChanged, this, [this] { PreparaCamposImposto(); });
     connect(chbAtrasado, &QAbstractButton::toggled, this, [this](bool on) {
@@ -341,7 +342,7 @@ TfrmLancarImpostos::TfrmLancarImpostos(QWidget *owner) : TClsCustomDialog(owner)
             w->setEnabled(on && editando_);
         AplicaCamposImposto();
     });
-    connect(btnAnexo, &QAbstractButton::clicked, this, [this] {
+    ConnectGuarded(btnAnexo, &QAbstractButton::clicked, this, [this] {
         if (!editando_)
             return;
         if (editado_.AnexoID > 0) {
@@ -365,10 +366,10 @@ TfrmLancarImpostos::TfrmLancarImpostos(QWidget *owner) : TClsCustomDialog(owner)
         }
         AnexarArquivos(files);
     });
-    connect(btnVisualizar, &QAbstractButton::clicked, this, [this] {
+    ConnectGuarded(btnVisualizar, &QAbstractButton::clicked, this, [this] {
         MostraAnexoGuia(anexoMostrado_.AnexoID, anexoMostrado_.AnexoNome, transaction_, this);
     });
-    connect(btnSalvarAnexo, &QAbstractButton::clicked, this, [this] {
+    ConnectGuarded(btnSalvarAnexo, &QAbstractButton::clicked, this, [this] {
         if (anexoMostrado_.AnexoID <= 0 || !dmTarvix)
             return;
         // The file dialog asks before replacing an existing file.
@@ -393,8 +394,8 @@ TfrmLancarImpostos::TfrmLancarImpostos(QWidget *owner) : TClsCustomDialog(owner)
         CarregaImpostos();
         Carrega();
     });
-    connect(chbListaImpostos, &QAbstractButton::clicked, this, [this] { CarregaImpostos(); });
-    connect(chbVisualizarImpostos, &QAbstractButton::clicked, this, [this] {
+    ConnectGuarded(chbListaImpostos, &QAbstractButton::clicked, this, [this] { CarregaImpostos(); });
+    ConnectGuarded(chbVisualizarImpostos, &QAbstractButton::clicked, this, [this] {
         Grid->setColumnHidden(ColOrigem, !chbVisualizarImpostos->isChecked());
         AjustaPainelGrade();
         Carrega();

@@ -11,6 +11,7 @@
 #include "controls/labels/cm_panel.h"
 #include "controls/labels/cm_speed_button.h"
 #include "controls/simple/cm_list_view.h"
+#include "framework/app/guarded_slots.h"
 #include "framework/ui/orvmessage.h"
 #include "framework/util/orvutils.h"
 #include "platform/core/formats.h"
@@ -77,11 +78,11 @@ TfrmPdftkUtils::TfrmPdftkUtils(QWidget *owner) : TClsCustomDialog(owner)
     OpenResult = [](const QString &file) {
         ShellExecuteAndWait(QStringLiteral("open"), file, {}, QString(), 1, false);
     };
-    connect(btnOK, &QAbstractButton::clicked, this, [this] { btnOKClick(); });
-    connect(btnCancel, &QAbstractButton::clicked, this, [this] { btnCancelClick(); });
-    connect(CmButton1, &QAbstractButton::clicked, this, [this] { CmButton1Click(); });
-    connect(SpeedButton1, &QAbstractButton::clicked, this, [this] { SpeedButton1Click(); });
-    connect(SpeedButton2, &QAbstractButton::clicked, this, [this] { SpeedButton2Click(); });
+    ConnectGuarded(btnOK, &QAbstractButton::clicked, this, [this] { btnOKClick(); });
+    ConnectGuarded(btnCancel, &QAbstractButton::clicked, this, [this] { btnCancelClick(); });
+    ConnectGuarded(CmButton1, &QAbstractButton::clicked, this, [this] { CmButton1Click(); });
+    ConnectGuarded(SpeedButton1, &QAbstractButton::clicked, this, [this] { SpeedButton1Click(); });
+    ConnectGuarded(SpeedButton2, &QAbstractButton::clicked, this, [this] { SpeedButton2Click(); });
 }
 
 void TfrmPdftkUtils::FormShow()

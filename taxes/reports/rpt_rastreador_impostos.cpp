@@ -18,6 +18,7 @@
 #include "controls/grid/cm_dbgrid.h"
 #include "controls/simple/cm_check_box.h"
 #include "controls/simple/cm_radio_group.h"
+#include "framework/app/guarded_slots.h"
 #include "framework/data/orv_ib_database.h"
 #include "framework/data/transaction_params.h"
 #include "framework/dbmodule/cm_db_data_module.h"
@@ -309,8 +310,8 @@ TfrmSelImpostoRastreadorNovo::TfrmSelImpostoRastreadorNovo(QWidget *owner) : TTa
     Choices()->addWidget(Grid, 1);
 
     for (TCmCheckBox *b : {chkAssinado, chkNaoAssinado, chkCancelado, chkSelvaro})
-        connect(b, &QAbstractButton::clicked, this, [this] { AplicaFiltro(); });
-    connect(chbImpostosDesativado, &QAbstractButton::clicked, this, [this] { Recarrega(); });
+        ConnectGuarded(b, &QAbstractButton::clicked, this, [this] { AplicaFiltro(); });
+    ConnectGuarded(chbImpostosDesativado, &QAbstractButton::clicked, this, [this] { Recarrega(); });
     connect(edtDataRef, &QLineEdit::textChanged, this, [this] {
         if (isVisible())
             Recarrega();

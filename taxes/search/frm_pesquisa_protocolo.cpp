@@ -241,12 +241,12 @@ TfrmPesquisaProtocolo::TfrmPesquisaProtocolo(QWidget *owner) : TClsCustomDialog(
     PopupMenu->addAction(QStringLiteral("Exportar movimento web..."), this, [this] { ExportarMovimentoClick(); });
     QAction *cancelar = PopupMenu->addAction(QStringLiteral("Cancelar e-Protocolo..."), this, [this] { CancelarClick(); });
     PopupMenu->addAction(QStringLiteral("Histórico do e-Protocolo..."), this, [this] { HistoricoClick(); });
-    connect(Grid, &QWidget::customContextMenuRequested, this, [this, cancelar](const QPoint &pos) {
+    ConnectGuarded(Grid, &QWidget::customContextMenuRequested, this, [this, cancelar](const QPoint &pos) {
         const TProtocoloPesquisa *p = Atual();
         cancelar->setEnabled(!p || p->QtdDoc > 0);
         PopupMenu->exec(Grid->viewport()->mapToGlobal(pos));
     });
-    connect(Grid, &QTreeWidget::itemDoubleClicked, this, [this] { VisualizarClick(); });
+    ConnectGuarded(Grid, &QTreeWidget::itemDoubleClicked, this, [this] { VisualizarClick(); });
 
     animacao_ = new QTimer(this);
     animacao_->setInterval(75);
@@ -275,13 +275,13 @@ TfrmPesquisaProtocolo::TfrmPesquisaProtocolo(QWidget *owner) : TClsCustomDialog(
     // A read that fails goes to the program's handler from here, never up through the toolkit's
     // frames of the click or the edit (which would leave their own records behind).
     const auto search = [this] { RunGuarded(this, [this] { Pesquisar(); }); };
-    connect(rgPeriodo, &QButtonGroup::idClicked, this, search);
-    connect(rgClientes, &QButtonGroup::idClicked, this, [this, search](int id) {
+    ConnectGuarded(rgPeriodo, &QButtonGroup::idClicked, this, search);
+    ConnectGuarded(rgClientes, &QButtonGroup::idClicked, this, [this, search](int id) {
         gbIndividual->setVisible(id == 1);
         search();
     });
     for (QCheckBox *box : {chkAssinado, chkNaoAssinado, chkCancelado, chkNaoEnviado})
-        connect(box, &QAbstractButton::clicked, this, search);
+        ConnectGuarded(box, &QAbstractButton::clicked, this, search);
     connect(edtApelido, &QLineEdit::editingFinished, this, search);
     connect(edtImposto, &QLineEdit::editingFinished, this, search);
     connect(pkCliente, &TLookUpPicker::Chosen, this, search);
@@ -290,8 +290,8 @@ TfrmPesquisaProtocolo::TfrmPesquisaProtocolo(QWidget *owner) : TClsCustomDialog(
         if (edtObs->text() != lastObs_)
             search();
     });
-    connect(btnSincronizar, &QAbstractButton::clicked, this, [this] { SincronizarAssinaturas(true); });
-    connect(btnCancel, &QAbstractButton::clicked, this, [this] { Close(); });
+    ConnectGuarded(btnSincronizar, &QAbstractButton::clicked, this, [this] { SincronizarAssinaturas(true); });
+    ConnectGuarded(btnCancel, &QAbstractButton::clicked, this, [this] { Close(); });
     pronto_ = true;
 }
 

@@ -26,6 +26,7 @@
 #include "controls/grid/cm_column.h"
 #include "controls/grid/cm_dbgrid.h"
 #include "controls/labels/elided_label.h"
+#include "framework/app/guarded_slots.h"
 #include "platform/data/datasource.h"
 #include "platform/data/fields.h"
 #include "platform/data/memorydata.h"
@@ -290,7 +291,7 @@ TfrmProtocoloDetalhe::TfrmProtocoloDetalhe(QWidget *owner) : TClsCustomDialog(ow
     ListUsuarios->setUniformRowHeights(true);
     ListUsuarios->setItemDelegate(new TUsuarioPainelDelegate(ListUsuarios));
     layout->addWidget(ListUsuarios, 1);
-    connect(ListUsuarios, &QTreeWidget::itemDoubleClicked, this, [this] { lblEditarClick(); });
+    ConnectGuarded(ListUsuarios, &QTreeWidget::itemDoubleClicked, this, [this] { lblEditarClick(); });
     // The panel's "editar" link, at its right end: a click released there edits the user.
     ListUsuarios->viewport()->installEventFilter(new TEditarLinkFilter(ListUsuarios, [this] { lblEditarClick(); }));
     // The OK place holds the print button, shown for signed protocols only.
@@ -298,8 +299,8 @@ TfrmProtocoloDetalhe::TfrmProtocoloDetalhe(QWidget *owner) : TClsCustomDialog(ow
     btnImprimir->setObjectName(QStringLiteral("btnImprimir"));
     btnImprimir->setText(QStringLiteral("&Imprimir..."));
     btnCancel->setText(QStringLiteral("&Fechar"));
-    connect(btnImprimir, &QAbstractButton::clicked, this, [this] { btnImprimirClick(); });
-    connect(btnCancel, &QAbstractButton::clicked, this, [this] { SetModalResult(mrCancel); });
+    ConnectGuarded(btnImprimir, &QAbstractButton::clicked, this, [this] { btnImprimirClick(); });
+    ConnectGuarded(btnCancel, &QAbstractButton::clicked, this, [this] { SetModalResult(mrCancel); });
 }
 
 void TfrmProtocoloDetalhe::Carrega(const TProtocoloPesquisa &p, const QDate &dataServidor, const QString &chaveExp,
@@ -598,7 +599,7 @@ TfrmHistoricoProtocoloCancelado::TfrmHistoricoProtocoloCancelado(QWidget *owner)
     layout->addWidget(GridCancelados, 1);
     btnOK->hide();
     btnCancel->setText(QStringLiteral("&Fechar"));
-    connect(btnCancel, &QAbstractButton::clicked, this, [this] { SetModalResult(mrCancel); });
+    ConnectGuarded(btnCancel, &QAbstractButton::clicked, this, [this] { SetModalResult(mrCancel); });
 }
 
 void TfrmHistoricoProtocoloCancelado::Carrega(const TProtocoloPesquisa &p, TOrvIBTransaction *transaction)

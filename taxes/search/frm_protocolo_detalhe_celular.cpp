@@ -15,6 +15,7 @@
 #include "controls/buttons/cm_button.h"
 #include "controls/common/digit_keys.h"
 #include "controls/labels/cm_panel.h"
+#include "framework/app/guarded_slots.h"
 #include "framework/data/orv_ib_transaction.h"
 #include "framework/data/row_set_changes.h"
 #include "framework/dbmodule/cm_db_data_module.h"
@@ -82,7 +83,7 @@ TfrmProtocoloDetalheCelular::TfrmProtocoloDetalheCelular(QWidget *owner) : TClsC
         auto *completer = new QCompleter(countries, ddi);
         completer->setCaseSensitivity(Qt::CaseInsensitive);
         ddi->setCompleter(completer);
-        connect(completer, qOverload<const QString &>(&QCompleter::activated), ddi,
+        ConnectGuarded(completer, qOverload<const QString &>(&QCompleter::activated), ddi,
                 [ddi](const QString &line) { ddi->setText(line.section(QLatin1Char(' '), 0, 0)); });
         country = new QLabel(phones);
         country->setObjectName(QStringLiteral("lblPais") + suffix);
@@ -109,8 +110,8 @@ TfrmProtocoloDetalheCelular::TfrmProtocoloDetalheCelular(QWidget *owner) : TClsC
     userBox->addWidget(chbPermitir);
     layout->addWidget(gbUsuario);
     layout->addStretch(1);
-    connect(btnOK, &QAbstractButton::clicked, this, [this] { btnOKClick(); });
-    connect(btnCancel, &QAbstractButton::clicked, this, [this] { SetModalResult(mrCancel); });
+    ConnectGuarded(btnOK, &QAbstractButton::clicked, this, [this] { btnOKClick(); });
+    ConnectGuarded(btnCancel, &QAbstractButton::clicked, this, [this] { SetModalResult(mrCancel); });
 }
 
 void TfrmProtocoloDetalheCelular::Carrega(int protocoloId, const TUsuarioProtocolo &u)

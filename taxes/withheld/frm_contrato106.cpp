@@ -11,6 +11,7 @@
 #include "controls/labels/cm_panel.h"
 #include "controls/simple/cm_check_box.h"
 #include "controls/simple/cm_list_view.h"
+#include "framework/app/guarded_slots.h"
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/orv_ib_database.h"
 #include "framework/dbmodule/cm_db_data_module.h"
@@ -103,10 +104,10 @@ TfrmContrato106::TfrmContrato106(QWidget *owner) : TClsCustomDialog(owner)
         };
         ListFatura->CustomSort();
     };
-    connect(btnCarregar, &QAbstractButton::clicked, this, [this] { btnCarregarClick(); });
-    connect(chkMarcarTodos, &QAbstractButton::clicked, this, [this] { chkMarcarTodosClick(); });
-    connect(btnOK, &QAbstractButton::clicked, this, [this] { btnImportarClick(); });
-    connect(btnCancel, &QAbstractButton::clicked, this, [this] {
+    ConnectGuarded(btnCarregar, &QAbstractButton::clicked, this, [this] { btnCarregarClick(); });
+    ConnectGuarded(chkMarcarTodos, &QAbstractButton::clicked, this, [this] { chkMarcarTodosClick(); });
+    ConnectGuarded(btnOK, &QAbstractButton::clicked, this, [this] { btnImportarClick(); });
+    ConnectGuarded(btnCancel, &QAbstractButton::clicked, this, [this] {
         loaded_ = false;
         Close();
     });

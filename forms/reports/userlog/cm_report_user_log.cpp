@@ -19,6 +19,7 @@
 #include "controls/labels/cm_panel.h"
 #include "controls/simple/cm_check_box.h"
 #include "controls/simple/cm_radio_group.h"
+#include "framework/app/guarded_slots.h"
 #include "framework/data/cm_dataset.h"
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/db_module_hooks.h"
@@ -157,10 +158,10 @@ TClsReportUserLog::TClsReportUserLog(QWidget *owner) : TClsReportSelect(owner)
     if (auto *layout = qobject_cast<QVBoxLayout *>(pnArea->layout()))
         layout->insertWidget(0, filters);
 
-    connect(chUsuario, &QAbstractButton::clicked, this, [this] { chUsuarioClick(); });
-    connect(chTela, &QAbstractButton::clicked, this, [this] { chTelaClick(); });
-    connect(chData, &QAbstractButton::clicked, this, [this] { chDataClick(); });
-    connect(chTempo, &QAbstractButton::clicked, this, [this] { chTempoClick(); });
+    ConnectGuarded(chUsuario, &QAbstractButton::clicked, this, [this] { chUsuarioClick(); });
+    ConnectGuarded(chTela, &QAbstractButton::clicked, this, [this] { chTelaClick(); });
+    ConnectGuarded(chData, &QAbstractButton::clicked, this, [this] { chDataClick(); });
+    ConnectGuarded(chTempo, &QAbstractButton::clicked, this, [this] { chTempoClick(); });
 }
 
 void TClsReportUserLog::FormCreate()

@@ -13,6 +13,7 @@
 #include "controls/buttons/cm_button.h"
 #include "controls/labels/cm_panel.h"
 #include "controls/simple/cm_list_view.h"
+#include "framework/app/guarded_slots.h"
 #include "framework/data/cm_ibsql.h"
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/orv_ib_transaction.h"
@@ -113,9 +114,9 @@ TfrmImportaSEFIP::TfrmImportaSEFIP(QWidget *owner) : TClsCustomDialog(owner)
 
     btnOK->setText(QStringLiteral("&Importar"));
     btnCancel->setText(QStringLiteral("&Fechar"));
-    connect(btnOK, &QAbstractButton::clicked, this, [this] { btnOKClick(); });
-    connect(btnCancel, &QAbstractButton::clicked, this, [this] { Close(); });
-    connect(btnEscolherDir, &QAbstractButton::clicked, this, [this] {
+    ConnectGuarded(btnOK, &QAbstractButton::clicked, this, [this] { btnOKClick(); });
+    ConnectGuarded(btnCancel, &QAbstractButton::clicked, this, [this] { Close(); });
+    ConnectGuarded(btnEscolherDir, &QAbstractButton::clicked, this, [this] {
         const QString pasta = QFileDialog::getExistingDirectory(this, QStringLiteral("Selecione a Pasta"), edtDir->text());
         if (pasta.isEmpty())
             return;
@@ -123,7 +124,7 @@ TfrmImportaSEFIP::TfrmImportaSEFIP(QWidget *owner) : TClsCustomDialog(owner)
         CarregarPasta(pasta);
         pnlLog->hide();
     });
-    connect(btnDominioSistemas, &QAbstractButton::clicked, this, [this] { btnDominioSistemasClick(); });
+    ConnectGuarded(btnDominioSistemas, &QAbstractButton::clicked, this, [this] { btnDominioSistemasClick(); });
     connect(chbMarcarDesmarcar, &QCheckBox::toggled, this, [this](bool marcar) {
         marcando_ = true;
         for (int i = 0; i < ListClientes->ItemCount(); ++i)
