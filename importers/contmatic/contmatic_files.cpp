@@ -8,7 +8,7 @@
 
 #include "framework/util/orvutils.h"
 #include "importers/contmatic/contmatic_layouts.h"
-#include "importers/core/family/run_log.h"
+#include "controls/simple/run_log.h"
 #include "importers/core/sources/source_files.h"
 #include "platform/core/exceptions.h"
 

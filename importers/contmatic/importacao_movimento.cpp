@@ -2,7 +2,7 @@
 #include "framework/app/termination.h"
 
 #include "importers/core/family/importer_family.h"
-#include "importers/core/family/run_log.h"
+#include "controls/simple/run_log.h"
 
 #include <algorithm>
 #include <unordered_set>

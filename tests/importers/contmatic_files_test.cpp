@@ -10,7 +10,7 @@
 #include "contmatic_fixture.h"
 #include "importers/contmatic/contmatic_files.h"
 #include "importers/contmatic/contmatic_layouts.h"
-#include "importers/core/family/run_log.h"
+#include "controls/simple/run_log.h"
 #include "importers/core/btrieve/btrieve_fixture_engine.h"
 #include "platform/core/exceptions.h"
 #include "support/temp_dir.h"

@@ -8,8 +8,6 @@
 //     importer->ImportaMovimento(info, &log);
 //     batches.ExpectBatched();
 
-#include <algorithm>
-
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPlainTextEdit>
@@ -17,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "importers/core/family/run_log.h"
+#include "controls/simple/run_log.h"
 
 namespace tarvix::test {
 
@@ -28,12 +26,13 @@ public:
         QObject::connect(log->document(), &QTextDocument::contentsChange, &context_, [this] { ++changes_; });
         run_.start();
     }
-    // The changes the run made to its log: its clearing, one per interval it lasted and its end.
+    // The changes the run may make to its log: its clearing (the document announces it as one or
+    // two changes), one per interval it lasted and its end.
     void ExpectBatched() const
     {
-        const qint64 allowed = run_.elapsed() / TRunLog::kIntervalMs + 2;
+        const qint64 allowed = run_.elapsed() / TRunLog::kIntervalMs + 3;
         const int lines = log_->document()->blockCount();
-        EXPECT_LE(changes_, std::max<qint64>(allowed, 2))
+        EXPECT_LE(changes_, allowed)
             << lines << " lines in " << changes_ << " changes over " << run_.elapsed() << " ms";
     }
 
