@@ -19,7 +19,7 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
-#include "bench/office_database.h"
+#include "bench/office_seed.h"
 #include "controls/simple/cm_check_box.h"
 #include "framework/config/orv_config.h"
 #include "framework/data/cm_sql_globals.h"
@@ -44,43 +44,19 @@ constexpr int kYear = 2030;
 constexpr int kMonth = 6;
 constexpr int kHistoryYears = 5;
 
-void exec(FbTransaction &tr, const QString &sql)
-{
-    FbStatement st(&tr);
-    st.Prepare(sql);
-    st.Execute();
-}
-
-FbAttachment *attach(const QString &path)
-{
-    auto *a = new FbAttachment;
-    a->Connect(path, {QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=masterkey")});
-    return a;
-}
-
 // Clients 1..clients, ten client taxes each, one portal user each, and the month's ten taxes of
 // each client authorised and in no protocol, entered by the office user `admin`.
 void seedOffice(const QString &path, int clients, int admin)
 {
-    std::unique_ptr<FbAttachment> a(attach(path));
+    const std::unique_ptr<FbAttachment> a = AttachOffice(path);
     FbTransaction tr(a.get());
     tr.SetParams({QStringLiteral("write"), QStringLiteral("concurrency")});
     tr.Start();
-    QList<int> taxIds;
-    {
-        FbStatement st(&tr);
-        st.Prepare(QStringLiteral("select first 10 ID from IMPOSTO where MES%1 = '1' order by ID").arg(kMonth));
-        st.Execute();
-        while (st.Fetch())
-            taxIds << int(st.AsInt64(0));
-    }
-    ClientInserts inserts(&tr);
     FbStatement month(&tr);
     month.Prepare(QStringLiteral(
         "insert into IMPOSTO_DISPONIVEL (CLIENTEID, IMPOSTOID, MESREFERENCIA, ANOREFERENCIA, VALOR, BASE_CALCULO, "
         "VENCIMENTO, AUTORIZADO, ORIGEM, USUARIOID, OBS) values (?, ?, ?, ?, ?, ?, ?, '1', 'I', ?, ?)"));
-    for (int c = 1; c <= clients; ++c) {
-        inserts.Add(c, QStringLiteral("Empresa %1 Comércio e Serviços Ltda").arg(c), taxIds);
+    SeedClients(tr, kMonth, clients, clients, [&](int c, const QList<int> &taxIds) {
         for (int t : taxIds) {
             month.SetInt64(0, c);
             month.SetInt64(1, t);
@@ -93,7 +69,7 @@ void seedOffice(const QString &path, int clients, int admin)
             month.SetString(8, QStringLiteral("Importado do cliente %1").arg(c));
             month.Execute();
         }
-    }
+    });
     tr.Commit();
 }
 
@@ -101,21 +77,21 @@ void seedOffice(const QString &path, int clients, int admin)
 // own (one PROTOCOLO row per client and month).
 void addHistory(const QString &path, int admin)
 {
-    std::unique_ptr<FbAttachment> a(attach(path));
+    const std::unique_ptr<FbAttachment> a = AttachOffice(path);
     for (int year = kYear - kHistoryYears; year < kYear; ++year)
         for (int m = 1; m <= 12; ++m) {
             FbTransaction tr(a.get());
             tr.SetParams({QStringLiteral("write"), QStringLiteral("concurrency")});
             tr.Start();
             const int base = (year * 12 + m) * 10000;
-            exec(tr, QStringLiteral("insert into PROTOCOLO (ID, IDMD5, MESREFERENCIA, ANOREFERENCIA, TIPO, EMISSAO, "
+            ExecSql(tr, QStringLiteral("insert into PROTOCOLO (ID, IDMD5, MESREFERENCIA, ANOREFERENCIA, TIPO, EMISSAO, "
                                     "USUARIOID, CLIENTEID, TUDO) select %1 + ID, 'x', %2, %3, 1, '%3-%2-28', %4, ID, 'N' "
                                     "from CLIENTE")
                          .arg(base)
                          .arg(m)
                          .arg(year)
                          .arg(admin));
-            exec(tr, QStringLiteral("insert into IMPOSTO_DISPONIVEL (CLIENTEID, IMPOSTOID, MESREFERENCIA, ANOREFERENCIA, "
+            ExecSql(tr, QStringLiteral("insert into IMPOSTO_DISPONIVEL (CLIENTEID, IMPOSTOID, MESREFERENCIA, ANOREFERENCIA, "
                                     "VALOR, VENCIMENTO, AUTORIZADO, ORIGEM, USUARIOID, OBS, PROTOCOLOID) select CLIENTEID, "
                                     "IMPOSTOID, %1, %2, 10, '%2-%1-20', '1', 'I', %3, 'Importado', %4 + CLIENTEID "
                                     "from CLIENTE_IMPOSTO")
@@ -162,34 +138,14 @@ int main(int argc, char **argv)
     const QString plain = dir.filePath(QStringLiteral("office.fdb"));
     const QString history = dir.filePath(QStringLiteral("history.fdb"));
     CreateOfficeDatabase(plain);
-    int admin = 0;
-    {
-        std::unique_ptr<FbAttachment> a(attach(plain));
-        FbTransaction tr(a.get());
-        tr.Start();
-        FbStatement st(&tr);
-        st.Prepare(QStringLiteral("select ID from USUARIO where upper(USUARIO) = 'ADMIN'"));
-        st.Execute();
-        st.Fetch();
-        admin = int(st.AsInt64(0));
-    }
+    const int admin = AdminUserId(plain);
     seedOffice(plain, clients, admin);
     QFile::copy(plain, history);
     addHistory(history, admin);
 
-    TOrvSystem::SetProgramFilePathForTesting(dir.filePath(QStringLiteral("TarvixCore")));
-    TOrvConfigSingleton::Reset();
-    TOrvConfigSingleton::RegisterConfigClass<TOrvConfigTarvix>();
-    TOrvConfigTarvixSingleton::GetInstance()->GetAdminPassword()->SetValue(QStringLiteral("masterkey"));
-    TOrvConfigTarvixSingleton::GetInstance()->GetDatabaseName()->SetValue(plain);
-    auto *module = TClsDataModule::Create<TClsDBDataModule>(nullptr);
-    TCmSQLGlobals *g = module->CmSQLGlobals();
-    g->SetUsuario(QStringLiteral("ADMIN"));
-    g->SetUsuarioID(admin);
-    g->SetModuloID(8);
-    g->SetModulo(QStringLiteral("8"));
+    auto *module = OfficeModule(dir.path(), plain, admin);
     // Each office stays attached while the other is read, so that neither starts cold.
-    std::unique_ptr<FbAttachment> keepPlain(attach(plain)), keepHistory(attach(history));
+    const std::unique_ptr<FbAttachment> keepPlain = AttachOffice(plain), keepHistory = AttachOffice(history);
     const auto use = [&](const QString &path) {
         module->dbMain()->Close();
         module->dbMain()->SetDatabaseName(path);

@@ -3,16 +3,20 @@
 //   conferencia  "Conferência de Impostos" opened over the month (its grid filled and shown);
 //   pesquisa     "Pesquisar e-Protocolos" opened over every protocol (three months, all issued
 //                in the period) with the office's portal users;
-//   log_print    "Log Usuário" printed to the screen: the report's read and the layout of its pages.
+//   log_print    "Log Usuário" printed to the screen: the report's read and the layout of its pages;
+//   relacao      "Relação Clientes/Etiquetas" printed to the screen: the whole register's read and
+//                the layout of its pages;
+//   clientes     "Cadastro de Clientes" opened over the whole register.
 // The bare side runs the statements the window ran (caught by the trace hook on an untimed first
 // opening) through the client library's statement, fetching every row and taking every column as
 // text. Interleaved pairs (bench/pair_timing.h). For each window: the ratio window / bare on the
 // large office (median, min, max), and the scaling large / small of the window's and of the bare
 // read's medians (five times the rows). The last line is
-// "windows conferencia=R pesquisa=R log_print=R scale=R read_scale=R" (the worst scalings).
-// Arguments: the pairs (5) and the size of the large office in tax rows of the month (12000);
-// the office then holds that many protocols, 20000 * rows / 12000 clients, 900 * rows / 12000
-// portal users and 100000 * rows / 12000 log rows of one day.
+// "windows conferencia=R pesquisa=R ... scale=R read_scale=R" (the worst scalings).
+// Arguments: the pairs (5), the size of the large office in tax rows of the month (12000) and the
+// windows to time, by name (all when none is given); the office then holds that many protocols,
+// 20000 * rows / 12000 clients, 900 * rows / 12000 portal users and 100000 * rows / 12000 log
+// rows of one day.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -21,14 +25,17 @@
 #include <vector>
 
 #include <QApplication>
+#include <QFile>
 #include <QHash>
 #include <QTemporaryDir>
 
-#include "bench/office_database.h"
+#include "bench/office_seed.h"
 #include "controls/edits/tavin_date.h"
 #include "controls/simple/cm_check_box.h"
 #include "framework/config/orv_config.h"
 #include "framework/data/cm_dataset.h"
+#include "framework/data/cm_query.h"
+#include "framework/data/orv_ib_transaction.h"
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/orv_ib_database.h"
 #include "framework/dbmodule/cm_db_data_module.h"
@@ -39,6 +46,10 @@
 #include "platform/fb/fb_trace.h"
 #include "platform/fb/fb_transaction.h"
 #include "platform/report/quickrep.h"
+#include "registry/clients/client_report.h"
+#include "registry/clients/frm_cad_cliente.h"
+#include "registry/core/dm_common.h"
+#include "registry/core/dm_tarvix.h"
 #include "taxes/reports/rpt_rastreador_impostos.h"
 #include "taxes/search/frm_pesquisa_protocolo.h"
 
@@ -53,20 +64,6 @@ constexpr int kYear = 2030;
 constexpr int kMonth = 6;
 const QDate kLogDay(kYear, kMonth, 9);
 
-FbAttachment *attach(const QString &path)
-{
-    auto *a = new FbAttachment;
-    a->Connect(path, {QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=masterkey")});
-    return a;
-}
-
-void exec(FbTransaction &tr, const QString &sql)
-{
-    FbStatement st(&tr);
-    st.Prepare(sql);
-    st.Execute();
-}
-
 // `taxRows` / 10 clients with ten taxes each, configured and authorised in the month, each tax in
 // a protocol issued today; the rest of the register's clients without taxes; portal users with a
 // cellphone spread over the clients; a day of the user action log.
@@ -76,38 +73,28 @@ void seedOffice(const QString &path, int taxRows, int admin)
     const int clients = int(qint64(taxRows) * 20000 / 12000);
     const int users = int(qint64(taxRows) * 900 / 12000);
     const int logRows = int(qint64(taxRows) * 100000 / 12000);
-    std::unique_ptr<FbAttachment> a(attach(path));
+    const std::unique_ptr<FbAttachment> a = AttachOffice(path);
     FbTransaction tr(a.get());
     tr.SetParams({QStringLiteral("write"), QStringLiteral("concurrency")});
     tr.Start();
-    QList<int> taxIds;
-    {
-        FbStatement st(&tr);
-        st.Prepare(QStringLiteral("select first 10 ID from IMPOSTO where MES%1 = '1' order by ID").arg(kMonth));
-        st.Execute();
-        while (st.Fetch())
-            taxIds << int(st.AsInt64(0));
-    }
-    ClientInserts inserts(&tr);
-    for (int c = 1; c <= clients; ++c)
-        inserts.Add(c, QStringLiteral("EMPRESA %1 COMÉRCIO E SERVIÇOS LTDA").arg(c), c <= taxed ? taxIds : QList<int>{});
-    exec(tr, QStringLiteral("update TARVIX_USUARIO set SMS_TEL_1 = '987654321' where ID <= %1").arg(users));
-    exec(tr, QStringLiteral("delete from TARVIX_USUARIO where ID > %1").arg(users));
-    exec(tr, QStringLiteral("update TARVIX_USUARIO set CLIENTEID = mod(ID * 7, %1) + 1").arg(taxed));
-    exec(tr, QStringLiteral("insert into PROTOCOLO (ID, IDMD5, MESREFERENCIA, ANOREFERENCIA, TIPO, EMISSAO, USUARIOID, "
+    SeedClients(tr, kMonth, clients, taxed);
+    ExecSql(tr, QStringLiteral("update TARVIX_USUARIO set SMS_TEL_1 = '987654321' where ID <= %1").arg(users));
+    ExecSql(tr, QStringLiteral("delete from TARVIX_USUARIO where ID > %1").arg(users));
+    ExecSql(tr, QStringLiteral("update TARVIX_USUARIO set CLIENTEID = mod(ID * 7, %1) + 1").arg(taxed));
+    ExecSql(tr, QStringLiteral("insert into PROTOCOLO (ID, IDMD5, MESREFERENCIA, ANOREFERENCIA, TIPO, EMISSAO, USUARIOID, "
                             "CLIENTEID, TUDO, ASSINADO) select ID, 'md5', %1, %2, 1, current_date, %3, CLIENTEID, 'N', "
                             "'0' from CLIENTE_IMPOSTO")
                  .arg(kMonth)
                  .arg(kYear)
                  .arg(admin));
-    exec(tr, QStringLiteral("insert into IMPOSTO_DISPONIVEL (CLIENTEID, IMPOSTOID, MESREFERENCIA, ANOREFERENCIA, VALOR, "
+    ExecSql(tr, QStringLiteral("insert into IMPOSTO_DISPONIVEL (CLIENTEID, IMPOSTOID, MESREFERENCIA, ANOREFERENCIA, VALOR, "
                             "VENCIMENTO, AUTORIZADO, ORIGEM, USUARIOID, OBS, PROTOCOLOID) select CLIENTEID, IMPOSTOID, "
                             "%1, %2, 1234.56, '%2-%3-20', '1', 'I', %4, 'Importado', ID from CLIENTE_IMPOSTO")
                  .arg(kMonth)
                  .arg(kYear)
                  .arg(kMonth + 1)
                  .arg(admin));
-    exec(tr, QStringLiteral("execute block as declare i integer = 0; begin while (i < %1) do begin "
+    ExecSql(tr, QStringLiteral("execute block as declare i integer = 0; begin while (i < %1) do begin "
                             "insert into USUARIO_LOG (USUARIOID, MODULOID, FORMNAME, TELA, LOG, DATA, HORA) values (%2, "
                             "8, 'frmCadCliente', 'Cadastro de Clientes', 'Alteração do endereço de cobrança ' || :i, "
                             "'%3', '10:00:00'); i = i + 1; end end")
@@ -115,7 +102,7 @@ void seedOffice(const QString &path, int taxRows, int admin)
                  .arg(admin)
                  .arg(kLogDay.toString(Qt::ISODate)));
     // (the insert trigger stamps the server's date)
-    exec(tr, QStringLiteral("update USUARIO_LOG set DATA = '%1' where FORMNAME = 'frmCadCliente'")
+    ExecSql(tr, QStringLiteral("update USUARIO_LOG set DATA = '%1' where FORMNAME = 'frmCadCliente'")
                  .arg(kLogDay.toString(Qt::ISODate)));
     tr.Commit();
 }
@@ -138,10 +125,14 @@ std::vector<Traced> traceOf(const std::function<void()> &open)
     return out;
 }
 
-// The bare read: each statement prepared, its parameters bound by name, every row fetched and
-// every column taken as text.
-qint64 bareRead(FbAttachment *a, const std::vector<Traced> &statements, const QHash<QString, QVariant> &values)
+// The bare read: each statement prepared, its parameters bound to the values the window gave
+// them (as the trace wrote them: "NAME = text"), every row fetched and every column taken as
+// text.
+qint64 gBareRows = 0; // the rows of the last bare read
+
+qint64 bareRead(FbAttachment *a, const std::vector<Traced> &statements)
 {
+    gBareRows = 0;
     Stopwatch watch;
     FbTransaction tr(a);
     tr.SetParams({QStringLiteral("read"), QStringLiteral("read_committed"), QStringLiteral("rec_version")});
@@ -150,12 +141,16 @@ qint64 bareRead(FbAttachment *a, const std::vector<Traced> &statements, const QH
     for (const Traced &t : statements) {
         FbStatement st(&tr);
         st.Prepare(t.sql);
-        const QStringList names = st.ParamNames();
-        for (int i = 0; i < names.size(); ++i)
-            st.SetVariant(i, values.value(names[i]));
+        for (int i = 0; i < t.params.size(); ++i) {
+            const QString value = t.params[i].section(QStringLiteral(" = "), 1);
+            if (value == QLatin1String("NULL"))
+                st.SetNull(i);
+            else
+                st.SetString(i, value);
+        }
         st.Execute();
         const int columns = st.ColumnCount();
-        while (st.Fetch())
+        while (st.Fetch() && ++gBareRows)
             for (int c = 0; c < columns; ++c)
                 if (!st.IsNull(c))
                     chars += st.AsString(c).size();
@@ -194,33 +189,16 @@ int main(int argc, char **argv)
     const Office small{dir.filePath(QStringLiteral("small.fdb")), rows / 5};
     const Office large{dir.filePath(QStringLiteral("large.fdb")), rows};
     CreateOfficeDatabase(small.path);
-    int admin = 0;
-    {
-        std::unique_ptr<FbAttachment> a(attach(small.path));
-        FbTransaction tr(a.get());
-        tr.Start();
-        FbStatement st(&tr);
-        st.Prepare(QStringLiteral("select ID from USUARIO where upper(USUARIO) = 'ADMIN'"));
-        st.Execute();
-        st.Fetch();
-        admin = int(st.AsInt64(0));
-    }
+    const int admin = AdminUserId(small.path);
     QFile::copy(small.path, large.path);
     seedOffice(small.path, small.taxRows, admin);
     seedOffice(large.path, large.taxRows, admin);
 
-    TOrvSystem::SetProgramFilePathForTesting(dir.filePath(QStringLiteral("TarvixCore")));
-    TOrvConfigSingleton::Reset();
-    TOrvConfigSingleton::RegisterConfigClass<TOrvConfigTarvix>();
-    TOrvConfigTarvixSingleton::GetInstance()->GetAdminPassword()->SetValue(QStringLiteral("masterkey"));
-    TOrvConfigTarvixSingleton::GetInstance()->GetDatabaseName()->SetValue(small.path);
-    auto *module = TClsDataModule::Create<TClsDBDataModule>(nullptr);
-    TCmSQLGlobals *g = module->CmSQLGlobals();
-    g->SetUsuario(QStringLiteral("ADMIN"));
-    g->SetUsuarioID(admin);
-    g->SetModuloID(8);
-    g->SetModulo(QStringLiteral("8"));
-    std::unique_ptr<FbAttachment> keepSmall(attach(small.path)), keepLarge(attach(large.path));
+    auto *module = OfficeModule(dir.path(), small.path, admin);
+    // The registry's shared modules, made as the program's start makes them.
+    auto *common = TClsDataModule::Create<TdmCommon>(nullptr);
+    auto *tarvix = TClsDataModule::Create<TdmTarvix>(nullptr);
+    const std::unique_ptr<FbAttachment> keepSmall = AttachOffice(small.path), keepLarge = AttachOffice(large.path);
     const auto use = [&](const Office &office) {
         module->dbMain()->Close();
         module->dbMain()->SetDatabaseName(office.path);
@@ -228,15 +206,6 @@ int main(int argc, char **argv)
         module->SetParamFor(QStringLiteral("DATA_REFERENCIA"), QDate(kYear, kMonth, 1).toString(QStringLiteral("dd/MM/yyyy")),
                             QStringLiteral("ADMIN"), QStringLiteral("8"));
     };
-    QHash<QString, QVariant> values{{QStringLiteral("MES"), kMonth},
-                                    {QStringLiteral("ANO"), kYear},
-                                    {QStringLiteral("REFEINI"), QDate(kYear, kMonth, 1)},
-                                    {QStringLiteral("REFEFIM"), QDate(kYear, kMonth, 1).addMonths(1).addDays(-1)},
-                                    {QStringLiteral("CLIENTEID"), 0},
-                                    {QStringLiteral("MODULOID"), 8},
-                                    {QStringLiteral("DATAI"), kLogDay},
-                                    {QStringLiteral("DATAF"), kLogDay}};
-
     const std::vector<Window> windows{
         {"conferencia",
          [] {
@@ -262,15 +231,58 @@ int main(int argc, char **argv)
              report->PrepareReport();
              report->QuickRep->Prepare();
          }},
+        {"relacao",
+         [] {
+             // as "Imprimir (Vídeo)" does before the preview shows
+             TFormPtr<TfrmSelCliente> dialog(CreateForm<TfrmSelCliente>(nullptr));
+             dialog->show();
+             dialog->chbDesativados->setChecked(true);
+             TFormPtr<TfrmRptCliente> report(CreateForm<TfrmRptCliente>(dialog.get()));
+             report->SetMasterDataSet(dialog->MasterDataSet());
+             dialog->MainQuery->Close();
+             dialog->MainQuery->SetSQL(dialog->QueryText());
+             if (!dialog->Transaction->InTransaction())
+                 dialog->Transaction->StartTransaction();
+             dialog->MainQuery->Open();
+             report->PrepareReport();
+             report->QuickRep->Prepare();
+             dialog->MainQuery->Close();
+         }},
+        {"clientes",
+         [] {
+             TFormPtr<TfrmCadCliente> form(CreateForm<TfrmCadCliente>(nullptr));
+             form->Show();
+             QApplication::processEvents();
+             form->Close();
+         }},
     };
+    QStringList chosen;
+    for (int i = 3; i < argc; ++i)
+        chosen << QString::fromLocal8Bit(argv[i]);
 
     double worstScale = 0, worstReadScale = 0;
     QStringList last;
     for (const Window &w : windows) {
+        if (!chosen.isEmpty() && !chosen.contains(QString::fromLatin1(w.name)))
+            continue;
         use(small);
         const std::vector<Traced> smallSql = traceOf(w.open);
         use(large);
         const std::vector<Traced> largeSql = traceOf(w.open);
+        if (const QString fifo = qEnvironmentVariable("TARVIX_PERF_CTL"); !fifo.isEmpty()) {
+            // For a profiler started disabled (perf record --control=fifo:FIFO -D -1): only
+            // the window's openings on the large office are recorded.
+            const auto tell = [&fifo](const char *command) {
+                QFile control(fifo);
+                if (control.open(QIODevice::WriteOnly))
+                    control.write(command);
+            };
+            tell("enable\n");
+            for (int i = 0; i < pairs; ++i)
+                w.open();
+            tell("disable\n");
+            continue;
+        }
         const auto timed = [&w] {
             Stopwatch watch;
             w.open();
@@ -278,11 +290,16 @@ int main(int argc, char **argv)
         };
         use(small);
         const PairTimes s = TimePairs(pairs, RatioKind::Time, [&](int) { return timed(); },
-                                      [&](int) { return bareRead(keepSmall.get(), smallSql, values); });
+                                      [&](int) { return bareRead(keepSmall.get(), smallSql); });
         use(large);
         const PairTimes l = TimePairs(pairs, RatioKind::Time, [&](int) { return timed(); },
-                                      [&](int) { return bareRead(keepLarge.get(), largeSql, values); });
+                                      [&](int) { return bareRead(keepLarge.get(), largeSql); });
         std::printf("%s: %d tax rows against %d\n", w.name, large.taxRows, small.taxRows);
+        bareRead(keepLarge.get(), largeSql);
+        const qint64 largeRows = gBareRows;
+        bareRead(keepSmall.get(), smallSql);
+        std::printf("%-11s %zu statements, %lld rows (small office: %zu, %lld rows)\n", "read", largeSql.size(),
+                    largeRows, smallSql.size(), gBareRows);
         ReportPairs("small", s);
         ReportPairs("large", l);
         const double scale = double(l.medianSubject()) / double(s.medianSubject());
@@ -298,6 +315,8 @@ int main(int argc, char **argv)
     module->dbMain()->Close();
     keepSmall->Disconnect();
     keepLarge->Disconnect();
+    tarvix->Free();
+    common->Free();
     module->Free();
     return 0;
 }

@@ -141,8 +141,6 @@ void TdmImportacaoAsplan::ImportaMovimento(const TInfoImportMov &info, QPlainTex
     IniciaExecucao(info, log);
     TTabelasAsplan tabelas;
     try {
-        if (Log)
-            Log->clear();
         Linha(QStringLiteral("ANO[%1] MES[%2]").arg(Info.Ano).arg(Info.Mes));
         LerOpcoes();
         tabelas.Abre(dirCadastro_, dirMovimento_, paginaCodigo_);
@@ -187,7 +185,7 @@ void TdmImportacaoAsplan::ImportaMovimento(const TInfoImportMov &info, QPlainTex
         if (Transacao()->InTransaction())
             Transacao()->Rollback();
     }
-    Clientes.reset();
+    EncerraExecucao();
 }
 
 void RegisterAsplanImporter()

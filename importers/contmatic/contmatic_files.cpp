@@ -5,10 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPlainTextEdit>
 
 #include "framework/util/orvutils.h"
 #include "importers/contmatic/contmatic_layouts.h"
+#include "controls/simple/run_log.h"
 #include "importers/core/sources/source_files.h"
 #include "platform/core/exceptions.h"
 
@@ -39,10 +39,10 @@ const TabelaInfo kTabelas[TContmaticArquivos::TabelaCount] = {
     {"efdcomp2.btr", "EFDCOMP2", 1, true},   {"autonomo.btr", "AUTONOMO", 0, false},
 };
 
-void AdviceLine(QPlainTextEdit *log, const QString &text)
+void AdviceLine(TRunLog *log, const QString &text)
 {
     if (log)
-        log->appendPlainText(text);
+        log->Add(text);
 }
 
 } // namespace
@@ -134,7 +134,7 @@ bool TContmaticArquivos::PrimeiraLinha(const QString &path, QString &line)
     return true;
 }
 
-void TContmaticArquivos::AbreArquivosGerais(QPlainTextEdit *log)
+void TContmaticArquivos::AbreArquivosGerais(TRunLog *log)
 {
     const QString shared = PastaGeral();
     try {
@@ -185,7 +185,7 @@ void TContmaticArquivos::FechaArquivosEmpresa()
         Tabela(static_cast<Id>(i)).Close();
 }
 
-void TContmaticArquivos::MensagemFalhaAbertura(Id t, const QString &dica, QPlainTextEdit *log) const
+void TContmaticArquivos::MensagemFalhaAbertura(Id t, const QString &dica, TRunLog *log) const
 {
     const QString file = NomeArquivo(t).toUpper();
     const QString folder = tables_[size_t(t)]->DatabaseName();

@@ -15,9 +15,10 @@
 
 #include "importers/core/btrieve/btrieve_table.h"
 
-class QPlainTextEdit;
 
 namespace tarvix {
+
+class TRunLog;
 
 class TContmaticArquivos {
 public:
@@ -46,7 +47,7 @@ public:
 
     // Opens CADGW (a failure writes the advice lines to `log` and raises again), then the shared
     // files that exist, then reads the three policy files.
-    void AbreArquivosGerais(QPlainTextEdit *log);
+    void AbreArquivosGerais(TRunLog *log);
     void FechaArquivosGerais();
     // Points the import run's company tables (RESIDANO to EFDCOMP2) at the company's folders of
     // `ano` and opens those whose file exists; a file that exists and cannot be opened raises.
@@ -55,7 +56,7 @@ public:
     // The same for one company table: false (the table closed) when its file is missing.
     bool AbreArquivoEmpresa(Id t, const QString &codigo, int ano);
     // The advice lines for a table that failed to open.
-    void MensagemFalhaAbertura(Id t, const QString &dica, QPlainTextEdit *log) const;
+    void MensagemFalhaAbertura(Id t, const QString &dica, TRunLog *log) const;
 
     // Policy flags of the shared folder.
     bool UsaPol5458 = false;

@@ -105,8 +105,6 @@ void TdmImportacao::ImportaMovimento(const TInfoImportMov &info, QPlainTextEdit 
     IniciaExecucao(info, log);
     ConsolidandoFiliais = false;
     try {
-        if (Log)
-            Log->clear();
         Linha(QStringLiteral("ANO[%1] MES[%2]").arg(Info.Ano).arg(Info.Mes));
         TOption options;
         ReadOptionsFrom(options, [](const QString &name) {
@@ -116,7 +114,7 @@ void TdmImportacao::ImportaMovimento(const TInfoImportMov &info, QPlainTextEdit 
         Arquivos.SetBase(options.Contmatic.DIR_EXEC);
         Receitas.Ano = Info.Ano;
         Receitas.Mes = Info.Mes;
-        Arquivos.AbreArquivosGerais(Log);
+        Arquivos.AbreArquivosGerais(Log.get());
         const std::vector<TClienteContmatic> clientes = AbreClientesImportacao();
         TBtrieveTable &cadgw = Arquivos.Tabela(TContmaticArquivos::CADGW);
         const int total = int(clientes.size());
@@ -151,7 +149,7 @@ void TdmImportacao::ImportaMovimento(const TInfoImportMov &info, QPlainTextEdit 
             Transacao()->Rollback();
     }
     EncerraLeiturasExecucao();
-    Clientes.reset();
+    EncerraExecucao();
 }
 
 void TdmImportacao::ImportaImpostosContmatic(const TClienteContmatic &cliente)
@@ -223,7 +221,7 @@ void TdmImportacao::LeImpostoContmatic(int impostoId)
             Arquivos.MensagemFalhaAbertura(TContmaticArquivos::PGGUIAS,
                                            QStringLiteral("Para criar esse arquivo, entre no Folha Phoenix, ative a empresa em "
                                                           "questão e solicite a emissão de uma GPS no video."),
-                                           Log);
+                                           Log.get());
         break;
     case 15:
         ExecutaLeitor(QStringLiteral("IPI Quinzenal."), [this] { LeIPIQuinzenal(); }, QStringLiteral("IPI 1o Quinzena."));

@@ -2,6 +2,7 @@
 #include "framework/app/termination.h"
 
 #include "importers/core/family/importer_family.h"
+#include "controls/simple/run_log.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -97,7 +98,8 @@ TMovimentoImpostosClientes *TImportacaoMovimento::ClienteAtual() const
 void TImportacaoMovimento::IniciaExecucao(const TInfoImportMov &info, QPlainTextEdit *log)
 {
     Info = info;
-    Log = log;
+    Log = std::make_unique<TRunLog>(log);
+    Log->Clear();
     Clientes = std::make_unique<TClientes>();
     Clientes->Transacao = Transacao();
     EncerraLeiturasExecucao();
@@ -108,7 +110,14 @@ void TImportacaoMovimento::IniciaExecucao(const TInfoImportMov &info, QPlainText
 void TImportacaoMovimento::Linha(const QString &text) const
 {
     if (Log)
-        Log->appendPlainText(text);
+        Log->Add(text);
+}
+
+void TImportacaoMovimento::EncerraExecucao()
+{
+    Clientes.reset();
+    if (Log)
+        Log->Flush();
 }
 
 TMovimentoImpostosClientes &TImportacaoMovimento::NovoCliente(qint32 clienteId, const QString &codigo,

@@ -71,11 +71,15 @@ public:
 protected:
     // ---- run state
     TInfoImportMov Info;            // the run's copy; UF and Cidade set per client
-    QPlainTextEdit *Log = nullptr;  // not owned
+    // The run's log lines, gathered for the window's log (a line per client and per tax)
+    std::unique_ptr<TRunLog> Log;
     std::unique_ptr<TClientes> Clientes;
     // The client being read: the last item of Clientes.
     TMovimentoImpostosClientes *ClienteAtual() const;
+    // Starts a run: its log emptied, its lists new.
     void IniciaExecucao(const TInfoImportMov &info, QPlainTextEdit *log);
+    // Ends a run: its clients released and every log line shown.
+    void EncerraExecucao();
     void Linha(const QString &text) const;
     // Adds the client's item to the run's list; it becomes the current one.
     TMovimentoImpostosClientes &NovoCliente(qint32 clienteId, const QString &codigo, const QString &cnpjCpf,

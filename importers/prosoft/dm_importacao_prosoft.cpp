@@ -207,8 +207,6 @@ void TdmImportacaoProsoft::ImportaMovimento(const TInfoImportMov &info, QPlainTe
 {
     IniciaExecucao(info, log);
     try {
-        if (Log)
-            Log->clear();
         Linha(QStringLiteral("ANO[%1] MES[%2]").arg(Info.Ano).arg(Info.Mes));
         LerOpcoes();
         if (!Transacao()->InTransaction())
@@ -247,7 +245,7 @@ void TdmImportacaoProsoft::ImportaMovimento(const TInfoImportMov &info, QPlainTe
         if (Transacao()->InTransaction())
             Transacao()->Rollback();
     }
-    Clientes.reset();
+    EncerraExecucao();
 }
 
 void TdmImportacaoProsoft::LeImpostoProsoft(int impostoId)

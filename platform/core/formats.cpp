@@ -200,7 +200,8 @@ QString FormatDateTime(const QString &format, const QDateTime &value)
 
 QString FormatDate(const QString &format, const QDate &value)
 {
-    return FormatDateTime(format, QDateTime(value, QTime(0, 0)));
+    // (a date-time without a time zone: only its parts are formatted)
+    return FormatDateTime(format, QDateTime(value, QTime(0, 0), Qt::UTC));
 }
 
 QString DateToStr(const QDate &value)
@@ -210,7 +211,7 @@ QString DateToStr(const QDate &value)
 
 QString TimeToStr(const QTime &value)
 {
-    return FormatDateTime(FormatSettings().LongTimeFormat, QDateTime(kSerialEpoch, value));
+    return FormatDateTime(FormatSettings().LongTimeFormat, QDateTime(kSerialEpoch, value, Qt::UTC));
 }
 
 QString DateTimeToStr(const QDateTime &value)

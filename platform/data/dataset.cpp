@@ -219,8 +219,10 @@ void TDataSet::MoveField(TField *field, int index)
 
 TField *TDataSet::FindField(const QString &name) const
 {
+    // (names of another length never match: the length check spares most comparisons of a
+    // wide table's names, which a report makes for every field of every record)
     for (TField *f : fields_)
-        if (f->fieldName_.compare(name, Qt::CaseInsensitive) == 0)
+        if (f->fieldName_.size() == name.size() && f->fieldName_.compare(name, Qt::CaseInsensitive) == 0)
             return f;
     return nullptr;
 }

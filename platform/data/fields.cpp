@@ -543,7 +543,20 @@ QString TDateTimeField::FormatValue(const QVariant &value, bool displayText) con
     if (values::IsNull(value))
         return {};
     QDateTime v;
-    if (!values::ToDateTime(value, v))
+    // A date or a time is formatted from its own parts, in a date-time without a time zone: a
+    // local one looks the zone's rules up for each value, which costs more than the formatting.
+    switch (value.metaType().id()) {
+    case QMetaType::QDate:
+        v = QDateTime(value.toDate(), QTime(0, 0), Qt::UTC);
+        break;
+    case QMetaType::QTime:
+        v = QDateTime(QDate(1899, 12, 30), value.toTime(), Qt::UTC);
+        break;
+    default:
+        if (!values::ToDateTime(value, v))
+            return values::ToText(value);
+    }
+    if (!v.isValid())
         return values::ToText(value);
     if (displayText && !DisplayFormat().isEmpty())
         return FormatDateTime(DisplayFormat(), v);

@@ -4,7 +4,9 @@
 #include <QPainter>
 #include <QStringList>
 
+#include <array>
 #include <cmath>
+#include <memory>
 
 namespace tarvix {
 
@@ -97,9 +99,72 @@ QStringList TQRPreparedReport::PageTexts(int pageIndex) const
     return texts;
 }
 
+namespace {
+
+// A font's metrics at the device's size, kept for the last fonts measured (a report measures the
+// same few fonts for every record, and making the metrics looks the font up each time), with
+// what lets most texts skip shaping: each Latin-1 character's own advance and the height of one
+// wrapped line.
+class TFontMeasures {
+public:
+    explicit TFontMeasures(const QFont &font) : font_(font), metrics_(DeviceFont(font))
+    {
+        advances_.fill(-1);
+        // one line as the wrapped measure finds it
+        lineHeight_ = std::max(metrics_.boundingRect(QRectF(0, 0, 1e6, 1e9),
+                                                     Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, QStringLiteral("M"))
+                                   .height(),
+                               metrics_.height());
+        slack_ = metrics_.horizontalAdvance(QLatin1Char('M'));
+    }
+    const QFont &Font() const { return font_; }
+    const QFontMetricsF &Metrics() const { return metrics_; }
+    double LineHeight() const { return lineHeight_; }
+
+    // More than the text takes on one line (device units), or -1 where that is not known
+    // without shaping it (a line break, a character beyond Latin-1). The characters' own
+    // advances with room for what kerning may add.
+    double WidthBound(QStringView text)
+    {
+        double sum = 0;
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u >= advances_.size() || u == u'\n' || u == u'\r' || u == u'\t')
+                return -1;
+            double &advance = advances_[u];
+            if (advance < 0)
+                advance = metrics_.horizontalAdvance(c);
+            sum += advance;
+        }
+        return sum * 1.05 + slack_;
+    }
+
+private:
+    QFont font_;
+    QFontMetricsF metrics_;
+    std::array<double, 256> advances_{};
+    double lineHeight_ = 0;
+    double slack_ = 0;
+};
+
+TFontMeasures &MeasuresOf(const QFont &font)
+{
+    thread_local std::vector<std::unique_ptr<TFontMeasures>> kept;
+    for (const std::unique_ptr<TFontMeasures> &m : kept)
+        if (m->Font() == font)
+            return *m;
+    if (kept.size() >= 8)
+        kept.erase(kept.begin());
+    kept.push_back(std::make_unique<TFontMeasures>(font));
+    return *kept.back();
+}
+
+} // namespace
+
 QSizeF MeasureText(const QFont &font, const QString &text, double widthMm, bool wordWrap)
 {
-    const QFontMetricsF metrics(DeviceFont(font));
+    TFontMeasures &measures = MeasuresOf(font);
+    const QFontMetricsF &metrics = measures.Metrics();
     if (!wordWrap) {
         double width = 0;
         const QStringList lines = text.split(QLatin1Char('\n'));
@@ -107,7 +172,11 @@ QSizeF MeasureText(const QFont &font, const QString &text, double widthMm, bool 
             width = std::max(width, metrics.horizontalAdvance(line));
         return {width / kUnitsPerMm, metrics.height() * lines.size() / kUnitsPerMm};
     }
-    const QRectF bounds = metrics.boundingRect(QRectF(0, 0, std::max(1.0, widthMm * kUnitsPerMm), 1e9),
+    // A text that surely fits its width takes one line: no layout needed to know it.
+    const double width = std::max(1.0, widthMm * kUnitsPerMm);
+    if (const double bound = measures.WidthBound(text); bound >= 0 && bound <= width)
+        return {bound / kUnitsPerMm, measures.LineHeight() / kUnitsPerMm};
+    const QRectF bounds = metrics.boundingRect(QRectF(0, 0, width, 1e9),
                                                Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
     return {bounds.width() / kUnitsPerMm, std::max(bounds.height(), metrics.height()) / kUnitsPerMm};
 }
@@ -135,8 +204,12 @@ int SeparatorStrength(QChar c)
 
 QString BreakOverlongWords(const QFont &font, const QString &text, double widthMm)
 {
-    const QFontMetricsF metrics(DeviceFont(font));
+    TFontMeasures &measures = MeasuresOf(font);
+    const QFontMetricsF &metrics = measures.Metrics();
     const double width = std::max(1.0, widthMm * kUnitsPerMm);
+    // Most texts hold no word near the width: they come back without measuring each word.
+    if (const double bound = measures.WidthBound(text); bound >= 0 && bound <= width)
+        return text;
     QString result;
     result.reserve(text.size() + 8);
     qsizetype start = 0;
@@ -146,7 +219,8 @@ QString BreakOverlongWords(const QFont &font, const QString &text, double widthM
         while (end < text.size() && !text.at(end).isSpace())
             ++end;
         QStringView word = QStringView(text).mid(start, end - start);
-        while (metrics.horizontalAdvance(word.toString()) > width && word.size() > 1) {
+        const double bound = measures.WidthBound(word);
+        while ((bound < 0 || bound > width) && metrics.horizontalAdvance(word.toString()) > width && word.size() > 1) {
             qsizetype fits = 1;
             while (fits < word.size() && metrics.horizontalAdvance(word.left(fits + 1).toString()) <= width)
                 ++fits;

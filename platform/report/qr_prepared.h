@@ -39,6 +39,15 @@ struct TQRPageItem {
     QImage Image;
     bool Stretch = false;
     bool Center = false;
+
+    TQRPageItem() = default;
+    TQRPageItem(const TQRPageItem &) = default;
+    TQRPageItem &operator=(const TQRPageItem &) = default;
+    // Moved, not copied, as a page's list of items grows (the font's copy is a count's increase
+    // that never throws, though not declared so).
+    TQRPageItem(TQRPageItem &&) noexcept = default;
+    TQRPageItem &operator=(TQRPageItem &&) noexcept = default;
+    ~TQRPageItem() = default;
 };
 
 struct TQRPreparedPage {

@@ -4,6 +4,7 @@
 
 #include <QPlainTextEdit>
 
+#include "controls/simple/run_log.h"
 #include "framework/library/orv_library.h"
 #include "framework/log/orv_log.h"
 #include "framework/util/orvexception.h"
@@ -28,24 +29,24 @@ void Trace(const QString &text)
                                              kLogMessage, text);
 }
 
-// The callbacks' context: the caller's log and result data set.
+// The callbacks' context: the caller's log (its lines gathered, as a library writes one per
+// client and tax) and result data set.
 struct CallContext {
-    QPlainTextEdit *log;
+    TRunLog *log;
     TDataSet *data;
 };
 
 extern "C" void LogClearCallback(void *context)
 {
     auto *c = static_cast<CallContext *>(context);
-    if (c->log)
-        c->log->clear();
+    c->log->Clear();
 }
 
 extern "C" void LogLineCallback(void *context, const char *line)
 {
     auto *c = static_cast<CallContext *>(context);
-    if (c->log && line)
-        c->log->appendPlainText(QString::fromUtf8(line));
+    if (line)
+        c->log->Add(QString::fromUtf8(line));
 }
 
 extern "C" void ResultRowCallback(void *context, const char *const *names, const char *const *values, int32_t count)
@@ -64,8 +65,7 @@ extern "C" void ResultRowCallback(void *context, const char *const *names, const
         // no exception crosses back into the library; the row is dropped and said in the log
         if (c->data->State() != dsBrowse)
             c->data->Cancel();
-        if (c->log)
-            c->log->appendPlainText(QStringLiteral("     Problema na Importação=>linha de resultado recusada."));
+        c->log->Add(QStringLiteral("     Problema na Importação=>linha de resultado recusada."));
     }
 }
 
@@ -85,7 +85,8 @@ void RunLibrary(const TMovementImportChoice &choice, const TInfoImportMov &info,
         const QByteArray codigo = info.Codigo.toUtf8(), uf = info.UF.toUtf8(), cidade = info.Cidade.toUtf8();
         const TLibraryOptionBlock options(context.LibraryOptions);
         char error[1024] = {0};
-        CallContext callContext{log, data};
+        TRunLog lines(log);
+        CallContext callContext{&lines, data};
         TarvixImportCall call{};
         call.StructSize = sizeof(TarvixImportCall);
         call.UsuarioID = context.UsuarioID;

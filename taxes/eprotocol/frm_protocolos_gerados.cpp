@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "controls/buttons/cm_button.h"
+#include "controls/simple/tree_fill.h"
 #include "controls/labels/cm_panel.h"
 #include "framework/app/guarded_slots.h"
 
@@ -31,15 +32,13 @@ TfrmProtocolosGerados::TfrmProtocolosGerados(QWidget *owner) : TClsCustomDialog(
 
 void TfrmProtocolosGerados::Carrega(const QList<TProtocoloGerado> &gerados)
 {
-    GridProtocolos->clear();
-    for (const TProtocoloGerado &g : gerados) {
-        auto *line = new QTreeWidgetItem(GridProtocolos);
-        line->setText(0, QString::number(g.ProtocoloID));
-        line->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
-        line->setText(1, g.Emissao.toString(QStringLiteral("dd/MM/yyyy")));
-        line->setText(2, g.Codigo);
-        line->setText(3, g.Nome);
-    }
+    FillTreeList(GridProtocolos, gerados, [](const TProtocoloGerado &g, QTreeWidgetItem &line) {
+        line.setText(0, QString::number(g.ProtocoloID));
+        line.setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
+        line.setText(1, g.Emissao.toString(QStringLiteral("dd/MM/yyyy")));
+        line.setText(2, g.Codigo);
+        line.setText(3, g.Nome);
+    });
 }
 
 void MostraProtocolosGerados(const QList<TProtocoloGerado> &gerados, QWidget *owner)

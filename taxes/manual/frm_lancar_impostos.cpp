@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include "controls/buttons/cm_button.h"
+#include "controls/simple/tree_fill.h"
 #include "controls/edits/tavin_custom.h"
 #include "controls/edits/tavin_date.h"
 #include "controls/edits/tavin_float.h"
@@ -573,20 +574,18 @@ void TfrmLancarImpostos::Carrega()
         rows_ = CarregaImpostosManuais(transaction_->Handle(), ClienteID(), ref.year(), ref.month(),
                                        chbVisualizarImpostos->isChecked());
     });
-    Grid->clear();
-    for (const TImpostoManual &r : rows_) {
-        auto *line = new QTreeWidgetItem(Grid);
-        line->setText(0, QString::number(r.ImpostoID));
-        line->setText(1, titulos_.value(r.ImpostoID));
-        line->setText(2, dateText(r.Vencimento));
-        line->setText(3, FormatFloat(QStringLiteral("#,##0.00"), r.Valor.ToDouble()));
-        line->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
-        line->setText(4, receitas_.value(r.ImpostoID));
-        line->setText(5, r.ProtocoloID > 0 ? QString::number(r.ProtocoloID) : QString());
-        line->setText(ColOrigem, r.Origem == QLatin1String("I")   ? QStringLiteral("Importado")
-                         : r.Origem == QLatin1String("C") ? QStringLiteral("Capturado")
-                                                          : QStringLiteral("Digitado"));
-    }
+    FillTreeList(Grid, rows_, [this](const TImpostoManual &r, QTreeWidgetItem &line) {
+        line.setText(0, QString::number(r.ImpostoID));
+        line.setText(1, titulos_.value(r.ImpostoID));
+        line.setText(2, dateText(r.Vencimento));
+        line.setText(3, FormatFloat(QStringLiteral("#,##0.00"), r.Valor.ToDouble()));
+        line.setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
+        line.setText(4, receitas_.value(r.ImpostoID));
+        line.setText(5, r.ProtocoloID > 0 ? QString::number(r.ProtocoloID) : QString());
+        line.setText(ColOrigem, r.Origem == QLatin1String("I")   ? QStringLiteral("Importado")
+                        : r.Origem == QLatin1String("C") ? QStringLiteral("Capturado")
+                                                         : QStringLiteral("Digitado"));
+    });
     int keep = 0;
     for (int row = 0; row < rows_.size(); ++row)
         if (rows_[row].ID == current)

@@ -2,6 +2,7 @@
 
 #include "controls/areas/flow_layout.h"
 #include "controls/edits/tavin_custom.h"
+#include "controls/simple/tree_fill.h"
 #include "framework/data/cm_dataset.h"
 #include "registry/core/dataset_builder.h"
 #include "taxes/common/client_picker.h"
@@ -414,13 +415,8 @@ TIconeProtocolo IconeEstadoProtocolo(const TProtocoloPesquisa &p)
 
 void TfrmPesquisaProtocolo::fillGrid()
 {
-    Grid->clear();
-    // The list takes the protocols at once: one insertion, not one per protocol.
-    QList<QTreeWidgetItem *> lines;
-    lines.reserve(rows_.size());
-    for (const TProtocoloPesquisa &p : rows_) {
-        auto *line = new QTreeWidgetItem;
-        lines.append(line);
+    FillTreeList(Grid, rows_, [this](const TProtocoloPesquisa &p, QTreeWidgetItem &item) {
+        QTreeWidgetItem *line = &item;
         const TIconeProtocolo icon = IconeEstadoProtocolo(p);
         const QColor colour = p.Cancelado()  ? kCancelado
                               : p.Assinado ? kAssinado
@@ -446,8 +442,7 @@ void TfrmPesquisaProtocolo::fillGrid()
         line->setData(ColNumero, Qt::UserRole, p.ID);
         for (int c = 0; c < Grid->columnCount(); ++c)
             line->setBackground(c, colour);
-    }
-    Grid->addTopLevelItems(lines);
+    });
 }
 
 const TProtocoloPesquisa *TfrmPesquisaProtocolo::Atual() const

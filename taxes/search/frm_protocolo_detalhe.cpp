@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include "controls/buttons/cm_button.h"
+#include "controls/simple/tree_fill.h"
 #include "controls/grid/cm_column.h"
 #include "controls/grid/cm_dbgrid.h"
 #include "controls/labels/elided_label.h"
@@ -343,19 +344,19 @@ void TfrmProtocoloDetalhe::loadUsers()
 {
     RunInTransactionReconnectingOnce(transaction_,
                                      [&] { usuarios_ = UsuariosDoProtocolo(transaction_->Handle(), protocolo_.ID); });
-    ListUsuarios->clear();
-    for (const TUsuarioProtocolo &u : usuarios_) {
-        auto *line = new QTreeWidgetItem(ListUsuarios);
-        line->setText(0, u.Permitido ? QStringLiteral("Sim") : QStringLiteral("Não"));
-        line->setText(1, u.Usuario);
-        line->setText(2, u.Email);
-        line->setText(3, u.Tel1.isEmpty() ? QString() : u.Celular1());
-        line->setText(4, u.Tel2.isEmpty() ? QString() : u.Celular2());
-        // The first column holds the user's whole panel; the tooltip gives the login and the
-        // e-mail whole when the panel cuts them.
+    const QList<QTreeWidgetItem *> lines =
+        FillTreeList(ListUsuarios, usuarios_, [](const TUsuarioProtocolo &u, QTreeWidgetItem &line) {
+            line.setText(0, u.Permitido ? QStringLiteral("Sim") : QStringLiteral("Não"));
+            line.setText(1, u.Usuario);
+            line.setText(2, u.Email);
+            line.setText(3, u.Tel1.isEmpty() ? QString() : u.Celular1());
+            line.setText(4, u.Tel2.isEmpty() ? QString() : u.Celular2());
+            // The tooltip gives the login and the e-mail whole when the panel cuts them.
+            line.setToolTip(0, u.Email.isEmpty() ? u.Usuario : u.Usuario + QStringLiteral(" (") + u.Email + QLatin1Char(')'));
+        });
+    // The first column holds the user's whole panel.
+    for (QTreeWidgetItem *line : lines)
         line->setFirstColumnSpanned(true);
-        line->setToolTip(0, u.Email.isEmpty() ? u.Usuario : u.Usuario + QStringLiteral(" (") + u.Email + QLatin1Char(')'));
-    }
 }
 
 int TfrmProtocoloDetalhe::ImpostoAtual() const

@@ -9,6 +9,7 @@
 #include "asplan_fixture.h"
 #include "importers/asplan/dm_importacao_asplan.h"
 #include "support/temp_dir.h"
+#include "tests/importers/log_batches.h"
 #include "tests/registry/support/registry_modules_fixture.h"
 
 namespace tarvix {
@@ -43,7 +44,9 @@ protected:
         info.Individual = !individual.isEmpty();
         info.Codigo = individual;
         QPlainTextEdit log;
+        const test::LogBatches batches(&log);
         Importer()->ImportaMovimento(info, &log);
+        batches.ExpectBatched();
         return log.toPlainText().split(QLatin1Char('\n'));
     }
     test::TempDir dir_;

@@ -10,6 +10,7 @@
 #include "contmatic_fixture.h"
 #include "importers/contmatic/contmatic_files.h"
 #include "importers/contmatic/contmatic_layouts.h"
+#include "controls/simple/run_log.h"
 #include "importers/core/btrieve/btrieve_fixture_engine.h"
 #include "platform/core/exceptions.h"
 #include "support/temp_dir.h"
@@ -94,7 +95,10 @@ protected:
     {
         QPlainTextEdit log;
         files_.SetBase(base);
-        EXPECT_FALSE(LayoutFailure([&] { files_.AbreArquivosGerais(&log); }).isEmpty());
+        {
+            TRunLog lines(&log);
+            EXPECT_FALSE(LayoutFailure([&] { files_.AbreArquivosGerais(&lines); }).isEmpty());
+        }
         return log.toPlainText().split(QLatin1Char('\n'));
     }
     void WritePolicy(const char *name, const QByteArray &text)

@@ -15,6 +15,7 @@
 #include "importers/contmatic/dm_importacao.h"
 #include "importers/core/btrieve/btrieve_fixture_engine.h"
 #include "taxes/calendar/due_dates.h"
+#include "tests/importers/log_batches.h"
 #include "tests/registry/support/registry_modules_fixture.h"
 
 namespace tarvix {
@@ -140,7 +141,9 @@ protected:
         info.Individual = individual;
         info.Codigo = codigo;
         std::unique_ptr<TdmImportacao> importer(TClsDataModule::Create<TdmImportacao>(nullptr));
+        const test::LogBatches batches(&log);
         importer->ImportaMovimento(info, &log);
+        batches.ExpectBatched();
         return log.toPlainText().split(QLatin1Char('\n'));
     }
 

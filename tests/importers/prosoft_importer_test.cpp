@@ -14,6 +14,7 @@
 #include "importers/prosoft/dm_importacao_prosoft.h"
 #include "support/temp_dir.h"
 #include "support/postgres_server.h"
+#include "tests/importers/log_batches.h"
 #include "tests/registry/support/registry_modules_fixture.h"
 
 namespace tarvix {
@@ -124,7 +125,9 @@ protected:
         info.Ano = 2024;
         info.Escolha = escolha;
         QPlainTextEdit log;
+        const test::LogBatches batches(&log);
         Importer()->ImportaMovimento(info, &log);
+        batches.ExpectBatched();
         return log.toPlainText().split(QLatin1Char('\n'));
     }
     // Client 961 (000999, São Paulo, quotas) with taxes `impostos`, every month on.

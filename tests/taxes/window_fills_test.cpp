@@ -1,8 +1,11 @@
-// The windows that list a month of the office or its whole register, opened over 2,000 rows:
+// The windows that list a month of the office or its whole register (or a client's portal users),
+// opened over 2,000 rows:
 // each list takes its rows at once (one model reset, or one insertion of rows, for the whole
 // fill), the opening reads each of its statements once, and every statement it runs reads the
 // tables that grow with the office through an index.
 #include <functional>
+
+#include <QHash>
 
 #include <QAbstractItemModel>
 #include <QRegularExpression>
@@ -25,6 +28,7 @@
 #include "support/recording_queue.h"
 #include "taxes/reports/rpt_rastreador_impostos.h"
 #include "taxes/search/frm_pesquisa_protocolo.h"
+#include "taxes/search/frm_protocolo_detalhe.h"
 #include "tests/importers/query_plans.h"
 #include "tests/registry/support/registry_modules_fixture.h"
 
@@ -99,6 +103,12 @@ protected:
                              "t = t + 1; end c = c + 1; end end")
                   .arg(kClients)
                   .arg(admin)});
+        // The first client's portal users, as many as the list's rows.
+        Exec({QStringLiteral("execute block as declare u integer = 2; begin while (u <= %1) do begin "
+                             "insert into TARVIX_USUARIO (CLIENTEID, USUARIO, EMAIL, SMS_TEL_1) values (1001, "
+                             "'usuario.portal.' || :u, 'usuario' || :u || '@empresa.com.br', '987654321'); "
+                             "u = u + 1; end end")
+                  .arg(kRows)});
         ASSERT_TRUE(module_->SetParamFor(QStringLiteral("DATA_REFERENCIA"), QStringLiteral("01/10/2024"),
                                          module_->CmSQLGlobals()->Usuario(), QStringLiteral("8")));
     }
@@ -137,6 +147,25 @@ protected:
                  probe.rows = form->Grid->topLevelItemCount();
                  form->Close();
              }},
+            {"Detalhe do Protocolo",
+             [](Probe &probe) {
+                 // the first client's protocol, opened from the search as a double click opens it
+                 TFormPtr<TfrmPesquisaProtocolo> search(CreateForm<TfrmPesquisaProtocolo>(nullptr));
+                 search->Show();
+                 ASSERT_FALSE(search->Protocolos().isEmpty());
+                 TOrvIBTransaction tr;
+                 tr.SetDefaultDatabase(ClsDBDataModule->dbMain());
+                 tr.SetParams(ReadCommittedParams());
+                 tr.StartTransaction();
+                 TFormPtr<TfrmProtocoloDetalhe> form(CreateForm<TfrmProtocoloDetalhe>(search.get()));
+                 probe.Watch(form->ListUsuarios->model());
+                 form->Carrega(search->Protocolos().first(), search->DataServidor(), QString(), &tr);
+                 probe.Opened();
+                 probe.Stop();
+                 probe.rows = form->ListUsuarios->topLevelItemCount();
+                 tr.Rollback();
+                 search->Close();
+             }},
         };
     }
 
@@ -159,12 +188,22 @@ TEST_F(WindowFills, EachListTakesItsRowsAtOnceAndEachStatementRunsOnce)
 }
 
 // The statements an opening runs, each prepared again for its plan: none reads a table that
-// grows with the office whole (the month, the protocols, the portal users, the clients' taxes).
+// grows with the office whole (the month, the protocols, the portal users and their links, the
+// clients, the clients' taxes, the log) where it wants part of it, however the statement names
+// the table. A statement that reads the clients and nothing else lists the register (the client
+// picker's list of every active client) and reads it whole on purpose.
 TEST_F(WindowFills, EveryStatementOfAnOpeningReadsTheOfficesTablesByAnIndex)
 {
-    // (aliases the statements give the tables that grow with the office)
-    static const QRegularExpression growing(
-        QStringLiteral("\\b(C|CI|D|D0|D1|D2|D3|ID3|IDI|K|P|T1|T2|TU|PU)\\s+NATURAL"));
+    static const QStringList growing{
+        QStringLiteral("IMPOSTO_DISPONIVEL"), QStringLiteral("PROTOCOLO"), QStringLiteral("PROTOCOLO_USUARIO"),
+        QStringLiteral("TARVIX_USUARIO"), QStringLiteral("CLIENTE"), QStringLiteral("CLIENTE_IMPOSTO"),
+        QStringLiteral("USUARIO_LOG")};
+    // "from T A", "join T A", "from T" (then the plan names the table)
+    static const QRegularExpression named(
+        QStringLiteral("\\b(?:from|join)\\s+(\\w+)(?:\\s+(?:as\\s+)?(?!where\\b|on\\b|left\\b|join\\b|inner\\b|"
+                       "order\\b|group\\b|right\\b|full\\b)(\\w+))?"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression natural(QStringLiteral("\\b(\\w+)\\s+NATURAL\\b"));
     for (const WindowCase &window : Windows()) {
         SCOPED_TRACE(window.name);
         QStringList statements;
@@ -184,7 +223,19 @@ TEST_F(WindowFills, EveryStatementOfAnOpeningReadsTheOfficesTablesByAnIndex)
             FbStatement st(&tr.Handle());
             st.Prepare(sql);
             const QString plan = st.Plan();
-            EXPECT_FALSE(growing.match(plan).hasMatch()) << sql.toStdString() << "\n" << plan.toStdString();
+            QHash<QString, QString> tables; // alias or name -> table
+            int reads = 0;
+            for (auto it = named.globalMatch(sql); it.hasNext(); ++reads) {
+                const QRegularExpressionMatch m = it.next();
+                const QString table = m.captured(1).toUpper();
+                tables.insert(m.captured(2).isEmpty() ? table : m.captured(2).toUpper(), table);
+            }
+            for (auto it = natural.globalMatch(plan); it.hasNext();) {
+                const QString table = tables.value(it.next().captured(1).toUpper());
+                const bool registerList = reads == 1 && table == QLatin1String("CLIENTE");
+                EXPECT_FALSE(growing.contains(table) && !registerList)
+                    << table.toStdString() << " read whole by\n" << sql.toStdString() << "\n" << plan.toStdString();
+            }
         }
         tr.Rollback();
     }

@@ -16,7 +16,7 @@
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/util/orvexception.h"
 #include "importers/core/family/cliente_auditado.h"
-#include "importers/core/family/run_log.h"
+#include "controls/simple/run_log.h"
 #include "platform/core/exception_message.h"
 #include "registry/core/importer_systems.h"
 #include <QPlainTextEdit>

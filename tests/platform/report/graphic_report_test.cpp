@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QPointer>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -448,6 +450,39 @@ TEST(GraphicReport, OverlongWordBreaksAtTheLastSeparatorItsLineHolds)
                 std::any_of(word.begin(), word.end(), [&](QChar ch) { return separators.contains(ch); });
             if (i + 1 < lines.size() && holdsSeparator) {
                 EXPECT_TRUE(separators.contains(word.back())) << "breaks inside \"" << word.toStdString() << "\"";
+            }
+        }
+    }
+}
+
+// A wrapped text measures as the page lays it out, whether it takes one line or several, at a
+// width that it just fits, that it just misses and far wider: the measure that skips the layout
+// for texts that surely fit never says one line where the page needs two.
+TEST(GraphicReport, AWrappedTextMeasuresAsThePageLaysItOut)
+{
+    const QFont fonts[] = {QFont(QStringLiteral("Arial"), 9), QFont(QStringLiteral("Arial"), 8, QFont::Bold)};
+    const QString texts[] = {
+        QStringLiteral("Alteração do endereço de cobrança 99999"),
+        QStringLiteral("CONFECÇÕES AÇAÍ & PÃO DE QUEIJO SÃO JOÃO LTDA - ME"),
+        QStringLiteral("WWWWWWWWWW MMMMMMMMMM"),
+        QStringLiteral("iiiiiiiiiiiiiiiiiiii lllllllll"),
+        QStringLiteral("AV. BRIGADEIRO FARIA LIMA, 1234 CONJ. 56"),
+        QStringLiteral("Primeira linha\nsegunda linha"),
+    };
+    for (const QFont &font : fonts) {
+        for (const QString &text : texts) {
+            SCOPED_TRACE(text.toStdString());
+            const double natural = MeasureText(font, text, 0, false).width();
+            for (const double width : {natural * 0.97, natural * 1.001, natural * 1.03, natural * 3}) {
+                // the page's own layout of the text, in the units the page draws in
+                QFont device(font);
+                device.setPixelSize(std::max(1, int(std::lround(font.pointSizeF() * 25.4 / 72.0 * 100))));
+                const QFontMetricsF metrics(device);
+                const QRectF laid = metrics.boundingRect(QRectF(0, 0, width * 100, 1e9),
+                                                         Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+                EXPECT_DOUBLE_EQ(MeasureText(font, text, width, true).height(),
+                                 std::max(laid.height(), metrics.height()) / 100)
+                    << "at " << width << " mm";
             }
         }
     }

@@ -11,11 +11,11 @@
 //     lines.Flush();            // every line shown
 
 #include <QElapsedTimer>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
 
-class QPlainTextEdit;
 
 namespace tarvix {
 

@@ -1,4 +1,4 @@
-#include "importers/core/family/run_log.h"
+#include "controls/simple/run_log.h"
 
 #include <QPlainTextEdit>
 
