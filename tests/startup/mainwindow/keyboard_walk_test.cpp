@@ -183,7 +183,11 @@ TEST_F(KeyboardWalk, EveryMenuWindowIsReachedAndLeftByKeys)
     EXPECT_EQ(mouseOnly.join(QLatin1Char('\n')).toStdString(), "");
 }
 
-// Unfinished: hangs in a window not yet found; enable once it runs through.
+// Unfinished: it runs through (about 15 s; every window on the way is answered by Esc and noted)
+// but still finds: Configuração Clientes' Alterar starts no editing for the office's client;
+// Eventos Folha's Alterar saved by Alt+S is refused "Falta informar o código!"; in Tipo Processo,
+// Alt+N after a save leaves the record in editing with "Novo" off; Usuários (its selector keyed
+// by the nickname) answers the client "Registro não existente!". Enable once these are settled.
 TEST_F(KeyboardWalk, DISABLED_RegistersFocusTheirFirstFieldAskBeforeCancellingAndSaveWithAltS)
 {
     // Registers whose first row (the code the walk lands on) is the system's own, not to be altered.
@@ -207,7 +211,6 @@ TEST_F(KeyboardWalk, DISABLED_RegistersFocusTheirFirstFieldAskBeforeCancellingAn
             continue;
         const QString name = ClassOf(form);
         SCOPED_TRACE(name.toStdString());
-        fprintf(stderr, "REG %s\n", qPrintable(name)); // TEMP
         walked << name;
         // A window that opens on the way (a refusal, the validation window) is a finding, left
         // by Esc as the user leaves it.
@@ -233,8 +236,15 @@ TEST_F(KeyboardWalk, DISABLED_RegistersFocusTheirFirstFieldAskBeforeCancellingAn
                 note(name, QStringLiteral("Ctrl+1 left the focus on ") + ClassOf(QApplication::focusWidget()));
                 continue;
             }
+            // The selector takes the master's key (the code, or the nickname where that is the key).
+            QString key = office_.clientCode;
+            if (TDataSet *master = md->MasterDataSet(); master && md->KeyField() != QLatin1String("CODIGO")) {
+                ASSERT_TRUE(master->Locate(QStringLiteral("CODIGO"), office_.clientCode, 0)) << name.toStdString();
+                key = master->FieldByName(md->KeyField())->AsString();
+                master->First();
+            }
             md->edtKeySelector->selectAll();
-            QTest::keyClicks(md->edtKeySelector, office_.clientCode);
+            QTest::keyClicks(md->edtKeySelector, key);
             Press(form, Qt::Key_Return);
         }
         TDataSet *ds = form->ActiveDataSet();
@@ -261,7 +271,9 @@ TEST_F(KeyboardWalk, DISABLED_RegistersFocusTheirFirstFieldAskBeforeCancellingAn
                     continue;
             }
             if (ds->State() != step.state) {
-                note(what, QStringLiteral("Alt key did not start editing"));
+                QWidget *f = QApplication::focusWidget();
+                note(what, QStringLiteral("Alt key did not start editing (focus on ") + (f ? f->objectName() : QStringLiteral("nothing")) +
+                               QStringLiteral(", button ") + (button->isEnabled() ? QStringLiteral("on)") : QStringLiteral("off)")));
                 continue;
             }
             QWidget *focus = QApplication::focusWidget();
