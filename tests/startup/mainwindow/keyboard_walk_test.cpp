@@ -184,10 +184,9 @@ TEST_F(KeyboardWalk, EveryMenuWindowIsReachedAndLeftByKeys)
 }
 
 // Unfinished: it runs through (about 15 s; every window on the way is answered by Esc and noted)
-// but still finds: Configuração Clientes' Alterar starts no editing for the office's client;
-// Eventos Folha's Alterar saved by Alt+S is refused "Falta informar o código!"; in Tipo Processo,
-// Alt+N after a save leaves the record in editing with "Novo" off; Usuários (its selector keyed
-// by the nickname) answers the client "Registro não existente!". Enable once these are settled.
+// but still finds: Eventos Folha's Alterar saved by Alt+S is refused "Falta informar o código!";
+// in Tipo Processo, Alt+N after a save leaves the record in editing with "Novo" off. Enable once
+// these are settled.
 TEST_F(KeyboardWalk, DISABLED_RegistersFocusTheirFirstFieldAskBeforeCancellingAndSaveWithAltS)
 {
     // Registers whose first row (the code the walk lands on) is the system's own, not to be altered.
@@ -319,6 +318,39 @@ TEST_F(KeyboardWalk, DISABLED_RegistersFocusTheirFirstFieldAskBeforeCancellingAn
     EXPECT_GE(walked.size(), 12) << walked.join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(walked.contains(QStringLiteral("TfrmCadConfiguracaoCliente"))) << walked.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(findings.join(QLatin1Char('\n')).toStdString(), "");
+}
+
+// The client chosen by keys in each "Configuração Clientes" window: Ctrl+1, the office's code
+// (letters and digits, at its full length), Enter; the window then stands on that client, so its
+// buttons act on it, also where "Novo" is off.
+TEST_F(KeyboardWalk, ClientConfigurationWindowsTakeTheClientByItsCodeAndEnter)
+{
+    for (const char *item : {"Importação...", "Impostos...", "Eventos...", "Usuários..."}) {
+        const QString path = QStringLiteral("Cadastros/Configuração Clientes/") + QString::fromUtf8(item);
+        SCOPED_TRACE(path.toStdString());
+        QAction *action = window_->Item(path);
+        ASSERT_NE(action, nullptr);
+        ShowMenusAbove(action);
+        action->trigger();
+        QCoreApplication::processEvents();
+        auto *form = qobject_cast<TClsNavMasterDetailForm *>(window_->CurrentChild());
+        ASSERT_NE(form, nullptr);
+        QApplication::setActiveWindow(form);
+        Press(form, Qt::Key_1, Qt::ControlModifier);
+        ASSERT_EQ(QApplication::focusWidget(), form->edtKeySelector);
+        form->edtKeySelector->selectAll();
+        QTest::keyClicks(form->edtKeySelector, office_.clientCode);
+        EXPECT_EQ(form->edtKeySelector->text(), office_.clientCode);
+        {
+            ScriptedMessages none; // the code is found: no "Registro não existente!"
+            Press(form, Qt::Key_Return);
+        }
+        TDataSet *master = form->MasterDataSet();
+        ASSERT_NE(master, nullptr);
+        EXPECT_EQ(master->FieldByName(QStringLiteral("CODIGO"))->AsString(), office_.clientCode);
+        EXPECT_TRUE(form->SelectorMatches());
+        form->Close();
+    }
 }
 
 // The keys that start the work: F10 opens "Cadastros" with its first item lit, so Enter opens it;
