@@ -117,6 +117,19 @@ TClsCustomDialog::TClsCustomDialog(QWidget *owner) : TClsHintForm(owner)
     AddBottomWidget(pnlBottom);
 }
 
+// Esc answers as the dialog's Cancelar does. A dialog opened on its own (from the menu) whose
+// Cancelar is off or absent (nothing being edited, OK its only answer) is left by Esc as by its
+// close box: no dialog keeps a keyboard user in it.
+bool TClsCustomDialog::DialogKey(int key, Qt::KeyboardModifiers shift)
+{
+    if (TClsHintForm::DialogKey(key, shift))
+        return true;
+    if (key != Qt::Key_Escape || (shift & ~Qt::KeypadModifier) || IsModal())
+        return false;
+    Close();
+    return true;
+}
+
 // ---------------------------------------------------------------- TClsTavinForm
 
 TClsTavinForm::TClsTavinForm(QWidget *owner) : TClsHintForm(owner)

@@ -41,6 +41,9 @@ public:
     TCmButton *btnCancel = nullptr;
     // The dialog's contents go here.
     TCmPanel *pnArea = nullptr;
+
+protected:
+    bool DialogKey(int key, Qt::KeyboardModifiers shift) override;
 };
 
 class TClsTavinForm : public TClsHintForm {

@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTextEdit>
+#include <QPointer>
 #include <QTimer>
 #include <QWindow>
 
@@ -790,8 +791,21 @@ void SetButtonModalResult(QAbstractButton *button, int result)
         return;
     ConnectGuarded(button, &QAbstractButton::clicked, button, [button] {
         const int value = ButtonModalResult(button);
-        if (TForm *form = ParentForm(button); form && value != mrNone)
-            form->SetModalResult(value);
+        TForm *form = ParentForm(button);
+        if (!form || value == mrNone)
+            return;
+        form->SetModalResult(value);
+        if (form->IsModal())
+            return;
+        // The same window opened on its own (from the menu): the button's answer closes it, once
+        // the click's own handlers have run and kept that answer.
+        QPointer<TForm> self(form);
+        QTimer::singleShot(0, form, [self] {
+            if (!self || self->IsModal() || self->ModalResult() == mrNone || !self->isVisible())
+                return;
+            self->SetModalResult(mrNone);
+            self->Close();
+        });
     });
 }
 

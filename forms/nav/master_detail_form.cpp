@@ -318,8 +318,13 @@ void TClsNavMasterDetailForm::LeaveEditMode()
 void TClsNavMasterDetailForm::KeyDown(int &key, Qt::KeyboardModifiers shift)
 {
     if (key == Qt::Key_Return && !(shift & Qt::ControlModifier) && ActiveControl() == edtKeySelector) {
-        FocusIfCan(bbtNew);
         key = 0;
+        // The typed key is looked up now, where "Novo" is off too (a register of one row per
+        // client): the buttons then act on the row the user named. The focus moves on to "Novo"
+        // once the selector holds a row.
+        RunGuarded(this, [this] { edtKeySelectorExit(); });
+        if (SelectorMatches())
+            FocusIfCan(bbtNew);
     }
     TClsNavDBForm::KeyDown(key, shift);
 }

@@ -381,7 +381,11 @@ void TfrmCadUsuarioCliente::FormClose(TCloseAction &action)
 
 bool TfrmCadUsuarioCliente::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
+    // The phone fields only: the client selector, watched by the base here too, takes codes
+    // with letters.
+    const bool phone = watched == edDDI1 || watched == edDDD1 || watched == edTel1 || watched == edDDI2 ||
+                       watched == edDDD2 || watched == edTel2;
+    if (phone && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         // A paste, a drop or a middle click comes here as typed keys too (typed_text.h): it
         // brings digits alone, and the user's clipboard keeps what he copied.

@@ -483,6 +483,8 @@ void TfrmMainMenu::AddToolButton(const QString &caption, TToolbarPicture picture
     }
     ConnectGuarded(button, &QToolButton::clicked, this, [this, target] { RunGuarded(this, [this, target] { ItemClick(target); }); });
     ToolBar1->addWidget(button);
+    // Each button's item by the button's caption: what the button opens is reachable by keys.
+    paths_.insert(QStringLiteral("ToolBar1/") + PlainCaption(caption), target);
 }
 
 void TfrmMainMenu::BuildToolBar()
@@ -540,9 +542,8 @@ void TfrmMainMenu::BuildToolBar()
                   Item(QStringLiteral("Impostos/Lançar Impostos para Publicação Web ( Manualmente )...")));
     AddToolButton(QStringLiteral("Gerar e-Protocolo"), TToolbarPicture::GerarProtocolo,
                   Item(QStringLiteral("Impostos/Geração Protocolo Eletrônico...")));
-    QAction *pesquisar = Item(QStringLiteral("Impostos/Pesquisar e-Protocolos..."));
-    paths_.insert(QStringLiteral("ToolBar1/Pesquisar"), pesquisar);
-    AddToolButton(QStringLiteral("Pesquisar"), TToolbarPicture::Pesquisar, pesquisar);
+    AddToolButton(QStringLiteral("Pesquisar"), TToolbarPicture::Pesquisar,
+                  Item(QStringLiteral("Impostos/Pesquisar e-Protocolos...")));
     AddToolButton(QStringLiteral("Exportar Web"), TToolbarPicture::ExportarWeb,
                   Item(enviar + QStringLiteral("Movimento...")), CmPopupMenu2);
     AddToolButton(QStringLiteral("Arquivos"), TToolbarPicture::Arquivos,

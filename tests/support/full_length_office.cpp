@@ -611,11 +611,12 @@ FullLengthOffice SeedFullLengthOffice(const QString &databasePath, const QString
     s.Insert(QStringLiteral("FERIADO"), {{"DATA", QDate(today.year(), 8, 15)}, {"DESCRICAO", o.holiday}, {"TIPO", 3},
                                           {"UF", V(QStringLiteral("PA"))}, {"CIDADE", o.holidayCity}});
     s.Insert(QStringLiteral("FERIADO"), {{"DATA", QDate(today.year(), 10, 12)}, {"DESCRICAO", o.holiday}, {"TIPO", 1}});
+    // DIA_UTIL left empty, as the window saves it (it refuses any value but 1 and 2).
     for (int i = 0; i < 3; ++i) {
         s.Insert(QStringLiteral("GRUPO_CAE"), {{"CODIGO_GRUPO_CAE", 1 + i}, {"DESCRICAO", o.caeGroup},
-                                                {"DIA_VENCIMENTO", 20 - i}, {"MES_VENCIMENTO", 1}, {"DIA_UTIL", 0}});
+                                                {"DIA_VENCIMENTO", 20 - i}, {"MES_VENCIMENTO", 1}});
         s.Insert(QStringLiteral("GRUPO_ISS"), {{"CODIGO_GRUPO_ISS", 1 + i}, {"DESCRICAO", o.issGroup},
-                                                {"DIA_VENCIMENTO", 10 + i}, {"MES_VENCIMENTO", 1}, {"DIA_UTIL", 0}});
+                                                {"DIA_VENCIMENTO", 10 + i}, {"MES_VENCIMENTO", 1}});
     }
     // Their due dates this month and the next, as "Vencimento CAE" and "Vencimento ISS" keep them.
     for (int i = 0; i < 6; ++i) {

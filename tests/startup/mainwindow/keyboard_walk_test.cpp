@@ -7,16 +7,19 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "controls/common/typing_fields.h"
@@ -25,6 +28,7 @@
 #include "forms/core/form.h"
 #include "forms/nav/master_detail_form.h"
 #include "forms/nav/nav_db_form.h"
+#include "forms/validation/errors_form.h"
 #include "platform/data/dataset.h"
 #include "startup/support/office_menu_fixture.h"
 #include "support/full_length_office.h"
@@ -43,6 +47,18 @@ void Press(QWidget *window, int key, Qt::KeyboardModifiers modifiers = Qt::NoMod
 {
     QWidget *target = window->focusWidget() ? window->focusWidget() : window;
     QTest::keyClick(target, Qt::Key(key), modifiers);
+}
+
+// Alt with a button's underlined letter: the button is pressed at once and clicked a moment
+// later, as the system animates it; returns once the click has run.
+void PressButtonKey(QWidget *window, int key)
+{
+    Press(window, key, Qt::AltModifier);
+    const auto anyDown = [window] {
+        const QList<QAbstractButton *> buttons = window->findChildren<QAbstractButton *>();
+        return std::any_of(buttons.begin(), buttons.end(), [](const QAbstractButton *b) { return b->isDown(); });
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !anyDown(); }, 5000)) << "a button stayed pressed";
 }
 
 class KeyboardWalk : public OfficeMenuTest {
@@ -93,26 +109,33 @@ protected:
     FullLengthOffice office_;
 };
 
-// Unfinished: hangs in a window not yet found; enable once it runs through.
-TEST_F(KeyboardWalk, DISABLED_EveryMenuWindowIsReachedAndLeftByKeys)
+TEST_F(KeyboardWalk, EveryMenuWindowIsReachedAndLeftByKeys)
 {
     QStringList unreached, kept, walked;
     const auto leave = [&](QWidget *w, const QString &path) {
-        walked << ClassOf(w);
+        const QString name = ClassOf(w);
+        walked << name;
+        // A window that ends freed (closed with caFree) is gone after the key.
+        QPointer<QWidget> window(w);
+        auto *form = qobject_cast<TForm *>(w);
+        const bool modal = form && form->IsModal();
         QApplication::setActiveWindow(w);
         Press(w, Qt::Key_Escape);
         QCoreApplication::processEvents();
-        auto *form = qobject_cast<TForm *>(w);
-        const bool modal = form && form->IsModal();
-        bool left = modal ? form->ModalResult() != mrNone || !form->isVisible() : !w->isVisible();
+        const auto isLeft = [&] {
+            if (!window || !window->isVisible())
+                return true;
+            return modal && static_cast<TForm *>(window.data())->ModalResult() != mrNone;
+        };
+        bool left = isLeft();
         if (!left && !modal) {
             // A register opened from the menu keeps Esc for its own edits: "Sair" is Ctrl+R.
             Press(w, Qt::Key_R, Qt::ControlModifier);
             QCoreApplication::processEvents();
-            left = !w->isVisible();
+            left = isLeft();
         }
         if (!left)
-            kept << path + QStringLiteral(": ") + ClassOf(w);
+            kept << path + QStringLiteral(": ") + name;
     };
     const QList<QPair<QString, QAction *>> items = MainMenuItems(window_);
     for (const auto &[path, action] : items) {
@@ -160,9 +183,16 @@ TEST_F(KeyboardWalk, DISABLED_EveryMenuWindowIsReachedAndLeftByKeys)
     EXPECT_EQ(mouseOnly.join(QLatin1Char('\n')).toStdString(), "");
 }
 
-// Unfinished: hangs in a window not yet found; enable once it runs through.
+// Unfinished: it runs through (about 15 s; every window on the way is answered by Esc and noted)
+// but still finds: Eventos Folha's Alterar saved by Alt+S is refused "Falta informar o código!";
+// in Tipo Processo, Alt+N after a save leaves the record in editing with "Novo" off. Enable once
+// these are settled.
 TEST_F(KeyboardWalk, DISABLED_RegistersFocusTheirFirstFieldAskBeforeCancellingAndSaveWithAltS)
 {
+    // Registers whose first row (the code the walk lands on) is the system's own, not to be altered.
+    const QHash<QString, QString> refusesItsFirstRow{
+        {QStringLiteral("TfrmCadImpostos"), QStringLiteral("são pertencentes ao sistema")},
+    };
     QStringList walked, findings;
     const auto note = [&findings](const QString &window, const QString &what) { findings << window + QStringLiteral(": ") + what; };
     for (const auto &[path, action] : MainMenuItems(window_)) {
@@ -181,6 +211,22 @@ TEST_F(KeyboardWalk, DISABLED_RegistersFocusTheirFirstFieldAskBeforeCancellingAn
         const QString name = ClassOf(form);
         SCOPED_TRACE(name.toStdString());
         walked << name;
+        // A window that opens on the way (a refusal, the validation window) is a finding, left
+        // by Esc as the user leaves it.
+        const TModalShownHook previous = SetModalShownHook([&](TForm *modal) {
+            QString what = QStringLiteral("opened ") + ClassOf(modal);
+            if (auto *errors = qobject_cast<TClsErrorsForm *>(modal))
+                what += QStringLiteral(": ") + errors->Lines().join(QStringLiteral(" | "));
+            note(name, what);
+            QApplication::setActiveWindow(modal);
+            Press(modal, Qt::Key_Escape);
+            if (modal->ModalResult() == mrNone)
+                modal->SetModalResult(mrCancel);
+        });
+        struct Restore {
+            TModalShownHook hook;
+            ~Restore() { SetModalShownHook(std::move(hook)); }
+        } restore{previous};
         QApplication::setActiveWindow(form);
         if (auto *md = qobject_cast<TClsNavMasterDetailForm *>(form)) {
             // The client by its code: Ctrl+1 of the main row, the code, Enter.
@@ -189,8 +235,15 @@ TEST_F(KeyboardWalk, DISABLED_RegistersFocusTheirFirstFieldAskBeforeCancellingAn
                 note(name, QStringLiteral("Ctrl+1 left the focus on ") + ClassOf(QApplication::focusWidget()));
                 continue;
             }
+            // The selector takes the master's key (the code, or the nickname where that is the key).
+            QString key = office_.clientCode;
+            if (TDataSet *master = md->MasterDataSet(); master && md->KeyField() != QLatin1String("CODIGO")) {
+                ASSERT_TRUE(master->Locate(QStringLiteral("CODIGO"), office_.clientCode, 0)) << name.toStdString();
+                key = master->FieldByName(md->KeyField())->AsString();
+                master->First();
+            }
             md->edtKeySelector->selectAll();
-            QTest::keyClicks(md->edtKeySelector, office_.clientCode);
+            QTest::keyClicks(md->edtKeySelector, key);
             Press(form, Qt::Key_Return);
         }
         TDataSet *ds = form->ActiveDataSet();
@@ -205,9 +258,21 @@ TEST_F(KeyboardWalk, DISABLED_RegistersFocusTheirFirstFieldAskBeforeCancellingAn
             TCmButton *button = step.key == Qt::Key_L ? form->bbtModify : form->bbtNew;
             if (!button->isEnabled() || !button->isVisible())
                 continue;
-            Press(form, step.key, Qt::ControlModifier);
+            {
+                // The button's own key, Alt with its underlined letter; a register whose first row
+                // the system keeps for itself says so.
+                ScriptedMessages boxes;
+                if (step.state == dsEdit && refusesItsFirstRow.contains(name))
+                    boxes.Expect(refusesItsFirstRow.value(name), BoxResult::Ok);
+                PressButtonKey(form, step.key);
+                boxes.VerifyAllShown();
+                if (step.state == dsEdit && refusesItsFirstRow.contains(name))
+                    continue;
+            }
             if (ds->State() != step.state) {
-                note(what, QStringLiteral("Ctrl key did not start editing"));
+                QWidget *f = QApplication::focusWidget();
+                note(what, QStringLiteral("Alt key did not start editing (focus on ") + (f ? f->objectName() : QStringLiteral("nothing")) +
+                               QStringLiteral(", button ") + (button->isEnabled() ? QStringLiteral("on)") : QStringLiteral("off)")));
                 continue;
             }
             QWidget *focus = QApplication::focusWidget();
@@ -228,7 +293,7 @@ TEST_F(KeyboardWalk, DISABLED_RegistersFocusTheirFirstFieldAskBeforeCancellingAn
             if (step.state == dsEdit) {
                 auto *edit = qobject_cast<QLineEdit *>(QApplication::focusWidget());
                 const QString before = edit ? edit->text() : QString();
-                Press(form, Qt::Key_S, Qt::AltModifier);
+                PressButtonKey(form, Qt::Key_S);
                 if (ds->State() != dsBrowse)
                     note(what, QStringLiteral("Alt+S did not save"));
                 if (edit && edit->text() != before)
@@ -242,11 +307,50 @@ TEST_F(KeyboardWalk, DISABLED_RegistersFocusTheirFirstFieldAskBeforeCancellingAn
                     note(what, QStringLiteral("Esc answered \"Sim\" did not cancel"));
             }
         }
+        if (ds->State() != dsBrowse) {
+            // Left editing by a finding above: cancelled, so the next window opens.
+            ScriptedMessages boxes;
+            boxes.Expect(QStringLiteral("Deseja realmente cancelar as alterações?"), BoxResult::Yes);
+            Press(form, Qt::Key_Escape);
+        }
         form->Close();
     }
     EXPECT_GE(walked.size(), 12) << walked.join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(walked.contains(QStringLiteral("TfrmCadConfiguracaoCliente"))) << walked.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(findings.join(QLatin1Char('\n')).toStdString(), "");
+}
+
+// The client chosen by keys in each "Configuração Clientes" window: Ctrl+1, the office's code
+// (letters and digits, at its full length), Enter; the window then stands on that client, so its
+// buttons act on it, also where "Novo" is off.
+TEST_F(KeyboardWalk, ClientConfigurationWindowsTakeTheClientByItsCodeAndEnter)
+{
+    for (const char *item : {"Importação...", "Impostos...", "Eventos...", "Usuários..."}) {
+        const QString path = QStringLiteral("Cadastros/Configuração Clientes/") + QString::fromUtf8(item);
+        SCOPED_TRACE(path.toStdString());
+        QAction *action = window_->Item(path);
+        ASSERT_NE(action, nullptr);
+        ShowMenusAbove(action);
+        action->trigger();
+        QCoreApplication::processEvents();
+        auto *form = qobject_cast<TClsNavMasterDetailForm *>(window_->CurrentChild());
+        ASSERT_NE(form, nullptr);
+        QApplication::setActiveWindow(form);
+        Press(form, Qt::Key_1, Qt::ControlModifier);
+        ASSERT_EQ(QApplication::focusWidget(), form->edtKeySelector);
+        form->edtKeySelector->selectAll();
+        QTest::keyClicks(form->edtKeySelector, office_.clientCode);
+        EXPECT_EQ(form->edtKeySelector->text(), office_.clientCode);
+        {
+            ScriptedMessages none; // the code is found: no "Registro não existente!"
+            Press(form, Qt::Key_Return);
+        }
+        TDataSet *master = form->MasterDataSet();
+        ASSERT_NE(master, nullptr);
+        EXPECT_EQ(master->FieldByName(QStringLiteral("CODIGO"))->AsString(), office_.clientCode);
+        EXPECT_TRUE(form->SelectorMatches());
+        form->Close();
+    }
 }
 
 // The keys that start the work: F10 opens "Cadastros" with its first item lit, so Enter opens it;

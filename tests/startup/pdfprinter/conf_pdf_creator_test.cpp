@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -5,6 +6,10 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "controls/buttons/cm_button.h"
 #include "platform/registry/registry.h"
@@ -60,6 +65,26 @@ TEST(ConfPDFCreator, ShowsInstalledAndRequiredVersionsAndInstalls)
     form.reset();
     SetCompanionProgramFolder({});
     TRegistry::SetRootFolder(previousRoot);
+}
+
+// Opened on its own, as the menu opens it, the window is left by its OK (Enter on it, or a
+// click) and by Esc, as by its close box.
+TEST(ConfPDFCreator, OpenedOnItsOwnIsLeftByOkAndByEsc)
+{
+    TFormPtr<TfrmConfPDFCreator> form(CreateForm<TfrmConfPDFCreator>(nullptr));
+    const std::vector<std::pair<const char *, std::function<void()>>> ways{
+        {"Enter on OK", [&] { form->btnOK->setFocus(); QTest::keyClick(form->btnOK, Qt::Key_Return); }},
+        {"OK clicked", [&] { QTest::mouseClick(form->btnOK, Qt::LeftButton); }},
+        {"Esc", [&] { QTest::keyClick(form.get(), Qt::Key_Escape); }},
+    };
+    for (const auto &[name, leave] : ways) {
+        form->Show();
+        QApplication::setActiveWindow(form.get());
+        ASSERT_TRUE(form->isVisible()) << name;
+        leave();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(form->isVisible()) << name;
+    }
 }
 
 } // namespace
