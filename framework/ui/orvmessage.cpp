@@ -231,6 +231,11 @@ QString WrappableText(const QString &text)
     return out;
 }
 
+QString ReadableText(const QString &shown)
+{
+    return QString(shown).remove(kLineBreak).remove(kWordJoiner).replace(kNoBreakSpace, QLatin1Char(' '));
+}
+
 MessageBoxResponder SetMessageBoxResponder(MessageBoxResponder newResponder)
 {
     QMutexLocker lock(&responderMutex());

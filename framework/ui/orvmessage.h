@@ -51,6 +51,8 @@ void ShowMessage(const QString &text);
 // database location) wraps inside its box or label instead of widening the window; not inside
 // a date or a time (a separator between digits).
 QString WrappableText(const QString &text);
+// The text a WrappableText shows, as the user reads it: without its break marks.
+QString ReadableText(const QString &shown);
 
 // Answers boxes instead of the user; returns the responder it replaces. Empty: real boxes.
 using MessageBoxResponder = std::function<int(const MessageBoxRequest &)>;

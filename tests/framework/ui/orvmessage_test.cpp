@@ -186,11 +186,7 @@ QStringList BoxTextLines(const QMessageBox *box)
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(label->contentsRect().width());
-        lines << label->text()
-                     .mid(line.textStart(), line.textLength())
-                     .remove(QChar(0x200B))
-                     .remove(QChar(0x2060))
-                     .replace(QChar(0x00A0), QLatin1Char(' '));
+        lines << ReadableText(label->text().mid(line.textStart(), line.textLength()));
     }
     layout.endLayout();
     return lines;

@@ -14,6 +14,7 @@
 #include "startup/core/startup_db_fixture.h"
 #include "controls/buttons/cm_button.h"
 #include "framework/config/orv_config.h"
+#include "framework/ui/orvmessage.h"
 #include "framework/data/orv_ib_database.h"
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/startup/orv_db_connect_module.h"
@@ -123,7 +124,6 @@ TEST_F(StartApplicationTest, TheReasonComesWithTheQuestionAndTheDialogFitsTheScr
         {"vazio.fdb", {}, true, "incompleto ou danificado"},
         {"lixo.fdb", QByteArray(16384, 'x'), true, "incompleto ou danificado"},
     };
-    const QChar kBreak(0x200B);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
         const QString path = folder + QLatin1Char('/') + QString::fromLatin1(c.file);
@@ -142,7 +142,7 @@ TEST_F(StartApplicationTest, TheReasonComesWithTheQuestionAndTheDialogFitsTheScr
             ++dialogs;
             auto *server = static_cast<TClsLoginServer *>(form);
             EXPECT_TRUE(server->lblMotivo->isVisible());
-            EXPECT_TRUE(server->lblMotivo->text().remove(kBreak).contains(QString::fromUtf8(c.reason)))
+            EXPECT_TRUE(ReadableText(server->lblMotivo->text()).contains(QString::fromUtf8(c.reason)))
                 << qPrintable(server->lblMotivo->text());
             const QRect screen = server->screen()->availableGeometry();
             EXPECT_LE(server->frameGeometry().width(), screen.width());

@@ -14,6 +14,7 @@
 
 #include "controls/buttons/cm_button.h"
 #include "framework/config/orv_config.h"
+#include "framework/ui/orvmessage.h"
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/orv_ib_database.h"
 #include "framework/dbmodule/cm_db_data_module.h"
@@ -196,7 +197,7 @@ TEST_F(FirebirdServerStartTest, AFileMissingOnTheServerIsNamedInTheServerDialog)
         ++dialogs;
         auto *server = qobject_cast<TClsLoginServer *>(form);
         ASSERT_NE(server, nullptr);
-        const QString reason = server->lblMotivo->text().remove(QChar(0x200B));
+        const QString reason = ReadableText(server->lblMotivo->text());
         EXPECT_TRUE(server->lblMotivo->isVisible());
         EXPECT_TRUE(reason.startsWith(QStringLiteral("O arquivo do banco de dados \"%1\" não existe no servidor \"%2\"")
                                           .arg(missing, Server().Host())))
