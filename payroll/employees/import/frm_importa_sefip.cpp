@@ -13,6 +13,7 @@
 #include "controls/buttons/cm_button.h"
 #include "controls/labels/cm_panel.h"
 #include "controls/simple/cm_list_view.h"
+#include "controls/simple/run_log.h"
 #include "framework/app/guarded_slots.h"
 #include "framework/data/cm_ibsql.h"
 #include "framework/data/cm_sql_globals.h"
@@ -326,7 +327,9 @@ bool TfrmImportaSEFIP::Importar()
         return false;
     Ampulheta ampulheta;
     pnlLog->show();
-    memLog->clear();
+    // The run writes a line per employee: gathered, and all of them shown when it ends.
+    TRunLog log(memLog);
+    log.Clear();
     std::vector<TLinhaImportacaoSefip> linhas;
     for (int i = 0; i < ListClientes->ItemCount(); ++i) {
         TListItem *item = ListClientes->Item(i);
@@ -345,7 +348,7 @@ bool TfrmImportaSEFIP::Importar()
     }
     TImportacaoSefip importacao;
     importacao.Transacao = OrvIBTransaction;
-    importacao.Log = [this](const QString &texto) { memLog->appendPlainText(texto); };
+    importacao.Log = [&log](const QString &texto) { log.Add(texto); };
     // Registration numbers for employees read without one: the office's own payroll system,
     // the Contmatic files or the Questor database.
     if (ClsDBDataModule && dmTarvix) {
@@ -362,6 +365,7 @@ bool TfrmImportaSEFIP::Importar()
             };
     }
     const bool ok = ImportarFuncionariosSefip(*sefip_, linhas, importacao);
+    log.Flush();
     if (ok)
         ShowMessageBox(QStringLiteral("Importação SEFIP"), QStringLiteral("Importação realizada com sucesso!"),
                        BoxIcon::Information);
