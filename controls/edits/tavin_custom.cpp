@@ -734,6 +734,8 @@ void TCmTavinCustom::keyPressEvent(QKeyEvent *e)
         e->accept();
         return;
     }
+    if (ChooseLineByTyping(e))
+        return;
     if (DataSource()) {
         if (key == Qt::Key_Escape) {
             if (link_->IsModified() && GetValueText() != GetFieldText()) {
@@ -777,6 +779,36 @@ void TCmTavinCustom::keyPressEvent(QKeyEvent *e)
                                  && before.at(at - 1) == typed[0];
     if (maskedChar && QLineEdit::text() == before && !tookSame && !separatorPassed)
         RefuseTypedKey();
+}
+
+bool TCmTavinCustom::ChooseLineByTyping(QKeyEvent *e)
+{
+    const QString typed = e->text();
+    if (editKind_ != ekList || typed.isEmpty() || !typed[0].isPrint()
+        || (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) || (!DataSource() && readOnly_))
+        return false;
+    // The text as the character would leave it: one that starts a line's value is typed as it is
+    // ("1" of "10 - Outra"). A full edit takes no character: the line is chosen.
+    QString after = displayText();
+    const bool takes = hasSelectedText() || after.size() < maxLength();
+    if (hasSelectedText())
+        after.replace(selectionStart(), selectedText().size(), typed);
+    else
+        after.insert(cursorPosition(), typed);
+    const QString start = after.trimmed();
+    for (const QString &line : list_->Items)
+        if (takes && list_->ValuePart(line).trimmed().startsWith(start))
+            return false;
+    const QString text = Text();
+    const int line = list_->LineForTyping(typed, text.trimmed().isEmpty() ? -1 : list_->IndexOfValue(text));
+    if (line < 0)
+        return false;
+    e->accept();
+    if (DataSource() && !LinkEdit())
+        return true;
+    SetWindowTextAccepted(list_->Items[line]);
+    selectAll();
+    return true;
 }
 
 bool TCmTavinCustom::HoldsOneValue() const

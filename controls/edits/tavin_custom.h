@@ -232,6 +232,9 @@ private:
     // The width the edit needs for its longest line, frame and margins included.
     int WidthForLines() const;
     void TextChangedByUser();
+    // A list edit chooses the line a typed character names (TCmTavinList::LineForTyping) unless
+    // the character goes on typing the start of a line's value; true when it chose or refused.
+    bool ChooseLineByTyping(QKeyEvent *e);
     // Tells, at the edit, that a character typed or pasted cannot be stored.
     void RefuseCharacter(const QString &character);
     // An amount, a number, a date or a masked text: a double click takes it whole.

@@ -102,6 +102,48 @@ int TCmTavinList::IndexOfMapValue(const QString &text) const
     return -1;
 }
 
+namespace {
+
+// The text without case or accents, to compare what the user types with a line.
+QString Plain(const QString &text)
+{
+    QString plain;
+    for (const QChar c : text.normalized(QString::NormalizationForm_D))
+        if (c.category() != QChar::Mark_NonSpacing)
+            plain += c.toCaseFolded();
+    return plain;
+}
+
+} // namespace
+
+int TCmTavinList::LineForTyping(const QString &typed, int current)
+{
+    if (Items.isEmpty() || typed.isEmpty())
+        return -1;
+    // A pause longer than the system's typing interval starts a new prefix, from the line after
+    // the chosen one.
+    bool skipCurrent = false;
+    if (!typedAt_.isValid() || typedAt_.elapsed() > QApplication::keyboardInputInterval()) {
+        typedPrefix_ = typed;
+        skipCurrent = current >= 0;
+    } else {
+        typedPrefix_ += typed;
+    }
+    typedAt_.start();
+    const QString plainPrefix = Plain(typedPrefix_);
+    const bool sameKey = plainPrefix.size() > 1 && plainPrefix.count(plainPrefix.back()) == plainPrefix.size();
+    const QString prefix = sameKey ? plainPrefix.left(1) : plainPrefix;
+    skipCurrent = skipCurrent || sameKey;
+    const int count = int(Items.size());
+    const int from = current < 0 ? 0 : (skipCurrent ? current + 1 : current);
+    for (int k = 0; k < count; ++k) {
+        const int i = (from + k) % count;
+        if (Plain(Items[i]).startsWith(prefix) || Plain(DescriptionPart(Items[i]).trimmed()).startsWith(prefix))
+            return i;
+    }
+    return -1;
+}
+
 void TCmTavinList::DropDown()
 {
     if (dropped_)

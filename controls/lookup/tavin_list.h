@@ -3,6 +3,7 @@
 // pop-up under the edit. Choosing a line puts its value into the edit and its description into
 // the edit's panel; with MapValues the field stores Values[i] instead of the value part.
 
+#include <QElapsedTimer>
 #include <QListWidget>
 #include <QObject>
 #include <QPointer>
@@ -57,6 +58,13 @@ public:
     // The part after the separator; empty when the line has none.
     QString DescriptionPart(const QString &line) const;
 
+    // The line a typed character chooses, as in a combo box: characters typed in quick succession
+    // make a prefix, the same character again steps on to the next line that starts with it;
+    // a line starts with the prefix by its text or by its description, in any case and with or
+    // without accents ("j" chooses "2 - Jurídica"). `current` is the line chosen now (-1: none);
+    // -1 when no line matches.
+    int LineForTyping(const QString &typed, int current);
+
     void DropDown();
     void CloseUp();
     // Puts `text` (or the selected line when `selected`) into the edit; closes when asked.
@@ -83,6 +91,8 @@ private:
     bool dropped_ = false;
     bool mousePressed_ = false;
     QString textBeforeDrop_;
+    QString typedPrefix_;
+    QElapsedTimer typedAt_;
 };
 
 // Makes the edit a pick list of "value - description" lines: choosing a line stores its value.

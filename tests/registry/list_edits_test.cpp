@@ -1,5 +1,6 @@
 // Every edit of the program that offers a fixed list, used from the keyboard in its own window:
-// the typed value is stored, and Ctrl+Enter, Down, Enter stores the next line's value.
+// the typed value is stored, the first letters of a line's text choose that line, and Ctrl+Enter,
+// Down, Enter stores the next line's value.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QTest>
@@ -62,10 +63,12 @@ TEST_F(ListEditsTest, EveryListEditTakesATypedValueAndAChoiceFromItsList)
         const char *field;
         const char *typed;
         QString stored;      // after typing and leaving
+        const char *letters; // the start of a line's text
+        QString named;       // after typing them and leaving
         QString chosen;      // after Ctrl+Enter, Down, Enter and leaving
         std::function<void(const TListCheck &)> open;
     } cases[] = {
-        {"Andamento: Tipo Andamento", "TIPO_EVENTO", "2", "2", "3",
+        {"Andamento: Tipo Andamento", "TIPO_EVENTO", "2", "2", "e", "4", "5",
          [&](const TListCheck &check) {
              TFormPtr<TfrmProcessos> manager(CreateForm<TfrmProcessos>(nullptr));
              manager->Show();
@@ -86,7 +89,7 @@ TEST_F(ListEditsTest, EveryListEditTakesATypedValueAndAChoiceFromItsList)
              manager->EditProgress();
              manager->Close();
          }},
-        {"Check List: Tipo Andamento", "DESCRICAO_TP_ANDAMENTO", "4", "4", "5",
+        {"Check List: Tipo Andamento", "DESCRICAO_TP_ANDAMENTO", "4", "4", "ag", "2", "3",
          [&](const TListCheck &check) {
              TFormPtr<TfrmCadTipoProcesso> type(CreateForm<TfrmCadTipoProcesso>(nullptr));
              type->Show();
@@ -106,7 +109,7 @@ TEST_F(ListEditsTest, EveryListEditTakesATypedValueAndAChoiceFromItsList)
              boxes.Expect(QStringLiteral("Deseja realmente cancelar"), BoxResult::Yes);
              type->bbtCancel->click();
          }},
-        {"Cliente: Tipo Pessoa", "TIPOPESSOA", "1", "1", "2",
+        {"Cliente: Tipo Pessoa", "TIPOPESSOA", "1", "1", "J", "2", "3",
          [&](const TListCheck &check) {
              TFormPtr<TfrmCadCliente> form(CreateForm<TfrmCadCliente>(nullptr));
              form->Show();
@@ -116,7 +119,7 @@ TEST_F(ListEditsTest, EveryListEditTakesATypedValueAndAChoiceFromItsList)
              form->ActiveDataSet()->Cancel();
              form->Close();
          }},
-        {"Feriado: Tipo", "TIPO", "2", "2", "3",
+        {"Feriado: Tipo", "TIPO", "2", "2", "e", "1", "2",
          [&](const TListCheck &check) {
              TFormPtr<TfrmCadFeriado> form(CreateForm<TfrmCadFeriado>(nullptr));
              form->Show();
@@ -140,7 +143,13 @@ TEST_F(ListEditsTest, EveryListEditTakesATypedValueAndAChoiceFromItsList)
             EXPECT_EQ(data->FieldByName(QLatin1String(c.field))->AsString().trimmed(), c.stored);
 
             edit->setFocus(Qt::TabFocusReason);
-            QTest::keyClick(edit, Qt::Key_Return, Qt::ControlModifier);  // the list drops at the typed line
+            QTest::keyClicks(edit, QString::fromLatin1(c.letters));
+            EXPECT_EQ(edit->text(), c.named);
+            QTest::keyClick(edit, Qt::Key_Tab);
+            EXPECT_EQ(data->FieldByName(QLatin1String(c.field))->AsString().trimmed(), c.named);
+
+            edit->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(edit, Qt::Key_Return, Qt::ControlModifier);  // the list drops at the chosen line
             QTest::keyClick(edit, Qt::Key_Down);
             QTest::keyClick(edit, Qt::Key_Return);
             EXPECT_EQ(edit->text(), c.chosen);

@@ -31,8 +31,8 @@ struct OfficeColumn {
 };
 
 // Columns whose values have a fixed form or meaning (a password's digest, a document number
-// with its mask, an address on the network): the seeder gives them where a row needs them and
-// never fills them with words.
+// with its mask, an address on the network, a telephone's country and area codes): the seeder
+// gives them where a row needs them and never fills them with words.
 bool FixedFormColumn(const QString &name)
 {
     static const QStringList fixed{
@@ -42,7 +42,8 @@ bool FixedFormColumn(const QString &name)
         QStringLiteral("CNPJ_CPF"),     QStringLiteral("CGC_CPF"),      QStringLiteral("TITULAR_CNPJ_CPF"),
         QStringLiteral("EXPIRA"),       QStringLiteral("CATEGORIA_TRAB"), QStringLiteral("BINARIO_EXT"),
         QStringLiteral("CONTMATIC_APELIDO")};
-    return fixed.contains(name) || name.endsWith(QLatin1String("_IP")) || name.contains(QLatin1String("_IP_"));
+    return fixed.contains(name) || name.endsWith(QLatin1String("_IP")) || name.contains(QLatin1String("_IP_")) ||
+           name.contains(QLatin1String("COD_PAIS")) || name.contains(QLatin1String("DDD"));
 }
 
 // Columns holding a telephone or account number: filled with digits and hyphens.
@@ -465,7 +466,8 @@ FullLengthOffice SeedFullLengthOffice(const QString &databasePath, const QString
                   {"SENHA", V(QStringLiteral("Açaí#2026"))},
                   {"FORCAR_SENHA", V(QStringLiteral("N"))}, {"TUDO", V(QStringLiteral("S"))},
                   {"DESATIVADO", V(QStringLiteral("F"))}, {"SMS_COD_PAIS_1", V(QStringLiteral("55"))},
-                  {"SMS_DDD_1", V(QStringLiteral("91"))}, {"SMS_TEL_1", V(QStringLiteral("981234567"))}});
+                  {"SMS_DDD_1", V(QStringLiteral("91"))}, {"SMS_TEL_1", V(QStringLiteral("981234567"))},
+                  {"SMS_COD_PAIS_2", V(QStringLiteral("55"))}, {"SMS_DDD_2", V(QStringLiteral("91"))}});
     const QDate lastMonth = today.addMonths(-1);
     for (int i = 0; i < 3; ++i) {
         const QDate month = today.addMonths(-1 - i);

@@ -314,6 +314,70 @@ TEST_F(EditsTest, KeysThatReachTheListPopupStillChoose)
     EXPECT_EQ(data->FieldByName("TIPO")->AsString(), "2");
 }
 
+// A list is chosen from by typing as a combo box is: a letter chooses the line whose text or
+// description starts with it (any case, with or without accents), the same letter again the next
+// such line, letters typed together a longer start; what starts a line's value is typed as it is.
+TEST_F(EditsTest, TypingALetterChoosesTheLineItStarts)
+{
+    const QStringList people{"1 - Física", "2 - Jurídica", "3 - Estrangeiro"};
+    const struct Case {
+        const char *field;
+        QStringList items;
+        int maxLength;
+        QString typed;
+        QString shown; // the edit's text after typing
+        QString stored;
+    } cases[] = {
+        {"QTD", people, 1, "j", "2", "2"},
+        {"QTD", people, 1, "J", "2", "2"},
+        {"QTD", people, 1, "e", "3", "3"},
+        {"QTD", people, 1, "2", "2", "2"},    // the value itself, typed
+        {"QTD", people, 1, "x", "", ""},      // no line: refused, as a letter in a number is
+        {"QTD", {"1 - Sócio", "2 - Simples", "3 - Outro"}, 1, "s", "1", "1"},
+        {"QTD", {"1 - Sócio", "2 - Simples", "3 - Outro"}, 1, "ss", "2", "2"},
+        {"QTD", {"1 - Sócio", "2 - Simples", "3 - Outro"}, 1, "sss", "1", "1"},
+        {"QTD", {"1 - Sócio", "2 - Simples", "3 - Outro"}, 1, "si", "2", "2"},
+        {"QTD", {"1 - Sócio", "2 - Simples", "3 - Outro"}, 1, "so", "1", "1"}, // "Só" without its accent
+        {"QTD", {"1 - Um", "10 - Dez", "2 - Dois"}, 2, "10", "10", "10"},
+        {"QTD", {"1 - Um", "10 - Dez", "2 - Dois"}, 2, "d", "10", "10"},
+        {"TIPO", {"P - Proventos", "D - Descontos"}, 1, "d", "D", "D"},
+        {"TIPO", {"P - Proventos", "D - Descontos"}, 1, "D", "D", "D"},
+    };
+    SetUpOther();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.items.join(QLatin1Char('|')), c.typed).toStdString());
+        // A new edit for each case: the letters of one case are not the start of the next one's.
+        auto *edit = Bound<TCmTavinEdit>(QLatin1String(c.field));
+        UsePickList(edit, c.items);
+        edit->setMaxLength(c.maxLength);
+        edit->show();
+        ShowAndFocus(edit); // entering selects the text: what is typed replaces it
+        TypeText(edit, c.typed);
+        EXPECT_EQ(edit->text(), c.shown);
+        Leave();
+        EXPECT_EQ(data->FieldByName(QLatin1String(c.field))->AsString(), c.stored);
+        data->Cancel();
+        delete edit;
+    }
+
+    // A full edit takes no more characters: the letter chooses its line, the list follows.
+    auto *tipo = Bound<TCmTavinEdit>("QTD");
+    UsePickList(tipo, people);
+    tipo->setMaxLength(1);
+    tipo->show();
+    ShowAndFocus(tipo);
+    TypeText(tipo, "1");
+    QTest::keyClick(tipo, Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(tipo->TavinList()->DroppedDown());
+    TypeText(tipo, "j");
+    EXPECT_EQ(tipo->text(), "2");
+    EXPECT_EQ(tipo->TavinList()->ListBox()->currentRow(), 1);
+    QTest::keyClick(tipo, Qt::Key_Return);
+    EXPECT_EQ(data->State(), dsEdit);
+    data->Post();
+    EXPECT_EQ(data->FieldByName("QTD")->AsInteger(), 2);
+}
+
 TEST(TavinList, IndexOfValueAndMapValue)
 {
     QWidget w;

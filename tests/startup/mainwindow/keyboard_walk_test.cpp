@@ -42,9 +42,12 @@ QString ClassOf(const QObject *o)
     return QString::fromLatin1(o->metaObject()->className()).section(QStringLiteral("::"), -1);
 }
 
-// Sends a key where the system sends it: the focused widget of the active window.
+// Sends a key where the system sends it: the focused widget of the active window, once the
+// window system has delivered what it holds (the activation a closed window gave back), as it
+// has before a user's next key.
 void Press(QWidget *window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
+    QCoreApplication::processEvents();
     QWidget *target = window->focusWidget() ? window->focusWidget() : window;
     QTest::keyClick(target, Qt::Key(key), modifiers);
 }
@@ -183,15 +186,26 @@ TEST_F(KeyboardWalk, EveryMenuWindowIsReachedAndLeftByKeys)
     EXPECT_EQ(mouseOnly.join(QLatin1Char('\n')).toStdString(), "");
 }
 
-// Unfinished: it runs through (about 15 s; every window on the way is answered by Esc and noted)
-// but still finds: Eventos Folha's Alterar saved by Alt+S is refused "Falta informar o código!";
-// in Tipo Processo, Alt+N after a save leaves the record in editing with "Novo" off. Enable once
-// these are settled.
-TEST_F(KeyboardWalk, DISABLED_RegistersFocusTheirFirstFieldAskBeforeCancellingAndSaveWithAltS)
+// Novo and Alterar put the window in editing (a register whose Novo stores the new record at once,
+// to attach its items, goes on editing that new record), Esc asks, Alt+S saves. A register whose
+// first row lacks a value its checks ask for shows the check on Alt+S; Enter on the line takes the
+// user to the field, where he types it, and Alt+S saves it.
+TEST_F(KeyboardWalk, RegistersFocusTheirFirstFieldAskBeforeCancellingAndSaveWithAltS)
 {
     // Registers whose first row (the code the walk lands on) is the system's own, not to be altered.
     const QHash<QString, QString> refusesItsFirstRow{
         {QStringLiteral("TfrmCadImpostos"), QStringLiteral("são pertencentes ao sistema")},
+    };
+    // Registers whose first row is one the database was created with, lacking a value the save
+    // asks for: the check's line, its field, and what the user types there.
+    struct Lacking {
+        QString line, field, typed;
+    };
+    const QHash<QString, Lacking> firstRowLacks{
+        // The catalogue's events have no code (the database's own update copied an empty one).
+        {QStringLiteral("TfrmCadEventoFolha"),
+         {QStringLiteral("[Erro] - < EVENTO > - Falta informar o código!"), QStringLiteral("edtCodigo"),
+          QStringLiteral("98765")}},
     };
     QStringList walked, findings;
     const auto note = [&findings](const QString &window, const QString &what) { findings << window + QStringLiteral(": ") + what; };
@@ -213,7 +227,21 @@ TEST_F(KeyboardWalk, DISABLED_RegistersFocusTheirFirstFieldAskBeforeCancellingAn
         walked << name;
         // A window that opens on the way (a refusal, the validation window) is a finding, left
         // by Esc as the user leaves it.
+        bool lackShown = false;
         const TModalShownHook previous = SetModalShownHook([&](TForm *modal) {
+            auto *check = qobject_cast<TClsErrorsForm *>(modal);
+            if (check && firstRowLacks.contains(name) && !lackShown &&
+                check->Lines() == QStringList{firstRowLacks.value(name).line}) {
+                // Enter on the line goes to its field.
+                lackShown = true;
+                QApplication::setActiveWindow(modal);
+                Press(modal, Qt::Key_Return);
+                if (modal->ModalResult() == mrNone) {
+                    note(name, QStringLiteral("Enter on the check's line left it open"));
+                    modal->SetModalResult(mrCancel);
+                }
+                return;
+            }
             QString what = QStringLiteral("opened ") + ClassOf(modal);
             if (auto *errors = qobject_cast<TClsErrorsForm *>(modal))
                 what += QStringLiteral(": ") + errors->Lines().join(QStringLiteral(" | "));
@@ -258,6 +286,8 @@ TEST_F(KeyboardWalk, DISABLED_RegistersFocusTheirFirstFieldAskBeforeCancellingAn
             TCmButton *button = step.key == Qt::Key_L ? form->bbtModify : form->bbtNew;
             if (!button->isEnabled() || !button->isVisible())
                 continue;
+            TField *id = ds->FindField(QStringLiteral("ID"));
+            const QVariant browsed = id ? id->Value() : QVariant();
             {
                 // The button's own key, Alt with its underlined letter; a register whose first row
                 // the system keeps for itself says so.
@@ -269,7 +299,11 @@ TEST_F(KeyboardWalk, DISABLED_RegistersFocusTheirFirstFieldAskBeforeCancellingAn
                 if (step.state == dsEdit && refusesItsFirstRow.contains(name))
                     continue;
             }
-            if (ds->State() != step.state) {
+            // Novo edits a record other than the one browsed: inserting, or one stored at once.
+            const TDataSetState editing = ds->State();
+            const bool started = editing == step.state ||
+                                 (step.state == dsInsert && editing == dsEdit && id && id->Value() != browsed);
+            if (!started || !form->AreaActive()) {
                 QWidget *f = QApplication::focusWidget();
                 note(what, QStringLiteral("Alt key did not start editing (focus on ") + (f ? f->objectName() : QStringLiteral("nothing")) +
                                QStringLiteral(", button ") + (button->isEnabled() ? QStringLiteral("on)") : QStringLiteral("off)")));
@@ -288,16 +322,30 @@ TEST_F(KeyboardWalk, DISABLED_RegistersFocusTheirFirstFieldAskBeforeCancellingAn
                 Press(form, Qt::Key_Escape);
                 boxes.VerifyAllShown();
             }
-            if (ds->State() != step.state)
+            if (ds->State() != editing)
                 note(what, QStringLiteral("Esc answered \"Não\" left editing"));
             if (step.state == dsEdit) {
                 auto *edit = qobject_cast<QLineEdit *>(QApplication::focusWidget());
                 const QString before = edit ? edit->text() : QString();
                 PressButtonKey(form, Qt::Key_S);
-                if (ds->State() != dsBrowse)
-                    note(what, QStringLiteral("Alt+S did not save"));
                 if (edit && edit->text() != before)
                     note(what, QStringLiteral("Alt+S typed into ") + edit->objectName());
+                if (firstRowLacks.contains(name)) {
+                    // Refused, still editing, the focus in the field the check names: typed there,
+                    // Alt+S stores it.
+                    auto *field = qobject_cast<TCmTavinCustom *>(QApplication::focusWidget());
+                    if (!lackShown || ds->State() != dsEdit || !field ||
+                        field->objectName() != firstRowLacks.value(name).field) {
+                        note(what, QStringLiteral("Alt+S did not show the check that asks for the value"));
+                    } else {
+                        QTest::keyClicks(field, firstRowLacks.value(name).typed);
+                        PressButtonKey(form, Qt::Key_S);
+                        if (field->Field()->AsString() != firstRowLacks.value(name).typed)
+                            note(what, QStringLiteral("the typed value was not stored: ") + field->Field()->AsString());
+                    }
+                }
+                if (ds->State() != dsBrowse)
+                    note(what, QStringLiteral("Alt+S did not save"));
             } else {
                 ScriptedMessages boxes;
                 boxes.Expect(QStringLiteral("Deseja realmente cancelar as alterações?"), BoxResult::Yes);
