@@ -63,22 +63,4 @@ void TFilaFuncionarios::CancelarEnvios()
     queue_.CancelaPendentes();
 }
 
-int TFilaFuncionarios::Percentual(const TUpload &item)
-{
-    return PercentualEnvio(item.Maximo(), item.GetPosicao());
-}
-
-QString TFilaFuncionarios::StatusTexto(const TUpload &item)
-{
-    if (item.Status.Enviando)
-        return QStringLiteral("Enviando...              ");
-    if (item.Status.Concluido && item.Status.Enviado)
-        return QStringLiteral("Completado                                    ");
-    if (item.Status.Concluido) {
-        const QString message = item.MensagemText();
-        return message.isEmpty() ? QStringLiteral("Falha                                         ") : message;
-    }
-    return QStringLiteral("Aguardando na fila...                              ");
-}
-
 } // namespace tarvix

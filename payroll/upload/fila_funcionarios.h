@@ -45,11 +45,6 @@ public:
     // "Cancelar envios": every pending item of the whole queue.
     void CancelarEnvios();
 
-    // The row's percentage and status text ("Enviando...", "Completado", the item's message or
-    // "Falha", "Aguardando na fila..."), padded as the grid shows them.
-    static int Percentual(const TUpload &item);
-    static QString StatusTexto(const TUpload &item);
-
 private:
     IUploadQueue &queue_;
     QPointer<QObject> context_;

@@ -1,5 +1,7 @@
 #include "payroll/upload/frm_exportar_funcionario_fila.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -7,10 +9,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -24,12 +25,19 @@
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "payroll/upload/fila_funcionarios.h"
 #include "registry/core/upload_queue.h"
+#include "registry/upload/upload_grid_header.h"
+#include "registry/upload/upload_row_view.h"
 
 namespace tarvix {
 
 namespace {
 
-enum ColunaEmpresa { eCodigo, eNome, eQtd, eId };
+// The tick has a column of its own, as in the other upload windows' client lists.
+enum ColunaEmpresa { eMarca, eCodigo, eNome, eQtd, eId };
+
+// The progress grid: room for eight rows of 18 pixels.
+constexpr int kFuncUploadRows = 8;
+constexpr int kFuncUploadRowHeight = 18;
 
 int clienteLembrado()
 {
@@ -58,9 +66,10 @@ TfrmExportarFuncionarioFila::TfrmExportarFuncionarioFila(QWidget *owner) : TClsC
     ListEmpresas = new QTreeWidget(pnArea);
     ListEmpresas->setObjectName(QStringLiteral("ListEmpresas"));
     ListEmpresas->setRootIsDecorated(false);
-    ListEmpresas->setHeaderLabels({QStringLiteral("Código"), QStringLiteral("Razão Social / Nome"),
+    ListEmpresas->setHeaderLabels({QString(), QStringLiteral("Código"), QStringLiteral("Razão Social / Nome"),
                                    QStringLiteral("Quant. Func."), QString()});
     ListEmpresas->setColumnHidden(eId, true);
+    ListEmpresas->setColumnWidth(eMarca, 27);
     ListEmpresas->setColumnWidth(eCodigo, 110);
     ListEmpresas->setColumnWidth(eNome, 420);
     layout->addWidget(ListEmpresas, 2);
@@ -73,16 +82,29 @@ TfrmExportarFuncionarioFila::TfrmExportarFuncionarioFila(QWidget *owner) : TClsC
     row->addWidget(btnExportarWeb);
     layout->addLayout(row);
 
-    gridUpload = new QTableWidget(0, 4, pnArea);
+    // The progress grid: its header, and one row per queued client under it. Nothing gives a
+    // client's upload a reference month, so the grid has no "Ref.:" column.
+    hdrUpload = new TUploadGridHeader({{QStringLiteral("Código"), 70, false},
+                                       {QStringLiteral("Razão Social / Nome"), 260, false},
+                                       {QStringLiteral("Progresso Upload"), 300, false}},
+                                      pnArea);
+    hdrUpload->setObjectName(QStringLiteral("hdrUpload"));
+    layout->addWidget(hdrUpload);
+    gridUpload = new QScrollArea(pnArea);
     gridUpload->setObjectName(QStringLiteral("gridUpload"));
-    gridUpload->setHorizontalHeaderLabels({QStringLiteral("Código"), QStringLiteral("Razão Social / Nome"),
-                                           QStringLiteral("Progresso Upload"), QStringLiteral("Situação")});
-    gridUpload->horizontalHeader()->setStretchLastSection(true);
-    gridUpload->setColumnWidth(1, 300);
-    gridUpload->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    gridUpload->setWidgetResizable(true);
+    gridUpload->setFixedHeight(kFuncUploadRows * kFuncUploadRowHeight + 2 * gridUpload->frameWidth());
+    auto *rowsHost = new QWidget(gridUpload);
+    rowsLayout_ = new QVBoxLayout(rowsHost);
+    rowsLayout_->setContentsMargins(0, 0, 0, 0);
+    rowsLayout_->setSpacing(0);
+    rowsLayout_->addStretch(1);
+    gridUpload->setWidget(rowsHost);
     gridUpload->setContextMenuPolicy(Qt::CustomContextMenu);
-    gridUpload->setVisible(false);
     layout->addWidget(gridUpload, 1);
+    hdrUpload->SpanRowsOf(gridUpload);
+    hdrUpload->setVisible(false);
+    gridUpload->setVisible(false);
 
     mnuUpload = new QMenu(this);
     ConnectGuarded(mnuUpload->addAction(QStringLiteral("Cancelar envios")), &QAction::triggered, this, [this] {
@@ -102,7 +124,7 @@ TfrmExportarFuncionarioFila::TfrmExportarFuncionarioFila(QWidget *owner) : TClsC
             [this](const QPoint &pos) { mnuUpload->popup(gridUpload->viewport()->mapToGlobal(pos)); });
     connect(chbMarcarTodos, &QCheckBox::toggled, this, [this](bool on) {
         for (int i = 0; i < ListEmpresas->topLevelItemCount(); ++i)
-            ListEmpresas->topLevelItem(i)->setCheckState(eCodigo, on ? Qt::Checked : Qt::Unchecked);
+            ListEmpresas->topLevelItem(i)->setCheckState(eMarca, on ? Qt::Checked : Qt::Unchecked);
     });
     ConnectGuarded(btnExportarWeb, &QPushButton::clicked, this, [this] { EnfileirarSelecionados(); });
 
@@ -141,7 +163,7 @@ void TfrmExportarFuncionarioFila::CarregarEmpresas()
         item->setText(eQtd, QString::number(st.FieldByName(QStringLiteral("QTD_FUNC")).AsInteger()));
         item->setText(eId, QString::number(id));
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(eCodigo, id == lembrado && lembrado > 0 ? Qt::Checked : Qt::Unchecked);
+        item->setCheckState(eMarca, id == lembrado && lembrado > 0 ? Qt::Checked : Qt::Unchecked);
         if (id == lembrado && lembrado > 0)
             items.prepend(item);
         else
@@ -160,7 +182,7 @@ void TfrmExportarFuncionarioFila::EnfileirarSelecionados()
     QList<TClienteFila> marcados;
     for (int i = 0; i < ListEmpresas->topLevelItemCount(); ++i) {
         QTreeWidgetItem *item = ListEmpresas->topLevelItem(i);
-        if (item->checkState(eCodigo) == Qt::Checked)
+        if (item->checkState(eMarca) == Qt::Checked)
             marcados.append({item->text(eId).toInt(), item->text(eCodigo), item->text(eNome)});
     }
     try {
@@ -175,31 +197,28 @@ void TfrmExportarFuncionarioFila::EnfileirarSelecionados()
 
 void TfrmExportarFuncionarioFila::AtualizarGrade()
 {
+    // The rows follow the queued lines: a cleared line's row goes, a new line's row comes.
     const QList<TLinhaFila> &linhas = fila_->Linhas();
-    gridUpload->setVisible(!linhas.isEmpty());
-    gridUpload->setRowCount(int(linhas.size()));
-    for (int r = 0; r < linhas.size(); ++r) {
-        const TLinhaFila &l = linhas[r];
-        TUpload *item = UploadQueue().UploadItem(l.Indice);
-        const auto set = [&](int column, const QString &text) {
-            QTableWidgetItem *cell = gridUpload->item(r, column);
-            if (!cell)
-                gridUpload->setItem(r, column, cell = new QTableWidgetItem);
-            cell->setText(text);
-        };
-        set(0, l.Codigo);
-        set(1, l.Nome);
-        auto *bar = qobject_cast<QProgressBar *>(gridUpload->cellWidget(r, 2));
-        if (!bar) {
-            bar = new QProgressBar(gridUpload);
-            bar->setRange(0, 100);
-            gridUpload->setCellWidget(r, 2, bar);
-        }
-        bar->setValue(item ? TFilaFuncionarios::Percentual(*item) : 0);
-        set(3, item ? TFilaFuncionarios::StatusTexto(*item).trimmed() : QString());
-        if (item)
-            ShowUploadPicture(gridUpload->item(r, 3), UploadPictureOf(*item));
+    for (qsizetype i = rows_.size() - 1; i >= 0; --i) {
+        const int index = rows_.at(i)->Index();
+        const bool listed = std::any_of(linhas.begin(), linhas.end(), [index](const TLinhaFila &l) { return l.Indice == index; });
+        if (!listed)
+            delete rows_.takeAt(i);
     }
+    for (const TLinhaFila &l : linhas) {
+        const bool shown = std::any_of(rows_.begin(), rows_.end(), [&l](const TUploadRowView *r) { return r->Index() == l.Indice; });
+        if (shown)
+            continue;
+        auto *row = new TUploadRowView(UploadQueue(), l.Indice, {l.Codigo, l.Nome}, this);
+        row->setFixedHeight(kFuncUploadRowHeight);
+        row->AlignTo(hdrUpload);
+        rowsLayout_->insertWidget(rowsLayout_->count() - 1, row);
+        rows_ << row;
+    }
+    for (TUploadRowView *row : rows_)
+        row->Refresh();
+    hdrUpload->setVisible(!rows_.isEmpty());
+    gridUpload->setVisible(!rows_.isEmpty());
 }
 
 } // namespace tarvix

@@ -4,17 +4,22 @@
 
 #include <memory>
 
+#include <QList>
+
 #include "forms/base/hint_forms.h"
 
 class QCheckBox;
 class QMenu;
 class QPushButton;
-class QTableWidget;
+class QScrollArea;
 class QTreeWidget;
+class QVBoxLayout;
 
 namespace tarvix {
 
 class TFilaFuncionarios;
+class TUploadGridHeader;
+class TUploadRowView;
 
 class TfrmExportarFuncionarioFila : public TClsCustomDialog {
     Q_OBJECT
@@ -25,19 +30,23 @@ public:
     QTreeWidget *ListEmpresas = nullptr;
     QCheckBox *chbMarcarTodos = nullptr;
     QPushButton *btnExportarWeb = nullptr;
-    QTableWidget *gridUpload = nullptr;
+    TUploadGridHeader *hdrUpload = nullptr;  // "Código", "Razão Social / Nome", "Progresso Upload"
+    QScrollArea *gridUpload = nullptr;       // the rows under it
     QMenu *mnuUpload = nullptr;
 
     void CarregarEmpresas();
     void EnfileirarSelecionados();
     void AtualizarGrade();
     TFilaFuncionarios &Fila() { return *fila_; }
+    QList<TUploadRowView *> Rows() const { return rows_; }
 
 protected:
     void FormShow() override;
 
 private:
     std::unique_ptr<TFilaFuncionarios> fila_;
+    QVBoxLayout *rowsLayout_ = nullptr;
+    QList<TUploadRowView *> rows_;
 };
 
 } // namespace tarvix

@@ -15,8 +15,8 @@
 #include <QVBoxLayout>
 
 #include "framework/ui/orvmessage.h"
-#include "portal/windows/upload_grid_header.h"
-#include "portal/windows/upload_row_view.h"
+#include "registry/upload/upload_grid_header.h"
+#include "registry/upload/upload_row_view.h"
 #include "registry/core/dm_tarvix.h"
 #include "registry/core/upload_queue.h"
 

@@ -621,15 +621,7 @@ QStringList TUploadCenterCore::RowTexts(const TUpload &item)
 
 QString TUploadCenterCore::StatusText(const TUpload &item)
 {
-    if (item.Status.Enviando)
-        return QStringLiteral("Enviando...    ...tente ") + QString::number(item.Status.Tentativas.load());
-    if (item.Status.Enviado)
-        return QStringLiteral("Completado").leftJustified(46);
-    if (!item.Status.Concluido)
-        return QStringLiteral("Aguardando na fila...").leftJustified(51);
-    if (item.Status.ComErro)
-        return item.MensagemText();
-    return QStringLiteral("Falha").leftJustified(46);
+    return UploadStatusText(item);
 }
 
 } // namespace tarvix

@@ -11,8 +11,8 @@
 #include "controls/labels/cm_panel.h"
 #include "framework/app/guarded_slots.h"
 #include "framework/ui/orvmessage.h"
-#include "portal/windows/upload_grid_header.h"
-#include "portal/windows/upload_row_view.h"
+#include "registry/upload/upload_grid_header.h"
+#include "registry/upload/upload_row_view.h"
 #include "registry/core/upload_queue.h"
 
 namespace tarvix {

@@ -22,8 +22,8 @@
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/ui/orvmessage.h"
 #include "platform/core/formats.h"
-#include "portal/windows/upload_grid_header.h"
-#include "portal/windows/upload_row_view.h"
+#include "registry/upload/upload_grid_header.h"
+#include "registry/upload/upload_row_view.h"
 #include "registry/core/upload_queue.h"
 
 namespace tarvix {

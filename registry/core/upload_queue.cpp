@@ -103,6 +103,19 @@ TUploadPicture UploadPictureOf(const TUpload &item)
     return TUploadPicture::Falha;
 }
 
+QString UploadStatusText(const TUpload &item)
+{
+    if (item.Status.Enviando)
+        return QStringLiteral("Enviando...    ...tente ") + QString::number(item.Status.Tentativas.load());
+    if (item.Status.Enviado)
+        return QStringLiteral("Completado").leftJustified(46);
+    if (!item.Status.Concluido)
+        return QStringLiteral("Aguardando na fila...").leftJustified(51);
+    if (item.Status.ComErro)
+        return item.MensagemText();
+    return QStringLiteral("Falha").leftJustified(46);
+}
+
 int IUploadQueue::AdicionaProtocolos(const QList<TUploadProtocolo> &protocolos)
 {
     int first = -1;

@@ -125,6 +125,10 @@ int PercentualEnvio(int maximo, int posicao);
 // sending, else sent, else queued while not finished, else failed.
 TUploadPicture UploadPictureOf(const TUpload &item);
 
+// The status text of an item, as every upload row shows it beside that picture: the try while
+// sending, "Completado", "Aguardando na fila...", the failure's message, else "Falha" (padded).
+QString UploadStatusText(const TUpload &item);
+
 class IUploadQueue {
 public:
     virtual ~IUploadQueue() = default;

@@ -2,11 +2,15 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QEvent>
 #include <QHeaderView>
 #include <QMenu>
-#include <QProgressBar>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
+#include <QStyledItemDelegate>
 #include <QTimer>
 
 #include "controls/labels/name_room.h"
@@ -16,9 +20,58 @@ namespace tarvix {
 
 namespace {
 
-enum UploadColumn { ColProtocolo, ColCodigo, ColNome, ColRef, ColProgresso, ColSituacao };
+// The titles of the upload windows: the state, with its picture, lies under "Progresso Upload"
+// beside the bar.
+enum UploadColumn { ColProtocolo, ColCodigo, ColNome, ColProgresso };
 constexpr int kIndexRole = Qt::UserRole + 1;
 constexpr int kStateRole = Qt::UserRole + 2;
+constexpr int kPercentRole = Qt::UserRole + 3;
+constexpr int kUploadBarWidth = 100;
+constexpr int kUploadBarGap = 4;
+
+// The progress cell: the bar with its percentage, then the state's picture and text as any
+// cell draws them (elided when the column is narrower, whole as the cell's tooltip).
+class TUploadProgressDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem cell(option);
+        initStyleOption(&cell, index);
+        const QWidget *widget = cell.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        QStyleOptionViewItem background(cell);
+        background.text.clear();
+        background.icon = QIcon();
+        background.features &= ~QStyleOptionViewItem::HasDecoration;
+        style->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
+        QStyleOptionProgressBar bar;
+        if (widget)
+            bar.initFrom(widget);
+        else
+            bar.palette = cell.palette;
+        bar.rect = QRect(cell.rect.left() + 2, cell.rect.top() + 2, kUploadBarWidth, cell.rect.height() - 4);
+        bar.minimum = 0;
+        bar.maximum = 100;
+        bar.progress = index.data(kPercentRole).toInt();
+        bar.text = QString::number(bar.progress) + QLatin1Char('%');
+        bar.textVisible = true;
+        bar.textAlignment = Qt::AlignCenter;
+        bar.state |= QStyle::State_Horizontal;
+        style->drawControl(QStyle::CE_ProgressBar, &bar, painter, widget);
+        QStyleOptionViewItem state(cell);
+        state.rect.setLeft(bar.rect.right() + 1 + kUploadBarGap);
+        state.state &= ~QStyle::State_HasFocus;
+        style->drawControl(QStyle::CE_ItemViewItem, &state, painter, widget);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QSize hint = QStyledItemDelegate::sizeHint(option, index);
+        return {hint.width() + 2 + kUploadBarWidth + kUploadBarGap, hint.height()};
+    }
+};
 const QString kNaoConfigurado = QStringLiteral("Não enviado: o portal não está configurado.");
 
 } // namespace
@@ -29,9 +82,9 @@ TProtocolUploadList::TProtocolUploadList(QWidget *parent) : QTreeWidget(parent)
     setRootIsDecorated(false);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setHeaderLabels({QStringLiteral("Protocolo Nº"), QStringLiteral("Código"), QStringLiteral("Razão Social / Nome"),
-                     QStringLiteral("Ref."), QStringLiteral("Progresso Upload"), QStringLiteral("Situação")});
+                     QStringLiteral("Progresso Upload")});
+    setItemDelegateForColumn(ColProgresso, new TUploadProgressDelegate(this));
     header()->resizeSection(ColNome, 220);
-    header()->resizeSection(ColProgresso, 130);
     ReserveFullLine();
     setContextMenuPolicy(Qt::DefaultContextMenu);
     timer_ = new QTimer(this);
@@ -42,26 +95,25 @@ TProtocolUploadList::TProtocolUploadList(QWidget *parent) : QTreeWidget(parent)
 void TProtocolUploadList::ReserveFullLine()
 {
     // A line of the widest texts the columns hold: a protocol's number, a client's code and name
-    // of their columns' full length (8 and 50, in upper case as the register stores them), the
-    // reference, and the longest of the states the list itself words. Measured as the list
+    // of their columns' full length (8 and 50, in upper case as the register stores them), and
+    // the bar beside the longest of the states the list itself words. Measured as the list
     // measures its lines, so the window opens as wide as the lines that come need and a line
     // never widens it (a failure's message from the portal may still, as it cannot be known).
     auto *sample = new QTreeWidgetItem(this);
     sample->setText(ColProtocolo, QStringLiteral("9999999999"));
-    sample->setText(ColRef, QStringLiteral("12/2024"));
     QString widest;
     for (const QString &state : {QStringLiteral("Aguardando na fila..."), QStringLiteral("Enviando...   ...tente 99"),
                                  QStringLiteral("Completado"), kNaoConfigurado})
         if (fontMetrics().horizontalAdvance(state) > fontMetrics().horizontalAdvance(widest))
             widest = state;
-    sample->setText(ColSituacao, widest);
-    sample->setIcon(ColSituacao, IconeProtocolo(TIconeProtocolo::EnvioFalha));
+    sample->setText(ColProgresso, widest);
+    sample->setIcon(ColProgresso, IconeProtocolo(TIconeProtocolo::EnvioFalha));
     // As wide as that line and their titles need, no wider: what is left goes to the state,
     // whose failures can be long.
     const auto reserve = [this](int column, int width) {
         header()->resizeSection(column, std::max(width, header()->sectionSizeHint(column)));
     };
-    for (int column : {ColProtocolo, ColRef, ColSituacao})
+    for (int column : {ColProtocolo, ColProgresso})
         reserve(column, sizeHintForColumn(column));
     reserve(ColCodigo, NameRoomFor(viewport(), 8));
     reserve(ColNome, NameRoomFor(viewport(), 50));
@@ -94,14 +146,8 @@ void TProtocolUploadList::AddUpload(int index, int protocoloId, const QString &c
     line->setText(ColProtocolo, protocoloId > 0 ? QString::number(protocoloId) : QString());
     line->setText(ColCodigo, codigo);
     line->setText(ColNome, nome);
-    line->setText(ColRef, QStringLiteral("%1/%2").arg(mes, 2, 10, QLatin1Char('0')).arg(ano, 4, 10, QLatin1Char('0')));
     line->setData(ColProtocolo, kIndexRole, index);
     line->setData(ColProtocolo, Qt::UserRole, protocoloId);
-    auto *bar = new QProgressBar(this);
-    bar->setRange(0, 100);
-    bar->setFormat(QStringLiteral("%p%"));
-    bar->setAlignment(Qt::AlignCenter);
-    setItemWidget(line, ColProgresso, bar);
     Refresh();
     timer_->start();
 }
@@ -163,13 +209,13 @@ TIconeProtocolo TProtocolUploadList::stateOf(int row) const
 TIconeProtocolo TProtocolUploadList::StateIcon(int row) const
 {
     const QTreeWidgetItem *line = topLevelItem(row);
-    return line ? TIconeProtocolo(line->data(ColSituacao, kStateRole).toInt()) : TIconeProtocolo::EnvioAguardando;
+    return line ? TIconeProtocolo(line->data(ColProgresso, kStateRole).toInt()) : TIconeProtocolo::EnvioAguardando;
 }
 
-QProgressBar *TProtocolUploadList::ProgressBar(int row) const
+int TProtocolUploadList::ShownPercent(int row) const
 {
-    QTreeWidgetItem *line = topLevelItem(row);
-    return line ? qobject_cast<QProgressBar *>(itemWidget(line, ColProgresso)) : nullptr;
+    const QTreeWidgetItem *line = topLevelItem(row);
+    return line ? line->data(ColProgresso, kPercentRole).toInt() : 0;
 }
 
 bool TProtocolUploadList::LastUnfinished() const
@@ -185,13 +231,12 @@ void TProtocolUploadList::Refresh()
     bool pending = false;
     for (int row = 0; row < topLevelItemCount(); ++row) {
         QTreeWidgetItem *line = topLevelItem(row);
-        if (QProgressBar *bar = ProgressBar(row))
-            bar->setValue(Percent(row));
-        line->setText(ColSituacao, StatusText(row));
+        line->setData(ColProgresso, kPercentRole, Percent(row));
+        line->setText(ColProgresso, StatusText(row));
         const TIconeProtocolo state = stateOf(row);
-        if (!line->data(ColSituacao, kStateRole).isValid() || line->data(ColSituacao, kStateRole).toInt() != int(state)) {
-            line->setData(ColSituacao, kStateRole, int(state));
-            line->setIcon(ColSituacao, IconeProtocolo(state));
+        if (!line->data(ColProgresso, kStateRole).isValid() || line->data(ColProgresso, kStateRole).toInt() != int(state)) {
+            line->setData(ColProgresso, kStateRole, int(state));
+            line->setIcon(ColProgresso, IconeProtocolo(state));
         }
         TUpload *item = itemOf(row);
         if (item && !item->Status.Concluido)

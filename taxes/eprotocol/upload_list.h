@@ -1,6 +1,6 @@
 #pragma once
 // The list of uploads an e-Protocol window queued: one line per queue item (protocol, code,
-// name, reference, a progress bar with its percentage, and the state with its picture), kept
+// name, and under "Progresso Upload" a bar with its percentage beside the state and its picture), kept
 // current by reading the items on the window's own thread, with the pop-up items "Cancelar envios", "Limpar exportações completadas" and
 // "Exportar novamente os movimentos que falharam".
 
@@ -9,7 +9,6 @@
 
 #include "taxes/common/protocol_icons.h"
 
-class QProgressBar;
 class QTimer;
 
 namespace tarvix {
@@ -28,9 +27,10 @@ public:
     // failure's message (or "Falha").
     QString StatusText(int row) const;
     int Percent(int row) const;
-    // The state picture a line shows (waiting, sending, completed or failed) and its progress bar.
+    // The state picture a line shows (waiting, sending, completed or failed) and the percentage
+    // its bar shows.
     TIconeProtocolo StateIcon(int row) const;
-    QProgressBar *ProgressBar(int row) const;
+    int ShownPercent(int row) const;
     // Whether the last line's item has not finished yet.
     bool LastUnfinished() const;
     // "Enviando..." is followed by the try count in the generation window.

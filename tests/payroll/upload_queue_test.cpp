@@ -11,7 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
-#include <QTableWidget>
+#include <QAction>
+#include <QMenu>
 #include <QTreeWidget>
 
 #include "forms/core/form.h"
@@ -20,6 +21,8 @@
 #include "payroll/upload/frm_exportar_funcionario_fila.h"
 #include "payroll_fixture.h"
 #include "registry/core/upload_queue.h"
+#include "registry/upload/upload_grid_header.h"
+#include "registry/upload/upload_row_view.h"
 #include "support/recording_queue.h"
 
 namespace tarvix::test {
@@ -55,23 +58,7 @@ TEST(EmployeeUploadQueue, EachClientOnceAndRefusedClientsLeaveNoRow)
     EXPECT_EQ(repaints, 0);
     QCoreApplication::processEvents();
     EXPECT_GE(repaints, 1) << "every change repaints, on the window's thread";
-    EXPECT_EQ(TFilaFuncionarios::Percentual(item), 100);
-
-    struct Case { bool sending, sent, done; QString message; QString text; } cases[] = {
-        {true, false, false, "", "Enviando..."},
-        {false, true, true, "", "Completado"},
-        {false, false, true, "", "Falha"},
-        {false, false, true, "Senha inválida", "Senha inválida"},
-        {false, false, false, "", "Aguardando na fila..."},
-    };
-    for (const Case &c : cases) {
-        TUpload u(TUploadKind::Funcionarios);
-        u.Status.Enviando = c.sending;
-        u.Status.Enviado = c.sent;
-        u.Status.Concluido = c.done;
-        u.SetMensagem(c.message);
-        EXPECT_EQ(TFilaFuncionarios::StatusTexto(u).trimmed(), c.text);
-    }
+    EXPECT_EQ(PercentualEnvio(item.Maximo(), item.GetPosicao()), 100);
 
     // Sent rows are cleared and can be queued again; failed ones go back in line.
     queue.items[0]->Status.Concluido = true;
@@ -106,18 +93,33 @@ TEST_F(EmployeeUploadWindowTest, RememberedClientFirstAndTickedEachQueuedOnce)
         form->Show();
         QTreeWidget *list = form->ListEmpresas;
         ASSERT_EQ(list->topLevelItemCount(), 3);
-        EXPECT_EQ(list->topLevelItem(0)->text(0), "00000013");
+        EXPECT_EQ(list->topLevelItem(0)->text(1), "00000013");
         EXPECT_EQ(list->topLevelItem(0)->checkState(0), Qt::Checked);
-        EXPECT_EQ(list->topLevelItem(1)->text(0), "00000012");
-        EXPECT_EQ(list->topLevelItem(1)->text(2), "2");
+        EXPECT_EQ(list->topLevelItem(1)->text(1), "00000012");
+        EXPECT_EQ(list->topLevelItem(1)->text(3), "2");
         EXPECT_EQ(list->topLevelItem(1)->checkState(0), Qt::Unchecked);
 
         form->chbMarcarTodos->setChecked(true);
         form->EnfileirarSelecionados();
         form->EnfileirarSelecionados();
         EXPECT_EQ(queue.queued, (QStringList{"00000013", "00000012"}));
-        EXPECT_EQ(form->gridUpload->rowCount(), 2);
-        EXPECT_EQ(form->gridUpload->item(0, 3)->text(), "Aguardando na fila...");
+        // Each queued client's row under the grid's titles, its state beside its progress.
+        EXPECT_EQ(form->hdrUpload->Titles(), (QStringList{"Código", "Razão Social / Nome", "Progresso Upload"}));
+        ASSERT_EQ(form->Rows().size(), 2);
+        EXPECT_EQ(form->Rows().first()->StatusText().trimmed(), "Aguardando na fila...");
+        EXPECT_EQ(form->Rows().first()->CellWidths().mid(0, 2), form->hdrUpload->Widths().mid(0, 2));
+        // A failure's reason shows as the row's state; a sent row goes with "Limpar exportações completadas".
+        queue.items[0]->Status.Concluido = true;
+        queue.items[0]->Status.ComErro = true;
+        queue.items[0]->SetMensagem(QStringLiteral("Senha inválida"));
+        queue.items[1]->Status.Concluido = true;
+        queue.items[1]->Status.Enviado = true;
+        form->AtualizarGrade();
+        EXPECT_EQ(form->Rows().first()->StatusText().trimmed(), "Senha inválida");
+        EXPECT_EQ(form->Rows().last()->StatusText().trimmed(), "Completado");
+        form->mnuUpload->actions().at(1)->trigger();
+        ASSERT_EQ(form->Rows().size(), 1);
+        EXPECT_EQ(form->Rows().first()->Index(), 0);
         form->Close();
     }
     SetCurrentUploadQueue(nullptr);

@@ -8,7 +8,7 @@
 #include <QStyle>
 #include <QWidget>
 
-#include "portal/windows/upload_grid_header.h"
+#include "registry/upload/upload_grid_header.h"
 
 namespace tarvix::test {
 

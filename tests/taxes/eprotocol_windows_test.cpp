@@ -184,8 +184,8 @@ TEST_F(EProtocolWindows, GenerationTreeGeneratesTheTickedClientsAndQueuesThem)
     boxes.VerifyAllShown();
 }
 
-// The generation window's upload lines are read whole: the progress and situation columns
-// widen to their texts (the window, at its first size, with them), and a failure's reason the
+// The generation window's upload lines are read whole: the progress column, the state beside the
+// bar, widens to its texts (the window, at its first size, with it), and a failure's reason the
 // screen cannot hold is read whole as the cell's tooltip.
 TEST_F(EProtocolWindows, GenerationWindowShowsItsUploadLinesWhole)
 {
@@ -224,7 +224,7 @@ TEST_F(EProtocolWindows, GenerationWindowShowsItsUploadLinesWhole)
 
 // The windows with an upload list open as wide as a line of full-length texts needs (within the
 // screen) and keep that size when a line comes: the list needs no scroll to show a client's code
-// and name of their columns' full length, the reference and the state, and the window does not
+// and name of their columns' full length and the state, and the window does not
 // widen under the user's eyes after a cancel or a generation.
 TEST_F(EProtocolWindows, UploadListWindowsOpenAsWideAsAFullLengthLineAndKeepTheirSize)
 {
@@ -762,9 +762,8 @@ TEST(ProtocolUploadList, BarsAndStatePicturesFollowTheQueueItems)
         for (int row = 0; row < lines.size(); ++row) {
             SCOPED_TRACE(std::string(when) + ", line " + std::to_string(row));
             EXPECT_EQ(list.StateIcon(row), lines[row].state);
-            EXPECT_FALSE(list.topLevelItem(row)->icon(list.columnCount() - 1).isNull()) << "the state column shows it";
-            ASSERT_NE(list.ProgressBar(row), nullptr);
-            EXPECT_EQ(list.ProgressBar(row)->value(), lines[row].percent);
+            EXPECT_FALSE(list.topLevelItem(row)->icon(list.columnCount() - 1).isNull()) << "the progress column shows it";
+            EXPECT_EQ(list.ShownPercent(row), lines[row].percent);
             EXPECT_EQ(list.StatusText(row), lines[row].status);
         }
     };
@@ -790,7 +789,7 @@ TEST(ProtocolUploadList, BarsAndStatePicturesFollowTheQueueItems)
 
     sent->SetPosicao(260);
     list.Refresh();
-    EXPECT_EQ(list.ProgressBar(0)->value(), 100);
+    EXPECT_EQ(list.ShownPercent(0), 100);
     EXPECT_EQ(sent->GetPosicao(), 200) << "a position past the maximum is capped";
 
     sent->Status.Enviando = false;

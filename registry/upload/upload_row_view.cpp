@@ -1,4 +1,4 @@
-#include "portal/windows/upload_row_view.h"
+#include "registry/upload/upload_row_view.h"
 
 #include <algorithm>
 
@@ -10,8 +10,7 @@
 #include <QStyle>
 
 #include "controls/grid/column_fit.h"
-#include "portal/queue/upload_center_core.h"
-#include "portal/windows/upload_grid_header.h"
+#include "registry/upload/upload_grid_header.h"
 #include "registry/core/upload_queue.h"
 
 namespace tarvix {
@@ -199,7 +198,7 @@ void TUploadRowView::Refresh()
         percent_->setText(QString::number(percent) + QLatin1Char('%'));
         const bool failed = item->Status.Concluido && !item->Status.Enviado && !item->Status.Enviando;
         status_->setStyleSheet(failed ? QStringLiteral("color: red") : QString());
-        status_->setText(TUploadCenterCore::StatusText(*item).trimmed()); // with the try while sending
+        status_->setText(UploadStatusText(*item).trimmed()); // with the try while sending
         ShowUploadPicture(picture_, UploadPictureOf(*item));
     }
     // A failure's reason may be longer than any room: the whole of it shows as the tooltip.

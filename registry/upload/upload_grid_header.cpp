@@ -1,4 +1,4 @@
-#include "portal/windows/upload_grid_header.h"
+#include "registry/upload/upload_grid_header.h"
 
 #include <algorithm>
 
