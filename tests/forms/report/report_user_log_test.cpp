@@ -25,6 +25,7 @@
 #include "platform/core/exceptions.h"
 #include "platform/data/fields.h"
 #include "platform/report/qr_preview.h"
+#include "support/desk_fonts.h"
 #include "support/full_length_office.h"
 #include "support/grid_titles.h"
 #include "support/office_fixture.h"
@@ -173,27 +174,32 @@ TEST_F(ReportUserLogTest, UserGridShowsTheFullName)
 }
 
 // On an office whose users' logins and names fill their columns, the user grid's columns share
-// its width so that no text is cut while room is left: every full name shows whole, and the grid's
-// columns are the user and the name, the screens' grid its one column.
+// its width so that no text is cut while room is left: every full name shows whole as the grid
+// draws it, in the platform's font and in a desktop's font whose letters advance by fractions of a
+// pixel (the name measured by whole pixels lost its last letter to "…" there); the login of 128
+// characters beside it is elided, whole in its tooltip. The grid's columns are the user and the
+// name, the screens' grid its one column.
 TEST_F(ReportUserLogTest, UserGridShowsFullLengthNamesWholeBesideTheirLogins)
 {
     const FullLengthOffice office = SeedFullLengthOffice(dbPath_);
     // The first row, the one current when the grid is filled, has the shortest name.
     Exec(QStringLiteral("update USUARIO set PRIMEIRO_NOME = 'Ana', ULTIMO_NOME = 'Sá' where ID = 1"));
-    auto dialog = ShowDialog();
-    QCoreApplication::processEvents();
-    TCmDBGrid *grid = dialog->CmDBGrid1;
-    EXPECT_EQ(ShownColumnTitles(grid), (QStringList{"Usuário", "Nome"}));
-    EXPECT_EQ(ShownColumnTitles(dialog->CmDBGrid2), QStringList{"Tela ou Rotina"});
-    const QFontMetrics fm(grid->font());
-    QStringList names;
-    for (int row = 0; row < grid->model()->rowCount(); ++row) {
-        const QString name = grid->RowDisplayText(row, QStringLiteral("CALCUSUARIO")).trimmed();
-        names << name;
-        EXPECT_GE(grid->columnWidth(1), fm.horizontalAdvance(name) + 4) << name.toStdString();
+    for (const DeskFont &font : DeskFonts()) {
+        SCOPED_TRACE(font.name.toStdString());
+        const ApplicationFontScope scope(font.font);
+        auto dialog = ShowDialog();
+        QCoreApplication::processEvents();
+        TCmDBGrid *grid = dialog->CmDBGrid1;
+        EXPECT_EQ(ShownColumnTitles(grid), (QStringList{"Usuário", "Nome"}));
+        EXPECT_EQ(ShownColumnTitles(dialog->CmDBGrid2), QStringList{"Tela ou Rotina"});
+        QStringList names;
+        for (int row = 0; row < grid->model()->rowCount(); ++row)
+            names << grid->RowDisplayText(row, QStringLiteral("CALCUSUARIO")).trimmed();
+        EXPECT_TRUE(names.contains(office.OtherUserFullName())) << names.join(" | ").toStdString();
+        EXPECT_EQ(CutCellTexts(grid, QStringLiteral("CmDBGrid1")).join(QLatin1Char('\n')).toStdString(), "");
+        EXPECT_EQ(NarrowViews(dialog.get()), QStringList());
+        dialog->Close();
     }
-    EXPECT_TRUE(names.contains(office.OtherUserFullName())) << names.join(" | ").toStdString();
-    EXPECT_EQ(NarrowViews(dialog.get()), QStringList());
 }
 
 TEST_F(ReportUserLogTest, GraphicReportAsPdfGroupsByUser)
