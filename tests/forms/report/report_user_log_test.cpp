@@ -26,6 +26,7 @@
 #include "platform/data/fields.h"
 #include "platform/report/qr_preview.h"
 #include "support/desk_fonts.h"
+#include "support/drawn_texts.h"
 #include "support/full_length_office.h"
 #include "support/grid_titles.h"
 #include "support/office_fixture.h"
@@ -219,6 +220,32 @@ TEST_F(ReportUserLogTest, GraphicReportAsPdfGroupsByUser)
     EXPECT_TRUE(out.contains(QStringLiteral("Tela ou Rotina")));
     EXPECT_TRUE(out.contains(QStringLiteral("mudou o endereco")));
     EXPECT_FALSE(out.contains(QStringLiteral("outro modulo")));
+}
+
+// A user whose login, name and e-mail fill their columns heads his log's lines with them: the
+// e-mail of 128 characters on the page's width under the login and the name, in two lines (it
+// took five in a column of its own beside the name), every text whole in its box, over no other,
+// broken at blanks and separators.
+TEST_F(ReportUserLogTest, FullLengthUserHeadsHisLinesWithHisEmailOnThePagesWidth)
+{
+    SeedFullLengthOffice(dbPath_);
+    const QString email = Scalar(QStringLiteral("select EMAIL from USUARIO where ID = 1")).toString();
+    ASSERT_EQ(email.size(), 128);
+    auto dialog = ShowDialog();
+    dialog->chData->setChecked(false);
+    TFormPtr<TClsReportFormLogUser> report(CreateForm<TClsReportFormLogUser>(dialog.get()));
+    report->PrepareReport();
+    ASSERT_GT(report->QuickRep->Prepare(), 0);
+    const TQRPreparedReport &prepared = *report->QuickRep->Prepared();
+    int found = 0;
+    for (const auto &page : DrawnPageTexts(prepared, dir_.File(QStringLiteral("log.pdf"))))
+        for (const TQRDrawnText &text : page)
+            if (QString(text.Text).remove(QLatin1Char('\n')).remove(QLatin1Char(' ')) == QString(email).remove(QLatin1Char(' '))) {
+                ++found;
+                EXPECT_LE(text.LineTexts.size(), 2) << text.LineTexts.join(QLatin1Char('|')).toStdString();
+            }
+    EXPECT_GT(found, 0);
+    EXPECT_EQ(DrawnTextFaults(prepared, dir_.File(QStringLiteral("log2.pdf"))).join(QLatin1Char('\n')).toStdString(), "");
 }
 
 // A day of 100,001 actions shown on the screen: the layout of its pages shows their count in a
