@@ -4,6 +4,7 @@
 #include "controls/grid/column_fit.h"
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 #include <QApplication>
@@ -229,31 +230,52 @@ int TCmDBGrid::shownWidth(int column) const
 {
     const auto own = [this](int i) { return std::max(columns_[i]->Width(), title_->TitleMinimumWidth(i)); };
     const auto texts = [this](int i) { return i < int(textWidths_.size()) ? textWidths_[size_t(i)] : 0; };
-    const int base = own(column);
-    const int wanted = std::max(base, texts(column));
+    const auto overwide = [this](int i) { return i < int(overwide_.size()) && overwide_[size_t(i)]; };
+    const int wanted = std::max(own(column), texts(column));
     const int room = viewport()->width();
-    if (!shareWidth_ || room <= 0 || wanted == base)
+    if (!shareWidth_ || room <= 0)
         return wanted;
-    // What the own widths leave is shared out so that no text is cut while room is left: the
-    // smallest wishes beyond an own width are granted whole, the rest share what remains evenly.
-    std::vector<int> wishes;
-    long long bases = 0;
+    // Each shown column's need (none can be met for a column of overwide texts) and the least it
+    // keeps, its title's longest word.
+    struct Need {
+        int column;
+        long long need, least;
+    };
+    constexpr long long kNever = std::numeric_limits<int>::max();
+    std::vector<Need> needs;
+    long long used = 0, total = 0;
     for (int i = 0; i < columns_.Count(); ++i) {
         if (!columns_[i]->Visible())
             continue;
-        bases += own(i);
-        wishes.push_back(std::max(0, texts(i) - own(i)));
+        const long long least = std::min<long long>(own(i), title_->TitleMinimumWidth(i));
+        needs.push_back({i, overwide(i) ? kNever : std::max(own(i), texts(i)), least});
+        used += least;
+        total += needs.back().need;
     }
-    std::sort(wishes.begin(), wishes.end());
-    long long spare = std::max(0LL, room - bases);
-    const int wish = wanted - base;
-    for (size_t k = 0; k < wishes.size(); ++k) {
-        const long long share = spare / static_cast<long long>(wishes.size() - k);
-        if (wishes[k] > share)
-            return base + int(std::min<long long>(wish, share));
-        if (wishes[k] >= wish)
+    if (total <= room)
+        return wanted;
+    // Whole from the smallest need up while the others keep their least.
+    std::stable_sort(needs.begin(), needs.end(), [](const Need &a, const Need &b) { return a.need < b.need; });
+    size_t whole = 0;
+    for (; whole < needs.size() && used + needs[whole].need - needs[whole].least <= room; ++whole)
+        used += needs[whole].need - needs[whole].least;
+    for (size_t k = 0; k < whole; ++k)
+        if (needs[k].column == column)
             return wanted;
-        spare -= wishes[k];
+    // The others share what is left: the smallest wishes beyond their least granted whole, the
+    // rest sharing evenly.
+    long long spare = room - used;
+    for (size_t k = whole; k < needs.size(); ++k) {
+        const long long share = std::max(0LL, spare) / static_cast<long long>(needs.size() - k);
+        const long long wish = needs[k].need - needs[k].least;
+        if (wish > share) {
+            for (size_t j = k; j < needs.size(); ++j)
+                if (needs[j].column == column)
+                    return int(needs[j].least + share);
+        }
+        if (needs[k].column == column)
+            return int(needs[k].need);
+        spare -= wish;
     }
     return wanted;
 }
@@ -286,6 +308,7 @@ void TCmDBGrid::resizeEvent(QResizeEvent *event)
 void TCmDBGrid::measureTexts()
 {
     textWidths_.assign(size_t(columns_.Count()), 0);
+    overwide_.assign(size_t(columns_.Count()), false);
     TDataSet *ds = DataSet();
     if (!ds || !ds->Active())
         return;
@@ -296,18 +319,23 @@ void TCmDBGrid::measureTexts()
         TCmColumn *column = columns_[i];
         if (!column->Visible() || !column->Field())
             continue;
-        const QFontMetrics fm(column->EffectiveFont());
+        const QFont font = column->EffectiveFont();
         // A text wider than any column may be (a description of 255 characters) shows cut
         // whatever the width: it leaves the column as it is, so the columns after it stay in view.
-        const auto fits = [widest](int width) { return width <= widest ? width : 0; };
+        bool overwide = false;
+        const auto fits = [widest, &overwide](int width) {
+            overwide = overwide || width > widest;
+            return width <= widest ? width : 0;
+        };
         int need = 0;
         for (int row = 0; row < rows; ++row) {
-            need = std::max(need, fits(CellTextWidth(fm, model_->CellText(row, i))));
+            need = std::max(need, fits(CellTextWidth(font, model_->CellText(row, i))));
             if (multiLine_ && column->SecondLineField())
                 need = std::max(need,
-                                fits(CellTextWidth(fm, ds->DisplayTextAt(row, column->SecondLineField()->Index())) + 2));
+                                fits(CellTextWidth(font, ds->DisplayTextAt(row, column->SecondLineField()->Index())) + 2));
         }
         textWidths_[size_t(i)] = need;
+        overwide_[size_t(i)] = overwide;
     }
 }
 
@@ -908,14 +936,13 @@ bool TCmDBGrid::viewportEvent(QEvent *event)
     const TCmColumn *column = columns_[index.column()];
     const QRect cell = visualRect(index);
     const int room = cell.intersected(viewport()->rect()).width();
-    const QFontMetrics fm(column->EffectiveFont());
     QStringList cut;
     // A column's second line (a process's type under its client) is read as well.
     for (const QString &field : {column->FieldName(), column->SecondLine()}) {
         if (field.isEmpty())
             continue;
         const QString text = RowDisplayText(index.row(), field);
-        if (!text.trimmed().isEmpty() && CellTextWidth(fm, text) > room)
+        if (!text.trimmed().isEmpty() && CellTextWidth(column->EffectiveFont(), text) > room)
             cut << text;
     }
     if (cut.isEmpty())

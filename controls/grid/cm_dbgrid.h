@@ -97,9 +97,11 @@ public:
     void SetCanMoveColumns(bool value);
     bool MultiLine() const { return multiLine_; }
     void SetMultiLine(bool value);
-    // The columns share the grid's width: the room their texts want beyond their own width and
-    // title is shared out of what the grid leaves, so every column stays in view; a text that
-    // does not fit shows elided, whole in the cell's tooltip.
+    // The columns share the grid's width, so every column stays in view: the columns whose texts
+    // need least show them whole, from the smallest need up, while the others keep at least their
+    // titles' longest words (a column of texts wider than a column may be, a login of 128
+    // characters, a description of 255, is one of those others); those others share what is left,
+    // and a text that does not fit shows elided, whole in the cell's tooltip.
     bool ColumnsShareWidth() const { return shareWidth_; }
     void SetColumnsShareWidth(bool value);
     bool EditingSelectRow() const { return editingSelectRow_; }
@@ -253,6 +255,8 @@ private:
     bool inLayout_ = false;
     bool resetPending_ = false;
     std::vector<int> textWidths_;
+    // Whether a column shows a text wider than any column may be.
+    std::vector<bool> overwide_;
 };
 
 // One column of a grid as a window lays it out: the field, its title and its width (0: the

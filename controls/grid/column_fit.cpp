@@ -1,11 +1,13 @@
 #include "controls/grid/column_fit.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
 #include <QAbstractItemView>
 #include <QElapsedTimer>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -303,12 +305,13 @@ int WidestColumn(const QWidget *view)
     return std::max(100, screenWidth - 60);
 }
 
-int CellTextWidth(const QFontMetrics &fm, const QString &text)
+int CellTextWidth(const QFont &font, const QString &text)
 {
-    int widest = 0;
+    const QFontMetricsF fm(font);
+    qreal widest = 0;
     for (const QString &line : text.split(QLatin1Char('\n')))
         widest = std::max(widest, fm.horizontalAdvance(line));
-    return widest + 4;
+    return int(std::ceil(widest)) + 4;
 }
 
 void FitColumnsToTexts(QAbstractItemView *view)

@@ -10,7 +10,7 @@
 #include <functional>
 
 class QAbstractItemView;
-class QFontMetrics;
+class QFont;
 class QString;
 class QWidget;
 
@@ -18,8 +18,10 @@ namespace tarvix {
 
 // The widest a single column may grow to: the screen's free width less a window frame.
 int WidestColumn(const QWidget *view);
-// The width a cell needs for `text` in `fm`, with the cell's margins.
-int CellTextWidth(const QFontMetrics &fm, const QString &text);
+// The width a cell needs for `text` in `font`, with the cell's margins: its widest line as the
+// painter lays it out, a fraction of a pixel counted whole (a text measured by whole pixels shows
+// its last letter as "…" where a letter's advance falls between pixels).
+int CellTextWidth(const QFont &font, const QString &text);
 
 // Widens each column of the list (not a stretched one) to its title and its texts now.
 void FitColumnsToTexts(QAbstractItemView *view);

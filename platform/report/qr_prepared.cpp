@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QStringList>
+#include <QTextLayout>
 
 #include <array>
 #include <cmath>
@@ -184,66 +185,188 @@ QSizeF MeasureText(const QFont &font, const QString &text, double widthMm, bool 
 namespace {
 
 // How strongly a character separates what stands before it from what follows, as a place to
-// break a word wider than its line: between entries of a list, between a name and its value,
-// inside a value (an e-mail's parts, a path's folders); 0 where no break belongs.
+// break a word wider than what is left of its line: between entries of a list, inside a value
+// (an e-mail's parts, a path's folders, a phone's groups), between a name and its value or
+// inside a word's hyphen; 0 where no break belongs.
 int SeparatorStrength(QChar c)
 {
     switch (c.unicode()) {
     case u'|': case u';': case u',':
         return 3;
-    case u':': case u'>': case u'=': case u')': case u']':
+    case u'@': case u'.': case u'/': case u'\\': case u'_': case u'&': case u'?': case u'+': case u')': case u']':
         return 2;
-    case u'@': case u'.': case u'/': case u'\\': case u'-': case u'_': case u'&': case u'?': case u'+':
+    case u':': case u'>': case u'=': case u'-':
         return 1;
     default:
         return 0;
     }
 }
 
+QString Joined(const QString &head, QStringView tail)
+{
+    QString joined;
+    joined.reserve(head.size() + tail.size());
+    joined += head;
+    joined += tail;
+    return joined;
+}
+
+// One paragraph's lines (no line breaks inside it) at a width, by the blanks and separators.
+class TLineBreaker {
+public:
+    TLineBreaker(TFontMeasures &measures, double width) : measures_(measures), width_(width) {}
+
+    void Paragraph(QStringView text, QString &out)
+    {
+        QString line;
+        qsizetype at = 0;
+        while (at < text.size()) {
+            // The blanks before the next word, and the word: up to a blank, save the blanks after a
+            // label's colon, which hold the label to its value.
+            const qsizetype blanks = at;
+            while (at < text.size() && text.at(at) == u' ')
+                ++at;
+            const qsizetype start = at;
+            while (at < text.size()) {
+                if (text.at(at) != u' ') {
+                    ++at;
+                    continue;
+                }
+                qsizetype next = at;
+                while (next < text.size() && text.at(next) == u' ')
+                    ++next;
+                if (at == start || text.at(at - 1) != u':' || next == text.size())
+                    break;
+                at = next;
+            }
+            Place(text.mid(blanks, start - blanks), text.mid(start, at - start), line, out);
+        }
+        out += line;
+    }
+
+private:
+    bool Fits(QStringView text)
+    {
+        const double bound = measures_.WidthBound(text);
+        if (bound >= 0 && bound <= width_)
+            return true;
+        return measures_.Metrics().horizontalAdvance(text.toString()) <= width_;
+    }
+    // How many of the word's first characters fit after `head` on one line.
+    qsizetype FitCount(const QString &head, QStringView word)
+    {
+        qsizetype low = 0, high = word.size();
+        while (low < high) {
+            const qsizetype mid = (low + high + 1) / 2;
+            if (Fits(Joined(head, word.left(mid))))
+                low = mid;
+            else
+                high = mid - 1;
+        }
+        return low;
+    }
+    // The strongest break among the word's first `count` characters, its last one: the number of
+    // characters before it and its strength (0: none).
+    static std::pair<qsizetype, int> BestBreak(QStringView word, qsizetype count)
+    {
+        std::pair<qsizetype, int> best{0, 0};
+        for (qsizetype i = 1; i <= count && i < word.size(); ++i)
+            if (word.at(i) != u' ')
+                if (const int strength = SeparatorStrength(word.at(i - 1)); strength && strength >= best.second)
+                    best = {i, strength};
+        return best;
+    }
+
+    void Place(QStringView blanks, QStringView word, QString &line, QString &out)
+    {
+        if (word.isEmpty()) {
+            line += blanks;
+            return;
+        }
+        QString head = Joined(line, blanks);
+        if (Fits(Joined(head, word))) {
+            line = Joined(head, word);
+            return;
+        }
+        if (!line.isEmpty() && Fits(word)) {
+            out += line + QLatin1Char('\n');
+            line = word.toString();
+            return;
+        }
+        // Wider than a line: broken after the strongest separator what is left of the line holds,
+        // unless a line of its own would hold a stronger one; inside its letters only where no
+        // line holds a separator.
+        while (!Fits(Joined(head, word))) {
+            const auto [here, hereStrength] = BestBreak(word, FitCount(head, word));
+            const qsizetype whole = std::max<qsizetype>(1, FitCount(QString(), word));
+            const int ownStrength = BestBreak(word, whole).second;
+            if (!head.isEmpty() && (hereStrength == 0 || hereStrength < ownStrength)) {
+                if (!line.isEmpty())
+                    out += line + QLatin1Char('\n');
+                line.clear();
+                head.clear();
+                continue;
+            }
+            const qsizetype cut = hereStrength > 0 ? here : whole;
+            out += Joined(head, word.left(cut)) + QLatin1Char('\n');
+            word = word.mid(cut);
+            line.clear();
+            head.clear();
+        }
+        line = Joined(head, word);
+    }
+
+    TFontMeasures &measures_;
+    double width_;
+};
+
 } // namespace
 
-QString BreakOverlongWords(const QFont &font, const QString &text, double widthMm)
+QString BreakLines(const QFont &font, const QString &text, double widthMm)
 {
     TFontMeasures &measures = MeasuresOf(font);
-    const QFontMetricsF &metrics = measures.Metrics();
     const double width = std::max(1.0, widthMm * kUnitsPerMm);
-    // Most texts hold no word near the width: they come back without measuring each word.
+    // Most texts surely fit on one line: they come back without measuring each word.
     if (const double bound = measures.WidthBound(text); bound >= 0 && bound <= width)
         return text;
+    TLineBreaker breaker(measures, width);
     QString result;
     result.reserve(text.size() + 8);
+    const QStringView all(text);
     qsizetype start = 0;
-    while (start < text.size()) {
-        // One word: up to the next blank or line break, which stay as they are.
-        qsizetype end = start;
-        while (end < text.size() && !text.at(end).isSpace())
-            ++end;
-        QStringView word = QStringView(text).mid(start, end - start);
-        const double bound = measures.WidthBound(word);
-        while ((bound < 0 || bound > width) && metrics.horizontalAdvance(word.toString()) > width && word.size() > 1) {
-            qsizetype fits = 1;
-            while (fits < word.size() && metrics.horizontalAdvance(word.left(fits + 1).toString()) <= width)
-                ++fits;
-            // After the strongest separator the line holds, its last one; inside a value only
-            // where the line holds none.
-            qsizetype cut = fits;
-            int strongest = 0;
-            for (qsizetype i = fits; i-- > 0;)
-                if (const int strength = SeparatorStrength(word.at(i)); strength > strongest) {
-                    strongest = strength;
-                    cut = i + 1;
-                }
-            result += word.left(cut);
-            result += QLatin1Char('\n');
-            word = word.mid(cut);
-        }
-        result += word;
-        if (end < text.size())
-            result += text.at(end);
+    while (true) {
+        const qsizetype end = all.indexOf(u'\n', start);
+        breaker.Paragraph(all.mid(start, (end < 0 ? all.size() : end) - start), result);
+        if (end < 0)
+            break;
+        result += QLatin1Char('\n');
         start = end + 1;
     }
     return result;
 }
+
+namespace {
+
+// The lines of a text as the painter's layout wraps it at `width` on its device.
+QStringList LaidOutLines(const QPainter &painter, const QString &text, double width, int flags)
+{
+    QStringList lines;
+    for (const QString &paragraph : text.split(QLatin1Char('\n'))) {
+        QTextLayout layout(paragraph, painter.font(), painter.device());
+        QTextOption option;
+        option.setWrapMode((flags & Qt::TextWordWrap) ? QTextOption::WordWrap : QTextOption::ManualWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            lines << paragraph.mid(line.textStart(), line.textLength());
+        }
+        layout.endLayout();
+    }
+    return lines;
+}
+
+} // namespace
 
 void RenderPage(QPainter &painter, const TQRPreparedPage &page, double pixelsPerMm)
 {
@@ -265,7 +388,8 @@ void RenderPage(QPainter &painter, const TQRPreparedPage &page, double pixelsPer
             if (DrawnTextRecorder()) {
                 // A unit's fraction of rounding is no cut.
                 const bool clipped = !(item.Flags & Qt::TextDontClip) && !rect.adjusted(-1, -1, 1, 1).contains(lines);
-                DrawnTextRecorder()({item.Text, item.Rect, Millimetres(lines), clipped});
+                DrawnTextRecorder()({item.Text, item.Rect, Millimetres(lines), clipped,
+                                     LaidOutLines(painter, item.Text, rect.width(), item.Flags)});
             }
             break;
         }

@@ -13,6 +13,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -69,12 +70,14 @@ struct TQRPreparedReport {
 };
 
 // A text as drawing a page laid it out on its device: the box it was given and where its lines
-// went (mm), and whether the box cut it (a clipping box narrower or lower than its lines).
+// went (mm), whether the box cut it (a clipping box narrower or lower than its lines), and the
+// text of each line as the device's layout wrapped it.
 struct TQRDrawnText {
     QString Text;
     QRectF Box;
     QRectF Lines;
     bool Clipped = false;
+    QStringList LineTexts;
 };
 // Receives every text RenderPage draws, on any device; tests read what a printout shows with it.
 using TDrawnTextRecorder = std::function<void(const TQRDrawnText &)>;
@@ -87,11 +90,15 @@ void RenderPage(QPainter &painter, const TQRPreparedPage &page, double pixelsPer
 
 // The size (mm) a text needs in the font: on one line, or wrapped at widthMm.
 QSizeF MeasureText(const QFont &font, const QString &text, double widthMm, bool wordWrap);
-// The text with a line break inside each word wider than widthMm (an e-mail, a file's name, a
-// log's entries joined by "|"), so that wrapping at blanks keeps every line inside the width:
-// after the last of the strongest separators a line holds (between entries, then between a name
-// and its value, then inside a value), inside a value's letters only where the line holds none.
-// Other texts come back as they are.
-QString BreakOverlongWords(const QFont &font, const QString &text, double widthMm);
+// The text laid out in lines no wider than widthMm, each line break written in (a blank it
+// replaces, or after a separator inside a word), so that drawing it wraps nowhere else. Words go
+// on a line while they fit; a blank after a label's colon holds the label to its value ("EMAIL:
+// x", "NOME: y"). A word wider than what is left of its line (an e-mail, a file's name, a log's
+// entries joined by "|") breaks after the last of the strongest separators that rest of the line
+// holds (between entries, then inside a value: '@', '.', '/', '_', ')'; then after a name's ':'
+// or '>' or a '-'), or starts a line of its own where that line would hold a stronger one; inside
+// its letters only where no line holds a separator. A text that fits on one line comes back as
+// it is.
+QString BreakLines(const QFont &font, const QString &text, double widthMm);
 
 } // namespace tarvix

@@ -82,7 +82,7 @@ void TQRCustomLabel::BeginPrint()
     TQRPrintable::BeginPrint();
     text_ = Printing() ? PrintText() : QString();
     if (wordWrap_)
-        text_ = BreakOverlongWords(font_, text_, Width());
+        text_ = BreakLines(font_, text_, Width());
     neededBottom_ = -1;
 }
 

@@ -176,7 +176,7 @@ TfrmProcessos::TfrmProcessos(QWidget *owner) : TClsCustomDialog(owner)
     CmListView->AddColumn(QStringLiteral("Check List Processo"), 280);
     CmListView->AddColumn(QStringLiteral("Checado por"), 140);
     CmListView->AddColumn(QStringLiteral("Data/Hora"),
-                          CellTextWidth(CmListView->fontMetrics(), QStringLiteral("31/12/2026 - 23:59:59")) + 8);
+                          CellTextWidth(CmListView->font(), QStringLiteral("31/12/2026 - 23:59:59")) + 8);
     CmListView->SetCheckboxes(true);
     // The item's title takes what the name and the time leave, elided with the whole as tooltip;
     // the name and the time keep their widths (a login of 128 characters, cut with its tooltip,

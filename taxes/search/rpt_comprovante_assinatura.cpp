@@ -44,7 +44,7 @@ double wrappedLabel(TReportBand *band, const QString &text, double left, double 
     l->SetAutoSize(false);
     l->SetWordWrap(true);
     l->SetAutoStretch(true);
-    return std::max(5.0, MeasureText(l->Font(), BreakOverlongWords(l->Font(), text, width), width, true).height());
+    return std::max(5.0, MeasureText(l->Font(), BreakLines(l->Font(), text, width), width, true).height());
 }
 
 TQRDBText *field(TReportBand *band, TDataSet *data, const QString &name, double left, double top, double width)

@@ -8,6 +8,7 @@
 #include <QRectF>
 #include <QStringList>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/report/qr_output.h"
@@ -37,8 +38,38 @@ inline std::vector<std::vector<TQRDrawnText>> DrawnPageTexts(const TQRPreparedRe
     return pages;
 }
 
+// One line per fault of where the drawing broke a text's lines, "page n: ...": a line that ends
+// in a label's colon while its text goes on on the next line (a label parted from its value,
+// "CEL:" over its number), and a line broken inside a word (no blank at its end) that does not end
+// after a separator ('@', '.', '_', '-', ':', '/', '|', ...) although it holds one.
+inline QStringList DrawnWrapFaults(const std::vector<std::vector<TQRDrawnText>> &pages)
+{
+    static const QString separators = QStringLiteral("|;,:>=)]@./\\-_&?+");
+    QStringList faults;
+    for (size_t p = 0; p < pages.size(); ++p)
+        for (const TQRDrawnText &text : pages[p]) {
+            const QStringList &lines = text.LineTexts;
+            // A line ending at one of the text's own line breaks is judged by its label alone: the
+            // breaks the layout wrote in are judged where it writes them.
+            qsizetype shown = 0;
+            for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+                shown += lines[i].size();
+                const bool paragraphEnd = shown < text.Text.size() && text.Text.at(shown) == QLatin1Char('\n');
+                shown += paragraphEnd ? 1 : 0;
+                const QString line = lines[i];
+                const QString where = QStringLiteral("page %1: \"%2\" | \"%3\"").arg(p + 1).arg(line, lines[i + 1]);
+                if (line.trimmed().endsWith(QLatin1Char(':')))
+                    faults << where + QStringLiteral(": a label parted from its value");
+                else if (!paragraphEnd && !line.endsWith(QLatin1Char(' ')) && !separators.contains(line.back()) &&
+                         std::any_of(line.begin(), line.end(), [](QChar c) { return separators.contains(c); }))
+                    faults << where + QStringLiteral(": broken inside a word past its separators");
+            }
+        }
+    return faults;
+}
+
 // One line per fault, "page n: ...": a text its box cuts, a text printed past the printable
-// area, two texts printed over each other.
+// area, two texts printed over each other, and the faults of where its lines broke.
 inline QStringList DrawnTextFaults(const TQRPreparedReport &report, const QString &pdf)
 {
     constexpr double slack = 0.05;  // mm
@@ -81,6 +112,7 @@ inline QStringList DrawnTextFaults(const TQRPreparedReport &report, const QStrin
             inks.append({ink, text.Text});
         }
     }
+    faults << DrawnWrapFaults(pages);
     return faults;
 }
 

@@ -8,6 +8,7 @@
 #include <QHelpEvent>
 #include <QToolTip>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QScreen>
@@ -23,6 +24,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "controls/grid/cm_column.h"
@@ -153,13 +155,18 @@ inline QStringList CutHeaderTitles(const QHeaderView *header, const QString &nam
 }
 
 // The texts a list's cells in view do not show whole, as "list: "text" width in room": a data
-// grid's cell in its column's font, any other list's cell as the list's item delegate measures
-// it (icon and margins included), each against the part of its cell the list shows. A row in
+// grid's cell in its column's font as the grid's painter lays it out on the list (a letter's
+// advance falling between pixels counts, as it does when the painter elides the text), any other
+// list's cell as the list's item delegate measures it (icon and margins included), each against
+// the part of its cell the list shows. A row in
 // view whose column lies past the list's visible edge, where the user must scroll to read it,
 // counts as cut too; rows below the view are the list's to scroll. Cells that hold a widget (a
 // progress bar) are the widget's. A text wider than any column may grow (a description of 255
 // characters, wider than the screen) cannot show on one line: it is read in its tooltip, which
-// the mouse resting on the cell must show.
+// the mouse resting on the cell must show. So is a text of a grid whose columns share its width
+// when its column could not hold it beside the columns whose texts need no more than its own,
+// shown whole, and every other column down to its title's widest word (a login of 128 characters
+// beside a user's name); a text that room would hold is cut.
 // The width of the cell's part inside the list's viewport: none for a column past its edge.
 inline int VisibleWidth(const QRect &cell, const QRect &shown)
 {
@@ -177,6 +184,47 @@ inline bool CellToolTipHolds(const QAbstractItemView *view, const QPoint &at, co
     const bool holds = QToolTip::isVisible() && QToolTip::text().contains(text.trimmed());
     QToolTip::hideText();
     return holds;
+}
+
+// What a grid's column needs to show its title's widest word, and its rows' texts whole, as the
+// grid's painter lays them out with its two pixels of margin each side.
+inline int GridTitleNeed(const TCmDBGrid *grid, int column)
+{
+    const QFontMetricsF fm(grid->Columns()[column]->EffectiveFont(), grid->viewport());
+    qreal widest = 0;
+    for (const QString &word :
+         grid->Columns()[column]->TitleCaption().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        widest = std::max(widest, fm.horizontalAdvance(word));
+    return int(std::ceil(widest)) + 4;
+}
+inline int GridTextNeed(const TCmDBGrid *grid, int column, const QString &text)
+{
+    return int(std::ceil(QFontMetricsF(grid->Columns()[column]->EffectiveFont(), grid->viewport()).horizontalAdvance(text))) + 4;
+}
+inline int GridColumnNeed(const TCmDBGrid *grid, int column)
+{
+    const TCmColumn *c = grid->Columns()[column];
+    int need = GridTitleNeed(grid, column);
+    for (int row = 0; row < grid->model()->rowCount(); ++row)
+        for (const QString &field : {c->FieldName(), c->SecondLine()})
+            if (!field.isEmpty())
+                need = std::max(need, GridTextNeed(grid, column, grid->RowDisplayText(row, field)));
+    return need;
+}
+
+// The most a column of a grid whose columns share its width can get while the columns needing no
+// more than it show their texts whole and the others their titles' widest words.
+inline int SharedColumnRoom(const TCmDBGrid *grid, int column)
+{
+    const int need = GridColumnNeed(grid, column);
+    int others = 0;
+    for (int c = 0; c < grid->Columns().Count(); ++c) {
+        if (c == column || grid->horizontalHeader()->isSectionHidden(c))
+            continue;
+        const int other = GridColumnNeed(grid, c);
+        others += other <= need ? other : GridTitleNeed(grid, c);
+    }
+    return grid->viewport()->width() - others;
 }
 
 inline QStringList CutCellTexts(const QAbstractItemView *view, const QString &name)
@@ -209,11 +257,10 @@ inline QStringList CutCellTexts(const QAbstractItemView *view, const QString &na
                     if (field.isEmpty())
                         continue;
                     const QString text = grid->RowDisplayText(row, field);
-                    const int need = QFontMetrics(column->EffectiveFont()).horizontalAdvance(text) + 4;
+                    const int need = GridTextNeed(grid, c, text);
                     if (text.trimmed().isEmpty() || need <= room)
                         continue;
-                    // Columns sharing the grid's width elide a text, whole in the cell's tooltip.
-                    if (grid->ColumnsShareWidth() && room > 0 &&
+                    if (grid->ColumnsShareWidth() && room > 0 && need > SharedColumnRoom(grid, c) &&
                         CellToolTipHolds(view, cell.intersected(shown).center(), text))
                         continue;
                     if (need <= WidestColumn(view))

@@ -286,16 +286,20 @@ TClsReportFormLogUser::TClsReportFormLogUser(QWidget *owner) : TClsReportForm(ow
     GroupUsuario->setObjectName(QStringLiteral("GroupUsuario"));
     GroupUsuario->SetHeight(6);
     GroupUsuario->KeyFunction = [this] { return USUARIO_LOG->FieldByName(QStringLiteral("USUARIO"))->Value(); };
-    // The login, the name and the e-mail at their columns' full length wrap inside their boxes.
+    // The login and the name at their columns' full length wrap inside their boxes; the e-mail,
+    // of up to 128 characters, has the page's width on the line under them.
     const auto wrapped = [](TQRDBText *text) {
         text->SetWordWrap(true);
         text->SetAutoStretch(true);
         return text;
     };
-    wrapped(dbText(GroupUsuario, QStringLiteral("USUARIO"), 0, 40))->SetFont(bold);
-    wrapped(dbText(GroupUsuario, QStringLiteral("CALCUSUARIO"), 42, 80))->SetFont(bold);
-    wrapped(dbText(GroupUsuario, QStringLiteral("EMAIL"), 124, 66));
-    auto *titles = new TReportChildBand(GroupUsuario);
+    wrapped(dbText(GroupUsuario, QStringLiteral("USUARIO"), 0, 108))->SetFont(bold);
+    wrapped(dbText(GroupUsuario, QStringLiteral("CALCUSUARIO"), 110, 80))->SetFont(bold);
+    auto *email = new TReportChildBand(GroupUsuario);
+    email->setObjectName(QStringLiteral("ChildEmail"));
+    email->SetHeight(6);
+    wrapped(dbText(email, QStringLiteral("EMAIL"), 0, 190));
+    auto *titles = new TReportChildBand(email);
     titles->setObjectName(QStringLiteral("ChildBand1"));
     titles->SetHeight(6);
     label(titles, QStringLiteral("Tela ou Rotina"), 0, 60, bold);

@@ -25,6 +25,8 @@
 #include "platform/core/exceptions.h"
 #include "platform/data/fields.h"
 #include "platform/report/qr_preview.h"
+#include "support/desk_fonts.h"
+#include "support/drawn_texts.h"
 #include "support/full_length_office.h"
 #include "support/grid_titles.h"
 #include "support/office_fixture.h"
@@ -173,27 +175,32 @@ TEST_F(ReportUserLogTest, UserGridShowsTheFullName)
 }
 
 // On an office whose users' logins and names fill their columns, the user grid's columns share
-// its width so that no text is cut while room is left: every full name shows whole, and the grid's
-// columns are the user and the name, the screens' grid its one column.
+// its width so that no text is cut while room is left: every full name shows whole as the grid
+// draws it, in the platform's font and in a desktop's font whose letters advance by fractions of a
+// pixel (the name measured by whole pixels lost its last letter to "…" there); the login of 128
+// characters beside it is elided, whole in its tooltip. The grid's columns are the user and the
+// name, the screens' grid its one column.
 TEST_F(ReportUserLogTest, UserGridShowsFullLengthNamesWholeBesideTheirLogins)
 {
     const FullLengthOffice office = SeedFullLengthOffice(dbPath_);
     // The first row, the one current when the grid is filled, has the shortest name.
     Exec(QStringLiteral("update USUARIO set PRIMEIRO_NOME = 'Ana', ULTIMO_NOME = 'Sá' where ID = 1"));
-    auto dialog = ShowDialog();
-    QCoreApplication::processEvents();
-    TCmDBGrid *grid = dialog->CmDBGrid1;
-    EXPECT_EQ(ShownColumnTitles(grid), (QStringList{"Usuário", "Nome"}));
-    EXPECT_EQ(ShownColumnTitles(dialog->CmDBGrid2), QStringList{"Tela ou Rotina"});
-    const QFontMetrics fm(grid->font());
-    QStringList names;
-    for (int row = 0; row < grid->model()->rowCount(); ++row) {
-        const QString name = grid->RowDisplayText(row, QStringLiteral("CALCUSUARIO")).trimmed();
-        names << name;
-        EXPECT_GE(grid->columnWidth(1), fm.horizontalAdvance(name) + 4) << name.toStdString();
+    for (const DeskFont &font : DeskFonts()) {
+        SCOPED_TRACE(font.name.toStdString());
+        const ApplicationFontScope scope(font.font);
+        auto dialog = ShowDialog();
+        QCoreApplication::processEvents();
+        TCmDBGrid *grid = dialog->CmDBGrid1;
+        EXPECT_EQ(ShownColumnTitles(grid), (QStringList{"Usuário", "Nome"}));
+        EXPECT_EQ(ShownColumnTitles(dialog->CmDBGrid2), QStringList{"Tela ou Rotina"});
+        QStringList names;
+        for (int row = 0; row < grid->model()->rowCount(); ++row)
+            names << grid->RowDisplayText(row, QStringLiteral("CALCUSUARIO")).trimmed();
+        EXPECT_TRUE(names.contains(office.OtherUserFullName())) << names.join(" | ").toStdString();
+        EXPECT_EQ(CutCellTexts(grid, QStringLiteral("CmDBGrid1")).join(QLatin1Char('\n')).toStdString(), "");
+        EXPECT_EQ(NarrowViews(dialog.get()), QStringList());
+        dialog->Close();
     }
-    EXPECT_TRUE(names.contains(office.OtherUserFullName())) << names.join(" | ").toStdString();
-    EXPECT_EQ(NarrowViews(dialog.get()), QStringList());
 }
 
 TEST_F(ReportUserLogTest, GraphicReportAsPdfGroupsByUser)
@@ -213,6 +220,32 @@ TEST_F(ReportUserLogTest, GraphicReportAsPdfGroupsByUser)
     EXPECT_TRUE(out.contains(QStringLiteral("Tela ou Rotina")));
     EXPECT_TRUE(out.contains(QStringLiteral("mudou o endereco")));
     EXPECT_FALSE(out.contains(QStringLiteral("outro modulo")));
+}
+
+// A user whose login, name and e-mail fill their columns heads his log's lines with them: the
+// e-mail of 128 characters on the page's width under the login and the name, in two lines (it
+// took five in a column of its own beside the name), every text whole in its box, over no other,
+// broken at blanks and separators.
+TEST_F(ReportUserLogTest, FullLengthUserHeadsHisLinesWithHisEmailOnThePagesWidth)
+{
+    SeedFullLengthOffice(dbPath_);
+    const QString email = Scalar(QStringLiteral("select EMAIL from USUARIO where ID = 1")).toString();
+    ASSERT_EQ(email.size(), 128);
+    auto dialog = ShowDialog();
+    dialog->chData->setChecked(false);
+    TFormPtr<TClsReportFormLogUser> report(CreateForm<TClsReportFormLogUser>(dialog.get()));
+    report->PrepareReport();
+    ASSERT_GT(report->QuickRep->Prepare(), 0);
+    const TQRPreparedReport &prepared = *report->QuickRep->Prepared();
+    int found = 0;
+    for (const auto &page : DrawnPageTexts(prepared, dir_.File(QStringLiteral("log.pdf"))))
+        for (const TQRDrawnText &text : page)
+            if (QString(text.Text).remove(QLatin1Char('\n')).remove(QLatin1Char(' ')) == QString(email).remove(QLatin1Char(' '))) {
+                ++found;
+                EXPECT_LE(text.LineTexts.size(), 2) << text.LineTexts.join(QLatin1Char('|')).toStdString();
+            }
+    EXPECT_GT(found, 0);
+    EXPECT_EQ(DrawnTextFaults(prepared, dir_.File(QStringLiteral("log2.pdf"))).join(QLatin1Char('\n')).toStdString(), "");
 }
 
 // A day of 100,001 actions shown on the screen: the layout of its pages shows their count in a

@@ -388,7 +388,7 @@ TEST(GraphicReport, StretchingMemoPushesTheNextBandAndForceNewPageBreaks)
 }
 
 // A wrapping text with a word wider than its box (an e-mail, a file's name) breaks that word
-// inside the box and its band grows to hold the lines; words that fit are left as they were.
+// inside the box and its band grows to hold the lines; words that fit go whole to their lines.
 TEST(GraphicReport, WrappedWordWiderThanItsBoxBreaksInsideTheBox)
 {
     const QString email = QStringLiteral("maria.brás@escritóriomagalhães.com"); // the field holds 40
@@ -410,45 +410,84 @@ TEST(GraphicReport, WrappedWordWiderThanItsBoxBreaksInsideTheBox)
     const auto &items = rep.Prepared()->Pages[0].Items;
     ASSERT_EQ(items.size(), 2u);
     EXPECT_GT(items[0].Text.count(QLatin1Char('\n')), 1);
-    EXPECT_EQ(QString(items[0].Text).remove(QLatin1Char('\n')), email + QStringLiteral(" curto"));
+    EXPECT_EQ(QString(items[0].Text).remove(QLatin1Char('\n')).remove(QLatin1Char(' ')), email + QStringLiteral("curto"));
     for (const QString &piece : items[0].Text.split(QRegularExpression(QStringLiteral("\\s"))))
         EXPECT_LE(MeasureText(items[0].Font, piece, 20, false).width(), 20.0) << piece.toStdString();
     EXPECT_LE(MeasureText(items[0].Font, items[0].Text, 20, true).height(), items[0].Rect.height() + 0.01);
-    EXPECT_EQ(items[1].Text, sentence);
+    EXPECT_EQ(items[1].Text, QString(sentence).replace(QLatin1Char(' '), QLatin1Char('\n')));
 }
 
-// A word wider than its line breaks after the strongest separator the line holds (between a
-// log's entries, then between a name and its value, then inside a value), never inside a value
-// while the line holds a separator; a word without separators breaks where the line ends.
-TEST(GraphicReport, OverlongWordBreaksAtTheLastSeparatorItsLineHolds)
+// A text is laid out in lines no wider than its box, each line break written in: at a blank (the
+// blank replaced) or inside a word wider than what is left of its line, after the strongest
+// separator that rest holds (between a log's entries, then inside a value, then after a name's
+// colon), never inside a value's letters while the line holds a separator; a label's colon
+// never ends a line while its value follows ("CEL:(091)..." over a line's end); and a word that
+// must break begins on the line before where that line has room for a piece of it (a 128-character
+// e-mail takes two lines at a page's width).
+TEST(GraphicReport, LinesBreakAtBlanksAndSeparatorsAndKeepLabelsWithTheirValues)
 {
-    const QFont font(QStringLiteral("Arial"), 9);
     const QString separators = QStringLiteral("|;,:>=)]@./\\-_&?+");
+    const QString email = QStringLiteral("maria.conceição.brás.ribeiro@escritóriomagalhães.com.br");
+    const QString fullEmail = (email + QLatin1Char(' ') + email + QLatin1Char(' ') + email).left(128);
+    const QFont arial9(QStringLiteral("Arial"), 9), arial8(QStringLiteral("Arial"), 8), arial10(QStringLiteral("Arial"), 10);
     const struct {
         const char *name;
+        QFont font;
         QString text;
         double width;
+        int mostLines; // 0: as many as the pieces need
     } cases[] = {
-        {"a log's entries",
+        {"a log's entries", arial9,
          QStringLiteral("Registro Inserido|Nome:>>MARIA CONCEIÇÃO|Telefone1:>>32325555|Telefone2:>>32325555|"
                         "Celular:>>991234567|E-mail:>>marcia@exemplo.com.br|Cidade:>>BELÉM."),
-         76},
-        {"an e-mail", QStringLiteral("administração.financeiro.conceição@sorrisosaudável.com.br"), 30},
-        {"a path", QStringLiteral("/home/escritório/Documentos/Contratos/Alterações/contrato_social.pdf"), 40},
-        {"digits", QString(40, u'9'), 30},
+         76, 0},
+        {"an e-mail", arial9, QStringLiteral("administração.financeiro.conceição@sorrisosaudável.com.br"), 30, 0},
+        {"a path", arial9, QStringLiteral("/home/escritório/Documentos/Contratos/Alterações/contrato_social.pdf"), 40, 0},
+        {"digits", arial9, QString(40, u'9'), 30, 0},
+        {"a full-length e-mail", arial10, fullEmail, 66, 0},
+        {"the same at the page's width", arial10, fullEmail, 190, 2},
+        {"telephones", arial8,
+         QStringLiteral("TEL1:(091)98123-4567 9      CEL:(091)98123-4567 9\nTEL2:(091)98123-4567 9"), 46, 3},
+        {"telephones, narrower", arial8,
+         QStringLiteral("TEL1:(091)98123-4567      CEL:(091)98123-4567\nTEL2:(091)98123-4567"), 30, 3},
+        {"an e-mail after its label", arial8, QStringLiteral("EMAIL: ") + fullEmail, 94, 3},
+        {"a name after its label", arial8,
+         QStringLiteral("NOME: JOSÉ ANTÔNIO GONÇALVES DE MAGALHÃES\nRG: Conceiçãoã"), 46, 3},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const QString broken = BreakOverlongWords(font, c.text, c.width);
-        EXPECT_EQ(QString(broken).remove(QLatin1Char('\n')), c.text);
+        const QString broken = BreakLines(c.font, c.text, c.width);
+        // The text itself: each break the text's own, a blank it replaced or written inside a word.
+        enum class Break { Own, Blank, InsideWord };
+        QList<Break> breaks;
+        qsizetype at = 0;
+        for (const QChar ch : broken) {
+            if (ch == QLatin1Char('\n') && !(at < c.text.size() && c.text.at(at) == QLatin1Char('\n'))) {
+                const bool blank = at < c.text.size() && c.text.at(at) == QLatin1Char(' ');
+                breaks << (blank ? Break::Blank : Break::InsideWord);
+                while (at < c.text.size() && c.text.at(at) == QLatin1Char(' '))
+                    ++at;
+                continue;
+            }
+            if (ch == QLatin1Char('\n'))
+                breaks << Break::Own;
+            ASSERT_LT(at, c.text.size());
+            EXPECT_EQ(ch, c.text.at(at++));
+        }
+        EXPECT_EQ(at, c.text.size());
         const QStringList lines = broken.split(QLatin1Char('\n'));
-        EXPECT_GT(lines.size(), 1);
+        if (c.mostLines > 0) {
+            EXPECT_LE(lines.size(), c.mostLines) << broken.toStdString();
+        }
         for (qsizetype i = 0; i < lines.size(); ++i) {
-            const QString word = lines[i].section(QLatin1Char(' '), -1);
-            EXPECT_LE(MeasureText(font, word, c.width, false).width(), c.width) << word.toStdString();
-            const bool holdsSeparator =
-                std::any_of(word.begin(), word.end(), [&](QChar ch) { return separators.contains(ch); });
-            if (i + 1 < lines.size() && holdsSeparator) {
+            const QString &line = lines[i];
+            EXPECT_LE(MeasureText(c.font, line, c.width, false).width(), c.width) << line.toStdString();
+            if (i + 1 == lines.size())
+                continue;
+            EXPECT_FALSE(line.endsWith(QLatin1Char(':'))) << "a label parted from its value: " << line.toStdString();
+            const QString word = line.section(QLatin1Char(' '), -1);
+            if (breaks[i] == Break::InsideWord &&
+                std::any_of(word.begin(), word.end(), [&](QChar ch) { return separators.contains(ch); })) {
                 EXPECT_TRUE(separators.contains(word.back())) << "breaks inside \"" << word.toStdString() << "\"";
             }
         }

@@ -43,6 +43,7 @@
 #include "startup/app/startup_config.h"
 #include "startup/support/office_menu_fixture.h"
 #include "startup/support/window_walk.h"
+#include "support/desk_fonts.h"
 #include "support/full_length_office.h"
 #include "support/grid_titles.h"
 #include "support/message_script.h"
@@ -206,7 +207,8 @@ TEST_F(MenuWindowsTest, EveryWindowShowsLabelledGridsWholeTextsAndItsFrameOnTheS
 // The windows that list the office's long texts (a client's and a user's full names, a process
 // type, a progress kind, amounts in the hundred thousands, a portal user's e-mail, a folder's
 // name), opened through the menu: each text is shown whole, in view, at the size the window
-// opens with.
+// opens with, in the platform's font and in a desktop's font whose letters advance by fractions
+// of a pixel.
 TEST_F(MenuWindowsTest, ListsShowTheirLongestTextsWholeAtTheOpeningSize)
 {
     const QString amount = QString::fromLatin1(FullLengthOffice::kAmountText);
@@ -219,16 +221,20 @@ TEST_F(MenuWindowsTest, ListsShowTheirLongestTextsWholeAtTheOpeningSize)
         {"Impostos/Geração Protocolo Eletrônico...", {office_.clientCode + QStringLiteral(" - ") + office_.clientName}},
         {"Ferramentas/Log Usuário...", {office_.screenName, office_.UserFullName()}},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.path);
-        QStringList cells, cut;
-        for (const MenuWalkFindings &f : Open(QString::fromUtf8(c.path))) {
-            cells << f.cells;
-            cut << f.cut << f.narrow;
+    for (const DeskFont &font : DeskFonts()) {
+        SCOPED_TRACE(font.name.toStdString());
+        const ApplicationFontScope scope(font.font);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.path);
+            QStringList cells, cut;
+            for (const MenuWalkFindings &f : Open(QString::fromUtf8(c.path))) {
+                cells << f.cells;
+                cut << f.cut << f.narrow;
+            }
+            for (const QString &text : c.texts)
+                EXPECT_TRUE(cells.contains(text)) << text.toStdString() << " not among " << cells.join(" | ").toStdString();
+            EXPECT_EQ(cut.join(QLatin1Char('\n')).toStdString(), "");
         }
-        for (const QString &text : c.texts)
-            EXPECT_TRUE(cells.contains(text)) << text.toStdString() << " not among " << cells.join(" | ").toStdString();
-        EXPECT_EQ(cut.join(QLatin1Char('\n')).toStdString(), "");
     }
 }
 
