@@ -8,6 +8,7 @@
 #include <QHash>
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QRegularExpression>
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -169,6 +170,47 @@ protected:
         };
     }
 
+    // The protocol search's other filters, set as the user sets them, each one searching again:
+    // a client typed by its code over every month, with a tax, words of the tax's note and every
+    // status, then the unsent emails. Together their statements hold every part of the search.
+    static std::vector<WindowCase> SearchFilters()
+    {
+        const auto search = [](const std::function<void(TfrmPesquisaProtocolo &)> &set) {
+            return [set](Probe &) {
+                TFormPtr<TfrmPesquisaProtocolo> form(CreateForm<TfrmPesquisaProtocolo>(nullptr));
+                form->Show();
+                QApplication::setActiveWindow(form.get());
+                QTest::mouseClick(form->rgClientes->button(1), Qt::LeftButton); // "Individual"
+                const auto type = [](QLineEdit *edit, const QString &text) {
+                    edit->setFocus();
+                    edit->selectAll();
+                    QTest::keyClicks(edit, text);
+                    QTest::keyClick(edit, Qt::Key_Return);
+                };
+                type(form->edtApelido, QStringLiteral("C7"));
+                QAbstractButton *todos = form->rgPeriodo->button(3); // "Todos os meses"
+                QTest::mouseClick(todos, Qt::LeftButton, {}, QPoint(8, todos->height() / 2));
+                set(*form);
+                EXPECT_EQ(form->Grid->topLevelItemCount(), 10); // the client's protocols
+                type(form->edtImposto, QStringLiteral("3"));
+                EXPECT_EQ(form->Grid->topLevelItemCount(), 1);
+                type(form->edtObs, QStringLiteral("importado"));
+                EXPECT_EQ(form->Grid->topLevelItemCount(), 0); // no tax has a note
+                form->Close();
+            };
+        };
+        const auto tick = [](QCheckBox *box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2)); };
+        return {
+            {"Pesquisar e-Protocolos: um cliente, todos os estados",
+             search([tick](TfrmPesquisaProtocolo &form) {
+                 tick(form.chkAssinado);
+                 tick(form.chkCancelado);
+             })},
+            {"Pesquisar e-Protocolos: um cliente, email não enviado",
+             search([tick](TfrmPesquisaProtocolo &form) { tick(form.chkNaoEnviado); })},
+        };
+    }
+
     RecordingQueue queue_;
 };
 
@@ -187,11 +229,13 @@ TEST_F(WindowFills, EachListTakesItsRowsAtOnceAndEachStatementRunsOnce)
     }
 }
 
-// The statements an opening runs, each prepared again for its plan: none reads a table that
-// grows with the office whole (the month, the protocols, the portal users and their links, the
-// clients, the clients' taxes, the log) where it wants part of it, however the statement names
-// the table. A statement that reads the clients and nothing else lists the register (the client
-// picker's list of every active client) and reads it whole on purpose.
+// The statements an opening runs (and the protocol search with each of its filters), each
+// prepared again for its plan: none reads a table that grows with the office whole (the month,
+// the protocols, the portal users and their links, the clients, the clients' taxes, the log) where
+// it wants part of it, however the statement names the table: neither in its stored order
+// (NATURAL) nor walking its primary key with no index to pick the rows. A statement that reads
+// the clients and nothing else lists the register (the client picker's list of every active
+// client) and reads it whole on purpose.
 TEST_F(WindowFills, EveryStatementOfAnOpeningReadsTheOfficesTablesByAnIndex)
 {
     static const QStringList growing{
@@ -203,8 +247,12 @@ TEST_F(WindowFills, EveryStatementOfAnOpeningReadsTheOfficesTablesByAnIndex)
         QStringLiteral("\\b(?:from|join)\\s+(\\w+)(?:\\s+(?:as\\s+)?(?!where\\b|on\\b|left\\b|join\\b|inner\\b|"
                        "order\\b|group\\b|right\\b|full\\b)(\\w+))?"),
         QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression natural(QStringLiteral("\\b(\\w+)\\s+NATURAL\\b"));
-    for (const WindowCase &window : Windows()) {
+    // "P NATURAL", or "P ORDER PK_PROTOCOLO" with no "INDEX (...)" after it
+    static const QRegularExpression whole(QStringLiteral("\\b(\\w+)\\s+(?:NATURAL\\b|ORDER\\s+PK_\\w+\\b(?!\\s+INDEX\\b))"));
+    std::vector<WindowCase> cases = Windows();
+    for (WindowCase &filter : SearchFilters())
+        cases.push_back(std::move(filter));
+    for (const WindowCase &window : cases) {
         SCOPED_TRACE(window.name);
         QStringList statements;
         {
@@ -230,7 +278,7 @@ TEST_F(WindowFills, EveryStatementOfAnOpeningReadsTheOfficesTablesByAnIndex)
                 const QString table = m.captured(1).toUpper();
                 tables.insert(m.captured(2).isEmpty() ? table : m.captured(2).toUpper(), table);
             }
-            for (auto it = natural.globalMatch(plan); it.hasNext();) {
+            for (auto it = whole.globalMatch(plan); it.hasNext();) {
                 const QString table = tables.value(it.next().captured(1).toUpper());
                 const bool registerList = reads == 1 && table == QLatin1String("CLIENTE");
                 EXPECT_FALSE(growing.contains(table) && !registerList)
