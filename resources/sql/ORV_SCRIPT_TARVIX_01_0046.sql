@@ -1,4 +1,4 @@
-/* TARVIX.SQL 1.46: a client's e-Protocols found by the client */
+/* TARVIX.SQL 1.46: e-Protocols found by their client and by their month */
 
 set TERM ^ ;
 
@@ -7,6 +7,15 @@ execute block as
 begin
   if (not exists(select 1 from RDB$INDICES where RDB$INDEX_NAME = 'IDX_PROTOCOLO_CLIENTE')) then
     execute statement 'create index IDX_PROTOCOLO_CLIENTE on PROTOCOLO (CLIENTEID)';
+end^
+
+commit work^
+
+/* The movement upload lists the e-Protocols of a month, read by the month. */
+execute block as
+begin
+  if (not exists(select 1 from RDB$INDICES where RDB$INDEX_NAME = 'IDX_PROTOCOLO_REFERENCIA')) then
+    execute statement 'create index IDX_PROTOCOLO_REFERENCIA on PROTOCOLO (ANOREFERENCIA, MESREFERENCIA)';
 end^
 
 commit work^

@@ -5,11 +5,8 @@
 // tables that grow with the office through an index.
 #include <functional>
 
-#include <QHash>
-
 #include <QAbstractItemModel>
 #include <QApplication>
-#include <QRegularExpression>
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QTest>
@@ -24,9 +21,9 @@
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/transaction_params.h"
 #include "platform/data/memorydata.h"
-#include "platform/fb/fb_statement.h"
 #include "registry/core/upload_queue.h"
 #include "support/recording_queue.h"
+#include "support/whole_reads.h"
 #include "taxes/reports/rpt_rastreador_impostos.h"
 #include "taxes/search/frm_pesquisa_protocolo.h"
 #include "taxes/search/frm_protocolo_detalhe.h"
@@ -229,26 +226,11 @@ TEST_F(WindowFills, EachListTakesItsRowsAtOnceAndEachStatementRunsOnce)
     }
 }
 
-// The statements an opening runs (and the protocol search with each of its filters), each
-// prepared again for its plan: none reads a table that grows with the office whole (the month,
-// the protocols, the portal users and their links, the clients, the clients' taxes, the log) where
-// it wants part of it, however the statement names the table: neither in its stored order
-// (NATURAL) nor walking its primary key with no index to pick the rows. A statement that reads
-// the clients and nothing else lists the register (the client picker's list of every active
-// client) and reads it whole on purpose.
+// The statements an opening runs, and those of the protocol search with each of its filters:
+// none reads a table that grows with the office whole where it wants part of it
+// (support/whole_reads.h).
 TEST_F(WindowFills, EveryStatementOfAnOpeningReadsTheOfficesTablesByAnIndex)
 {
-    static const QStringList growing{
-        QStringLiteral("IMPOSTO_DISPONIVEL"), QStringLiteral("PROTOCOLO"), QStringLiteral("PROTOCOLO_USUARIO"),
-        QStringLiteral("TARVIX_USUARIO"), QStringLiteral("CLIENTE"), QStringLiteral("CLIENTE_IMPOSTO"),
-        QStringLiteral("USUARIO_LOG")};
-    // "from T A", "join T A", "from T" (then the plan names the table)
-    static const QRegularExpression named(
-        QStringLiteral("\\b(?:from|join)\\s+(\\w+)(?:\\s+(?:as\\s+)?(?!where\\b|on\\b|left\\b|join\\b|inner\\b|"
-                       "order\\b|group\\b|right\\b|full\\b)(\\w+))?"),
-        QRegularExpression::CaseInsensitiveOption);
-    // "P NATURAL", or "P ORDER PK_PROTOCOLO" with no "INDEX (...)" after it
-    static const QRegularExpression whole(QStringLiteral("\\b(\\w+)\\s+(?:NATURAL\\b|ORDER\\s+PK_\\w+\\b(?!\\s+INDEX\\b))"));
     std::vector<WindowCase> cases = Windows();
     for (WindowCase &filter : SearchFilters())
         cases.push_back(std::move(filter));
@@ -261,31 +243,7 @@ TEST_F(WindowFills, EveryStatementOfAnOpeningReadsTheOfficesTablesByAnIndex)
             statements = probe.Executed();
         }
         ASSERT_FALSE(statements.isEmpty());
-        TOrvIBTransaction tr;
-        tr.SetDefaultDatabase(module_->dbMain());
-        tr.SetParams(ReadCommittedParams());
-        tr.StartTransaction();
-        for (const QString &sql : statements) {
-            if (!sql.trimmed().startsWith(QStringLiteral("select"), Qt::CaseInsensitive))
-                continue;
-            FbStatement st(&tr.Handle());
-            st.Prepare(sql);
-            const QString plan = st.Plan();
-            QHash<QString, QString> tables; // alias or name -> table
-            int reads = 0;
-            for (auto it = named.globalMatch(sql); it.hasNext(); ++reads) {
-                const QRegularExpressionMatch m = it.next();
-                const QString table = m.captured(1).toUpper();
-                tables.insert(m.captured(2).isEmpty() ? table : m.captured(2).toUpper(), table);
-            }
-            for (auto it = whole.globalMatch(plan); it.hasNext();) {
-                const QString table = tables.value(it.next().captured(1).toUpper());
-                const bool registerList = reads == 1 && table == QLatin1String("CLIENTE");
-                EXPECT_FALSE(growing.contains(table) && !registerList)
-                    << table.toStdString() << " read whole by\n" << sql.toStdString() << "\n" << plan.toStdString();
-            }
-        }
-        tr.Rollback();
+        EXPECT_EQ(WholeReads(module_->dbMain(), statements).join(QStringLiteral("\n\n")).toStdString(), "");
     }
 }
 

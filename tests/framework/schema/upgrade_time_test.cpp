@@ -32,7 +32,8 @@ const QStringList kKeysAddedByTheUpgrade = {
 };
 
 // The indexes a later product script builds over the rows already there.
-const QStringList kIndexesAddedByTheUpgrade = {QStringLiteral("IDX_PROTOCOLO_CLIENTE")};
+const QStringList kIndexesAddedByTheUpgrade = {QStringLiteral("IDX_PROTOCOLO_CLIENTE"),
+                                               QStringLiteral("IDX_PROTOCOLO_REFERENCIA")};
 
 // Every 100th row repeats the key of the row before it (1 % duplicates).
 constexpr int kDuplicateEvery = 100;
@@ -119,7 +120,8 @@ public:
                                 "values (:I + 1000, :K / 60 + 1000, mod(:K, 12) + 1, 2021 + mod(:K, 60) / 12)")
                      .arg(kind));
         fill({}, links / 3,
-             QStringLiteral("insert into PROTOCOLO (ID, CLIENTEID) values (:I + 1000, mod(:I, 2000) + 1)"));
+             QStringLiteral("insert into PROTOCOLO (ID, CLIENTEID, ANOREFERENCIA, MESREFERENCIA) values (:I + 1000, "
+                            "mod(:I, 2000) + 1, 2021 + mod(:I, 60) / 12, mod(:I, 12) + 1)"));
         fill({}, links,
              QStringLiteral("insert into USUARIO_LOG (ID, USUARIOID, TELA) values (:I + 1000, 1, "
                             "'Cadastro de Clientes - Alterar')"));
