@@ -85,32 +85,39 @@ struct PairTimes {
     qint64 medianBare() const { return medianOf(bare); }
 };
 
+// One pair, the `i`th of its series (its order alternates with `i`), added to `p`; `subject` and
+// `bare` run the pair's step (`i`) and give its time in ns.
+inline void AddPair(PairTimes &p, int i, RatioKind kind, const std::function<qint64(int)> &subject,
+                    const std::function<qint64(int)> &bare)
+{
+    qint64 s = 0, b = 0, sc = 0, bc = 0;
+    const auto run = [i](const std::function<qint64(int)> &step, qint64 &cpu) {
+        Stopwatch::ForgetLastCpu();
+        const qint64 t = step(i);
+        cpu = Stopwatch::LastCpuNsecs();
+        return t;
+    };
+    if (i % 2 == 0) {
+        s = run(subject, sc);
+        b = run(bare, bc);
+    } else {
+        b = run(bare, bc);
+        s = run(subject, sc);
+    }
+    p.subject.push_back(s);
+    p.bare.push_back(b);
+    p.ratios.push_back(kind == RatioKind::Rate ? double(b) / double(s) : double(s) / double(b));
+    if (sc > 0 && bc > 0)
+        p.cpuRatios.push_back(kind == RatioKind::Rate ? double(bc) / double(sc) : double(sc) / double(bc));
+}
+
 // `count` pairs; `subject` and `bare` run the pair's step (its index) and give its time in ns.
 inline PairTimes TimePairs(int count, RatioKind kind, const std::function<qint64(int)> &subject,
                            const std::function<qint64(int)> &bare)
 {
     PairTimes p;
-    for (int i = 0; i < count; ++i) {
-        qint64 s = 0, b = 0, sc = 0, bc = 0;
-        const auto run = [i](const std::function<qint64(int)> &step, qint64 &cpu) {
-            Stopwatch::ForgetLastCpu();
-            const qint64 t = step(i);
-            cpu = Stopwatch::LastCpuNsecs();
-            return t;
-        };
-        if (i % 2 == 0) {
-            s = run(subject, sc);
-            b = run(bare, bc);
-        } else {
-            b = run(bare, bc);
-            s = run(subject, sc);
-        }
-        p.subject.push_back(s);
-        p.bare.push_back(b);
-        p.ratios.push_back(kind == RatioKind::Rate ? double(b) / double(s) : double(s) / double(b));
-        if (sc > 0 && bc > 0)
-            p.cpuRatios.push_back(kind == RatioKind::Rate ? double(bc) / double(sc) : double(sc) / double(bc));
-    }
+    for (int i = 0; i < count; ++i)
+        AddPair(p, i, kind, subject, bare);
     return p;
 }
 

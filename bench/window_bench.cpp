@@ -9,10 +9,12 @@
 //   clientes     "Cadastro de Clientes" opened over the whole register.
 // The bare side runs the statements the window ran (caught by the trace hook on an untimed first
 // opening) through the client library's statement, fetching every row and taking every column as
-// text. Interleaved pairs (bench/pair_timing.h). For each window: the ratio window / bare on the
-// large office (median, min, max), and the scaling large / small of the window's and of the bare
-// read's medians (five times the rows). The last line is
-// "windows conferencia=R pesquisa=R ... scale=R read_scale=R" (the worst scalings).
+// text. Interleaved pairs (bench/pair_timing.h), the two offices taking turns a pair each per
+// round. For each window: the ratio window / bare on the large office (median, min, max), the
+// scaling large / small of the window and of the bare read (median, min and max of the rounds'
+// ratios; five times the rows) and the engine's own count of its work for each office's read.
+// The last line is "windows conferencia=R pesquisa=R ... scale=R read_scale=R" (the worst
+// scalings).
 // Arguments: the pairs (5), the size of the large office in tax rows of the month (12000) and the
 // windows to time, by name (all when none is given); the office then holds that many protocols,
 // 20000 * rows / 12000 clients, 900 * rows / 12000 portal users and 100000 * rows / 12000 log
@@ -162,6 +164,57 @@ qint64 bareRead(FbAttachment *a, const std::vector<Traced> &statements)
     return ns;
 }
 
+// The engine's own count of its work on the attachment so far: records read (in stored order
+// and through an index) and pages fetched from its cache. Counts that the machine's load does
+// not move.
+struct EngineWork {
+    qint64 records = 0;
+    qint64 fetches = 0;
+};
+
+EngineWork engineWork(FbAttachment *a)
+{
+    FbTransaction tr(a);
+    tr.SetParams({QStringLiteral("read"), QStringLiteral("read_committed"), QStringLiteral("rec_version")});
+    tr.Start();
+    FbStatement st(&tr);
+    st.Prepare(QStringLiteral("select R.MON$RECORD_SEQ_READS + R.MON$RECORD_IDX_READS, I.MON$PAGE_FETCHES "
+                              "from MON$ATTACHMENTS A join MON$RECORD_STATS R on R.MON$STAT_ID = A.MON$STAT_ID "
+                              "join MON$IO_STATS I on I.MON$STAT_ID = A.MON$STAT_ID "
+                              "where A.MON$ATTACHMENT_ID = current_connection"));
+    st.Execute();
+    EngineWork w;
+    if (st.Fetch())
+        w = {st.AsInt64(0), st.AsInt64(1)};
+    st.Close();
+    tr.Commit();
+    return w;
+}
+
+// The engine's work for one bare read of `statements` (less the look-ups of the counters).
+EngineWork bareReadWork(FbAttachment *a, const std::vector<Traced> &statements)
+{
+    const EngineWork before = engineWork(a);
+    const EngineWork idle = engineWork(a);
+    bareRead(a, statements);
+    const EngineWork after = engineWork(a);
+    const qint64 lookupRecords = idle.records - before.records, lookupFetches = idle.fetches - before.fetches;
+    return {after.records - idle.records - lookupRecords, after.fetches - idle.fetches - lookupFetches};
+}
+
+// Median, min and max of `v`.
+struct Spread {
+    double median = 0, min = 0, max = 0;
+};
+
+Spread spreadOf(std::vector<double> v)
+{
+    if (v.empty())
+        return {};
+    std::sort(v.begin(), v.end());
+    return {v[v.size() / 2], v.front(), v.back()};
+}
+
 struct Office {
     QString path;
     int taxRows = 0;
@@ -288,23 +341,51 @@ int main(int argc, char **argv)
             w.open();
             return watch.nsecsElapsed();
         };
-        use(small);
-        const PairTimes s = TimePairs(pairs, RatioKind::Time, [&](int) { return timed(); },
-                                      [&](int) { return bareRead(keepSmall.get(), smallSql); });
-        use(large);
-        const PairTimes l = TimePairs(pairs, RatioKind::Time, [&](int) { return timed(); },
-                                      [&](int) { return bareRead(keepLarge.get(), largeSql); });
+        // The two offices take turns, a pair on each per round (which goes first alternating), so
+        // that the scaling compares times taken in the same minutes of the machine's load; after
+        // each change of office one untimed opening, as the window's statements are prepared on
+        // the new attachment.
+        PairTimes s, l;
+        std::vector<double> roundScale, roundReadScale;
+        for (int i = 0; i < pairs; ++i) {
+            for (int k = 0; k < 2; ++k) {
+                const bool isSmall = (k == 0) == (i % 2 == 0);
+                use(isSmall ? small : large);
+                w.open();
+                AddPair(isSmall ? s : l, i, RatioKind::Time, [&](int) { return timed(); },
+                        [&](int) { return bareRead(isSmall ? keepSmall.get() : keepLarge.get(), isSmall ? smallSql : largeSql); });
+            }
+            roundScale.push_back(double(l.subject.back()) / double(s.subject.back()));
+            roundReadScale.push_back(double(l.bare.back()) / double(s.bare.back()));
+        }
         std::printf("%s: %d tax rows against %d\n", w.name, large.taxRows, small.taxRows);
         bareRead(keepLarge.get(), largeSql);
         const qint64 largeRows = gBareRows;
         bareRead(keepSmall.get(), smallSql);
         std::printf("%-11s %zu statements, %lld rows (small office: %zu, %lld rows)\n", "read", largeSql.size(),
                     largeRows, smallSql.size(), gBareRows);
+        const EngineWork smallWork = bareReadWork(keepSmall.get(), smallSql);
+        const EngineWork largeWork = bareReadWork(keepLarge.get(), largeSql);
+        std::printf("%-11s records read %lld against %lld (x%.2f), pages fetched %lld against %lld (x%.2f)\n", "engine",
+                    largeWork.records, smallWork.records, double(largeWork.records) / double(qMax<qint64>(1, smallWork.records)),
+                    largeWork.fetches, smallWork.fetches, double(largeWork.fetches) / double(qMax<qint64>(1, smallWork.fetches)));
         ReportPairs("small", s);
         ReportPairs("large", l);
-        const double scale = double(l.medianSubject()) / double(s.medianSubject());
-        const double readScale = double(l.medianBare()) / double(s.medianBare());
-        std::printf("%-11s window x%.2f, bare read x%.2f for five times the rows\n", "scale", scale, readScale);
+        const Spread sw = spreadOf(std::vector<double>(s.subject.begin(), s.subject.end()));
+        const Spread lw = spreadOf(std::vector<double>(l.subject.begin(), l.subject.end()));
+        const Spread sb = spreadOf(std::vector<double>(s.bare.begin(), s.bare.end()));
+        const Spread lb = spreadOf(std::vector<double>(l.bare.begin(), l.bare.end()));
+        std::printf("%-11s window %.0f ms (%.0f-%.0f) and %.0f ms (%.0f-%.0f); bare read %.0f ms (%.0f-%.0f) and %.0f ms "
+                    "(%.0f-%.0f), small and large office\n",
+                    "times", sw.median / 1e6, sw.min / 1e6, sw.max / 1e6, lw.median / 1e6, lw.min / 1e6, lw.max / 1e6,
+                    sb.median / 1e6, sb.min / 1e6, sb.max / 1e6, lb.median / 1e6, lb.min / 1e6, lb.max / 1e6);
+        const Spread ws = spreadOf(roundScale), rs = spreadOf(roundReadScale);
+        const double scale = ws.median;
+        const double readScale = rs.median;
+        std::printf("%-11s window x%.2f (%.2f-%.2f), bare read x%.2f (%.2f-%.2f) for five times the rows (median of the "
+                    "rounds' ratios); medians' ratio window x%.2f, bare read x%.2f\n",
+                    "scale", ws.median, ws.min, ws.max, rs.median, rs.min, rs.max,
+                    double(l.medianSubject()) / double(s.medianSubject()), double(l.medianBare()) / double(s.medianBare()));
         worstScale = std::max(worstScale, scale);
         worstReadScale = std::max(worstReadScale, readScale);
         last << QStringLiteral("%1=%2").arg(QString::fromLatin1(w.name)).arg(l.median(), 0, 'f', 2);

@@ -29,7 +29,9 @@
 #include "support/grid_titles.h"
 #include "support/message_script.h"
 #include "support/office_fixture.h"
+#include "support/whole_reads.h"
 
+#include "tests/importers/query_plans.h"
 #include "tests/portal/upload_header_span.h"
 
 namespace tarvix::test {
@@ -279,6 +281,26 @@ TEST_F(UploadWindowsTest, MovementWindowQueuesEachProtocolOncePerMonth)
     form->CancelarEnvios();
     form->Close();
     EXPECT_EQ(module_->GetParam(QStringLiteral("DATA_REFERENCIA")), QStringLiteral("01/04/2024"));
+}
+
+// The month's list reads the protocols of that month, not every protocol of the office's years
+// (support/whole_reads.h), and so does another month chosen in the window.
+TEST_F(UploadWindowsTest, MovementWindowReadsTheMonthsProtocolsByAnIndex)
+{
+    Exec({QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME) values (10, 'C10', 'Padaria')"),
+          QStringLiteral("insert into PROTOCOLO (ID, MESREFERENCIA, ANOREFERENCIA, CLIENTEID) values (500, 3, 2024, 10)"),
+          QStringLiteral("insert into PROTOCOLO (ID, MESREFERENCIA, ANOREFERENCIA, CLIENTEID) values (501, 4, 2024, 10)")});
+    module_->SetParam(QStringLiteral("DATA_REFERENCIA"), QStringLiteral("15/03/2024"));
+    RepeatedQueries traced;
+    TFormPtr<TfrmExportarMovimentoFila> form(CreateForm<TfrmExportarMovimentoFila>(nullptr));
+    form->Show();
+    EXPECT_EQ(form->ListEmpresas->topLevelItemCount(), 1);
+    form->edtDataRef->setFocus();
+    form->edtDataRef->setCurrentSection(QDateTimeEdit::MonthSection); // the month's part, clicked
+    QTest::keyClick(form->edtDataRef, Qt::Key_Up);                     // the next month
+    EXPECT_EQ(form->ListEmpresas->topLevelItem(0)->text(1), QStringLiteral("501"));
+    EXPECT_EQ(WholeReads(module_->dbMain(), traced.Executed()).join(QStringLiteral("\n\n")).toStdString(), "");
+    form->Close();
 }
 
 TEST_F(UploadWindowsTest, HandOverWithNoticeNeedsTheAcknowledgement)

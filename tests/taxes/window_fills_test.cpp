@@ -5,10 +5,8 @@
 // tables that grow with the office through an index.
 #include <functional>
 
-#include <QHash>
-
 #include <QAbstractItemModel>
-#include <QRegularExpression>
+#include <QApplication>
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QTest>
@@ -23,9 +21,9 @@
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/transaction_params.h"
 #include "platform/data/memorydata.h"
-#include "platform/fb/fb_statement.h"
 #include "registry/core/upload_queue.h"
 #include "support/recording_queue.h"
+#include "support/whole_reads.h"
 #include "taxes/reports/rpt_rastreador_impostos.h"
 #include "taxes/search/frm_pesquisa_protocolo.h"
 #include "taxes/search/frm_protocolo_detalhe.h"
@@ -169,6 +167,47 @@ protected:
         };
     }
 
+    // The protocol search's other filters, set as the user sets them, each one searching again:
+    // a client typed by its code over every month, with a tax, words of the tax's note and every
+    // status, then the unsent emails. Together their statements hold every part of the search.
+    static std::vector<WindowCase> SearchFilters()
+    {
+        const auto search = [](const std::function<void(TfrmPesquisaProtocolo &)> &set) {
+            return [set](Probe &) {
+                TFormPtr<TfrmPesquisaProtocolo> form(CreateForm<TfrmPesquisaProtocolo>(nullptr));
+                form->Show();
+                QApplication::setActiveWindow(form.get());
+                QTest::mouseClick(form->rgClientes->button(1), Qt::LeftButton); // "Individual"
+                const auto type = [](QLineEdit *edit, const QString &text) {
+                    edit->setFocus();
+                    edit->selectAll();
+                    QTest::keyClicks(edit, text);
+                    QTest::keyClick(edit, Qt::Key_Return);
+                };
+                type(form->edtApelido, QStringLiteral("C7"));
+                QAbstractButton *todos = form->rgPeriodo->button(3); // "Todos os meses"
+                QTest::mouseClick(todos, Qt::LeftButton, {}, QPoint(8, todos->height() / 2));
+                set(*form);
+                EXPECT_EQ(form->Grid->topLevelItemCount(), 10); // the client's protocols
+                type(form->edtImposto, QStringLiteral("3"));
+                EXPECT_EQ(form->Grid->topLevelItemCount(), 1);
+                type(form->edtObs, QStringLiteral("importado"));
+                EXPECT_EQ(form->Grid->topLevelItemCount(), 0); // no tax has a note
+                form->Close();
+            };
+        };
+        const auto tick = [](QCheckBox *box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2)); };
+        return {
+            {"Pesquisar e-Protocolos: um cliente, todos os estados",
+             search([tick](TfrmPesquisaProtocolo &form) {
+                 tick(form.chkAssinado);
+                 tick(form.chkCancelado);
+             })},
+            {"Pesquisar e-Protocolos: um cliente, email não enviado",
+             search([tick](TfrmPesquisaProtocolo &form) { tick(form.chkNaoEnviado); })},
+        };
+    }
+
     RecordingQueue queue_;
 };
 
@@ -187,24 +226,15 @@ TEST_F(WindowFills, EachListTakesItsRowsAtOnceAndEachStatementRunsOnce)
     }
 }
 
-// The statements an opening runs, each prepared again for its plan: none reads a table that
-// grows with the office whole (the month, the protocols, the portal users and their links, the
-// clients, the clients' taxes, the log) where it wants part of it, however the statement names
-// the table. A statement that reads the clients and nothing else lists the register (the client
-// picker's list of every active client) and reads it whole on purpose.
+// The statements an opening runs, and those of the protocol search with each of its filters:
+// none reads a table that grows with the office whole where it wants part of it
+// (support/whole_reads.h).
 TEST_F(WindowFills, EveryStatementOfAnOpeningReadsTheOfficesTablesByAnIndex)
 {
-    static const QStringList growing{
-        QStringLiteral("IMPOSTO_DISPONIVEL"), QStringLiteral("PROTOCOLO"), QStringLiteral("PROTOCOLO_USUARIO"),
-        QStringLiteral("TARVIX_USUARIO"), QStringLiteral("CLIENTE"), QStringLiteral("CLIENTE_IMPOSTO"),
-        QStringLiteral("USUARIO_LOG")};
-    // "from T A", "join T A", "from T" (then the plan names the table)
-    static const QRegularExpression named(
-        QStringLiteral("\\b(?:from|join)\\s+(\\w+)(?:\\s+(?:as\\s+)?(?!where\\b|on\\b|left\\b|join\\b|inner\\b|"
-                       "order\\b|group\\b|right\\b|full\\b)(\\w+))?"),
-        QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression natural(QStringLiteral("\\b(\\w+)\\s+NATURAL\\b"));
-    for (const WindowCase &window : Windows()) {
+    std::vector<WindowCase> cases = Windows();
+    for (WindowCase &filter : SearchFilters())
+        cases.push_back(std::move(filter));
+    for (const WindowCase &window : cases) {
         SCOPED_TRACE(window.name);
         QStringList statements;
         {
@@ -213,31 +243,7 @@ TEST_F(WindowFills, EveryStatementOfAnOpeningReadsTheOfficesTablesByAnIndex)
             statements = probe.Executed();
         }
         ASSERT_FALSE(statements.isEmpty());
-        TOrvIBTransaction tr;
-        tr.SetDefaultDatabase(module_->dbMain());
-        tr.SetParams(ReadCommittedParams());
-        tr.StartTransaction();
-        for (const QString &sql : statements) {
-            if (!sql.trimmed().startsWith(QStringLiteral("select"), Qt::CaseInsensitive))
-                continue;
-            FbStatement st(&tr.Handle());
-            st.Prepare(sql);
-            const QString plan = st.Plan();
-            QHash<QString, QString> tables; // alias or name -> table
-            int reads = 0;
-            for (auto it = named.globalMatch(sql); it.hasNext(); ++reads) {
-                const QRegularExpressionMatch m = it.next();
-                const QString table = m.captured(1).toUpper();
-                tables.insert(m.captured(2).isEmpty() ? table : m.captured(2).toUpper(), table);
-            }
-            for (auto it = natural.globalMatch(plan); it.hasNext();) {
-                const QString table = tables.value(it.next().captured(1).toUpper());
-                const bool registerList = reads == 1 && table == QLatin1String("CLIENTE");
-                EXPECT_FALSE(growing.contains(table) && !registerList)
-                    << table.toStdString() << " read whole by\n" << sql.toStdString() << "\n" << plan.toStdString();
-            }
-        }
-        tr.Rollback();
+        EXPECT_EQ(WholeReads(module_->dbMain(), statements).join(QStringLiteral("\n\n")).toStdString(), "");
     }
 }
 

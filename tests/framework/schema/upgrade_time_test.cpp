@@ -32,6 +32,10 @@ const QStringList kKeysAddedByTheUpgrade = {
     QStringLiteral("VENCIMENTO_ISS:UNQ_VENCIMENTO_ISS"),
 };
 
+// The indexes a later product script builds over the rows already there.
+const QStringList kIndexesAddedByTheUpgrade = {QStringLiteral("IDX_PROTOCOLO_CLIENTE"),
+                                               QStringLiteral("IDX_PROTOCOLO_REFERENCIA")};
+
 // Every 100th row repeats the key of the row before it (1 % duplicates).
 constexpr int kDuplicateEvery = 100;
 
@@ -75,12 +79,14 @@ public:
     }
 
     // The office as a version before the product scripts that touch existing rows left it: the
-    // later keys missing, the flags those scripts fill still empty, and years of rows with a few
-    // duplicates, `links` portal links among them.
+    // later keys and indexes missing, the flags those scripts fill still empty, and years of rows
+    // with a few duplicates, `links` portal links among them.
     void MakeOldOfficeWithRows(int links)
     {
         for (const QString &key : kKeysAddedByTheUpgrade)
             Run(QStringLiteral("alter table %1 drop constraint %2").arg(key.section(u':', 0, 0), key.section(u':', 1)));
+        for (const QString &index : kIndexesAddedByTheUpgrade)
+            Run(QStringLiteral("drop index %1").arg(index));
         Run(QStringLiteral("update VERSAO set NUMERO = '1.14' where ID = 8"));
         const auto fill = [&](const QString &declarations, int rows, const QString &insert) {
             Run(QStringLiteral("execute block as declare variable I integer = 0; declare variable K integer; %1 "
@@ -115,7 +121,8 @@ public:
                                 "values (:I + 1000, :K / 60 + 1000, mod(:K, 12) + 1, 2021 + mod(:K, 60) / 12)")
                      .arg(kind));
         fill({}, links / 3,
-             QStringLiteral("insert into PROTOCOLO (ID) values (:I + 1000)"));
+             QStringLiteral("insert into PROTOCOLO (ID, CLIENTEID, ANOREFERENCIA, MESREFERENCIA) values (:I + 1000, "
+                            "mod(:I, 2000) + 1, 2021 + mod(:I, 60) / 12, mod(:I, 12) + 1)"));
         fill({}, links,
              QStringLiteral("insert into USUARIO_LOG (ID, USUARIOID, TELA) values (:I + 1000, 1, "
                             "'Cadastro de Clientes - Alterar')"));
@@ -146,7 +153,7 @@ struct UpgradeRun {
 };
 
 // The product scripts with steps that go through an office's existing rows.
-const int kScriptsTouchingRows[] = {15, 16, 21, 27, 28, 45};
+const int kScriptsTouchingRows[] = {15, 16, 21, 27, 28, 45, 46};
 
 // Runs each of those scripts as the upgrade does, on a database standing at the version before
 // it; the other scripts only check that what they create is there, the same at any size.
@@ -216,7 +223,7 @@ TEST(UpgradeTime, TenTimesTheRowsTakeAtMostTwelveTimesTheTime)
         RecordProperty(QStringLiteral("upgrade_thread_ms_%1_links").arg(links).toStdString(),
                        int(runs[k].threadSeconds * 1000));
 
-        EXPECT_EQ(office.Text(QStringLiteral("select NUMERO from VERSAO where ID = 8")), QStringLiteral("1.45"));
+        EXPECT_EQ(office.Text(QStringLiteral("select NUMERO from VERSAO where ID = 8")), QStringLiteral("1.46"));
         // One row per key is left, the first link and the last due date of each.
         EXPECT_EQ(office.Count(QStringLiteral("select count(*) from PROTOCOLO_USUARIO")),
                   links - links / kDuplicateEvery);
@@ -240,6 +247,9 @@ TEST(UpgradeTime, TenTimesTheRowsTakeAtMostTwelveTimesTheTime)
                                               "'UNQ_VENCIMENTO_CAE', 'UNQ_VENCIMENTO_ISS')")),
                   5);
         EXPECT_EQ(office.Count(QStringLiteral("select count(*) from PROTOCOLO where TUDO is distinct from 'S'")), 0);
+        EXPECT_EQ(office.Count(QStringLiteral("select count(*) from RDB$INDICES where RDB$INDEX_NAME in ('%1')")
+                                   .arg(kIndexesAddedByTheUpgrade.join(QStringLiteral("', '")))),
+                  kIndexesAddedByTheUpgrade.size());
         EXPECT_EQ(office.Count(QStringLiteral("select count(*) from USUARIO_LOG where ID >= 1000 and TELA = 'Cadastro de Clientes'")),
                   links);
     }
