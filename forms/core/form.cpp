@@ -33,6 +33,7 @@
 #include "controls/grid/column_fit.h"
 #include "controls/labels/cm_loadable.h"
 #include "controls/labels/key_link.h"
+#include "forms/core/window_focus.h"
 #include "framework/app/guarded_slots.h"
 #include "framework/ui/title_bar.h"
 #include "framework/ui/window_messages.h"
@@ -258,6 +259,9 @@ void TForm::Show()
         // A stored placement restored while showing is the user's size: it stays.
         defaultSize_ = size() == placed ? placed : QSize();
         FitToGrids();
+        // Keys go on from a control the user sees: the first of the page shown, unless the
+        // window's show handler put the focus somewhere of its own.
+        FocusFirstControlUnlessPlaced(this);
     }
     raise();
     activateWindow();
@@ -679,6 +683,10 @@ bool TForm::RouteKey(QWidget *target, QKeyEvent *event)
                               !event->text().isEmpty() && event->text().at(0).isPrint();
     if (!self)
         return false;
+    // The page keys turn the window's pages wherever the focus is in it, not only inside the
+    // page control.
+    if (TurnPageByKey(this, target, key, shift))
+        return true;
     if (!keyPreview_)
         return altCharacter;
     KeyDown(key, shift);

@@ -17,7 +17,10 @@
 //
 // Keys: with KeyPreview (on by default, as the base forms want) the form's KeyDown and KeyPress
 // see every key before the focused control; Enter and Escape are first offered to the form's
-// buttons (default and cancel button) when the focused control does not use them itself.
+// buttons (default and cancel button) when the focused control does not use them itself. The
+// page keys (Ctrl+Tab, Ctrl+PgDown and back) turn the window's pages wherever the focus is, and a
+// window shown opens with the focus on its first control unless it placed it itself
+// (forms/core/window_focus.h).
 
 #include <functional>
 #include <memory>

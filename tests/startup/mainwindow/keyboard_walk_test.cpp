@@ -2,9 +2,11 @@
 // menu opens is reached from F10 with the arrows and Enter and left with Esc (a register's
 // "Sair", Ctrl+R, where Esc is the register's own); every toolbar button's window has its menu
 // item; in every register the menu opens, Novo and Alterar put the focus in the first field of
-// the page shown, Esc offers the cancel box and Alt+S saves, typing nothing.
+// the page shown, Esc offers the cancel box and Alt+S saves, typing nothing; every window opens
+// with the focus on a control and turns its pages by Ctrl+Tab wherever the focus is.
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QHash>
@@ -13,6 +15,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -365,6 +369,129 @@ TEST_F(KeyboardWalk, RegistersFocusTheirFirstFieldAskBeforeCancellingAndSaveWith
     }
     EXPECT_GE(walked.size(), 12) << walked.join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(walked.contains(QStringLiteral("TfrmCadConfiguracaoCliente"))) << walked.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(findings.join(QLatin1Char('\n')).toStdString(), "");
+}
+
+// The tab widget whose page the keys turn in `window`: the one holding `focus`, else the first
+// shown; null when the window has none with two pages to turn between.
+QTabWidget *PageControlAt(QWidget *window, QWidget *focus)
+{
+    QTabWidget *found = nullptr;
+    for (QWidget *w = focus; w && w != window && !found; w = w->parentWidget())
+        found = qobject_cast<QTabWidget *>(w);
+    for (QWidget *w = window->nextInFocusChain(); !found && w && w != window; w = w->nextInFocusChain())
+        if (auto *bar = qobject_cast<QTabBar *>(w); bar && bar->isVisible() && bar->window() == window)
+            found = qobject_cast<QTabWidget *>(bar->parentWidget());
+    if (!found)
+        return nullptr;
+    int turnable = 0;
+    for (int i = 0; i < found->count(); ++i)
+        turnable += found->isTabVisible(i) && found->isTabEnabled(i);
+    return turnable > 1 ? found : nullptr;
+}
+
+// What the focus is on, for a finding.
+QString FocusName(const QWidget *focus)
+{
+    return focus ? ClassOf(focus) + QLatin1Char(' ') + focus->objectName() : QStringLiteral("nothing");
+}
+
+// Every window the menu opens shows with the focus on a control the user sees, one Tab takes (a
+// window with pages, on the page shown); where it has pages, Ctrl+Tab and Ctrl+PgDown turn to the
+// next page, Ctrl+Shift+Tab and Ctrl+PgUp back, from its first control or from one outside the
+// pages, and the focus lands on the page turned to (a register's page while browsing has no
+// control to take it: the focus stays).
+TEST_F(KeyboardWalk, EveryMenuWindowOpensFocusedAndTurnsItsPagesByCtrlTab)
+{
+    QStringList findings, walked, paged;
+    const auto note = [&findings](const QString &window, const QString &what) { findings << window + QStringLiteral(": ") + what; };
+    // The focus is on the current page of `tabs`.
+    const auto onPage = [](QTabWidget *tabs) {
+        QWidget *focus = QApplication::focusWidget();
+        return focus && focus->isVisible() && tabs->currentWidget() && tabs->currentWidget()->isAncestorOf(focus);
+    };
+    // The focus stayed on `from` where that is still shown, else went to another control shown.
+    const auto stayed = [](QWidget *window, const QWidget *from) {
+        QWidget *focus = QApplication::focusWidget();
+        if (from && from->isVisible())
+            return focus == from;
+        return focus && focus->window() == window && focus->isVisible();
+    };
+    // The page shown has a control Tab reaches (a register's pages while browsing have none).
+    const auto pageTakesFocus = [](QTabWidget *tabs) {
+        const QList<QWidget *> controls = tabs->currentWidget()->findChildren<QWidget *>();
+        return std::any_of(controls.begin(), controls.end(), [](const QWidget *c) {
+            return c->isVisible() && c->isEnabled() && (c->focusPolicy() & Qt::TabFocus);
+        });
+    };
+    const auto judge = [&](QWidget *w) {
+        const QString name = ClassOf(w);
+        if (walked.contains(name))
+            return;
+        walked << name;
+        // The window system's activation of the window just shown, as it arrives for the user.
+        QCoreApplication::processEvents();
+        if (QApplication::activeWindow() != w)
+            QApplication::setActiveWindow(w);
+        QWidget *focus = QApplication::focusWidget();
+        if (!focus || focus->window() != w || !focus->isVisible() || !focus->isEnabled() ||
+            !(focus->focusPolicy() & Qt::TabFocus) || qobject_cast<QTabBar *>(focus)) {
+            note(name, QStringLiteral("opens with the focus on ") + FocusName(focus));
+            return;
+        }
+        QTabWidget *tabs = PageControlAt(w, focus);
+        if (!tabs)
+            return;
+        paged << name;
+        // A window with pages opens on the page shown; a register's opening focus is its own (its
+        // list, or "Opções").
+        if (!qobject_cast<TClsNavDBForm *>(w) && !onPage(tabs))
+            note(name, QStringLiteral("opens with the focus off the page shown, on ") + FocusName(focus));
+        struct Turn {
+            int key;
+            Qt::KeyboardModifiers modifiers;
+            bool fromOutside; // pressed from a control outside the pages, where there is one
+            const char *what;
+        };
+        for (const Turn &turn : {Turn{Qt::Key_Tab, Qt::ControlModifier, false, "Ctrl+Tab"},
+                                 // Shift+Tab comes from the system as Backtab.
+                                 Turn{Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, true, "Ctrl+Shift+Tab"},
+                                 Turn{Qt::Key_PageDown, Qt::ControlModifier, true, "Ctrl+PgDown"},
+                                 Turn{Qt::Key_PageUp, Qt::ControlModifier, false, "Ctrl+PgUp"}}) {
+            if (turn.fromOutside)
+                for (QWidget *c = w->nextInFocusChain(); c && c != w; c = c->nextInFocusChain())
+                    if (c->window() == w && c->isVisible() && c->isEnabled() && (c->focusPolicy() & Qt::TabFocus) &&
+                        !tabs->isAncestorOf(c) && !qobject_cast<QAbstractItemView *>(c)) {
+                        c->setFocus(Qt::TabFocusReason);
+                        break;
+                    }
+            const int before = tabs->currentIndex();
+            const QPointer<QWidget> fromWidget = QApplication::focusWidget();
+            const QString from = FocusName(fromWidget);
+            ScriptedMessages none; // turning a page asks nothing
+            Press(w, turn.key, turn.modifiers);
+            if (tabs->currentIndex() == before)
+                note(name, QLatin1String(turn.what) + QStringLiteral(" from ") + from + QStringLiteral(" left the page"));
+            else if (pageTakesFocus(tabs) ? !onPage(tabs) : !stayed(w, fromWidget))
+                note(name, QLatin1String(turn.what) + QStringLiteral(" turned the page, the focus on ") +
+                               FocusName(QApplication::focusWidget()));
+        }
+    };
+    for (const auto &[path, action] : MainMenuItems(window_)) {
+        if (OpensNoWindow(path) || !action->isEnabled())
+            continue;
+        SCOPED_TRACE(path.toStdString());
+        InspectWindowsOpenedBy(
+            [action = action] {
+                ShowMenusAbove(action);
+                action->trigger();
+            },
+            judge);
+        if (TForm *child = window_->CurrentChild(); child && child->isVisible())
+            child->Close();
+    }
+    EXPECT_GT(walked.size(), 35) << walked.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(paged.contains(QStringLiteral("TfrmOpcoes"))) << paged.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(findings.join(QLatin1Char('\n')).toStdString(), "");
 }
 
