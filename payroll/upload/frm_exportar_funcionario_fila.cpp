@@ -11,7 +11,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QScrollArea>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -90,19 +89,10 @@ TfrmExportarFuncionarioFila::TfrmExportarFuncionarioFila(QWidget *owner) : TClsC
                                       pnArea);
     hdrUpload->setObjectName(QStringLiteral("hdrUpload"));
     layout->addWidget(hdrUpload);
-    gridUpload = new QScrollArea(pnArea);
+    gridUpload = new TUploadRowsArea(hdrUpload, kFuncUploadRowHeight, kFuncUploadRows, pnArea);
     gridUpload->setObjectName(QStringLiteral("gridUpload"));
-    gridUpload->setWidgetResizable(true);
-    gridUpload->setFixedHeight(kFuncUploadRows * kFuncUploadRowHeight + 2 * gridUpload->frameWidth());
-    auto *rowsHost = new QWidget(gridUpload);
-    rowsLayout_ = new QVBoxLayout(rowsHost);
-    rowsLayout_->setContentsMargins(0, 0, 0, 0);
-    rowsLayout_->setSpacing(0);
-    rowsLayout_->addStretch(1);
-    gridUpload->setWidget(rowsHost);
     gridUpload->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(gridUpload, 1);
-    hdrUpload->SpanRowsOf(gridUpload);
     hdrUpload->setVisible(false);
     gridUpload->setVisible(false);
 
@@ -210,9 +200,7 @@ void TfrmExportarFuncionarioFila::AtualizarGrade()
         if (shown)
             continue;
         auto *row = new TUploadRowView(UploadQueue(), l.Indice, {l.Codigo, l.Nome}, this);
-        row->setFixedHeight(kFuncUploadRowHeight);
-        row->AlignTo(hdrUpload);
-        rowsLayout_->insertWidget(rowsLayout_->count() - 1, row);
+        gridUpload->AddRow(row);
         rows_ << row;
     }
     for (TUploadRowView *row : rows_)

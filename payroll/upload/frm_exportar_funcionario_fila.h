@@ -7,13 +7,12 @@
 #include <QList>
 
 #include "forms/base/hint_forms.h"
+#include "registry/upload/upload_rows_area.h"
 
 class QCheckBox;
 class QMenu;
 class QPushButton;
-class QScrollArea;
 class QTreeWidget;
-class QVBoxLayout;
 
 namespace tarvix {
 
@@ -31,7 +30,7 @@ public:
     QCheckBox *chbMarcarTodos = nullptr;
     QPushButton *btnExportarWeb = nullptr;
     TUploadGridHeader *hdrUpload = nullptr;  // "Código", "Razão Social / Nome", "Progresso Upload"
-    QScrollArea *gridUpload = nullptr;       // the rows under it
+    TUploadRowsArea *gridUpload = nullptr;       // the rows under it
     QMenu *mnuUpload = nullptr;
 
     void CarregarEmpresas();
@@ -45,7 +44,6 @@ protected:
 
 private:
     std::unique_ptr<TFilaFuncionarios> fila_;
-    QVBoxLayout *rowsLayout_ = nullptr;
     QList<TUploadRowView *> rows_;
 };
 

@@ -5,7 +5,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QScrollArea>
 #include <QScopeGuard>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -90,18 +89,9 @@ TfrmExportarMovimentoFila::TfrmExportarMovimentoFila(QWidget *owner)
                                       pnArea);
     hdrUpload->setObjectName(QStringLiteral("hdrUpload"));
     layout->addWidget(hdrUpload);
-    scroll = new QScrollArea(pnArea);
+    scroll = new TUploadRowsArea(hdrUpload, kMovUploadRowHeight, kMovUploadRows, pnArea);
     scroll->setObjectName(QStringLiteral("grdUpload"));
-    scroll->setWidgetResizable(true);
-    scroll->setFixedHeight(kMovUploadRows * kMovUploadRowHeight + 2 * scroll->frameWidth());
-    auto *rowsHost = new QWidget(scroll);
-    rowsLayout_ = new QVBoxLayout(rowsHost);
-    rowsLayout_->setContentsMargins(0, 0, 0, 0);
-    rowsLayout_->setSpacing(0);
-    rowsLayout_->addStretch(1);
-    scroll->setWidget(rowsHost);
     layout->addWidget(scroll);
-    hdrUpload->SpanRowsOf(scroll);
     ShowProgress();
     scroll->setContextMenuPolicy(Qt::ActionsContextMenu);
     const auto addAction = [&](const QString &text, void (TfrmExportarMovimentoFila::*slot)()) {
@@ -222,9 +212,7 @@ void TfrmExportarMovimentoFila::AddUpload(int year, int month, int protocolId, c
     IUploadQueue &queue = UploadQueue();
     const int index = queue.AdicionaProtocolo(referencia, codigo, protocolId, clienteId, nome);
     auto *row = new TUploadRowView(queue, index, {QString::number(protocolId), codigo, nome}, this);
-    row->setFixedHeight(kMovUploadRowHeight);
-    row->AlignTo(hdrUpload);
-    rowsLayout_->insertWidget(rowsLayout_->count() - 1, row);
+    scroll->AddRow(row);
     rows_ << row;
     keys_ << TRowKey{year, month, protocolId};
     ShowProgress();

@@ -9,13 +9,12 @@
 #include <memory>
 
 #include "forms/base/hint_forms.h"
+#include "registry/upload/upload_rows_area.h"
 
 class QCheckBox;
 class QLabel;
 class QPlainTextEdit;
-class QScrollArea;
 class QTreeWidget;
-class QVBoxLayout;
 
 namespace tarvix {
 
@@ -39,7 +38,7 @@ public:
     TCmButton *btnExportar = nullptr;
     QWidget *pnlSelecao = nullptr;
     TUploadGridHeader *hdrUpload = nullptr;  // the progress grid's header
-    QScrollArea *scroll = nullptr;           // its rows
+    TUploadRowsArea *scroll = nullptr;           // its rows
 
     // Hand-over mode: one protocol queued at once.
     void EnqueueMovementUpload(int year, int month, bool notify, const QString &nome, const QString &codigo,
@@ -69,7 +68,6 @@ private:
     bool handOver_ = false;
     bool notify_ = false;
     int rememberedClient_ = 0;
-    QVBoxLayout *rowsLayout_ = nullptr;
     QList<TUploadRowView *> rows_;
     QList<TRowKey> keys_;
     std::shared_ptr<QPointer<TfrmExportarMovimentoFila>> alive_;
