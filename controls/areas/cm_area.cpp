@@ -183,8 +183,9 @@ void TCmArea::paintEvent(QPaintEvent *event)
 TCmPageArea::TCmPageArea(QWidget *parent) : QTabWidget(parent), link_(std::make_unique<TAreaDataLink>(this))
 {
     // A click on a tab takes the focus to the tabs: the keys typed next turn pages or do
-    // nothing, instead of pressing the window's button that had the focus (Novo, Alterar).
-    tabBar()->setFocusPolicy(Qt::StrongFocus);
+    // nothing, instead of pressing the window's button that had the focus (Novo, Alterar). Tab
+    // passes the tabs by (Ctrl+Tab turns the pages), so the fields keep their order.
+    tabBar()->setFocusPolicy(Qt::ClickFocus);
     connect(this, &QTabWidget::currentChanged, this, [this] { pageChanged(); });
 }
 

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include <QAbstractSpinBox>
-#include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDropEvent>
@@ -13,11 +12,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
+#include "controls/common/edit_menu.h"
 #include "controls/common/field_note.h"
-#include "framework/app/guarded_slots.h"
 #include "platform/core/win1252.h"
 
 namespace tarvix {
@@ -92,6 +92,10 @@ protected:
         default:
             return false;
         }
+        if (event->type() == QEvent::ContextMenu) {
+            ShowMenu(static_cast<QContextMenuEvent *>(event));
+            return true;
+        }
         if (edit_->isReadOnly())
             return false;
         switch (event->type()) {
@@ -114,9 +118,6 @@ protected:
             drop->ignore();
             return true;
         }
-        case QEvent::ContextMenu:
-            ShowMenu(static_cast<QContextMenuEvent *>(event));
-            return true;
         default:
             return false;
         }
@@ -131,22 +132,17 @@ private:
         return true;
     }
 
-    // The edit's own menu, its "Colar" checking the clipboard first.
+    // The program's edit menu, its one "Colar" checking the clipboard first.
     void ShowMenu(QContextMenuEvent *event)
     {
-        QMenu *menu = edit_->createStandardContextMenu(event->pos());
-        if (!menu)
-            return;
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        for (QAction *action : menu->actions()) {
-            if (action->objectName() != QLatin1String("edit-paste"))
-                continue;
-            QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
-            ConnectGuarded(action, &QAction::triggered, edit_, [this] {
-                if (!Refuses(UnstorableOnClipboard()))
-                    edit_->paste();
-            });
-        }
+        QPointer<TTextEditGuard> self(this);
+        QMenu *menu = NewTextEditMenu(
+            edit_,
+            [self] {
+                if (self && !self->Refuses(UnstorableOnClipboard()))
+                    self->edit_->paste();
+            },
+            !edit_->isReadOnly());
         menu->popup(event->globalPos());
     }
 

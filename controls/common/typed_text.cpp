@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include <QAction>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDropEvent>
@@ -15,8 +14,8 @@
 #include <QPointer>
 #include <QRegularExpression>
 
+#include "controls/common/edit_menu.h"
 #include "controls/common/field_note.h"
-#include "framework/app/guarded_slots.h"
 #include "platform/core/win1252.h"
 
 namespace tarvix {
@@ -31,6 +30,17 @@ QString FirstLine(QString text)
     if (end >= 0)
         text.truncate(end);
     return text;
+}
+
+// The edit has no room for a further character: its length is reached, or its mask is filled up
+// to its end, with nothing selected to replace.
+bool BroughtTextFills(const QLineEdit *edit)
+{
+    if (edit->hasSelectedText())
+        return false;
+    if (!edit->inputMask().isEmpty())
+        return edit->cursorPosition() >= int(edit->displayText().size());
+    return edit->text().size() >= edit->maxLength();
 }
 
 // The key code a keyboard gives with the character (its upper case for a letter).
@@ -140,38 +150,17 @@ private:
         return true;
     }
 
-    // The edit's own menu, its "Colar" going through typing.
+    // The program's edit menu, its one "Colar" going through typing.
     void ShowMenu(QContextMenuEvent *event)
     {
-        QMenu *menu = edit_->createStandardContextMenu();
-        if (!menu)
-            return;
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        QAction *paste = nullptr, *afterCopy = nullptr;
-        const QList<QAction *> actions = menu->actions();
-        for (qsizetype i = 0; i < actions.size(); ++i) {
-            if (actions[i]->objectName() == QLatin1String("edit-paste"))
-                paste = actions[i];
-            else if (actions[i]->objectName() == QLatin1String("edit-copy") && i + 1 < actions.size())
-                afterCopy = actions[i + 1];
-        }
-        if (paste) {
-            QObject::disconnect(paste, &QAction::triggered, nullptr, nullptr);
-        } else {
-            // A field of a record being browsed is read-only until the user changes it: the
-            // toolkit's menu has no "Colar" for it, though the paste keys would change it.
-            paste = new QAction(QCoreApplication::translate("QLineEdit", "&Paste") + QLatin1Char('\t')
-                                    + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText),
-                                menu);
-            paste->setObjectName(QStringLiteral("edit-paste"));
-            menu->insertAction(afterCopy, paste);
-        }
-        paste->setEnabled(CanBring() && !ClipboardLine().isEmpty());
         QPointer<TBroughtTextFilter> self(this);
-        ConnectGuarded(paste, &QAction::triggered, edit_, [self] {
-            if (self)
-                self->Paste();
-        });
+        QMenu *menu = NewLineEditMenu(
+            edit_,
+            [self] {
+                if (self)
+                    self->Paste();
+            },
+            CanBring());
         menu->popup(event->globalPos());
     }
 
@@ -197,10 +186,19 @@ void TypeAsKeys(QWidget *receiver, const QString &text)
     }
     TOneBeepForRefusedKeys oneBeep;
     QPointer<QWidget> alive(receiver);
+    auto *edit = qobject_cast<QLineEdit *>(receiver);
     for (QChar c : line) {
         // A tab or another control character is no text a field takes.
         if (!alive || !c.isPrint())
             continue;
+        // What the field has no room for is not fed to it key by key (a long text would hold the
+        // window a while for nothing): it is refused at once.
+        if (edit && BroughtTextFills(edit)) {
+            // As typed: a full mask refuses aloud, a reached length drops what follows.
+            if (!edit->inputMask().isEmpty())
+                RefuseTypedKey();
+            return;
+        }
         QKeyEvent press(QEvent::KeyPress, KeyCodeOf(c), Qt::NoModifier, QString(c));
         QCoreApplication::sendEvent(receiver, &press);
         if (!alive)

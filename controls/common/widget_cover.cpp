@@ -51,6 +51,11 @@ void CoverWidget(QWidget *widget, QEvent::Type event)
         qobject_cast<QTextEdit *>(widget)) {
         if (!NamesFiles(widget))
             GuardStorableText(widget);
+        // Tab leaves a memo as it leaves any field: a memo takes Enter, never a tab character.
+        if (auto *plain = qobject_cast<QPlainTextEdit *>(widget))
+            plain->setTabChangesFocus(true);
+        else if (auto *rich = qobject_cast<QTextEdit *>(widget))
+            rich->setTabChangesFocus(true);
         if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
             ShowTextStartWhileNotEdited(edit);
             // A spin or date box takes a paste as a whole, through its own validation.

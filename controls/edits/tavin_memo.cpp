@@ -1,12 +1,18 @@
 #include "controls/edits/tavin_memo.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QInputMethodEvent>
+#include <QMenu>
+#include <QPointer>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTextDocument>
 #include <QTextOption>
 
+#include "controls/common/edit_menu.h"
 #include "controls/common/field_note.h"
 #include "controls/common/storable_text.h"
 #include "platform/core/win1252.h"
@@ -162,11 +168,51 @@ void TCmTavinMemo::TextChangedByUser()
     link_->SetModified(true);
 }
 
+bool TCmTavinMemo::WantsEscape() const
+{
+    return DataSource() && link_->IsModified();
+}
+
+void TCmTavinMemo::Paste()
+{
+    const QClipboard *clipboard = QApplication::clipboard();
+    const QString text = clipboard ? clipboard->text() : QString();
+    if (text.isEmpty() || readOnly_ || RefusesText(text))
+        return;
+    if (DataSource()) {
+        if (!link_->Edit())
+            return;
+        QPlainTextEdit::setReadOnly(false);
+    }
+    insertPlainText(text);
+}
+
+void TCmTavinMemo::contextMenuEvent(QContextMenuEvent *e)
+{
+    QPointer<TCmTavinMemo> self(this);
+    // A record being browsed goes into editing at the first change, as typing puts it.
+    const bool editable = !readOnly_ && (!DataSource() || link_->CanModify());
+    QMenu *menu = NewTextEditMenu(
+        this,
+        [self] {
+            if (self)
+                self->Paste();
+        },
+        editable);
+    menu->popup(e->globalPos());
+    e->accept();
+}
+
 void TCmTavinMemo::keyPressEvent(QKeyEvent *e)
 {
+    if (e->matches(QKeySequence::Paste)) {
+        Paste();
+        e->accept();
+        return;
+    }
     if (e->key() == Qt::Key_Escape) {
         // The first Escape puts the field back; only an Escape that reset nothing reaches the form.
-        if (DataSource() && link_->IsModified()) {
+        if (WantsEscape()) {
             link_->Reset();
             e->accept();
             return;

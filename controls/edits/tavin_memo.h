@@ -50,6 +50,12 @@ public:
     bool WordWrap() const { return wordWrap_; }
     void SetWordWrap(bool wrap);
 
+    // The clipboard's text, as the paste keys and the menu's "Colar" bring it: refused whole when
+    // it carries a character the database cannot store; a record being browsed goes into editing.
+    void Paste();
+    // Escape is the memo's while it puts back a changed text; otherwise it is the window's.
+    bool WantsEscape() const;
+
     QColor FocusColor() const { return focusColor_; }
     void SetFocusColor(const QColor &c) { focusColor_ = c; }
     QColor FocusFontColor() const { return focusFontColor_; }
@@ -59,6 +65,7 @@ protected:
     void focusInEvent(QFocusEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
+    void contextMenuEvent(QContextMenuEvent *e) override;
     void inputMethodEvent(QInputMethodEvent *e) override;
     // Paste and drop.
     void insertFromMimeData(const QMimeData *source) override;

@@ -1,11 +1,20 @@
 #include "controls/simple/orv_date_edit.h"
 
 #include <QCalendarWidget>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QWheelEvent>
 
+#include "controls/common/edit_menu.h"
 #include "controls/common/entry_click.h"
 #include "controls/common/field_note.h"
 #include "platform/core/formats.h"
@@ -14,6 +23,29 @@ namespace tarvix {
 namespace {
 // The empty date sits below every real one and shows as blank.
 const QDate kNullDate(1752, 9, 14);
+
+// Keys that change no date: they leave the edit, reach the window or move the cursor.
+bool LeavesDateAsItIs(const QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_Meta:
+        return true;
+    default:
+        return event->matches(QKeySequence::Copy);
+    }
+}
 }
 
 TOrvDateEdit::TOrvDateEdit(QWidget *parent) : QDateEdit(parent)
@@ -42,6 +74,124 @@ TOrvDateEdit::TOrvDateEdit(QWidget *parent) : QDateEdit(parent)
     });
     // No date: the blank shown is no date of the user's, and a click keeps it for the date typed.
     entryClick_->SetShowsPlaceholder([this] { return !Date().isValid(); });
+    // A paste by the middle button, a drop or composed text would type into the date.
+    lineEdit()->installEventFilter(this);
+    setAcceptDrops(false);
+    lineEdit()->setAcceptDrops(false);
+}
+
+void TOrvDateEdit::SetTypingAllowed(bool allowed)
+{
+    typingAllowed_ = allowed;
+    lineEdit()->setAcceptDrops(allowed);
+}
+
+void TOrvDateEdit::ShowCalendar()
+{
+    if (!isEnabled() || isReadOnly())
+        return;
+    // The calendar opens where a click on the button opens it.
+    QStyleOptionComboBox option;
+    option.initFrom(this);
+    option.editable = true;
+    option.subControls = QStyle::SC_All;
+    const QRect button = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, this);
+    const QPointF at = button.isValid() ? QPointF(button.center()) : QPointF(width() - 5, height() / 2.0);
+    QMouseEvent press(QEvent::MouseButtonPress, at, mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    mousePressEvent(&press);
+}
+
+bool TOrvDateEdit::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != lineEdit() || typingAllowed_)
+        return QDateEdit::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+        // The middle button pastes the X11 selection.
+        if (static_cast<QMouseEvent *>(event)->button() == Qt::MiddleButton)
+            return true;
+        break;
+    case QEvent::InputMethod:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        return true;
+    default:
+        break;
+    }
+    return QDateEdit::eventFilter(watched, event);
+}
+
+bool TOrvDateEdit::event(QEvent *event)
+{
+    // A picked date claims only the copy key: Ctrl with a letter is the window's shortcut
+    // (a register's Ctrl+A is its Cancelar), not the date's select-all, paste or cut.
+    if (event->type() == QEvent::ShortcutOverride && !typingAllowed_) {
+        if (static_cast<QKeyEvent *>(event)->matches(QKeySequence::Copy)) {
+            event->accept();
+            return true;
+        }
+        event->ignore();
+        return true;
+    }
+    return QDateEdit::event(event);
+}
+
+bool TOrvDateEdit::focusNextPrevChild(bool next)
+{
+    // Tab leaves the date, not its day for its month.
+    return QWidget::focusNextPrevChild(next);
+}
+
+QAbstractSpinBox::StepEnabled TOrvDateEdit::stepEnabled() const
+{
+    return typingAllowed_ ? QDateEdit::stepEnabled() : StepNone;
+}
+
+void TOrvDateEdit::wheelEvent(QWheelEvent *event)
+{
+    if (typingAllowed_) {
+        QDateEdit::wheelEvent(event);
+        return;
+    }
+    // The wheel scrolls what holds the edit, never the date under the mouse.
+    event->ignore();
+}
+
+void TOrvDateEdit::inputMethodEvent(QInputMethodEvent *event)
+{
+    if (typingAllowed_)
+        QDateEdit::inputMethodEvent(event);
+    else
+        event->ignore();
+}
+
+void TOrvDateEdit::contextMenuEvent(QContextMenuEvent *event)
+{
+    QPointer<TOrvDateEdit> self(this);
+    TEditMenuItems items;
+    items.Editable = typingAllowed_ && isEnabled() && !isReadOnly();
+    items.HasText = Date().isValid();
+    items.HasSelection = lineEdit()->hasSelectedText();
+    items.CanPaste = true;
+    items.Copy = [self] {
+        if (self)
+            self->lineEdit()->copy();
+    };
+    if (typingAllowed_) {
+        items.Paste = [self] {
+            if (self)
+                self->lineEdit()->paste();
+        };
+    }
+    items.SelectAll = [self] {
+        if (self)
+            self->selectAll();
+    };
+    QMenu *menu = NewEditMenu(this, items);
+    menu->popup(event->globalPos());
+    event->accept();
 }
 
 void TOrvDateEdit::focusInEvent(QFocusEvent *event)
@@ -96,6 +246,33 @@ void TOrvDateEdit::SetText(const QString &text)
 
 void TOrvDateEdit::keyPressEvent(QKeyEvent *event)
 {
+    if (!typingAllowed_) {
+        const bool altDown = (event->modifiers() & Qt::AltModifier)
+                             && (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up);
+        if (event->key() == Qt::Key_F4 || altDown) {
+            ShowCalendar();
+            event->accept();
+            return;
+        }
+        if (LeavesDateAsItIs(event)) {
+            QDateEdit::keyPressEvent(event);
+            return;
+        }
+        // The date is picked, never typed: the key is dropped, aloud when it would type or step.
+        const QString typed = event->text();
+        if ((!typed.isEmpty() && typed[0].isPrint() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            || event->key() == Qt::Key_Up || event->key() == Qt::Key_Down || event->key() == Qt::Key_PageUp
+            || event->key() == Qt::Key_PageDown || event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace
+            || event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut))
+            RefuseTypedKey();
+        if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
+            // A window's key (Alt with a letter, Ctrl with a letter) goes on to the window.
+            event->ignore();
+            return;
+        }
+        event->accept();
+        return;
+    }
     if (OnKeyPress && !event->text().isEmpty()) {
         QChar key = event->text().at(0);
         OnKeyPress(this, key);

@@ -1,7 +1,10 @@
 #pragma once
-// A date edit with a calendar button, which can also be empty ("no date"). The date is typed
-// from its first part on however the edit is entered, and a typed date counts once it is whole
-// (on Enter or on leaving the edit), so a window that reloads by the date does so once.
+// A date edit with a calendar button, which can also be empty ("no date"). The date is picked in
+// its calendar (the button, F4 or Alt+Down): typed keys, the wheel, a paste or a drop change
+// nothing, and one Tab leaves the edit. A window that lets the date be typed says so
+// (`SetTypingAllowed`): the date is then typed from its first part on however the edit is
+// entered, and a typed date counts once it is whole (on Enter or on leaving the edit), so a window
+// that reloads by the date does so once.
 
 #include <QDate>
 #include <QDateEdit>
@@ -29,18 +32,30 @@ public:
     // empty; deleting its text and leaving puts the date back.
     void SetDateRequired(bool required);
     bool DateRequired() const { return dateRequired_; }
+    bool TypingAllowed() const { return typingAllowed_; }
+    void SetTypingAllowed(bool allowed);
+    // Opens the calendar, as a click on the button does.
+    void ShowCalendar();
 
     std::function<void(QObject *)> OnChange;
     std::function<void(QObject *, QChar &key)> OnKeyPress;
 
 protected:
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+    StepEnabled stepEnabled() const override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     bool showNullDate_ = true;
     bool dateRequired_ = false;
     bool settingDate_ = false;
+    bool typingAllowed_ = false;
     TEntryClickFilter *entryClick_ = nullptr;
 };
 

@@ -30,6 +30,7 @@
 #include "controls/common/field_entry.h"
 #include "controls/common/widget_cover.h"
 #include "controls/edits/tavin_custom.h"
+#include "controls/edits/tavin_memo.h"
 #include "controls/grid/column_fit.h"
 #include "controls/labels/cm_loadable.h"
 #include "controls/labels/key_link.h"
@@ -632,10 +633,14 @@ bool TForm::ControlWantsKey(QWidget *control, int key) const
             return key == Qt::Key_Return;
         if (auto *edit = qobject_cast<TCmTavinCustom *>(w))
             return edit->WantsDialogKey(key);
+        // A memo takes Enter as a line break; Escape only where it puts a changed text back,
+        // else Escape is the window's (its Cancelar or Fechar).
+        if (auto *memo = qobject_cast<TCmTavinMemo *>(w))
+            return key == Qt::Key_Escape ? memo->WantsEscape() : !memo->isReadOnly();
         if (auto *plain = qobject_cast<QPlainTextEdit *>(w))
-            return key == Qt::Key_Escape || !plain->isReadOnly();
+            return key == Qt::Key_Return && !plain->isReadOnly();
         if (auto *rich = qobject_cast<QTextEdit *>(w))
-            return key == Qt::Key_Escape || !rich->isReadOnly();
+            return key == Qt::Key_Return && !rich->isReadOnly();
         if (auto *combo = qobject_cast<QComboBox *>(w))
             return combo->view() && combo->view()->isVisible();
         // An editor open inside a list or grid commits or cancels with these keys.
@@ -676,7 +681,8 @@ bool TForm::RouteKey(QWidget *target, QKeyEvent *event)
         return true;
     // An edit that takes Enter or Escape itself (its list is down, a changed value to restore)
     // gets it before the form's own key rules.
-    if (controlWants && (qobject_cast<TCmTavinCustom *>(target) || IsKeyableLink(target)))
+    if (controlWants && (qobject_cast<TCmTavinCustom *>(target) || qobject_cast<TCmTavinMemo *>(target) ||
+                         IsKeyableLink(target)))
         return false;
     // Alt with a character is a button's or a label's key: one that nothing took types nothing.
     const bool altCharacter = (shift & Qt::AltModifier) && !(shift & Qt::ControlModifier) &&

@@ -54,8 +54,6 @@ TfrmImportarMovimento::TfrmImportarMovimento(QWidget *owner) : TClsCustomDialog(
     auto *dataLayout = new QVBoxLayout(data);
     edtDataRef = new TOrvDateEdit(data);
     edtDataRef->setObjectName(QStringLiteral("edtDataRef"));
-    // the date changes through the calendar button only
-    edtDataRef->OnKeyPress = [](QObject *, QChar &key) { key = QChar(); };
     dataLayout->addWidget(edtDataRef);
     dataLayout->addStretch(1);
     top->addWidget(data);

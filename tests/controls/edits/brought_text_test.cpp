@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QComboBox>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -19,6 +21,7 @@
 #include "controls/edits/tavin_custom.h"
 #include "controls/edits/tavin_date.h"
 #include "controls/edits/tavin_float.h"
+#include "controls/edits/tavin_memo.h"
 #include "platform/data/datasource.h"
 #include "platform/data/memorydata.h"
 #include "tests/support/message_script.h"
@@ -109,8 +112,13 @@ public:
             QApplication::sendEvent(edit, &menuEvent);
             auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
             ASSERT_NE(menu, nullptr);
-            QAction *paste = menu->findChild<QAction *>(QStringLiteral("edit-paste"));
-            ASSERT_NE(paste, nullptr);
+            // One "Colar", whatever the toolkit's own menu holds.
+            QList<QAction *> pastes;
+            for (QAction *action : menu->actions())
+                if (QString(action->text()).remove(QLatin1Char('&')).startsWith(QLatin1String("Colar")))
+                    pastes << action;
+            ASSERT_EQ(pastes.size(), 1);
+            QAction *paste = pastes.first();
             EXPECT_TRUE(paste->isEnabled());
             menu->close();
             paste->trigger();
@@ -281,6 +289,158 @@ TEST(BroughtText, AnImpossibleDateIsRefusedAsATypedOneIs)
         EXPECT_EQ(edit->EditText(), QStringLiteral("31/02/2026"));
         EXPECT_TRUE(w.data.FieldByName("DATA")->IsNull());
         EXPECT_FALSE(edit->Date().isValid());
+    }
+}
+
+// The right click's menu of every edit kind: one "Colar", which goes where the field's paste keys
+// go (a text with a character the database cannot store is refused whole, the field unchanged),
+// and "Selecionar tudo" names Ctrl+A exactly where Ctrl+A selects all: a window's own Ctrl+A (a
+// register's "Cancelar") takes it over the program's fields.
+TEST(BroughtText, EveryEditKindsMenuHasOneColarAndNamesOnlyTheKeysThatAct)
+{
+    struct Kind {
+        const char *name;
+        std::function<QWidget *(BroughtWindow &)> make;
+        std::function<QString(QWidget *)> text;
+        std::function<bool(QWidget *)> allSelected;
+    };
+    const auto lineText = [](QWidget *e) { return static_cast<QLineEdit *>(e)->text(); };
+    const auto lineAll = [](QWidget *e) {
+        auto *line = static_cast<QLineEdit *>(e);
+        return !line->text().isEmpty() && line->selectedText() == line->text();
+    };
+    const auto memoText = [](QWidget *e) { return static_cast<QPlainTextEdit *>(e)->toPlainText(); };
+    const auto memoAll = [](QWidget *e) {
+        auto *memo = static_cast<QPlainTextEdit *>(e);
+        return memo->textCursor().selectedText().size() == memo->toPlainText().size();
+    };
+    const auto unbound = [](auto *edit) {
+        edit->setGeometry(100, 10, 150, 24);
+        return edit;
+    };
+    const Kind kinds[] = {
+        {"plain line", [&](BroughtWindow &w) { return unbound(new QLineEdit(QStringLiteral("abc"), &w.form)); }, lineText,
+         lineAll},
+        {"text field", [](BroughtWindow &w) { return w.Bound<TCmTavinEdit>("NOME"); }, lineText, lineAll},
+        {"masked field",
+         [](BroughtWindow &w) {
+             auto *e = w.Bound<TCmTavinEdit>("CEP");
+             e->SetEditMask(QStringLiteral("!99999\\-999;1; "));
+             return e;
+         },
+         lineText, lineAll},
+        {"amount", [](BroughtWindow &w) { return w.Bound<TCmTavinFloat>("VALOR"); }, lineText, lineAll},
+        {"date", [](BroughtWindow &w) { return w.Bound<TCmTavinDate>("DATA"); }, lineText, lineAll},
+        {"editable list",
+         [&](BroughtWindow &w) {
+             auto *combo = unbound(new QComboBox(&w.form));
+             combo->setEditable(true);
+             combo->addItems({QStringLiteral("abc"), QStringLiteral("def")});
+             return combo->lineEdit();
+         },
+         lineText, lineAll},
+        {"memo field",
+         [](BroughtWindow &w) {
+             auto *memo = new TCmTavinMemo(&w.form);
+             memo->setGeometry(100, 10, 150, 40);
+             memo->SetDataSource(&w.source);
+             memo->SetDataField("NOME");
+             return memo;
+         },
+         memoText, memoAll},
+        {"plain memo", [&](BroughtWindow &w) { return unbound(new QPlainTextEdit(QStringLiteral("abc"), &w.form)); },
+         memoText, memoAll},
+    };
+    for (const bool windowTakesCtrlA : {false, true})
+    for (const Kind &kind : kinds) {
+        SCOPED_TRACE(std::string(kind.name) + (windowTakesCtrlA ? ", Ctrl+A do Cancelar" : ""));
+        BroughtWindow w;
+        int cancelled = 0;
+        if (windowTakesCtrlA) {
+            auto *cancel = new QAction(&w.form);
+            cancel->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+            w.form.addAction(cancel);
+            QObject::connect(cancel, &QAction::triggered, [&cancelled] { ++cancelled; });
+        }
+        // A record being browsed, every field holding a value.
+        w.data.Edit();
+        w.data.FieldByName("NOME")->SetAsString(QStringLiteral("abc"));
+        w.data.FieldByName("VALOR")->SetAsFloat(12.5);
+        w.data.FieldByName("DATA")->SetAsDate(QDate(2026, 3, 15));
+        w.data.FieldByName("CEP")->SetAsString(QStringLiteral("01310-100"));
+        w.data.Post();
+        QWidget *edit = kind.make(w);
+        edit->show();
+        w.Show(edit);
+        const QString before = kind.text(edit);
+        QWidget *target = qobject_cast<QPlainTextEdit *>(edit) ? static_cast<QPlainTextEdit *>(edit)->viewport() : edit;
+        const auto openMenu = [&] {
+            const QPoint at = target->rect().center();
+            QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+            QApplication::sendEvent(target, &menuEvent);
+            return qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        };
+        QApplication::clipboard()->setText(QStringLiteral("obs 😀 aqui"));
+        QMenu *menu = openMenu();
+        ASSERT_NE(menu, nullptr);
+        QStringList items, pastes;
+        QAction *paste = nullptr, *selectAll = nullptr;
+        for (QAction *action : menu->actions()) {
+            const QString text = QString(action->text()).remove(QLatin1Char('&'));
+            items << text;
+            if (text.startsWith(QLatin1String("Colar"))) {
+                pastes << text;
+                paste = action;
+            }
+            if (text.startsWith(QLatin1String("Selecionar tudo")))
+                selectAll = action;
+        }
+        EXPECT_EQ(pastes.size(), 1) << items.join(QLatin1Char('|')).toStdString();
+        ASSERT_NE(paste, nullptr);
+        ASSERT_NE(selectAll, nullptr);
+        menu->close();
+        paste->trigger();
+        w.form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w.form));
+        EXPECT_EQ(kind.text(edit).toStdString(), before.toStdString());
+        EXPECT_EQ(VisibleFieldNote(edit).toStdString(), "O caractere \"😀\" não pode ser gravado no banco de dados.");
+        // Ctrl+A as the menu names it.
+        const bool named = selectAll->text().endsWith(QLatin1String("\tCtrl+A"));
+        QTest::keyClick(edit, Qt::Key_End);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(named, kind.allSelected(edit)) << selectAll->text().toStdString();
+        EXPECT_EQ(cancelled > 0, windowTakesCtrlA && !named);
+    }
+}
+
+// A long paste is not fed past what the field holds: 100,000 characters into a field of 10 reach
+// it as a few keys, and the field keeps their start.
+TEST(BroughtText, ALongPasteStopsWhereTheFieldIsFull)
+{
+    class TKeyCount : public QObject {
+    public:
+        using QObject::QObject;
+        int keys = 0;
+
+    protected:
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::KeyPress)
+                ++keys;
+            return false;
+        }
+    };
+    for (Bringing way : {Bringing::CtrlV, Bringing::MenuPaste, Bringing::Drop}) {
+        SCOPED_TRACE(BringingName(way));
+        BroughtWindow w;
+        auto *edit = w.Bound<TCmTavinEdit>("NOME");
+        w.Show(edit);
+        auto *count = new TKeyCount(edit);
+        edit->installEventFilter(count);
+        w.Bring(edit, way, QString(100000, QLatin1Char('a')) + QStringLiteral("b"));
+        EXPECT_LT(count->keys, 40);
+        w.LeaveAndPost();
+        EXPECT_EQ(w.Stored("NOME").toStdString(), "aaaaaaaaaa");
     }
 }
 

@@ -272,6 +272,7 @@ TEST(EnteringEdits, TypedTextReplacesTheOldOneHoweverTheEditIsEntered)
         {"calendar date edit",
          [](EnteringWindow &w) {
              auto *e = w.Unbound<TOrvDateEdit>();
+             e->SetTypingAllowed(true);
              e->SetDate(QDate(2020, 1, 2));
              return e;
          },
@@ -322,7 +323,12 @@ TEST(EnteringEdits, TypedTextReplacesTheOldOneHoweverTheEditIsEntered)
         {"empty unbound date", [](EnteringWindow &w) { return w.Unbound<TCmTavinDate>(); },
          [](EnteringWindow &, QWidget *e) { return Day(static_cast<TCmTavinDate *>(e)->Date()); },
          {{"18122026", "2026-12-18"}}},
-        {"empty calendar date edit", [](EnteringWindow &w) { return w.Unbound<TOrvDateEdit>(); },
+        {"empty calendar date edit",
+         [](EnteringWindow &w) {
+             auto *e = w.Unbound<TOrvDateEdit>();
+             e->SetTypingAllowed(true);
+             return e;
+         },
          [](EnteringWindow &, QWidget *e) { return Day(static_cast<TOrvDateEdit *>(e)->Date()); },
          {{"18122026", "2026-12-18"}}},
         {"empty masked text",

@@ -20,11 +20,14 @@
 #include <gtest/gtest.h>
 
 #include "controls/buttons/cm_button.h"
+#include "controls/edits/tavin_memo.h"
 #include "controls/labels/cm_loadable.h"
 #include "forms/core/form.h"
 #include "support/grid_titles.h"
 #include "framework/ui/window_messages.h"
 #include "framework/util/orvexception.h"
+#include "platform/data/datasource.h"
+#include "platform/data/memorydata.h"
 #include "tests/forms/core/modal_script.h"
 
 namespace tarvix {
@@ -105,6 +108,37 @@ protected:
 
 private:
     bool failInCreate_;
+};
+
+// A form holding a memo bound to a field of a record, as the registers' notes are.
+class TMemoProbeForm : public TForm {
+public:
+    explicit TMemoProbeForm(QWidget *owner) : TForm(owner)
+    {
+        data = new TOrvMemoryData(this);
+        data->FieldDefs().Add("OBS", ftString, 200);
+        data->Open();
+        data->Append();
+        data->FieldByName("OBS")->SetAsString(QStringLiteral("antigo"));
+        data->Post();
+        source = new TDataSource(this);
+        source->SetDataSet(data);
+        memo = new TCmTavinMemo(this);
+        memo->SetDataSource(source);
+        memo->SetDataField(QStringLiteral("OBS"));
+        edit = new QLineEdit(this);
+        edit->move(0, 120);
+        cancel = new TCmButton(this);
+        cancel->move(0, 160);
+        cancel->SetCancel(true);
+        QObject::connect(cancel, &QPushButton::clicked, [] { Journal() << QStringLiteral("cancel clicked"); });
+    }
+
+    TOrvMemoryData *data;
+    TDataSource *source;
+    TCmTavinMemo *memo;
+    QLineEdit *edit;
+    TCmButton *cancel;
 };
 
 class FormCore : public ::testing::Test {
@@ -261,10 +295,37 @@ TEST_F(FormCore, EscapeGoesToTheCancelButtonUnlessTheControlUsesIt)
     form->Show();
     QTest::keyClick(form->edit, Qt::Key_Escape);
     EXPECT_EQ(Journal().count(QStringLiteral("cancel clicked")), 1);
-    QTest::keyClick(form->memo, Qt::Key_Escape);
+    // A memo takes Enter as a line break and Tab as the way out; Escape is the window's.
     QTest::keyClick(form->memo, Qt::Key_Return);
-    EXPECT_EQ(Journal().count(QStringLiteral("cancel clicked")), 1);
     EXPECT_EQ(form->memo->toPlainText(), QStringLiteral("\n"));
+    QTest::keyClick(form->memo, Qt::Key_Escape);
+    EXPECT_EQ(Journal().count(QStringLiteral("cancel clicked")), 2);
+}
+
+// A memo bound to a field: the first Escape puts back the text the user changed, the next one
+// (nothing left to put back) is the window's; Tab leaves the memo, no tab character typed.
+TEST_F(FormCore, EscapeInAMemoRestoresItsTextFirstAndThenReachesTheWindow)
+{
+    TFormPtr<TMemoProbeForm> form(CreateForm<TMemoProbeForm>(nullptr));
+    form->Show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->memo->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(form->memo, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(form->memo, "novo");
+    QTest::keyClick(form->memo, Qt::Key_Tab);
+    EXPECT_TRUE(form->edit->hasFocus());
+    EXPECT_EQ(form->memo->toPlainText(), QStringLiteral("antigonovo"));
+    // The text left in the field comes back.
+    form->memo->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(form->memo, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(form->memo, "x");
+    QTest::keyClick(form->memo, Qt::Key_Escape);
+    EXPECT_EQ(form->memo->toPlainText(), QStringLiteral("antigonovo"));
+    EXPECT_EQ(Journal().count(QStringLiteral("cancel clicked")), 0);
+    QTest::keyClick(form->memo, Qt::Key_Escape);
+    EXPECT_EQ(Journal().count(QStringLiteral("cancel clicked")), 1);
+    EXPECT_EQ(form->memo->toPlainText(), QStringLiteral("antigonovo"));
 }
 
 // A box or dialog over a form keeps Enter and Escape: the form's preview, its cancel button
