@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QRegularExpression>
 
+#include <utility>
+
 namespace tarvix {
 
 namespace {
@@ -32,7 +34,37 @@ protected:
     }
 };
 
+// Enter or Space on a control whose lines carry a link.
+class TKeyLinesFilter : public QObject {
+public:
+    TKeyLinesFilter(QObject *parent, std::function<void()> follow) : QObject(parent), follow_(std::move(follow)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool plain = !(key->modifiers() & ~Qt::KeypadModifier);
+        if (!plain || (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter && key->key() != Qt::Key_Space))
+            return QObject::eventFilter(watched, event);
+        follow_();
+        return true;
+    }
+
+private:
+    std::function<void()> follow_;
+};
+
 } // namespace
+
+void MakeLinesKeyable(QWidget *control, std::function<void()> follow)
+{
+    if (!control)
+        return;
+    control->setProperty(kKeyableLink, true);
+    control->installEventFilter(new TKeyLinesFilter(control, std::move(follow)));
+}
 
 void MakeLinkKeyable(QLabel *label)
 {
@@ -46,7 +78,7 @@ void MakeLinkKeyable(QLabel *label)
 
 bool IsKeyableLink(const QWidget *widget)
 {
-    return widget && qobject_cast<const QLabel *>(widget) && widget->property(kKeyableLink).toBool();
+    return widget && widget->property(kKeyableLink).toBool();
 }
 
 } // namespace tarvix

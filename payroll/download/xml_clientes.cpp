@@ -4,11 +4,14 @@
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 #include "framework/data/cm_ibsql.h"
 #include "framework/system/worker_threads.h"
 #include "platform/core/exceptions.h"
+#include "platform/core/win1252.h"
 
 namespace tarvix {
 
@@ -233,10 +236,25 @@ namespace {
 QString mesAno(const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("MM/yyyy")) : QStringLiteral("sem competência"); }
 
 // Why a client-month is not stored at all; empty when it may be.
+// A text of the reply that the office database cannot keep (it would store "?" in place of the
+// character) is refused as a typed one is: named, never stored changed.
+QString motivoTextoNaoGravavel(std::initializer_list<std::pair<const char *, const QString *>> textos)
+{
+    for (const auto &[nome, texto] : textos) {
+        if (const QString fora = FirstOutsideWin1252(*texto); !fora.isEmpty())
+            return QStringLiteral("%1 traz o caractere \"%2\", que não pode ser gravado no banco de dados")
+                .arg(QString::fromUtf8(nome), fora);
+    }
+    return QString();
+}
+
 QString motivoClienteRecusado(const TXMLCliente &c, const TPedidoApontamento &pedido)
 {
     if (!c.Invalidos.isEmpty())
         return c.Invalidos.join(QStringLiteral("; "));
+    if (const QString texto = motivoTextoNaoGravavel({{"a observação", &c.OBSERVACAO}, {"o IP de envio", &c.ENVIO_IP}});
+        !texto.isEmpty())
+        return texto;
     if (!pedido.Clientes.contains(c.CLIENTEID))
         return QStringLiteral("o cliente não foi pedido");
     if (c.COMPETENCIA != pedido.Competencia)
@@ -292,6 +310,8 @@ TResultadoGravacao TXMLClientes::Gravar(TOrvIBTransaction *transaction, const TP
     const auto motivoValorRecusado = [&](const TXMLApontamento &v, int cliente) {
         if (!v.Invalidos.isEmpty())
             return v.Invalidos.join(QStringLiteral("; "));
+        if (const QString texto = motivoTextoNaoGravavel({{"o local", &v.LOCAL}}); !texto.isEmpty())
+            return texto;
         if (v.LOCAL.size() > kLocalMax)
             return QStringLiteral("o local tem mais de %1 caracteres").arg(kLocalMax);
         if (!doCliente(v.FUNCIONARIOID, cliente))

@@ -154,6 +154,9 @@ void TfrmUploadCenter::MostraJanela()
     Posiciona();
     placedMargins_ = FrameMarginsOf(this);
     raise();
+    // The keys go to the queue shown (its list, Esc to hide it), not on to the window under it.
+    activateWindow();
+    grid_->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 bool TfrmUploadCenter::event(QEvent *event)

@@ -305,7 +305,7 @@ bool TfrmExportarMovimentoFila::CloseQuery()
                        QStringLiteral("ATENÇÃO!\nEssa tela não pode ser fechada pois o processo de envio de movimento\npara "
                                       "web ainda não terminou.\n\nAguarde mais alguns minutos até o envio se completar, ou "
                                       "caso\ndesejar realmente sair da tela, cancele os envios clicando com o botão\ndireito "
-                                      "do mouse sobre a lista e clique no item \"Cancelar envio\"."),
+                                      "do mouse sobre a lista e clique no item \"Cancelar envios\"."),
                        BoxIcon::Warning);
         return false;
     }

@@ -78,9 +78,12 @@ QString ClientInternetText(TDataSet *ds)
 
 QString ClientTelefoneText(TDataSet *ds)
 {
+    // An area code is kept right-aligned in its three places (" 41"): the blank is no part of what
+    // is printed, where the line would break at it.
+    const auto ddd = [ds](const char *name) { return ReportFieldText(ds, QLatin1String(name)).trimmed(); };
     return QStringLiteral("TEL1:(%1)%2      CEL:(%3)%4\nTEL2:(%5)%6")
-        .arg(ReportFieldText(ds, QStringLiteral("TEL_DDD")), ReportFieldText(ds, QStringLiteral("TEL")), ReportFieldText(ds, QStringLiteral("CEL_DDD")),
-             ReportFieldText(ds, QStringLiteral("CEL")), ReportFieldText(ds, QStringLiteral("FAX_DDD")), ReportFieldText(ds, QStringLiteral("FAX")));
+        .arg(ddd("TEL_DDD"), ReportFieldText(ds, QStringLiteral("TEL")), ddd("CEL_DDD"),
+             ReportFieldText(ds, QStringLiteral("CEL")), ddd("FAX_DDD"), ReportFieldText(ds, QStringLiteral("FAX")));
 }
 
 // ---------------------------------------------------------------------------------------------

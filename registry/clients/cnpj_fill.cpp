@@ -6,6 +6,7 @@
 #include "framework/log/orv_unit_log.h"
 #include "framework/ui/orvmessage.h"
 #include "framework/util/orvutils.h"
+#include "platform/core/win1252.h"
 #include "platform/data/dataset.h"
 #include "platform/data/fields.h"
 
@@ -26,6 +27,9 @@ QString Recusa(const TCampoConsultaCNPJ &campo, const TOrvConsultaCPNJStruct &re
             return QStringLiteral("a resposta não trouxe um texto.");
     }
     texto = (rec.*campo.valor).trimmed();
+    // As typing refuses it: the database would keep "?" in its place.
+    if (const QString fora = FirstOutsideWin1252(texto); !fora.isEmpty())
+        return QStringLiteral("o caractere \"%1\" não pode ser gravado no banco de dados.").arg(fora);
     switch (campo.forma) {
     case TFormaCampoCNPJ::UF:
         if (!IsUF(texto))

@@ -2,8 +2,8 @@
 // What a CNPJ lookup may write into a row, one rule for every window that asks (the client
 // register, the office's company data): the CNPJ column gets the CNPJ asked for (the lookup
 // took the reply only when it named that one), and each other column only a value of its form
-// that fits it: a text the reply sent as a text, no longer than the column; a UF of the 27; a
-// CEP of 8 digits. A value that does not fit leaves its column as it was and is listed to the
+// that fits it: a text the reply sent as a text, no longer than the column and with no character
+// the database cannot store; a UF of the 27; a CEP of 8 digits. A value that does not fit leaves its column as it was and is listed to the
 // user in one warning.
 
 #include <QString>

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "controls/buttons/cm_button.h"
+#include "controls/common/digit_keys.h"
 #include "controls/edits/tavin_custom.h"
 #include "controls/labels/cm_modal.h"
 #include "controls/labels/cm_panel.h"
@@ -119,6 +120,9 @@ TfrmDadosEmpresa::TfrmDadosEmpresa(QWidget *owner) : TClsCustomDialog(owner)
     edtTelefone = edit("edtTelefone", QStringLiteral("Telefone 1"), "TELEFONE", 15, 2);
     edtDDDFax = plain("edtDDDFax", QStringLiteral("DDD"), 0);
     edtFax = plain("edtFax", QStringLiteral("Telefone 2"), 2);
+    // An area code is digits only, typed or brought in.
+    FilterDigitKeys(edtTelDDD);
+    FilterDigitKeys(edtDDDFax);
     edtEmail = plain("edtEmail", QStringLiteral("Email"), 0);
     edtSite = plain("edtSite", QStringLiteral("Site"), 2);
     btnReceita = new TCmButton(pnArea);

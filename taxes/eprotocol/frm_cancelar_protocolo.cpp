@@ -153,10 +153,7 @@ void TfrmCancelarProtocolo::FormCloseQuery(bool &canClose)
     if (ListUpload->LastUnfinished()) {
         canClose = false;
         ShowMessageBox(QStringLiteral("ATENÇÃO!"),
-                       QStringLiteral("ATENÇÃO!\nEssa tela não pode ser fechada pois o processo de envio de cadastro\n"
-                                      "para web ainda não terminou.\n\nAguarde mais alguns minutos até o envio se "
-                                      "completar, ou caso\ndesejar realmente sair da tela, cancele os envios clicando "
-                                      "com o botão\ndireito do mouse sobre a lista e clique no item \"Cancelar envio\"."),
+                       UploadListCloseRefusalText(QStringLiteral("cadastro")),
                        BoxIcon::Warning);
     }
 }

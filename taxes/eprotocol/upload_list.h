@@ -5,6 +5,7 @@
 // "Exportar novamente os movimentos que falharam".
 
 #include <QList>
+#include <QString>
 #include <QTreeWidget>
 
 #include "taxes/common/protocol_icons.h"
@@ -14,6 +15,10 @@ class QTimer;
 namespace tarvix {
 
 class TUpload;
+
+// The box that refuses to close a window while its list still sends: how to cancel the sends,
+// by the mouse or the keys. `envio` names what is sent ("movimento", "cadastro").
+QString UploadListCloseRefusalText(const QString &envio);
 
 class TProtocolUploadList : public QTreeWidget {
     Q_OBJECT
@@ -50,6 +55,8 @@ private:
     TUpload *itemOf(int row) const;
     TIconeProtocolo stateOf(int row) const;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    // The menu key and Shift+F10 open the list's menu, as the right button does.
+    void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
     // Widens the columns to a line of full-length texts.
     void ReserveFullLine();

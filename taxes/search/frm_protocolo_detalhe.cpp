@@ -22,6 +22,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "controls/labels/key_link.h"
 #include "controls/buttons/cm_button.h"
 #include "controls/simple/tree_fill.h"
 #include "controls/grid/cm_column.h"
@@ -295,6 +296,8 @@ TfrmProtocoloDetalhe::TfrmProtocoloDetalhe(QWidget *owner) : TClsCustomDialog(ow
     ConnectGuarded(ListUsuarios, &QTreeWidget::itemDoubleClicked, this, [this] { lblEditarClick(); });
     // The panel's "editar" link, at its right end: a click released there edits the user.
     ListUsuarios->viewport()->installEventFilter(new TEditarLinkFilter(ListUsuarios, [this] { lblEditarClick(); }));
+    // By keys: Tab to the list, the arrows to the user, Enter or Space edits it.
+    MakeLinesKeyable(ListUsuarios, [this] { lblEditarClick(); });
     // The OK place holds the print button, shown for signed protocols only.
     btnImprimir = btnOK;
     btnImprimir->setObjectName(QStringLiteral("btnImprimir"));

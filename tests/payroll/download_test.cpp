@@ -352,6 +352,15 @@ TEST_F(DownloadTest, RepliesStoreOnlyTheAskedClientMonthsAndValuesOfTheirForm)
          clienteMes(12, "", "<apontamentos>" + good + "</apontamentos>") +
              clienteMes(13, "", "<apontamentos>" + valor(515, 35, "<x>1</x>") + "</apontamentos>"),
          {500}, nullptr},
+        {"a note the database cannot store",
+         QByteArray(clienteMes(12, "", "<apontamentos>" + good + "</apontamentos>"))
+             .replace("<OBSERVACAO>x</OBSERVACAO>", "<OBSERVACAO>obs com emoji \xF0\x9F\x98\x80 aqui</OBSERVACAO>"),
+         {}, "Cliente 12, 03/2024: não gravado, a observação traz o caractere \"\xF0\x9F\x98\x80\", que não pode ser "
+             "gravado no banco de dados."},
+        {"a place the database cannot store",
+         clienteMes(12, "", "<apontamentos>" + good +
+                                QByteArray(valor(516, 33, "1:00")).replace(" 0 ", "\xE2\x9C\x93") + "</apontamentos>"),
+         {500}, "valor 516 do funcionário 33: não gravado, o local traz o caractere \"\xE2\x9C\x93\""},
         {"all in order", clienteMes(12, "", "<apontamentos>" + good + "</apontamentos>"), {500}, nullptr},
     };
     for (const Case &c : cases) {

@@ -468,6 +468,22 @@ TEST_F(QueuePortalTest, QueueWindowShowsAtItsPlaceFromItsFirstFrame)
     RegisterMainForm(nullptr);
 }
 
+// Shown over the main window, the queue window takes the keys: its list has the focus, and Esc
+// (the first key the user presses there) hides it.
+TEST_F(QueuePortalTest, TheQueueWindowOpensWithTheFocusInItsList)
+{
+    QWidget main;
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    auto window = MakeWindow();
+    window->MostraJanela();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    EXPECT_EQ(QApplication::focusWidget(), window->Grid());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+}
+
 // Esc hides the queue window, as its "Esconder" does, wherever the focus is in it.
 TEST_F(QueuePortalTest, EscHidesTheQueueWindow)
 {

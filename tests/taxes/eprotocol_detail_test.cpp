@@ -170,6 +170,34 @@ protected:
     int admin_ = 0;
 };
 
+// The users' "editar" by keys: Tab reaches the list, Down moves to a user, Enter or Space edits it.
+TEST_F(EProtocolDetailWindow, TheUsersEditarAnswersTabThenEnterOrSpace)
+{
+    for (const int key : {int(Qt::Key_Return), int(Qt::Key_Space)}) {
+        SCOPED_TRACE(key);
+        test::ScriptedModals modals;
+        TFormPtr<TfrmProtocoloDetalhe> form(CreateForm<TfrmProtocoloDetalhe>(nullptr));
+        form->Carrega(protocolo_, QDate(2024, 4, 2), QStringLiteral("https://portal.test"), &tr_);
+        form->Show();
+        QApplication::setActiveWindow(form.get());
+        for (int i = 0; i < 40 && !form->ListUsuarios->hasFocus(); ++i)
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : form.get(), Qt::Key_Tab);
+        ASSERT_TRUE(form->ListUsuarios->hasFocus());
+        QTest::keyClick(form->ListUsuarios, Qt::Key_Down);
+        ASSERT_NE(form->ListUsuarios->currentItem(), nullptr);
+        const QString login = form->ListUsuarios->currentItem()->text(1);
+        QString edited;
+        modals.Expect<TfrmProtocoloDetalheCelular>([&edited](TfrmProtocoloDetalheCelular *w) {
+            edited = w->gbUsuario->title();
+            w->SetModalResult(mrCancel);
+        });
+        QTest::keyClick(form->ListUsuarios, Qt::Key(key));
+        modals.VerifyAllShown();
+        EXPECT_TRUE(edited.startsWith(QStringLiteral("Usuário: ") + login)) << edited.toStdString();
+        form->Close();
+    }
+}
+
 TEST_F(EProtocolDetailWindow, CellphonesAreCheckedThenSavedOnEveryRowOfTheLogin)
 {
     test::ScriptedModals modals;

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -676,16 +677,17 @@ TEST_F(ImportedTaxes, ManualWindowsFieldsWithoutInputLookSoAndAClickThereTakesNo
     boxes.VerifyAllShown();
 }
 
-// "Data Competência" takes the digits typed after a click, double click or Shift+Tab, whole (the month
-// is read once the date is typed), and the window shows that month's rows.
-TEST_F(ImportedTaxes, ManualWindowsReferenceDateIsTypedAfterAClick)
+// "Data Competência" is picked, never typed: digits typed after a click, a double click or Shift+Tab
+// change no month, one Tab goes on to the client's code, and the calendar, opened and driven by keys,
+// changes the month and the rows shown.
+TEST_F(ImportedTaxes, ManualWindowsReferenceDateIsPickedNotTyped)
 {
     Exec({QStringLiteral("insert into IMPOSTO_DISPONIVEL (ID, CLIENTEID, IMPOSTOID, MESREFERENCIA, ANOREFERENCIA, VALOR, "
                          "VENCIMENTO, PERIODO_APURACAO, AUTORIZADO, ORIGEM) values (9201, 501, 4, 3, 2024, 111.5, "
                          "'2024-04-19', '2024-03-31', '1', 'D')"),
           QStringLiteral("insert into IMPOSTO_DISPONIVEL (ID, CLIENTEID, IMPOSTOID, MESREFERENCIA, ANOREFERENCIA, VALOR, "
-                         "VENCIMENTO, PERIODO_APURACAO, AUTORIZADO, ORIGEM) values (9202, 501, 5, 11, 2026, 2222, "
-                         "'2026-12-15', '2026-11-30', '1', 'D')")});
+                         "VENCIMENTO, PERIODO_APURACAO, AUTORIZADO, ORIGEM) values (9202, 501, 5, 4, 2024, 2222, "
+                         "'2024-05-15', '2024-04-30', '1', 'D')")});
     RememberMonthAndClient(QStringLiteral("15/03/2024"));
     TFormPtr<TfrmLancarImpostos> form(CreateForm<TfrmLancarImpostos>(nullptr));
     form->Show();
@@ -694,37 +696,82 @@ TEST_F(ImportedTaxes, ManualWindowsReferenceDateIsTypedAfterAClick)
     QWidget *text = date->findChild<QLineEdit *>();
     ASSERT_EQ(form->Grid->topLevelItemCount(), 1);
     enum class Way { Click, DoubleClick, BackTab };
-    const struct {
-        Way way;
-        const char *typed;
-        QDate month;
-        int rows;
-    } cases[] = {{Way::Click, "20112026", QDate(2026, 11, 20), 1},
-                 {Way::DoubleClick, "01032024", QDate(2024, 3, 1), 1},
-                 {Way::BackTab, "05012025", QDate(2025, 1, 5), 0}};
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.typed);
+    for (Way way : {Way::Click, Way::DoubleClick, Way::BackTab}) {
+        SCOPED_TRACE(int(way));
         // From the client's code, the field after the date.
         QTest::mouseClick(form->edtCliente->Edit, Qt::LeftButton);
-        if (c.way == Way::BackTab) {
+        if (way == Way::BackTab) {
             QTest::keyClick(form->edtCliente->Edit, Qt::Key_Tab, Qt::ShiftModifier);
         } else {
             const QPoint middle = text->mapTo(form.get(), text->rect().center());
-            if (c.way == Way::Click)
+            if (way == Way::Click)
                 QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, middle);
             else
                 QTest::mouseDClick(form->windowHandle(), Qt::LeftButton, {}, middle);
         }
         ASSERT_TRUE(date->hasFocus());
-        QTest::keyClicks(date, QLatin1String(c.typed));
+        QTest::keyClicks(date, "20112026");
+        QTest::keyClick(date, Qt::Key_Up);
         QTest::keyClick(date, Qt::Key_Tab);
-        EXPECT_EQ(form->DataReferencia(), c.month);
-        EXPECT_EQ(form->Grid->topLevelItemCount(), c.rows);
-        if (c.rows == 1) {
-            EXPECT_EQ(form->Grid->topLevelItem(0)->text(3), c.month.year() == 2026 ? QStringLiteral("2.222,00")
-                                                                                  : QStringLiteral("111,50"));
-        }
+        EXPECT_TRUE(form->edtCliente->Edit->hasFocus());
+        EXPECT_EQ(form->DataReferencia(), QDate(2024, 3, 15));
+        ASSERT_EQ(form->Grid->topLevelItemCount(), 1);
+        EXPECT_EQ(form->Grid->topLevelItem(0)->text(3), QStringLiteral("111,50"));
     }
+    // The calendar by keys: F4 opens it on the date, five weeks on is April's 19th.
+    const struct {
+        int key;
+        QDate picked;
+        const char *value;
+    } picks[] = {{Qt::Key_Down, QDate(2024, 4, 19), "2.222,00"}, {Qt::Key_Up, QDate(2024, 3, 15), "111,50"}};
+    for (const auto &pick : picks) {
+        QTest::keyClick(form->edtCliente->Edit, Qt::Key_Tab, Qt::ShiftModifier);
+        ASSERT_TRUE(date->hasFocus());
+        QTest::keyClick(date, Qt::Key_F4);
+        ASSERT_TRUE(date->calendarWidget()->isVisible());
+        QWidget *days = QApplication::focusWidget();
+        ASSERT_TRUE(days && date->calendarWidget()->isAncestorOf(days));
+        for (int week = 0; week < 5; ++week)
+            QTest::keyClick(days, Qt::Key(pick.key));
+        QTest::keyClick(days, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form->DataReferencia(), pick.picked);
+        ASSERT_EQ(form->Grid->topLevelItemCount(), 1);
+        EXPECT_EQ(form->Grid->topLevelItem(0)->text(3), QLatin1String(pick.value));
+        QApplication::setActiveWindow(form.get());
+        date->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(date, Qt::Key_Tab);
+    }
+    form->Close();
+}
+
+// The note ("Observação") is left by Tab as any field: the Tab types nothing into it, and what
+// was typed before and after it is stored as one text.
+TEST_F(ImportedTaxes, ManualWindowsNoteIsLeftByTabAndStoredWithoutATab)
+{
+    Exec({QStringLiteral("insert into CLIENTE_IMPOSTO (CLIENTEID, IMPOSTOID) values (501, 4)"),
+          QStringLiteral("insert into IMPOSTO_DISPONIVEL (ID, CLIENTEID, IMPOSTOID, MESREFERENCIA, ANOREFERENCIA, VALOR, "
+                         "VENCIMENTO, PERIODO_APURACAO, AUTORIZADO, ORIGEM) values (9201, 501, 4, 3, 2024, 111.5, "
+                         "'2024-04-19', '2024-03-31', '1', 'D')")});
+    RememberMonthAndClient(QStringLiteral("15/03/2024"));
+    TFormPtr<TfrmLancarImpostos> form(CreateForm<TfrmLancarImpostos>(nullptr));
+    form->Show();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_EQ(form->Grid->topLevelItemCount(), 1);
+    QTest::mouseClick(form->bbtModify, Qt::LeftButton);
+    ASSERT_TRUE(form->Editando());
+    QTest::mouseClick(form->memObs->viewport(), Qt::LeftButton);
+    ASSERT_TRUE(form->memObs->hasFocus());
+    QTest::keyClicks(form->memObs, "obs1");
+    QTest::keyClick(form->memObs, Qt::Key_Tab);
+    EXPECT_FALSE(form->memObs->hasFocus());
+    QTest::mouseClick(form->memObs->viewport(), Qt::LeftButton);
+    QTest::keyClick(form->memObs, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(form->memObs, "obs2");
+    QTest::mouseClick(form->btnOK, Qt::LeftButton);
+    ASSERT_FALSE(form->Editando());
+    EXPECT_EQ(Scalar(QStringLiteral("select OBS from IMPOSTO_DISPONIVEL where ID = 9201")).toString(),
+              QStringLiteral("obs1obs2"));
     form->Close();
 }
 

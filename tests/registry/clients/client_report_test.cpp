@@ -167,5 +167,22 @@ TEST_F(ClientReportTest, TextLayoutPrintsAddressPhonesAndRGAsShown)
     delete preview;
 }
 
+// The graphic listing's phones: an area code is stored right-aligned (" 41"), and printed without
+// its blank, where the line would break.
+TEST(ClientReportTexts, PhonesPrintTheAreaCodeWithoutItsAlignmentBlank)
+{
+    TOrvMemoryData table;
+    for (const char *name : {"TEL_DDD", "TEL", "CEL_DDD", "CEL", "FAX_DDD", "FAX"})
+        table.FieldDefs().Add(QLatin1String(name), ftString, 12);
+    table.Open();
+    table.Append();
+    table.FieldByName("TEL_DDD")->SetAsString(QStringLiteral(" 41"));
+    table.FieldByName("TEL")->SetAsString(QStringLiteral("3333-4444"));
+    table.FieldByName("CEL_DDD")->SetAsString(QStringLiteral("011"));
+    table.FieldByName("CEL")->SetAsString(QStringLiteral("98888-7777"));
+    table.Post();
+    EXPECT_EQ(ClientTelefoneText(&table).toStdString(), "TEL1:(41)3333-4444      CEL:(011)98888-7777\nTEL2:()");
+}
+
 } // namespace
 } // namespace tarvix::test

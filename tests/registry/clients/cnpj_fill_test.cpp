@@ -122,6 +122,14 @@ TEST_F(CnpjFillTest, RepliesFillOnlyValuesOfTheirFormInBothWindows)
          nullptr, {"uf", "cep"}, {"UF: \"SPX\" não é uma UF.", "CEP: \"123\" não é um CEP de 8 dígitos."}},
         {"a CEP with letters", [](QJsonObject &r, auto) { r["cep"] = "13010-11X"; }, nullptr, {"cep"},
          {"CEP: \"13010-11X\" não é um CEP de 8 dígitos."}},
+        {"characters the database cannot store",
+         [](QJsonObject &r, auto) {
+             r["nome"] = QStringLiteral("ÔMEGA 😀 COMÉRCIO LTDA");
+             r["bairro"] = QStringLiteral("CENTRO ✓");
+         },
+         nullptr, {"nome", "bairro"},
+         {"o caractere \"😀\" não pode ser gravado no banco de dados.",
+          "Bairro: o caractere \"✓\" não pode ser gravado no banco de dados."}},
         {"all in order", [](QJsonObject &, auto) {}, nullptr, {}, {}},
     };
     const Window windows[] = {

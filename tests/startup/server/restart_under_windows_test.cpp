@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCalendarWidget>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -591,9 +592,16 @@ TEST_F(FirebirdServerRestartTest, AReadingWindowShowsAfterARestartWhatWasCommitt
     };
     const auto monthAndBack = [](TForm *form) {
         auto *authorise = qobject_cast<TfrmAutorizarImpostosImportados *>(form);
+        // The date is picked in its calendar, by keys: a week on, and back.
         QTest::mouseClick(authorise->edtDataRef, Qt::LeftButton);
-        QTest::keyClick(authorise->edtDataRef, Qt::Key_Up);
-        QTest::keyClick(authorise->edtDataRef, Qt::Key_Down);
+        for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Up}) {
+            QTest::keyClick(authorise->edtDataRef, Qt::Key_F4);
+            QWidget *days = QApplication::focusWidget();
+            ASSERT_TRUE(days && authorise->edtDataRef->calendarWidget()->isAncestorOf(days));
+            QTest::keyClick(days, key);
+            QTest::keyClick(days, Qt::Key_Return);
+            QApplication::setActiveWindow(authorise);
+        }
     };
     const Case cases[] = {
         {"ToolBar1/Pesquisar", protocol, searchAllMonths,
