@@ -5,6 +5,7 @@
 #include <QButtonGroup>
 #include <QToolButton>
 #include <QMenu>
+#include <QTimer>
 #include <QTest>
 #include <QTreeWidget>
 #include <QScrollBar>
@@ -275,6 +276,21 @@ TEST_F(EProtocolWindows, GenerationWindowStaysOpenWhileAnyUploadOfTheQueueIsUnfi
     boxes.Expect(QStringLiteral("Essa tela não pode ser fechada pois o processo de envio de movimento"), BoxResult::Ok);
     QTest::mouseClick(form->btnCancel, Qt::LeftButton);
     EXPECT_TRUE(form->isVisible());
+    // The box names the list's item and the keys that open the list's menu, which offers it.
+    ASSERT_EQ(boxes.Shown().size(), 1);
+    EXPECT_TRUE(boxes.Shown().at(0).Text.contains(QStringLiteral("\"Cancelar envios\"")));
+    EXPECT_TRUE(boxes.Shown().at(0).Text.contains(QStringLiteral("Shift+F10")));
+    QStringList items;
+    QTimer::singleShot(0, [&items] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            for (const QAction *action : menu->actions())
+                items << action->text();
+            menu->close();
+        }
+    });
+    form->ListUpload->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(form->ListUpload, Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_TRUE(items.contains(QStringLiteral("Cancelar envios"))) << items.join(QLatin1Char('|')).toStdString();
     queue_.pendentes = false;
     QTest::mouseClick(form->btnCancel, Qt::LeftButton);
     EXPECT_FALSE(form->isVisible());

@@ -2,6 +2,7 @@
 // logged, and a CNPJ lookup fills the row without asking for a partner.
 #include <QLabel>
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QTest>
 
@@ -63,6 +64,27 @@ TEST_F(DadosEmpresaTest, FirstUseAppendsRowOneAndLogsTheParameters)
         EXPECT_TRUE(log[0].contains(QLatin1String(piece))) << piece;
     EXPECT_TRUE(log[0].endsWith(QStringLiteral(".|DADOS_EMAIL: antigo@escritorio.com>>novo@escritorio.com")))
         << log[0].toStdString();
+}
+
+// The two area codes take digits only, typed or pasted, and OK stores them so.
+TEST_F(DadosEmpresaTest, AreaCodesTakeDigitsOnly)
+{
+    TFormPtr<TfrmDadosEmpresa> form(CreateForm<TfrmDadosEmpresa>(nullptr));
+    form->Show();
+    QApplication::setActiveWindow(form.get());
+    for (QLineEdit *edit : {static_cast<QLineEdit *>(form->edtTelDDD), form->edtDDDFax}) {
+        SCOPED_TRACE(edit->objectName().toStdString());
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, "a4");
+        QApplication::clipboard()->setText(QStringLiteral("(-1)"));
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(edit->text(), QStringLiteral("41"));
+    }
+    form->btnOK->click();
+    EXPECT_EQ(Rows("select trim(DDD) from DADOS_EMPRESA where ID = 1"), (QList<QVariantList>{{QStringLiteral("41")}}));
+    EXPECT_EQ(module_->GetParamFor(QStringLiteral("DADOS_DDD_FAX"), QString(), QStringLiteral("1")), QStringLiteral("41"));
 }
 
 // Two workstations fill in the office's data for the first time at once: the later OK meets
