@@ -1,15 +1,16 @@
 #include "controls/common/edit_menu.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QShortcut>
+#include <QTextDocument>
 #include <QTextEdit>
 
 #include "framework/app/guarded_slots.h"

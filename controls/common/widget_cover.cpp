@@ -8,6 +8,8 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTextEdit>
 #include <QTreeView>
@@ -62,6 +64,13 @@ void CoverWidget(QWidget *widget, QEvent::Type event)
             if (!NamesFiles(widget) && !qobject_cast<QAbstractSpinBox *>(edit->parentWidget()))
                 RouteBroughtTextThroughTyping(edit);
         }
+        return;
+    }
+    // Tab goes from field to field: a page control's tabs take the focus by a click only (its
+    // pages turn by Ctrl+Tab and Ctrl+PgDown wherever the focus is).
+    if (auto *tabs = qobject_cast<QTabBar *>(widget)) {
+        if (qobject_cast<QTabWidget *>(tabs->parentWidget()))
+            tabs->setFocusPolicy(Qt::ClickFocus);
         return;
     }
     if (auto *dialog = qobject_cast<QDialog *>(widget); dialog && event == QEvent::Show && dialog->isWindow()) {

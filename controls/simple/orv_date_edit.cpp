@@ -2,7 +2,6 @@
 
 #include <QCalendarWidget>
 #include <QContextMenuEvent>
-#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>

@@ -38,6 +38,7 @@ struct Setting {
     std::function<QLineEdit *(TForm *)> edit;
     std::function<void(TForm *)> save; // as the user saves: OK, or closing the window
     bool errorWindow = false;          // a refusal shows in the program's error window
+    bool digits = false;               // a field of digits only (an area code)
 };
 
 template <class T>
@@ -64,7 +65,7 @@ TEST_F(TypedSettingsTest, ColumnLengthStoredWholeOneMoreNotTypedAndAFailedWriteT
         {"Dados da Empresa: C.C.M.", "DADOS_CCM", "1", "C.C.M.", "frmDadosEmpresa", Opened<TfrmDadosEmpresa>,
          dados(&TfrmDadosEmpresa::edtCCM), ClickOk, true},
         {"Dados da Empresa: DDD", "DADOS_DDD_FAX", "1", "DDD do Telefone 2", "frmDadosEmpresa",
-         Opened<TfrmDadosEmpresa>, dados(&TfrmDadosEmpresa::edtDDDFax), ClickOk, true},
+         Opened<TfrmDadosEmpresa>, dados(&TfrmDadosEmpresa::edtDDDFax), ClickOk, true, true},
         {"Dados da Empresa: Telefone 2", "DADOS_EMP_FAX", "1", "Telefone 2", "frmDadosEmpresa",
          Opened<TfrmDadosEmpresa>, dados(&TfrmDadosEmpresa::edtFax), ClickOk, true},
         {"Cuca Fresca: pasta", "CUCAFRESCA_FOLD", "8", "Pasta de importação", nullptr,
@@ -79,14 +80,14 @@ TEST_F(TypedSettingsTest, ColumnLengthStoredWholeOneMoreNotTypedAndAFailedWriteT
     // The database refuses one value, as it would any write it cannot take.
     Exec(QStringList{"create exception E_VALOR_RECUSADO 'valor recusado'",
                      "create trigger TG_RECUSA_VALOR for PARAMETROS before insert or update as begin "
-                     "if (new.VALOR starting with 'RECUSADO') then exception E_VALOR_RECUSADO; end"});
+                     "if (new.VALOR starting with 'RECUSADO' or new.VALOR = '999') then exception E_VALOR_RECUSADO; "
+                     "end"});
     const int length = TClsDBDataModule::kParamValueLength;
     ASSERT_EQ(Scalar("select f.RDB$CHARACTER_LENGTH from RDB$RELATION_FIELDS r join RDB$FIELDS f on "
                      "f.RDB$FIELD_NAME = r.RDB$FIELD_SOURCE where r.RDB$RELATION_NAME = 'PARAMETROS' and "
                      "r.RDB$FIELD_NAME = 'VALOR'")
                   .toInt(),
               length);
-    const QString typed = FullLengthText(QStringLiteral("Escritório Contábil São João, Ação e Gestão "), length + 1);
     const auto stored = [this](const Setting &s) {
         return module_->GetParamFor(QLatin1String(s.parameter), QString(), QLatin1String(s.module));
     };
@@ -96,8 +97,11 @@ TEST_F(TypedSettingsTest, ColumnLengthStoredWholeOneMoreNotTypedAndAFailedWriteT
         edit->selectAll();
         TypeText(edit, text);
     };
+    const QString typedDigits = QString(length + 1, QLatin1Char('4'));
     for (const Setting &s : settings) {
         SCOPED_TRACE(s.name);
+        const QString typed = s.digits ? typedDigits : FullLengthText(QStringLiteral("Escritório Contábil São João, "
+                                                                                  "Ação e Gestão "), length + 1);
         {
             TFormPtr<TForm> form(s.open());
             QLineEdit *edit = s.edit(form.get());
@@ -116,7 +120,7 @@ TEST_F(TypedSettingsTest, ColumnLengthStoredWholeOneMoreNotTypedAndAFailedWriteT
         }
         {
             TFormPtr<TForm> form(s.open());
-            typeInto(s.edit(form.get()), QStringLiteral("RECUSADO pelo banco"));
+            typeInto(s.edit(form.get()), s.digits ? QStringLiteral("999") : QStringLiteral("RECUSADO pelo banco"));
             const int before = logRows();
             const QString refusal = QStringLiteral("Não foi possível gravar \"%1\". O valor anterior foi mantido.")
                                         .arg(QString::fromUtf8(s.label));

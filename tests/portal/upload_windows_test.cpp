@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -295,9 +297,13 @@ TEST_F(UploadWindowsTest, MovementWindowReadsTheMonthsProtocolsByAnIndex)
     TFormPtr<TfrmExportarMovimentoFila> form(CreateForm<TfrmExportarMovimentoFila>(nullptr));
     form->Show();
     EXPECT_EQ(form->ListEmpresas->topLevelItemCount(), 1);
+    // The next month, picked in the date's calendar by keys.
     form->edtDataRef->setFocus();
-    form->edtDataRef->setCurrentSection(QDateTimeEdit::MonthSection); // the month's part, clicked
-    QTest::keyClick(form->edtDataRef, Qt::Key_Up);                     // the next month
+    QTest::keyClick(form->edtDataRef, Qt::Key_F4);
+    QWidget *days = QApplication::focusWidget();
+    ASSERT_TRUE(days && form->edtDataRef->calendarWidget()->isAncestorOf(days));
+    QTest::keyClick(days, Qt::Key_PageDown);
+    QTest::keyClick(days, Qt::Key_Return);
     EXPECT_EQ(form->ListEmpresas->topLevelItem(0)->text(1), QStringLiteral("501"));
     EXPECT_EQ(WholeReads(module_->dbMain(), traced.Executed()).join(QStringLiteral("\n\n")).toStdString(), "");
     form->Close();
