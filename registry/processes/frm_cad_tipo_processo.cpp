@@ -278,6 +278,12 @@ void TfrmCadTipoProcesso::RestoreEarlyPostedType()
             QVariantList values;
             for (const char *column : kItemColumns)
                 values << items->FieldByName(QLatin1String(column))->Value();
+            // Written in the order shown: an item written again under another number keeps its place.
+            int shownAt = int(held.size());
+            for (int i = 0; i < CmListView->ItemCount(); ++i)
+                if (RowItemId(CmListView->Item(i)) == values[0].toInt())
+                    shownAt = i;
+            values[3] = shownAt;
             held << values;
             QString log = QStringLiteral("Item Inserido:");
             for (TField *f : items->Fields()) {
@@ -344,8 +350,10 @@ void TfrmCadTipoProcesso::RestoreEarlyPostedType()
             lastItem = std::max(lastItem, values[0].toLongLong());
         RaiseGeneratorTo(ActiveTransaction(), QStringLiteral("GEN_PROC_SCRIPT_ID"), lastItem);
     });
-    if (type == earlyPostedId_)
+    if (type == earlyPostedId_) {
+        LoadCheckList(); // the items as written again, in the order they were shown
         return;
+    }
     // The type goes on being edited under its new number, with the name typed.
     TCmDataSet *types = dmTarvix->PROC;
     const QVariant typed = types->FieldByName(QStringLiteral("NOME"))->Value();
