@@ -28,8 +28,6 @@
 namespace tarvix::test {
 namespace {
 
-constexpr int kShownRecord = 990; // the record on screen before Novo, with every row
-
 class RecordRowsOfEveryRegister : public OfficeMenuTest {
 protected:
     void SetUp() override
@@ -38,9 +36,9 @@ protected:
         office_ = SeedFullLengthOffice(dbPath_);
         for (const auto &[name, window] : RecordRowsWindows()) {
             for (const QString &statement : window.seed)
-                Exec(statement.arg(kShownRecord));
+                Exec(statement.arg(kRecordRowsShown));
             // New records are numbered above every stored one, as the program's own saves leave it.
-            Exec(QStringLiteral("alter sequence %1 restart with %2").arg(window.generator).arg(kShownRecord + 10));
+            Exec(QStringLiteral("alter sequence %1 restart with %2").arg(window.generator).arg(kRecordRowsShown + 10));
         }
         // The authorisation groups' window is in use.
         ClsDBDataModule->SetParamFor(QStringLiteral("USA_GRUPO_AUT"), QStringLiteral("T"), QString(),
@@ -136,7 +134,7 @@ TEST_F(RecordRowsOfEveryRegister, NovoAfterARecordWithRowsAndAlterarStoreTheRows
         const RecordRowsWindow &c = found->second;
         form->WaitForLoader();
         TDataSet *ds = form->ActiveDataSet();
-        const QStringList shownRecordRows = Stored(c, kShownRecord);
+        const QStringList shownRecordRows = Stored(c, kRecordRowsShown);
         ASSERT_FALSE(shownRecordRows.isEmpty());
         EXPECT_EQ(TakeShown(), "") << "opening";
 
@@ -144,7 +142,7 @@ TEST_F(RecordRowsOfEveryRegister, NovoAfterARecordWithRowsAndAlterarStoreTheRows
         for (TickMode mode : {TickMode::All, TickMode::None, TickMode::Mix}) {
             SCOPED_TRACE(TickModeName(mode));
             ++round;
-            ASSERT_NO_FATAL_FAILURE(ShowRecord(form, kShownRecord));
+            ASSERT_NO_FATAL_FAILURE(ShowRecord(form, kRecordRowsShown));
             ASSERT_EQ(Sorted(c.shown(form)), shownRecordRows) << "the record before Novo shows its rows";
             Click(form->bbtNew);
             ASSERT_EQ(ds->State(), dsInsert);
@@ -160,7 +158,7 @@ TEST_F(RecordRowsOfEveryRegister, NovoAfterARecordWithRowsAndAlterarStoreTheRows
             const int id = ds->FieldByName(QStringLiteral("ID"))->AsInteger();
             EXPECT_EQ(Stored(c, id), typed) << "the new record's rows";
             EXPECT_EQ(Sorted(c.shown(form)), typed) << "shown after Gravar";
-            EXPECT_EQ(Stored(c, kShownRecord), shownRecordRows) << "the record shown before Novo";
+            EXPECT_EQ(Stored(c, kRecordRowsShown), shownRecordRows) << "the record shown before Novo";
             EXPECT_EQ(Scalar(QStringLiteral("select count(*) from USUARIO_LOG where TABLEID = %1 and FORMNAME = '%2'")
                                  .arg(id)
                                  .arg(form->Name()))
@@ -180,7 +178,7 @@ TEST_F(RecordRowsOfEveryRegister, NovoAfterARecordWithRowsAndAlterarStoreTheRows
             EXPECT_EQ(TakeShown(), "") << "Gravar after Alterar";
             ASSERT_EQ(ds->State(), dsBrowse);
             EXPECT_EQ(Stored(c, id), changed) << "the changed rows";
-            EXPECT_EQ(Stored(c, kShownRecord), shownRecordRows);
+            EXPECT_EQ(Stored(c, kRecordRowsShown), shownRecordRows);
         }
         QPointer<TForm> closing(form);
         form->Close();

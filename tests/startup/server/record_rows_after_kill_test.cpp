@@ -35,8 +35,6 @@
 namespace tarvix::test {
 namespace {
 
-constexpr int kShownRecord = 990;
-
 class FirebirdServerRecordRowsTest : public FirebirdServerTest {
 protected:
     void SetUp() override
@@ -49,7 +47,7 @@ protected:
                  .arg(FullLengthOffice::kClient));
         for (const auto &[name, window] : RecordRowsWindows())
             for (const QString &statement : window.seed)
-                Exec(statement.arg(kShownRecord));
+                Exec(statement.arg(kRecordRowsShown));
         TOrvIBDatabase *db = ClsDBDataModule->dbMain();
         db->SetDatabaseName(dbName_);
         db->Open();
@@ -148,7 +146,7 @@ TEST_F(FirebirdServerRecordRowsTest, ANewRecordsRowsGoUnderItsFinalNumberAfterTh
         if (auto *md = qobject_cast<TClsAreaMasterDetailGridForm *>(form)) {
             ASSERT_TRUE(md->MasterDataSet()->Locate(QStringLiteral("ID"), FullLengthOffice::kClient));
         }
-        ASSERT_TRUE(ds->Locate(QStringLiteral("ID"), kShownRecord));
+        ASSERT_TRUE(ds->Locate(QStringLiteral("ID"), kRecordRowsShown));
         form->RecordChanged(); // the window's record timer, fired at once
 
         // A: Novo with its rows.

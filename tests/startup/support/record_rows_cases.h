@@ -26,6 +26,10 @@
 
 namespace tarvix::test {
 
+// The other record, on screen before Novo, with every row (and, on a server, the record of the
+// other workstation).
+constexpr int kRecordRowsShown = 990;
+
 struct RecordRowsWindow {
     // Another record with rows of every kind, stored before the window opens ("%1": its number).
     QStringList seed;
