@@ -23,6 +23,7 @@
 #include "framework/data/db_module_hooks.h"
 #include "framework/data/orv_ib_database.h"
 #include "framework/data/orv_ib_transaction.h"
+#include "framework/data/record_rows.h"
 #include "framework/data/sql_text.h"
 #include "framework/data/sql_values.h"
 #include "framework/dbmodule/cm_db_data_module.h"
@@ -31,6 +32,7 @@
 #include "framework/util/orvutils.h"
 #include "platform/core/exception_message.h"
 #include "platform/data/datasource.h"
+#include "platform/data/fields.h"
 
 namespace tarvix {
 
@@ -66,6 +68,29 @@ int RecordIdOf(TDataSet *dataSet)
         return 0;
     TField *id = dataSet->FindField(QStringLiteral("ID"));
     return id && !id->IsNull() ? id->AsInteger() : 0;
+}
+
+// The log text of a record saved under another number than the one it was begun with: the key
+// field's entry names the number it got.
+QString LogWithFinalNumber(const QString &text, TDataSet *dataSet)
+{
+    auto *cm = qobject_cast<TCmDataSet *>(dataSet);
+    if (!cm || !cm->RenumberedKey() || text.isEmpty())
+        return text;
+    const auto [begun, saved] = *cm->RenumberedKey();
+    QString result = text;
+    for (TField *field : dataSet->Fields()) {
+        const TFieldType type = field->DataType();
+        if (!field->Visible() || field->IsNull() || (type != ftSmallint && type != ftInteger && type != ftLargeint) ||
+            field->AsLargeInt() != saved)
+            continue;
+        const QString entry = QLatin1Char('|') + field->DisplayLabel() + QLatin1Char(':');
+        result.replace(entry + field->FormatValue(QVariant(), false) + QStringLiteral(">>") +
+                           field->FormatValue(field->Coerce(begun), false),
+                       entry + field->FormatValue(QVariant(), false) + QStringLiteral(">>") +
+                           field->FormatValue(field->Value(), false));
+    }
+    return result;
 }
 
 // Opens a data set of the office database on `transaction` (shared open).
@@ -292,7 +317,7 @@ void TClsTavinDBForm::HookDataSet(TDataSet *ds)
         if (!self)
             return;
         // The change is logged once the record was stored, in the same transaction.
-        const QString text = std::exchange(self->pendingPostLog_, QString());
+        const QString text = LogWithFinalNumber(std::exchange(self->pendingPostLog_, QString()), d);
         if (!text.isEmpty())
             self->WriteChangeLog(text);
         self->DataSetAfterPost(d);
@@ -301,6 +326,18 @@ void TClsTavinDBForm::HookDataSet(TDataSet *ds)
         if (self)
             self->ScrollHandler(d);
     };
+    if (auto *cm = qobject_cast<TCmDataSet *>(ds))
+        for (TRecordRows *rows : recordRows_)
+            cm->AddRecordRows(rows);
+}
+
+void TClsTavinDBForm::DeclareRecordRows(TRecordRows *rows)
+{
+    if (!rows || recordRows_.contains(rows))
+        return;
+    recordRows_.append(rows);
+    if (auto *cm = qobject_cast<TCmDataSet *>(hookedDataSet_.data()))
+        cm->AddRecordRows(rows);
 }
 
 void TClsTavinDBForm::UnhookDataSet(TDataSet *ds)
@@ -309,6 +346,9 @@ void TClsTavinDBForm::UnhookDataSet(TDataSet *ds)
     ds->BeforePost = previousBeforePost_;
     ds->AfterPost = previousAfterPost_;
     ds->AfterScroll = previousAfterScroll_;
+    if (auto *cm = qobject_cast<TCmDataSet *>(ds))
+        for (TRecordRows *rows : recordRows_)
+            cm->RemoveRecordRows(rows);
     previousBeforeEdit_ = previousBeforePost_ = previousAfterPost_ = previousAfterScroll_ = nullptr;
 }
 
@@ -670,6 +710,11 @@ void TClsTavinDBForm::OfferReload(TCmDataSet *dataSet, const ERecordChanged &cha
 void TClsTavinDBForm::ReloadEditedRecord(TCmDataSet *dataSet)
 {
     dataSet->ReloadRecord();
+    // The record's rows come back with it, the user's own changes kept where nobody else's are.
+    if (dataSet == hookedDataSet_)
+        for (TRecordRows *rows : recordRows_)
+            if (TField *key = dataSet->FindField(rows->KeyField()))
+                rows->ReloadKeepingEdits(dataSet->Transaction(), key->Value());
     // The log's "before" of a long text is what was reloaded, as for every other field.
     for (auto &[field, before] : blobSnapshot_)
         if (field && field->DataSet() == dataSet)

@@ -26,6 +26,7 @@ namespace tarvix {
 
 class ERecordChanged;
 class TCmDataSet;
+class TRecordRows;
 class TCmEvaluate;
 class TCmTimer;
 
@@ -145,6 +146,11 @@ public:
     virtual QString GetDeleteLogText();
 
     // ---- other operations
+    // Rows in other tables the window's record carries (framework/data/record_rows.h; not
+    // owned, kept by the window): the active data set saves them with the record, and a reload
+    // after a refused save brings them in with it.
+    void DeclareRecordRows(TRecordRows *rows);
+    const QList<TRecordRows *> &DeclaredRecordRows() const { return recordRows_; }
     void AddDataSets(std::initializer_list<TDataSet *> dataSets);
     void ForceOpenDataSets(TDataSet *dataSet);
     // Runs the event loop until the loader is done; every record operation starts with it.
@@ -216,6 +222,7 @@ private:
     TDataSetNotifyEvent previousBeforeEdit_, previousBeforePost_, previousAfterPost_, previousAfterScroll_;
     QList<QPair<QPointer<TField>, QString>> blobSnapshot_;
     QString pendingPostLog_; // written once the record is stored
+    QList<TRecordRows *> recordRows_;
     bool autoPosted_ = false;
     bool dataOpened_ = false;
 };

@@ -1,8 +1,11 @@
 #include "framework/data/cm_dataset.h"
 
+#include <algorithm>
+
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/generator_floor.h"
 #include "framework/data/orv_ib_database.h"
+#include "framework/data/record_rows.h"
 #include "framework/data/reconnect_once.h"
 #include "framework/data/sql_text.h"
 #include "platform/core/exceptions.h"
@@ -424,6 +427,9 @@ void TCmDataSet::DoBeforeClose()
 void TCmDataSet::DoBeforeInsert()
 {
     insertIntoEmpty_ = IsEmpty();
+    // A new record has no rows read: its rows are compared with nothing.
+    for (TRecordRows *rows : recordRows_)
+        rows->ForgetRead();
     TDataSet::DoBeforeInsert();
 }
 
@@ -581,32 +587,87 @@ void TCmDataSet::InternalPost(bool inserting, RecordValues &values, const Record
                                 : QStringLiteral("Não é possível alterar: o conjunto de dados não tem instrução de alteração."));
     renumbered_.reset();
     RunReconnecting([&] {
-        if (inserting) {
-            bool numberedAtPost = false;
-            if (generator_.IsComplete() && generator_.ApplyEvent == gaeOnPostRecord)
-                numberedAtPost = ApplyGenerator(values);
-            RaiseGeneratorOverKey(values);
-            InsertTakingFreeNumber(text, values, numberedAtPost);
-            return;
-        }
-        const RecordValues &base = reloaded_ ? reloadedBase_ : oldValues;
-        if (const std::optional<TModifyStatement> &statement = ParsedModify()) {
-            PostChangedColumns(*statement, values, base);
-            // The columns the save left alone may hold another workstation's change: they go on
-            // as stored.
-            RecordValues stored;
-            if (ReadStoredRecord(values, values, stored))
-                for (const TModifyAssignment &a : statement->Assignments) {
-                    const TField *field = AssignedField(a);
-                    const int slot = field ? SlotOf(field) : -1;
-                    if (slot >= 0 && slot < int(values.size()) && slot < int(stored.size()))
-                        values[size_t(slot)] = stored[size_t(slot)];
+        // The record's rows go in the record's commit: a savepoint undoes the record's write
+        // when they fail, and the key goes back to the one the record was begun with.
+        const bool withRows = !recordRows_.empty();
+        const RecordValues begun = withRows ? values : RecordValues();
+        if (withRows)
+            RunTransactionStatement(QStringLiteral("savepoint TARVIX_RECORD_ROWS"));
+        try {
+            if (inserting) {
+                bool numberedAtPost = false;
+                if (generator_.IsComplete() && generator_.ApplyEvent == gaeOnPostRecord)
+                    numberedAtPost = ApplyGenerator(values);
+                RaiseGeneratorOverKey(values);
+                InsertTakingFreeNumber(text, values, numberedAtPost);
+            } else {
+                const RecordValues &base = reloaded_ ? reloadedBase_ : oldValues;
+                if (const std::optional<TModifyStatement> &statement = ParsedModify()) {
+                    PostChangedColumns(*statement, values, base);
+                    // The columns the save left alone may hold another workstation's change: they
+                    // go on as stored.
+                    RecordValues stored;
+                    if (ReadStoredRecord(values, values, stored))
+                        for (const TModifyAssignment &a : statement->Assignments) {
+                            const TField *field = AssignedField(a);
+                            const int slot = field ? SlotOf(field) : -1;
+                            if (slot >= 0 && slot < int(values.size()) && slot < int(stored.size()))
+                                values[size_t(slot)] = stored[size_t(slot)];
+                        }
+                } else
+                    ExecuteAction(modify_, text, values, base);
+            }
+            if (withRows) {
+                SaveRecordRows(values, inserting);
+                RunTransactionStatement(QStringLiteral("release savepoint TARVIX_RECORD_ROWS only"));
+            }
+        } catch (...) {
+            if (withRows) {
+                if (transaction_ && transaction_->InTransaction() && !transaction_->Died()) {
+                    try {
+                        RunTransactionStatement(QStringLiteral("rollback to savepoint TARVIX_RECORD_ROWS"));
+                    } catch (const std::exception &) {
+                        // The first failure is the one to tell.
+                    }
                 }
-        } else
-            ExecuteAction(modify_, text, values, base);
+                values = begun;
+                renumbered_.reset();
+            }
+            throw;
+        }
     });
     if (forcedRefresh_ && !refreshSQL_.trimmed().isEmpty())
         RefreshValues(values);
+}
+
+void TCmDataSet::AddRecordRows(TRecordRows *rows)
+{
+    if (rows && std::find(recordRows_.begin(), recordRows_.end(), rows) == recordRows_.end())
+        recordRows_.push_back(rows);
+}
+
+void TCmDataSet::RemoveRecordRows(TRecordRows *rows)
+{
+    recordRows_.erase(std::remove(recordRows_.begin(), recordRows_.end(), rows), recordRows_.end());
+}
+
+void TCmDataSet::SaveRecordRows(const RecordValues &values, bool inserted)
+{
+    for (TRecordRows *rows : recordRows_) {
+        TField *key = FindField(rows->KeyField());
+        const int slot = key ? SlotOf(key) : -1;
+        if (slot < 0 || slot >= int(values.size()))
+            DatabaseError(QStringLiteral("Campo '%1' não encontrado").arg(rows->KeyField()));
+        rows->SaveRows(transaction_, values[size_t(slot)], inserted);
+    }
+}
+
+void TCmDataSet::RunTransactionStatement(const QString &text)
+{
+    ActivateConnection();
+    FbStatement st(&transaction_->Handle());
+    st.Prepare(&transaction_->Handle(), text);
+    st.Execute();
 }
 
 void TCmDataSet::RaiseGeneratorOverKey(const RecordValues &values)

@@ -39,6 +39,7 @@ namespace tarvix {
 
 class FbStatement;
 class TCmSQLGlobals;
+class TRecordRows;
 class TOrvIBDatabase;
 
 enum class TGeneratorApplyEvent { gaeOnNewRecord, gaeOnPostRecord };
@@ -110,6 +111,16 @@ public:
     // number it was begun with and the one it was saved with, for the window to tell the user;
     // read once. Empty when the record kept its number or was numbered only at the save.
     std::optional<std::pair<qint64, qint64>> TakeRenumberedKey() { return std::exchange(renumbered_, {}); }
+    // The same, without taking it (the user log of the save names the final number).
+    const std::optional<std::pair<qint64, qint64>> &RenumberedKey() const { return renumbered_; }
+
+    // ---- rows saved with the record (framework/data/record_rows.h; not owned): each is saved
+    // by Post after the record's insert or change, with the record's final key, behind a
+    // savepoint that undoes the record's write with them when either fails. Begun records
+    // (Insert, Append) forget what each had read.
+    void AddRecordRows(TRecordRows *rows);
+    void RemoveRecordRows(TRecordRows *rows);
+    const std::vector<TRecordRows *> &RecordRows() const { return recordRows_; }
 
     // ---- properties of the office's data sets
     TCmSQLGlobals *SQLGlobals() const;
@@ -212,6 +223,10 @@ private:
     // Runs the insert; a generated number found taken is replaced by the next free one.
     void InsertTakingFreeNumber(const QString &text, RecordValues &values, bool numberedAtPost);
     void RefreshValues(RecordValues &values);
+    // Saves the declared record rows under the key `values` holds now.
+    void SaveRecordRows(const RecordValues &values, bool inserted);
+    // Runs a statement of the transaction's own (a savepoint) with no parameters.
+    void RunTransactionStatement(const QString &text);
     // Runs RefreshSQL (fields bound from `values`, OLD_ ones from `base`) into the slots of
     // `out` it names; false when it gives no row.
     bool ReadThroughRefresh(const RecordValues &values, const RecordValues &base, RecordValues &out);
@@ -244,6 +259,7 @@ private:
         quint64 Connection = 0;
     } generatedKey_;
     std::optional<std::pair<qint64, qint64>> renumbered_;
+    std::vector<TRecordRows *> recordRows_;
     bool forcedRefresh_ = false;
 
     std::unique_ptr<FbStatement> select_;

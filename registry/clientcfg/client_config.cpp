@@ -9,6 +9,7 @@
 #include "framework/data/orv_ib_transaction.h"
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/util/orvexception.h"
+#include "platform/fb/fb_error.h"
 
 namespace tarvix {
 
@@ -280,7 +281,14 @@ int AdicionaLocal(TOrvIBTransaction *transaction, int clientId, const QString &c
     st->ParamByName(QStringLiteral("CLIENTEID")).SetAsInteger(clientId);
     st->ParamByName(QStringLiteral("CODIGO")).SetAsString(codigo);
     st->ParamByName(QStringLiteral("LOCAL")).SetAsString(nome);
-    st->ExecQuery();
+    try {
+        st->ExecQuery();
+    } catch (const EFbError &error) {
+        // The same code given to the client on another workstation, saved or being saved.
+        if (error.IsKeyTakenElsewhere())
+            RaiseOrvError(QStringLiteral("Código já existente."));
+        throw;
+    }
     ClsDBDataModule->LogUserAction(transaction, tela, formName, LocalLogText({newId, codigo, nome, {}}, QStringLiteral("adicionado.")),
                                    clientId);
     return newId;

@@ -516,6 +516,21 @@ void TfrmCadConfiguracaoCliente::CancelRecord()
     LoadDocumentos();
 }
 
+void TfrmCadConfiguracaoCliente::PostRecord()
+{
+    try {
+        TClsAreaMasterDetailForm::PostRecord();
+    } catch (...) {
+        try {
+            ReopenLocal();
+        } catch (const std::exception &) {
+            // The save's failure is the one to tell.
+        }
+        throw;
+    }
+    ReopenLocal();
+}
+
 void TfrmCadConfiguracaoCliente::RecordChanged()
 {
     TClsAreaMasterDetailForm::RecordChanged();

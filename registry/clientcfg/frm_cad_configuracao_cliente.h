@@ -68,6 +68,10 @@ public:
     void EnterEditMode() override;
     void LeaveEditMode() override;
     void CancelRecord() override;
+    // The work places go with the configuration's commit: the list then shows what is stored,
+    // and after a failed save what the database still holds (a place added on a connection the
+    // server dropped is gone, not shown as if saved).
+    void PostRecord() override;
     void RecordChanged() override;
     void AfterOpenDataSets() override;
     void MasterChanged() override;

@@ -268,6 +268,18 @@ void TfrmCadUsuarioCliente::FormCreate()
         edtKeySelector->LookUpRegisterFormClass = FeatureWindowClass(QStringLiteral("TfrmCadCliente")).MetaObject;
     SetActiveDataSource(dsTARVIX_USUARIO);
     SetUseIDPrimaryKey(true);
+    userRows_.Save = [this](TOrvIBTransaction *transaction, const QVariant &key, bool inserted) {
+        SaveUserRows(transaction, key, inserted);
+    };
+    userRows_.Forget = [this] { treeUser_ = 0; };
+    userRows_.Reload = [this](TOrvIBTransaction *transaction, const QVariant &key) {
+        if (treeUser_ != key.toInt())
+            tree_.ForgetLoaded();
+        tree_.Reload(transaction, key.toInt(), UserFieldText(dsTARVIX_USUARIO->DataSet(), "TUDO"));
+        treeUser_ = key.toInt();
+        AtualizaMarcasArvore();
+    };
+    DeclareRecordRows(&userRows_);
     if (gridActiveDataSet) {
         gridActiveDataSet->Columns().Clear();
         for (const auto &[field, title, width] :
@@ -498,17 +510,8 @@ bool TfrmCadUsuarioCliente::GetCanPost()
         for (const TEmpresaUsuario &e : empresas_)
             if (e.ClienteId == ClienteAtual())
                 ds->FieldByName(QStringLiteral("DESATIVADO"))->SetValue(e.Marca == u"T" ? QStringLiteral("T") : QStringLiteral("F"));
-    try {
-        GravaUsuarioCliente(qobject_cast<TCmDataSet *>(ds)->Transaction(), save, tree_);
-    } catch (const ERecordChanged &changed) {
-        // A right the user changed was changed by another workstation as well: nothing written.
-        OfferReload(qobject_cast<TCmDataSet *>(ds), changed);
-        return false;
-    } catch (const std::exception &e) {
-        ShowMessageBox(QStringLiteral("Atenção"), ExceptionMessage(e), BoxIcon::Error);
-        return false;
-    }
-    uploadPending_ = true;
+    // Written by the user's save as its record rows, under its final number.
+    pendingSave_ = save;
     return true;
 }
 
@@ -572,6 +575,7 @@ void TfrmCadUsuarioCliente::EditRecord()
 void TfrmCadUsuarioCliente::PostRecord()
 {
     TClsAreaMasterDetailGridForm::PostRecord();
+    uploadPending_ = true;
     if (TDataSet *ds = dsTARVIX_USUARIO->DataSet()) {
         const int id = UsuarioAtual();
         ds->Close();
@@ -604,13 +608,15 @@ void TfrmCadUsuarioCliente::DeleteRecord()
     }
 }
 
-void TfrmCadUsuarioCliente::ReloadEditedRecord(TCmDataSet *dataSet)
+void TfrmCadUsuarioCliente::SaveUserRows(TOrvIBTransaction *transaction, const QVariant &key, bool inserted)
 {
-    TClsAreaMasterDetailGridForm::ReloadEditedRecord(dataSet);
-    if (dataSet && dataSet == dsTARVIX_USUARIO->DataSet() && dataSet->State() == dsEdit) {
-        tree_.Reload(dataSet->Transaction(), UsuarioAtual(), UserFieldText(dataSet, "TUDO"));
-        AtualizaMarcasArvore();
-    }
+    TSaveUsuario save = pendingSave_;
+    save.Usuario.ID = key.toInt();
+    // The rights compare with what was read for this very user: a new one's with none.
+    TRightsTree tree = tree_;
+    if (inserted || treeUser_ != save.Usuario.ID)
+        tree.ForgetLoaded();
+    GravaUsuarioCliente(transaction, save, tree);
 }
 
 void TfrmCadUsuarioCliente::EnterEditMode()
@@ -675,6 +681,7 @@ void TfrmCadUsuarioCliente::RecordChanged()
     const bool any = ds && ds->Active() && !ds->IsEmpty() && ds->State() != dsInsert;
     if (transaction) {
         tree_ = TRightsTree::Load(transaction, any ? UsuarioAtual() : 0, any ? UserFieldText(ds, "TUDO") : QString());
+        treeUser_ = any ? UsuarioAtual() : 0;
         empresas_ = EmpresasDoUsuario(transaction, any ? UserFieldText(ds, "USUARIO") : QString(), ClienteAtual());
     }
     if (!any)

@@ -8,6 +8,7 @@
 
 #include "forms/nav/area_forms.h"
 #include "forms/validation/cm_evaluate.h"
+#include "framework/data/record_rows.h"
 #include "registry/clientcfg/portal_user_icons.h"
 #include "registry/clientcfg/portal_users.h"
 
@@ -104,9 +105,12 @@ protected:
     void FormShow() override;
     void FormClose(TCloseAction &action) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void ReloadEditedRecord(TCmDataSet *dataSet) override;
 
 private:
+    // The user's record rows: its rights, its copies in the other ticked companies and the
+    // client's release, written by the user's save under the user's final number.
+    void SaveUserRows(TOrvIBTransaction *transaction, const QVariant &key, bool inserted);
+
     int ClienteAtual() const;
     int UsuarioAtual() const;
     void MostraArvore();
@@ -116,6 +120,9 @@ private:
     QString ParamKey() const;
 
     TRightsTree tree_;
+    int treeUser_ = 0; // the user whose stored rights tree_ was loaded with (0: none)
+    TSaveUsuario pendingSave_; // what GetCanPost gathered for the save under way
+    TRecordRowsCalls userRows_;
     QList<TEmpresaUsuario> empresas_;
     QString senhaLida_;
     bool treeReady_ = false;

@@ -342,6 +342,13 @@ void TRightsTree::Reload(TOrvIBTransaction *transaction, int userId, const QStri
     loadedFromTudo_ = stored.loadedFromTudo_;
 }
 
+void TRightsTree::ForgetLoaded()
+{
+    loadedRows_.clear();
+    loadedStates_.clear();
+    loadedFromTudo_ = false;
+}
+
 TRightsNode *TRightsTree::Node(const QString &path)
 {
     QList<TRightsNode> *level = &roots_;
@@ -678,7 +685,8 @@ int GravaUsuarioCliente(TOrvIBTransaction *transaction, const TSaveUsuario &save
         AutorizaClientePortal(transaction, u.CLIENTEID);
         return u.ID;
     } catch (...) {
-        if (transaction->InTransaction())
+        // Saved as a data set's record rows, the caller undoes the row with them.
+        if (save.GravaProprio && transaction->InTransaction())
             transaction->Rollback();
         throw;
     }

@@ -58,6 +58,8 @@ public:
     // Reads the user's rows again: a routine another workstation changed since the load takes
     // the stored state, the others keep the user's; what is stored becomes the new load.
     void Reload(TOrvIBTransaction *transaction, int userId, const QString &tudo);
+    // The ticks stay; nothing counts as loaded (a new user's rights compare with none).
+    void ForgetLoaded();
 
 private:
     QList<TRightsNode> roots_;
@@ -128,8 +130,9 @@ struct TSaveUsuario {
     QList<TEmpresaUsuario> Empresas;
     bool Espelhar = true;
     QString Tela, FormName;
-    // False when the caller's data set posts the edited row itself (the user's ID is then
-    // already known); the rights, copies and release are written here either way.
+    // False when the caller's data set posts the edited row itself and runs this as the row's
+    // record rows (the user's final ID is then known, and a failure is undone by the caller
+    // with the row); the rights, copies and release are written here either way.
     bool GravaProprio = true;
 };
 

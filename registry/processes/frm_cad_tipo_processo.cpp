@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 #include "controls/areas/cm_area.h"
 #include "controls/buttons/cm_button.h"
@@ -28,6 +29,7 @@
 #include "framework/data/sql_values.h"
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/ui/orvmessage.h"
+#include "framework/util/orvexception.h"
 #include "framework/util/orvutils.h"
 #include "platform/data/datasource.h"
 #include "platform/data/params.h"
@@ -207,6 +209,16 @@ void TfrmCadTipoProcesso::PostRecord()
     RecoverWorkLostWithTheServer();
     TClsAreaDBForm::PostRecord();
     earlyPostedId_ = 0;
+    if (const int begun = std::exchange(renumberedFrom_, 0))
+        ShowMessageBox(Caption(),
+                       QStringLiteral("O número %1, dado a este registro ao incluí-lo, foi usado por outro registro "
+                                      "enquanto este era digitado. O registro foi gravado com o número %2.")
+                           .arg(begun)
+                           .arg(dmTarvix->PROC->FieldByName(QStringLiteral("ID"))->AsInteger()),
+                       BoxIcon::Information);
+    // The order the save wrote is what the items are read with from now on: the next Remover
+    // or Gravar compares with it, not with the order they had before.
+    LoadCheckList();
 }
 
 void TfrmCadTipoProcesso::RecoverWorkLostWithTheServer()
@@ -221,7 +233,10 @@ void TfrmCadTipoProcesso::RecoverWorkLostWithTheServer()
             TCmIBSQL sql;
             sql.SetDatabase(transaction->DefaultDatabase());
             sql.SetTransaction(transaction);
-            sql.SetSQL(QStringLiteral("select count(*) from PROC where ID = :ID"));
+            // This window's own uncommitted row, never another workstation's type stored under
+            // the same number after the server gave it again.
+            sql.SetSQL(QStringLiteral("select count(*) from PROC where ID = :ID and RDB$RECORD_VERSION = "
+                                      "CURRENT_TRANSACTION"));
             sql.ParamByName(QStringLiteral("ID")).SetAsInteger(earlyPostedId_);
             sql.ExecQuery();
             typeHeld = earlyPostedId_ == 0 || sql.Fields(0).AsInteger() > 0;
@@ -263,6 +278,12 @@ void TfrmCadTipoProcesso::RestoreEarlyPostedType()
             QVariantList values;
             for (const char *column : kItemColumns)
                 values << items->FieldByName(QLatin1String(column))->Value();
+            // Written in the order shown: an item written again under another number keeps its place.
+            int shownAt = int(held.size());
+            for (int i = 0; i < CmListView->ItemCount(); ++i)
+                if (RowItemId(CmListView->Item(i)) == values[0].toInt())
+                    shownAt = i;
+            values[3] = shownAt;
             held << values;
             QString log = QStringLiteral("Item Inserido:");
             for (TField *f : items->Fields()) {
@@ -273,13 +294,34 @@ void TfrmCadTipoProcesso::RestoreEarlyPostedType()
             itemLogs << log + QLatin1Char('.');
         }
     const QVariant name = dmTarvix->PROC->FieldByName(QStringLiteral("NOME"))->OldValue();
+    int type = earlyPostedId_;
     RunInTransactionReconnectingOnce(ActiveTransaction(), [&] {
+        // Another workstation may have saved a type, or items, under the numbers this one was
+        // given before the server went down: the next free ones are taken instead.
+        const auto taken = [&](const QString &table, qint64 id) {
+            TCmIBSQL sql;
+            sql.SetDatabase(ActiveTransaction()->DefaultDatabase());
+            sql.SetTransaction(ActiveTransaction());
+            sql.SetSQL(QStringLiteral("select count(*) from %1 where ID = :ID").arg(table));
+            sql.ParamByName(QStringLiteral("ID")).SetAsLargeInt(id);
+            sql.ExecQuery();
+            const bool there = sql.Fields(0).AsInteger() > 0;
+            sql.Close();
+            return there;
+        };
+        type = earlyPostedId_;
+        if (taken(QStringLiteral("PROC"), type))
+            type = int(NextFreeNumber(ActiveTransaction(), QStringLiteral("GEN_PROC_ID"), QStringLiteral("PROC"),
+                                      QStringLiteral("ID")));
         RunTypeStatement(ActiveTransaction(), QStringLiteral("insert into PROC (ID, NOME) values (:ID, :NOME)"),
                          [&](TCmIBSQL &sql) {
-                             sql.ParamByName(QStringLiteral("ID")).SetAsInteger(earlyPostedId_);
+                             sql.ParamByName(QStringLiteral("ID")).SetAsInteger(type);
                              sql.ParamByName(QStringLiteral("NOME")).SetValue(name);
                          });
-        for (const QVariantList &values : held)
+        for (QVariantList &values : held) {
+            if (taken(QStringLiteral("PROC_SCRIPT"), values[0].toLongLong()))
+                values[0] = NextFreeNumber(ActiveTransaction(), QStringLiteral("GEN_PROC_SCRIPT_ID"),
+                                           QStringLiteral("PROC_SCRIPT"), QStringLiteral("ID"));
             RunTypeStatement(ActiveTransaction(),
                              QStringLiteral("insert into PROC_SCRIPT (ID, PROCID, TITULO, PRIORIDADE, "
                                             "DESCRICAO_AUTOMATICO, DESCRICAO_ANDAMENTO, DESCRICAO_TP_ANDAMENTO) values "
@@ -293,25 +335,52 @@ void TfrmCadTipoProcesso::RestoreEarlyPostedType()
                                      else
                                          param.SetValue(values[c]);
                                  }
-                                 sql.ParamByName(QStringLiteral("PROCID")).SetAsInteger(earlyPostedId_);
+                                 sql.ParamByName(QStringLiteral("PROCID")).SetAsInteger(type);
                              });
+        }
         if (ClsDBDataModule)
             for (const QString &log : itemLogs)
                 ClsDBDataModule->LogUserAction(ActiveTransaction(), CaptionPrefix() + CaptionPlur(), Name(),
-                                               ReplaceLineBreaks(log, QStringLiteral("</br>")), earlyPostedId_);
+                                               ReplaceLineBreaks(log, QStringLiteral("</br>")), type);
         // The server that went down may give these numbers again: the next Novo and the next
         // item would meet the rows written here.
-        RaiseGeneratorTo(ActiveTransaction(), QStringLiteral("GEN_PROC_ID"), earlyPostedId_);
+        RaiseGeneratorTo(ActiveTransaction(), QStringLiteral("GEN_PROC_ID"), type);
         qint64 lastItem = 0;
         for (const QVariantList &values : held)
             lastItem = std::max(lastItem, values[0].toLongLong());
         RaiseGeneratorTo(ActiveTransaction(), QStringLiteral("GEN_PROC_SCRIPT_ID"), lastItem);
     });
+    if (type == earlyPostedId_) {
+        LoadCheckList(); // the items as written again, in the order they were shown
+        return;
+    }
+    // The type goes on being edited under its new number, with the name typed.
+    TCmDataSet *types = dmTarvix->PROC;
+    const QVariant typed = types->FieldByName(QStringLiteral("NOME"))->Value();
+    types->DisableControls();
+    try {
+        types->Cancel();
+        types->Close();
+        types->Open();
+        if (!types->LocateByID(type))
+            RaiseOrvError(QStringLiteral("Não foi possível recuperar o tipo de processo gravado."));
+        types->Edit();
+        types->FieldByName(QStringLiteral("NOME"))->SetValue(typed);
+    } catch (...) {
+        types->EnableControls();
+        throw;
+    }
+    types->EnableControls();
+    if (renumberedFrom_ == 0)
+        renumberedFrom_ = earlyPostedId_;
+    earlyPostedId_ = type;
+    LoadCheckList();
 }
 
 void TfrmCadTipoProcesso::CancelRecord()
 {
     earlyPostedId_ = 0;
+    renumberedFrom_ = 0;
     TClsAreaDBForm::CancelRecord();
     LoadCheckList();
 }

@@ -72,6 +72,7 @@ private:
     // that another workstation changed the check list and is offered its reload (EAbort).
     void RefuseCheckListChanged(const QString &detail);
     int earlyPostedId_ = 0;  // the type Novo posted, while it is not saved
+    int renumberedFrom_ = 0; // the number Novo gave the type, when another type took it meanwhile
 };
 
 } // namespace tarvix

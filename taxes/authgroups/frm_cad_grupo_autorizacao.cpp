@@ -71,6 +71,15 @@ TRowSet tickedIds(TCmListView *list)
     return ids;
 }
 
+bool listShows(TCmListView *list, qint64 id)
+{
+    const QString text = QString::number(id);
+    for (int i = 0; i < list->ItemCount(); ++i)
+        if (list->Item(i)->text(0) == text)
+            return true;
+    return false;
+}
+
 void tickIds(TCmListView *list, const TRowSet &ids)
 {
     for (int i = 0; i < list->ItemCount(); ++i)
@@ -111,6 +120,14 @@ void TfrmCadGrupoAutorizacao::FormCreate()
     edtNome->SetDataSource(source);
     edtNome->SetDataField(QStringLiteral("NOME"));
     CMEVALUATE->GetEvalClass = [](TEvalClass &cls) { cls = EvalClassOf<TEvalCadGrupoAutorizacao>(); };
+    taxes_.SetShown([this] { return tickedIds(ListImposto); });
+    taxes_.SetShow([this](const TRowSet &ids) { tickIds(ListImposto, ids); });
+    users_.SetShown([this] { return tickedIds(ListUsuario); });
+    users_.SetShow([this](const TRowSet &ids) { tickIds(ListUsuario, ids); });
+    taxes_.SetItemsShown([this](qint64 id) { return listShows(ListImposto, id); });
+    users_.SetItemsShown([this](qint64 id) { return listShows(ListUsuario, id); });
+    DeclareRecordRows(&taxes_);
+    DeclareRecordRows(&users_);
 }
 
 void TfrmCadGrupoAutorizacao::FormShow()
@@ -175,8 +192,6 @@ void TfrmCadGrupoAutorizacao::fillLists()
 
 void TfrmCadGrupoAutorizacao::untickAll()
 {
-    taxesRead_.clear();
-    usersRead_.clear();
     for (TCmListView *list : {ListImposto, ListUsuario})
         for (int i = 0; i < list->ItemCount(); ++i)
             list->SetChecked(list->Item(i), false);
@@ -187,28 +202,13 @@ void TfrmCadGrupoAutorizacao::tickLists()
     untickAll();
     const int group = groupId();
     TOrvIBTransaction *tr = ActiveTransaction();
-    if (group <= 0 || !tr || !tr->DefaultDatabase())
+    if (!tr || !tr->DefaultDatabase()) {
+        taxes_.ForgetRead();
+        users_.ForgetRead();
         return;
-    if (!tr->InTransaction())
-        tr->StartTransaction();
-    FbStatement st(&tr->Handle());
-    const std::pair<TCmListView *, QString> links[] = {
-        {ListImposto, QStringLiteral("select IMPOSTOID from GRUPO_AUT_IMP where GRUPO_AUTID = :ID")},
-        {ListUsuario, QStringLiteral("select USUARIOID from GRUPO_AUT_USU where GRUPO_AUTID = :ID")}};
-    for (const auto &[list, sql] : links) {
-        st.Prepare(&tr->Handle(), sql);
-        st.SetInt64(0, group);
-        st.Execute();
-        while (st.Fetch()) {
-            const QString id = QString::number(st.AsInt64(0));
-            for (int i = 0; i < list->ItemCount(); ++i)
-                if (list->Item(i)->text(0) == id)
-                    list->SetChecked(list->Item(i), true);
-        }
-        st.Close();
     }
-    taxesRead_ = tickedIds(ListImposto);
-    usersRead_ = tickedIds(ListUsuario);
+    tickIds(ListImposto, taxes_.Read(tr, group));
+    tickIds(ListUsuario, users_.Read(tr, group));
 }
 
 void TfrmCadGrupoAutorizacao::RecordChanged()
@@ -244,84 +244,17 @@ void TfrmCadGrupoAutorizacao::LeaveEditMode()
     TClsAreaDBForm::LeaveEditMode();
 }
 
-void TfrmCadGrupoAutorizacao::writeChangedLinks(int group)
-{
-    TOrvIBTransaction *tr = ActiveTransaction();
-    if (!tr->InTransaction())
-        tr->StartTransaction();
-    FbStatement st(&tr->Handle());
-    // The table and column names come from this fixed list; each statement finds the link as it
-    // was read, or changes nothing. Links to users this supervisor does not see are never in
-    // the list, so never touched.
-    const struct {
-        TCmListView *list;
-        const TRowSet &read;
-        const char *table;
-        const char *column;
-    } links[] = {{ListImposto, taxesRead_, "GRUPO_AUT_IMP", "IMPOSTOID"},
-                 {ListUsuario, usersRead_, "GRUPO_AUT_USU", "USUARIOID"}};
-    for (const auto &link : links) {
-        const QString table = QString::fromLatin1(link.table);
-        const QString column = QString::fromLatin1(link.column);
-        for (const TRowChange &c : ChangedRows(link.read, tickedIds(link.list))) {
-            st.Prepare(&tr->Handle(),
-                       c.IsThere ? QStringLiteral("insert into %1 (GRUPO_AUTID, %2) select cast(:G as integer), "
-                                                  "cast(:ITEM as integer) from RDB$DATABASE where not exists (select 1 "
-                                                  "from %1 where GRUPO_AUTID = :G and %2 = :ITEM)")
-                                       .arg(table, column)
-                                 : QStringLiteral("delete from %1 where GRUPO_AUTID = :G and %2 = :ITEM").arg(table, column));
-            st.SetInt64(QStringLiteral("G"), group);
-            st.SetInt64(QStringLiteral("ITEM"), c.Key);
-            st.Execute();
-            if (st.RowsAffected() == 0)
-                RaiseRowChanged(QStringLiteral("%1: %2 %3 of group %4 changed by another transaction since it was read")
-                                    .arg(table, column)
-                                    .arg(c.Key)
-                                    .arg(group));
-        }
-    }
-}
-
-void TfrmCadGrupoAutorizacao::reloadTicksKeepingTyped()
-{
-    const TRowSet taxesRead = taxesRead_, usersRead = usersRead_;
-    const TRowSet taxes = tickedIds(ListImposto), users = tickedIds(ListUsuario);
-    tickLists();
-    tickIds(ListImposto, ReloadedRows(taxesRead, taxes, taxesRead_));
-    tickIds(ListUsuario, ReloadedRows(usersRead, users, usersRead_));
-}
-
 void TfrmCadGrupoAutorizacao::PostRecord()
 {
-    // The links go in the group's own commit: written first, undone if the group is not saved.
-    // A new group has its ID from the start.
-    TDataSet *ds = GetActiveDataSet();
-    const int group = ds && ds->Active() ? ds->FieldByName(QStringLiteral("ID"))->AsInteger() : 0;
-    TOrvIBTransaction *tr = ActiveTransaction();
-    try {
-        writeChangedLinks(group);
-        TClsAreaDBForm::PostRecord();
-    } catch (const ERecordChanged &changed) {
-        if (tr->InTransaction())
-            tr->RollbackRetaining();
-        // Still editing: the ticks and the fields stay on screen for the next Gravar.
-        if (AskToReloadAfterRefusal(Caption(), changed)) {
-            reloadTicksKeepingTyped();
-            if (auto *cm = qobject_cast<TCmDataSet *>(ds); cm && cm->State() == dsEdit)
-                cm->ReloadRecord();
-        }
-        throw EAbort();
-    } catch (...) {
-        if (tr->InTransaction())
-            tr->RollbackRetaining();
-        throw;
-    }
-    if (State() != dsBrowse) {
-        if (tr->InTransaction())
-            tr->RollbackRetaining();
-        return;
-    }
-    CommitTransaction();
+    // The ticks go with the group (its record rows), under its final number.
+    TClsAreaDBForm::PostRecord();
+    if (State() == dsBrowse)
+        tickLists();
+}
+
+void TfrmCadGrupoAutorizacao::CancelRecord()
+{
+    TClsAreaDBForm::CancelRecord();
     tickLists();
 }
 

@@ -1,14 +1,15 @@
 #pragma once
 // The authorisation groups: a code, a name, the taxes of the group and the office users who
 // belong to it. Only a supervisor uses the window; he sees and links his own users (user 1
-// sees every active user), and links to users he does not see are kept when he saves. A save
-// writes only the taxes and users ticked or unticked since the group was shown, in the same
-// commit as the group; one another workstation changed meanwhile refuses the save with the
-// offer to reload.
+// sees every active user), and links to users he does not see are kept when he saves. The
+// ticks are the group's record rows (framework/data/record_rows.h): the group's save writes
+// those ticked or unticked since the group was read, under the group's final number, in the
+// group's commit; one another workstation changed meanwhile refuses the save with the offer to
+// reload.
 
 #include "platform/data/datasource.h"
 #include "forms/nav/area_forms.h"
-#include "framework/data/row_set_changes.h"
+#include "framework/data/record_rows.h"
 
 namespace tarvix {
 
@@ -31,6 +32,7 @@ protected:
     void OpenActiveDataSet() override;
     void NewRecord() override;
     void PostRecord() override;
+    void CancelRecord() override;
     void EnterEditMode() override;
     void LeaveEditMode() override;
     void DeleteRecord() override;
@@ -42,13 +44,9 @@ private:
     void tickLists();
     void untickAll();
     int groupId() const;
-    // Writes the links ticked or unticked since tickLists read them (uncommitted); raises
-    // ERecordChanged when one of them is no longer as read.
-    void writeChangedLinks(int groupId);
-    // After a refused save: the stored ticks, keeping the user's where the other left them.
-    void reloadTicksKeepingTyped();
 
-    TRowSet taxesRead_, usersRead_;
+    TLinkedRows taxes_{QStringLiteral("GRUPO_AUT_IMP"), QStringLiteral("GRUPO_AUTID"), QStringLiteral("IMPOSTOID")};
+    TLinkedRows users_{QStringLiteral("GRUPO_AUT_USU"), QStringLiteral("GRUPO_AUTID"), QStringLiteral("USUARIOID")};
     bool taxesFilled_ = false;
     bool usersFilled_ = false;
 };

@@ -6,6 +6,7 @@
 #include "framework/data/cm_dataset.h"
 #include "framework/data/cm_datasource.h"
 #include "framework/data/cm_query.h"
+#include "framework/data/record_rows.h"
 #include "office_db_fixture.h"
 #include "platform/core/exceptions.h"
 
@@ -635,6 +636,97 @@ TEST_F(CmDataSetTest, AppendTakesItsIdFromTheGeneratorOnPost)
     EXPECT_EQ(clientes.GetCurrentID(), 101);
     tr.CommitRetaining();
     EXPECT_EQ(Scalar("select NOME from CLIENTE where ID = 101").toString(), QStringLiteral("Davi"));
+}
+
+// The rows a record carries in another table are saved by the record's own post, after its
+// insert, under the number it got (another record took the one given at Novo), compared with
+// what was read for that record alone (never the record shown before Novo); rows that fail undo
+// the record's write with them, the record staying as typed, and the next post says again which
+// number it got. A change compares with the rows read for the record and refuses one another
+// workstation removed meanwhile.
+TEST_F(CmDataSetTest, RecordRowsGoUnderTheRecordsFinalNumberInItsPostOrAreUndoneWithIt)
+{
+    TLinkedRows taxes(QStringLiteral("IMPOSTO"), QStringLiteral("CLIENTEID"), QStringLiteral("ID"));
+    TRowSet shown;
+    taxes.SetShown([&] { return shown; });
+    taxes.SetShow([&](const TRowSet &rows) { shown = rows; });
+    TRecordRowsCalls failing;
+    bool fail = true;
+    failing.Save = [&](TOrvIBTransaction *, const QVariant &, bool) {
+        if (fail)
+            throw EDatabaseError(QStringLiteral("Falha ao gravar os itens."));
+    };
+    clientes.AddRecordRows(&taxes);
+    clientes.AddRecordRows(&failing);
+    const auto taxesOf = [this](int client) {
+        return Scalar(QStringLiteral("select count(*) from IMPOSTO where CLIENTEID = %1").arg(client)).toInt();
+    };
+    const auto holds = [this](int client, int tax) {
+        return Scalar(QStringLiteral("select count(*) from IMPOSTO where CLIENTEID = %1 and ID = %2").arg(client).arg(tax))
+                   .toInt() == 1;
+    };
+    clientes.Open();
+    ASSERT_TRUE(clientes.Locate("ID", 1));
+    // The record shown before Novo: compared with these, the new record's save would remove
+    // them (and find none).
+    EXPECT_EQ(taxes.Read(&tr, 1), (TRowSet{{10, true}, {11, true}}));
+
+    clientes.Append();
+    EXPECT_EQ(taxes.ReadOwner(), 0) << "a new record has no rows read";
+    clientes.FieldByName("ID")->SetAsInteger(3); // given at Novo; another record holds it now
+    clientes.NoteGeneratedKey("ID", "GEN_CLIENTE_ID");
+    clientes.FieldByName("CODIGO")->SetAsString("D04");
+    clientes.FieldByName("NOME")->SetAsString("Davi");
+    shown = {{21, true}, {22, true}};
+    EXPECT_THROW(clientes.Post(), EDatabaseError);
+    EXPECT_EQ(clientes.State(), dsInsert);
+    EXPECT_EQ(clientes.FieldByName("NOME")->AsString(), QStringLiteral("Davi"));
+    EXPECT_EQ(clientes.FieldByName("ID")->AsInteger(), 3) << "the number it was begun with";
+    EXPECT_FALSE(clientes.TakeRenumberedKey());
+    tr.CommitRetaining();
+    EXPECT_EQ(Scalar("select count(*) from CLIENTE where CODIGO = 'D04'").toInt(), 0) << "undone with its rows";
+    EXPECT_EQ(Scalar("select count(*) from IMPOSTO where ID in (21, 22)").toInt(), 0);
+
+    fail = false;
+    clientes.Post();
+    const int id = clientes.FieldByName("ID")->AsInteger();
+    EXPECT_GT(id, 100);
+    const auto renumbered = clientes.TakeRenumberedKey();
+    ASSERT_TRUE(renumbered);
+    EXPECT_EQ(*renumbered, (std::pair<qint64, qint64>{3, id}));
+    tr.CommitRetaining();
+    EXPECT_EQ(taxesOf(id), 2);
+    EXPECT_TRUE(holds(id, 21) && holds(id, 22));
+    EXPECT_EQ(taxesOf(3), 0) << "nothing under the number it did not get";
+    EXPECT_EQ(taxesOf(1), 2) << "the record shown before keeps its own";
+
+    // A change: 21 unticked and 23 ticked, while another workstation removed 21: refused,
+    // nothing written; the reload keeps 23 and the next save writes it.
+    taxes.Read(&tr, id);
+    clientes.Edit();
+    shown = {{22, true}, {23, true}};
+    {
+        TOrvIBTransaction other;
+        other.SetDefaultDatabase(&database);
+        other.SetParams({"read_committed", "rec_version", "nowait"});
+        TCmIBSQL del;
+        del.SetTransaction(&other);
+        del.SetSQL("delete from IMPOSTO where ID = 21");
+        del.ExecQuery();
+        other.Commit();
+    }
+    EXPECT_THROW(clientes.Post(), ERecordChanged);
+    EXPECT_EQ(clientes.State(), dsEdit);
+    tr.CommitRetaining();
+    EXPECT_FALSE(holds(id, 23)) << "nothing written by the refused save";
+    taxes.ReloadKeepingEdits(&tr, id);
+    EXPECT_EQ(shown, (TRowSet{{22, true}, {23, true}}));
+    clientes.Post();
+    tr.CommitRetaining();
+    EXPECT_EQ(taxesOf(id), 2);
+    EXPECT_TRUE(holds(id, 22) && holds(id, 23));
+    clientes.RemoveRecordRows(&taxes);
+    clientes.RemoveRecordRows(&failing);
 }
 
 TEST_F(CmDataSetTest, GeneratorOnNewRecordAndAFailingGeneratorNeverGivesZero)

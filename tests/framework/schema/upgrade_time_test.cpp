@@ -30,6 +30,7 @@ const QStringList kKeysAddedByTheUpgrade = {
     QStringLiteral("ARQUIVO_USUARIO:UNQ_ARQUIVO_USUARIO"),
     QStringLiteral("VENCIMENTO_CAE:UNQ_VENCIMENTO_CAE"),
     QStringLiteral("VENCIMENTO_ISS:UNQ_VENCIMENTO_ISS"),
+    QStringLiteral("LOCAL:UNQ_LOCAL_CODIGO"),
 };
 
 // The indexes a later product script builds over the rows already there.
@@ -126,6 +127,11 @@ public:
         fill({}, links,
              QStringLiteral("insert into USUARIO_LOG (ID, USUARIOID, TELA) values (:I + 1000, 1, "
                             "'Cadastro de Clientes - Alterar')"));
+        // Ten work places a client, a code given twice now and then.
+        fill({}, links / 100, QStringLiteral("insert into CLIENTE (ID, NOME) values (:I + 900000, 'CLIENTE')"));
+        fill({}, links / 10,
+             QStringLiteral("insert into LOCAL (ID, CLIENTEID, CODIGO, LOCAL) values (:I + 1000, :K / 10 + 900000, "
+                            ":K, 'Filial')"));
         Run(QStringLiteral("update PROTOCOLO set TUDO = null"));
         Run(QStringLiteral("update ARQUIVO set TUDO = null"));
     }
@@ -244,8 +250,14 @@ TEST(UpgradeTime, TenTimesTheRowsTakeAtMostTwelveTimesTheTime)
         EXPECT_EQ(office.Count(QStringLiteral("select count(*) from RDB$RELATION_CONSTRAINTS where "
                                               "RDB$CONSTRAINT_NAME in ('UNQ_PROCESSO_SCRIPT_ITEM', "
                                               "'UNQ_PROTOCOLO_USUARIO', 'UNQ_ARQUIVO_USUARIO', "
-                                              "'UNQ_VENCIMENTO_CAE', 'UNQ_VENCIMENTO_ISS')")),
-                  5);
+                                              "'UNQ_VENCIMENTO_CAE', 'UNQ_VENCIMENTO_ISS', 'UNQ_LOCAL_CODIGO')")),
+                  6);
+        // Every work place is kept; a code given twice keeps its first place, the later one its
+        // number after the code.
+        EXPECT_EQ(office.Count(QStringLiteral("select count(*) from LOCAL where ID >= 1000")), links / 10);
+        EXPECT_EQ(office.Count(QStringLiteral("select count(*) from LOCAL where ID >= 1000 and CODIGO = "
+                                              "(ID - 1000 - 1) || '-' || ID")),
+                  links / 10 / kDuplicateEvery);
         EXPECT_EQ(office.Count(QStringLiteral("select count(*) from PROTOCOLO where TUDO is distinct from 'S'")), 0);
         EXPECT_EQ(office.Count(QStringLiteral("select count(*) from RDB$INDICES where RDB$INDEX_NAME in ('%1')")
                                    .arg(kIndexesAddedByTheUpgrade.join(QStringLiteral("', '")))),

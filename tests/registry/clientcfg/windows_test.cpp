@@ -38,6 +38,9 @@
 #include "framework/data/cm_dataset.h"
 #include "platform/data/fields.h"
 #include "platform/data/memorydata.h"
+#include "platform/fb/fb_attachment.h"
+#include "platform/fb/fb_statement.h"
+#include "platform/fb/fb_transaction.h"
 #include "registry/clientcfg/client_config.h"
 #include "registry/clientcfg/frm_cad_configuracao_cliente.h"
 #include "registry/clientcfg/frm_cad_usuario_cliente.h"
@@ -48,6 +51,7 @@
 #include "support/full_length_office.h"
 #include "support/grid_titles.h"
 #include "support/message_script.h"
+#include "support/office_database.h"
 #include "support/recording_queue.h"
 #include "support/typing.h"
 #include "tests/forms/core/modal_script.h"
@@ -212,6 +216,63 @@ TEST_F(ClientCfgWindowTest, ConfigurationSavesRulesPlacesAndDocuments)
     form->Close();
     EXPECT_EQ(Scalar("select VALOR from PARAMETROS where PARAMETRO = 'APELIDO'").toString(), "12")
         << "the last client is reselected next time";
+    modals.VerifyAllShown();
+}
+
+// Two workstations giving a client's work place the same code: the later one is told "Código já
+// existente." while the other's place is still being saved, and by the window's own check once it
+// is stored; its list never shows the refused place, and the office keeps one place per code.
+TEST_F(ClientCfgWindowTest, AWorkPlaceCodeGivenOnTwoWorkstationsIsKeptOnce)
+{
+    Store("DIR_SISTEMA", "1");
+    ScriptedModals modals;
+    TFormPtr<TfrmCadConfiguracaoCliente> form(CreateForm<TfrmCadConfiguracaoCliente>(nullptr));
+    ASSERT_NO_FATAL_FAILURE(OpenOn(form.get(), 12));
+    form->bbtModify->click();
+    const auto add = [&](const QString &code, const QString &place) {
+        QApplication::setActiveWindow(form.get());
+        QTest::mouseClick(form->edtCodigo, Qt::LeftButton);
+        form->edtCodigo->selectAll();
+        TypeText(form->edtCodigo, code);
+        QTest::mouseClick(form->edtLocal, Qt::LeftButton);
+        form->edtLocal->selectAll();
+        TypeText(form->edtLocal, place);
+        QTest::mouseClick(form->btnAdd, Qt::LeftButton);
+    };
+
+    // The other workstation adds code 5 and has not saved it yet.
+    FbAttachment other;
+    other.Connect(dbPath_, test::OfficeDatabase::Params());
+    FbTransaction otherSave(&other);
+    otherSave.Start();
+    {
+        FbStatement st(&otherSave);
+        st.Prepare(QStringLiteral("insert into LOCAL (CLIENTEID, CODIGO, LOCAL, DESATIVADO) values (12, '5', "
+                                  "'OBRA LESTE', 'N')"));
+        st.Execute();
+    }
+    {
+        ScriptedMessages boxes;
+        boxes.Expect("Código já existente.", BoxResult::Ok);
+        add(QStringLiteral("5"), QStringLiteral("OBRA OESTE"));
+        boxes.VerifyAllShown();
+    }
+    EXPECT_EQ(form->LOCAL->RecordCount(), 0) << "the refused place is not listed";
+    otherSave.Commit();
+
+    // Stored now: the window's own check says so.
+    modals.Expect<TClsErrorsForm>([](TClsErrorsForm *w) {
+        EXPECT_EQ(w->Lines(), QStringList{"[Erro] - Código já existente."});
+        w->bbtNo->click();
+    });
+    add(QStringLiteral("5"), QStringLiteral("OBRA OESTE"));
+    add(QStringLiteral("6"), QStringLiteral("OBRA OESTE"));
+    form->bbtOk->click();
+    EXPECT_EQ(form->CLIENTE_COMPLEMENTO->State(), dsBrowse);
+    EXPECT_EQ(Rows("select CODIGO, LOCAL from LOCAL where CLIENTEID = 12 order by CODIGO"),
+              (QList<QVariantList>{{"5", "OBRA LESTE"}, {"6", "OBRA OESTE"}}));
+    EXPECT_EQ(form->LOCAL->RecordCount(), 2) << "the list shows what is stored";
+    form->Close();
     modals.VerifyAllShown();
 }
 
@@ -782,12 +843,11 @@ TEST_F(PortalUsersWindowTest, AUserDeletedOnTheOtherWorkstationIsSaidGone)
     TypeText(form->edtEmail, "ana.souza@x.com");
     Exec(QStringList{"delete from TARVIX_USUARIO_ROTINA where TARVIX_USUARIOID = 51",
                      "delete from TARVIX_USUARIO where ID = 51"});
-    {
-        ScriptedMessages boxes;
-        boxes.Expect("Registro não encontrado: pode ter sido excluído por outro usuário.", BoxResult::Ok);
-        form->bbtOk->click();
-        boxes.VerifyAllShown();
-    }
+    // The save fails as the program's error ("Registro não encontrado: pode ter sido excluído por
+    // outro usuário."), before the rights are written; the user's typing stays.
+    form->bbtOk->click();
+    EXPECT_EQ(ds->State(), dsEdit);
+    EXPECT_EQ(ds->FieldByName("EMAIL")->AsString(), "ana.souza@x.com");
     EXPECT_EQ(Scalar("select count(*) from TARVIX_USUARIO_ROTINA where TARVIX_USUARIOID = 51").toInt(), 0);
     EXPECT_EQ(Scalar("select count(*) from TARVIX_USUARIO where ID = 51").toInt(), 0);
     ds->Cancel(); // leaving: not what this case checks

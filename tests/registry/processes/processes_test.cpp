@@ -222,6 +222,27 @@ TEST_F(ProcessesTest, TypeWindowStoresItsItemsAndTheirOrderWithTheType)
     EXPECT_EQ(Scalar(QStringLiteral("select NOME from PROC where ID = %1").arg(type)).toString(),
               QStringLiteral("Encerramento"));
     EXPECT_EQ(Titles(type), (QStringList{"Baixa municipal:0", "Distrato:1"}));
+
+    // Alterar, "Remover..." an item and Gravar, on this one workstation: nobody else changed
+    // the check list, so no box; the stored list is what the window shows.
+    boxes.VerifyAllShown();
+    form->bbtModify->click();
+    ASSERT_EQ(form->State(), dsEdit);
+    form->CmListView->setCurrentItem(form->CmListView->Item(0));
+    QTest::mouseClick(form->CmButton3, Qt::LeftButton);
+    ASSERT_EQ(form->CmListView->ItemCount(), 1);
+    form->bbtOk->click();
+    EXPECT_EQ(form->State(), dsBrowse);
+    EXPECT_EQ(Titles(type), (QStringList{"Distrato:0"}));
+    form->bbtModify->click();
+    addItem(QStringLiteral("Baixa estadual"), QStringLiteral("F"), {}, false);
+    form->bbtOk->click();
+    EXPECT_EQ(form->State(), dsBrowse);
+    QStringList shown;
+    for (int i = 0; i < form->CmListView->ItemCount(); ++i)
+        shown << form->CmListView->Item(i)->text(0) + QLatin1Char(':') + QString::number(i);
+    EXPECT_EQ(shown.size(), 2);
+    EXPECT_EQ(Titles(type), shown) << "stored in the order shown";
 }
 
 TEST_F(ProcessesTest, AProcessThroughNewProgressTicksCloseAndReopen)

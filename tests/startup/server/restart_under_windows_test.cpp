@@ -343,6 +343,9 @@ TEST_F(FirebirdServerRestartTest, ANewProcessTypeTypedAcrossARestartIsSavedByThe
         QStringList items;
         bool save;  // Gravar; else Cancelar
         bool crash; // the server killed, not stopped
+        // Meanwhile another workstation saves a type with an item under the numbers this type and
+        // its item were given: this one is saved under the next free numbers, and says so.
+        bool othersTake = false;
     };
     // After a restart the type and its items are written again with the numbers they had: the
     // next Novo and its items must not be given those numbers again.
@@ -354,14 +357,46 @@ TEST_F(FirebirdServerRestartTest, ANewProcessTypeTypedAcrossARestartIsSavedByThe
          {QStringLiteral("Protocolo e justificação"), QStringLiteral("Laudo de avaliação")}, true, true},
         {"the name and one check-list item, Cancelar", QStringLiteral("Transformação"), {QStringLiteral("Ata")},
          false, false},
+        {"the name and two items, their numbers taken by the other workstation after a crash",
+         QStringLiteral("Fusão"), {QStringLiteral("Protocolo de fusão"), QStringLiteral("Laudo de fusão")}, true, true,
+         true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         typeNew(c.name, c.items);
+        const int typeNumber = form->ActiveDataSet()->FieldByName(QStringLiteral("ID"))->AsInteger();
+        const int itemNumber = form->CmListView->ItemCount() > 0 ? form->CmListView->Item(0)->data(0, Qt::UserRole).toInt() : 0;
         Restart(c.crash);
+        int free = 0;
+        if (c.othersTake) {
+            Exec({QStringLiteral("insert into PROC (ID, NOME) values (%1, 'Tipo da outra estação')").arg(typeNumber),
+                  QStringLiteral("insert into PROC_SCRIPT (ID, PROCID, TITULO, PRIORIDADE) values (%1, %2, 'Item da "
+                                 "outra estação', 0)")
+                      .arg(itemNumber)
+                      .arg(typeNumber)});
+            free = Scalar(QStringLiteral("select max(ID) from PROC")).toInt() + 1;
+        }
         if (c.save) {
             QTest::mouseClick(form->bbtOk, Qt::LeftButton);
-            EXPECT_EQ(TakeShown(), "") << "Gravar";
+            if (c.othersTake) {
+                EXPECT_EQ(TakeShown(), QStringLiteral("caixa \"%1: O número %2, dado a este registro ao incluí-lo, foi "
+                                                      "usado por outro registro enquanto este era digitado. O registro "
+                                                      "foi gravado com o número %3.\"")
+                                           .arg(form->Caption())
+                                           .arg(typeNumber)
+                                           .arg(free)
+                                           .toStdString())
+                    << "Gravar";
+            } else {
+                EXPECT_EQ(TakeShown(), "") << "Gravar";
+            }
+            if (c.othersTake) {
+                EXPECT_EQ(form->ActiveDataSet()->FieldByName(QStringLiteral("ID"))->AsInteger(), free);
+                EXPECT_EQ(storedItems(QStringLiteral("Tipo da outra estação")), QStringList{"Item da outra estação:0"})
+                    << "the other workstation's type keeps its own item";
+                EXPECT_EQ(Scalar(QStringLiteral("select upper(NOME) from PROC where ID = %1").arg(free)).toString(),
+                          c.name.toUpper());
+            }
         } else {
             QTest::mouseClick(form->bbtCancel, Qt::LeftButton);
             EXPECT_EQ(TakeShown(), "caixa \"Confirmar: Deseja realmente cancelar as alterações?\"") << "Cancelar";
@@ -550,6 +585,19 @@ TEST_F(FirebirdServerRestartTest, ANumberTakenMeanwhileGivesTheRecordTheNextFree
         EXPECT_EQ(ds->FieldByName(QStringLiteral("ID"))->AsInteger(), free);
         EXPECT_EQ(storedAt(free), mine(1));
         EXPECT_NE(storedAt(taken), mine(1)) << "the other workstation's record stays";
+        // The user log of the insertion is the record's under the number it got, and names no other.
+        const QList<QVariantList> logs =
+            Rows(QStringLiteral("select TABLEID, LOG from USUARIO_LOG where FORMNAME = '%1' and LOG starting with "
+                                "'Registro Inserido'")
+                     .arg(form->Name()));
+        ASSERT_EQ(logs.size(), 1);
+        EXPECT_EQ(logs[0][0].toLongLong(), free);
+        const QString logText = logs[0][1].toString();
+        EXPECT_FALSE(logText.contains(QStringLiteral(">>%1|").arg(taken)) || logText.contains(QStringLiteral(">>%1.").arg(taken)))
+            << logText.toStdString();
+        if (ds->FieldByName(QStringLiteral("ID"))->Visible()) {
+            EXPECT_TRUE(logText.contains(QStringLiteral(">>%1").arg(free))) << logText.toStdString();
+        }
 
         // The next new record gets a number of its own, without a word.
         typeRecord(2);
