@@ -121,6 +121,20 @@ public:
     const QFont &Font() const { return font_; }
     const QFontMetricsF &Metrics() const { return metrics_; }
     double LineHeight() const { return lineHeight_; }
+    // The height of `count` lines as the wrapped measure finds them: every line of the font as high
+    // as the first, each one after it adding what a second line adds.
+    double LinesHeight(qsizetype count)
+    {
+        if (count <= 1)
+            return lineHeight_;
+        if (secondLine_ < 0)
+            secondLine_ = std::max(metrics_.boundingRect(QRectF(0, 0, 1e6, 1e9), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                                                         QStringLiteral("M\nM"))
+                                       .height(),
+                                   metrics_.height()) -
+                          lineHeight_;
+        return lineHeight_ + double(count - 1) * secondLine_;
+    }
 
     // More than the text takes on one line (device units), or -1 where that is not known
     // without shaping it (a line break, a character beyond Latin-1). The characters' own
@@ -146,6 +160,7 @@ private:
     std::array<double, 256> advances_{};
     double lineHeight_ = 0;
     double slack_ = 0;
+    double secondLine_ = -1;
 };
 
 TFontMeasures &MeasuresOf(const QFont &font)
@@ -180,6 +195,19 @@ QSizeF MeasureText(const QFont &font, const QString &text, double widthMm, bool 
     const QRectF bounds = metrics.boundingRect(QRectF(0, 0, width, 1e9),
                                                Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
     return {bounds.width() / kUnitsPerMm, std::max(bounds.height(), metrics.height()) / kUnitsPerMm};
+}
+
+double BrokenTextHeight(const QFont &font, const QString &text, double widthMm)
+{
+    TFontMeasures &measures = MeasuresOf(font);
+    qsizetype lines = 1;
+    for (const QChar c : text) {
+        if (c == u'\n')
+            ++lines;
+        else if (c.unicode() > 0xFF || c == u'\r' || c == u'\t')
+            return MeasureText(font, text, widthMm, true).height();
+    }
+    return measures.LinesHeight(lines) / kUnitsPerMm;
 }
 
 namespace {
