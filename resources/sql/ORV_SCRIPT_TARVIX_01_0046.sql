@@ -1,4 +1,4 @@
-/* TARVIX.SQL 1.46: e-Protocols found by their client and by their month; the user log's screens found without reading the log */
+/* TARVIX.SQL 1.46: e-Protocols found by their client and by their month; the user log's screens found without reading the log; a file's clients counted and the last process found by an index */
 
 set TERM ^ ;
 
@@ -53,6 +53,24 @@ begin
       select min(L.TELA) from USUARIO_LOG L where L.MODULOID = :MODULO and L.TELA > :TELA into :PROXIMA;
     TELA = PROXIMA;
   end
+end^
+
+commit work^
+
+/* The files sent to many clients count each file's clients by the attachment they share. */
+execute block as
+begin
+  if (not exists(select 1 from RDB$INDICES where RDB$INDEX_NAME = 'IDX_ANEXO_PAI')) then
+    execute statement 'create index IDX_ANEXO_PAI on ANEXO (PAI_ANEXOID)';
+end^
+
+commit work^
+
+/* The processes' report starts from the last process, found at the end of a descending index. */
+execute block as
+begin
+  if (not exists(select 1 from RDB$INDICES where RDB$INDEX_NAME = 'IDX_PROCESSO_ID_DESC')) then
+    execute statement 'create descending index IDX_PROCESSO_ID_DESC on PROCESSO (ID)';
 end^
 
 commit work^
