@@ -154,9 +154,34 @@ public:
         return sum * 1.05 + slack_;
     }
 
+    // Whether the text takes at most `width` (device units) on one line, shaping as little as the
+    // answer needs: the characters' own advances where they surely fit; a text that extends the
+    // last one measured by a blank and more (a line growing by a word) from that one's width and
+    // its own part's, unless what a kerning across the blank could change decides it; else the
+    // whole text shaped.
+    bool FitsWithin(QStringView text, double width)
+    {
+        const double bound = WidthBound(text);
+        if (bound >= 0 && bound <= width)
+            return true;
+        if (!measured_.isEmpty() && text.size() > measured_.size() && text.startsWith(measured_) &&
+            text.at(measured_.size()) == u' ') {
+            const double estimate = measuredWidth_ + metrics_.horizontalAdvance(text.mid(measured_.size()).toString());
+            if (estimate + slack_ / 4 < width)
+                return true;
+            if (estimate - slack_ / 4 > width)
+                return false;
+        }
+        measured_ = text.toString();
+        measuredWidth_ = metrics_.horizontalAdvance(measured_);
+        return measuredWidth_ <= width;
+    }
+
 private:
     QFont font_;
     QFontMetricsF metrics_;
+    QString measured_; // the last text shaped whole by FitsWithin, and its width
+    double measuredWidth_ = 0;
     std::array<double, 256> advances_{};
     double lineHeight_ = 0;
     double slack_ = 0;
@@ -273,13 +298,7 @@ public:
     }
 
 private:
-    bool Fits(QStringView text)
-    {
-        const double bound = measures_.WidthBound(text);
-        if (bound >= 0 && bound <= width_)
-            return true;
-        return measures_.Metrics().horizontalAdvance(text.toString()) <= width_;
-    }
+    bool Fits(QStringView text) { return measures_.FitsWithin(text, width_); }
     // How many of the word's first characters fit after `head` on one line.
     qsizetype FitCount(const QString &head, QStringView word)
     {
