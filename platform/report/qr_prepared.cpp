@@ -1,6 +1,7 @@
 #include "platform/report/qr_prepared.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QStringList>
 #include <QTextLayout>
@@ -164,6 +165,16 @@ public:
         const double bound = WidthBound(text);
         if (bound >= 0 && bound <= width)
             return true;
+        // Its words' own widths (each with the blanks before it, as it is shaped in the line) and
+        // the kerning of each word's last letter with the blank after it: the text's width wherever
+        // a kerning reaches no further than one letter's neighbour, the whole text shaped where
+        // less than a tenth of a letter decides.
+        if (const double estimate = WordsWidth(text); estimate >= 0) {
+            if (estimate + slack_ / 10 < width)
+                return true;
+            if (estimate - slack_ / 10 > width)
+                return false;
+        }
         if (!measured_.isEmpty() && text.size() > measured_.size() && text.startsWith(measured_) &&
             text.at(measured_.size()) == u' ') {
             const double estimate = measuredWidth_ + metrics_.horizontalAdvance(text.mid(measured_.size()).toString());
@@ -178,8 +189,51 @@ public:
     }
 
 private:
+    // The sum described in FitsWithin; -1 for a text with a character beyond Latin-1 or a line break.
+    double WordsWidth(QStringView text)
+    {
+        double sum = 0;
+        qsizetype start = 0;
+        while (start < text.size()) {
+            qsizetype end = start;
+            while (end < text.size() && text.at(end) == u' ')
+                ++end;
+            while (end < text.size() && text.at(end) != u' ')
+                ++end;
+            const QStringView word = text.mid(start, end - start);
+            for (const QChar c : word)
+                if (c.unicode() > 0xFF || c == u'\n' || c == u'\r' || c == u'\t')
+                    return -1;
+            if (wordWidths_.size() > 8192)
+                wordWidths_.clear();
+            auto it = wordWidths_.constFind(word.toString());
+            if (it == wordWidths_.cend())
+                it = wordWidths_.insert(word.toString(), metrics_.horizontalAdvance(word.toString()));
+            sum += *it;
+            if (end < text.size())
+                sum += BlankKerning(word.back().unicode());
+            start = end;
+        }
+        return sum;
+    }
+    // What a letter followed by a blank takes beyond the two apart.
+    double BlankKerning(char16_t letter)
+    {
+        double &kerning = blankKerning_[letter];
+        if (std::isnan(kerning))
+            kerning = metrics_.horizontalAdvance(QString(QChar(letter)) + QLatin1Char(' ')) -
+                      metrics_.horizontalAdvance(QChar(letter)) - metrics_.horizontalAdvance(QLatin1Char(' '));
+        return kerning;
+    }
+
     QFont font_;
     QFontMetricsF metrics_;
+    QHash<QString, double> wordWidths_;
+    std::array<double, 256> blankKerning_ = [] {
+        std::array<double, 256> unknown{};
+        unknown.fill(std::nan(""));
+        return unknown;
+    }();
     QString measured_; // the last text shaped whole by FitsWithin, and its width
     double measuredWidth_ = 0;
     std::array<double, 256> advances_{};
