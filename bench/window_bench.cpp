@@ -3,6 +3,7 @@
 //   conferencia  "Conferência de Impostos" opened over the month (its grid filled and shown);
 //   pesquisa     "Pesquisar e-Protocolos" opened over every protocol (three months, all issued
 //                in the period) with the office's portal users;
+//   log_dialog   "Log Usuário" opened: its users and the screens of the log listed;
 //   log_print    "Log Usuário" printed to the screen: the report's read and the layout of its pages;
 //   relacao      "Relação Clientes/Etiquetas" printed to the screen: the whole register's read and
 //                the layout of its pages;
@@ -18,7 +19,8 @@
 // Arguments: the pairs (5), the size of the large office in tax rows of the month (12000) and the
 // windows to time, by name (all when none is given); the office then holds that many protocols,
 // 20000 * rows / 12000 clients, 900 * rows / 12000 portal users and 100000 * rows / 12000 log
-// rows of one day.
+// rows of one day, five users' actions interleaved. The texts the windows show are near their
+// columns' declared lengths (seedOffice), as an office's are.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -66,9 +68,47 @@ constexpr int kYear = 2030;
 constexpr int kMonth = 6;
 const QDate kLogDay(kYear, kMonth, 9);
 
+// The character length `table`.`column` is declared with.
+int declaredLength(FbTransaction &tr, const QString &table, const QString &column)
+{
+    FbStatement st(&tr);
+    st.Prepare(QStringLiteral("select F.RDB$CHARACTER_LENGTH from RDB$RELATION_FIELDS RF join RDB$FIELDS F on "
+                              "F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE where RF.RDB$RELATION_NAME = ? and "
+                              "RF.RDB$FIELD_NAME = ?"));
+    st.SetString(0, table);
+    st.SetString(1, column);
+    st.Execute();
+    const int length = st.Fetch() ? int(st.AsInt64(0)) : 0;
+    st.Close();
+    if (length <= 0) {
+        std::fprintf(stderr, "%s.%s has no declared length\n", qPrintable(table), qPrintable(column));
+        std::exit(1);
+    }
+    return length;
+}
+
+// Each text column listed of `table` filled to two characters short of its declared length: its
+// value, then words (accented, as an office's texts are) up to that length, so that rows keep
+// their own beginnings.
+void fillTexts(FbTransaction &tr, const QString &table, const QStringList &columns, const QString &words)
+{
+    QStringList sets;
+    for (const QString &column : columns)
+        sets << QStringLiteral("%1 = rpad(coalesce(%1, '') || ' ', %2, '%3')")
+                    .arg(column)
+                    .arg(std::max(1, declaredLength(tr, table, column) - 2))
+                    .arg(words);
+    ExecSql(tr, QStringLiteral("update %1 set %2").arg(table, sets.join(QStringLiteral(", "))));
+}
+
+constexpr int kLogUsers = 5;
+
 // `taxRows` / 10 clients with ten taxes each, configured and authorised in the month, each tax in
 // a protocol issued today; the rest of the register's clients without taxes; portal users with a
-// cellphone spread over the clients; a day of the user action log.
+// cellphone spread over the clients; a day of the user action log of five users whose actions
+// interleave. The texts the windows show are as an office's are, near their columns' declared
+// lengths: the clients' names and addresses, the portal users' logins and e-mails, the taxes'
+// notes, the users' logins, names and e-mails, the log's screens and entries.
 void seedOffice(const QString &path, int taxRows, int admin)
 {
     const int taxed = taxRows / 10;
@@ -96,15 +136,53 @@ void seedOffice(const QString &path, int taxRows, int admin)
                  .arg(kYear)
                  .arg(kMonth + 1)
                  .arg(admin));
+    fillTexts(tr, QStringLiteral("CLIENTE"),
+              {QStringLiteral("NOME"), QStringLiteral("FANTASIA"), QStringLiteral("RESP"), QStringLiteral("ENDERECO"),
+               QStringLiteral("COMPLEMENTO"), QStringLiteral("BAIRRO"), QStringLiteral("CIDADE")},
+              QStringLiteral("PANIFICAÇÃO E CONFEITARIA SÃO JOÃO "));
+    fillTexts(tr, QStringLiteral("TARVIX_USUARIO"), {QStringLiteral("USUARIO"), QStringLiteral("EMAIL")},
+              QStringLiteral("joao.conceicao.financeiro."));
+    fillTexts(tr, QStringLiteral("IMPOSTO_DISPONIVEL"), {QStringLiteral("OBS")},
+              QStringLiteral("Guia conferida pelo departamento fiscal, vencimento prorrogado. "));
+    // The office's users of the log: ADMIN and four more, each with a login, a name and an e-mail
+    // that fill their columns.
+    QList<int> logUsers{admin};
+    for (int u = 1; u < kLogUsers; ++u) {
+        logUsers << 900 + u;
+        ExecSql(tr, QStringLiteral("insert into USUARIO (ID, USUARIO, PRIMEIRO_NOME, ULTIMO_NOME, SUPERVISOR, SUPERVISORID) "
+                                "values (%1, 'USUARIO%2', 'Usuário%2', 'Conceição', 'F', %3)")
+                     .arg(900 + u)
+                     .arg(u)
+                     .arg(admin));
+        ExecSql(tr, QStringLiteral("insert into USUARIO_MODULO (USUARIOID, MODULOID) values (%1, 8)").arg(900 + u));
+    }
+    ExecSql(tr, QStringLiteral("update USUARIO set EMAIL = 'usuario' || ID || '@' where EMAIL is null"));
+    fillTexts(tr, QStringLiteral("USUARIO"), {QStringLiteral("PRIMEIRO_NOME"), QStringLiteral("ULTIMO_NOME")},
+              QStringLiteral("Conceição "));
+    fillTexts(tr, QStringLiteral("USUARIO"), {QStringLiteral("EMAIL")}, QStringLiteral("escritorio.contabil.sao.joao."));
+    // A busy day: the five users' actions interleaved (each row another user's than the row
+    // before), on twenty screens, each entry a change of several fields joined by "|".
     ExecSql(tr, QStringLiteral("execute block as declare i integer = 0; begin while (i < %1) do begin "
-                            "insert into USUARIO_LOG (USUARIOID, MODULOID, FORMNAME, TELA, LOG, DATA, HORA) values (%2, "
-                            "8, 'frmCadCliente', 'Cadastro de Clientes', 'Alteração do endereço de cobrança ' || :i, "
-                            "'%3', '10:00:00'); i = i + 1; end end")
+                            "insert into USUARIO_LOG (USUARIOID, MODULOID, FORMNAME, TELA, LOG, TABLEID) "
+                            "values (decode(mod(:i + :i / 36000, %2), %3), 8, 'frmCadCliente', "
+                            "'Cadastro de Clientes ' || mod(:i, 20), 'Alteração do endereço de cobrança ' || :i, :i); "
+                            "i = i + 1; end end")
                  .arg(logRows)
-                 .arg(admin)
-                 .arg(kLogDay.toString(Qt::ISODate)));
-    // (the insert trigger stamps the server's date)
-    ExecSql(tr, QStringLiteral("update USUARIO_LOG set DATA = '%1' where FORMNAME = 'frmCadCliente'")
+                 .arg(kLogUsers)
+                 .arg([&] {
+                     QStringList cases;
+                     for (int u = 0; u < kLogUsers; ++u)
+                         cases << QStringLiteral("%1, %2").arg(u).arg(logUsers[u]);
+                     return cases.join(QStringLiteral(", "));
+                 }()));
+    fillTexts(tr, QStringLiteral("USUARIO_LOG"), {QStringLiteral("FORMNAME")}, QStringLiteral("frmCadastroClientes"));
+    fillTexts(tr, QStringLiteral("USUARIO_LOG"), {QStringLiteral("TELA")},
+              QStringLiteral("e-Protocolos e Impostos dos Clientes "));
+    fillTexts(tr, QStringLiteral("USUARIO_LOG"), {QStringLiteral("LOG")},
+              QStringLiteral("|ENDERECO: Rua São João da Conceição, 1234 > Avenida Brigadeiro Faria Lima, 4321 "));
+    // The day from eight to six, a second apart (the insert trigger stamps the server's date and time).
+    ExecSql(tr, QStringLiteral("update USUARIO_LOG set DATA = '%1', HORA = dateadd(mod(TABLEID, 36000) second to time "
+                            "'08:00:00') where FORMNAME starting with 'frmCadCliente'")
                  .arg(kLogDay.toString(Qt::ISODate)));
     tr.Commit();
 }
@@ -273,6 +351,13 @@ int main(int argc, char **argv)
              form->Show();
              QApplication::processEvents();
              form->Close();
+         }},
+        {"log_dialog",
+         [] {
+             TFormPtr<TClsReportUserLog> dialog(CreateForm<TClsReportUserLog>(nullptr));
+             dialog->show();
+             QApplication::processEvents();
+             dialog->Close();
          }},
         {"log_print",
          [] {

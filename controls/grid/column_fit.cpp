@@ -90,6 +90,8 @@ struct TPendingFit {
     bool whole = false;
     int first = -1;
     int last = -1;
+    // Queued while the list was not on the screen: kept until the list shows.
+    bool waitingToShow = false;
 };
 
 // Whether the list may still ask its window for room: while the window opens and while rows are
@@ -138,6 +140,7 @@ TPendingFit &PendingFitOf(QAbstractItemView *view);
 TRoomAsking &RoomAskingOf(QAbstractItemView *view);
 
 // Fits the list in the next round of events, once for every change made before it.
+void PostFit(QAbstractItemView *view);
 void QueueFit(QAbstractItemView *view, int first = -1, int last = -1)
 {
     TPendingFit &pending = PendingFitOf(view);
@@ -150,6 +153,11 @@ void QueueFit(QAbstractItemView *view, int first = -1, int last = -1)
     }
     if (queued)
         return;
+    PostFit(view);
+}
+
+void PostFit(QAbstractItemView *view)
+{
     QPointer<QAbstractItemView> guard(view);
     QMetaObject::invokeMethod(
         view,
@@ -157,6 +165,12 @@ void QueueFit(QAbstractItemView *view, int first = -1, int last = -1)
             if (!guard)
                 return;
             TPendingFit &fit = PendingFitOf(guard);
+            // A list not on the screen (its window closed or not yet shown) measures nothing: its
+            // rows are measured when it shows.
+            if (!guard->isVisible()) {
+                fit.waitingToShow = true;
+                return;
+            }
             const TPendingFit now = fit;
             fit = TPendingFit();
             QHeaderView *header = ColumnHeader(guard);
@@ -247,6 +261,11 @@ protected:
     {
         // The viewport's events reach here while the list is being destroyed too: the list is
         // looked at only for the two events it handles, which a list in destruction never gets.
+        if (watched == viewport_ && event->type() == QEvent::Show && pending.waitingToShow) {
+            pending.waitingToShow = false;
+            PostFit(view_);
+            return false;
+        }
         if (watched == viewport_ && event->type() == QEvent::Resize) {
             if (QHeaderView *header = ColumnHeader(view_))
                 KeepFillingToTheEdge(header);

@@ -1,6 +1,7 @@
 #include "platform/report/qr_prepared.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QStringList>
 #include <QTextLayout>
@@ -121,6 +122,20 @@ public:
     const QFont &Font() const { return font_; }
     const QFontMetricsF &Metrics() const { return metrics_; }
     double LineHeight() const { return lineHeight_; }
+    // The height of `count` lines as the wrapped measure finds them: every line of the font as high
+    // as the first, each one after it adding what a second line adds.
+    double LinesHeight(qsizetype count)
+    {
+        if (count <= 1)
+            return lineHeight_;
+        if (secondLine_ < 0)
+            secondLine_ = std::max(metrics_.boundingRect(QRectF(0, 0, 1e6, 1e9), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                                                         QStringLiteral("M\nM"))
+                                       .height(),
+                                   metrics_.height()) -
+                          lineHeight_;
+        return lineHeight_ + double(count - 1) * secondLine_;
+    }
 
     // More than the text takes on one line (device units), or -1 where that is not known
     // without shaping it (a line break, a character beyond Latin-1). The characters' own
@@ -140,12 +155,91 @@ public:
         return sum * 1.05 + slack_;
     }
 
+    // Whether the text takes at most `width` (device units) on one line, shaping as little as the
+    // answer needs: the characters' own advances where they surely fit; a text that extends the
+    // last one measured by a blank and more (a line growing by a word) from that one's width and
+    // its own part's, unless what a kerning across the blank could change decides it; else the
+    // whole text shaped.
+    bool FitsWithin(QStringView text, double width)
+    {
+        const double bound = WidthBound(text);
+        if (bound >= 0 && bound <= width)
+            return true;
+        // Its words' own widths (each with the blanks before it, as it is shaped in the line) and
+        // the kerning of each word's last letter with the blank after it: the text's width wherever
+        // a kerning reaches no further than one letter's neighbour, the whole text shaped where
+        // less than a tenth of a letter decides.
+        if (const double estimate = WordsWidth(text); estimate >= 0) {
+            if (estimate + slack_ / 10 < width)
+                return true;
+            if (estimate - slack_ / 10 > width)
+                return false;
+        }
+        if (!measured_.isEmpty() && text.size() > measured_.size() && text.startsWith(measured_) &&
+            text.at(measured_.size()) == u' ') {
+            const double estimate = measuredWidth_ + metrics_.horizontalAdvance(text.mid(measured_.size()).toString());
+            if (estimate + slack_ / 4 < width)
+                return true;
+            if (estimate - slack_ / 4 > width)
+                return false;
+        }
+        measured_ = text.toString();
+        measuredWidth_ = metrics_.horizontalAdvance(measured_);
+        return measuredWidth_ <= width;
+    }
+
 private:
+    // The sum described in FitsWithin; -1 for a text with a character beyond Latin-1 or a line break.
+    double WordsWidth(QStringView text)
+    {
+        double sum = 0;
+        qsizetype start = 0;
+        while (start < text.size()) {
+            qsizetype end = start;
+            while (end < text.size() && text.at(end) == u' ')
+                ++end;
+            while (end < text.size() && text.at(end) != u' ')
+                ++end;
+            const QStringView word = text.mid(start, end - start);
+            for (const QChar c : word)
+                if (c.unicode() > 0xFF || c == u'\n' || c == u'\r' || c == u'\t')
+                    return -1;
+            if (wordWidths_.size() > 8192)
+                wordWidths_.clear();
+            auto it = wordWidths_.constFind(word.toString());
+            if (it == wordWidths_.cend())
+                it = wordWidths_.insert(word.toString(), metrics_.horizontalAdvance(word.toString()));
+            sum += *it;
+            if (end < text.size())
+                sum += BlankKerning(word.back().unicode());
+            start = end;
+        }
+        return sum;
+    }
+    // What a letter followed by a blank takes beyond the two apart.
+    double BlankKerning(char16_t letter)
+    {
+        double &kerning = blankKerning_[letter];
+        if (std::isnan(kerning))
+            kerning = metrics_.horizontalAdvance(QString(QChar(letter)) + QLatin1Char(' ')) -
+                      metrics_.horizontalAdvance(QChar(letter)) - metrics_.horizontalAdvance(QLatin1Char(' '));
+        return kerning;
+    }
+
     QFont font_;
     QFontMetricsF metrics_;
+    QHash<QString, double> wordWidths_;
+    std::array<double, 256> blankKerning_ = [] {
+        std::array<double, 256> unknown{};
+        unknown.fill(std::nan(""));
+        return unknown;
+    }();
+    QString measured_; // the last text shaped whole by FitsWithin, and its width
+    double measuredWidth_ = 0;
     std::array<double, 256> advances_{};
     double lineHeight_ = 0;
     double slack_ = 0;
+    double secondLine_ = -1;
 };
 
 TFontMeasures &MeasuresOf(const QFont &font)
@@ -180,6 +274,19 @@ QSizeF MeasureText(const QFont &font, const QString &text, double widthMm, bool 
     const QRectF bounds = metrics.boundingRect(QRectF(0, 0, width, 1e9),
                                                Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
     return {bounds.width() / kUnitsPerMm, std::max(bounds.height(), metrics.height()) / kUnitsPerMm};
+}
+
+double BrokenTextHeight(const QFont &font, const QString &text, double widthMm)
+{
+    TFontMeasures &measures = MeasuresOf(font);
+    qsizetype lines = 1;
+    for (const QChar c : text) {
+        if (c == u'\n')
+            ++lines;
+        else if (c.unicode() > 0xFF || c == u'\r' || c == u'\t')
+            return MeasureText(font, text, widthMm, true).height();
+    }
+    return measures.LinesHeight(lines) / kUnitsPerMm;
 }
 
 namespace {
@@ -245,13 +352,7 @@ public:
     }
 
 private:
-    bool Fits(QStringView text)
-    {
-        const double bound = measures_.WidthBound(text);
-        if (bound >= 0 && bound <= width_)
-            return true;
-        return measures_.Metrics().horizontalAdvance(text.toString()) <= width_;
-    }
+    bool Fits(QStringView text) { return measures_.FitsWithin(text, width_); }
     // How many of the word's first characters fit after `head` on one line.
     qsizetype FitCount(const QString &head, QStringView word)
     {

@@ -90,6 +90,10 @@ void RenderPage(QPainter &painter, const TQRPreparedPage &page, double pixelsPer
 
 // The size (mm) a text needs in the font: on one line, or wrapped at widthMm.
 QSizeF MeasureText(const QFont &font, const QString &text, double widthMm, bool wordWrap);
+// The height (mm) a text laid out by BreakLines at widthMm takes when drawn wrapped at that width:
+// its lines as written, none wrapped again. Counted, not laid out, where every character is the
+// font's own (Latin-1); measured as MeasureText does otherwise.
+double BrokenTextHeight(const QFont &font, const QString &text, double widthMm);
 // The text laid out in lines no wider than widthMm, each line break written in (a blank it
 // replaces, or after a separator inside a word), so that drawing it wraps nowhere else. Words go
 // on a line while they fit; a blank after a label's colon holds the label to its value ("EMAIL:

@@ -81,17 +81,39 @@ void TQRCustomLabel::BeginPrint()
 {
     TQRPrintable::BeginPrint();
     text_ = Printing() ? PrintText() : QString();
-    if (wordWrap_)
-        text_ = BreakLines(font_, text_, Width());
     neededBottom_ = -1;
+    if (!wordWrap_)
+        return;
+    // A text printed again (a group's header, a screen's name on many lines) is laid out once.
+    shownLayout_ = -1;
+    for (size_t i = 0; i < layouts_.size(); ++i) {
+        const TTextLayout &layout = layouts_[i];
+        if (layout.Text == text_ && layout.Width == Width() && layout.Font == font_) {
+            shownLayout_ = int(i);
+            text_ = layout.Lines;
+            neededBottom_ = layout.Height < 0 ? -1 : Top() + std::max(Height(), layout.Height);
+            return;
+        }
+    }
+    TTextLayout layout{text_, BreakLines(font_, text_, Width()), font_, Width(), -1};
+    text_ = layout.Lines;
+    if (layouts_.size() >= kKeptLayouts)
+        layouts_.erase(layouts_.begin());
+    layouts_.push_back(std::move(layout));
+    shownLayout_ = int(layouts_.size()) - 1;
 }
 
 double TQRCustomLabel::NeededBottom(double bandWidth) const
 {
     if (!wordWrap_ || !autoStretch_)
         return Top() + Height();
-    if (neededBottom_ < 0)
-        neededBottom_ = Top() + std::max(Height(), MeasureText(font_, text_, Width(), true).height());
+    if (neededBottom_ < 0) {
+        // Its lines as BreakLines wrote them: counted, not laid out again.
+        const double height = BrokenTextHeight(font_, text_, Width());
+        if (shownLayout_ >= 0 && size_t(shownLayout_) < layouts_.size())
+            layouts_[size_t(shownLayout_)].Height = height;
+        neededBottom_ = Top() + std::max(Height(), height);
+    }
     return neededBottom_;
 }
 

@@ -162,6 +162,20 @@ protected:
     mutable double neededBottom_ = -1;
 
 private:
+    // The last texts laid out (text, font and width as printed: its lines and height, -1 until
+    // measured), so that a text printed again is not broken and measured again.
+    struct TTextLayout {
+        QString Text;
+        QString Lines;
+        QFont Font;
+        double Width = 0;
+        double Height = -1;
+    };
+    static constexpr size_t kKeptLayouts = 16;
+    mutable std::vector<TTextLayout> layouts_;
+    int shownLayout_ = -1;
+
+private:
     QFont font_;
     QColor fontColor_ = Qt::black;
     Qt::Alignment alignment_ = Qt::AlignLeft;

@@ -158,8 +158,10 @@ void TCustomReport::ProcessLevel(TDataSet *data, TReportSubDetail *sub)
                     break;
                 }
             }
-            if (changed < n) {
-                // Footers show the closing group's last record.
+            // Footers show the closing group's last record (a group without one moves no record).
+            const bool footers = std::any_of(groups.begin() + std::ptrdiff_t(changed), groups.end(),
+                                             [](TReportGroup *group) { return group->FooterBand() != nullptr; });
+            if (changed < n && footers) {
                 data->Prior();
                 for (size_t i = n; i-- > changed;)
                     PlaceBody(groups[i]->FooterBand());

@@ -196,6 +196,8 @@ void TfrmUploadCenter::Posiciona()
 void TfrmUploadCenter::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    if (nextRow_ < rowsWanted_)
+        QueueRowsSlice();
     if (MainWindowUploadControls().SetQueueShown)
         MainWindowUploadControls().SetQueueShown(true);
 }
@@ -242,7 +244,7 @@ void TfrmUploadCenter::RowsQueued(int first, int count)
     rowsWanted_ = std::max(rowsWanted_, first + count);
     // A few rows show at once; a batch starts in the next round of events, so the queueing
     // itself and the first slice do not hold the window thread together.
-    if (count <= kRowsPerStep)
+    if (count <= kRowsPerStep && (nextRow_ == first || isVisible()))
         AddPendingRows();
     else
         QueueRowsSlice();
@@ -250,7 +252,8 @@ void TfrmUploadCenter::RowsQueued(int first, int count)
 
 void TfrmUploadCenter::QueueRowsSlice()
 {
-    if (sliceQueued_)
+    // A closed window builds no rows for a batch: they are made, a slice at a time, when it shows.
+    if (sliceQueued_ || !isVisible())
         return;
     sliceQueued_ = true;
     QTimer::singleShot(0, this, [this] {

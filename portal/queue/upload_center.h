@@ -60,7 +60,8 @@ public:
     void RecarregaOpcoes() override { core_->RecarregaOpcoes(); }
     void MostraJanela() override;
 
-    // The grid: one row per item shown (a batch of thousands gets its rows a slice at a time).
+    // The grid: one row per item shown (a batch of thousands gets its rows a slice at a time, and
+    // only while the window shows: a closed window makes them when it is shown).
     QTableWidget *Grid() const { return grid_; }
     // The percentage the progress column draws on a row.
     int RowPercent(int row) const;

@@ -335,6 +335,34 @@ protected:
     }
 };
 
+// "Central Upload" closed, as when the user never opened it, takes a batch of 3,000 e-Protocols
+// into its queue without making a row of its list; shown, it makes every row, a slice at a time,
+// each with its item's texts and state.
+TEST_F(QueuePortalTest, AClosedCentralUploadMakesTheBatchsRowsWhenShown)
+{
+    constexpr int kCount = 3000;
+    auto window = MakeWindow();
+    TUploadCenterCore &core = window->Core();
+    QList<TUploadProtocolo> protocols;
+    for (int id = 1; id <= kCount; ++id)
+        protocols.append({QStringLiteral("C10"), 10, id, QStringLiteral("Padaria"), QStringLiteral("1/3/2024")});
+    core.AdicionaProtocolos(protocols);
+    for (int round = 0; round < 10 * kCount && core.Count() < kCount; ++round)
+        QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(core.Count(), kCount);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->Grid()->rowCount(), 0) << "rows made while the window was closed";
+
+    window->MostraJanela();
+    for (int round = 0; round < 10 * kCount && window->Grid()->rowCount() < kCount; ++round)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(window->Grid()->rowCount(), kCount);
+    for (const int row : {0, kCount - 1}) {
+        EXPECT_EQ(window->Grid()->item(row, 0)->text(), QStringLiteral("e-Protocolo No.: %1").arg(row + 1));
+        EXPECT_EQ(window->Grid()->item(row, 3)->text(), QStringLiteral("Aguardando na fila..."));
+    }
+}
+
 TEST_F(QueuePortalTest, SendsEveryKindAndLogsEachEnd)
 {
     AddProtocolFixture();

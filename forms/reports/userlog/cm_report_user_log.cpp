@@ -21,6 +21,7 @@
 #include "controls/simple/cm_radio_group.h"
 #include "framework/app/guarded_slots.h"
 #include "framework/data/cm_dataset.h"
+#include "framework/data/cm_ibsql.h"
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/db_module_hooks.h"
 #include "framework/data/orv_ib_transaction.h"
@@ -83,13 +84,17 @@ TClsReportUserLog::TClsReportUserLog(QWidget *owner) : TClsReportSelect(owner)
     TELA = new TCmDataSet(this);
     TELA->setObjectName(QStringLiteral("TELA"));
     TELA->SetTransaction(OrvTransaction);
-    TELA->SetSelectSQL(
-        QStringLiteral("select distinct TELA from USUARIO_LOG where MODULOID = :MODULO order by TELA"));
-    AJUSTE = new TCmDataSet(this);
+    // The module's distinct titles in order, each found from the one before through the index of
+    // the module's titles (USUARIO_LOG_TELAS): as many steps as screens, not a read of the log.
+    TELA->SetSelectSQL(QStringLiteral("select TELA from USUARIO_LOG_TELAS(:MODULO)"));
+    // Titles written before the log's writer cut them: cut at their first " - " in one statement,
+    // which finds them by the index of that position (a hyphen without blanks, as in e-Protocolo,
+    // is no cut), not by reading every row of the log.
+    AJUSTE = new TCmIBSQL(this);
     AJUSTE->setObjectName(QStringLiteral("AJUSTE"));
     AJUSTE->SetTransaction(OrvTransaction);
-    AJUSTE->SetSelectSQL(QStringLiteral("select ID, TELA from USUARIO_LOG where TELA like '%-%'"));
-    AJUSTE->SetModifySQL(QStringLiteral("update USUARIO_LOG set TELA = :TELA where ID = :OLD_ID"));
+    AJUSTE->SetSQL(QStringLiteral("update USUARIO_LOG set TELA = substring(TELA from 1 for position(' - ' in TELA) - 1) "
+                                  "where position(' - ' in TELA) > 0"));
     dsUSUARIO = new TDataSource(this);
     dsUSUARIO->SetDataSet(USUARIO);
     dsTELA = new TDataSource(this);
@@ -194,19 +199,7 @@ void TClsReportUserLog::chTempoClick()
 
 void TClsReportUserLog::NormaliseScreenTitles()
 {
-    AJUSTE->Open();
-    AJUSTE->First();
-    while (!AJUSTE->Eof()) {
-        TField *tela = AJUSTE->FieldByName(QStringLiteral("TELA"));
-        const QString title = tela->AsString();
-        const int cut = title.indexOf(QStringLiteral(" - "));
-        if (cut >= 0) {
-            AJUSTE->Edit();
-            tela->SetAsString(title.left(cut));
-            AJUSTE->Post();
-        }
-        AJUSTE->Next();
-    }
+    AJUSTE->ExecQuery();
 }
 
 void TClsReportUserLog::FormShow()
@@ -217,7 +210,6 @@ void TClsReportUserLog::FormShow()
     USUARIO->Close();
     USUARIO->ParamByName(QStringLiteral("MODULO")).SetAsInteger(CurrentModule());
     USUARIO->Open();
-    AJUSTE->Close();
     NormaliseScreenTitles();
     // Committed now, so that the report's own transaction finds the old rows under the
     // titles the screen list shows.
@@ -249,7 +241,6 @@ void TClsReportUserLog::FormClose(TCloseAction &action)
     TClsReportSelect::FormClose(action);
     USUARIO->Close();
     TELA->Close();
-    AJUSTE->Close();
     if (OrvTransaction->InTransaction())
         OrvTransaction->Commit();
 }

@@ -15,6 +15,7 @@ namespace tarvix {
 
 class TCmDBGrid;
 class TCmDataSet;
+class TCmIBSQL;
 class TCmTavinDate;
 class TQRDBText;
 class TReportGroup;
@@ -27,7 +28,7 @@ public:
     TOrvIBTransaction *OrvTransaction = nullptr;
     TCmDataSet *USUARIO = nullptr;
     TCmDataSet *TELA = nullptr;
-    TCmDataSet *AJUSTE = nullptr;
+    TCmIBSQL *AJUSTE = nullptr;
     TDataSource *dsUSUARIO = nullptr;
     TDataSource *dsTELA = nullptr;
     TCmCheckBox *chUsuario = nullptr;

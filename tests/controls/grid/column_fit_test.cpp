@@ -104,6 +104,7 @@ TEST(ColumnFit, AThousandRowsAtOnceMeasuredInSlices)
         std::unique_ptr<QAbstractItemView> view(c.make());
         view->setItemDelegate(new TSlowMeasure(view.get()));
         view->resize(400, 300);
+        view->show(); // a list not shown measures nothing (below)
         KeepColumnsFitted(view.get()); // as every list of a window is kept
         QCoreApplication::processEvents();
         c.fill(view.get());
@@ -129,6 +130,50 @@ TEST(ColumnFit, AThousandRowsAtOnceMeasuredInSlices)
             table ? table->horizontalHeader() : static_cast<QTreeView *>(view.get())->header();
         EXPECT_GE(header->sectionSize(0), std::min(need, WidestColumn(view.get()))) << "the last row measured too";
     }
+}
+
+// Counts the cells measured.
+class TCountedMeasure : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        ++measured;
+        return QStyledItemDelegate::sizeHint(option, index);
+    }
+    mutable int measured = 0;
+};
+
+// A list in a window that is not on the screen (the upload queue's, closed, taking a batch of
+// thousands) measures none of the rows added to it or changed; when the window shows, its columns
+// fit those rows, the widest one included.
+TEST(ColumnFit, AListNotShownMeasuresItsRowsWhenItShows)
+{
+    QWidget window;
+    auto *table = new QTableWidget(0, 2, &window);
+    auto *measure = new TCountedMeasure(table);
+    table->setItemDelegate(measure);
+    window.resize(400, 300);
+    table->resize(400, 300);
+    KeepColumnsFitted(table);
+    QCoreApplication::processEvents();
+    table->setRowCount(kRows);
+    for (int row = 0; row < kRows; ++row) {
+        table->setItem(row, 0, new QTableWidgetItem(CellText(row)));
+        table->setItem(row, 1, new QTableWidgetItem(QStringLiteral("Aguardando")));
+    }
+    for (int round = 0; round < 20; ++round)
+        QCoreApplication::sendPostedEvents();
+    table->item(3, 1)->setText(QStringLiteral("Completado"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(measure->measured, 0) << "cells measured while the window was closed";
+
+    window.show();
+    for (int round = 0; round < 200 && measure->measured < 2 * kRows; ++round)
+        QCoreApplication::sendPostedEvents();
+    EXPECT_GE(measure->measured, 2 * kRows);
+    const int need = table->sizeHintForIndex(table->model()->index(kRows - 1, 0)).width();
+    EXPECT_GE(table->horizontalHeader()->sectionSize(0), std::min(need, WidestColumn(table)));
 }
 
 } // namespace

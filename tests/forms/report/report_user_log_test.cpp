@@ -22,6 +22,10 @@
 #include "controls/simple/cm_radio_group.h"
 #include "forms/reports/userlog/cm_report_user_log.h"
 #include "framework/data/cm_dataset.h"
+#include "framework/data/orv_ib_transaction.h"
+#include "framework/data/transaction_params.h"
+#include "framework/dbmodule/cm_db_data_module.h"
+#include "platform/fb/fb_statement.h"
 #include "platform/core/exceptions.h"
 #include "platform/data/fields.h"
 #include "platform/report/qr_preview.h"
@@ -120,6 +124,57 @@ TEST_F(ReportUserLogTest, ShowNormalisesTitlesAndSetsTheCurrentMonth)
     EXPECT_EQ(Scalar(QStringLiteral("select TELA from USUARIO_LOG where ID = 802")).toString(), QStringLiteral("Clientes"));
     EXPECT_EQ(Scalar(QStringLiteral("select TELA from USUARIO_LOG where ID = 804")).toString(),
               QStringLiteral("e-Protocolo"));
+}
+
+// Records the engine read on the program's connection so far (in stored order and through an
+// index): a count the machine's load does not move.
+qint64 RecordsRead(TClsDBDataModule *module)
+{
+    TOrvIBTransaction tr;
+    tr.SetDefaultDatabase(module->dbMain());
+    tr.SetParams(ReadCommittedParams());
+    tr.StartTransaction();
+    FbStatement st(&tr.Handle());
+    st.Prepare(QStringLiteral("select R.MON$RECORD_SEQ_READS + R.MON$RECORD_IDX_READS from MON$ATTACHMENTS A join "
+                              "MON$RECORD_STATS R on R.MON$STAT_ID = A.MON$STAT_ID where A.MON$ATTACHMENT_ID = "
+                              "current_connection"));
+    st.Execute();
+    const qint64 records = st.Fetch() ? st.AsInt64(0) : -1;
+    st.Close();
+    tr.Rollback();
+    return records;
+}
+
+// A log of years: 30,000 rows of five users on seven screens (titles with a hyphen and no blanks
+// around it, as e-Protocolo), 40 of them written by an older version with a company after " - ".
+// The first opening cuts those 40 titles and lists the screens; neither it nor the next opening
+// reads the log: what they read is bounded by the screens and the titles cut, not by the rows.
+TEST_F(ReportUserLogTest, OpeningReadsTheScreensNotTheWholeLog)
+{
+    constexpr int kRows = 30000;
+    Exec(QStringLiteral("execute block as declare i integer = 0; begin while (i < %1) do begin "
+                        "insert into USUARIO_LOG (ID, USUARIOID, MODULOID, FORMNAME, TELA, LOG) values (10000 + :i, "
+                        "1 + mod(:i, 2), 8, 'F', case when mod(:i, 750) = 0 then 'e-Protocolo ' || mod(:i, 7) || "
+                        "' - EMPRESA ' || :i else 'e-Protocolo ' || mod(:i, 7) end, 'Envio ' || :i); i = i + 1; end end")
+             .arg(kRows));
+    QStringList expected{QStringLiteral("Clientes"), QStringLiteral("Relatorio d'Agua"), QStringLiteral("e-Protocolo")};
+    for (int screen = 0; screen < 7; ++screen)
+        expected << QStringLiteral("e-Protocolo %1").arg(screen);
+    expected.sort();
+    for (const char *opening : {"first", "second"}) {
+        SCOPED_TRACE(opening);
+        const qint64 before = RecordsRead(module_);
+        auto dialog = ShowDialog();
+        const qint64 read = RecordsRead(module_) - before;
+        QStringList screens;
+        for (dialog->TELA->First(); !dialog->TELA->Eof(); dialog->TELA->Next())
+            screens << dialog->TELA->FieldByName(QStringLiteral("TELA"))->AsString();
+        EXPECT_EQ(screens, expected);
+        EXPECT_LT(read, 1000) << "records read by the opening";
+        dialog->Close();
+    }
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from USUARIO_LOG where TELA like '% - %'")).toInt(), 0);
+    EXPECT_EQ(Scalar(QStringLiteral("select TELA from USUARIO_LOG where ID = 10750")).toString(), QStringLiteral("e-Protocolo 1"));
 }
 
 TEST_F(ReportUserLogTest, FiltersSelectTheRows)

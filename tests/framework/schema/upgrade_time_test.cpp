@@ -34,8 +34,10 @@ const QStringList kKeysAddedByTheUpgrade = {
 };
 
 // The indexes a later product script builds over the rows already there.
-const QStringList kIndexesAddedByTheUpgrade = {QStringLiteral("IDX_PROTOCOLO_CLIENTE"),
-                                               QStringLiteral("IDX_PROTOCOLO_REFERENCIA")};
+const QStringList kIndexesAddedByTheUpgrade = {
+    QStringLiteral("IDX_PROTOCOLO_CLIENTE"),       QStringLiteral("IDX_PROTOCOLO_REFERENCIA"),
+    QStringLiteral("IDX_USUARIO_LOG_MODULO_TELA"), QStringLiteral("IDX_USUARIO_LOG_TELA_SUFIXO"),
+    QStringLiteral("IDX_ANEXO_PAI"),               QStringLiteral("IDX_PROCESSO_ID_DESC")};
 
 // Every 100th row repeats the key of the row before it (1 % duplicates).
 constexpr int kDuplicateEvery = 100;

@@ -527,6 +527,44 @@ TEST(GraphicReport, AWrappedTextMeasuresAsThePageLaysItOut)
     }
 }
 
+// A text laid out in lines (BreakLines) is as high as the page lays it out, though its height is
+// counted from its lines rather than laid out again: a log's entry of 2,048 characters in a column,
+// a screen's title of 255, an e-mail at a page's width, paragraphs with an empty one between them,
+// in regular and bold, and a text with a character the font lacks (measured as the page does).
+TEST(GraphicReport, ATextBrokenInLinesIsAsHighAsThePageLaysItOut)
+{
+    const QString entry = QStringLiteral("|ENDERECO: Rua São João da Conceição, 1234 > Avenida Brigadeiro Faria Lima, 4321 ");
+    QString log = QStringLiteral("Alteração do endereço de cobrança 99999");
+    while (log.size() < 2048)
+        log += entry;
+    log.truncate(2048);
+    const QString title = QStringLiteral("Cadastro de Clientes e-Protocolos e Impostos dos Clientes ").repeated(5).left(255);
+    const QFont fonts[] = {QFont(QStringLiteral("Arial"), 10), QFont(QStringLiteral("Arial"), 9, QFont::Bold)};
+    const struct {
+        QString text;
+        double width;
+    } cases[] = {
+        {log, 76},
+        {title, 50},
+        {QStringLiteral("maria.conceição.brás.ribeiro@escritóriomagalhães.com.br").repeated(3).left(128), 190},
+        {QStringLiteral("Primeira linha\n\nterceira linha, depois de uma vazia, bem mais longa que a coluna"), 30},
+        {QStringLiteral("Conexão com o servidor Ω encerrada pelo portal durante o envio do arquivo"), 30},
+        {QStringLiteral("Uma linha"), 60},
+    };
+    for (const QFont &font : fonts) {
+        QFont device(font);
+        device.setPixelSize(std::max(1, int(std::lround(font.pointSizeF() * 25.4 / 72.0 * 100))));
+        const QFontMetricsF metrics(device);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.text.left(40).toStdString());
+            const QString broken = BreakLines(font, c.text, c.width);
+            const QRectF laid = metrics.boundingRect(QRectF(0, 0, c.width * 100, 1e9),
+                                                     Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, broken);
+            EXPECT_NEAR(BrokenTextHeight(font, broken, c.width), std::max(laid.height(), metrics.height()) / 100, 1e-6);
+        }
+    }
+}
+
 // Drawing a page records each text with its box and where its lines went on the device: a code
 // of twenty digits in a box narrower than its digits is cut, in a box as wide it is whole; a label
 // printing whole past its box, and a text wrapping inside its box, are not cut.
