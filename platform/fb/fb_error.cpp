@@ -210,8 +210,7 @@ QString ValueRefusalText(const QList<qint64> &codes, const QList<QStringList> &t
                 .arg(OfTable(args.value(1)), args[0]);
         }
         if (codes[c] == isc_except) {
-            // A trigger's exception: its name, then its text (the office's own words), each
-            // as a line of its own.
+            // A trigger's exception: its name, then its text (the office's own words).
             QStringList lines;
             for (int d = c + 1; d < codes.size() && codes[d] == isc_random; ++d)
                 lines << texts[d];
