@@ -13,6 +13,7 @@
 #include "framework/data/cm_timer.h"
 #include "framework/data/orv_ib_database.h"
 #include "framework/data/orv_ib_transaction.h"
+#include "framework/data/reconnect_once.h"
 #include "framework/data/transaction_params.h"
 #include "framework/dbmodule/user_log_text.h"
 #include "framework/log/log_files.h"
@@ -403,9 +404,32 @@ void TClsDBDataModule::StoreTypedParamFor(const QString &name, const QString &la
                                           const QString &user, const QString &module)
 {
     CheckTypedParamLength(label, value);
-    if (!WriteParam(name, value, user, module))
-        throw Exception(QStringLiteral("Não foi possível gravar \"%1\". O valor anterior foi mantido.").arg(label),
-                        QStringLiteral("SETPARAMS %1 failed (see the trace log)").arg(name));
+    // A transaction of its own, so that the database's refusal reaches the user in its words.
+    TOrvIBTransaction transaction;
+    transaction.SetDefaultDatabase(dbMain_);
+    transaction.SetParams(ReadCommittedParams());
+    transaction.SetDefaultAction(TARollback);
+    RunInTransactionReconnectingOnce(&transaction, [&] { WriteParamIn(&transaction, name, label, value, user, module); });
+    transaction.Commit();
+}
+
+void TClsDBDataModule::WriteParamIn(TOrvIBTransaction *transaction, const QString &name, const QString &label,
+                                    const QString &value, const QString &user, const QString &module)
+{
+    CheckTypedParamLength(label, value);
+    TCmIBSQL sql;
+    sql.SetDatabase(transaction->DefaultDatabase() ? transaction->DefaultDatabase() : dbMain_);
+    sql.SetTransaction(transaction);
+    try {
+        sql.ExecuteProcedure(QStringLiteral("SETPARAMS"),
+                             QVariantList{QString(), user.toUpper(), module.toUpper(), name.toUpper(), 0, 0, value});
+    } catch (const EFbError &error) {
+        dbModuleLog.Write(kLogError, QStringLiteral("SetParam"), name + QStringLiteral(": ") + error.Message());
+        // The same error, so that a lost connection is still known as one, told for the field.
+        throw EFbError(QStringLiteral("Não foi possível gravar \"%1\". O valor anterior foi mantido.\n\n%2").arg(label, error.Message()),
+                       error.SqlCode(), error.GdsCode(), error.GdsCodes(), error.SqlState(), error.Detail());
+    }
+    sql.Close();
 }
 
 // ---------------------------------------------------------------- user action log

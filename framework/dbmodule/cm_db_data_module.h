@@ -80,6 +80,13 @@ public:
                             const QString &module);
     // The refusal of a value too long for the column, raised before any write; nothing when it fits.
     static void CheckTypedParamLength(const QString &label, const QString &value);
+    // A value written inside the caller's `transaction`, so that it is stored or undone with the
+    // rest of the caller's save (its record, its other values, its log row); nothing is
+    // committed here. A value too long for the column is refused before writing, and the
+    // engine's refusal (a trigger of the office, a lost connection) is raised naming the field
+    // by `label`.
+    void WriteParamIn(TOrvIBTransaction *transaction, const QString &name, const QString &label, const QString &value,
+                      const QString &user, const QString &module);
 
     // ---- user action log
     // One USUARIO_LOG row of the logged-in user and module. With `transaction` the row joins it

@@ -60,7 +60,10 @@ int identificador(const QString &nome, const QString &texto, QStringList &invali
 
 bool numeroDeValor(const QString &valor)
 {
-    static const QRegularExpression forma(QStringLiteral("^[0-9]+([.,][0-9]+)*$"));
+    // One number: digits, in groups of three parted by "." when grouped, then at most one
+    // decimal part after "," (or after "." when not grouped). "1,2,3" is three numbers.
+    static const QRegularExpression forma(
+        QStringLiteral("^(?:[0-9]{1,3}(?:\\.[0-9]{3})+|[0-9]+)(?:,[0-9]+)?$|^[0-9]+\\.[0-9]+$"));
     if (!forma.match(valor).hasMatch())
         return false;
     // The writers read its digits as a 32-bit number.
@@ -264,6 +267,27 @@ QString motivoClienteRecusado(const TXMLCliente &c, const TPedidoApontamento &pe
     return QString();
 }
 
+// The client-months a later one of the same client and month replaces in the document: the
+// later stands, each earlier is refused by name. Items refused on their own do not count.
+std::vector<QString> repeticoesDeClienteMes(const std::vector<TXMLCliente> &itens, const TPedidoApontamento &pedido)
+{
+    std::vector<QString> motivos(itens.size());
+    QHash<QPair<int, QDate>, size_t> ultimo;
+    for (size_t i = 0; i < itens.size(); ++i) {
+        const TXMLCliente &c = itens[i];
+        if (!motivoClienteRecusado(c, pedido).isEmpty())
+            continue;
+        const QPair<int, QDate> chave(c.CLIENTEID, c.COMPETENCIA);
+        if (const auto anterior = ultimo.constFind(chave); anterior != ultimo.cend())
+            motivos[*anterior] = QStringLiteral("a resposta traz este cliente e mês outra vez (ID %1 depois do ID %2); "
+                                                "fica o que veio por último")
+                                     .arg(c.ID)
+                                     .arg(itens[*anterior].ID);
+        ultimo.insert(chave, i);
+    }
+    return motivos;
+}
+
 } // namespace
 
 TResultadoGravacao TXMLClientes::Gravar(TOrvIBTransaction *transaction, const TPedidoApontamento &pedido) const
@@ -328,9 +352,11 @@ TResultadoGravacao TXMLClientes::Gravar(TOrvIBTransaction *transaction, const TP
         if (++escritos % 1024 == 0 && WorkerStopRequested())
             throw Exception(WorkerStoppedText());
     };
-    for (const TXMLCliente &c : itens_) {
+    const std::vector<QString> repetidos = repeticoesDeClienteMes(itens_, pedido);
+    for (size_t i = 0; i < itens_.size(); ++i) {
+        const TXMLCliente &c = itens_[i];
         pararSePedido();
-        const QString recusa = motivoClienteRecusado(c, pedido);
+        const QString recusa = repetidos[i].isEmpty() ? motivoClienteRecusado(c, pedido) : repetidos[i];
         if (!recusa.isEmpty()) {
             ++result.ClientesRecusados;
             result.Recusados << QStringLiteral("Cliente %1, %2: não gravado, %3.")

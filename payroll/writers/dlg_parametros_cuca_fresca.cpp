@@ -51,7 +51,8 @@ void TfrmExportacaoApontamentoCucaFresca::FormShow()
 void TfrmExportacaoApontamentoCucaFresca::FormClose(TCloseAction &action)
 {
     TClsCustomDialog::FormClose(action);
-    GravarParametrosAvisando([this] { GravarParametros(); });
+    if (!respondido_) // the close box: stored as the dialog closes
+        GravarParametrosAvisando([this] { GravarParametros(); });
 }
 
 void TfrmExportacaoApontamentoCucaFresca::CarregarParametros()
@@ -68,7 +69,11 @@ void TfrmExportacaoApontamentoCucaFresca::btnOKClick()
 {
     const QString pasta = edtPastaCuca->text();
     if (!pasta.isEmpty() && QDir(pasta).exists()) {
-        Close();
+        // Stored before closing: on a refusal the user stays with what he typed, the export
+        // waiting, or goes on.
+        respondido_ = ContinuarGravando([this] { GravarParametros(); });
+        if (respondido_)
+            Close();
         return;
     }
     ShowMessageBox(QStringLiteral("Atenção!"),

@@ -22,6 +22,9 @@ public:
 protected:
     void FormShow() override;
     void FormClose(TCloseAction &action) override;
+
+private:
+    bool respondido_ = false; // "Continuar" stored the answer, or the user went on without it
 };
 
 } // namespace tarvix

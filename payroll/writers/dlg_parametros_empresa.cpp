@@ -76,13 +76,17 @@ void TfrmParametrosEmpresa::GravarParametros()
 
 void TfrmParametrosEmpresa::btnOKClick()
 {
-    Close();
+    // Stored before closing: on a refusal the user stays with what he typed, or goes on.
+    respondido_ = ContinuarGravando([this] { GravarParametros(); });
+    if (respondido_)
+        Close();
 }
 
 void TfrmParametrosEmpresa::FormClose(TCloseAction &action)
 {
     TClsCustomDialog::FormClose(action);
-    GravarParametrosAvisando([this] { GravarParametros(); });
+    if (!respondido_) // the close box: stored as the dialog closes
+        GravarParametrosAvisando([this] { GravarParametros(); });
 }
 
 TfrmParametrosSHSoft::TfrmParametrosSHSoft(QWidget *owner)

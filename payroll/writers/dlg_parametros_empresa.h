@@ -43,6 +43,7 @@ protected:
 private:
     QString prefixo_;
     QString codigoEmpresa_;
+    bool respondido_ = false; // "Continuar" stored the answers, or the user went on without them
 };
 
 class TfrmParametrosSHSoft : public TfrmParametrosEmpresa {

@@ -56,7 +56,8 @@ void TfrmParametrosHoras::FormShow()
 void TfrmParametrosHoras::FormClose(TCloseAction &action)
 {
     TClsCustomDialog::FormClose(action);
-    GravarParametrosAvisando([this] { GravarParametros(); });
+    if (!respondido_) // the close box: stored as the dialog closes
+        GravarParametrosAvisando([this] { GravarParametros(); });
 }
 
 void TfrmParametrosHoras::CarregarParametros()
@@ -68,12 +69,16 @@ void TfrmParametrosHoras::CarregarParametros()
 
 void TfrmParametrosHoras::GravarParametros()
 {
-    GravarParametroAlterado(parametro_, QString::number(rgbExportar->ItemIndex()));
+    // A refusal names the choice as the dialog shows it.
+    GravarParametroAlterado(parametro_, QString::number(rgbExportar->ItemIndex()), rgbExportar->Caption());
 }
 
 void TfrmParametrosHoras::btnOKClick()
 {
-    Close();
+    // Stored before closing: on a refusal the user stays with what he typed, or goes on.
+    respondido_ = ContinuarGravando([this] { GravarParametros(); });
+    if (respondido_)
+        Close();
 }
 
 TfrmParametrosContmatic::TfrmParametrosContmatic(QWidget *owner)

@@ -33,6 +33,7 @@ protected:
 
 private:
     QString parametro_;
+    bool respondido_ = false; // "Continuar" stored the answers, or the user went on without them
 };
 
 class TfrmParametrosContmatic : public TfrmParametrosHoras {

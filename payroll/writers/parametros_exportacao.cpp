@@ -54,4 +54,17 @@ void GravarParametrosAvisando(const std::function<void()> &gravar)
     }
 }
 
+bool ContinuarGravando(const std::function<void()> &gravar)
+{
+    try {
+        gravar();
+        return true;
+    } catch (const Exception &e) {
+        return ShowMessageBox(QStringLiteral("Atenção!"),
+                              e.Message() + QStringLiteral("\n\nDeseja continuar a exportação sem guardar esta "
+                                                          "resposta para as próximas?"),
+                              BoxIcon::Error, BoxButtons::YesNo, 2) == BoxResult::Yes;
+    }
+}
+
 } // namespace tarvix

@@ -19,6 +19,10 @@ void GravarParametroExportacao(const QString &nome, const QString &valor, const 
 void GravarParametroAlterado(const QString &nome, const QString &valor, const QString &rotulo = QString());
 // Runs a dialog's saving as it closes: an error is shown to the user, not lost.
 void GravarParametrosAvisando(const std::function<void()> &gravar);
+// A dialog's "Continuar": stores its answers before it closes. On a refusal the user reads it and
+// chooses: "Sim" goes on with the export without keeping the answers (true), "Não" (the default)
+// stays in the dialog with what was typed (false).
+bool ContinuarGravando(const std::function<void()> &gravar);
 // The log text of a change: Parametro: "NOME" alterado de "old" para "new".
 QString TextoParametroAlterado(const QString &nome, const QString &anterior, const QString &valor);
 

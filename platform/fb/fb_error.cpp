@@ -5,6 +5,7 @@
 #include <ibase.h>
 
 #include "platform/core/win1252.h"
+#include "platform/fb/office_tables.h"
 
 namespace tarvix {
 
@@ -112,6 +113,127 @@ QString DuplicateKeyText(const TDuplicateKey &key)
         .arg(fields, key.Table.isEmpty() ? QString() : QStringLiteral(" (tabela %1)").arg(key.Table));
 }
 
+// "Clientes (tabela CLIENTE)": the title the user knows with the table's own name.
+QString TableWithTitle(const QString &table)
+{
+    const QString title = OfficeTableTitle(table);
+    return title.isEmpty() ? QString() : QStringLiteral("%1 (tabela %2)").arg(title, table.trimmed().toUpper());
+}
+
+// "CODIGO_GRUPO_CAE igual a 5", "A igual a 1 e B igual a \"x\"".
+QString KeyValuesText(const QList<QPair<QString, QString>> &columns)
+{
+    QStringList parts;
+    for (const auto &[column, value] : columns)
+        parts << QStringLiteral("%1 igual a %2").arg(column, ShownKeyValue(value));
+    return parts.join(QStringLiteral(" e "));
+}
+
+QString ForeignKeyText(const TForeignKeyRefusal &key)
+{
+    const QString titled = TableWithTitle(key.Table);
+    const QString values = KeyValuesText(key.Columns);
+    if (key.ReferencesPresent) {
+        const QString holders = !titled.isEmpty()       ? titled
+                                : key.Table.isEmpty()   ? QStringLiteral("outros registros")
+                                                        : QStringLiteral("registros da tabela %1").arg(key.Table);
+        return QStringLiteral("O registro não pode ser excluído: há %1 que o usam%2. Exclua ou altere esses registros "
+                              "antes; nada foi excluído.")
+            .arg(holders, values.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(values));
+    }
+    const QString where = !titled.isEmpty()     ? QStringLiteral(" em ") + titled
+                          : key.Table.isEmpty() ? QString()
+                                                : QStringLiteral(" na tabela ") + key.Table;
+    return QStringLiteral("Não foi possível gravar%1: %2 não corresponde a nenhum registro cadastrado (%3); ele pode ter "
+                          "sido excluído em outra estação de trabalho. Nada foi gravado.")
+        .arg(where, values.isEmpty() ? QStringLiteral("a referência") : values,
+             key.Constraint.isEmpty() ? QStringLiteral("chave estrangeira") : key.Constraint);
+}
+
+// "de Clientes (tabela CLIENTE)", "da tabela X", or nothing.
+QString OfTable(const QString &table)
+{
+    const QString titled = TableWithTitle(table);
+    if (!titled.isEmpty())
+        return QStringLiteral(" de ") + titled;
+    return table.isEmpty() ? QString() : QStringLiteral(" da tabela ") + table;
+}
+
+// The engine's `"TABLE"."COLUMN"` split into its two names.
+QPair<QString, QString> TableAndColumn(const QString &text)
+{
+    QStringList names;
+    QString current;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('"')) {
+            if (quoted && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"')) {
+                current += c;
+                ++i;
+            } else {
+                quoted = !quoted;
+            }
+        } else if (c == QLatin1Char('.') && !quoted) {
+            names << current;
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    names << current;
+    if (names.size() >= 2)
+        return {names.at(names.size() - 2).trimmed(), names.last().trimmed()};
+    return {QString(), names.last().trimmed()};
+}
+
+// The refusals of a value that are not about keys; empty when the codes hold none.
+QString ValueRefusalText(const QList<qint64> &codes, const QList<QStringList> &texts, const QList<QList<qint64>> &numbers)
+{
+    for (int c = 0; c < codes.size(); ++c) {
+        const QStringList &args = texts[c];
+        if ((codes[c] == isc_not_valid_for && args.size() >= 3) || (codes[c] == isc_not_valid && args.size() >= 2)) {
+            const bool variable = codes[c] == isc_not_valid_for && args[0] != u"column";
+            if (variable)
+                continue;
+            const auto [table, column] = TableAndColumn(codes[c] == isc_not_valid ? args[0] : args[1]);
+            const QString value = args.last();
+            if (value == u"*** null ***")
+                return QStringLiteral("Não foi possível gravar: o campo %1%2 não pode ficar vazio. Nada foi gravado.")
+                    .arg(column, OfTable(table));
+            return QStringLiteral("Não foi possível gravar: o valor \"%1\" não é aceito no campo %2%3. Nada foi gravado.")
+                .arg(value, column, OfTable(table));
+        }
+        if (codes[c] == isc_check_constraint && !args.isEmpty()) {
+            return QStringLiteral("Não foi possível gravar: um valor%1 não atende à regra %2 do banco de dados. Nada foi "
+                                  "gravado.")
+                .arg(OfTable(args.value(1)), args[0]);
+        }
+        if (codes[c] == isc_except) {
+            // A trigger's exception: its name, then its text (the office's own words).
+            QStringList lines;
+            for (int d = c + 1; d < codes.size() && codes[d] == isc_random; ++d)
+                lines << texts[d];
+            const QString name = lines.isEmpty() ? QString() : lines.takeFirst().trimmed();
+            const QString said = lines.join(QLatin1Char(' ')).trimmed();
+            return QStringLiteral("O banco de dados recusou a gravação%1%2. Nada foi gravado.")
+                .arg(said.isEmpty() ? QString() : QStringLiteral(": ") + said,
+                     name.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(name));
+        }
+        if (codes[c] == isc_string_truncation) {
+            for (int d = c + 1; d < codes.size(); ++d)
+                if (codes[d] == isc_trunc_limits && numbers[d].size() >= 2)
+                    return QStringLiteral("Não foi possível gravar: um texto tem %1 caracteres e o seu campo aceita "
+                                          "%2. Nada foi gravado.")
+                        .arg(numbers[d][1])
+                        .arg(numbers[d][0]);
+            return QStringLiteral("Não foi possível gravar: um texto é mais longo do que o seu campo aceita. Nada foi "
+                                  "gravado.");
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 EFbError::EFbError(QString message, int sqlCode, qint64 gdsCode, QList<qint64> gdsCodes,
@@ -134,15 +256,21 @@ EFbError EFbError::FromStatus(const intptr_t *status, const QString &context)
         copy[i] = status[i];
 
     QList<qint64> codes, systemCodes;
-    // The text arguments of each engine code, for the duplicate key's names and values.
+    // The text and number arguments of each engine code, for the names and values of refusals.
     QList<QStringList> texts;
+    QList<QList<qint64>> numbers;
     for (int i = 0; i < ISC_STATUS_LENGTH && status[i] != isc_arg_end;) {
         const ISC_STATUS arg = status[i];
         if (arg == isc_arg_gds) {
             if (status[i + 1] != 0) {
                 codes.append(status[i + 1]);
                 texts.append(QStringList());
+                numbers.append(QList<qint64>());
             }
+            i += 2;
+        } else if (arg == isc_arg_number) {
+            if (!numbers.isEmpty())
+                numbers.last() << status[i + 1];
             i += 2;
         } else if (arg == isc_arg_unix || arg == isc_arg_win32) {
             systemCodes.append(status[i + 1]);
@@ -160,18 +288,30 @@ EFbError EFbError::FromStatus(const intptr_t *status, const QString &context)
         }
     }
     TDuplicateKey duplicate;
+    TForeignKeyRefusal foreign;
     for (int c = 0; c < codes.size(); ++c) {
         if (codes[c] == isc_unique_key_violation && texts[c].size() >= 2) {
             duplicate.Constraint = texts[c][0];
             duplicate.Table = texts[c][1];
+        } else if (codes[c] == isc_foreign_key && texts[c].size() >= 2) {
+            foreign.Constraint = texts[c][0];
+            foreign.Table = texts[c][1];
+        } else if (codes[c] == isc_foreign_key_references_present) {
+            foreign.ReferencesPresent = true;
         } else if (codes[c] == isc_idx_key_value && !texts[c].isEmpty()) {
             QString value = texts[c][0].trimmed();
             if (value.startsWith(QLatin1Char('(')) && value.endsWith(QLatin1Char(')')))
                 value = value.mid(1, value.size() - 2);
             duplicate.Columns = KeyColumns(value);
+            foreign.Columns = duplicate.Columns;
         }
     }
     const bool isDuplicate = codes.contains(isc_unique_key_violation) || codes.contains(isc_no_dup);
+    const bool isForeign = codes.contains(isc_foreign_key);
+    if (!isDuplicate)
+        duplicate = TDuplicateKey();
+    if (!isForeign)
+        foreign = TForeignKeyRefusal();
 
     QStringList lines;
     char buffer[1024];
@@ -192,6 +332,12 @@ EFbError EFbError::FromStatus(const intptr_t *status, const QString &context)
     } else if (isDuplicate) {
         engineLines = message;
         message = DuplicateKeyText(duplicate);
+    } else if (isForeign) {
+        engineLines = message;
+        message = ForeignKeyText(foreign);
+    } else if (const QString refusal = ValueRefusalText(codes, texts, numbers); !refusal.isEmpty()) {
+        engineLines = message;
+        message = refusal;
     } else if (!situation.isEmpty()) {
         message = situation + QStringLiteral("\n\n") + message;
     }
@@ -209,6 +355,7 @@ EFbError EFbError::FromStatus(const intptr_t *status, const QString &context)
     EFbError error(message, sqlCode, gds, codes, QString::fromLatin1(state), detail);
     error.systemCodes_ = systemCodes;
     error.duplicateKey_ = duplicate;
+    error.foreignKey_ = foreign;
     return error;
 }
 
@@ -234,6 +381,11 @@ bool EFbError::IsLockConflict() const
 bool EFbError::IsDuplicateKey() const
 {
     return HasGdsCode(isc_unique_key_violation) || HasGdsCode(isc_no_dup);
+}
+
+bool EFbError::IsForeignKeyViolation() const
+{
+    return HasGdsCode(isc_foreign_key);
 }
 
 bool EFbError::IsConnectionLost() const

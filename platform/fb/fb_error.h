@@ -1,8 +1,11 @@
 #pragma once
 // Errors reported by the Firebird engine. Message() is the engine's full text (every line of
 // the status vector), so what the user and the logs see is what Firebird said; a lock conflict,
-// a lost connection to the server and a duplicate key get a Portuguese sentence for the user in
-// its place (the engine's lines stay in the detail).
+// a lost connection to the server and every refusal of a value or a deletion the user can meet
+// (a duplicate key, a record other rows still use, a reference to a record that does not exist,
+// an empty required field, a check, a trigger's exception, a text too long for its column) get
+// a Portuguese sentence for the user in its place, naming the office's tables as the user knows
+// them (office_tables.h); the engine's lines stay in the detail.
 
 #include <QList>
 #include <QPair>
@@ -17,6 +20,16 @@ namespace tarvix {
 // table, and each of its columns with the value refused (in the engine's notation: text quoted).
 struct TDuplicateKey {
     QString Constraint, Table;
+    QList<QPair<QString, QString>> Columns;
+};
+
+// A foreign key the statement broke, as the engine names it: the constraint and the table whose
+// rows hold the reference. With ReferencesPresent rows of that table still use the record being
+// deleted (or whose key was changed) and Columns are the record's key; otherwise the row being
+// written refers to a record that does not exist and Columns are its referring columns.
+struct TForeignKeyRefusal {
+    QString Constraint, Table;
+    bool ReferencesPresent = false;
     QList<QPair<QString, QString>> Columns;
 };
 
@@ -49,6 +62,11 @@ public:
     bool IsDuplicateKey() const;
     // What a duplicate key refused (empty names for any other error).
     const TDuplicateKey &DuplicateKey() const { return duplicateKey_; }
+    // A foreign key refused the statement (a deletion of a record in use, or a reference to a
+    // record that does not exist).
+    bool IsForeignKeyViolation() const;
+    // What the foreign key refused (empty names for any other error).
+    const TForeignKeyRefusal &ForeignKey() const { return foreignKey_; }
     // An insert met a key another transaction holds or has stored: the same row given elsewhere.
     bool IsKeyTakenElsewhere() const { return IsLockConflict() || IsDuplicateKey(); }
     // The server went away or ended the attachment: network errors, shutdowns.
@@ -63,6 +81,7 @@ private:
     QList<qint64> systemCodes_;
     QString sqlState_;
     TDuplicateKey duplicateKey_;
+    TForeignKeyRefusal foreignKey_;
 };
 
 } // namespace tarvix

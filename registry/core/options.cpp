@@ -160,9 +160,10 @@ bool IsSplitOption(const QString &parameter)
     return names.contains(parameter.toUpper());
 }
 
-QList<QPair<QString, QString>> StoredOptionValues(const QString &parameter, const QString &value)
+QList<QPair<QString, QString>> StoredOptionValues(const QString &parameter, const QString &value, const QString &label)
 {
     const QString name = parameter.toUpper();
+    const QString shown = label.isEmpty() ? name : label;
     QString stored = value;
     const bool secret = IsSecretOption(name);
     if (secret && !value.isEmpty())
@@ -171,9 +172,9 @@ QList<QPair<QString, QString>> StoredOptionValues(const QString &parameter, cons
     const int room = split ? 2 * kParamValueSize : kParamValueSize;
     if (stored.size() > room) {
         if (secret)
-            RaiseOrvError(QStringLiteral("A senha de \"%1\" é longa demais para ser gravada.").arg(name));
+            RaiseOrvError(QStringLiteral("A senha de \"%1\" é longa demais para ser gravada.").arg(shown));
         RaiseOrvError(QStringLiteral("O valor de \"%1\" tem %2 caracteres; o limite é %3.")
-                          .arg(name).arg(value.size()).arg(room));
+                          .arg(shown).arg(value.size()).arg(room));
     }
     QList<QPair<QString, QString>> pairs{{name, stored.left(kParamValueSize)}};
     if (split)

@@ -171,8 +171,10 @@ bool IsSplitOption(const QString &parameter);
 
 // The (parameter, stored value) pairs that keep `value` under `parameter`: one pair, or two
 // for split texts and long cipher texts; passwords are enciphered. A value that cannot fit
-// raises EOrvException with a message for the user, before anything is written.
-QList<QPair<QString, QString>> StoredOptionValues(const QString &parameter, const QString &value);
+// raises EOrvException with a message for the user, naming the field by `label` (the
+// parameter's name when none is given), before anything is written.
+QList<QPair<QString, QString>> StoredOptionValues(const QString &parameter, const QString &value,
+                                                  const QString &label = QString());
 // The value a stored parameter (and its second part) stands for: passwords deciphered. A
 // password that does not decipher raises.
 QString OptionValueFromStored(const QString &parameter, const QString &first, const QString &second);

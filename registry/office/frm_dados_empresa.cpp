@@ -215,20 +215,30 @@ void TfrmDadosEmpresa::btnOKClick()
         for (int i = 0; i < 5; ++i)
             if (edits[i]->text() != loadedParams_[i])
                 TClsDBDataModule::CheckTypedParamLength(QString::fromUtf8(kCompanyParamCaptions[i]), edits[i]->text());
+        // The row, the values kept as parameters and the log row are one save: all stored, or
+        // none when any is refused (the row by a change elsewhere or the database, a value by the
+        // database), the window staying with what was typed.
+        // What the edits hold is the row's before its change is told.
+        ds->UpdateRecord();
         QString text = RowChangeText(ds);
-        ds->Post();
-        for (int i = 0; i < 5; ++i) {
-            if (edits[i]->text() == loadedParams_[i])
-                continue;
-            const QString name = QLatin1String(kCompanyParams[i]);
-            // A failed write raises: the window stays open, nothing is logged or committed.
-            ClsDBDataModule->StoreTypedParamFor(name, QString::fromUtf8(kCompanyParamCaptions[i]), edits[i]->text(),
-                                                QString(), kCompanyModule);
-            text += QLatin1Char('|') + name + QStringLiteral(": ") + loadedParams_[i] + QStringLiteral(">>") +
-                    edits[i]->text();
+        for (int i = 0; i < 5; ++i)
+            if (edits[i]->text() != loadedParams_[i])
+                text += QLatin1Char('|') + QLatin1String(kCompanyParams[i]) + QStringLiteral(": ") + loadedParams_[i] +
+                        QStringLiteral(">>") + edits[i]->text();
+        try {
+            for (int i = 0; i < 5; ++i)
+                if (edits[i]->text() != loadedParams_[i])
+                    ClsDBDataModule->WriteParamIn(Transaction, QLatin1String(kCompanyParams[i]),
+                                                  QString::fromUtf8(kCompanyParamCaptions[i]), edits[i]->text(),
+                                                  QString(), kCompanyModule);
+            if (!text.isEmpty())
+                ClsDBDataModule->LogUserAction(Transaction, Caption(), objectName(), text, 0);
+            // Last: a refused post leaves the row in editing, with the typing.
+            ds->Post();
+        } catch (...) {
+            UndoSave();
+            throw;
         }
-        if (!text.isEmpty())
-            ClsDBDataModule->LogUserAction(Transaction, Caption(), objectName(), text, 0);
     } catch (const ERecordChanged &changed) {
         if (AskToReloadAfterRefusal(Caption(), changed))
             ReloadChanges();
@@ -237,6 +247,17 @@ void TfrmDadosEmpresa::btnOKClick()
     Transaction->CommitRetaining();
     SetModalResult(mrOk);
     Close();
+}
+
+void TfrmDadosEmpresa::UndoSave()
+{
+    // Nothing else is held by the window's transaction: the row is written only by the post.
+    try {
+        if (Transaction->InTransaction() || Transaction->Died())
+            Transaction->RollbackRetaining();
+    } catch (const std::exception &) {
+        // A connection lost meanwhile took the work with it; the refusal is what the user hears.
+    }
 }
 
 void TfrmDadosEmpresa::btnCancelClick()

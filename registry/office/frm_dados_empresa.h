@@ -46,6 +46,8 @@ private:
     // "Sim" to the conflict box: brings in what the other workstation saved, keeping the
     // fields only this user changed.
     void ReloadChanges();
+    // Takes back what a refused OK wrote in the window's transaction (values, log row).
+    void UndoSave();
 
     QString loadedParams_[5]; // the five parameters as the window read them
 };

@@ -33,6 +33,9 @@
 #include "controls/buttons/cm_button.h"
 #include "controls/labels/cm_panel.h"
 #include "framework/data/cm_sql_globals.h"
+#include "framework/data/orv_ib_transaction.h"
+#include "framework/data/reconnect_once.h"
+#include "framework/data/transaction_params.h"
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/ui/orvmessage.h"
 #include "framework/util/orvexception.h"
@@ -847,9 +850,9 @@ bool TfrmOpcoes::SaveOptions()
         const auto shown = loadedShown_.constFind(b.Parameter);
         if (shown != loadedShown_.constEnd() && *shown == value)
             continue;
-        StoredOptionValues(b.Parameter.toUpper(), value);
-        changes.append(
-            {b.Parameter, value, shown != loadedShown_.constEnd() ? *shown : QString(), OptionFieldCaption(b)});
+        const QString caption = OptionFieldCaption(b);
+        StoredOptionValues(b.Parameter.toUpper(), value, caption);
+        changes.append({b.Parameter, value, shown != loadedShown_.constEnd() ? *shown : QString(), caption});
     }
     TOptionsStore store(ClsDBDataModule);
     QStringList elsewhere;
@@ -868,8 +871,18 @@ bool TfrmOpcoes::SaveOptions()
             ReloadChangedOptions();
         return false;
     }
+    // All the options and their log rows are one save: a refusal of any (a trigger of the office,
+    // a lost connection) takes back the others, and the window stays with what was typed.
+    TOrvIBTransaction transaction;
+    transaction.SetDefaultDatabase(ClsDBDataModule->dbMain());
+    transaction.SetParams(ReadCommittedParams());
+    transaction.SetDefaultAction(TARollback);
+    RunInTransactionReconnectingOnce(&transaction, [&] {
+        for (const Change &c : changes)
+            store.WriteChangeIn(&transaction, c.Parameter, c.Value, c.Before, c.Caption);
+    });
+    transaction.Commit();
     for (const Change &c : changes) {
-        store.WriteChange(c.Parameter, c.Value, c.Before);
         loadedStored_.insert(c.Parameter, store.Read(c.Parameter));
         loadedShown_.insert(c.Parameter, c.Value);
     }

@@ -1,5 +1,8 @@
 #include "registry/options/options_store.h"
 
+#include "framework/data/orv_ib_transaction.h"
+#include "framework/data/reconnect_once.h"
+#include "framework/data/transaction_params.h"
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/util/orvexception.h"
 #include "registry/core/options.h"
@@ -43,12 +46,23 @@ bool TOptionsStore::WriteLogged(const QString &parameter, const QString &value)
 
 void TOptionsStore::WriteChange(const QString &parameter, const QString &value, const QString &before)
 {
+    TOrvIBTransaction transaction;
+    transaction.SetDefaultDatabase(module_->dbMain());
+    transaction.SetParams(ReadCommittedParams());
+    transaction.SetDefaultAction(TARollback); // a refusal takes back what was written
+    RunInTransactionReconnectingOnce(&transaction, [&] { WriteChangeIn(&transaction, parameter, value, before, QString()); });
+    transaction.Commit();
+}
+
+void TOptionsStore::WriteChangeIn(TOrvIBTransaction *transaction, const QString &parameter, const QString &value,
+                                  const QString &before, const QString &label)
+{
     const QString name = parameter.toUpper();
-    const auto pairs = StoredOptionValues(name, value); // raises before anything is written
+    const QString shown = label.isEmpty() ? name : label;
+    const auto pairs = StoredOptionValues(name, value, shown); // raises before anything is written
     for (const auto &[param, stored] : pairs)
-        if (!module_->SetParamFor(param, stored, QString(), kModule))
-            RaiseOrvError(QStringLiteral("Não foi possível gravar a opção \"%1\".").arg(param));
-    module_->LogUserAction(nullptr, QStringLiteral("Opções"), QStringLiteral("frmOpcoes"),
+        module_->WriteParamIn(transaction, param, shown, stored, QString(), kModule);
+    module_->LogUserAction(transaction, QStringLiteral("Opções"), QStringLiteral("frmOpcoes"),
                            OptionChangeLogText(name, before, value), 0);
 }
 

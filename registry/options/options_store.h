@@ -9,6 +9,7 @@
 namespace tarvix {
 
 class TClsDBDataModule;
+class TOrvIBTransaction;
 
 class TOptionsStore {
 public:
@@ -21,9 +22,13 @@ public:
     // form "frmOpcoes", record 0). Returns whether anything was written. A value that cannot
     // be stored raises before anything is written.
     bool WriteLogged(const QString &parameter, const QString &value);
-    // Writes the value and logs its change from `before` (what the user saw). A value that
-    // cannot be stored raises before anything is written.
+    // Writes the value and logs its change from `before` (what the user saw), both at once. A
+    // value that cannot be stored raises before anything is written.
     void WriteChange(const QString &parameter, const QString &value, const QString &before);
+    // The same inside `transaction`, whose owner commits the options saved together (or none):
+    // a refusal, before writing or by the database, names the field by `label`.
+    void WriteChangeIn(TOrvIBTransaction *transaction, const QString &parameter, const QString &value,
+                       const QString &before, const QString &label);
 
 private:
     QString ReadRaw(const QString &name);

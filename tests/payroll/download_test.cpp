@@ -334,6 +334,16 @@ TEST_F(DownloadTest, RepliesStoreOnlyTheAskedClientMonthsAndValuesOfTheirForm)
                                 valor(506, 33, "99999999999", amount) + valor(507, 34, "1.234,56", amount) +
                                 "</apontamentos>"),
          {500, 507}, "o valor \"1e308\" não é um número."},
+        {"amounts of more than one number",
+         clienteMes(12, "", "<apontamentos>" + good + valor(516, 33, "1,2,3", amount) + valor(517, 33, "1.23.456", amount) +
+                                valor(518, 34, "1234.56", amount) + "</apontamentos>"),
+         {500, 518}, "valor 516 do funcionário 33: não gravado, o valor \"1,2,3\" não é um número."},
+        {"a client-month sent twice: the later stands, the earlier is named",
+         clienteMes(12, "", "<apontamentos>" + valor(519, 33, "1:00") + "</apontamentos>") +
+             QByteArray(clienteMes(12, "", "<apontamentos>" + good + "</apontamentos>")).replace("<ID>512<", "<ID>612<"),
+         {500},
+         "Cliente 12, 03/2024: não gravado, a resposta traz este cliente e mês outra vez (ID 612 depois do ID 512); fica "
+         "o que veio por último."},
         {"hours and dates out of form",
          clienteMes(12, "", "<apontamentos>" + valor(508, 33, "5") + valor(509, 33, "1:30") +
                                 valor(510, 34, "20240230", dates) + valor(511, 34, "20240301;20240315", dates) +

@@ -139,7 +139,10 @@ TEST_F(TypedSettingsTest, ColumnLengthStoredWholeOneMoreNotTypedAndAFailedWriteT
                 };
                 save();
                 module_->OnError = nullptr;
-                EXPECT_EQ(told, QStringList{refusal});
+                // The field by its label, then the database's own refusal in Portuguese.
+                ASSERT_EQ(told.size(), 1);
+                EXPECT_TRUE(told[0].startsWith(refusal)) << told[0].toStdString();
+                EXPECT_TRUE(told[0].contains(QStringLiteral("recusou a gravação: valor recusado"))) << told[0].toStdString();
             } else {
                 ScriptedMessages boxes;
                 boxes.Expect(refusal, BoxResult::Ok);

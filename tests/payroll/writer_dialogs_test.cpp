@@ -2,6 +2,7 @@
 // export and which changes they log.
 
 #include <QDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -9,12 +10,14 @@
 #include "controls/edits/tavin_custom.h"
 #include "controls/edits/tavin_date.h"
 #include "controls/simple/cm_radio_group.h"
+#include "forms/base/hint_forms.h"
 #include "forms/core/form.h"
 #include "payroll/writers/dlg_parametros_cuca_fresca.h"
 #include "payroll/writers/dlg_parametros_empresa.h"
 #include "payroll/writers/dlg_parametros_horas.h"
 #include "payroll_fixture.h"
 #include "support/message_script.h"
+#include "support/typing.h"
 #include "tests/forms/core/modal_script.h"
 
 namespace tarvix::test {
@@ -113,11 +116,12 @@ TEST_F(WriterDialogsTest, CompanyCodesPerClient)
     EXPECT_EQ(Param("DMACE_SIST_00000013"), "77");
     EXPECT_EQ(Param("ADSH_SIST_00000013"), "");
 
-    // A name too long to be stored: nothing is kept, and the user is told so in Portuguese.
+    // A name too long to be stored: nothing is kept, the user is told so in Portuguese and goes
+    // on with the export ("Sim") without the answer kept.
     {
         ScriptedMessages boxes;
         boxes.Expect(QString::fromUtf8("Não foi possível gravar \"Código Exportação\". O valor anterior foi mantido."),
-                     BoxResult::Ok);
+                     BoxResult::Yes);
         Show<TfrmParametrosDatamace>(setClient("0123456789"), [](TfrmParametrosDatamace *d) {
             d->edtCodigoExportacao->setText("88");
         });
@@ -182,6 +186,78 @@ TEST_F(WriterDialogsTest, CucaFrescaFolderMustExist)
     Show<TfrmExportacaoApontamentoCucaFresca>(nullptr, [&](TfrmExportacaoApontamentoCucaFresca *d) {
         EXPECT_EQ(d->edtPastaCuca->text(), folder);
     });
+}
+
+// The database refuses the answer (a trigger of the office): "Continuar" shows the refusal in
+// Portuguese and asks; "Não" keeps the dialog open with what was typed, the export waiting; once
+// the database takes it, "Continuar" stores it and closes. Each kind of dialog: a folder, a
+// company code, the hours' form.
+TEST_F(WriterDialogsTest, ARefusedAnswerKeepsTheDialogOpen)
+{
+    Exec(QStringList{"create table RECUSA_PARAMETRO (NOME varchar(20))",
+                     "create exception E_PARAMETRO_RECUSADO 'parâmetro bloqueado pelo escritório'",
+                     "create trigger TG_RECUSA_PARAMETRO for PARAMETROS before insert or update as begin "
+                     "if (exists(select 1 from RECUSA_PARAMETRO where NOME = new.PARAMETRO)) then "
+                     "exception E_PARAMETRO_RECUSADO; end"});
+    const QString folder = dir_.Path() + "/importação";
+    QDir().mkpath(folder);
+    struct Case {
+        const char *parameter, *label, *stored;
+        std::function<void()> run; // shows the dialog; `answer` runs in it
+    };
+    std::function<void(TForm *)> refuseThenTake;
+    const Case cases[] = {
+        {"CUCAFRESCA_FOLD", "Pasta de importação", nullptr,
+         [&] {
+             Show<TfrmExportacaoApontamentoCucaFresca>(nullptr, [&](TfrmExportacaoApontamentoCucaFresca *d) {
+                 QTest::mouseClick(d->edtPastaCuca, Qt::LeftButton);
+                 d->edtPastaCuca->selectAll();
+                 TypeText(d->edtPastaCuca, folder);
+                 refuseThenTake(d);
+             });
+         }},
+        {"DMACE_SIST_00000012", "Código Exportação", "0012",
+         [&] {
+             Show<TfrmParametrosDatamace>(
+                 [](TfrmParametrosDatamace *d) {
+                     d->SetCodigoEmpresa("00000012");
+                     d->SetRazaoSocial("PADARIA AÇÚCAR & CIA");
+                 },
+                 [&](TfrmParametrosDatamace *d) {
+                     QTest::mouseClick(d->edtCodigoExportacao, Qt::LeftButton);
+                     TypeText(d->edtCodigoExportacao, "0012");
+                     refuseThenTake(d);
+                 });
+         }},
+        {"EXP_AP_SAGE", "Como você deseja exportar os eventos de horas?", "1",
+         [&] {
+             Show<TfrmParametrosSage>(nullptr, [&](TfrmParametrosSage *d) {
+                 d->rgbExportar->SetItemIndex(1);
+                 refuseThenTake(d);
+             });
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.parameter);
+        const QString stored = c.stored ? QString::fromUtf8(c.stored) : folder;
+        Exec(QStringLiteral("insert into RECUSA_PARAMETRO values ('%1')").arg(QLatin1String(c.parameter)));
+        refuseThenTake = [&](TForm *d) {
+            {
+                ScriptedMessages boxes;
+                boxes.Expect(QStringLiteral("Não foi possível gravar \"%1\".").arg(QString::fromUtf8(c.label)),
+                             BoxResult::No);
+                static_cast<TClsCustomDialog *>(d)->btnOK->click();
+                ASSERT_EQ(boxes.Shown().size(), 1);
+                EXPECT_TRUE(boxes.Shown()[0].Text.contains(QStringLiteral("parâmetro bloqueado pelo escritório")))
+                    << boxes.Shown()[0].Text.toStdString();
+            }
+            EXPECT_TRUE(d->isVisible()) << "the dialog stays open";
+            EXPECT_EQ(Param(QLatin1String(c.parameter)), QString());
+            Exec("delete from RECUSA_PARAMETRO");
+        };
+        c.run(); // "Continuar" again, taken
+        EXPECT_EQ(Param(QLatin1String(c.parameter)), stored);
+    }
 }
 
 } // namespace

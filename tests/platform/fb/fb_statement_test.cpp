@@ -268,6 +268,84 @@ TEST_F(FbStatementTest, ADuplicateKeyIsToldInPortugueseWithItsFieldsAndValues)
     }
 }
 
+// Every other refusal a user can meet reads as a Portuguese sentence naming what holds the record
+// or what refused the value, the office's tables by the titles the user knows; the engine's
+// lines stay in the detail and the statement changed nothing.
+TEST_F(FbStatementTest, RefusalsOfTheEngineAreToldInPortugueseNamingWhatHoldsTheRecord)
+{
+    db.Execute({"create table GRUPO_CAE (CODIGO_GRUPO_CAE integer not null primary key, NOME varchar(10) not null)",
+                "create table VENCIMENTO_CAE (ID integer not null primary key, CODIGO_GRUPO_CAE integer, DIA integer "
+                "check (DIA between 1 and 31), constraint FK_VENCIMENTO_CAE_GRUPO foreign key (CODIGO_GRUPO_CAE) "
+                "references GRUPO_CAE (CODIGO_GRUPO_CAE) on update cascade)",
+                "create table OUTRA (A integer not null, B varchar(20) not null, constraint PK_OUTRA primary key (A, B))",
+                "create table FILHA (ID integer, A integer, B varchar(20), constraint FK_FILHA_OUTRA foreign key (A, B) "
+                "references OUTRA (A, B))",
+                "create exception E_RECUSA 'Site recusado pelo escritório'",
+                "create trigger GRUPO_CAE_RECUSA for GRUPO_CAE before update as begin if (new.NOME = 'recusar') then "
+                "exception E_RECUSA; end"});
+    db.Execute({"insert into GRUPO_CAE values (5, 'CENTRO')", "insert into VENCIMENTO_CAE values (1, 5, 10)",
+                "insert into OUTRA values (1, 'D''Ávila, Filhos')", "insert into FILHA values (1, 1, 'D''Ávila, Filhos')"});
+    struct Case {
+        const char *sql;
+        QString sentence;
+        bool foreignKey;
+        const char *engine; // a line the detail keeps
+    } cases[] = {
+        {"delete from GRUPO_CAE where CODIGO_GRUPO_CAE = 5",
+         QStringLiteral("O registro não pode ser excluído: há Vencimentos dos Grupos CAE (tabela VENCIMENTO_CAE) que o "
+                        "usam (CODIGO_GRUPO_CAE igual a 5). Exclua ou altere esses registros antes; nada foi excluído."),
+         true, "Foreign key references are present"},
+        {"delete from OUTRA",
+         QStringLiteral("O registro não pode ser excluído: há registros da tabela FILHA que o usam (A igual a 1 e B igual "
+                        "a \"D'Ávila, Filhos\"). Exclua ou altere esses registros antes; nada foi excluído."),
+         true, "FK_FILHA_OUTRA"},
+        {"insert into VENCIMENTO_CAE values (2, 7, 10)",
+         QStringLiteral("Não foi possível gravar em Vencimentos dos Grupos CAE (tabela VENCIMENTO_CAE): "
+                        "CODIGO_GRUPO_CAE igual a 7 não corresponde a nenhum registro cadastrado "
+                        "(FK_VENCIMENTO_CAE_GRUPO); ele pode ter sido excluído em outra estação de trabalho. Nada foi "
+                        "gravado."),
+         true, "reference target does not exist"},
+        {"update GRUPO_CAE set NOME = null",
+         QStringLiteral("Não foi possível gravar: o campo NOME de Grupos CAE (tabela GRUPO_CAE) não pode ficar vazio. "
+                        "Nada foi gravado."),
+         false, "validation error"},
+        {"insert into OUTRA (A) values (2)",
+         QStringLiteral("Não foi possível gravar: o campo B da tabela OUTRA não pode ficar vazio. Nada foi gravado."),
+         false, "validation error"},
+        {"update VENCIMENTO_CAE set DIA = 40",
+         QStringLiteral("Não foi possível gravar: um valor de Vencimentos dos Grupos CAE (tabela VENCIMENTO_CAE) não "
+                        "atende à regra INTEG_"),
+         false, "CHECK constraint"},
+        {"update GRUPO_CAE set NOME = 'recusar'",
+         QStringLiteral("O banco de dados recusou a gravação: Site recusado pelo escritório (E_RECUSA). Nada foi gravado."),
+         false, "exception"},
+        {"update GRUPO_CAE set NOME = 'CENTRO DA CIDADE'",
+         QStringLiteral("Não foi possível gravar: um texto tem 16 caracteres e o seu campo aceita 10. Nada foi gravado."),
+         false, "string right truncation"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sql);
+        FbStatement st(&tr);
+        st.Prepare(QString::fromUtf8(c.sql));
+        try {
+            st.Execute();
+            ADD_FAILURE() << "the statement passed";
+        } catch (const EFbError &e) {
+            EXPECT_TRUE(e.Message().startsWith(c.sentence)) << e.Message().toStdString();
+            EXPECT_EQ(e.IsForeignKeyViolation(), c.foreignKey);
+            EXPECT_FALSE(e.IsDuplicateKey());
+            EXPECT_TRUE(e.Detail().contains(QLatin1String(c.engine))) << e.Detail().toStdString();
+        }
+    }
+    FbStatement count(&tr);
+    count.Prepare("select (select count(*) from GRUPO_CAE where NOME = 'CENTRO'), (select count(*) from VENCIMENTO_CAE "
+                  "where DIA = 10), (select count(*) from OUTRA), (select count(*) from FILHA) from RDB$DATABASE");
+    count.Execute();
+    ASSERT_TRUE(count.Fetch());
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(count.AsInt64(i), 1) << i;
+}
+
 TEST_F(FbStatementTest, PsqlVariablesAreNotParameters)
 {
     FbStatement st(&tr);

@@ -11,6 +11,8 @@
 #include "controls/buttons/cm_button.h"
 #include "controls/labels/cm_panel.h"
 #include "framework/data/cm_dataset.h"
+#include "framework/dbmodule/cm_db_data_module.h"
+#include "platform/core/exception_message.h"
 #include "platform/data/fields.h"
 #include "registry/clients/cnpj_lookup.h"
 #include "controls/edits/tavin_custom.h"
@@ -138,6 +140,85 @@ TEST_F(DadosEmpresaTest, FirstFillOnTwoWorkstationsKeepsBothOrRefusesTheSameFiel
         EXPECT_EQ(Rows("select RAZAO_SOCIAL, BAIRRO, CIDADE from DADOS_EMPRESA"),
                   (QList<QVariantList>{{QStringLiteral("CONTABILIDADE PRAIA LTDA"), QStringLiteral("GONZAGA"),
                                         QStringLiteral("SANTOS")}}));
+    }
+}
+
+// The row and the five values kept as parameters are one save. The database refuses the Site
+// (a trigger of the office): nothing of the OK is stored or logged, the window stays with the
+// typing; Cancelar then leaves everything as it was; correcting the Site and pressing OK again
+// stores all of it, with no false word of another workstation, and one log row names it all.
+TEST_F(DadosEmpresaTest, TheRowAndItsValuesAreSavedTogetherOrNotAtAll)
+{
+    Exec(QStringList{"delete from DADOS_EMPRESA",
+                     "insert into DADOS_EMPRESA (ID, RAZAO_SOCIAL, CIDADE) values (1, 'CONTABILIDADE PRAIA LTDA', 'SANTOS')",
+                     "create exception E_SITE_RECUSADO 'site fora do domínio do escritório'",
+                     "create trigger TG_RECUSA_SITE for PARAMETROS before insert or update as begin "
+                     "if (new.PARAMETRO = 'DADOS_SITE' and new.VALOR starting with 'RECUSADO') then "
+                     "exception E_SITE_RECUSADO; end"});
+    module_->SetParamFor(QStringLiteral("DADOS_EMAIL"), QStringLiteral("antigo@praia.com.br"), QString(), QStringLiteral("1"));
+    const auto type = [](QLineEdit *edit, const QString &text) {
+        QTest::mouseClick(edit, Qt::LeftButton);
+        edit->selectAll();
+        TypeText(edit, text);
+    };
+    const auto stored = [this] {
+        return QStringList{Scalar("select RAZAO_SOCIAL from DADOS_EMPRESA").toString(),
+                           module_->GetParamFor(QStringLiteral("DADOS_EMAIL"), QString(), QStringLiteral("1")),
+                           module_->GetParamFor(QStringLiteral("DADOS_SITE"), QString(), QStringLiteral("1"))};
+    };
+    const QStringList before{QStringLiteral("CONTABILIDADE PRAIA LTDA"), QStringLiteral("antigo@praia.com.br"), QString()};
+    QStringList told;
+    module_->OnError = [&told](const std::exception &error, const auto &) { told << ExceptionMessage(error); };
+    struct ResetOnError {
+        TClsDBDataModule *module;
+        ~ResetOnError() { module->OnError = nullptr; }
+    } reset{module_};
+
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "refused, then Cancelar" : "refused, then corrected");
+        TFormPtr<TfrmDadosEmpresa> form(CreateForm<TfrmDadosEmpresa>(nullptr));
+        form->Show();
+        type(form->edtRazaoSocial, QStringLiteral("CONTABILIDADE AÇÃO LTDA"));
+        type(form->edtEmail, QStringLiteral("novo@acao.com.br"));
+        type(form->edtSite, QStringLiteral("RECUSADO.com.br"));
+        told.clear();
+        {
+            ScriptedMessages none;
+            QTest::mouseClick(form->btnOK, Qt::LeftButton);
+        }
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told[0].startsWith(QStringLiteral("Não foi possível gravar \"Site\"."))) << told[0].toStdString();
+        EXPECT_TRUE(told[0].contains(QStringLiteral("site fora do domínio do escritório"))) << told[0].toStdString();
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(form->edtRazaoSocial->text(), QStringLiteral("CONTABILIDADE AÇÃO LTDA"));
+        EXPECT_EQ(form->edtEmail->text(), QStringLiteral("novo@acao.com.br"));
+        EXPECT_EQ(stored(), before) << "nothing of the refused OK is stored";
+        EXPECT_TRUE(LogTexts(QStringLiteral("frmDadosEmpresa")).isEmpty());
+        if (cancel) {
+            QTest::mouseClick(form->btnCancel, Qt::LeftButton);
+            EXPECT_FALSE(form->isVisible());
+            EXPECT_EQ(stored(), before);
+            EXPECT_TRUE(LogTexts(QStringLiteral("frmDadosEmpresa")).isEmpty());
+            continue;
+        }
+        type(form->edtSite, QStringLiteral("www.acao.com.br"));
+        told.clear();
+        {
+            ScriptedMessages none; // no word of another workstation
+            QTest::mouseClick(form->btnOK, Qt::LeftButton);
+            EXPECT_TRUE(none.Shown().isEmpty());
+        }
+        EXPECT_TRUE(told.isEmpty()) << told.join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_EQ(stored(), (QStringList{QStringLiteral("CONTABILIDADE AÇÃO LTDA"), QStringLiteral("novo@acao.com.br"),
+                                         QStringLiteral("www.acao.com.br")}));
+        const QStringList log = LogTexts(QStringLiteral("frmDadosEmpresa"));
+        ASSERT_EQ(log.size(), 1);
+        EXPECT_TRUE(log[0].startsWith(QStringLiteral("Modificado:|"))) << log[0].toStdString();
+        for (const QString &piece : {QStringLiteral(":CONTABILIDADE PRAIA LTDA>>CONTABILIDADE AÇÃO LTDA"),
+                                    QStringLiteral("|DADOS_EMAIL: antigo@praia.com.br>>novo@acao.com.br"),
+                                    QStringLiteral("|DADOS_SITE: >>www.acao.com.br")})
+            EXPECT_TRUE(log[0].contains(piece)) << piece.toStdString() << " in " << log[0].toStdString();
     }
 }
 

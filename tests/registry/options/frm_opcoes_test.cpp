@@ -24,7 +24,9 @@
 
 #include "controls/buttons/cm_button.h"
 #include "framework/data/cm_sql_globals.h"
+#include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/util/orvexception.h"
+#include "platform/core/exception_message.h"
 #include "registry/core/importer_systems.h"
 #include "registry/options/frm_opcoes.h"
 #include "registry/options/options_store.h"
@@ -263,6 +265,96 @@ TEST_F(OptionsWindowTest, TwoWorkstationsKeepEachOthersOptionsOrRefuseTheLater)
     EXPECT_FALSE(second->isVisible());
     EXPECT_EQ(Raw(QStringLiteral("CHAVE_EXP")), QStringLiteral("https://outro.escritorio.com.br"));
     EXPECT_EQ(Raw(QStringLiteral("PROXY_SERVER")), QStringLiteral("proxy.escritorio.com.br"));
+}
+
+// The options of one OK are one save. The database refuses the proxy's user (a trigger of the
+// office): the refusal names the field as the window shows it, nothing of the OK is stored or
+// logged and the window stays with the typing; Cancelar leaves everything as it was; correcting
+// the user and pressing OK stores every option with its log row, with no false word of another
+// workstation.
+TEST_F(OptionsWindowTest, TheOptionsOfOneOkAreSavedTogetherOrNotAtAll)
+{
+    Exec(QStringList{"create exception E_PROXY_RECUSADO 'usuário do proxy não autorizado'",
+                     "create trigger TG_RECUSA_PROXY for PARAMETROS before insert or update as begin "
+                     "if (new.PARAMETRO = 'PROXY_USER' and new.VALOR starting with 'RECUSADO') then "
+                     "exception E_PROXY_RECUSADO; end"});
+    const auto retype = [](QLineEdit *edit, const QString &text) {
+        QTest::mouseClick(edit, Qt::LeftButton);
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        TypeText(edit, text);
+    };
+    const QStringList names{QStringLiteral("CHAVE_EXP"), QStringLiteral("PROXY_SERVER"), QStringLiteral("PROXY_USER")};
+    const auto stored = [&] {
+        QStringList values;
+        for (const QString &name : names)
+            values << Raw(name);
+        return values;
+    };
+    const QStringList before = stored();
+    QStringList told;
+    module_->OnError = [&told](const std::exception &error, const auto &) { told << ExceptionMessage(error); };
+    struct ResetOnError {
+        TClsDBDataModule *module;
+        ~ResetOnError() { module->OnError = nullptr; }
+    } reset{module_};
+    TfrmOpcoes *w = OpenFromMenu();
+    ASSERT_NE(w, nullptr);
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "refused, then Cancelar" : "refused, then corrected");
+        if (!w->isVisible())
+            main_->ItemClick(main_->Item(QStringLiteral("Ferramentas/Opções...")));
+        retype(w->edtChave, QStringLiteral("https://portal.ação.com.br"));
+        retype(w->edtEndereco, QStringLiteral("proxy.escritorio.com.br"));
+        retype(w->edtUser, QStringLiteral("RECUSADO"));
+        told.clear();
+        {
+            ScriptedMessages none;
+            QTest::mouseClick(w->btnOK, Qt::LeftButton);
+        }
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told[0].startsWith(QStringLiteral("Não foi possível gravar \"Usuário (Servidor Proxy)\"."))) << told[0].toStdString();
+        EXPECT_TRUE(told[0].contains(QStringLiteral("usuário do proxy não autorizado"))) << told[0].toStdString();
+        EXPECT_FALSE(told[0].contains(QStringLiteral("PROXY_USER"))) << told[0].toStdString();
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(w->edtEndereco->text(), QStringLiteral("proxy.escritorio.com.br"));
+        EXPECT_EQ(stored(), before) << "nothing of the refused OK is stored";
+        EXPECT_TRUE(LogTexts(QStringLiteral("frmOpcoes")).isEmpty());
+        if (cancel) {
+            QTest::mouseClick(w->btnCancel, Qt::LeftButton);
+            EXPECT_FALSE(w->isVisible());
+            EXPECT_EQ(stored(), before);
+            EXPECT_TRUE(LogTexts(QStringLiteral("frmOpcoes")).isEmpty());
+            continue;
+        }
+        retype(w->edtUser, QStringLiteral("contabil"));
+        told.clear();
+        {
+            ScriptedMessages none; // no word of another workstation
+            QTest::mouseClick(w->btnOK, Qt::LeftButton);
+            EXPECT_TRUE(none.Shown().isEmpty());
+        }
+        EXPECT_TRUE(told.isEmpty()) << told.join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_EQ(stored(), (QStringList{QStringLiteral("https://portal.ação.com.br"), QStringLiteral("proxy.escritorio.com.br"),
+                                         QStringLiteral("contabil")}));
+        QStringList logged = LogTexts(QStringLiteral("frmOpcoes"));
+        logged.sort();
+        EXPECT_EQ(logged, (QStringList{QStringLiteral("Parametro: \"CHAVE_EXP\" alterado de \"\" para \"https://portal.ação.com.br\"."),
+                                       QStringLiteral("Parametro: \"PROXY_SERVER\" alterado de \"\" para \"proxy.escritorio.com.br\"."),
+                                       QStringLiteral("Parametro: \"PROXY_USER\" alterado de \"\" para \"contabil\".")}));
+    }
+    // A value too long for its place is refused by the field's name as well, before anything is written.
+    main_->ItemClick(main_->Item(QStringLiteral("Ferramentas/Opções...")));
+    TfrmOpcoesSistema *alterdata = w->SystemDialog(QStringLiteral("frmOpcoesAlterdata"));
+    In<QLineEdit>(alterdata, "edtDirAlterdata")->setText(QString(230, QLatin1Char('e')));
+    try {
+        w->SaveOptions();
+        ADD_FAILURE() << "saved";
+    } catch (const EOrvException &e) {
+        EXPECT_FALSE(e.Message().contains(QStringLiteral("ALTERDATA_DIR"))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("(Configuração Importação"))) << e.Message().toStdString();
+    }
 }
 
 // Ticking "Utilizar Grupo de Autorização" and pressing OK shows "Definir Grupos para
