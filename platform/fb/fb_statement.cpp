@@ -914,7 +914,12 @@ void FbStatement::Prepare(FbTransaction *transaction, const QString &sql)
 void FbStatement::Prepare(const QString &sql)
 {
     Close();
-    d_->prepare(sql);
+    if (!d_->transaction) {
+        d_->prepare(sql);
+        return;
+    }
+    // A prepare is the first call to the server after a restart as often as an execution is.
+    d_->transaction->RunStatement([&] { d_->prepare(sql); });
 }
 
 void FbStatement::Unprepare()
@@ -949,6 +954,14 @@ QString FbStatement::Plan() const
 }
 
 void FbStatement::Execute()
+{
+    if (!d_->transaction)
+        d_->requireActive();
+    // The same for every statement, whoever runs it: see FbTransaction::RunStatement.
+    d_->transaction->RunStatement([this] { ExecuteOnce(); });
+}
+
+void FbStatement::ExecuteOnce()
 {
     d_->requireActive();
     // A statement left on another attachment (the transaction moved) is prepared again.
@@ -1010,6 +1023,19 @@ void FbStatement::Execute()
 }
 
 bool FbStatement::Fetch()
+{
+    try {
+        return FetchOnce();
+    } catch (const EFbError &error) {
+        // Rows already handed out cannot be read again: the connection is let go, so that the
+        // next statement connects again, and the error goes to the reader.
+        if (error.IsConnectionLost() && d_->transaction)
+            d_->transaction->RunStatement([&] { throw; }, false);
+        throw;
+    }
+}
+
+bool FbStatement::FetchOnce()
 {
     if (d_->singletonPending) {
         d_->singletonPending = false;
