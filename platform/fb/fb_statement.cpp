@@ -1024,14 +1024,34 @@ void FbStatement::ExecuteOnce()
 
 bool FbStatement::Fetch()
 {
+    // The engine's client sends a select's execution with its first fetch: a dead connection
+    // shows only here, and before any row was handed out the select runs again. Rows already
+    // handed out cannot be read again: the connection is let go, so that the next statement
+    // connects again, and the error goes to the reader.
+    const bool first = d_->cursorOpen && d_->fetched == 0;
+    const bool heldWork = d_->transaction && d_->transaction->HasChanges();
     try {
         return FetchOnce();
     } catch (const EFbError &error) {
-        // Rows already handed out cannot be read again: the connection is let go, so that the
-        // next statement connects again, and the error goes to the reader.
-        if (error.IsConnectionLost() && d_->transaction)
-            d_->transaction->RunStatement([&] { throw; }, false);
-        throw;
+        if (!error.IsConnectionLost() || !d_->transaction)
+            throw;
+        FbTransaction *tr = d_->transaction;
+        FbConnectionKeeper *keeper = tr->d_->attachment ? tr->d_->attachment->d_->keeper : nullptr;
+        if (!keeper || tr->d_->runningStatement)
+            throw;
+        tr->d_->runningStatement = true;
+        struct Done {
+            bool &flag;
+            ~Done() { flag = false; }
+        } done{tr->d_->runningStatement};
+        keeper->LetGo(*tr, heldWork);
+        if (heldWork || !first)
+            throw;
+        keeper->Resume(*tr);
+        if (!tr->InTransaction())
+            tr->Start(); // a transaction the keeper does not know goes on as it was
+        ExecuteOnce();
+        return FetchOnce();
     }
 }
 
