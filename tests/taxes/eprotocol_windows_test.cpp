@@ -889,6 +889,8 @@ TEST_F(EProtocolWindows, SearchListShowsWhatTheDetailSavedWhenItCloses)
     const QDate today = Scalar(QStringLiteral("select current_date from RDB$DATABASE")).toDate();
     Protocol(71, 501, today.addDays(-2));
     Protocol(75, 502, today.addDays(-1));
+    Tax(501, 4, 100, 71, QString(), today.addDays(10).toString(Qt::ISODate));
+    Tax(502, 4, 200, 75, QString(), today.addDays(10).toString(Qt::ISODate));
     TFormPtr<TfrmPesquisaProtocolo> form(CreateForm<TfrmPesquisaProtocolo>(nullptr));
     form->Show();
     QTest::mouseClick(form->chkCancelado, Qt::LeftButton);
