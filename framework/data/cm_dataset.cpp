@@ -638,6 +638,9 @@ void TCmDataSet::InternalPost(bool inserting, RecordValues &values, const Record
                 numberedAtPost = ApplyGenerator(values);
             RaiseGeneratorOverKey(values);
             InsertTakingFreeNumber(text, values, numberedAtPost);
+            // The insert itself may have been the one to find the connection dead and connect
+            // again: the generator is kept above the number it saved as well.
+            RaiseGeneratorOverKey(values);
             return;
         }
         const RecordValues &base = reloaded_ ? reloadedBase_ : oldValues;
