@@ -27,7 +27,7 @@ namespace {
 
 void loadOfficeHolidays()
 {
-    if (ClsDBDataModule && ClsDBDataModule->dbMain() && ClsDBDataModule->dbMain()->Connected())
+    if (ClsDBDataModule && ClsDBDataModule->dbMain() && ClsDBDataModule->dbMain()->InUse())
         CarregaFeriados(ClsDBDataModule->dbMain());
 }
 

@@ -48,7 +48,7 @@ bool MainConnected()
 {
     IDBModuleHooks *hooks = DBModuleHooks();
     // A connection the server dropped connects again at the next action.
-    return hooks && hooks->MainDatabase() && (hooks->MainDatabase()->Connected() || hooks->MainDatabase()->Lost());
+    return hooks && hooks->MainDatabase() && hooks->MainDatabase()->InUse();
 }
 
 // The text of a field's stored value: the value itself outside editing.

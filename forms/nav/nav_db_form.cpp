@@ -433,7 +433,7 @@ void TClsNavDBForm::OpenActiveDataSet()
 void TClsNavDBForm::BuildOrderMenu()
 {
     int index = -1;
-    if (ClsDBDataModule && ClsDBDataModule->dbMain() && ClsDBDataModule->dbMain()->Connected() &&
+    if (ClsDBDataModule && ClsDBDataModule->dbMain() && ClsDBDataModule->dbMain()->InUse() &&
         ClsDBDataModule->CmSQLGlobals()) {
         TCmSQLGlobals *g = ClsDBDataModule->CmSQLGlobals();
         bool ok = false;

@@ -93,6 +93,14 @@ const QString &RecordDeleteRefusedMessage()
     return text;
 }
 
+const QString &RecordDeletedElsewhereMessage()
+{
+    static const QString text = QStringLiteral(
+        "O registro foi excluído por outra estação de trabalho depois que você o abriu. Nada foi gravado: "
+        "recarregue para ver o que está gravado agora.");
+    return text;
+}
+
 TCmDataSet::TCmDataSet(QObject *owner) : TDataSet(owner), select_(std::make_unique<FbStatement>()) {}
 
 TCmDataSet::~TCmDataSet()
@@ -345,19 +353,7 @@ bool TCmDataSet::HasColumn(const QString &name)
 void TCmDataSet::InternalOpen()
 {
     // Opening is often the first thing a window asks of the server after it restarted.
-    RunReconnecting([this] {
-        Prepare();
-        FbStatement &st = *select_;
-        if (st.CursorOpen())
-            st.Close();
-        const TParams &params = Params();
-        for (int i = 0; i < params.Count(); ++i) {
-            const int index = st.ParamIndex(params[i].Name());
-            if (index >= 0)
-                st.SetVariant(index, params[i].Value());
-        }
-        st.Execute();
-    });
+    RunReconnecting([this] { ExecuteSelect(); });
     FbStatement &st = *select_;
     ++openSerial_;
 
@@ -389,26 +385,81 @@ void TCmDataSet::InternalOpen()
     }
 }
 
+void TCmDataSet::ExecuteSelect()
+{
+    Prepare();
+    FbStatement &st = *select_;
+    if (st.CursorOpen())
+        st.Close();
+    const TParams &params = Params();
+    for (int i = 0; i < params.Count(); ++i) {
+        const int index = st.ParamIndex(params[i].Name());
+        if (index >= 0)
+            st.SetVariant(index, params[i].Value());
+    }
+    st.Execute();
+    rowsRead_ = 0;
+    reading_ = true;
+}
+
+bool TCmDataSet::FetchNextRow()
+{
+    if (!reading_)
+        return false;
+    FbStatement &st = *select_;
+    // Work the transaction holds goes with the connection: then the error tells it.
+    const bool heldWork = transaction_ && transaction_->HasChanges();
+    try {
+        if (st.CursorOpen()) {
+            if (st.Fetch()) {
+                ++rowsRead_;
+                return true;
+            }
+            reading_ = false;
+            return false;
+        }
+    } catch (const std::exception &error) {
+        if (heldWork || !IsConnectionLostError(error))
+            throw;
+    }
+    // The cursor went with its connection (the server dropped it) before the last row: the
+    // select runs again on a new connection and reading goes on past the rows already read.
+    const qint64 read = rowsRead_;
+    RunReconnecting([this] { ExecuteSelect(); });
+    while (rowsRead_ < read) {
+        if (!st.Fetch()) {
+            reading_ = false;
+            return false;
+        }
+        ++rowsRead_;
+    }
+    if (!st.Fetch()) {
+        reading_ = false;
+        return false;
+    }
+    ++rowsRead_;
+    return true;
+}
+
 bool TCmDataSet::FetchRecord(RecordValues &out)
 {
-    FbStatement &st = *select_;
-    if (!st.CursorOpen() || !st.Fetch())
+    if (!FetchNextRow())
         return false;
-    st.ReadRow(out.data(), std::min(columnCount_, int(out.size())));
+    select_->ReadRow(out.data(), std::min(columnCount_, int(out.size())));
     return true;
 }
 
 bool TCmDataSet::FetchNewRecord(RecordValues &out, int size)
 {
-    FbStatement &st = *select_;
-    if (!st.CursorOpen() || !st.Fetch())
+    if (!FetchNextRow())
         return false;
-    st.ReadNewRecord(out, NewRecordPool(), size, columnCount_);
+    select_->ReadNewRecord(out, NewRecordPool(), size, columnCount_);
     return true;
 }
 
 void TCmDataSet::InternalClose()
 {
+    reading_ = false;
     if (select_->CursorOpen())
         select_->Close();
 }
@@ -600,6 +651,9 @@ void TCmDataSet::InternalPost(bool inserting, RecordValues &values, const Record
                     numberedAtPost = ApplyGenerator(values);
                 RaiseGeneratorOverKey(values);
                 InsertTakingFreeNumber(text, values, numberedAtPost);
+                // The insert itself may have been the one to find the connection dead and
+                // connect again: the generator is kept above the number it saved as well.
+                RaiseGeneratorOverKey(values);
             } else {
                 const RecordValues &base = reloaded_ ? reloadedBase_ : oldValues;
                 if (const std::optional<TModifyStatement> &statement = ParsedModify()) {
@@ -736,8 +790,7 @@ void TCmDataSet::InternalDelete(const RecordValues &values)
         DatabaseError(QStringLiteral("Não é possível excluir: o conjunto de dados não tem instrução de exclusão."));
     RunReconnecting([&] {
         const std::optional<TDeleteStatement> statement = ParseDeleteStatement(deleteSQL_);
-        // The record as stored now can be read only through the refresh or a plain modify.
-        if (statement && (!refreshSQL_.trimmed().isEmpty() || ParsedModify()))
+        if (statement)
             DeleteUnchanged(*statement, values);
         else
             ExecuteAction(delete_, deleteSQL_, values, values);
@@ -918,7 +971,12 @@ bool TCmDataSet::ReadStoredRecord(const RecordValues &values, const RecordValues
     out = base;
     if (!refreshSQL_.trimmed().isEmpty())
         return ReadThroughRefresh(values, base, out);
-    const std::optional<TModifyStatement> &statement = ParsedModify();
+    // Without a refresh statement the record is read from the table its plain modify (or
+    // delete) statement writes, by that statement's own key.
+    std::optional<TModifyStatement> statement = ParsedModify();
+    if (!statement)
+        if (const std::optional<TDeleteStatement> deletion = ParseDeleteStatement(deleteSQL_))
+            statement = TModifyStatement{deletion->Table, {}, deletion->Where};
     if (!statement)
         DatabaseError(QStringLiteral("Não é possível recarregar o registro: o conjunto de dados não sabe lê-lo."),
                       QStringLiteral("%1: no refresh statement and no plain modify statement").arg(Name()));
@@ -1053,9 +1111,19 @@ void TCmDataSet::RefreshValues(RecordValues &values)
 
 void TCmDataSet::InternalRefreshRecord(RecordValues &values)
 {
-    if (refreshSQL_.trimmed().isEmpty())
-        return;
-    RefreshValues(values);
+    if (!CanReadStoredRecord())
+        return; // a data set that only reads has nothing to read the record by
+    RecordValues stored;
+    bool got = false;
+    RunReconnecting([&] { got = ReadStoredRecord(values, values, stored); });
+    if (!got)
+        DatabaseError(QStringLiteral("Registro não encontrado: pode ter sido excluído por outro usuário."));
+    values = std::move(stored);
+}
+
+bool TCmDataSet::CanReadStoredRecord()
+{
+    return !refreshSQL_.trimmed().isEmpty() || ParsedModify() || ParseDeleteStatement(deleteSQL_);
 }
 
 } // namespace tarvix

@@ -67,6 +67,8 @@ public:
 const QString &RecordChangedMessage();
 // The message of a deletion refused so.
 const QString &RecordDeleteRefusedMessage();
+// The message of a save refused because another workstation deleted the record meanwhile.
+const QString &RecordDeletedElsewhereMessage();
 
 class TCmDataSet : public TDataSet, public TTransactionClient {
     Q_OBJECT
@@ -212,6 +214,12 @@ private:
     };
     void ActivateConnection();
     void SyncParams();
+    // Runs the select with the data set's parameters (the cursor the records are fetched from).
+    void ExecuteSelect();
+    // Moves the cursor to its next row; false at the end. A cursor closed before its end (its
+    // connection dropped by the server, its transaction ended under it) is opened again on a
+    // new connection and read on past the rows already fetched.
+    bool FetchNextRow();
     FbStatement &PrepareAction(Action &action, const QString &text);
     void BindAction(Action &action, const RecordValues &values, const RecordValues &oldValues);
     void ExecuteAction(Action &action, const QString &text, const RecordValues &values,
@@ -246,6 +254,9 @@ private:
     // The record as the database holds it now (slots the statement does not read keep
     // `base`'s values); false when it is gone.
     bool ReadStoredRecord(const RecordValues &values, const RecordValues &base, RecordValues &out);
+    // Whether the data set has a way to read one record as stored (a refresh statement, or a
+    // plain modify or delete statement giving the table and the key).
+    bool CanReadStoredRecord();
 
     QPointer<TOrvIBDatabase> database_;
     QPointer<TOrvIBTransaction> transaction_;
@@ -274,6 +285,9 @@ private:
     bool reloaded_ = false;
     std::unique_ptr<FbStatement> generatorStatement_;
     quint64 openSerial_ = 0;
+    // Rows fetched from the select's cursor since it ran, and whether it has more to give.
+    qint64 rowsRead_ = 0;
+    bool reading_ = false;
 
     int openCount_ = 0;
     int lastID_ = -1;

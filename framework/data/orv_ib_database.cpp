@@ -6,10 +6,14 @@
 
 namespace tarvix {
 
-TOrvIBDatabase::TOrvIBDatabase(QObject *owner) : TComponent(owner) {}
+TOrvIBDatabase::TOrvIBDatabase(QObject *owner) : TComponent(owner)
+{
+    attachment_.SetKeeper(this);
+}
 
 TOrvIBDatabase::~TOrvIBDatabase()
 {
+    attachment_.SetKeeper(nullptr); // going away: nothing is taken up again from here
     try {
         Close();
     } catch (...) {
@@ -107,6 +111,39 @@ bool TOrvIBDatabase::ProbeConnection()
             MarkConnectionLost();
         return false;
     }
+}
+
+void TOrvIBDatabase::Reconnect()
+{
+    if (lost_)
+        Open();
+}
+
+namespace {
+
+TOrvIBTransaction *componentOf(const QList<TOrvIBTransaction *> &transactions, const FbTransaction &handle)
+{
+    for (TOrvIBTransaction *t : transactions)
+        if (&t->Handle() == &handle)
+            return t;
+    return nullptr;
+}
+
+} // namespace
+
+void TOrvIBDatabase::Resume(FbTransaction &transaction)
+{
+    Reconnect();
+    TOrvIBTransaction *component = componentOf(transactions_, transaction);
+    if (component && !component->InTransaction() && component->Died())
+        component->StartTransaction();
+}
+
+void TOrvIBDatabase::LetGo(FbTransaction &transaction, bool lostWork)
+{
+    MarkConnectionLost();
+    if (TOrvIBTransaction *component = lostWork ? componentOf(transactions_, transaction) : nullptr)
+        component->LostWorkTold(); // the error raised now tells it
 }
 
 bool IsConnectionLostError(const std::exception &error)

@@ -13,12 +13,17 @@
 
 #include "platform/core/component.h"
 #include "platform/fb/fb_attachment.h"
+#include "platform/fb/fb_transaction.h"
 
 namespace tarvix {
 
 class TOrvIBTransaction;
 
-class TOrvIBDatabase : public TComponent {
+// Keeps its attachment's statements going: every statement run on the connection, through a
+// data set, a statement component or the access layer itself, that finds the connection dead
+// lets it go and, when its transaction held no uncommitted work, connects again and runs once
+// more (FbTransaction::RunStatement).
+class TOrvIBDatabase : public TComponent, public FbConnectionKeeper {
     Q_OBJECT
 public:
     explicit TOrvIBDatabase(QObject *owner = nullptr);
@@ -60,6 +65,9 @@ public:
     void MarkConnectionLost();
     // Set by MarkConnectionLost until the next Open or Close.
     bool Lost() const { return lost_; }
+    // Connected, or let go after the server dropped it and taken up again by the next statement:
+    // what a window asks before it reads.
+    bool InUse() const { return Connected() || lost_; }
     // How many times this component has connected. A generator's value taken on one connection
     // and written on a later one may be a value the server gave back when it went down
     // (RaiseGeneratorTo).
@@ -67,6 +75,15 @@ public:
     // Asks the server whether this attachment still lives; a dead one is let go
     // (MarkConnectionLost). True when connected and answering.
     bool ProbeConnection();
+
+    // ---- FbConnectionKeeper
+    // Connects again when the connection was let go.
+    void Reconnect() override;
+    // Reconnect, and a transaction of this connection that died with the old one is started
+    // again (raising once, when it held work, that the work was lost).
+    void Resume(FbTransaction &transaction) override;
+    // MarkConnectionLost; the lost work of `transaction` counts as told by the error raised.
+    void LetGo(FbTransaction &transaction, bool lostWork) override;
 
     // The transactions whose default database this is.
     QList<TOrvIBTransaction *> Transactions() const;

@@ -1,5 +1,8 @@
 #pragma once
-// One statement (or a save's few) run again after the server dropped the connection.
+// A save's few statements run again together after the server dropped the connection. Each
+// statement already connects again on its own (FbTransaction::RunStatement); this runs the
+// whole operation once more when a later statement of it found the connection dead and the
+// transaction held no work before it began.
 
 #include <functional>
 

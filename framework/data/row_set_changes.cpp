@@ -59,4 +59,9 @@ void RaiseRowDeleteRefused(const QString &detail)
     throw ERecordChanged(RecordDeleteRefusedMessage(), detail);
 }
 
+void RaiseRowDeletedElsewhere(const QString &detail)
+{
+    throw ERecordChanged(RecordDeletedElsewhereMessage(), detail);
+}
+
 } // namespace tarvix

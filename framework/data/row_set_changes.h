@@ -36,5 +36,8 @@ TRowSet ReloadedRows(const TRowSet &loaded, const TRowSet &edited, const TRowSet
 [[noreturn]] void RaiseRowChanged(const QString &detail);
 // Refuses a deletion the same way: the row changed since it was read, nothing deleted.
 [[noreturn]] void RaiseRowDeleteRefused(const QString &detail);
+// Refuses the save: another workstation deleted the row the save changes, or the one it goes
+// under, since it was read.
+[[noreturn]] void RaiseRowDeletedElsewhere(const QString &detail);
 
 } // namespace tarvix

@@ -270,6 +270,16 @@ QStringList FbAttachment::UserNames() const
     return names;
 }
 
+FbConnectionKeeper *FbAttachment::Keeper() const
+{
+    return d_->keeper;
+}
+
+void FbAttachment::SetKeeper(FbConnectionKeeper *keeper)
+{
+    d_->keeper = keeper;
+}
+
 QString FbAttachment::ServerVersion() const
 {
     const QByteArray info = d_->DatabaseInfo(char(isc_info_firebird_version));

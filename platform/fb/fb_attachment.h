@@ -9,6 +9,7 @@
 
 namespace tarvix {
 
+class FbConnectionKeeper;
 class FbStatement;
 class FbTransaction;
 
@@ -43,6 +44,11 @@ public:
     // One entry per attachment to the database, this one included (isc_info_user_names).
     QStringList UserNames() const;
     QString ServerVersion() const;
+
+    // The keeper that takes the connection up again after the server dropped it (see
+    // FbConnectionKeeper); none by default.
+    FbConnectionKeeper *Keeper() const;
+    void SetKeeper(FbConnectionKeeper *keeper);
 
 private:
     friend class FbStatement;

@@ -57,6 +57,7 @@ struct FbAttachment::Impl {
     bool utf8 = false;
     std::vector<FbTransaction *> transactions;
     std::vector<FbStatement *> statements;
+    FbConnectionKeeper *keeper = nullptr;
 
     QByteArray EncodeText(const QString &text) const { return EncodeText(utf8, text); }
     QString DecodeText(const char *data, qsizetype size) const { return DecodeText(utf8, data, size); }
@@ -79,6 +80,8 @@ struct FbTransaction::Impl {
     // A statement other than a select ran since the transaction started or last committed or
     // rolled back (retaining or not).
     bool changed = false;
+    // A statement step runs through the keeper (nested steps run as they are).
+    bool runningStatement = false;
 };
 
 } // namespace tarvix

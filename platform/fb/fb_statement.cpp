@@ -914,7 +914,12 @@ void FbStatement::Prepare(FbTransaction *transaction, const QString &sql)
 void FbStatement::Prepare(const QString &sql)
 {
     Close();
-    d_->prepare(sql);
+    if (!d_->transaction) {
+        d_->prepare(sql);
+        return;
+    }
+    // A prepare is the first call to the server after a restart as often as an execution is.
+    d_->transaction->RunStatement([&] { d_->prepare(sql); });
 }
 
 void FbStatement::Unprepare()
@@ -949,6 +954,14 @@ QString FbStatement::Plan() const
 }
 
 void FbStatement::Execute()
+{
+    if (!d_->transaction)
+        d_->requireActive();
+    // The same for every statement, whoever runs it: see FbTransaction::RunStatement.
+    d_->transaction->RunStatement([this] { ExecuteOnce(); });
+}
+
+void FbStatement::ExecuteOnce()
 {
     d_->requireActive();
     // A statement left on another attachment (the transaction moved) is prepared again.
@@ -1010,6 +1023,39 @@ void FbStatement::Execute()
 }
 
 bool FbStatement::Fetch()
+{
+    // The engine's client sends a select's execution with its first fetch: a dead connection
+    // shows only here, and before any row was handed out the select runs again. Rows already
+    // handed out cannot be read again: the connection is let go, so that the next statement
+    // connects again, and the error goes to the reader.
+    const bool first = d_->cursorOpen && d_->fetched == 0;
+    const bool heldWork = d_->transaction && d_->transaction->HasChanges();
+    try {
+        return FetchOnce();
+    } catch (const EFbError &error) {
+        if (!error.IsConnectionLost() || !d_->transaction)
+            throw;
+        FbTransaction *tr = d_->transaction;
+        FbConnectionKeeper *keeper = tr->d_->attachment ? tr->d_->attachment->d_->keeper : nullptr;
+        if (!keeper || tr->d_->runningStatement)
+            throw;
+        tr->d_->runningStatement = true;
+        struct Done {
+            bool &flag;
+            ~Done() { flag = false; }
+        } done{tr->d_->runningStatement};
+        keeper->LetGo(*tr, heldWork);
+        if (heldWork || !first)
+            throw;
+        keeper->Resume(*tr);
+        if (!tr->InTransaction())
+            tr->Start(); // a transaction the keeper does not know goes on as it was
+        ExecuteOnce();
+        return FetchOnce();
+    }
+}
+
+bool FbStatement::FetchOnce()
 {
     if (d_->singletonPending) {
         d_->singletonPending = false;

@@ -188,6 +188,8 @@ private:
     void CloseForTransactionEnd();
     // The transaction object is being destroyed.
     void ForgetTransaction();
+    void ExecuteOnce();
+    bool FetchOnce();
     struct Impl;
     std::unique_ptr<Impl> d_;
 };

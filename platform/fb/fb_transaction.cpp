@@ -131,6 +131,57 @@ void FbTransaction::Start()
 {
     if (InTransaction())
         throw EDatabaseError(QStringLiteral("A transação já está ativa."));
+    FbConnectionKeeper *keeper = d_->attachment ? d_->attachment->d_->keeper : nullptr;
+    if (!keeper) {
+        StartOnce();
+        return;
+    }
+    if (!d_->attachment->Connected())
+        keeper->Reconnect();
+    try {
+        StartOnce();
+    } catch (const EFbError &error) {
+        if (!error.IsConnectionLost())
+            throw;
+        keeper->LetGo(*this, false);
+        keeper->Reconnect();
+        StartOnce();
+    }
+}
+
+void FbTransaction::RunStatement(const std::function<void()> &step, bool mayRunAgain)
+{
+    FbConnectionKeeper *keeper = d_->attachment ? d_->attachment->d_->keeper : nullptr;
+    if (!keeper || d_->runningStatement) {
+        step();
+        return;
+    }
+    d_->runningStatement = true;
+    struct Done {
+        bool &flag;
+        ~Done() { flag = false; }
+    } done{d_->runningStatement};
+    keeper->Resume(*this);
+    const bool wasActive = InTransaction();
+    const bool heldWork = HasChanges();
+    try {
+        step();
+        return;
+    } catch (const EFbError &error) {
+        if (!error.IsConnectionLost())
+            throw;
+        keeper->LetGo(*this, heldWork);
+        if (heldWork || !mayRunAgain)
+            throw;
+    }
+    keeper->Resume(*this);
+    if (wasActive && !InTransaction())
+        Start(); // a transaction the keeper does not know goes on as it was
+    step();
+}
+
+void FbTransaction::StartOnce()
+{
     if (!d_->attachment || !d_->attachment->Connected())
         throw EDatabaseError(QStringLiteral("Banco de dados não conectado."));
     // Started through the object interface (statements run in it) and given a handle for the

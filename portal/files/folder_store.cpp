@@ -127,8 +127,32 @@ bool TFolderStore::PastaEmUso(int id)
     return used > 0;
 }
 
+void TFolderStore::HoldOwner(int ownerId)
+{
+    if (ownerId <= 0)
+        return; // the root
+    // Read with a lock: a deletion of the parent by another workstation waits for this save or
+    // fails, and one committed before it is seen here.
+    auto sql = FileStatement(transaction_, QStringLiteral("select ID from CATEGORIA where ID = :ID with lock"));
+    sql->ParamByName(QStringLiteral("ID")).SetAsInteger(ownerId);
+    sql->ExecQuery();
+    const bool there = !sql->Eof();
+    sql->Close();
+    if (!there)
+        RaiseRowDeletedElsewhere(QStringLiteral("CATEGORIA %1: deleted by another transaction since it was read").arg(ownerId));
+}
+
+void TFolderStore::RefuseChanged(int id, const QString &detail)
+{
+    TFolderRow row;
+    if (!Find(id, row))
+        RaiseRowDeletedElsewhere(QStringLiteral("CATEGORIA %1: deleted by another transaction since it was read").arg(id));
+    RaiseRowChanged(detail);
+}
+
 int TFolderStore::Add(const QString &title, int ownerId, int nivel)
 {
+    HoldOwner(ownerId);
     const int id = FileScalar(transaction_, QStringLiteral("select gen_id(GEN_CATEGORIA_ID, 1) from RDB$DATABASE"));
     auto sql = FileStatement(transaction_, QStringLiteral("insert into CATEGORIA (ID, TITULO, ROTINAID, DONOID, NIVEL) "
                                                           "values (:ID, :TITULO, null, :DONOID, :NIVEL)"));
@@ -144,7 +168,7 @@ void TFolderStore::Rename(int id, const QString &readTitle, const QString &title
 {
     TFolderRow row;
     if (!Find(id, row))
-        return;
+        RaiseRowDeletedElsewhere(QStringLiteral("CATEGORIA %1: deleted by another transaction since it was read").arg(id));
     auto sql = FileStatement(transaction_, QStringLiteral("update CATEGORIA set TITULO = :TITULO where ID = :ID and "
                                                           "TITULO is not distinct from :LIDO"));
     sql->ParamByName(QStringLiteral("TITULO")).SetAsString(title);
@@ -152,7 +176,7 @@ void TFolderStore::Rename(int id, const QString &readTitle, const QString &title
     sql->ParamByName(QStringLiteral("LIDO")).SetAsString(readTitle);
     sql->ExecQuery();
     if (sql->RowsAffected() == 0)
-        RaiseRowChanged(QStringLiteral("CATEGORIA %1: TITULO changed by another transaction since it was read").arg(id));
+        RefuseChanged(id, QStringLiteral("CATEGORIA %1: TITULO changed by another transaction since it was read").arg(id));
     if (row.ROTINAID > 0) {
         sql->SetSQL(QStringLiteral("update ROTINA set NOME = :NOME where ID = :ROTINAID"));
         sql->ParamByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("Pasta Protegida - ") + title);
@@ -243,6 +267,7 @@ void TFolderStore::Unprotect(int id)
 
 void TFolderStore::Move(int id, int readOwnerId, int targetId, int nivel)
 {
+    HoldOwner(targetId);
     auto sql = FileStatement(transaction_, QStringLiteral("update CATEGORIA set DONOID = :DONOID, NIVEL = :NIVEL where "
                                                           "ID = :ID and coalesce(DONOID, 0) = :LIDO"));
     sql->ParamByName(QStringLiteral("DONOID")).SetAsInteger(targetId);
@@ -251,7 +276,7 @@ void TFolderStore::Move(int id, int readOwnerId, int targetId, int nivel)
     sql->ParamByName(QStringLiteral("LIDO")).SetAsInteger(readOwnerId);
     sql->ExecQuery();
     if (sql->RowsAffected() == 0)
-        RaiseRowChanged(QStringLiteral("CATEGORIA %1: DONOID changed by another transaction since it was read").arg(id));
+        RefuseChanged(id, QStringLiteral("CATEGORIA %1: DONOID changed by another transaction since it was read").arg(id));
     SetSubfolderLevels(id, nivel + 1, 1);
 }
 

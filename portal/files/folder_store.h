@@ -62,10 +62,11 @@ public:
     bool AcessoPastaProtegida(int userId, int rotinaId);
     // The folder holds a file of any client or a subfolder.
     bool PastaEmUso(int id);
-    // Returns the new folder's ID.
+    // Returns the new folder's ID. Only while the parent `ownerId` is still stored (held until
+    // the commit): a parent another workstation deleted refuses it with ERecordChanged.
     int Add(const QString &title, int ownerId, int nivel);
-    // Only while the folder is still titled `readTitle`: another workstation's rename meanwhile
-    // refuses it with ERecordChanged.
+    // Only while the folder is still titled `readTitle`: another workstation's rename meanwhile,
+    // or its deletion of the folder, refuses it with ERecordChanged.
     void Rename(int id, const QString &readTitle, const QString &title);
     // Only while the folder is still empty, in the one statement that deletes it (a file another
     // workstation put in it meanwhile would go with it): false, nothing deleted, otherwise.
@@ -77,11 +78,16 @@ public:
     // Removes the routine's user rows, keeps the ROTINA row inactive and frees the folder.
     void Unprotect(int id);
     // The folder goes under `targetId` (0: the root) at `nivel`; its subfolders follow. Only
-    // while it is still under `readOwnerId`: another workstation's move meanwhile refuses it
-    // with ERecordChanged.
+    // while it is still under `readOwnerId` and `targetId` is still stored: another
+    // workstation's move or deletion meanwhile refuses it with ERecordChanged.
     void Move(int id, int readOwnerId, int targetId, int nivel);
 
 private:
+    // Refuses (ERecordChanged) unless folder `ownerId` (0: the root) is stored, and keeps it
+    // from being deleted until the transaction ends.
+    void HoldOwner(int ownerId);
+    // Refuses a change of folder `id` that met no row: deleted or changed meanwhile.
+    [[noreturn]] void RefuseChanged(int id, const QString &detail);
     void SetSubfolderLevels(int ownerId, int nivel, int depth);
 
     TOrvIBTransaction *transaction_;

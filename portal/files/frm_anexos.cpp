@@ -686,6 +686,11 @@ void TfrmAnexos::NovaPasta()
         Commit();
         MontarArvore();
         SelectFolder(id);
+    } catch (const ERecordChanged &changed) {
+        // Nothing made: another workstation deleted the folder it would go under.
+        Rollback();
+        if (AskToReloadAfterRefusal(Caption(), changed))
+            MontarArvore();
     } catch (const std::exception &) {
         Rollback();
         throw;

@@ -295,7 +295,7 @@ TdmCommon::~TdmCommon()
 void TdmCommon::DoCreate()
 {
     dmCommon = this;
-    if (ClsDBDataModule && ClsDBDataModule->dbMain() && ClsDBDataModule->dbMain()->Connected()) {
+    if (ClsDBDataModule && ClsDBDataModule->dbMain() && ClsDBDataModule->dbMain()->InUse()) {
         TOrvIBTransaction *tr = ClsDBDataModule->trMain();
         const bool wasActive = tr->Active();
         if (!wasActive)

@@ -127,7 +127,7 @@ void TfrmMainMenu::ApplyMainWindowHooks()
 TOfficeContact TfrmMainMenu::ReadOfficeContact()
 {
     TOfficeContact contact;
-    if (!ClsDBDataModule || !ClsDBDataModule->dbMain()->Connected())
+    if (!ClsDBDataModule || !ClsDBDataModule->dbMain()->InUse())
         return contact;
     TOrvIBTransaction *tr = OrvIBTransaction;
     if (tr->InTransaction())
@@ -632,7 +632,7 @@ void TfrmMainMenu::AjustarMenuGrupoAutorizacao()
 void TfrmMainMenu::AjustarMenuLoteFaturas()
 {
     QString numero;
-    if (ClsDBDataModule && ClsDBDataModule->dbMain()->Connected()) {
+    if (ClsDBDataModule && ClsDBDataModule->dbMain()->InUse()) {
         TOrvIBTransaction tr;
         tr.SetDefaultDatabase(ClsDBDataModule->dbMain());
         tr.SetParams(ReadCommittedParams());

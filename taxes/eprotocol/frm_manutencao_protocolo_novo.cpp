@@ -203,7 +203,7 @@ void TfrmManutencaoProtocoloNovo::CarregaArvore()
 {
     updateMonthCaption();
     VirtualTree->clear();
-    if (!ClsDBDataModule || !ClsDBDataModule->dbMain() || !ClsDBDataModule->dbMain()->Connected())
+    if (!ClsDBDataModule || !ClsDBDataModule->dbMain() || !ClsDBDataModule->dbMain()->InUse())
         return;
     TCmSQLGlobals *g = ClsDBDataModule->CmSQLGlobals();
     bool okApelido = false;

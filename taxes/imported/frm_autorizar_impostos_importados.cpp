@@ -192,7 +192,7 @@ void TfrmAutorizarImpostosImportados::FormShow()
 {
     pronto_ = false;
     transaction_->SetDefaultDatabase(ClsDBDataModule ? ClsDBDataModule->dbMain() : nullptr);
-    if (!transaction_->DefaultDatabase() || !transaction_->DefaultDatabase()->Connected())
+    if (!transaction_->DefaultDatabase() || !transaction_->DefaultDatabase()->InUse())
         return;
     if (!transaction_->InTransaction())
         transaction_->StartTransaction();

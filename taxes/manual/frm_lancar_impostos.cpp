@@ -509,7 +509,7 @@ void TfrmLancarImpostos::AjustaPainelGrade()
 void TfrmLancarImpostos::FormShow()
 {
     transaction_->SetDefaultDatabase(ClsDBDataModule ? ClsDBDataModule->dbMain() : nullptr);
-    if (!transaction_->DefaultDatabase() || !transaction_->DefaultDatabase()->Connected())
+    if (!transaction_->DefaultDatabase() || !transaction_->DefaultDatabase()->InUse())
         return;
     if (!transaction_->InTransaction())
         transaction_->StartTransaction();

@@ -33,7 +33,7 @@ QString currentUserName()
 // One value of the office database, on an attachment of the connection module.
 QVariant officeScalar(const QString &sql, const QVariant &param)
 {
-    if (!ClsDBDataModule || !ClsDBDataModule->dbMain()->Connected())
+    if (!ClsDBDataModule || !ClsDBDataModule->dbMain()->InUse())
         return {};
     FbTransaction tr(&ClsDBDataModule->dbMain()->Attachment(), {QStringLiteral("read_committed"),
                                                                 QStringLiteral("rec_version"), QStringLiteral("read")});

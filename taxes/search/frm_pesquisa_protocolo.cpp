@@ -310,7 +310,7 @@ int TfrmPesquisaProtocolo::Periodo() const
 void TfrmPesquisaProtocolo::FormShow()
 {
     transaction_->SetDefaultDatabase(ClsDBDataModule ? ClsDBDataModule->dbMain() : nullptr);
-    if (!transaction_->DefaultDatabase() || !transaction_->DefaultDatabase()->Connected())
+    if (!transaction_->DefaultDatabase() || !transaction_->DefaultDatabase()->InUse())
         return;
     if (!transaction_->InTransaction())
         transaction_->StartTransaction();
@@ -479,9 +479,18 @@ void TfrmPesquisaProtocolo::VisualizarClick()
     if (emptyList(QStringLiteral("Desculpe, não existe nenhum e-Protocolo para ser detalhado.")))
         return;
     const TProtocoloPesquisa p = *Atual();
-    if (p.Cancelado())
+    if (p.Cancelado()) {
         MostraHistoricoCancelado(p, transaction_, this);
-    else if (MostraDetalheProtocolo(p, dataServidor_, chaveExp_, transaction_, this))
+        return;
+    }
+    const bool signers = MostraDetalheProtocolo(p, dataServidor_, chaveExp_, transaction_, this);
+    // What the detail saved (a signer's cellphones, the signers) shows in the list at once, on
+    // the same protocol.
+    Pesquisar();
+    for (int i = 0; i < Grid->topLevelItemCount(); ++i)
+        if (Grid->topLevelItem(i)->data(ColNumero, Qt::UserRole).toInt() == p.ID)
+            Grid->setCurrentItem(Grid->topLevelItem(i));
+    if (signers)
         ExportarMovimentoClick();  // its signers changed: the portal must learn of them
 }
 

@@ -362,6 +362,62 @@ TEST_F(FoldersTest, AnOperationMeetingAnotherWorkstationsChangeKeepsItAndSaysSo)
     EXPECT_EQ(window_->CaminhoPasta(), QStringLiteral("\\\\Arquivos Cliente\\Pessoal\\Guias"));
 }
 
+// A folder another workstation deleted since the tree was read: a rename or a move of it, a move
+// into it and a new folder under it are refused with the reload offer, which says it was
+// deleted; nothing is written (no folder is left without its parent) and "Sim" shows the tree
+// without it.
+TEST_F(FoldersTest, AFolderAnotherWorkstationDeletedIsSaidDeletedAndGetsNothing)
+{
+    const QString deleted = QStringLiteral("foi excluído por outra estação de trabalho");
+    struct Case {
+        const char *what;
+        int selected;                // the folder selected first
+        int gone;                    // the one the other workstation deletes
+        std::function<void()> operation;
+        bool inDialog;               // deleted while the name dialog is open, else before
+    };
+    const Case cases[] = {
+        {"Renomear pasta", 3, 3, [&] { QTest::mouseClick(window_->spdRenomearPasta, Qt::LeftButton); }, true},
+        {"Adicionar pasta under it", 4, 4, [&] { QTest::mouseClick(window_->spdNovaPasta, Qt::LeftButton); }, true},
+        {"moving it", 3, 3, [&] { EXPECT_FALSE(window_->MoverPasta(3, 4)); }, false},
+        {"moving another folder into it", 3, 4, [&] { EXPECT_FALSE(window_->MoverPasta(3, 4)); }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Exec({QStringLiteral("delete from CATEGORIA where ID > 4"),
+              QStringLiteral("update or insert into CATEGORIA (ID, TITULO, DONOID, NIVEL) values (3, 'Mensais', 2, 2) "
+                             "matching (ID)"),
+              QStringLiteral("update or insert into CATEGORIA (ID, TITULO, DONOID, NIVEL) values (4, 'Pessoal', 0, 0) "
+                             "matching (ID)")});
+        window_->MontarArvore();
+        ASSERT_TRUE(window_->SelectFolder(c.selected));
+        const QString gone = QStringLiteral("delete from CATEGORIA where ID = %1").arg(c.gone);
+        if (c.inDialog) {
+            OnModal([&](TForm *form) {
+                auto *dialog = qobject_cast<TfrmAnexoPasta *>(form);
+                ASSERT_TRUE(dialog);
+                QApplication::setActiveWindow(dialog);
+                Exec(gone);
+                TypeText(dialog->EdtPasta, QStringLiteral("Contratos Sociais"));
+                QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
+            });
+        } else {
+            Exec(gone);
+        }
+        ScriptedMessages boxes;
+        boxes.Expect(deleted, BoxResult::Yes);
+        c.operation();
+        SetModalShownHook({});
+        boxes.VerifyAllShown();
+        EXPECT_EQ(Count(QStringLiteral("CATEGORIA"), QStringLiteral("ID = %1").arg(c.gone)), 0);
+        EXPECT_EQ(Count(QStringLiteral("CATEGORIA"), QStringLiteral("TITULO = 'Contratos Sociais' or DONOID not in "
+                                                                    "(select ID from CATEGORIA) and DONOID <> 0")),
+                  0)
+            << "a folder without its parent";
+        EXPECT_FALSE(window_->SelectFolder(c.gone)) << "Sim shows the tree without it";
+    }
+}
+
 TEST_F(FoldersTest, ProtectionGivesTheSupervisorAccessAndListsTheOthersWithout)
 {
     Exec({QStringLiteral("insert into USUARIO (ID, USUARIO) values (5, 'ANA')"),

@@ -898,6 +898,42 @@ int GridRow(TCmDBGrid *grid, const QString &field, const QString &text)
 // The detail of a standing protocol and the history of a cancelled one, opened from the search
 // by a double click: the taxes on two lines under display titles, the due-date warnings drawn in
 // the icon column, and the cancelled taxes on the red rows.
+// A signer's cellphone saved while the protocol's detail is open shows in the list's "Qtd.
+// Celular(es)" as soon as the detail closes, on the same protocol.
+TEST_F(EProtocolWindows, SearchListShowsWhatTheDetailSavedWhenItCloses)
+{
+    const QDate today = Scalar(QStringLiteral("select current_date from RDB$DATABASE")).toDate();
+    Protocol(71, 501, today.addDays(-2));
+    Protocol(75, 502, today.addDays(-1));
+    Tax(501, 4, 100, 71, QString(), today.addDays(10).toString(Qt::ISODate));
+    Tax(502, 4, 200, 75, QString(), today.addDays(10).toString(Qt::ISODate));
+    TFormPtr<TfrmPesquisaProtocolo> form(CreateForm<TfrmPesquisaProtocolo>(nullptr));
+    form->Show();
+    QTest::mouseClick(form->chkCancelado, Qt::LeftButton);
+    const auto row = [&](int id) -> QTreeWidgetItem * {
+        for (int i = 0; i < form->Grid->topLevelItemCount(); ++i)
+            if (form->Grid->topLevelItem(i)->text(1) == QString::number(id))
+                return form->Grid->topLevelItem(i);
+        return nullptr;
+    };
+    ASSERT_NE(row(75), nullptr);
+    EXPECT_EQ(row(75)->text(5), QStringLiteral("0"));
+    test::ScriptedModals modals;
+    modals.Expect<TfrmProtocoloDetalhe>([&](TfrmProtocoloDetalhe *w) {
+        Exec(QStringLiteral("update TARVIX_USUARIO set SMS_COD_PAIS_1 = '55', SMS_DDD_1 = '11', SMS_TEL_1 = "
+                            "'987654321' where ID = 605"));
+        w->btnCancel->click();
+    });
+    const QPoint at(10, form->Grid->visualItemRect(row(75)).center().y());
+    QTest::mouseClick(form->Grid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(form->Grid->viewport(), Qt::LeftButton, {}, at);
+    modals.VerifyAllShown();
+    ASSERT_NE(row(75), nullptr);
+    EXPECT_EQ(row(75)->text(5), QStringLiteral("1"));
+    EXPECT_EQ(form->Grid->currentItem(), row(75));
+    form->Close();
+}
+
 TEST_F(EProtocolWindows, DetailAndCancelledHistoryGridsOpenedFromTheSearch)
 {
     const QDate today = Scalar(QStringLiteral("select current_date from RDB$DATABASE")).toDate();

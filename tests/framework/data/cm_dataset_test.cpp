@@ -5,10 +5,13 @@
 
 #include "framework/data/cm_dataset.h"
 #include "framework/data/cm_datasource.h"
+#include "framework/data/cm_ibsql.h"
 #include "framework/data/cm_query.h"
 #include "framework/data/record_rows.h"
+#include "framework/data/orv_ib_database.h"
 #include "office_db_fixture.h"
 #include "platform/core/exceptions.h"
+#include "platform/fb/fb_statement.h"
 
 namespace tarvix {
 namespace {
@@ -768,6 +771,89 @@ TEST_F(CmDataSetTest, DeleteAndRefresh)
     EXPECT_EQ(clientes.FieldByName("NOME")->AsString(), QStringLiteral("Bruno B."));
     clientes.Refresh();
     EXPECT_EQ(clientes.RecordCount(), 2);
+}
+
+// "Sim" after a refused save or deletion reloads the record also in a data set without a refresh
+// statement: from the table and key of its plain modify statement, or of its delete statement. A
+// data set that only reads keeps its record as read; a record deleted meanwhile is said gone.
+TEST_F(CmDataSetTest, ARecordIsReloadedWithoutARefreshStatementThroughItsModifyOrDeleteStatement)
+{
+    const struct Case {
+        const char *what;
+        QString modify, deletion;
+        bool reloads;
+    } cases[] = {
+        {"a plain modify statement", clientes.ModifySQL(), QString(), true},
+        {"only a delete statement", QString(), clientes.DeleteSQL(), true},
+        {"a data set that only reads", QString(), QString(), false},
+    };
+    TCmIBSQL other;
+    other.SetTransaction(&tr);
+    const auto change = [&](const QString &sql) {
+        other.SetSQL(sql);
+        other.ExecQuery();
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TCmDataSet ds;
+        ds.SetDatabase(&database);
+        ds.SetTransaction(&tr);
+        ds.SetSelectSQL("select C.*, 'calculado' as FIXO from CLIENTE C order by C.ID");
+        ds.SetModifySQL(c.modify);
+        ds.SetDeleteSQL(c.deletion);
+        ds.Open();
+        ds.Next();
+        change("update CLIENTE set NOME = 'Bruno Batista', VALOR = 99 where ID = 2");
+        ds.RefreshRecord();
+        EXPECT_EQ(ds.FieldByName("ID")->AsInteger(), 2);
+        EXPECT_EQ(ds.FieldByName("NOME")->AsString(), c.reloads ? QStringLiteral("Bruno Batista") : QStringLiteral("Bruno D'Ávila"));
+        EXPECT_EQ(ds.FieldByName("VALOR")->AsCurrency(), Currency::FromDouble(c.reloads ? 99 : 20.25));
+        EXPECT_EQ(ds.FieldByName("FIXO")->AsString(), QStringLiteral("calculado"));
+        change("update CLIENTE set NOME = 'Bruno D''Ávila', VALOR = 20.25 where ID = 2");
+        if (c.reloads) {
+            change("update CLIENTE set ID = 20 where ID = 2");
+            EXPECT_THROW(ds.RefreshRecord(), EDatabaseError) << "gone";
+            change("update CLIENTE set ID = 2 where ID = 20");
+        }
+    }
+}
+
+// The connection let go under an open data set (the server dropped it): ▶ reads on past the rows
+// already read, on a new connection, every row once; a statement of the access layer on the
+// transaction's handle connects again as well; work the transaction held is said lost once.
+TEST_F(CmDataSetTest, ReadingGoesOnPastTheRowsReadAfterTheConnectionWasLetGo)
+{
+    clientes.Open();
+    database.MarkConnectionLost();
+    ASSERT_FALSE(database.Connected());
+    clientes.Next();
+    EXPECT_EQ(clientes.FieldByName("NOME")->AsString(), QStringLiteral("Bruno D'Ávila"));
+    EXPECT_TRUE(database.Connected());
+    QStringList names;
+    for (clientes.First(); !clientes.Eof(); clientes.Next())
+        names << clientes.FieldByName("NOME")->AsString();
+    EXPECT_EQ(names, QStringList({"Ana", "Bruno D'Ávila", "Carla"}));
+
+    const auto count = [&] {
+        FbStatement st(&tr.Handle());
+        st.Prepare("select count(*) from CLIENTE");
+        st.Execute();
+        return st.Fetch() ? st.AsInt64(0) : -1;
+    };
+    database.MarkConnectionLost();
+    EXPECT_EQ(count(), 3);
+
+    FbStatement insert(&tr.Handle());
+    insert.Prepare("insert into CLIENTE (ID, CODIGO, NOME) values (9, 'X9', 'Perdido')");
+    insert.Execute();
+    database.MarkConnectionLost();
+    try {
+        count();
+        ADD_FAILURE() << "the work held was not said lost";
+    } catch (const std::exception &error) {
+        EXPECT_TRUE(IsConnectionLostError(error)) << error.what();
+    }
+    EXPECT_EQ(count(), 3) << "nothing of it saved, and said once";
 }
 
 // A deletion goes only while the record is stored as it was read: another workstation's change

@@ -12,8 +12,10 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCalendarWidget>
+#include <QHash>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QRadioButton>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTreeWidget>
@@ -26,6 +28,7 @@
 #include "controls/edits/tavin_float.h"
 #include "controls/labels/cm_modal.h"
 #include "controls/simple/cm_list_view.h"
+#include "controls/simple/cm_radio_group.h"
 #include "controls/simple/orv_date_edit.h"
 #include "forms/core/form.h"
 #include "forms/locate/lookup_picker.h"
@@ -41,6 +44,8 @@
 #include "registry/holidays/frm_cad_feriado.h"
 #include "registry/processes/frm_cad_proc_script.h"
 #include "registry/processes/frm_cad_tipo_processo.h"
+#include "registry/processes/frm_processos.h"
+#include "registry/core/dm_tarvix.h"
 #include "portal/portal_windows.h"
 #include "registry/registry_windows.h"
 #include "startup/app/orv_app_data_module.h"
@@ -51,6 +56,7 @@
 #include "startup/server/server_fixture.h"
 #include "startup/support/office_menu_fixture.h"
 #include "support/typing.h"
+#include "taxes/common/client_picker.h"
 #include "taxes/imported/frm_autorizar_impostos_importados.h"
 #include "taxes/manual/frm_lancar_impostos.h"
 #include "taxes/search/frm_pesquisa_protocolo.h"
@@ -279,6 +285,216 @@ TEST_F(FirebirdServerRestartTest, EveryRegisterWindowSavesCancelsAndClosesAfterT
     }
     EXPECT_GE(swept.size(), 10) << swept.join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(swept.contains(QStringLiteral("TfrmCadCliente"))) << swept.join(QLatin1Char(' ')).toStdString();
+}
+
+// Every window the menu opens, the server restarted under it while another workstation commits a
+// change meanwhile, then the window's own actions: what it shows afterwards is what is stored,
+// never another record's data, and every edit it opens can be saved.
+// - A register: Excluir of the record the other changed is refused and "Sim" shows it as the
+//   other stored it; ▶ goes on to the next record; F5 after the next restart shows the other's
+//   next change, and Alterar + Gravar stores this user's typing over it.
+// - Impostos Manuais: another client typed shows that client's name and its taxes, the one the
+//   other workstation added included, and Alterar + Gravar stores the change.
+// - Gerenciador de Processos: the next filter lists the process the other committed, and
+//   Alterar opens it.
+TEST_F(FirebirdServerRestartTest, EveryWindowOfTheMenuShowsWhatIsStoredAfterARestart)
+{
+    // The client's name at its declared length.
+    const QString gama = QStringLiteral("Gama Indústria e Comércio de Embalagens Plásticas.");
+    Exec({QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, CNPJ_CPF, IMPORTAR_DADOS, UF, CIDADE) values (802, "
+                         "'GAMA', '%1', '11444777000161', '1', 'SP', 'Campinas')")
+              .arg(gama),
+          QStringLiteral("insert into CLIENTE_IMPOSTO (CLIENTEID, IMPOSTOID) values (802, 5)"),
+          QStringLiteral("insert into IMPOSTO_DISPONIVEL (CLIENTEID, IMPOSTOID, MESREFERENCIA, ANOREFERENCIA, VALOR, "
+                         "VENCIMENTO, PERIODO_APURACAO, ORIGEM, AUTORIZADO) values (802, 5, 10, 2024, 555.55, "
+                         "'2024-11-20', '2024-10-31', 'D', '1')"),
+          QStringLiteral("insert into FERIADO (DATA, DESCRICAO) values ('2024-12-25', 'Natal')"),
+          QStringLiteral("insert into PROC (ID, NOME) values (902, 'Alteração contratual')")});
+    const auto stored = [&](const QString &table, const QString &column, int id) {
+        return Scalar(QStringLiteral("select %1 from %2 where ID = %3").arg(column, table).arg(id)).toString().trimmed();
+    };
+    // The other workstation's value: the last letter changed, so the user still has room to type.
+    const auto theirs = [](const QString &value, QChar letter) {
+        QString v = value.trimmed();
+        return v.chopped(1) + (v.endsWith(letter) ? QChar(u'Q') : letter);
+    };
+    const auto clickNext = [&](TClsNavDBForm *form, TDataSet *ds) {
+        const int before = ds->RecNo();
+        QTest::mouseClick(form->bbtNext, Qt::LeftButton);
+        EXPECT_EQ(TakeShown(), "") << "▶";
+        const int after = ds->RecNo();
+        const int total = ds->RecordCount();
+        EXPECT_TRUE(after == before + 1 || before == total) << before << " -> " << after << " of " << total;
+        if (after < total)
+            EXPECT_TRUE(form->bbtNext->isEnabled()) << "▶ after it";
+    };
+    const auto registerWindow = [&](TClsNavDBForm *form) {
+        TDataSet *ds = form->ActiveDataSet();
+        auto *cm = qobject_cast<TCmDataSet *>(ds);
+        TCmTavinCustom *edit = ds && !ds->IsEmpty() ? EditWithRoom(form, ds) : nullptr;
+        if (!cm || !edit || cm->TableName().isEmpty() || !ds->FindField(QStringLiteral("ID"))) {
+            // Nothing of its own to change here: ▶ after a restart still goes on.
+            if (ds && form->bbtNext->isEnabled()) {
+                Restart(true);
+                clickNext(form, ds);
+            }
+            return;
+        }
+        const int id = ds->FieldByName(QStringLiteral("ID"))->AsInteger();
+        TField *field = edit->Field();
+        const QString column = field->FieldName(), table = cm->TableName();
+        const QString value = field->AsString();
+
+        // Excluir of the record the other workstation changed meanwhile: refused, and "Sim" shows
+        // the record as the other stored it.
+        const QString first = theirs(value, u'Z');
+        Exec(QStringLiteral("update %1 set %2 = '%3' where ID = %4").arg(table, column, first).arg(id));
+        Restart(true);
+        if (form->bbtDelete->isEnabled()) {
+            QTest::mouseClick(form->bbtDelete, Qt::LeftButton);
+            const QString shown = QString::fromStdString(TakeShown());
+            EXPECT_EQ(stored(table, column, id), first) << "the other's record is kept: " << shown.toStdString();
+            if (shown.contains(QStringLiteral("Deseja recarregar o registro agora?"))) {
+                EXPECT_EQ(ds->FieldByName(QStringLiteral("ID"))->AsInteger(), id);
+                EXPECT_EQ(field->AsString().trimmed(), first) << "Sim";
+                EXPECT_EQ(qobject_cast<QLineEdit *>(edit)->text().trimmed(), first) << "Sim, on screen";
+            }
+        }
+        if (form->bbtNext->isEnabled()) {
+            clickNext(form, ds);
+            ASSERT_TRUE(ds->Locate(QStringLiteral("ID"), id));
+        }
+
+        // F5 after the next restart shows the other's next change; Alterar + Gravar keeps it and
+        // stores this user's letter after it.
+        const QString second = theirs(value, u'Y');
+        Exec(QStringLiteral("update %1 set %2 = '%3' where ID = %4").arg(table, column, second).arg(id));
+        Restart(false);
+        QApplication::setActiveWindow(form);
+        QTest::keyClick(form, Qt::Key_F5);
+        EXPECT_EQ(TakeShown(), "") << "F5";
+        ASSERT_TRUE(ds->Active());
+        EXPECT_EQ(ds->FieldByName(QStringLiteral("ID"))->AsInteger(), id) << "F5 stays on the record";
+        EXPECT_EQ(field->AsString().trimmed(), second) << "F5";
+        if (!form->bbtModify->isEnabled())
+            return;
+        QTest::mouseClick(form->bbtModify, Qt::LeftButton);
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_End);
+        QTest::keyClicks(edit, QStringLiteral("s"));
+        const int modalsBefore = int(modals_.size());
+        QTest::mouseClick(form->bbtOk, Qt::LeftButton);
+        EXPECT_EQ(TakeShown(), "") << "Gravar";
+        if (modals_.mid(modalsBefore).contains(QStringLiteral("ClsErrorsForm"))) {
+            // A rule of the window the record breaks (not the restart's doing).
+            QTest::mouseClick(form->bbtCancel, Qt::LeftButton);
+            TakeShown();
+            return;
+        }
+        EXPECT_EQ(ds->State(), dsBrowse);
+        EXPECT_EQ(stored(table, column, id).toUpper(), (second + QLatin1Char('s')).toUpper());
+    };
+
+    const auto manualTaxes = [&](TForm *window) {
+        auto *form = qobject_cast<TfrmLancarImpostos *>(window);
+        ASSERT_EQ(form->ClienteID(), 801);
+        Exec(QStringLiteral("insert into IMPOSTO_DISPONIVEL (CLIENTEID, IMPOSTOID, MESREFERENCIA, ANOREFERENCIA, VALOR, "
+                            "VENCIMENTO, PERIODO_APURACAO, ORIGEM, AUTORIZADO) values (802, 4, 10, 2024, 666.66, "
+                            "'2024-11-25', '2024-10-31', 'D', '1')"));
+        Restart(true);
+        QApplication::setActiveWindow(form);
+        QTest::mouseClick(form->edtCliente->Edit, Qt::LeftButton);
+        QTest::keyClick(form->edtCliente->Edit, Qt::Key_End);
+        QTest::keyClick(form->edtCliente->Edit, Qt::Key_Home, Qt::ShiftModifier);
+        QTest::keyClicks(form->edtCliente->Edit, QStringLiteral("GAMA"));
+        QTest::keyClick(form->edtCliente->Edit, Qt::Key_Return);
+        EXPECT_EQ(TakeShown(), "") << "another client";
+        EXPECT_EQ(form->ClienteID(), 802);
+        EXPECT_EQ(form->edtCliente->Panel->text().trimmed().toStdString(), gama.toStdString());
+        QStringList values;
+        for (int i = 0; i < form->Grid->topLevelItemCount(); ++i)
+            values << form->Grid->topLevelItem(i)->text(3);
+        values.sort();
+        EXPECT_EQ(values.join(QLatin1Char(' ')).toStdString(), "555,55 666,66");
+
+        // Alterar on the first row, a new value, Gravar.
+        form->Grid->setCurrentItem(form->Grid->topLevelItem(0));
+        const QString tax = form->Grid->topLevelItem(0)->text(0);
+        QTest::mouseClick(form->bbtModify, Qt::LeftButton);
+        ASSERT_TRUE(form->Editando());
+        EXPECT_EQ(form->edtImposto->Edit->text().trimmed(), tax);
+        QTest::mouseClick(form->edtValor, Qt::LeftButton);
+        QTest::keyClick(form->edtValor, Qt::Key_End);
+        QTest::keyClick(form->edtValor, Qt::Key_Home, Qt::ShiftModifier);
+        QTest::keyClicks(form->edtValor, QStringLiteral("777,77"));
+        QTest::mouseClick(form->btnOK, Qt::LeftButton);
+        EXPECT_EQ(TakeShown(), "") << "Gravar";
+        EXPECT_FALSE(form->Editando());
+        EXPECT_EQ(Scalar(QStringLiteral("select count(*) from IMPOSTO_DISPONIVEL where CLIENTEID = 802 and IMPOSTOID = %1 "
+                                        "and VALOR = 777.77")
+                             .arg(tax))
+                      .toInt(),
+                  1);
+    };
+
+    const auto processManager = [&](TForm *window) {
+        auto *form = qobject_cast<TfrmProcessos *>(window);
+        Exec(QStringLiteral("insert into PROCESSO (ID, PROCID, CLIENTEID, CRIADOID, RESPONSAVELID, INICIO) values (7001, "
+                            "902, 802, 1, 1, current_date)"));
+        Restart(true);
+        QRadioButton *all = form->rdgProcesso->Button(0);
+        QTest::mouseClick(all, Qt::LeftButton, {}, QPoint(6, all->height() / 2)); // on its circle
+        ASSERT_EQ(form->rdgProcesso->ItemIndex(), 0);
+        EXPECT_EQ(TakeShown(), "") << "Todos";
+        TCmDataSet *process = dmTarvix->PROCESSO;
+        ASSERT_TRUE(process->Active());
+        ASSERT_TRUE(process->LocateByID(7001)) << "the process committed meanwhile is listed";
+        const int modalsBefore = int(modals_.size());
+        QTest::mouseClick(form->bbtModify, Qt::LeftButton);
+        EXPECT_EQ(TakeShown(), "") << "Alterar";
+        EXPECT_GT(modals_.size(), modalsBefore) << "Alterar opens the process";
+    };
+    const QHash<QString, std::function<void(TForm *)>> ownActions{
+        {QStringLiteral("TfrmLancarImpostos"), manualTaxes},
+        {QStringLiteral("TfrmProcessos"), processManager},
+    };
+
+    QStringList registers, others;
+    for (const auto &[path, item] : MainMenuItems(window_)) {
+        if (OpensNoWindow(path) || !item->isEnabled())
+            continue;
+        SCOPED_TRACE(path.toStdString());
+        TForm *opened = Open(path, item);
+        if (!opened)
+            continue;
+        QApplication::setActiveWindow(opened);
+        EXPECT_EQ(TakeShown(), "") << "opening";
+        const QString name = QString::fromLatin1(opened->metaObject()->className()).section(QStringLiteral("::"), -1);
+        if (auto *form = qobject_cast<TClsNavDBForm *>(opened)) {
+            form->WaitForLoader();
+            registers << name;
+            registerWindow(form);
+        } else if (ownActions.contains(name)) {
+            others << name;
+            ownActions.value(name)(opened);
+        }
+        QPointer<TForm> closing(opened);
+        try {
+            if (auto *form = qobject_cast<TClsNavDBForm *>(opened); form && form->ActiveDataSet() &&
+                                                                   form->ActiveDataSet()->State() != dsBrowse)
+                QTest::mouseClick(form->bbtCancel, Qt::LeftButton);
+            TakeShown();
+            opened->Close();
+        } catch (const std::exception &error) {
+            ADD_FAILURE() << "closing: " << error.what();
+        }
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(!closing || !closing->isVisible()) << "the window stays open";
+        EXPECT_EQ(TakeShown(), "") << "closing";
+    }
+    EXPECT_TRUE(registers.contains(QStringLiteral("TfrmCadFeriado"))) << registers.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(registers.contains(QStringLiteral("TfrmCadImpostoCliente"))) << registers.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(others.size(), ownActions.size()) << others.join(QLatin1Char(' ')).toStdString();
 }
 
 // Tipo Processo writes a new type at Novo, so that check-list items can hang on it before the

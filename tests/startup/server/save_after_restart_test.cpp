@@ -3,6 +3,9 @@
 // window's transaction held before the restart is not saved half, and the user is told so in
 // Portuguese.
 
+#include <functional>
+#include <memory>
+
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -17,12 +20,15 @@
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/orv_ib_database.h"
 #include "framework/data/orv_ib_transaction.h"
+#include "framework/data/transaction_params.h"
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "registry/core/dm_common.h"
 #include "registry/core/dm_tarvix.h"
 #include "registry/processes/frm_cad_tipo_processo.h"
 #include "startup/app/orv_app_data_module.h"
 #include "startup/dialogs/error_dialogs.h"
+#include "platform/fb/fb_statement.h"
+#include "platform/fb/fb_transaction.h"
 #include "startup/server/server_fixture.h"
 #include "support/message_script.h"
 #include "tests/taxes/support/due_date_window.h"
@@ -119,6 +125,142 @@ TEST_F(FirebirdServerSaveTest, TheFirstSaveAfterTheServerRestartedConnectsAgainA
     EXPECT_TRUE(errorsShown_.isEmpty()) << qPrintable(errorsShown_.join(QLatin1Char('\n')));
     EXPECT_EQ(Scalar(QStringLiteral("select NOME from PROC where ID = %1").arg(id)).toString().trimmed(),
               QStringLiteral("Encerramento"));
+}
+
+// Every way the program runs a statement on the main connection, the server restarted before it
+// (stopped, or killed): the statement connects again and runs, whoever runs it, when its
+// transaction held no uncommitted work; work a transaction held is said lost once, never saved
+// half, and the next save goes.
+TEST_F(FirebirdServerSaveTest, EveryStatementAfterARestartConnectsAgainTheSameWay)
+{
+    TOrvIBDatabase *db = ClsDBDataModule->dbMain();
+    QStringList rows{QStringLiteral("delete from FERIADO")};
+    for (int id = 1; id <= 60; ++id)
+        rows << QStringLiteral("insert into FERIADO (ID, DATA, DESCRICAO) values (%1, dateadd(%1 day to date "
+                               "'2025-01-01'), 'FERIADO MUNICIPAL DE NÚMERO %1')")
+                    .arg(id);
+    Exec(rows);
+    const auto named = [](int id) { return QStringLiteral("FERIADO MUNICIPAL DE NÚMERO %1").arg(id); };
+    TOrvIBTransaction tr;
+    tr.SetDefaultDatabase(db);
+    tr.SetParams(ReadCommittedParams());
+    tr.StartTransaction();
+    const QString select = QStringLiteral("select DESCRICAO from FERIADO where ID = :ID");
+
+    std::unique_ptr<FbStatement> prepared;
+    std::unique_ptr<TCmDataSet> dataSet;
+    struct Way {
+        const char *what;
+        std::function<void()> before; // on the connection before the restart
+        std::function<QString()> read;
+    };
+    const Way ways[] = {
+        {"the access layer's statement on the transaction's handle", {},
+         [&] {
+             FbStatement st(&tr.Handle());
+             st.Prepare(select);
+             st.SetInt64(QStringLiteral("ID"), 7);
+             st.Execute();
+             return st.Fetch() ? st.AsString(0).trimmed() : QString();
+         }},
+        {"a statement prepared before the restart",
+         [&] {
+             prepared = std::make_unique<FbStatement>(&tr.Handle());
+             prepared->Prepare(select);
+             prepared->SetInt64(QStringLiteral("ID"), 7);
+         },
+         [&] {
+             prepared->Execute();
+             return prepared->Fetch() ? prepared->AsString(0).trimmed() : QString();
+         }},
+        {"the statement component", {},
+         [&] {
+             TCmIBSQL q;
+             q.SetDatabase(db);
+             q.SetTransaction(&tr);
+             q.SetSQL(select);
+             q.ParamByName(QStringLiteral("ID")).SetAsInteger(7);
+             q.ExecQuery();
+             return q.Fields(0).AsString().trimmed();
+         }},
+        {"a data set's rows past those it read before the restart",
+         [&] {
+             dataSet = std::make_unique<TCmDataSet>();
+             dataSet->SetDatabase(db);
+             dataSet->SetTransaction(&tr);
+             dataSet->SetSelectSQL(QStringLiteral("select ID, DESCRICAO from FERIADO order by ID"));
+             dataSet->Open();
+             dataSet->Next();
+         },
+         [&] {
+             // ▶ to the next record, then the last: every row once, in order.
+             dataSet->Next();
+             QStringList seen;
+             for (dataSet->First(); !dataSet->Eof(); dataSet->Next())
+                 seen << dataSet->FieldByName(QStringLiteral("ID"))->AsString();
+             QStringList all;
+             for (int id = 1; id <= 60; ++id)
+                 all << QString::number(id);
+             EXPECT_EQ(seen, all);
+             return dataSet->Locate(QStringLiteral("ID"), 7) ? dataSet->FieldByName(QStringLiteral("DESCRICAO"))->AsString().trimmed()
+                                                            : QString();
+         }},
+        {"a transaction of its own on the main connection (a printout's)", {},
+         [&] {
+             FbTransaction own(&db->Attachment(), ReadCommittedParams());
+             own.Start();
+             FbStatement st(&own);
+             st.Prepare(select);
+             st.SetInt64(QStringLiteral("ID"), 7);
+             st.Execute();
+             return st.Fetch() ? st.AsString(0).trimmed() : QString();
+         }},
+    };
+    for (bool crash : {false, true}) {
+        for (const Way &way : ways) {
+            SCOPED_TRACE(std::string(way.what) + (crash ? ", the server killed" : ", the server stopped"));
+            if (way.before)
+                way.before();
+            if (crash)
+                Server().Crash();
+            else
+                Server().ShutDown();
+            ASSERT_TRUE(Server().Start()) << Server().Error().toStdString();
+            QString read;
+            try {
+                read = way.read();
+            } catch (const std::exception &error) {
+                ADD_FAILURE() << error.what();
+            }
+            EXPECT_EQ(read, named(7));
+        }
+    }
+
+    // Work the transaction held when the server went down: the next statement says it is lost,
+    // nothing of it is stored, the commit says nothing more, and the work done again is saved.
+    const auto insert = [&](int id) {
+        FbStatement st(&tr.Handle());
+        st.Prepare(QStringLiteral("insert into FERIADO (ID, DATA, DESCRICAO) values (:ID, date '2026-01-01', 'NOVO')"));
+        st.SetInt64(QStringLiteral("ID"), id);
+        st.Execute();
+    };
+    insert(101);
+    Restart();
+    try {
+        insert(102);
+        ADD_FAILURE() << "the work held was not said lost";
+    } catch (const std::exception &error) {
+        EXPECT_TRUE(IsConnectionLostError(error)) << error.what();
+    }
+    EXPECT_NO_THROW(tr.Commit());
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from FERIADO where ID in (101, 102)")).toInt(), 0);
+    tr.StartTransaction();
+    insert(101);
+    insert(102);
+    tr.Commit();
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from FERIADO where ID in (101, 102)")).toInt(), 2);
+    dataSet.reset();
+    prepared.reset();
 }
 
 // A save refused because another workstation changed the record, the record reloaded ("Sim"),
