@@ -13,6 +13,7 @@
 #include "controls/labels/cm_label.h"
 #include "controls/labels/cm_panel.h"
 #include "controls/labels/cm_speed_button.h"
+#include "framework/app/guarded_slots.h"
 #include "platform/data/dataset.h"
 
 namespace tarvix {
@@ -185,7 +186,7 @@ TCmPageArea::TCmPageArea(QWidget *parent) : QTabWidget(parent), link_(std::make_
     // A click on a tab takes the focus to the tabs: the keys typed next turn pages or do
     // nothing, instead of pressing the window's button that had the focus (Novo, Alterar).
     tabBar()->setFocusPolicy(Qt::StrongFocus);
-    connect(this, &QTabWidget::currentChanged, this, [this] { pageChanged(); });
+    ConnectGuarded(this, &QTabWidget::currentChanged, this, [this] { pageChanged(); });
 }
 
 TCmPageArea::~TCmPageArea() = default;
