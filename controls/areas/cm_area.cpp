@@ -13,6 +13,7 @@
 #include "controls/labels/cm_label.h"
 #include "controls/labels/cm_panel.h"
 #include "controls/labels/cm_speed_button.h"
+#include "framework/app/guarded_slots.h"
 #include "platform/data/dataset.h"
 
 namespace tarvix {
@@ -186,7 +187,7 @@ TCmPageArea::TCmPageArea(QWidget *parent) : QTabWidget(parent), link_(std::make_
     // nothing, instead of pressing the window's button that had the focus (Novo, Alterar). Tab
     // passes the tabs by (Ctrl+Tab turns the pages), so the fields keep their order.
     tabBar()->setFocusPolicy(Qt::ClickFocus);
-    connect(this, &QTabWidget::currentChanged, this, [this] { pageChanged(); });
+    ConnectGuarded(this, &QTabWidget::currentChanged, this, [this] { pageChanged(); });
 }
 
 TCmPageArea::~TCmPageArea() = default;

@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "framework/app/guarded_slots.h"
+
 namespace tarvix {
 
 TEntryClickFilter::TEntryClickFilter(QObject *owner, QWidget *target) : QObject(owner)
@@ -19,7 +21,7 @@ void TEntryClickFilter::Arm()
     pending_ = true;
     untilUsed_ = false;
     entering_ = false;
-    QTimer::singleShot(0, this, [this] {
+    SingleShotGuarded(0, this, [this] {
         if (!untilUsed_)
             pending_ = false;
     });

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 
 #include "controls/common/cm_messages.h"
+#include "framework/app/guarded_slots.h"
 
 namespace tarvix {
 
@@ -28,7 +29,7 @@ void TCmFocusController::SetActive(bool active)
         return;
     active_ = active;
     if (active_ && qApp) {
-        focusConnection_ = connect(qApp, &QApplication::focusChanged, this,
+        focusConnection_ = ConnectGuarded(qApp, &QApplication::focusChanged, this,
                                    [this](QWidget *, QWidget *now) { ActiveControlChanged(now); });
     } else {
         disconnect(focusConnection_);

@@ -57,13 +57,13 @@ public:
         // The whole text selected as the edit is entered (typing replaces it) is selected from
         // its end back to its start, so that the start shows: a window opening on the field
         // shows the name, not its last words.
-        connect(edit, &QLineEdit::selectionChanged, this, [this] {
+        ConnectGuarded(edit, &QLineEdit::selectionChanged, this, [this] {
             const qsizetype length = edit_->text().size();
             if (length > 0 && edit_->selectionStart() == 0 && edit_->selectedText().size() == length &&
                 edit_->cursorPosition() == length)
                 edit_->setSelection(int(length), -int(length));
         });
-        connect(edit, &QLineEdit::textChanged, this, [this] {
+        ConnectGuarded(edit, &QLineEdit::textChanged, this, [this] {
             if (!typed_ && !edit_->hasFocus())
                 ShowStartOf(edit_);
             typed_ = false;
@@ -71,7 +71,7 @@ public:
         });
         // The same text put in again (a data set's refresh) moves the cursor to the end without
         // a change of text: back to the start while the user is in another field.
-        connect(edit, &QLineEdit::cursorPositionChanged, this, [this] {
+        ConnectGuarded(edit, &QLineEdit::cursorPositionChanged, this, [this] {
             if (!keys_ && !edit_->hasFocus() && edit_->window()->focusWidget() != edit_)
                 ShowStartOf(edit_);
         });

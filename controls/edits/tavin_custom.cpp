@@ -23,6 +23,7 @@
 #include "controls/common/text_start.h"
 #include "controls/common/typed_text.h"
 #include "controls/lookup/tavin_list.h"
+#include "framework/app/guarded_slots.h"
 #include "platform/core/formats.h"
 #include "platform/data/dataset.h"
 
@@ -69,7 +70,7 @@ TCmTavinCustom::TCmTavinCustom(QWidget *parent)
     // Another record under the focused edit (a new one, the next one, the old values back): the
     // edit is entered anew, its text selected, as if the user had just come into it.
     link_->OnDataSetChanged = [this](TCmFieldDataLink *) { EnterAgain(); };
-    connect(this, &QLineEdit::textChanged, this, [this] { TextChangedByUser(); });
+    ConnectGuarded(this, &QLineEdit::textChanged, this, [this] { TextChangedByUser(); });
     auto *validator = new TStorableTextValidator(this, [this](const QString &c) { RefuseCharacter(c); });
     validator->SetAdjust([this](QString &text) {
         if (charCase_ == ecNormal || !hasFocus() || updateDepth_ > 0)
@@ -440,7 +441,7 @@ void TCmTavinCustom::focusOutEvent(QFocusEvent *e)
         } catch (const Exception &error) {
             QLineEdit::focusOutEvent(e);
             selectAll();
-            QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });
+            SingleShotGuarded(0, this, [this] { setFocus(Qt::OtherFocusReason); });
             ShowControlError(error.Message());
             return;
         }

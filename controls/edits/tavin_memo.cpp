@@ -15,6 +15,7 @@
 #include "controls/common/edit_menu.h"
 #include "controls/common/field_note.h"
 #include "controls/common/storable_text.h"
+#include "framework/app/guarded_slots.h"
 #include "platform/core/win1252.h"
 #include "platform/data/dataset.h"
 
@@ -29,7 +30,7 @@ TCmTavinMemo::TCmTavinMemo(QWidget *parent)
     link_->OnEditingChange = [this](TCmFieldDataLink *) { EditingChange(); };
     link_->OnUpdateData = [this](TCmFieldDataLink *) { UpdateData(); };
     link_->OnActiveChange = [this](TCmFieldDataLink *) { DataChange(); };
-    connect(this, &QPlainTextEdit::textChanged, this, [this] { TextChangedByUser(); });
+    ConnectGuarded(this, &QPlainTextEdit::textChanged, this, [this] { TextChangedByUser(); });
     setTabChangesFocus(true);
     MarkRefusesUnstorableText(this);
     SetScrollBars(ssNone);

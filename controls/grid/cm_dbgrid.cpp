@@ -71,13 +71,13 @@ TCmDBGrid::TCmDBGrid(QWidget *parent)
     ConnectGuarded(editButton_, &QToolButton::clicked, this, [this] { EditButtonClick(); });
 
     internalMenu_->setObjectName(QStringLiteral("InternalPopUp"));
-    connect(internalMenu_, &QMenu::aboutToShow, this, &TCmDBGrid::RebuildInternalMenu);
+    ConnectGuarded(internalMenu_, &QMenu::aboutToShow, this, &TCmDBGrid::RebuildInternalMenu);
     popupMenu_ = internalMenu_;
 
     ConnectGuarded(title_, &QHeaderView::sectionClicked, this, [this](int i) { titleClickedAt(i); });
-    connect(title_, &QHeaderView::sectionResized, this,
+    ConnectGuarded(title_, &QHeaderView::sectionResized, this,
             [this](int i, int o, int n) { sectionResizedAt(i, o, n); });
-    connect(title_, &QHeaderView::sectionMoved, this,
+    ConnectGuarded(title_, &QHeaderView::sectionMoved, this,
             [this](int i, int o, int n) { sectionMovedAt(i, o, n); });
     title_->setSectionsMovable(canMoveColumns_);
     constructing_ = false;

@@ -18,6 +18,7 @@
 #include <QTreeView>
 
 #include "controls/grid/cm_dbgrid.h"
+#include "framework/app/guarded_slots.h"
 
 namespace tarvix {
 
@@ -228,26 +229,26 @@ public:
         hooked_ = true;
         if (model) {
             QAbstractItemView *view = view_;
-            links_ << connect(model, &QAbstractItemModel::rowsInserted, view,
+            links_ << ConnectGuarded(model, &QAbstractItemModel::rowsInserted, view,
                               [view](const QModelIndex &parent, int first, int last) {
                                   parent.isValid() ? QueueFit(view) : QueueFit(view, first, last);
                               })
-                   << connect(model, &QAbstractItemModel::dataChanged, view,
+                   << ConnectGuarded(model, &QAbstractItemModel::dataChanged, view,
                               [view](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
                                   topLeft.parent().isValid() ? QueueFit(view)
                                                              : QueueFit(view, topLeft.row(), bottomRight.row());
                               })
-                   << connect(model, &QAbstractItemModel::rowsRemoved, view,
+                   << ConnectGuarded(model, &QAbstractItemModel::rowsRemoved, view,
                               [view](const QModelIndex &parent) {
                                   if (!parent.isValid())
                                       NoteRowsReplaced(view);
                               })
-                   << connect(model, &QAbstractItemModel::modelReset, view,
+                   << ConnectGuarded(model, &QAbstractItemModel::modelReset, view,
                               [view] {
                                   NoteRowsReplaced(view);
                                   QueueFit(view);
                               })
-                   << connect(model, &QAbstractItemModel::layoutChanged, view, [view] { QueueFit(view); });
+                   << ConnectGuarded(model, &QAbstractItemModel::layoutChanged, view, [view] { QueueFit(view); });
         }
         return true;
     }

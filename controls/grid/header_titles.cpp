@@ -61,7 +61,7 @@ private:
         model_ = header_->model();
         if (model_) {
             QHeaderView *header = header_;
-            link_ = QObject::connect(model_, &QAbstractItemModel::headerDataChanged, header_,
+            link_ = ConnectGuarded(model_, &QAbstractItemModel::headerDataChanged, header_,
                                      [header] { WidenCutTitles(header); });
         }
     }
@@ -78,11 +78,11 @@ void KeepHeaderTitlesWhole(QHeaderView *header)
     if (!header || header->orientation() != Qt::Horizontal || header->property(kWholeTitlesProperty).toBool())
         return;
     header->setProperty(kWholeTitlesProperty, true);
-    QObject::connect(header, &QHeaderView::sectionResized, header, [header](int logical, int, int newSize) {
+    ConnectGuarded(header, &QHeaderView::sectionResized, header, [header](int logical, int, int newSize) {
         if (newSize > 0)
             WidenCutTitle(header, logical);
     });
-    QObject::connect(header, &QHeaderView::sectionCountChanged, header, [header] { WidenCutTitles(header); });
+    ConnectGuarded(header, &QHeaderView::sectionCountChanged, header, [header] { WidenCutTitles(header); });
     ConnectGuarded(header, &QHeaderView::sectionHandleDoubleClicked, header, [header](int logical) {
         WidenCutTitle(header, logical);
     });

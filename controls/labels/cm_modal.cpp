@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <QVariant>
 
+#include "framework/app/guarded_slots.h"
+
 namespace tarvix {
 namespace {
 
@@ -20,7 +22,7 @@ protected:
     bool eventFilter(QObject *, QEvent *e) override
     {
         if (e->type() == QEvent::Hide || e->type() == QEvent::Close)
-            QTimer::singleShot(0, loop_, [l = loop_] { l->quit(); });
+            SingleShotGuarded(0, loop_, [l = loop_] { l->quit(); });
         return false;
     }
 
@@ -48,7 +50,7 @@ int CmShowModal(QWidget *window)
     QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
     window->show();
     if (CmModalShownHook()) {
-        QTimer::singleShot(0, window, [window] {
+        SingleShotGuarded(0, window, [window] {
             if (CmModalShownHook())
                 CmModalShownHook()(window);
         });

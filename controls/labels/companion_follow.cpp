@@ -2,6 +2,8 @@
 
 #include <QMoveEvent>
 
+#include "framework/app/guarded_slots.h"
+
 namespace tarvix {
 
 void FollowMove(QWidget *companion, const QEvent *moveEvent)
@@ -39,7 +41,7 @@ void TFocusFollower::Follow(QWidget *control)
     QObject::disconnect(destroyedConnection_);
     if (!control)
         return;
-    destroyedConnection_ = QObject::connect(control, &QObject::destroyed, companion_, [this] {
+    destroyedConnection_ = ConnectGuarded(control, &QObject::destroyed, companion_, [this] {
         unhook();
         if (onLost_)
             onLost_();

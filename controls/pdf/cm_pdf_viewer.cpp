@@ -105,7 +105,7 @@ TCmPdfViewer::TCmPdfViewer(QWidget *parent) : QWidget(parent)
     ConnectGuarded(btnPrior, &QToolButton::clicked, this, [this] { PriorPage(); });
     ConnectGuarded(btnNext, &QToolButton::clicked, this, [this] { NextPage(); });
     ConnectGuarded(btnLast, &QToolButton::clicked, this, [this] { LastPage(); });
-    connect(edtPage, &QSpinBox::valueChanged, this, [this](int v) {
+    ConnectGuarded(edtPage, &QSpinBox::valueChanged, this, [this](int v) {
         if (!updating_)
             SetPage(v - 1);
     });
@@ -118,7 +118,7 @@ TCmPdfViewer::TCmPdfViewer(QWidget *parent) : QWidget(parent)
             SetZoom(zoom_);
     });
     ConnectGuarded(cbZoom, &QComboBox::activated, this, [this](int i) { SetZoom(cbZoom->itemData(i).toDouble()); });
-    connect(cbZoom->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+    ConnectGuarded(cbZoom->lineEdit(), &QLineEdit::editingFinished, this, [this] {
         QString t = cbZoom->currentText();
         t.remove(QLatin1Char('%'));
         bool ok = false;

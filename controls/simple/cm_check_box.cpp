@@ -1,6 +1,7 @@
 #include "controls/simple/cm_check_box.h"
 
 #include "controls/common/control_errors.h"
+#include "framework/app/guarded_slots.h"
 #include "platform/core/exceptions.h"
 #include "platform/data/dataset.h"
 
@@ -12,7 +13,7 @@ TCmCheckBox::TCmCheckBox(QWidget *parent)
     link_->OnDataChange = [this](TCmFieldDataLink *) { DataChange(); };
     link_->OnEditingChange = [this](TCmFieldDataLink *) { EditingChange(); };
     link_->OnUpdateData = [this](TCmFieldDataLink *) { UpdateData(); };
-    connect(this, &QCheckBox::stateChanged, this, [this] {
+    ConnectGuarded(this, &QCheckBox::stateChanged, this, [this] {
         if (OnClick)
             OnClick(this);
     });

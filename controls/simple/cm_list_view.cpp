@@ -25,7 +25,7 @@ TCmListView::TCmListView(QWidget *parent)
     header()->setSectionsClickable(true);
     header()->setStretchLastSection(false);
     popupMenu_ = internalMenu_;
-    connect(internalMenu_, &QMenu::aboutToShow, this, [this] {
+    ConnectGuarded(internalMenu_, &QMenu::aboutToShow, this, [this] {
         internalMenu_->setObjectName(QStringLiteral("InternalPopUp") + objectName());
         appendExportItem(internalMenu_);
     });
@@ -33,7 +33,7 @@ TCmListView::TCmListView(QWidget *parent)
         if (OnColumnClick)
             OnColumnClick(this, column);
     });
-    connect(this, &QTreeWidget::itemChanged, this, &TCmListView::itemCheckChanged);
+    ConnectGuarded(this, &QTreeWidget::itemChanged, this, &TCmListView::itemCheckChanged);
 }
 
 TCmListView::~TCmListView() = default;

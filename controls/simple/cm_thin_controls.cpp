@@ -4,6 +4,7 @@
 #include <QMimeData>
 
 #include "controls/common/control_errors.h"
+#include "framework/app/guarded_slots.h"
 #include "platform/data/dataset.h"
 
 namespace tarvix {
@@ -39,7 +40,7 @@ TCmDBMemo::TCmDBMemo(QWidget *parent)
         if (TField *field = link_->Field())
             field->SetAsString(toPlainText());
     };
-    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+    ConnectGuarded(this, &QPlainTextEdit::textChanged, this, [this] {
         if (!loading_)
             link_->SetModified(true);
     });

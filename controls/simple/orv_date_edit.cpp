@@ -16,6 +16,7 @@
 #include "controls/common/edit_menu.h"
 #include "controls/common/entry_click.h"
 #include "controls/common/field_note.h"
+#include "framework/app/guarded_slots.h"
 #include "platform/core/formats.h"
 
 namespace tarvix {
@@ -60,7 +61,7 @@ TOrvDateEdit::TOrvDateEdit(QWidget *parent) : QDateEdit(parent)
     setSpecialValueText(QStringLiteral(" "));
     setDate(kNullDate);
     setKeyboardTracking(false);
-    connect(this, &QDateEdit::dateChanged, this, [this] {
+    ConnectGuarded(this, &QDateEdit::dateChanged, this, [this] {
         if (OnChange)
             OnChange(this);
     });

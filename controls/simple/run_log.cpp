@@ -2,12 +2,14 @@
 
 #include <QPlainTextEdit>
 
+#include "framework/app/guarded_slots.h"
+
 namespace tarvix {
 
 TRunLog::TRunLog(QPlainTextEdit *log) : log_(log)
 {
     timer_.setSingleShot(true);
-    QObject::connect(&timer_, &QTimer::timeout, [this] { Flush(); });
+    ConnectGuarded(&timer_, &QTimer::timeout, &timer_, [this] { Flush(); });
     shown_.start();
 }
 

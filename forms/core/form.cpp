@@ -577,7 +577,7 @@ void TForm::SetModalResult(int result)
         // Ending inside the click handler that set it would pull the window away from under
         // it; the loop ends once the handler has returned.
         QPointer<TForm> self(this);
-        QTimer::singleShot(0, this, [self] {
+        SingleShotGuarded(0, this, [self] {
             if (self && self->modal_ && self->modalResult_ != mrNone && !self->closingModal_)
                 self->EndModal();
         });
@@ -618,7 +618,7 @@ void TForm::Close()
 void TForm::Release()
 {
     QPointer<TForm> self(this);
-    QTimer::singleShot(0, qApp, [self] {
+    SingleShotGuarded(0, qApp, [self] {
         if (self)
             FreeForm(self.data());
     });
@@ -814,7 +814,7 @@ void SetButtonModalResult(QAbstractButton *button, int result)
         // The same window opened on its own (from the menu): the button's answer closes it, once
         // the click's own handlers have run and kept that answer.
         QPointer<TForm> self(form);
-        QTimer::singleShot(0, form, [self] {
+        SingleShotGuarded(0, form, [self] {
             if (!self || self->IsModal() || self->ModalResult() == mrNone || !self->isVisible())
                 return;
             self->SetModalResult(mrNone);

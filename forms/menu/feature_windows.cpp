@@ -28,4 +28,13 @@ bool IsFeatureWindowRegistered(const QString &className)
     return static_cast<bool>(FeatureWindowClass(className));
 }
 
+QStringList RegisteredFeatureWindows()
+{
+    QStringList names;
+    for (const auto &[name, formClass] : FeatureWindows())
+        if (formClass)
+            names.append(name);
+    return names;
+}
+
 } // namespace tarvix

@@ -22,5 +22,7 @@ void RegisterFeatureWindow(const QString &className, const TFormClass &formClass
 // The registered class, or an empty one.
 TFormClass FeatureWindowClass(const QString &className);
 bool IsFeatureWindowRegistered(const QString &className);
+// The class names of every window registered, sorted: the windows the menu and its windows open.
+QStringList RegisteredFeatureWindows();
 
 } // namespace tarvix

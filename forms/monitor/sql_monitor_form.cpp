@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 #include <QVersionNumber>
 
+#include "framework/app/guarded_slots.h"
 #include "platform/export/xls_writer.h"
 #include "controls/simple/orv_storage.h"
 #include "forms/monitor/sql_monitor.h"
@@ -117,7 +118,7 @@ TClsSQLMonitorForm::TClsSQLMonitorForm(QWidget *owner) : TClsForm(owner)
         box->setText(caption);
         box->setToolTip(hint);
         groupLayout->addWidget(box);
-        connect(box, &QCheckBox::toggled, this, [this] { ApplyTraceFlags(); });
+        ConnectGuarded(box, &QCheckBox::toggled, this, [this] { ApplyTraceFlags(); });
         return box;
     };
     OptionQPrepare = option("OptionQPrepare", QStringLiteral("Prepare Statements"),
@@ -154,7 +155,7 @@ TClsSQLMonitorForm::TClsSQLMonitorForm(QWidget *owner) : TClsForm(owner)
     EventViewerDialog = new TMonitorSaveDialog(this);
     EventViewerDialog->setObjectName(QStringLiteral("EventViewerDialog"));
 
-    connect(EventListView, &QTreeWidget::currentItemChanged, this, [this] { showSelectedEvent(); });
+    ConnectGuarded(EventListView, &QTreeWidget::currentItemChanged, this, [this] { showSelectedEvent(); });
     ConnectTrigger(ClearLog1, this, [this] { ClearLog(); });
     ConnectTrigger(StayOnTopActionItem, this, [this] {
         setWindowFlag(Qt::WindowStaysOnTopHint, StayOnTopActionItem->isChecked());

@@ -6,6 +6,7 @@
 #include "controls/edits/tavin_date.h"
 #include "controls/labels/cm_label.h"
 #include "controls/labels/cm_panel.h"
+#include "framework/app/guarded_slots.h"
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/db_module_hooks.h"
 #include "framework/data/orv_ib_transaction.h"
@@ -75,7 +76,7 @@ TClsDateAreaDBForm::TClsDateAreaDBForm(QWidget *owner) : TClsCustomDBForm(owner)
 
     DATA->Open();
     DATA->Append();
-    QObject::connect(edtDate, &QLineEdit::textChanged, this, [this] { edtDateChange(); });
+    ConnectGuarded(edtDate, &QLineEdit::textChanged, this, [this] { edtDateChange(); });
 }
 
 namespace {

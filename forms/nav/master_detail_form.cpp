@@ -13,6 +13,7 @@
 #include "controls/labels/name_room.h"
 #include "controls/labels/cm_speed_button.h"
 #include "forms/data/find_seam.h"
+#include "framework/app/guarded_slots.h"
 #include "framework/data/cm_dataset.h"
 #include "framework/ui/orvmessage.h"
 #include "framework/ui/window_messages.h"
@@ -105,7 +106,7 @@ TClsNavMasterDetailForm::TClsNavMasterDetailForm(QWidget *owner) : TClsNavDBForm
     ConnectClick(bbtNextSelector, this, [this] { SelectorMove(2); });
     ConnectClick(bbtLastSelector, this, [this] { SelectorMove(3); });
     edtKeySelector->OnCtrlEnter = [this](TCmTavinCustom *) { RunGuarded(this, [this] { edtKeySelectorCtrlEnter(); }); };
-    QObject::connect(edtKeySelector, &QLineEdit::textChanged, this, [this] { edtKeySelectorChange(); });
+    ConnectGuarded(edtKeySelector, &QLineEdit::textChanged, this, [this] { edtKeySelectorChange(); });
     edtKeySelector->installEventFilter(this);
 }
 

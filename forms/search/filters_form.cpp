@@ -99,7 +99,7 @@ TClsSqlSearchFiltersForm::TClsSqlSearchFiltersForm(QWidget *owner) : TClsForm(ow
     AddBottomWidget(pnlBottom);
 
     ConnectGuarded(lbFields, &QListWidget::itemClicked, this, [this] { lbFieldsClick(); });
-    connect(lbFields, &QListWidget::currentRowChanged, this, [this] { lbFieldsClick(); });
+    ConnectGuarded(lbFields, &QListWidget::currentRowChanged, this, [this] { lbFieldsClick(); });
     ConnectGuarded(lbFilters, &QListWidget::itemClicked, this, [this] { lbFiltersClick(); });
     ConnectClick(CmButton1, this, [this] { CmButton1Click(); });
     ConnectClick(CmButton2, this, [this] { CmButton2Click(); });

@@ -82,7 +82,7 @@ TFindInputGrid::TFindInputGrid(QWidget *parent) : QTableWidget(1, 0, parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     // The titles' row grows with its columns and their wrapped titles: the cells stay below it.
-    connect(horizontalHeader(), &QHeaderView::geometriesChanged, this, &TFindInputGrid::FitHeight);
+    ConnectGuarded(horizontalHeader(), &QHeaderView::geometriesChanged, this, &TFindInputGrid::FitHeight);
     FitHeight();
 }
 
@@ -124,13 +124,13 @@ void TFindInputGrid::FollowColumnsOf(TCmDBGrid *browse)
     browse_ = browse;
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     const auto follow = [this] { AlignWithBrowse(); };
-    connect(browse->horizontalScrollBar(), &QScrollBar::valueChanged, this, follow);
-    connect(browse->horizontalScrollBar(), &QScrollBar::rangeChanged, this, follow);
-    connect(browse->horizontalHeader(), &QHeaderView::sectionResized, this, follow);
-    connect(browse->horizontalHeader(), &QHeaderView::sectionMoved, this, follow);
-    connect(browse->horizontalHeader(), &QHeaderView::geometriesChanged, this, follow);
+    ConnectGuarded(browse->horizontalScrollBar(), &QScrollBar::valueChanged, this, follow);
+    ConnectGuarded(browse->horizontalScrollBar(), &QScrollBar::rangeChanged, this, follow);
+    ConnectGuarded(browse->horizontalHeader(), &QHeaderView::sectionResized, this, follow);
+    ConnectGuarded(browse->horizontalHeader(), &QHeaderView::sectionMoved, this, follow);
+    ConnectGuarded(browse->horizontalHeader(), &QHeaderView::geometriesChanged, this, follow);
     // The row scrolled on its own (a cell taking the focus, the wheel over it): back over the list.
-    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, follow);
+    ConnectGuarded(horizontalScrollBar(), &QScrollBar::valueChanged, this, follow);
     AlignWithBrowse();
 }
 

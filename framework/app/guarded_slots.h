@@ -1,18 +1,23 @@
 #pragma once
-// Handlers of toolkit signals run under the program's exception guard.
+// Handlers of toolkit signals and timers run under the program's exception guard.
 //
 // A click, a key or a timer reaches a window's handler through the toolkit's own frames, which
 // are built without exception cleanup: an exception that unwinds through them leaks the event
-// being delivered and may leave the widget half way through its state change. Every handler the
-// program connects to a toolkit signal is therefore connected here: an exception it raises goes
-// to the program's exception handler (the error window; the silent abort to nobody) right where
-// it was raised, and the toolkit sees a normal return.
+// being delivered, skips the signal's later handlers and may leave the widget half way through its
+// state change. Every handler of ours connected to a signal (a click, typing, a tick, a date, a
+// row changed, a timer, a worker's signal) is therefore connected here and every single-shot
+// timer started here (scripts/check-guarded-connections, the test layers.HandlersConnectGuarded):
+// an exception it raises goes to the program's exception handler (the error window; the silent
+// abort to nobody) right where it was raised, and the toolkit sees a normal return.
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
+#include <cstddef>
 #include <functional>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -26,22 +31,42 @@ void RunGuarded(QObject *sender, const std::function<void()> &handler);
 
 namespace guarded_slots_detail {
 
-// Calls the handler with the signal's arguments when it takes them, else with none (a click's
-// handler usually ignores the button's checked state).
+// Whether the handler takes the first N of the signal's arguments (`Tuple`: their types).
+template <std::size_t N, class Receiver, class Handler, class Tuple>
+constexpr bool TakesFirst()
+{
+    return []<std::size_t... I>(std::index_sequence<I...>) {
+        if constexpr (std::is_member_function_pointer_v<Handler>)
+            return std::is_invocable_v<Handler &, Receiver *, std::tuple_element_t<I, Tuple>...>;
+        else
+            return std::is_invocable_v<Handler &, std::tuple_element_t<I, Tuple>...>;
+    }(std::make_index_sequence<N>{});
+}
+
+// Calls the handler with as many of the signal's first arguments as it takes, as the toolkit does
+// (a click's handler usually ignores the button's checked state, a row's handler its parent).
+template <std::size_t N, class Receiver, class Handler, class Tuple>
+void InvokeWithFirst(Receiver *receiver, Handler &handler, Tuple &&args)
+{
+    using Types = std::remove_reference_t<Tuple>;
+    if constexpr (TakesFirst<N, Receiver, Handler, Types>()) {
+        [&]<std::size_t... I>(std::index_sequence<I...>) {
+            if constexpr (std::is_member_function_pointer_v<Handler>)
+                std::invoke(handler, receiver, std::get<I>(std::forward<Tuple>(args))...);
+            else
+                std::invoke(handler, std::get<I>(std::forward<Tuple>(args))...);
+        }(std::make_index_sequence<N>{});
+    } else if constexpr (N > 0) {
+        InvokeWithFirst<N - 1>(receiver, handler, std::forward<Tuple>(args));
+    } else {
+        static_assert(N > 0, "the handler takes none of the signal's arguments");
+    }
+}
+
 template <class Receiver, class Handler, class... Args>
 void Invoke(Receiver *receiver, Handler &handler, Args &&...args)
 {
-    if constexpr (std::is_member_function_pointer_v<Handler>) {
-        if constexpr (std::is_invocable_v<Handler &, Receiver *, Args...>)
-            std::invoke(handler, receiver, std::forward<Args>(args)...);
-        else
-            std::invoke(handler, receiver);
-    } else {
-        if constexpr (std::is_invocable_v<Handler &, Args...>)
-            handler(std::forward<Args>(args)...);
-        else
-            handler();
-    }
+    InvokeWithFirst<sizeof...(Args)>(receiver, handler, std::forward_as_tuple(std::forward<Args>(args)...));
 }
 
 } // namespace guarded_slots_detail
@@ -71,6 +96,21 @@ QMetaObject::Connection ConnectGuarded(const QPointer<Sender> &sender, Signal si
                                        Handler handler, Qt::ConnectionType type = Qt::AutoConnection)
 {
     return ConnectGuarded(sender.data(), signal, context, std::move(handler), type);
+}
+
+// QTimer::singleShot for a handler of ours, run under the same guard; nothing runs once `context`
+// is gone.
+template <class Receiver, class Handler>
+void SingleShotGuarded(int ms, Receiver *context, Handler handler)
+{
+    static_assert(std::is_base_of_v<QObject, Receiver>, "the context of a timer is a QObject");
+    QTimer::singleShot(ms, context, [context, handler = std::move(handler)]() mutable {
+        try {
+            guarded_slots_detail::Invoke(context, handler);
+        } catch (...) {
+            TOrvApplication::HandleCurrentException(const_cast<std::remove_const_t<Receiver> *>(context));
+        }
+    });
 }
 
 // The two most common shapes: a button's click and an action's trigger.

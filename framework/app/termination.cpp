@@ -139,7 +139,7 @@ void InstallTerminationHandling(std::function<void(int)> onSignal)
     g_previousMessageHandler = qInstallMessageHandler(LogDisplayLoss);
 #if QT_CONFIG(sessionmanager)
     if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        QObject::connect(gui, &QGuiApplication::commitDataRequest, gui, [](QSessionManager &) { RequestEndBySession(); },
+        ConnectGuarded(gui, &QGuiApplication::commitDataRequest, gui, [](QSessionManager &) { RequestEndBySession(); },
                          Qt::DirectConnection);
 #endif
     if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)

@@ -1,10 +1,12 @@
 #include "framework/data/cm_timer.h"
 
+#include "framework/app/guarded_slots.h"
+
 namespace tarvix {
 
 TCmTimer::TCmTimer(QObject *owner) : TComponent(owner)
 {
-    connect(&timer_, &QTimer::timeout, this, [this] {
+    ConnectGuarded(&timer_, &QTimer::timeout, this, [this] {
         if (OnTimer)
             OnTimer(this);
     });

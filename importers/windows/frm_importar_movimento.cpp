@@ -86,7 +86,7 @@ TfrmImportarMovimento::TfrmImportarMovimento(QWidget *owner) : TClsCustomDialog(
     CmPanel2->setFrameShape(QFrame::StyledPanel);
     ind->addWidget(edtApelido);
     ind->addWidget(CmPanel2, 1);
-    connect(edtApelido, &QLineEdit::editingFinished, this, [this] { LocalizaCliente(); });
+    ConnectGuarded(edtApelido, &QLineEdit::editingFinished, this, [this] { LocalizaCliente(); });
     layout->addWidget(pnlIndividual);
 
     layout->addWidget(new QLabel(QStringLiteral("Log:"), pnArea));

@@ -88,7 +88,7 @@ TfrmExportarApontamento::TfrmExportarApontamento(QWidget *owner) : TClsCustomDia
     if (dmTarvix)
         dmTarvix->ReadOptions(option_);
     TAvisosApontamento &avisos = TAvisosApontamento::Instance();
-    connect(&avisos, &TAvisosApontamento::Iniciada, this, [this](QDate month) {
+    ConnectGuarded(&avisos, &TAvisosApontamento::Iniciada, this, [this](QDate month) {
         if (month == falhaMes_)
             falha_.clear();
         if (month == parcialMes_)
@@ -98,19 +98,19 @@ TfrmExportarApontamento::TfrmExportarApontamento(QWidget *owner) : TClsCustomDia
             MostrarSincronizando();
         }
     });
-    connect(&avisos, &TAvisosApontamento::Concluida, this, [this](QDate month) {
+    ConnectGuarded(&avisos, &TAvisosApontamento::Concluida, this, [this](QDate month) {
         if (isVisible() && month == Competencia()) {
             btnSincronizar->setVisible(true);
             SincronizacaoConcluida();
         }
     });
     // A partial download, like a failure, comes before the run's end, which shows it.
-    connect(&avisos, &TAvisosApontamento::Parcial, this, [this](QDate month, QString message) {
+    ConnectGuarded(&avisos, &TAvisosApontamento::Parcial, this, [this](QDate month, QString message) {
         parcialMes_ = month;
         parcial_ = message.simplified();
     });
     // The failure comes before the run's end, which shows it in the sync status.
-    connect(&avisos, &TAvisosApontamento::Falhou, this, [this](QDate month, QString message) {
+    ConnectGuarded(&avisos, &TAvisosApontamento::Falhou, this, [this](QDate month, QString message) {
         falhaMes_ = month;
         falha_ = message.simplified();
         if (month == Competencia()) {
@@ -246,22 +246,22 @@ void TfrmExportarApontamento::BuildArea()
 
     animacao_ = new QTimer(this);
     animacao_->setInterval(75);
-    connect(animacao_, &QTimer::timeout, this, [this] { AtualizarTempo(); });
+    ConnectGuarded(animacao_, &QTimer::timeout, this, [this] { AtualizarTempo(); });
 
-    connect(edtData, &QDateEdit::dateChanged, this, [this](const QDate &date) {
+    ConnectGuarded(edtData, &QDateEdit::dateChanged, this, [this](const QDate &date) {
         if (carregando_)
             return;
         SetCompetencia(date);
     });
     ConnectGuarded(btnSincronizar, &QPushButton::clicked, this, [this] { IniciarSincronizacao(true); });
-    connect(ListApontamento, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item, int) { ItemAlterado(item); });
-    connect(ListApontamento, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item, QTreeWidgetItem *) {
+    ConnectGuarded(ListApontamento, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item, int) { ItemAlterado(item); });
+    ConnectGuarded(ListApontamento, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item, QTreeWidgetItem *) {
         const int row = item ? item->data(cIcone, kRowRole).toInt() : -1;
         memObs->setPlainText(row >= 0 && row < int(linhas_.size()) ? linhas_[size_t(row)].Observacao : QString());
     });
     ConnectGuarded(ListApontamento, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { mnuLista->popup(ListApontamento->viewport()->mapToGlobal(pos)); });
-    connect(chbMarcarTodos, &QCheckBox::toggled, this, [this](bool on) { MarcarTodos(on); });
+    ConnectGuarded(chbMarcarTodos, &QCheckBox::toggled, this, [this](bool on) { MarcarTodos(on); });
     ConnectGuarded(btnExportar, &QPushButton::clicked, this, [this, popupExportar] {
         bool any = false;
         for (int i = 0; i < ListApontamento->topLevelItemCount(); ++i)

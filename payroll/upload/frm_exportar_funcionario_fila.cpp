@@ -112,7 +112,7 @@ TfrmExportarFuncionarioFila::TfrmExportarFuncionarioFila(QWidget *owner) : TClsC
             });
     ConnectGuarded(gridUpload, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { mnuUpload->popup(gridUpload->viewport()->mapToGlobal(pos)); });
-    connect(chbMarcarTodos, &QCheckBox::toggled, this, [this](bool on) {
+    ConnectGuarded(chbMarcarTodos, &QCheckBox::toggled, this, [this](bool on) {
         for (int i = 0; i < ListEmpresas->topLevelItemCount(); ++i)
             ListEmpresas->topLevelItem(i)->setCheckState(eMarca, on ? Qt::Checked : Qt::Unchecked);
     });

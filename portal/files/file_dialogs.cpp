@@ -85,11 +85,11 @@ TfrmDlgExclusaoArquivo::TfrmDlgExclusaoArquivo(QWidget *owner) : TClsCustomDialo
     btnCancel->setText(QStringLiteral("&Fechar"));
     SetButtonModalResult(btnOK, mrOk);
     SetButtonModalResult(btnCancel, mrCancel);
-    connect(CmCheckBox, &QCheckBox::toggled, this, [this](bool on) {
+    ConnectGuarded(CmCheckBox, &QCheckBox::toggled, this, [this](bool on) {
         cmmMotivo->setEnabled(on);
         btnOK->setEnabled(on);
     });
-    connect(cmmMotivo, &QPlainTextEdit::textChanged, this, &TfrmDlgExclusaoArquivo::MotivoChanged);
+    ConnectGuarded(cmmMotivo, &QPlainTextEdit::textChanged, this, &TfrmDlgExclusaoArquivo::MotivoChanged);
     resize(520, 360);
 }
 

@@ -117,7 +117,7 @@ TfrmAnexoArquivo::TfrmAnexoArquivo(QWidget *owner) : TClsCustomDialog(owner)
         if (!files.isEmpty())
             ChooseFiles(files);
     });
-    connect(edtExpira, &QComboBox::currentTextChanged, this, &TfrmAnexoArquivo::ExpiraChanged);
+    ConnectGuarded(edtExpira, &QComboBox::currentTextChanged, this, &TfrmAnexoArquivo::ExpiraChanged);
     ConnectGuarded(marcar, &QPushButton::clicked, this, [this] { SetAllLines(true); });
     ConnectGuarded(desmarcar, &QPushButton::clicked, this, [this] { SetAllLines(false); });
     ConnectGuarded(chbAll, &QCheckBox::clicked, this, [this](bool on) { MarcarUsuarios(on); });

@@ -286,7 +286,7 @@ TfrmAnexos::TfrmAnexos(QWidget *owner) : TClsCustomDialog(owner)
     vertical->setStretchFactor(0, 1);
     vertical->setStretchFactor(1, 0);
     vertical->setCollapsible(1, false);
-    connect(vertical, &QSplitter::splitterMoved, Uploads, &TFileUploadPanel::FitVisibleRows);
+    ConnectGuarded(vertical, &QSplitter::splitterMoved, Uploads, &TFileUploadPanel::FitVisibleRows);
     layout->addWidget(vertical, 1);
     animation_ = new QTimer(this);
     animation_->setInterval(75);
@@ -337,8 +337,8 @@ TfrmAnexos::TfrmAnexos(QWidget *owner) : TClsCustomDialog(owner)
     // After the find window (chosen or not) and after a typed code, the selector's client is the window's.
     edtKeySelector->OnCloseDialog = [this](TCmTavinCustom *) { ChooseCurrentClient(); };
     edtKeySelector->OnExit = [this](TCmTavinCustom *) { ChooseTypedClient(); };
-    connect(CmTreeView, &QTreeWidget::currentItemChanged, this, [this] { NodeChanged(); });
-    connect(FolderFilesListView, &QTreeWidget::itemSelectionChanged, this, &TfrmAnexos::HabilitarItensArquivo);
+    ConnectGuarded(CmTreeView, &QTreeWidget::currentItemChanged, this, [this] { NodeChanged(); });
+    ConnectGuarded(FolderFilesListView, &QTreeWidget::itemSelectionChanged, this, &TfrmAnexos::HabilitarItensArquivo);
     ConnectGuarded(spdNovaPasta, &QAbstractButton::clicked, this, &TfrmAnexos::NovaPasta);
     ConnectGuarded(spdRenomearPasta, &QAbstractButton::clicked, this, &TfrmAnexos::RenomearPasta);
     ConnectGuarded(spdDeletePasta, &QAbstractButton::clicked, this, &TfrmAnexos::ExcluirPasta);
@@ -351,7 +351,7 @@ TfrmAnexos::TfrmAnexos(QWidget *owner) : TClsCustomDialog(owner)
     ConnectGuarded(spdNovoArquivo, &QAbstractButton::clicked, this, [this] { SolicitarArquivo({}, {}); });
     ConnectGuarded(spdEditarArquivo, &QAbstractButton::clicked, this, &TfrmAnexos::EditarSelecionado);
     ConnectGuarded(spdApagarArquivo, &QAbstractButton::clicked, this, &TfrmAnexos::ExcluirSelecionados);
-    connect(chbVisualizarExpirados, &QCheckBox::toggled, this, [this] { ListarArquivos(); });
+    ConnectGuarded(chbVisualizarExpirados, &QCheckBox::toggled, this, [this] { ListarArquivos(); });
     ConnectGuarded(FolderFilesListView->header(), &QHeaderView::sectionClicked, this, &TfrmAnexos::OrdenarPorColuna);
     ConnectGuarded(btnSincronizar, &QAbstractButton::clicked, this, [this] { IniciarSincronizacao(true); });
     ConnectGuarded(btnEnviarLote, &QAbstractButton::clicked, this, &TfrmAnexos::AbrirLoteFaturas);
@@ -359,7 +359,7 @@ TfrmAnexos::TfrmAnexos(QWidget *owner) : TClsCustomDialog(owner)
         TFormPtr<TfrmVisualizarLoteFatura> viewer(CreateForm<TfrmVisualizarLoteFatura>(this));
         viewer->ShowModal();
     });
-    connect(animation_, &QTimer::timeout, this, [this] {
+    ConnectGuarded(animation_, &QTimer::timeout, this, [this] {
         const qint64 elapsed = SyncTickCount() - InicioSincronizacaoArquivos();
         lblSincronizando->setText(QStringLiteral("Sincronizando... %1:%2")
                                       .arg(elapsed / 60000, 2, 10, QLatin1Char('0'))

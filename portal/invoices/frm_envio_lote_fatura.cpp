@@ -62,7 +62,7 @@ TfrmEnvioLoteFatura::TfrmEnvioLoteFatura(QWidget *owner) : TClsCustomDialog(owne
     SetButtonModalResult(btnCancel, mrCancel);
     ConnectGuarded(btnOK, &QAbstractButton::clicked, this, &TfrmEnvioLoteFatura::Enviar);
     ConnectGuarded(bbtDelete, &QAbstractButton::clicked, this, &TfrmEnvioLoteFatura::Excluir);
-    connect(ListFatura, &QTreeWidget::itemChanged, this, [this] { UpdateState(); });
+    ConnectGuarded(ListFatura, &QTreeWidget::itemChanged, this, [this] { UpdateState(); });
     ConnectGuarded(chbMarcarDesmarcar, &QCheckBox::clicked, this, [this](bool on) {
         for (int i = 0; i < ListFatura->topLevelItemCount(); ++i)
             SetChecked(i, on);

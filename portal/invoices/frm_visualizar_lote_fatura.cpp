@@ -203,7 +203,7 @@ TfrmVisualizarLoteFatura::TfrmVisualizarLoteFatura(QWidget *owner) : TClsCustomD
         int c = 1;
         for (QWidget *field : row.second)
             grid->addWidget(field, r, c++);
-        connect(row.first, &QRadioButton::toggled, this, [row](bool on) {
+        ConnectGuarded(row.first, &QRadioButton::toggled, this, [row](bool on) {
             for (QWidget *field : row.second)
                 field->setEnabled(on);
         });
@@ -273,7 +273,7 @@ TfrmVisualizarLoteFatura::TfrmVisualizarLoteFatura(QWidget *owner) : TClsCustomD
     layout->addLayout(bottom);
     CmTimerAnime = new QTimer(this);
     CmTimerAnime->setInterval(75);
-    connect(CmTimerAnime, &QTimer::timeout, this, [this] {
+    ConnectGuarded(CmTimerAnime, &QTimer::timeout, this, [this] {
         const qint64 elapsed = std::max<qint64>(0, SyncTickCount() - InicioSincronizacaoArquivos());
         pnlTempo->setText(QStringLiteral("%1:%2")
                               .arg(elapsed / 60000, 2, 10, QLatin1Char('0'))

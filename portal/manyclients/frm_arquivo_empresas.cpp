@@ -231,8 +231,8 @@ TfrmAnexoArquivoEmpresas::TfrmAnexoArquivoEmpresas(QWidget *owner) : TClsCustomD
             ChooseFiles(files);
     });
     ConnectGuarded(choose, &QAbstractButton::clicked, this, [this] { Selecao->ShowModal(); });
-    connect(edtExpira, &QComboBox::currentTextChanged, this, &TfrmAnexoArquivoEmpresas::ExpiraChanged);
-    connect(Tree, &QTreeWidget::currentItemChanged, this, [this] {
+    ConnectGuarded(edtExpira, &QComboBox::currentTextChanged, this, &TfrmAnexoArquivoEmpresas::ExpiraChanged);
+    ConnectGuarded(Tree, &QTreeWidget::currentItemChanged, this, [this] {
         const QTreeWidgetItem *item = Tree->currentItem();
         edtPastaAtiva->setText(item ? FolderPath(tree_, item->data(0, Qt::UserRole + 1).toInt()) : QString());
     });

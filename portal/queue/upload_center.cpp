@@ -25,6 +25,7 @@
 #include "forms/base/cls_form.h"
 #include "forms/core/form.h"
 #include "forms/menu/main_window_hooks.h"
+#include "framework/app/guarded_slots.h"
 
 namespace tarvix {
 
@@ -112,25 +113,25 @@ TfrmUploadCenter::TfrmUploadCenter(TUploadCenterCore::TSettingsLoader loader, st
             core_->ReiniciaUpload(grid_->item(row, ColDescricao)->data(Qt::UserRole).toInt());
     });
     connect(btnEsconder_, &QPushButton::clicked, this, &QWidget::close);
-    connect(core_.get(), &TUploadCenterCore::ItemsQueued, this, &TfrmUploadCenter::RowsQueued);
-    connect(core_.get(), &TUploadCenterCore::ItemChanged, this, &TfrmUploadCenter::PaintRow, Qt::QueuedConnection);
-    connect(core_.get(), &TUploadCenterCore::ItemFinished, this, &TfrmUploadCenter::PaintRow);
+    ConnectGuarded(core_.get(), &TUploadCenterCore::ItemsQueued, this, &TfrmUploadCenter::RowsQueued);
+    ConnectGuarded(core_.get(), &TUploadCenterCore::ItemChanged, this, &TfrmUploadCenter::PaintRow, Qt::QueuedConnection);
+    ConnectGuarded(core_.get(), &TUploadCenterCore::ItemFinished, this, &TfrmUploadCenter::PaintRow);
     // The main window's status panel, progress bar and button follow the queue.
-    connect(core_.get(), &TUploadCenterCore::ItemChanged, this, [this](int index) {
+    ConnectGuarded(core_.get(), &TUploadCenterCore::ItemChanged, this, [this](int index) {
         const TUpload *item = core_->UploadItem(index);
         if (item && MainWindowUploadControls().SetProgress)
             MainWindowUploadControls().SetProgress(item->Maximo(), item->GetPosicao());
     }, Qt::QueuedConnection);
-    connect(core_.get(), &TUploadCenterCore::StatusChanged, this, [this](int finished, int total) {
+    ConnectGuarded(core_.get(), &TUploadCenterCore::StatusChanged, this, [this](int finished, int total) {
         if (MainWindowUploadControls().SetStatus)
             MainWindowUploadControls().SetStatus(finished, total, total > 0 && core_->HaFalhas());
         lblStatus_->setText(QStringLiteral("Upload: %1/%2").arg(finished).arg(total));
     });
-    connect(core_.get(), &TUploadCenterCore::QueueEmptied, this, [this] {
+    ConnectGuarded(core_.get(), &TUploadCenterCore::QueueEmptied, this, [this] {
         grid_->setRowCount(0);
         nextRow_ = rowsWanted_ = 0;
     });
-    connect(core_.get(), &TUploadCenterCore::ShowRequested, this, &TfrmUploadCenter::MostraJanela);
+    ConnectGuarded(core_.get(), &TUploadCenterCore::ShowRequested, this, &TfrmUploadCenter::MostraJanela);
 }
 
 TfrmUploadCenter::~TfrmUploadCenter() = default;
@@ -256,7 +257,7 @@ void TfrmUploadCenter::QueueRowsSlice()
     if (sliceQueued_ || !isVisible())
         return;
     sliceQueued_ = true;
-    QTimer::singleShot(0, this, [this] {
+    SingleShotGuarded(0, this, [this] {
         sliceQueued_ = false;
         AddPendingRows();
     });

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QMetaObject>
 
+#include "framework/app/guarded_slots.h"
 #include "framework/data/cm_ibsql.h"
 #include "framework/data/reconnect_once.h"
 #include "framework/data/transaction_params.h"
@@ -68,7 +69,7 @@ TUploadCenterCore::TUploadCenterCore(TSettingsLoader loader, std::shared_ptr<TUp
 {
     RecarregaOpcoes();
     timer_.setInterval(kTimerMs);
-    connect(&timer_, &QTimer::timeout, this, &TUploadCenterCore::ProcessaFilaUpload);
+    ConnectGuarded(&timer_, &QTimer::timeout, this, &TUploadCenterCore::ProcessaFilaUpload);
     timer_.start();
 }
 

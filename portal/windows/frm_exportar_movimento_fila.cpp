@@ -108,8 +108,8 @@ TfrmExportarMovimentoFila::TfrmExportarMovimentoFila(QWidget *owner)
     btnCancel->setText(QStringLiteral("&Fechar"));
     ConnectGuarded(btnExportar, &QAbstractButton::clicked, this, &TfrmExportarMovimentoFila::Exportar);
     ConnectGuarded(btnCancel, &QAbstractButton::clicked, this, [this] { close(); });
-    connect(edtDataRef, &QDateEdit::dateChanged, this, &TfrmExportarMovimentoFila::SetReferenceDate);
-    connect(chbMarcarDesmarcar, &QCheckBox::toggled, this, [this](bool on) {
+    ConnectGuarded(edtDataRef, &QDateEdit::dateChanged, this, &TfrmExportarMovimentoFila::SetReferenceDate);
+    ConnectGuarded(chbMarcarDesmarcar, &QCheckBox::toggled, this, [this](bool on) {
         for (int i = 0; i < ListEmpresas->topLevelItemCount(); ++i)
             ListEmpresas->topLevelItem(i)->setCheckState(kMovMarca, on ? Qt::Checked : Qt::Unchecked);
     });

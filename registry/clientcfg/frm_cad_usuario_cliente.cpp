@@ -187,7 +187,7 @@ TfrmCadUsuarioCliente::TfrmCadUsuarioCliente(QWidget *owner) : TClsAreaMasterDet
         form->addRow(QStringLiteral("Celular %1 (DDI, DDD, número)").arg(n), row);
         for (TCmTavinEdit *e : {ddi, ddd, tel})
             e->installEventFilter(this);
-        connect(ddi, &QLineEdit::textChanged, country, [country](const QString &code) { country->setText(CountryText(code)); });
+        ConnectGuarded(ddi, &QLineEdit::textChanged, country, [country](const QString &code) { country->setText(CountryText(code)); });
     };
     phone(edDDI1, edDDD1, edTel1, lblPais1, 1);
     phone(edDDI2, edDDD2, edTel2, lblPais2, 2);
@@ -246,7 +246,7 @@ TfrmCadUsuarioCliente::TfrmCadUsuarioCliente(QWidget *owner) : TClsAreaMasterDet
 
     ConnectGuarded(CmButton1, &QAbstractButton::clicked, this, [this] { CmButton1Click(); });
     ConnectGuarded(btnEnviarSenha, &QAbstractButton::clicked, this, [this] { btnEnviarSenhaClick(); });
-    connect(VirtualTree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item, int column) {
+    ConnectGuarded(VirtualTree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item, int column) {
         if (filling_ || column != 0)
             return;
         tree_.SetChecked(item->data(0, Qt::UserRole).toString(), item->checkState(0) != Qt::Unchecked);

@@ -39,7 +39,7 @@ TfrmCadUsuariosEmpresas::TfrmCadUsuariosEmpresas(QWidget *owner) : TClsCustomDia
     CmPopupMenu = new QMenu(ListEmpresas);
     Command1 = CmPopupMenu->addAction(QStringLiteral("Desativar"));
     ListEmpresas->SetPopupMenu(CmPopupMenu);
-    connect(CmPopupMenu, &QMenu::aboutToShow, this, [this] { CmPopupMenuPopup(); });
+    ConnectGuarded(CmPopupMenu, &QMenu::aboutToShow, this, [this] { CmPopupMenuPopup(); });
     ConnectGuarded(Command1, &QAction::triggered, this, [this] { Command1Click(); });
     ListEmpresas->OnColumnClick = [this](QObject *, int column) { ListEmpresasColumnClick(column); };
     ListEmpresas->OnChanging = [this](QObject *, QTreeWidgetItem *item, bool &allow) { ListEmpresasChanging(item, allow); };

@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "controls/labels/cm_modal.h"
+#include "framework/app/guarded_slots.h"
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/log/orv_log.h"
 #include "framework/log/orv_unit_log.h"
@@ -120,7 +121,7 @@ public:
         if (form_)
             form_->OnCloseQuery = anterior_;
         if (fimPedido_)
-            QTimer::singleShot(0, fimPedido_.data(), [menu = fimPedido_] {
+            SingleShotGuarded(0, fimPedido_.data(), [menu = fimPedido_] {
                 if (menu)
                     menu->Close();
             });
@@ -190,7 +191,7 @@ bool AguardarResposta(QWidget *window, const QString &cnpj, const QString &url, 
     TFormPtr<TfrmAguardaConsultaCNPJ> aguarde(CreateForm<TfrmAguardaConsultaCNPJ>(window));
     aguarde->SetCNPJ(cnpj);
     QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
-    QObject::connect(aguarde.get(), &TfrmAguardaConsultaCNPJ::Cancelado, &loop, [&] {
+    ConnectGuarded(aguarde.get(), &TfrmAguardaConsultaCNPJ::Cancelado, &loop, [&] {
         cancelado = true;
         loop.quit();
     });

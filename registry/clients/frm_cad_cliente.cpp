@@ -317,8 +317,8 @@ TfrmCadCliente::TfrmCadCliente(QWidget *owner) : TClsAreaDBForm(owner)
     ConnectGuarded(ImpressoEtiqueta1, &QAction::triggered, this, [this] { ImpressoEtiqueta1Click(); });
     ConnectGuarded(menuDesativar, &QAction::triggered, this, [this] { menuDesativarClick(); });
     ConnectGuarded(btnReceita, &QAbstractButton::clicked, this, [this] { btnReceitaClick(); });
-    connect(edTIPOPESSOA, &QLineEdit::textChanged, this, [this] { UpdateReceitaButton(); });
-    connect(CmPageArea1, &QTabWidget::currentChanged, this,
+    ConnectGuarded(edTIPOPESSOA, &QLineEdit::textChanged, this, [this] { UpdateReceitaButton(); });
+    ConnectGuarded(CmPageArea1, &QTabWidget::currentChanged, this,
             [this](int index) { pnlAviso->setVisible(index == 1); });
     edCNPJ_CPF->OnCtrlEnter = [this](TCmTavinCustom *) {
         if (btnReceita->isEnabled())

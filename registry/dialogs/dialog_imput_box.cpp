@@ -80,7 +80,7 @@ TClsDialogImputBox::TClsDialogImputBox(QWidget *owner) : TClsCustomDialog(owner)
     layout->addWidget(pnlContador);
     cmmMotivoChange();
 
-    connect(cmmMotivo, &QPlainTextEdit::textChanged, this, [this] {
+    ConnectGuarded(cmmMotivo, &QPlainTextEdit::textChanged, this, [this] {
         // The memo keeps at most 200 characters.
         const QString text = cmmMotivo->toPlainText();
         if (text.size() > kMaxReason) {

@@ -59,7 +59,7 @@ TfrmExportarAnexos::TfrmExportarAnexos(QWidget *owner) : TClsCustomDialog(owner)
     btnOK->setText(QStringLiteral("&Salvar em..."));
     ConnectGuarded(btnOK, &QAbstractButton::clicked, this, [this] { btnOKClick(); });
     ConnectGuarded(btnCancel, &QAbstractButton::clicked, this, [this] { btnCancelClick(); });
-    connect(edtApelido, &QLineEdit::textChanged, this, [this] {
+    ConnectGuarded(edtApelido, &QLineEdit::textChanged, this, [this] {
         const int id = ChosenClient();
         lblNome->setText(id > 0 ? dmTarvix->CLIENTE_COMPLEMENTO->FieldByName(QStringLiteral("NOME"))->AsString()
                                 : QString());

@@ -187,7 +187,7 @@ TfrmCadFeriado::TfrmCadFeriado(QWidget *owner) : TClsAreaDBGridForm(owner)
     gridLayout->addLayout(row);
     ConnectGuarded(CmButton1, &QAbstractButton::clicked, this, [this] { CmButton1Click(); });
     ConnectGuarded(CmButton2, &QAbstractButton::clicked, this, [this] { CmButton2Click(); });
-    connect(edtTipo, &QLineEdit::textChanged, this, [this] { edtTipoChange(); });
+    ConnectGuarded(edtTipo, &QLineEdit::textChanged, this, [this] { edtTipoChange(); });
 }
 
 TfrmCadFeriado::~TfrmCadFeriado()

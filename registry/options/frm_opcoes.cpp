@@ -377,7 +377,7 @@ TfrmOpcoes::TfrmOpcoes(QWidget *owner) : TClsCustomDialog(owner)
     BuildProxyPage();
     BuildSystemDialogs();
     CmPageArea1->setCurrentIndex(0);
-    connect(CmPageArea1, &QTabWidget::currentChanged, this, [this] {
+    ConnectGuarded(CmPageArea1, &QTabWidget::currentChanged, this, [this] {
         UpdateConfigureButtons();
         UpdateLimitEdits();
     });
@@ -406,7 +406,7 @@ void TfrmOpcoes::BuildSystemsPage()
             system.Configure->setObjectName(QStringLiteral("btnConf") + QLatin1String(s.Radio).mid(5));
             grid->addWidget(system.Configure, row, 1);
         }
-        connect(system.Radio, &QRadioButton::toggled, this, [this] { UpdateConfigureButtons(); });
+        ConnectGuarded(system.Radio, &QRadioButton::toggled, this, [this] { UpdateConfigureButtons(); });
         systems_.push_back(system);
         ++row;
     }
@@ -508,7 +508,7 @@ void TfrmOpcoes::BuildSystemDialogs()
                 d->SetRowVisible(build, kind == 2);
                 d->SetRowVisible(port, kind == 1);
             };
-            connect(bank, &QComboBox::currentIndexChanged, d, groupBancoClick);
+            ConnectGuarded(bank, &QComboBox::currentIndexChanged, d, groupBancoClick);
             groupBancoClick();
         } else if (code == QLatin1String("10")) {
             d->AddEdit(QStringLiteral("edtSufixo"), QStringLiteral("DOMINIO_SUFIXO"), QStringLiteral("DSN ( fixo ) TARVIX + Sufixo"));
@@ -529,7 +529,7 @@ void TfrmOpcoes::BuildSystemDialogs()
                 serverLabel->setText(remote ? QStringLiteral("Nome Servidor")
                                             : QStringLiteral("Caminho completo para o arquivo banco de dados (*.db)"));
             };
-            connect(access, &QComboBox::currentIndexChanged, d, edtTpAcessoChange);
+            ConnectGuarded(access, &QComboBox::currentIndexChanged, d, edtTpAcessoChange);
             edtTpAcessoChange();
         } else if (code == QLatin1String("11")) {
             serverPathUserPass(QStringLiteral("QUESTOR_"), server);
@@ -586,7 +586,7 @@ void TfrmOpcoes::BuildWebPage()
     form->addRow(QStringLiteral("Política de notificações (e-mail e WhatsApp)"), CmButton1);
     ConnectGuarded(CmButton1, &QPushButton::clicked, this, [this] { CmButton1Click(); });
     OpenBrowser = [](const QString &address) { return OpenURL(address); };
-    connect(edtChave, &QLineEdit::textChanged, this,
+    ConnectGuarded(edtChave, &QLineEdit::textChanged, this,
             [this](const QString &text) { memURL2via->setPlainText(SecondCopyLink(text)); });
     pageBindings_.push_back({QStringLiteral("CHAVE_EXP"), [this](const QString &v) { edtChave->setText(v); },
                              [this] { return edtChave->text(); }, edtChave});
@@ -648,7 +648,7 @@ void TfrmOpcoes::BuildAttachmentsPage()
     form->addRow(QStringLiteral("Impostos"), edtLimiteImposto);
     form->addRow(QStringLiteral("Arquivos"), edtLimiteArquivo);
     form->addRow(chbDefaultArquivo);
-    connect(chbAlterarLimite, &QCheckBox::toggled, this, [this] { UpdateLimitEdits(); });
+    ConnectGuarded(chbAlterarLimite, &QCheckBox::toggled, this, [this] { UpdateLimitEdits(); });
     pageBindings_.push_back({QStringLiteral("ANEXO_EXPIRA"),
                              [this](const QString &v) {
                                  const int index = StrToIntDef(v, 0);

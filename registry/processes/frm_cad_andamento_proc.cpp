@@ -9,6 +9,7 @@
 #include "controls/areas/cm_area.h"
 #include "controls/edits/tavin_custom.h"
 #include "controls/simple/cm_check_box.h"
+#include "framework/app/guarded_slots.h"
 #include "framework/data/cm_dataset.h"
 #include "framework/data/cm_datasource.h"
 #include "framework/data/cm_sql_globals.h"
@@ -90,7 +91,7 @@ TfrmCadAndamentoProc::TfrmCadAndamentoProc(QWidget *owner) : TClsAreaChildDBForm
     edtQtd->setObjectName(QStringLiteral("edtQtd"));
     ShowAsReadOnly(edtQtd);
     fields->addRow(QStringLiteral("Max. 255"), edtQtd);
-    connect(edtDescricao, &QLineEdit::textChanged, this,
+    ConnectGuarded(edtDescricao, &QLineEdit::textChanged, this,
             [this](const QString &text) { edtQtd->setText(QString::number(255 - text.size())); });
     edtTipoEvento = AddFieldEdit(Area, fields, QStringLiteral("Tipo Andamento"), dsPROCESSO_EVE,
                                  QStringLiteral("TIPO_EVENTO"), QStringLiteral("edtTipoEvento"));

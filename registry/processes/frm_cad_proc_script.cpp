@@ -87,7 +87,7 @@ TfrmCadProcScript::TfrmCadProcScript(QWidget *owner) : TClsAreaDBForm(owner)
     ShowAsReadOnly(edtQtd);
     edtQtd->setText(QStringLiteral("255"));
     layout->addRow(QStringLiteral("Max. 255"), edtQtd);
-    connect(edtDescricao, &QLineEdit::textChanged, this,
+    ConnectGuarded(edtDescricao, &QLineEdit::textChanged, this,
             [this](const QString &text) { edtQtd->setText(QString::number(255 - text.size())); });
     ConnectGuarded(chbAplicar, &QAbstractButton::clicked, this, [this] { UpdateAutoProgressControls(); });
     resize(520, 260);
@@ -116,7 +116,7 @@ void TfrmCadProcScript::FormCreate()
 void TfrmCadProcScript::AfterOpenDataSets()
 {
     TClsAreaDBForm::AfterOpenDataSets();
-    QTimer::singleShot(100, this, [this] { StartEditing(); });
+    SingleShotGuarded(100, this, [this] { StartEditing(); });
 }
 
 void TfrmCadProcScript::StartEditing()

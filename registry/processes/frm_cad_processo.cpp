@@ -62,7 +62,7 @@ protected:
         if (event->type() == QEvent::FocusOut) {
             const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
             if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-                QTimer::singleShot(0, this, left_);
+                SingleShotGuarded(0, this, left_);
         }
         return false;
     }
@@ -87,7 +87,7 @@ TCmTavinMemo *NoteMemo(QWidget *parent, const QString &name, const QString &fiel
     memo->SetDataSource(dmTarvix->dsPROCESSO);
     memo->SetDataField(field);
     memo->setMaximumHeight(70);
-    QObject::connect(memo, &QPlainTextEdit::textChanged, counter,
+    ConnectGuarded(memo, &QPlainTextEdit::textChanged, counter,
                      [memo, counter] { counter->setText(QString::number(kNoteLength - memo->toPlainText().size())); });
     return memo;
 }
@@ -174,7 +174,7 @@ void TfrmCadProcesso::RefuseUnknownType()
     ShowMessageBox(QStringLiteral("Aviso!"), QStringLiteral("Tipo de Processo inválido!"), BoxIcon::Warning,
                    BoxButtons::Ok);
     QPointer<TCmTavinEdit> edit(edtTipoProcesso);
-    QTimer::singleShot(0, this, [edit] {
+    SingleShotGuarded(0, this, [edit] {
         if (edit && edit->isEnabled() && edit->isVisible()) {
             edit->setFocus(Qt::OtherFocusReason);
             edit->selectAll();
@@ -269,7 +269,7 @@ void TfrmCadProcesso::FormCreate()
 void TfrmCadProcesso::AfterOpenDataSets()
 {
     TClsAreaDBForm::AfterOpenDataSets();
-    QTimer::singleShot(100, this, [this] { StartEditing(); });
+    SingleShotGuarded(100, this, [this] { StartEditing(); });
 }
 
 void TfrmCadProcesso::ShowOnly()

@@ -124,8 +124,8 @@ TfrmProcessos::TfrmProcessos(QWidget *owner) : TClsCustomDialog(owner)
         filter->addWidget(new QLabel(caption, pnlFilter), row, 1);
         filter->addWidget(picker, row, 2, 1, 2);
         result = picker->Panel;
-        connect(picker->Edit, &QLineEdit::editingFinished, this, [this] { RefreshProcessList(); });
-        connect(picker, &TLookUpPicker::Chosen, this, [this] { RefreshProcessList(); });
+        ConnectGuarded(picker->Edit, &QLineEdit::editingFinished, this, [this] { RefreshProcessList(); });
+        ConnectGuarded(picker, &TLookUpPicker::Chosen, this, [this] { RefreshProcessList(); });
         // Typing in a filter refreshes the list while no client is chosen by code.
         ConnectGuarded(picker->Edit, &QLineEdit::textEdited, this, [this] {
             if (edtApelido && edtApelido->text().trimmed().isEmpty())
@@ -186,7 +186,7 @@ TfrmProcessos::TfrmProcessos(QWidget *owner) : TClsCustomDialog(owner)
     CmListView->header()->setSectionResizeMode(1, QHeaderView::Fixed);
     CmListView->header()->setSectionResizeMode(2, QHeaderView::Fixed);
     CmListView->setTextElideMode(Qt::ElideRight);
-    connect(CmListView, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item, int column) {
+    ConnectGuarded(CmListView, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item, int column) {
         if (column == 0)
             CheckListClicked(item);
     });

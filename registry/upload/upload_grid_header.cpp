@@ -9,6 +9,7 @@
 #include <QStyle>
 
 #include "controls/grid/header_titles.h"
+#include "framework/app/guarded_slots.h"
 
 namespace tarvix {
 
@@ -39,7 +40,7 @@ void TUploadGridHeader::FitLastSection(QObject *row, int need, int room)
     if (count() == 0)
         return;
     if (row && !needs_.contains(row))
-        connect(row, &QObject::destroyed, this, [this, row] {
+        ConnectGuarded(row, &QObject::destroyed, this, [this, row] {
             needs_.remove(row);
             FitLastSection(nullptr, 0, room_);
         });

@@ -10,6 +10,7 @@
 #include <QStyle>
 
 #include "controls/grid/column_fit.h"
+#include "framework/app/guarded_slots.h"
 #include "registry/upload/upload_grid_header.h"
 #include "registry/core/upload_queue.h"
 
@@ -66,7 +67,7 @@ void TUploadRowView::AlignTo(TUploadGridHeader *header)
     if (!header || header->count() < 2)
         return;
     header_ = header;
-    connect(header, &QHeaderView::sectionResized, this, [this] { Align(); });
+    ConnectGuarded(header, &QHeaderView::sectionResized, this, [this] { Align(); });
     Align();
 }
 

@@ -1,6 +1,7 @@
 #include "startup/app/orv_app_data_module.h"
 
 #include <QApplication>
+#include <QPointer>
 
 #include "controls/simple/orv_storage.h"
 #include "forms/base/cls_form.h"
@@ -20,7 +21,8 @@
 namespace tarvix {
 
 namespace {
-TOrvAppDataModule *g_app = nullptr;
+// Cleared by the module's end, however it ends.
+QPointer<TOrvAppDataModule> g_app;
 bool g_initializing = false;
 } // namespace
 
@@ -172,7 +174,6 @@ TOrvAppDataModule *AppDataModuleInstance()
         throw;
     }
     g_initializing = false;
-    QObject::connect(g_app, &QObject::destroyed, [] { g_app = nullptr; });
     return g_app;
 }
 

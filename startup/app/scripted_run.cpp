@@ -22,6 +22,7 @@
 #include <QToolButton>
 
 #include "controls/buttons/cm_button.h"
+#include "framework/app/guarded_slots.h"
 #include "framework/app/hold_point.h"
 #include "framework/app/orv_application.h"
 #include "framework/app/termination.h"
@@ -217,7 +218,7 @@ void HoldUntilSignal(const QString &point)
     QEventLoop loop;
     QTimer poll;
     poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&loop] {
+    ConnectGuarded(&poll, &QTimer::timeout, &loop, [&loop] {
         if (TerminationRequested())
             loop.quit();
     });
@@ -242,7 +243,7 @@ public:
 
     void Next()
     {
-        QTimer::singleShot(0, this, [this] { RunNextStep(); });
+        SingleShotGuarded(0, this, [this] { RunNextStep(); });
     }
 
 private:
@@ -262,7 +263,7 @@ private:
         const QString argument = step.section(QLatin1Char(' '), 1).trimmed();
         if (word == u"pronto") {
             // Said once what the earlier steps left posted (a close asked again) has run.
-            QTimer::singleShot(0, this, [] { Say(QStringLiteral("pronto")); });
+            SingleShotGuarded(0, this, [] { Say(QStringLiteral("pronto")); });
         } else if (word == u"sair") {
             Say(QStringLiteral("sair"));
             CloseMain([this] {
@@ -339,7 +340,7 @@ private:
             Next();
             return;
         }
-        QTimer::singleShot(10, this, [this, point, tries] { AwaitHold(point, tries + 1); });
+        SingleShotGuarded(10, this, [this, point, tries] { AwaitHold(point, tries + 1); });
     }
 
     // Runs `then` once the current window has no record change pending (its delayed reaction
@@ -353,7 +354,7 @@ private:
             then();
             return;
         }
-        QTimer::singleShot(10, this, [this, then, tries] { AwaitQuiet(then, tries + 1); });
+        SingleShotGuarded(10, this, [this, then, tries] { AwaitQuiet(then, tries + 1); });
     }
 
     // Goes on once the file exists ("esperar": the test made it after acting from outside, a
@@ -366,7 +367,7 @@ private:
             Next();
             return;
         }
-        QTimer::singleShot(10, this, [this, path, tries] { AwaitFile(path, tries + 1); });
+        SingleShotGuarded(10, this, [this, path, tries] { AwaitFile(path, tries + 1); });
     }
 
     // The main window's hourly bounce check ticks now instead of a minute after the start.
@@ -392,7 +393,7 @@ private:
             return;
         }
         Say(QStringLiteral("fechamento recusado"));
-        QTimer::singleShot(1000, this, [this, close, tries] { CloseMain(close, tries + 1); });
+        SingleShotGuarded(1000, this, [this, close, tries] { CloseMain(close, tries + 1); });
     }
 
     // "Incluir" on the window opened last, as a user reaches it (a window that hides it offers
@@ -517,12 +518,12 @@ private:
             // Every queued item names the window it opens (menu entries by class, tool-bar
             // buttons through the menu item they act as): opening nothing is a fault.
             Say(QStringLiteral("falha: nenhuma janela: ") + name);
-            QTimer::singleShot(0, this, [this] { OpenQueued(); });
+            SingleShotGuarded(0, this, [this] { OpenQueued(); });
             return;
         }
         ++opened_;
         Say(QStringLiteral("aberta ") + name);
-        QTimer::singleShot(kScriptWindowMs, this, [this, fresh, name] {
+        SingleShotGuarded(kScriptWindowMs, this, [this, fresh, name] {
             for (const QPointer<QWidget> &w : fresh)
                 if (w && w->isVisible())
                     w->close();
@@ -530,7 +531,7 @@ private:
                 if (w && w->isVisible())
                     Say(QStringLiteral("não fechou: ") + w->objectName());
             Say(QStringLiteral("fechada ") + name);
-            QTimer::singleShot(0, this, [this] { OpenQueued(); });
+            SingleShotGuarded(0, this, [this] { OpenQueued(); });
         });
     }
 

@@ -16,6 +16,7 @@
 #include "forms/monitor/sql_monitor_form.h"
 #include "forms/search/find_form.h"
 #include "forms/validation/errors_form.h"
+#include "framework/app/guarded_slots.h"
 #include "platform/core/exceptions.h"
 #include "framework/log/orv_unit_log.h"
 #include "platform/data/dataset.h"
@@ -64,7 +65,7 @@ TClsSplash::TClsSplash(QWidget *parent) : QWidget(parent, Qt::SplashScreen | Qt:
         move(screen->geometry().center() - rect().center());
     auto *timer = new QTimer(this);
     timer->setInterval(500);
-    connect(timer, &QTimer::timeout, this, [this] { repaint(); });
+    ConnectGuarded(timer, &QTimer::timeout, this, [this] { repaint(); });
     timer->start();
 }
 
@@ -91,7 +92,7 @@ void EndProgram(const QString &reason)
 {
     if (EndReason().isEmpty())
         EndReason() = reason;
-    QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+    QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
 }
 
 // Start-up steps of this library itself (none); the shared data modules and the holiday cache
@@ -324,7 +325,7 @@ int RunProgramBlock(TOrvApplication &app)
         return 1;
     }
     QApplication::setQuitOnLastWindowClosed(false);
-    QObject::connect(main, &QObject::destroyed, &app,
+    ConnectGuarded(main, &QObject::destroyed, &app,
                      [] { EndProgram(QStringLiteral("a janela principal foi destruída.")); });
     // The program ends when the user closes the main window (Sair, the close box), never on a
     // hide that nobody asked for (a window manager hiding a window not yet shown): that is
@@ -346,7 +347,7 @@ int RunProgramBlock(TOrvApplication &app)
             coreLog.Write(kLogWarning, QStringLiteral("RunTarvixCore"),
                           QStringLiteral("A janela principal foi escondida sem ser fechada; ela volta a ser mostrada."));
             // A program without its main window on screen could be neither used nor left.
-            QTimer::singleShot(0, window, [window] {
+            SingleShotGuarded(0, window, [window] {
                 if (!window->isVisible() && EndReason().isEmpty() && !TerminationRequested())
                     window->show();
             });

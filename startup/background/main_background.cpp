@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <QWidget>
 
+#include "framework/app/guarded_slots.h"
 #include "framework/log/orv_log.h"
 #include "framework/log/orv_unit_log.h"
 #include "framework/util/orvutils.h"
@@ -147,7 +148,7 @@ void TMainBackground::StartUpdateCheck()
     work.Proxy = options_.Proxy;
     work.UpdateStarted = updateStarted_;
     auto *thread = new TThreadAutoUpdate(updateStarted_, [work] { RunAvisoAtualizacao(work); }, TerminateProgram);
-    connect(thread, &TThreadAutoUpdate::Done, this, &TMainBackground::UpdateCheckFinished);
+    ConnectGuarded(thread, &TThreadAutoUpdate::Done, this, &TMainBackground::UpdateCheckFinished);
 }
 
 void TMainBackground::AvisoAtualizacao()

@@ -85,7 +85,7 @@ TfrmMainMenu::TfrmMainMenu(QWidget *owner) : TClsMenuForm(owner)
     BuildToolBar();
     BuildStatusBar();
     for (QMenu *menu : findChildren<QMenu *>())
-        connect(menu, &QMenu::aboutToShow, this, [this] { UpdateItemStates(); });
+        ConnectGuarded(menu, &QMenu::aboutToShow, this, [this] { UpdateItemStates(); });
     background_ = new TMainBackground(this);
     background_->SetUploadButton(SpeedButtonUp);
     background_->OpenPage = [this](const QString &address) { return OpenPage(address); };

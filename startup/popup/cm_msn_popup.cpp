@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QScreen>
 
+#include "framework/app/guarded_slots.h"
 #include "framework/util/orvutils.h"
 
 namespace tarvix {
@@ -200,9 +201,9 @@ TfrmMSNPopUp::TfrmMSNPopUp(TCmMSNPopUp *component, QWidget *owner, int edge, con
     tmrExit_.setInterval(10000);
     tmrScroll_.setInterval(25);
     tmrScrollDown_.setInterval(25);
-    connect(&tmrScroll_, &QTimer::timeout, this, &TfrmMSNPopUp::ScrollTick);
-    connect(&tmrExit_, &QTimer::timeout, this, &TfrmMSNPopUp::ExitTick);
-    connect(&tmrScrollDown_, &QTimer::timeout, this, &TfrmMSNPopUp::ScrollDownTick);
+    ConnectGuarded(&tmrScroll_, &QTimer::timeout, this, &TfrmMSNPopUp::ScrollTick);
+    ConnectGuarded(&tmrExit_, &QTimer::timeout, this, &TfrmMSNPopUp::ExitTick);
+    ConnectGuarded(&tmrScrollDown_, &QTimer::timeout, this, &TfrmMSNPopUp::ScrollDownTick);
 }
 
 TfrmMSNPopUp::~TfrmMSNPopUp()

@@ -133,7 +133,7 @@ TCmCheckBox *TfrmInfoUpdate::AddProductBox(const QString &name, const QString &c
     box->setObjectName(name);
     box->SetCaption(caption);
     box->SetChecked(true);
-    connect(box, &QCheckBox::toggled, this, [this] { ApplyFilterAndOrder(); });
+    ConnectGuarded(box, &QCheckBox::toggled, this, [this] { ApplyFilterAndOrder(); });
     filterLayout_->insertWidget(filterLayout_->count() - (filterLayout_->count() > 2 ? 1 : 0), box);
     return box;
 }

@@ -1,4 +1,6 @@
 #include "startup/update/auto_update.h"
+
+#include "framework/app/guarded_slots.h"
 #include "framework/system/worker_threads.h"
 
 #include <QCoreApplication>
@@ -150,7 +152,7 @@ TThreadAutoUpdate::TThreadAutoUpdate(std::shared_ptr<std::atomic<bool>> updateSt
                                      std::function<void()> terminate)
     : updateStarted_(std::move(updateStarted)), work_(std::move(work)), terminate_(std::move(terminate))
 {
-    connect(this, &QThread::finished, this, &TThreadAutoUpdate::Finished);
+    ConnectGuarded(this, &QThread::finished, this, &TThreadAutoUpdate::Finished);
     TrackWorkerThread(this);
     start(QThread::LowPriority);
 }

@@ -12,6 +12,7 @@
 #include "controls/simple/cm_list_view.h"
 #include "forms/data/reload_offer.h"
 #include "forms/validation/cm_evaluate.h"
+#include "framework/app/guarded_slots.h"
 #include "framework/data/cm_dataset.h"
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/orv_ib_transaction.h"
@@ -136,7 +137,7 @@ void TfrmCadGrupoAutorizacao::FormShow()
     TCmSQLGlobals *user = UsuarioAtual();
     if (!user || !user->IsSupervisor()) {
         OrvMessage(QStringLiteral("Desculpe, não posso liberar acesso a esta tela.\rVocê não é um usuário supervisor"));
-        QTimer::singleShot(0, this, [this] { Close(); });
+        SingleShotGuarded(0, this, [this] { Close(); });
     }
 }
 

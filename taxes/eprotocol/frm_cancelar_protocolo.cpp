@@ -52,12 +52,12 @@ TfrmCancelarProtocolo::TfrmCancelarProtocolo(QWidget *owner) : TClsCustomDialog(
     btnCancel->setText(QStringLiteral("&Fechar"));
     Timer = new QTimer(this);
     Timer->setInterval(1000);
-    connect(Timer, &QTimer::timeout, this, [this] { TimerTick(); });
+    ConnectGuarded(Timer, &QTimer::timeout, this, [this] { TimerTick(); });
     ConnectGuarded(btnOK, &QAbstractButton::clicked, this, [this] { CancelarProtocolo(); });
     ConnectGuarded(btnCancel, &QAbstractButton::clicked, this, [this] { Close(); });
-    connect(ListUpload, &TProtocolUploadList::UploadSent, this, [this](int id) { uploadSent(id); });
+    ConnectGuarded(ListUpload, &TProtocolUploadList::UploadSent, this, [this](int id) { uploadSent(id); });
     // The reason holds at most 255 characters.
-    connect(txtMotivo, &QPlainTextEdit::textChanged, this, [this] {
+    ConnectGuarded(txtMotivo, &QPlainTextEdit::textChanged, this, [this] {
         const QString text = txtMotivo->toPlainText();
         if (text.size() > kMotivoMaximo) {
             txtMotivo->setPlainText(text.left(kMotivoMaximo));

@@ -139,7 +139,7 @@ TfrmManutencaoProtocoloNovo::TfrmManutencaoProtocoloNovo(QWidget *owner) : TClsC
     ConnectGuarded(btnOK, &QAbstractButton::clicked, this, [this] { btnOKClick(); });
     ConnectGuarded(btnCancel, &QAbstractButton::clicked, this, [this] { Close(); });
     ConnectGuarded(btnProtocolos, &QAbstractButton::clicked, this, [this] { btnProtocolosClick(); });
-    connect(edtDataRef, &QDateEdit::dateChanged, this, [this] {
+    ConnectGuarded(edtDataRef, &QDateEdit::dateChanged, this, [this] {
         if (loading_)
             return;
         if (ClsDBDataModule && ClsDBDataModule->CmSQLGlobals())

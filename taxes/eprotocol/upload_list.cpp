@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include "controls/labels/name_room.h"
+#include "framework/app/guarded_slots.h"
 #include "registry/core/upload_queue.h"
 
 namespace tarvix {
@@ -90,7 +91,7 @@ TProtocolUploadList::TProtocolUploadList(QWidget *parent) : QTreeWidget(parent)
     setContextMenuPolicy(Qt::DefaultContextMenu);
     timer_ = new QTimer(this);
     timer_->setInterval(500);
-    connect(timer_, &QTimer::timeout, this, &TProtocolUploadList::Refresh);
+    ConnectGuarded(timer_, &QTimer::timeout, this, &TProtocolUploadList::Refresh);
 }
 
 void TProtocolUploadList::ReserveFullLine()

@@ -16,6 +16,7 @@
 #include "controls/labels/cm_panel.h"
 #include "forms/data/reload_offer.h"
 #include "forms/validation/cm_evaluate.h"
+#include "framework/app/guarded_slots.h"
 #include "framework/data/cm_dataset.h"
 #include "framework/data/orv_ib_transaction.h"
 #include "framework/data/reconnect_once.h"
@@ -201,12 +202,12 @@ TfrmVencimentoGrupo::TfrmVencimentoGrupo(QWidget *owner, TGrupoVencimento kind)
     scroll_->setWidget(panels_);
     layout->addWidget(scroll_, 1);
     // The panel of the date the user enters is the selected one.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+    ConnectGuarded(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         for (int i = 0; now && i < linhas_.size(); ++i)
             if (linhas_[i].Data == now || linhas_[i].Data->isAncestorOf(now))
                 selectRow(i);
     });
-    connect(edtDate, &QLineEdit::textChanged, this, [this] {
+    ConnectGuarded(edtDate, &QLineEdit::textChanged, this, [this] {
         if (edtDate->Date().isValid() && Transaction->DefaultDatabase())
             Carrega();
     });
@@ -314,7 +315,7 @@ void TfrmVencimentoGrupo::Carrega()
         panel->setFocusProxy(l.Data);
         row->addWidget(l.Rotulo, 1);
         row->addWidget(l.Data);
-        connect(l.Data, &QLineEdit::textChanged, this, [this] {
+        ConnectGuarded(l.Data, &QLineEdit::textChanged, this, [this] {
             if (!loading_)
                 setDirty(true);
         });

@@ -20,6 +20,7 @@
 #include "controls/labels/cm_panel.h"
 #include "controls/simple/cm_check_box.h"
 #include "controls/simple/cm_list_view.h"
+#include "framework/app/guarded_slots.h"
 #include "framework/data/cm_dataset.h"
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/orv_ib_database.h"
@@ -146,12 +147,12 @@ TfrmAutorizarImpostosImportados::TfrmAutorizarImpostosImportados(QWidget *owner)
     ConnectGuarded(btnFechar, &QAbstractButton::clicked, this, [this] { Close(); });
     ConnectGuarded(CmButton3, &QAbstractButton::clicked, this, [this] { CmButton3Click(); });
     // A read that fails goes to the program's handler from here, not up through the toolkit.
-    connect(edtDataRef, &QDateEdit::dateChanged, this, [this] {
+    ConnectGuarded(edtDataRef, &QDateEdit::dateChanged, this, [this] {
         if (ClsDBDataModule && authUser())
             authUser()->DataAtual().SetData(QDateTime(DataReferencia(), QTime(0, 0)));
         RunGuarded(this, [this] { CarregaListaImpostos(); });
     });
-    connect(edtCliente, &TLookUpPicker::Chosen, this, [this] {
+    ConnectGuarded(edtCliente, &TLookUpPicker::Chosen, this, [this] {
         RunGuarded(this, [this] { CarregaListaImpostos(); });
         memLog->clear();
     });

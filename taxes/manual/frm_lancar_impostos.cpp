@@ -304,8 +304,8 @@ TfrmLancarImpostos::TfrmLancarImpostos(QWidget *owner) : TClsCustomDialog(owner)
     split->installEventFilter(this);
     // Columns widen to their texts as rows arrive (and as the office's fonts say): the grid's
     // pane follows them, as it follows the splitter's size.
-    connect(Grid->header(), &QHeaderView::sectionResized, this, [this] { AjustaPainelGrade(); });
-    connect(split, &QSplitter::splitterMoved, this, [this] { paneMovedByUser_ = true; });
+    ConnectGuarded(Grid->header(), &QHeaderView::sectionResized, this, [this] { AjustaPainelGrade(); });
+    ConnectGuarded(split, &QSplitter::splitterMoved, this, [this] { paneMovedByUser_ = true; });
     layout->addWidget(split, 1);
 
     auto *nav = new QHBoxLayout();
@@ -335,9 +335,9 @@ TfrmLancarImpostos::TfrmLancarImpostos(QWidget *owner) : TClsCustomDialog(owner)
     ConnectGuarded(bbtDelete, &QAbstractButton::clicked, this, [this] { Excluir(); });
     ConnectGuarded(btnOK, &QAbstractButton::clicked, this, [this] { Gravar(); });
     ConnectGuarded(btnCancel, &QAbstractButton::clicked, this, [this] { Cancelar(); });
-    connect(edtImposto, &TLookUpPicker::Chosen, this, [this] { PreparaCamposImposto(); });
-    connect(edtQuota, &QComboBox::currentIndexChanged, this, [this] { PreparaCamposImposto(); });
-    connect(chbAtrasado, &QAbstractButton::toggled, this, [this](bool on) {
+    ConnectGuarded(edtImposto, &TLookUpPicker::Chosen, this, [this] { PreparaCamposImposto(); });
+    ConnectGuarded(edtQuota, &QComboBox::currentIndexChanged, this, [this] { PreparaCamposImposto(); });
+    ConnectGuarded(chbAtrasado, &QAbstractButton::toggled, this, [this](bool on) {
         for (QWidget *w : {static_cast<QWidget *>(edtValorMulta), static_cast<QWidget *>(edtValorJuros),
                            static_cast<QWidget *>(edtPagarAte), static_cast<QWidget *>(edtValorTotal)})
             w->setEnabled(on && editando_);
@@ -381,17 +381,17 @@ TfrmLancarImpostos::TfrmLancarImpostos(QWidget *owner) : TClsCustomDialog(owner)
                                                       transaction_->DefaultDatabase(), true);
     });
     // The edits and the attachment group show the selected row while browsing.
-    connect(Grid, &QTreeWidget::currentItemChanged, this, [this] {
+    ConnectGuarded(Grid, &QTreeWidget::currentItemChanged, this, [this] {
         const int row = LinhaAtual();
         if (!editando_)
             PreencheEdicoes(row >= 0 && row < rows_.size() ? rows_[row] : TImpostoManual());
     });
-    connect(edtDataRef, &QDateEdit::dateChanged, this, [this] {
+    ConnectGuarded(edtDataRef, &QDateEdit::dateChanged, this, [this] {
         if (TCmSQLGlobals *g = manualUser())
             g->DataAtual().SetData(QDateTime(DataReferencia(), QTime(0, 0)));
         Carrega();
     });
-    connect(edtCliente, &TLookUpPicker::Chosen, this, [this] {
+    ConnectGuarded(edtCliente, &TLookUpPicker::Chosen, this, [this] {
         CarregaImpostos();
         Carrega();
     });

@@ -312,7 +312,7 @@ TfrmSelImpostoRastreadorNovo::TfrmSelImpostoRastreadorNovo(QWidget *owner) : TTa
     for (TCmCheckBox *b : {chkAssinado, chkNaoAssinado, chkCancelado, chkSelvaro})
         ConnectGuarded(b, &QAbstractButton::clicked, this, [this] { AplicaFiltro(); });
     ConnectGuarded(chbImpostosDesativado, &QAbstractButton::clicked, this, [this] { Recarrega(); });
-    connect(edtDataRef, &QLineEdit::textChanged, this, [this] {
+    ConnectGuarded(edtDataRef, &QLineEdit::textChanged, this, [this] {
         if (isVisible())
             Recarrega();
     });
@@ -320,7 +320,7 @@ TfrmSelImpostoRastreadorNovo::TfrmSelImpostoRastreadorNovo(QWidget *owner) : TTa
         rgOpcaoClick();
         Recarrega();
     };
-    connect(edtApelido, &QLineEdit::editingFinished, this, [this] { Recarrega(); });
+    ConnectGuarded(edtApelido, &QLineEdit::editingFinished, this, [this] { Recarrega(); });
 }
 
 void TfrmSelImpostoRastreadorNovo::FormCreate()

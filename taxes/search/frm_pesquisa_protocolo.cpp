@@ -3,6 +3,7 @@
 #include "controls/areas/flow_layout.h"
 #include "controls/edits/tavin_custom.h"
 #include "controls/simple/tree_fill.h"
+#include "framework/app/guarded_slots.h"
 #include "framework/data/cm_dataset.h"
 #include "registry/core/dataset_builder.h"
 #include "taxes/common/client_picker.h"
@@ -251,7 +252,7 @@ TfrmPesquisaProtocolo::TfrmPesquisaProtocolo(QWidget *owner) : TClsCustomDialog(
 
     animacao_ = new QTimer(this);
     animacao_->setInterval(75);
-    connect(animacao_, &QTimer::timeout, this, [this] {
+    ConnectGuarded(animacao_, &QTimer::timeout, this, [this] {
         TPortalSyncSeam &seam = PortalSyncSeam();
         const qint64 now = seam.TickCount ? seam.TickCount() : inicioSinc_;
         const qint64 seconds = qMax<qint64>(0, now - inicioSinc_) / 1000;
@@ -283,11 +284,11 @@ TfrmPesquisaProtocolo::TfrmPesquisaProtocolo(QWidget *owner) : TClsCustomDialog(
     });
     for (QCheckBox *box : {chkAssinado, chkNaoAssinado, chkCancelado, chkNaoEnviado})
         ConnectGuarded(box, &QAbstractButton::clicked, this, search);
-    connect(edtApelido, &QLineEdit::editingFinished, this, search);
-    connect(edtImposto, &QLineEdit::editingFinished, this, search);
-    connect(pkCliente, &TLookUpPicker::Chosen, this, search);
-    connect(pkImposto, &TLookUpPicker::Chosen, this, search);
-    connect(edtObs, &QLineEdit::editingFinished, this, [this, search] {
+    ConnectGuarded(edtApelido, &QLineEdit::editingFinished, this, search);
+    ConnectGuarded(edtImposto, &QLineEdit::editingFinished, this, search);
+    ConnectGuarded(pkCliente, &TLookUpPicker::Chosen, this, search);
+    ConnectGuarded(pkImposto, &TLookUpPicker::Chosen, this, search);
+    ConnectGuarded(edtObs, &QLineEdit::editingFinished, this, [this, search] {
         if (edtObs->text() != lastObs_)
             search();
     });

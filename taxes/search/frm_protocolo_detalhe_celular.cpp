@@ -87,7 +87,7 @@ TfrmProtocoloDetalheCelular::TfrmProtocoloDetalheCelular(QWidget *owner) : TClsC
                 [ddi](const QString &line) { ddi->setText(line.section(QLatin1Char(' '), 0, 0)); });
         country = new QLabel(phones);
         country->setObjectName(QStringLiteral("lblPais") + suffix);
-        connect(ddi, &QLineEdit::textChanged, country,
+        ConnectGuarded(ddi, &QLineEdit::textChanged, country,
                 [country](const QString &code) { country->setText(CountryText(code.trimmed())); });
         auto *row = new QHBoxLayout;
         row->addWidget(new QLabel(QStringLiteral("Cód. País(+)"), phones));

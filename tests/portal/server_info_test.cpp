@@ -207,27 +207,36 @@ TEST_F(BounceCheckTest, IdsTheOfficeDoesNotHoldCostNoStatement)
 }
 
 // Runs the window thread's event loop as the program's does, one round of events at a time, and
-// keeps the longest round: the window thread's own processor time while it dispatched that
-// round's events (a slice of items or rows, a fit of the list's columns, a repaint, the queue's
-// step, a send's end), all of which a click waits for. Time spent waiting for events and what a
-// busy machine's other work takes from the thread are not counted.
+// keeps each round's two longest figures, both of which a click waits for:
+// - the window thread's own processor time while it dispatched that round's events (a slice of
+//   items or rows, a fit of the list's columns, a repaint, the queue's step, a send's end);
+// - the time in the round the thread was neither running nor waiting for a processor: asleep in
+//   a handler's wait (a synchronous read, a lock, a sleep), which costs no processor time, or
+//   waiting for the next event (at most the wake timer's 50 ms).
+// What a busy machine's other work takes from the thread (the time it was ready to run and waited
+// for a processor, the kernel's run-queue delay) is counted in neither.
 class WindowThreadTurns {
 public:
     // Until `done` holds (true) or `timeoutMs` passed (false).
     bool RunUntil(const std::function<bool()> &done, qint64 timeoutMs)
     {
         QTimer wake; // looks at `done` and the clock while nothing else comes
-        wake.start(50);
+        wake.start(kWakeMs);
         QElapsedTimer clock;
         clock.start();
         QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
         while (!done()) {
             if (clock.elapsed() > timeoutMs)
                 return false;
-            const qint64 before = ThreadCpuUs();
+            const qint64 wallBefore = clock.nsecsElapsed() / 1000;
+            const qint64 cpuBefore = ThreadCpuUs();
+            const qint64 queuedBefore = RunQueueUs();
             dispatcher->processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::EventLoopExec);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            longestHoldMs = std::max(longestHoldMs, (ThreadCpuUs() - before) / 1000);
+            const qint64 cpu = ThreadCpuUs() - cpuBefore;
+            const qint64 asleep = clock.nsecsElapsed() / 1000 - wallBefore - cpu - (RunQueueUs() - queuedBefore);
+            longestHoldMs = std::max(longestHoldMs, cpu / 1000);
+            longestAsleepMs = std::max(longestAsleepMs, asleep / 1000);
             ++turns;
         }
         return true;
@@ -242,7 +251,13 @@ public:
 #else
     static constexpr qint64 kBoundMs = 200;
 #endif
+    // A round asleep this long is a window frozen on a wait, whatever the build; the bound leaves
+    // room for the wait for the next event and for a busy disk under the window thread's own
+    // writes (the queue's log rows).
+    static constexpr qint64 kWakeMs = 50;
+    static constexpr qint64 kAsleepBoundMs = 1000;
     qint64 longestHoldMs = 0;
+    qint64 longestAsleepMs = 0;
     int turns = 0;
 
 private:
@@ -252,13 +267,35 @@ private:
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
         return qint64(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
     }
+    // The calling thread's time ready to run but waiting for a processor, from the kernel's
+    // scheduler statistics ("run time, run-queue wait, slices" in nanoseconds); 0 where the
+    // kernel keeps none, which only makes the asleep figure count a busy machine's delays too.
+    static qint64 RunQueueUs()
+    {
+        std::FILE *file = std::fopen("/proc/thread-self/schedstat", "r");
+        if (!file)
+            return 0;
+        unsigned long long run = 0, queued = 0;
+        const bool read = std::fscanf(file, "%llu %llu", &run, &queued) == 2;
+        std::fclose(file);
+        return read ? qint64(queued / 1000) : 0;
+    }
 };
 
-// The figure beside the test's result, for the benchmarks' notes.
+// The figures beside the test's result, for the benchmarks' notes.
 void ReportHold(const char *what, const WindowThreadTurns &turns)
 {
-    std::printf("the window thread's longest hold (%s): %lld ms of its processor time over %d rounds\n", what,
-                static_cast<long long>(turns.longestHoldMs), turns.turns);
+    std::printf("the window thread's longest hold (%s): %lld ms of its processor time, %lld ms asleep, over %d rounds\n",
+                what, static_cast<long long>(turns.longestHoldMs), static_cast<long long>(turns.longestAsleepMs),
+                turns.turns);
+}
+
+// Both figures of the rounds against their bounds.
+void ExpectWindowThreadFree(const WindowThreadTurns &turns)
+{
+    EXPECT_LT(turns.longestHoldMs, turns.kBoundMs) << "ms of the window thread's processor time in one round";
+    EXPECT_LT(turns.longestAsleepMs, turns.kAsleepBoundMs)
+        << "ms of one round in which the window thread was neither running nor waiting for a processor";
 }
 
 // An office holding years of e-Protocols, every one of them named by the portal.
@@ -324,7 +361,7 @@ TEST_F(TwelveThousandProtocolsTest, QueueAsOneBatchWhileTheWindowThreadGoesOn)
     turns.RunFor(450); // the window thread stays free after the last slice too
 
     ReportHold("queued, window open", turns);
-    EXPECT_LT(turns.longestHoldMs, turns.kBoundMs) << "ms of the window thread's processor time in one round";
+    ExpectWindowThreadFree(turns);
     EXPECT_EQ(center.Core().Count(), kProtocols);
     EXPECT_EQ(statusChanges, 1);
     EXPECT_EQ(center.StatusLine(), QStringLiteral("Upload: 0/%1").arg(kProtocols));
@@ -361,7 +398,7 @@ TEST_F(TwelveThousandProtocolsTest, SendWhileTheWindowThreadGoesOn)
             << center.Core().FinishedCount() << " sent";
 
         ReportHold(shown ? "sent, window open" : "sent, window closed", turns);
-        EXPECT_LT(turns.longestHoldMs, turns.kBoundMs) << "ms of the window thread's processor time in one round";
+        ExpectWindowThreadFree(turns);
         QCoreApplication::processEvents();
         const int finished = center.Core().FinishedCount();
         EXPECT_EQ(center.StatusLine(), QStringLiteral("Upload: %1/%2").arg(finished).arg(kProtocols));

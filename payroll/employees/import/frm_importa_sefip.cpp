@@ -126,7 +126,7 @@ TfrmImportaSEFIP::TfrmImportaSEFIP(QWidget *owner) : TClsCustomDialog(owner)
         pnlLog->hide();
     });
     ConnectGuarded(btnDominioSistemas, &QAbstractButton::clicked, this, [this] { btnDominioSistemasClick(); });
-    connect(chbMarcarDesmarcar, &QCheckBox::toggled, this, [this](bool marcar) {
+    ConnectGuarded(chbMarcarDesmarcar, &QCheckBox::toggled, this, [this](bool marcar) {
         marcando_ = true;
         for (int i = 0; i < ListClientes->ItemCount(); ++i)
             ListClientes->SetChecked(ListClientes->Item(i), marcar);

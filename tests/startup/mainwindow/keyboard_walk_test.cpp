@@ -211,6 +211,9 @@ TEST_F(KeyboardWalk, RegistersFocusTheirFirstFieldAskBeforeCancellingAndSaveWith
          {QStringLiteral("[Erro] - < EVENTO > - Falta informar o código!"), QStringLiteral("edtCodigo"),
           QStringLiteral("98765")}},
     };
+    // Registers whose own description names the field Novo and Alterar start in, where that is not
+    // the first field of the page shown: the window's class and the field's object name.
+    const QHash<QString, QString> startsIn{};
     QStringList walked, findings;
     const auto note = [&findings](const QString &window, const QString &what) { findings << window + QStringLiteral(": ") + what; };
     for (const auto &[path, action] : MainMenuItems(window_)) {
@@ -314,11 +317,12 @@ TEST_F(KeyboardWalk, RegistersFocusTheirFirstFieldAskBeforeCancellingAndSaveWith
                 continue;
             }
             QWidget *focus = QApplication::focusWidget();
+            QWidget *start = startsIn.contains(name) ? form->findChild<QWidget *>(startsIn.value(name)) : FirstTypingField(form);
             if (!TakesTyping(focus) || focus->window() != form)
                 note(what, QStringLiteral("focus on ") + (focus ? ClassOf(focus) + QLatin1Char(' ') + focus->objectName() : QStringLiteral("nothing")));
-            else if (focus != FirstTypingField(form))
-                note(what, QStringLiteral("focus on ") + focus->objectName() + QStringLiteral(", not the first field ") +
-                               FirstTypingField(form)->objectName());
+            else if (focus != start)
+                note(what, QStringLiteral("focus on ") + focus->objectName() + QStringLiteral(", not the field it starts in ") +
+                               (start ? start->objectName() : startsIn.value(name) + QStringLiteral(" (no such field)")));
             {
                 // Esc asks; "Não" keeps the record in editing.
                 ScriptedMessages boxes;
@@ -490,6 +494,17 @@ TEST_F(KeyboardWalk, EveryMenuWindowOpensFocusedAndTurnsItsPagesByCtrlTab)
         if (TForm *child = window_->CurrentChild(); child && child->isVisible())
             child->Close();
     }
+    // The windows the menu opens that no shown item reached (an item the office's options hide, a
+    // window a register or a report opens), each opened as its caller opens it; a window left out
+    // says why here.
+    const QHash<QString, QString> leftOut{};
+    const QStringList menuWindows = WindowsTheMenuOpens(window_);
+    for (const QString &name : menuWindows)
+        if (!walked.contains(name) && !leftOut.contains(name)) {
+            SCOPED_TRACE(name.toStdString());
+            OpenMenuWindow(name, judge);
+        }
+    EXPECT_EQ(TableCoverage(menuWindows, walked, leftOut).join(QLatin1Char('\n')).toStdString(), "");
     EXPECT_GT(walked.size(), 35) << walked.join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(paged.contains(QStringLiteral("TfrmOpcoes"))) << paged.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(findings.join(QLatin1Char('\n')).toStdString(), "");

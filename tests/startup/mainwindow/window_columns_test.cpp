@@ -1,15 +1,18 @@
 // The lists of the program's windows show their columns under the titles the office knows them
 // by, in their order: each window opened as the user opens it (through the main menu, or by its
-// caller for the dialogs a window opens), on an office whose texts fill their columns. The
-// windows whose lists have tables of their own elsewhere (the tax registers, Grupo CAE/ISS,
-// Conferência de Impostos, Impostos Clientes, Pesquisar e-Protocolos, the process check lists,
-// the register and movement uploads' progress grids, the payroll registers) are not repeated here.
+// caller for the dialogs a window opens), on an office whose texts fill their columns. Every
+// window the menu opens is covered: judged by a row of the table, or opened and found to show no
+// list, or left out by name with the test whose table judges its lists (the tax registers, Grupo
+// CAE/ISS, Conferência de Impostos, Impostos Clientes, Pesquisar e-Protocolos, the process check
+// lists, the register upload's progress grid, the payroll registers). A row holds the titles the
+// office knows the list by, whatever the program shows.
 
 #include <functional>
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QHash>
 #include <QHeaderView>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -60,6 +63,12 @@ QStringList ColumnTitlesOf(const QObject *list)
     if (auto *view = qobject_cast<const QAbstractItemView *>(list))
         return ShownColumnTitles(view);
     return titles;
+}
+
+// The window's class name without its namespace, as the menu names it.
+QString MenuClassName(const QObject *window)
+{
+    return QString::fromLatin1(window->metaObject()->className()).section(QStringLiteral("::"), -1);
 }
 
 // A list of a window, found by its name or by the window's member that holds it.
@@ -200,8 +209,9 @@ TEST_F(WindowColumnsTest, EveryWindowsListsShowTheirColumnsTitledAndInOrder)
          "TfrmInfoUpdate",
          {{"CmDBGrid", ListNamed("CmDBGrid"), {"Produto", "Data", "Tipo Atualização", "Módulo", "Título"}}}},
     };
-    QStringList differences;
+    QStringList differences, judged;
     for (const MenuCase &c : menu) {
+        judged << QString::fromLatin1(c.window);
         SCOPED_TRACE(c.path);
         bool seen = false;
         InspectWindowsOpenedBy(
@@ -266,6 +276,7 @@ TEST_F(WindowColumnsTest, EveryWindowsListsShowTheirColumnsTitledAndInOrder)
     for (const DialogCase &c : dialogs) {
         TFormPtr<TForm> form(c.create());
         SCOPED_TRACE(form->metaObject()->className());
+        judged << MenuClassName(form.get());
         form->Show();
         QApplication::processEvents();
         differences << Differences(form.get(), c.lists);
@@ -279,6 +290,46 @@ TEST_F(WindowColumnsTest, EveryWindowsListsShowTheirColumnsTitledAndInOrder)
     EXPECT_EQ(centerTitles, (QStringList{"Envio", "Detalhe", "Progresso", "Situação"}));
 
     EXPECT_EQ(differences.join(QLatin1Char('\n')).toStdString(), "");
+
+    // Every other window the menu opens, opened as the user opens it, shows no list with column
+    // titles, or is left out here with the reason.
+    const QHash<QString, QString> leftOut{
+        {QStringLiteral("TfrmCadGrupoCAE"), QStringLiteral("Grupo CAE's lists: tax_windows_test")},
+        {QStringLiteral("TfrmCadGrupoISS"), QStringLiteral("Grupo ISS's lists: tax_windows_test")},
+        {QStringLiteral("TfrmVencimentoCAE"), QStringLiteral("the due dates' lists: tax_windows_test")},
+        {QStringLiteral("TfrmVencimentoISS"), QStringLiteral("the due dates' lists: tax_windows_test")},
+        {QStringLiteral("TfrmCadImpostos"), QStringLiteral("the tax register's lists: tax_windows_test")},
+        {QStringLiteral("TfrmCadImpostoCliente"), QStringLiteral("Impostos Clientes' lists: tax_windows_test")},
+        {QStringLiteral("TfrmSelImpostoRastreadorNovo"), QStringLiteral("Conferência de Impostos: tax_windows_test")},
+        {QStringLiteral("TfrmSelImpostos"), QStringLiteral("the tax report's choices: tax_windows_test")},
+        {QStringLiteral("TfrmSelImpSemProtocolo"), QStringLiteral("the tax report's choices: tax_windows_test")},
+        {QStringLiteral("TfrmPesquisaProtocolo"), QStringLiteral("Pesquisar e-Protocolos: eprotocol_windows_test")},
+        {QStringLiteral("TfrmCadTipoProcesso"), QStringLiteral("the process check lists: processes_test")},
+        {QStringLiteral("TfrmSelProcessos"), QStringLiteral("the process check lists: processes_test")},
+        {QStringLiteral("TfrmExportarCadastroFila"), QStringLiteral("the register upload's grid: upload_windows_test")},
+        {QStringLiteral("TfrmCadEventoFolha"), QStringLiteral("the payroll registers' grids: events_employees_test")},
+        {QStringLiteral("TfrmCadFuncionario"), QStringLiteral("the payroll registers' grids: events_employees_test")},
+    };
+    QStringList unjudged;
+    for (const QString &name : WindowsTheMenuOpens(window_)) {
+        if (judged.contains(name) || leftOut.contains(name))
+            continue;
+        QStringList lists;
+        const bool opened = OpenMenuWindow(name, [&](QWidget *w) {
+            QApplication::processEvents();
+            for (const ViewWithHeader &v : VisibleViewsWithHeaders(w))
+                lists << QStringLiteral("%1 %2 [%3]").arg(MenuClassName(w), v.view->objectName(),
+                                                          ColumnTitlesOf(v.view).join(QLatin1Char('|')));
+        });
+        if (!opened)
+            unjudged << name + QStringLiteral(": not opened");
+        else if (lists.isEmpty())
+            judged << name; // no list, no column to title
+        else
+            unjudged << name + QStringLiteral(" shows lists no row of the table judges: ") + lists.join(QStringLiteral(", "));
+    }
+    EXPECT_EQ(unjudged.join(QLatin1Char('\n')).toStdString(), "");
+    EXPECT_EQ(TableCoverage(WindowsTheMenuOpens(window_), judged, leftOut).join(QLatin1Char('\n')).toStdString(), "");
 }
 
 } // namespace

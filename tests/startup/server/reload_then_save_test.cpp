@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QHash>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -18,6 +19,7 @@
 #include "controls/buttons/cm_button.h"
 #include "controls/edits/tavin_custom.h"
 #include "forms/core/form.h"
+#include "forms/menu/feature_windows.h"
 #include "forms/nav/master_detail_form.h"
 #include "forms/nav/nav_db_form.h"
 #include "forms/validation/errors_form.h"
@@ -38,6 +40,7 @@
 #include "startup/app/orv_app_data_module.h"
 #include "startup/dialogs/error_dialogs.h"
 #include "startup/server/server_fixture.h"
+#include "startup/support/office_menu_fixture.h"
 #include "support/message_script.h"
 #include "support/typing.h"
 #include "taxes/authgroups/frm_cad_grupo_autorizacao.h"
@@ -49,11 +52,18 @@ namespace {
 
 const QString kRefused = QStringLiteral("O registro foi alterado por outra estação de trabalho");
 
+// A register window of the table as its caller makes it, and the class it is, as the menu names it.
+struct RegisterMaker {
+    std::function<TClsNavDBForm *()> make;
+    QString className;
+    TClsNavDBForm *operator()() const { return make(); }
+};
+
 // One window of the table: the record it edits, the field both workstations change (the one a
 // uniqueness rule guards, where the window has one) and another field only this user changes.
 struct ReloadWindow {
     const char *name;
-    std::function<TClsNavDBForm *()> create;
+    RegisterMaker create;
     QStringList setup;
     int clientId; // the master client of a client's details; 0 for a register of its own
     const char *table;
@@ -70,9 +80,10 @@ const QString kClient = QStringLiteral("update or insert into CLIENTE (ID, CODIG
                                        "'12345678000276', '1') matching (ID)");
 
 template <class T>
-std::function<TClsNavDBForm *()> Make()
+RegisterMaker Make()
 {
-    return [] { return CreateForm<T>(nullptr); };
+    return {[] { return CreateForm<T>(nullptr); },
+            QString::fromLatin1(T::staticMetaObject.className()).section(QStringLiteral("::"), -1)};
 }
 
 const ReloadWindow kWindows[] = {
@@ -337,6 +348,32 @@ TEST_F(FirebirdServerReloadThenSave, CompanyDataSavesAfterTheReloadAndLogsOnlyIt
     ASSERT_EQ(logs.size(), 1) << qPrintable(logs.join(QLatin1Char('\n')));
     EXPECT_TRUE(logs[0].contains(QStringLiteral("CENTRO>>GONZAGA"))) << qPrintable(logs[0]);
     EXPECT_FALSE(logs[0].contains(QStringLiteral("CONTABILIDADE"))) << qPrintable(logs[0]);
+}
+
+// Every register the menu opens (a window that edits records another workstation may change
+// meanwhile) is a row of the table above, or left out of it by name with the test that saves it
+// over another workstation's change.
+class ReloadTableCoverage : public OfficeMenuTest {};
+
+TEST_F(ReloadTableCoverage, EveryRegisterTheMenuOpensIsARowOrLeftOutWithItsTest)
+{
+    ShowMainMenu();
+    QStringList registers, judged;
+    for (const QString &name : WindowsTheMenuOpens(window_))
+        if (FeatureWindowClass(name).MetaObject->inherits(&TClsNavDBForm::staticMetaObject))
+            registers << name;
+    for (const ReloadWindow &w : kWindows)
+        judged << w.create.className;
+    const QHash<QString, QString> leftOut{
+        {QStringLiteral("TfrmCadConfiguracaoCliente"),
+         QStringLiteral("a client's places and documents: registry_tests ClientCfgWindowTest")},
+        {QStringLiteral("TfrmCadEventoCliente"),
+         QStringLiteral("a client's ticked events: payroll_tests ClientEventsTest")},
+        {QStringLiteral("TfrmCadImpostoCliente"),
+         QStringLiteral("a client's ticked taxes: taxes_tests TaxSavesTwoWorkstations")},
+    };
+    EXPECT_GE(registers.size(), 10) << registers.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(TableCoverage(registers, judged, leftOut).join(QLatin1Char('\n')).toStdString(), "");
 }
 
 } // namespace

@@ -1,13 +1,15 @@
 #pragma once
 // The program as it stands before its main menu: the office database open as ADMIN in module
 // 8, every feature library's windows registered and the start-up module steps run; then the
-// main menu, created and shown. And the walk over a menu's items.
+// main menu, created and shown. And the walk over a menu's items, and the windows the menu opens
+// that every table of windows is checked against.
 
 #include <functional>
 #include <memory>
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QHash>
 #include <QList>
 #include <QMenu>
 #include <QMenuBar>
@@ -17,6 +19,7 @@
 
 #include "controls/labels/cm_modal.h"
 #include "forms/core/form.h"
+#include "forms/menu/feature_windows.h"
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/orv_ib_database.h"
 #include "framework/dbmodule/cm_db_data_module.h"
@@ -106,6 +109,12 @@ protected:
         CmModalShownHook() = previousControl;
     }
 
+    // Opens the window of that class as the user does, through the first menu item that opens it,
+    // else (a window the menu's windows open: a report's choices, a dialog) made and shown as its
+    // caller makes it; hands it and every modal window shown on the way to `inspect`. False when
+    // nothing the menu knows makes it.
+    bool OpenMenuWindow(const QString &className, const std::function<void(QWidget *)> &inspect);
+
     std::unique_ptr<QObject> modules_;
     TfrmMainMenu *window_ = nullptr;
 
@@ -159,6 +168,78 @@ inline QList<QPair<QString, QAction *>> MainMenuItems(const TfrmMainMenu *window
         if (top->isVisible() && top->menu())
             WalkMenuItems(top->menu(), top->text().remove(QLatin1Char('&')) + QLatin1Char('/'), items);
     return items;
+}
+
+// The windows the menu opens, by class name, sorted: every window of the menu's own table (each
+// item's window) and every window registered for the menu's windows to open (a report's choices,
+// a register's dialogs), as the program's start registers them. Every table of windows (the
+// columns' titles, the reload over two workstations, the keyboard walk) is checked against it, so
+// a window added to the program is judged by each or named there with a reason.
+inline QStringList WindowsTheMenuOpens(const TfrmMainMenu *window)
+{
+    QStringList names = RegisteredFeatureWindows();
+    for (const auto &[path, action] : MainMenuItems(window))
+        if (const TfrmMainMenu::TMenuEntry *entry = window->Entry(action);
+            entry && IsFeatureWindowRegistered(entry->Window) && !names.contains(entry->Window))
+            names << entry->Window;
+    names.sort();
+    return names;
+}
+
+// How a table of windows covers the windows the menu opens: each window neither judged by the
+// table nor left out of it with a reason, and each reason given for a window the table judges
+// after all or the menu does not open (a reason that no longer holds), one line each; empty when
+// the table covers them all.
+inline QStringList TableCoverage(const QStringList &menuWindows, const QStringList &judged,
+                                 const QHash<QString, QString> &leftOut)
+{
+    QStringList found;
+    for (const QString &name : menuWindows)
+        if (!judged.contains(name) && !leftOut.contains(name))
+            found << name + QStringLiteral(": judged by no row of the table and left out with no reason");
+    for (auto it = leftOut.begin(); it != leftOut.end(); ++it) {
+        if (judged.contains(it.key()))
+            found << it.key() + QStringLiteral(": judged by the table and left out of it (") + it.value() + QLatin1Char(')');
+        else if (!menuWindows.contains(it.key()))
+            found << it.key() + QStringLiteral(": left out of the table, but no window the menu opens (") + it.value() +
+                         QLatin1Char(')');
+    }
+    found.sort();
+    return found;
+}
+
+inline bool OfficeMenuTest::OpenMenuWindow(const QString &className, const std::function<void(QWidget *)> &inspect)
+{
+    for (const auto &[path, action] : MainMenuItems(window_)) {
+        const TfrmMainMenu::TMenuEntry *entry = window_->Entry(action);
+        if (!entry || entry->Window != className)
+            continue;
+        InspectWindowsOpenedBy(
+            [action = action] {
+                ShowMenusAbove(action);
+                action->trigger();
+            },
+            inspect);
+        if (TForm *child = window_->CurrentChild(); child && child->isVisible())
+            child->Close();
+        QCoreApplication::processEvents();
+        return true;
+    }
+    const TFormClass formClass = FeatureWindowClass(className);
+    if (!formClass)
+        return false;
+    InspectWindowsOpenedBy(
+        [&] {
+            TFormPtr<TForm> form(formClass.Create(nullptr));
+            form->Show();
+            QCoreApplication::processEvents();
+            if (form->isVisible())
+                inspect(form.get());
+            form->Close();
+        },
+        inspect);
+    QCoreApplication::processEvents();
+    return true;
 }
 
 } // namespace tarvix::test

@@ -1,0 +1,80 @@
+#!/usr/bin/env python3
+"""The guarded-connection check (scripts/check-guarded-connections) on one-file source trees: each
+case a connection or a single-shot timer of product code, bare or guarded, in the shapes the
+program writes them (over several lines, with a lambda holding parentheses, commas and quotes, a
+connection type, a member function)."""
+import importlib.machinery
+import importlib.util
+import os
+import tempfile
+import unittest
+
+CHECKER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts",
+                       "check-guarded-connections")
+_loader = importlib.machinery.SourceFileLoader("check_guarded_connections", CHECKER)
+checker = importlib.util.module_from_spec(importlib.util.spec_from_loader(_loader.name, _loader))
+_loader.exec_module(checker)
+
+# (what, source, bare expected)
+CASES = [
+    ("a click's lambda", "connect(button, &QPushButton::clicked, this, [this] { Save(); });", True),
+    ("typing", "connect(edtData, &QLineEdit::textChanged, this, [this] { Recarrega(); });", True),
+    ("a tick over several lines",
+     "QObject::connect(\n    chbTodos, &QCheckBox::toggled, this,\n    [this](bool on) {\n        Marcar(on);\n    });", True),
+    ("a date with a member function", "connect(edtDataRef, &QDateEdit::dateChanged, this, &TfrmX::SetReferenceDate);",
+     True),
+    ("a row change, queued", "connect(Tree, &QTreeWidget::currentItemChanged, this, [this] { NodeChanged(); },\n"
+     "        Qt::QueuedConnection);", True),
+    ("a timer without a context", "QObject::connect(&timer_, &QTimer::timeout, [this] { Flush(); });", True),
+    ("a worker's signal", "connect(core_.get(), &TUploadCenterCore::ItemsQueued, this, &TfrmUploadCenter::RowsQueued);",
+     True),
+    ("a lambda whose texts hold parentheses and commas",
+     "connect(edt, &QLineEdit::textChanged, this, [this] { Say(QStringLiteral(\"a, (b\")); Say(')'); });", True),
+    ("a single-shot timer", "QTimer::singleShot(0, this, [this] { Abrir(); });", True),
+    ("a single-shot timer without a context", "QTimer::singleShot(100, [] { Fechar(); });", True),
+    ("a guarded click", "ConnectClick(button, this, [this] { Save(); });", False),
+    ("a guarded tick", "ConnectGuarded(chbTodos, &QCheckBox::toggled, this, [this](bool on) { Marcar(on); });", False),
+    ("a guarded single-shot timer", "SingleShotGuarded(0, this, [this] { Abrir(); });", False),
+    ("the toolkit's own slot", "connect(btnEsconder, &QPushButton::clicked, this, &QWidget::close);", False),
+    ("the toolkit's own slot, queued", "QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater,\n"
+     "                 Qt::QueuedConnection);", False),
+    ("a signal passed on to the toolkit's signal",
+     "connect(pkCliente, &TLookUpPicker::Chosen, edtApelido, &QLineEdit::editingFinished);", False),
+    ("a single-shot timer on the toolkit's slot", "QTimer::singleShot(0, qApp, &QCoreApplication::quit);", False),
+    ("a disconnection", "disconnect(edt, &QLineEdit::textChanged, this, nullptr);", False),
+    ("a connection in a comment", "// connect(edt, &QLineEdit::textChanged, this, [this] { X(); });", False),
+    ("a connection in a text", "const char *help = \"connect(a, &A::b, this, [this] { X(); })\";", False),
+]
+
+
+class CheckGuardedConnectionsTest(unittest.TestCase):
+    # What the check finds in a tree holding the one file.
+    def bare(self, source, folder="registry", name="frm_x.cpp"):
+        with tempfile.TemporaryDirectory() as root:
+            os.makedirs(os.path.join(root, folder))
+            with open(os.path.join(root, folder, name), "w", encoding="utf-8") as f:
+                f.write("namespace tarvix {\nvoid TfrmX::FormCreate()\n{\n" + source + "\n}\n}\n")
+            return checker.findings(root)
+
+    def test_cases(self):
+        for what, source, bare in CASES:
+            with self.subTest(what):
+                found = self.bare(source)
+                self.assertEqual(len(found), 1 if bare else 0, found)
+
+    def test_names_the_file_and_line_of_the_bare_connection(self):
+        found = self.bare("int a;\nconnect(edt, &QLineEdit::textChanged, this, [this] { X(); });",
+                          folder="portal/files", name="frm_anexos.cpp")
+        self.assertEqual(len(found), 1)
+        self.assertTrue(found[0].startswith("portal/files/frm_anexos.cpp:5: bare connection"), found)
+
+    def test_every_product_folder_is_read_and_the_allowed_list_holds_only_its_file(self):
+        for folder in ("platform/report", "framework/app", "controls/simple", "startup/app", "payroll/employees"):
+            with self.subTest(folder):
+                self.assertEqual(len(self.bare("connect(action, &QAction::triggered, this, slot);", folder=folder)), 1)
+        self.assertEqual(self.bare("connect(action, &QAction::triggered, this, slot);", folder="platform/report",
+                                   name="qr_preview.cpp"), [])
+
+
+if __name__ == "__main__":
+    unittest.main()
