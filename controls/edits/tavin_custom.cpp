@@ -407,7 +407,16 @@ void TCmTavinCustom::ApplyColours(const QColor &base, const QColor &text, bool d
         paint(QPalette::Active);
         paint(QPalette::Inactive);
     }
-    setPalette(p);
+    paintedBase_ = p.color(disabledLook ? QPalette::Disabled : QPalette::Active, QPalette::Base);
+    SetOwnPalette(p);
+}
+
+void TCmTavinCustom::SetOwnPalette(const QPalette &palette)
+{
+    const bool was = applyingPalette_;
+    applyingPalette_ = true;
+    setPalette(palette);
+    applyingPalette_ = was;
 }
 
 void TCmTavinCustom::focusInEvent(QFocusEvent *e)
@@ -457,7 +466,7 @@ void TCmTavinCustom::focusOutEvent(QFocusEvent *e)
         }
     }
     SetFocused(false);
-    setPalette(savedFocusPalette_);
+    SetOwnPalette(savedFocusPalette_);
     selectAll();
     ShowLookUpResult();
     QLineEdit::focusOutEvent(e);
@@ -471,12 +480,24 @@ void TCmTavinCustom::changeEvent(QEvent *e)
         // A window that set the toolkit's read-only meant the field's: while browsing, the edit
         // would otherwise make it editable again as the record enters editing.
         SetReadOnly(QLineEdit::isReadOnly());
+    } else if (e->type() == QEvent::PaletteChange && !applyingPalette_ && (focused_ || !isEnabled())) {
+        // The window's own colours, set while the edit shows its focus or disabled look: they are
+        // what the edit goes back to, and the look shown is painted over them again.
+        // (A change that leaves the look painted, the parent's passed on, is no window's choice.)
+        if (!isEnabled() && palette().color(QPalette::Disabled, QPalette::Base) != paintedBase_) {
+            savedEnabledPalette_ = palette();
+            ApplyColours(disabledColor_, disabledFontColor_, true);
+        } else if (isEnabled() && palette().color(QPalette::Active, QPalette::Base) != paintedBase_) {
+            savedFocusPalette_ = palette();
+            if (!ReadOnly())
+                ApplyColours(focusColor_, focusFontColor_);
+        }
     } else if (e->type() == QEvent::EnabledChange) {
         if (!isEnabled()) {
             savedEnabledPalette_ = palette();
             ApplyColours(disabledColor_, disabledFontColor_, true);
         } else {
-            setPalette(savedEnabledPalette_);
+            SetOwnPalette(savedEnabledPalette_);
         }
     }
     QLineEdit::changeEvent(e);

@@ -250,6 +250,8 @@ private:
     // The toolkit's read-only as this edit sets it (browsing, its own read-only); one set from
     // outside through `setReadOnly` is taken as the edit's own (`SetReadOnly`).
     void ApplyToolkitReadOnly(bool readOnly);
+    // The palette as the edit paints its looks (focus, disabled); one a window sets is its own.
+    void SetOwnPalette(const QPalette &palette);
     void RestoreLookUpAfterOpen();
     bool LookUpFind();
 
@@ -266,6 +268,7 @@ private:
     QPointer<QWidget> cmLabel_, cmSpeedButton_, cmPanel_;
     QColor focusColor_, focusFontColor_, disabledColor_, disabledFontColor_;
     QPalette savedFocusPalette_, savedEnabledPalette_;
+    QColor paintedBase_; // the base colour of the look the edit painted last
     bool enterToNext_ = false;
     bool wantReturns_ = false;
     bool focused_ = false;
@@ -273,6 +276,7 @@ private:
     bool loading_ = false;
     bool readOnly_ = false;
     bool applyingReadOnly_ = false;
+    bool applyingPalette_ = false;
     TEntryClickFilter *entryClick_ = nullptr;
     int cmTag_ = 0;
     int updateDepth_ = 0;
