@@ -2,6 +2,9 @@
 // modules: the catalogue, the due-date groups and their monthly dates, the client taxes, the
 // authorisation groups, and the three tax reports as PDF.
 #include <QApplication>
+#include <QClipboard>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QLineEdit>
 #include <QScreen>
 #include "controls/labels/cm_panel.h"
@@ -216,6 +219,71 @@ TEST_F(TaxWindows, CatalogueNewTaxTakesItsListsFromTheKeyboard)
         EXPECT_EQ(Rows(QStringLiteral("select GRUPO, GUIA, CODIGO_RECEITA from IMPOSTO where TITULO = '%1'").arg(title)),
                   (QList<QVariantList>{{c.group, 1, QStringLiteral("4321")}}));
     }
+    form->Close();
+}
+
+// "Cód." is the generator's: at Novo and at Alterar it takes no key, no paste and no drop, so an
+// existing tax's code (30) or one of the system's range (99) is never stored for a new tax, and
+// an altered tax keeps its code.
+TEST_F(TaxWindows, CatalogueCodeTakesNothingAtNewNorAtAlter)
+{
+    auto form = open<TfrmCadImpostos>();
+    QApplication::setActiveWindow(form.get());
+    const auto tryCode = [&form](const QString &text) {
+        QLineEdit *code = form->edtCodigo;
+        QTest::mouseClick(code, Qt::LeftButton, {}, QPoint(4, code->height() / 2));
+        QTest::keyClicks(code, text);
+        QTest::keyClick(code, Qt::Key_Backspace);
+        QApplication::clipboard()->setText(text);
+        QTest::keyClick(code, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(code, Qt::Key_Insert, Qt::ShiftModifier);
+        QMimeData mime;
+        mime.setText(text);
+        QDragEnterEvent enter(code->rect().center(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(code, &enter);
+        QDropEvent drop(QPointF(code->rect().center()), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(code, &drop);
+    };
+    QStringList errors;
+    ModalAnswers answers([&errors](TForm *w) {
+        if (auto *list = dynamic_cast<TClsErrorsForm *>(w))
+            errors = list->Lines();
+        w->SetModalResult(mrCancel);
+    });
+    for (const char *typed : {"30", "99"}) {
+        SCOPED_TRACE(typed);
+        QTest::mouseClick(form->bbtNew, Qt::LeftButton);
+        ASSERT_EQ(form->State(), dsInsert);
+        const QString given = form->edtCodigo->displayText();
+        tryCode(QString::fromLatin1(typed));
+        EXPECT_EQ(form->edtCodigo->displayText(), given);
+        const QString title = QStringLiteral("Taxa codigo ") + QLatin1String(typed);
+        form->edtTitulo->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(form->edtTitulo, title);
+        form->edtGrupo->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(form->edtGrupo, QStringLiteral("3"));
+        form->edtGuia->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(form->edtGuia, QStringLiteral("1"));
+        form->edtCodReceita->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(form->edtCodReceita, QStringLiteral("4321"));
+        QTest::mouseClick(form->bbtOk, Qt::LeftButton);
+        EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+        ASSERT_EQ(form->State(), dsBrowse);
+        const QVariant stored = Scalar(QStringLiteral("select ID from IMPOSTO where TITULO = '%1'").arg(title));
+        EXPECT_GE(stored.toInt(), 100);
+        EXPECT_EQ(stored.toString(), form->edtCodigo->displayText());
+        // Altered: the code stays, whatever is tried in it.
+        QTest::mouseClick(form->bbtModify, Qt::LeftButton);
+        ASSERT_EQ(form->State(), dsEdit);
+        tryCode(QStringLiteral("1015"));
+        EXPECT_EQ(form->edtCodigo->displayText(), stored.toString());
+        QTest::mouseClick(form->bbtOk, Qt::LeftButton);
+        ASSERT_EQ(form->State(), dsBrowse);
+        EXPECT_EQ(Scalar(QStringLiteral("select ID from IMPOSTO where TITULO = '%1'").arg(title)), stored);
+        EXPECT_EQ(form->edtCodigo->displayText(), stored.toString());
+    }
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from IMPOSTO where TITULO starting with 'Taxa codigo' and ID < 100"))
+                  .toInt(), 0);
     form->Close();
 }
 
