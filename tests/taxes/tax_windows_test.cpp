@@ -487,6 +487,31 @@ TEST_F(TaxWindows, ClientTaxesSaveTheTicksWithTheClientsOwnCode)
     boxes.VerifyAllShown();
 }
 
+// The taxes of a client ticked from the keyboard: Tab into the list, the arrows to a tax, Space
+// ticks it (and again unticks it), Alt+G saves what is ticked.
+TEST_F(TaxWindows, ClientTaxesAreTickedBySpaceAndSavedByAltG)
+{
+    Exec(QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, IMPORTAR_DADOS) values (701, 'ALFA', 'Alfa Ltda', '1')"));
+    auto form = open<TfrmCadImpostoCliente>();
+    ASSERT_TRUE(form->MasterDataSet()->Locate(QStringLiteral("ID"), 701));
+    QApplication::setActiveWindow(form.get());
+    TCmListView *list = form->ListImposto;
+    list->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), list);
+    for (int i = 0; i < 50 && list->currentItem() != form->Linha(4); ++i)
+        QTest::keyClick(list, Qt::Key_Down);
+    ASSERT_EQ(list->currentItem(), form->Linha(4));
+    for (const bool ticked : {true, false, true}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        EXPECT_EQ(list->Checked(form->Linha(4)), ticked);
+    }
+    ASSERT_TRUE(form->bbtOk->isEnabled());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_G, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->bbtOk->isEnabled(); }, 5000));
+    EXPECT_EQ(Rows(QStringLiteral("select IMPOSTOID from CLIENTE_IMPOSTO where CLIENTEID = 701")),
+              (QList<QVariantList>{{4}}));
+}
+
 TEST_F(TaxWindows, ImportabilityBySourceSystem)
 {
     EXPECT_EQ(BitSistemaOrigem(QStringLiteral("15")), 16384);

@@ -193,19 +193,20 @@ protected:
     }
 
     // A register that is no data form: the client chosen by its code where the window has a client
-    // to choose, "Novo" by its Alt key puts it in editing ("Gravar" on) with the focus in its first
-    // field, its locked fields take nothing, Esc and Alt+A ask ("Não" keeps the typing) and Esc
-    // answered "Sim" drops it. False when the window has no "Novo".
+    // to choose, "Novo" by its Alt key puts it in editing ("Gravar" on) with the focus on a field,
+    // its locked fields take nothing, Esc and Alt+A ask ("Não" keeps the typing) and Esc answered
+    // "Sim" drops it. False when the window has no "Novo" and "Gravar".
     bool WalkOtherRegister(TForm *form, const std::function<void(const QString &, const QString &)> &note)
     {
         QAbstractButton *novo = ButtonCaptioned(form, QStringLiteral("&Novo"));
         QAbstractButton *gravar = ButtonCaptioned(form, QStringLiteral("&Gravar"));
         QAbstractButton *cancelar = ButtonCaptioned(form, QStringLiteral("C&ancelar"));
-        if (!novo)
+        // A window whose "Novo" opens a dialog of its own (no "Gravar" here) is no register.
+        if (!novo || !gravar)
             return false;
         const QString name = ClassOf(form);
-        if (!gravar || !cancelar) {
-            note(name, QStringLiteral("has \"Novo\" without \"Gravar\" and \"Cancelar\""));
+        if (!cancelar) {
+            note(name, QStringLiteral("has \"Novo\" and \"Gravar\" without \"Cancelar\""));
             return true;
         }
         QApplication::setActiveWindow(form);
