@@ -60,6 +60,14 @@ public:
         form.resize(420, 160);
     }
 
+    ~LockedWindow()
+    {
+        // No pop-up of the tries outlives the window.
+        for (int i = 0; i < 5 && QApplication::activePopupWidget(); ++i)
+            QApplication::activePopupWidget()->close();
+        QCoreApplication::processEvents();
+    }
+
     void Fill()
     {
         data.FieldByName("NOME")->SetAsString(QStringLiteral("ANTES"));
