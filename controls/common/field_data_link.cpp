@@ -25,8 +25,9 @@ bool TCmFieldDataLink::CanModify() const
 
 bool TCmFieldDataLink::Edit()
 {
-    if (CanModify())
-        TDataLink::Edit();
+    if (!CanModify())
+        return false; // a read-only field of a record being edited takes nothing either
+    TDataLink::Edit();
     return TDataLink::Editing();
 }
 

@@ -16,6 +16,8 @@
 
 #include "controls/common/edit_menu.h"
 #include "controls/common/field_note.h"
+#include "controls/common/takes_text.h"
+#include "framework/app/guarded_slots.h"
 #include "platform/core/win1252.h"
 
 namespace tarvix {
@@ -73,7 +75,8 @@ protected:
         default:
             return false;
         }
-        if (edit_->echoMode() != QLineEdit::Normal)
+        // A disabled field gets from us what the toolkit gives it: nothing, no menu either.
+        if (edit_->echoMode() != QLineEdit::Normal || !edit_->isEnabled())
             return false;
         switch (event->type()) {
         case QEvent::KeyPress:
@@ -114,7 +117,7 @@ protected:
     }
 
 private:
-    bool CanBring() const { return route_.CanBring ? route_.CanBring() : !edit_->isReadOnly(); }
+    bool CanBring() const { return FieldTakesTextNow(edit_) && (!route_.CanBring || route_.CanBring()); }
 
     void Bring(const QString &text)
     {

@@ -30,7 +30,8 @@ struct TBroughtTextRoute {
     std::function<void()> Paste;
     // Takes a text dropped or pasted by the middle button; unset: `TypeAsKeys` into the edit.
     std::function<void(const QString &)> Bring;
-    // Whether the edit takes text now; unset: while it is not read-only.
+    // Whether the edit takes text now besides `FieldTakesTextNow` (takes_text.h), which every
+    // way in asks first.
     std::function<bool()> CanBring;
 };
 

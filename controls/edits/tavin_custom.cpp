@@ -20,6 +20,7 @@
 #include "controls/common/control_errors.h"
 #include "controls/common/field_note.h"
 #include "controls/common/storable_text.h"
+#include "controls/common/takes_text.h"
 #include "controls/common/text_start.h"
 #include "controls/common/typed_text.h"
 #include "controls/lookup/tavin_list.h"
@@ -133,7 +134,7 @@ void TCmTavinCustom::SetDataSource(TDataSource *source)
 {
     link_->SetDataSource(source);
     if (!source)
-        QLineEdit::setReadOnly(readOnly_);
+        ApplyToolkitReadOnly(readOnly_);
     else
         EditingChange();
 }
@@ -148,9 +149,17 @@ void TCmTavinCustom::SetReadOnly(bool readOnly)
     readOnly_ = readOnly;
     link_->SetReadOnly(readOnly);
     if (!DataSource())
-        QLineEdit::setReadOnly(readOnly);
+        ApplyToolkitReadOnly(readOnly);
     else
         EditingChange();
+}
+
+void TCmTavinCustom::ApplyToolkitReadOnly(bool readOnly)
+{
+    const bool was = applyingReadOnly_;
+    applyingReadOnly_ = true;
+    QLineEdit::setReadOnly(readOnly);
+    applyingReadOnly_ = was;
 }
 
 QString TCmTavinCustom::Text() const
@@ -294,7 +303,7 @@ void TCmTavinCustom::DataChange()
 void TCmTavinCustom::EditingChange()
 {
     if (DataSource())
-        QLineEdit::setReadOnly(!link_->IsEditing());
+        ApplyToolkitReadOnly(!link_->IsEditing());
 }
 
 void TCmTavinCustom::UpdateData()
@@ -399,7 +408,16 @@ void TCmTavinCustom::ApplyColours(const QColor &base, const QColor &text, bool d
         paint(QPalette::Active);
         paint(QPalette::Inactive);
     }
-    setPalette(p);
+    paintedBase_ = p.color(disabledLook ? QPalette::Disabled : QPalette::Active, QPalette::Base);
+    SetOwnPalette(p);
+}
+
+void TCmTavinCustom::SetOwnPalette(const QPalette &palette)
+{
+    const bool was = applyingPalette_;
+    applyingPalette_ = true;
+    setPalette(palette);
+    applyingPalette_ = was;
 }
 
 void TCmTavinCustom::focusInEvent(QFocusEvent *e)
@@ -409,7 +427,9 @@ void TCmTavinCustom::focusInEvent(QFocusEvent *e)
         return;
     SetFocused(true);
     savedFocusPalette_ = palette();
-    ApplyColours(focusColor_, focusFontColor_);
+    // A read-only field keeps its look when entered: the focus colour would say it takes typing.
+    if (!ReadOnly())
+        ApplyColours(focusColor_, focusFontColor_);
     SelectWholeShowingStart(this);
     if (e->reason() == Qt::MouseFocusReason)
         entryClick_->Arm();
@@ -447,7 +467,7 @@ void TCmTavinCustom::focusOutEvent(QFocusEvent *e)
         }
     }
     SetFocused(false);
-    setPalette(savedFocusPalette_);
+    SetOwnPalette(savedFocusPalette_);
     selectAll();
     ShowLookUpResult();
     QLineEdit::focusOutEvent(e);
@@ -457,12 +477,28 @@ void TCmTavinCustom::focusOutEvent(QFocusEvent *e)
 
 void TCmTavinCustom::changeEvent(QEvent *e)
 {
-    if (e->type() == QEvent::EnabledChange) {
+    if (e->type() == QEvent::ReadOnlyChange && !applyingReadOnly_) {
+        // A window that set the toolkit's read-only meant the field's: while browsing, the edit
+        // would otherwise make it editable again as the record enters editing.
+        SetReadOnly(QLineEdit::isReadOnly());
+    } else if (e->type() == QEvent::PaletteChange && !applyingPalette_ && (focused_ || !isEnabled())) {
+        // The window's own colours, set while the edit shows its focus or disabled look: they are
+        // what the edit goes back to, and the look shown is painted over them again.
+        // (A change that leaves the look painted, the parent's passed on, is no window's choice.)
+        if (!isEnabled() && palette().color(QPalette::Disabled, QPalette::Base) != paintedBase_) {
+            savedEnabledPalette_ = palette();
+            ApplyColours(disabledColor_, disabledFontColor_, true);
+        } else if (isEnabled() && palette().color(QPalette::Active, QPalette::Base) != paintedBase_) {
+            savedFocusPalette_ = palette();
+            if (!ReadOnly())
+                ApplyColours(focusColor_, focusFontColor_);
+        }
+    } else if (e->type() == QEvent::EnabledChange) {
         if (!isEnabled()) {
             savedEnabledPalette_ = palette();
             ApplyColours(disabledColor_, disabledFontColor_, true);
         } else {
-            setPalette(savedEnabledPalette_);
+            SetOwnPalette(savedEnabledPalette_);
         }
     }
     QLineEdit::changeEvent(e);
@@ -471,14 +507,14 @@ void TCmTavinCustom::changeEvent(QEvent *e)
 void TCmTavinCustom::SetFocusColor(const QColor &c)
 {
     focusColor_ = c;
-    if (focused_)
+    if (focused_ && !ReadOnly())
         ApplyColours(focusColor_, focusFontColor_);
 }
 
 void TCmTavinCustom::SetFocusFontColor(const QColor &c)
 {
     focusFontColor_ = c;
-    if (focused_)
+    if (focused_ && !ReadOnly())
         ApplyColours(focusColor_, focusFontColor_);
 }
 
@@ -838,6 +874,8 @@ bool TCmTavinCustom::ShowsOnlyPlaceholder() const
 
 void TCmTavinCustom::Paste()
 {
+    if (!FieldTakesTextNow(this))
+        return;
     const QString text = ClipboardLine();
     QApplication::clipboard()->setText(text);
     if (DataSource() && !LinkEdit())
@@ -851,6 +889,9 @@ void TCmTavinCustom::CtrlEnter()
 {
     if (OnCtrlEnter)
         OnCtrlEnter(this);
+    // A list or a look-up chooses a value: none for a field that takes none.
+    if (!FieldTakesTextNow(this) && !(editKind_ == ekList && list_->DroppedDown()))
+        return;
     if (editKind_ == ekList) {
         if (list_->DroppedDown()) {
             list_->CloseUp();

@@ -64,6 +64,10 @@ public:
     virtual void SetDataSource(TDataSource *source);
     virtual bool ReadOnly() const;
     virtual void SetReadOnly(bool readOnly);
+    // The toolkit's call, as a window makes it, is the edit's own read-only: a bound edit's
+    // toolkit read-only follows the record's editing, which would undo it. (One made through a
+    // QLineEdit pointer is caught as it changes the toolkit's state, `changeEvent`.)
+    void setReadOnly(bool readOnly) { SetReadOnly(readOnly); }
     virtual TField *Field() const { return link_->Field(); }
     bool IsNull() const { return GetIsNull(); }
     TAlignment Alignment() const { return alignment_; }
@@ -243,6 +247,11 @@ private:
     // platform's for that look, so a disabled edit keeps the greyed look that tells the user it
     // takes no input.
     void ApplyColours(const QColor &base, const QColor &text, bool disabledLook = false);
+    // The toolkit's read-only as this edit sets it (browsing, its own read-only); one set from
+    // outside through `setReadOnly` is taken as the edit's own (`SetReadOnly`).
+    void ApplyToolkitReadOnly(bool readOnly);
+    // The palette as the edit paints its looks (focus, disabled); one a window sets is its own.
+    void SetOwnPalette(const QPalette &palette);
     void RestoreLookUpAfterOpen();
     bool LookUpFind();
 
@@ -259,12 +268,15 @@ private:
     QPointer<QWidget> cmLabel_, cmSpeedButton_, cmPanel_;
     QColor focusColor_, focusFontColor_, disabledColor_, disabledFontColor_;
     QPalette savedFocusPalette_, savedEnabledPalette_;
+    QColor paintedBase_; // the base colour of the look the edit painted last
     bool enterToNext_ = false;
     bool wantReturns_ = false;
     bool focused_ = false;
     bool ownNull_ = true;
     bool loading_ = false;
     bool readOnly_ = false;
+    bool applyingReadOnly_ = false;
+    bool applyingPalette_ = false;
     TEntryClickFilter *entryClick_ = nullptr;
     int cmTag_ = 0;
     int updateDepth_ = 0;

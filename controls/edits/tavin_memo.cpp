@@ -129,9 +129,9 @@ void TCmTavinMemo::EditingChange()
 {
     // Bound: typing waits for the link to put the data set in edit.
     if (DataSource())
-        QPlainTextEdit::setReadOnly(readOnly_ || !link_->IsEditing());
+        ApplyToolkitReadOnly(readOnly_ || !link_->IsEditing());
     else
-        QPlainTextEdit::setReadOnly(readOnly_);
+        ApplyToolkitReadOnly(readOnly_);
     // Moving through the lines still works while the record waits for editing.
     if (isReadOnly())
         setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -234,9 +234,24 @@ void TCmTavinMemo::keyPressEvent(QKeyEvent *e)
             e->accept();
             return;
         }
-        QPlainTextEdit::setReadOnly(false);
+        ApplyToolkitReadOnly(false);
     }
     QPlainTextEdit::keyPressEvent(e);
+}
+
+void TCmTavinMemo::ApplyToolkitReadOnly(bool readOnly)
+{
+    const bool was = applyingReadOnly_;
+    applyingReadOnly_ = true;
+    QPlainTextEdit::setReadOnly(readOnly);
+    applyingReadOnly_ = was;
+}
+
+void TCmTavinMemo::changeEvent(QEvent *e)
+{
+    if (e->type() == QEvent::ReadOnlyChange && !applyingReadOnly_)
+        SetReadOnly(isReadOnly());
+    QPlainTextEdit::changeEvent(e);
 }
 
 // The office database keeps texts in Windows-1252, where any other character would become "?"

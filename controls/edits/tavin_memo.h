@@ -34,6 +34,8 @@ public:
     TField *Field() const { return link_->Field(); }
     bool ReadOnly() const { return readOnly_; }
     void SetReadOnly(bool readOnly);
+    // The toolkit's call, as a window makes it, is the memo's own read-only (see TCmTavinCustom).
+    void setReadOnly(bool readOnly) { SetReadOnly(readOnly); }
 
     // The text seen as lines; an empty last line is not counted.
     QStringList Lines() const;
@@ -66,6 +68,8 @@ protected:
     void focusOutEvent(QFocusEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     void contextMenuEvent(QContextMenuEvent *e) override;
+    // The toolkit's read-only set from outside is the memo's own (`SetReadOnly`).
+    void changeEvent(QEvent *e) override;
     void inputMethodEvent(QInputMethodEvent *e) override;
     // Paste and drop.
     void insertFromMimeData(const QMimeData *source) override;
@@ -78,6 +82,8 @@ private:
     void ShowText(const QString &text);
     void UpdateRecordNow();
     bool RefusesText(const QString &text);
+    // The toolkit's read-only as the memo sets it (browsing, its own read-only).
+    void ApplyToolkitReadOnly(bool readOnly);
 
     std::unique_ptr<TCmFieldDataLink> link_;
     TCommonProperties *commonProperties_;
@@ -85,6 +91,7 @@ private:
     bool wordWrap_ = true;
     TAlignment alignment_ = taLeftJustify;
     bool readOnly_ = false;
+    bool applyingReadOnly_ = false;
     bool focused_ = false;
     int updateDepth_ = 0;
     QColor focusColor_, focusFontColor_;

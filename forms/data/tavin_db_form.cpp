@@ -252,10 +252,15 @@ void TClsTavinDBForm::SetAreaActive(bool value)
     } else {
         const TDataSetState st = State();
         if (st == dsInsert || st == dsEdit) {
-            EnterEditMode();
-            // Typing, Enter, Tab and Esc go on from a field, whatever key started the editing.
+            // Typing, Enter, Tab and Esc go on from a field, whatever key started the editing: the
+            // first field, unless the window's own EnterEditMode puts the focus in another.
             if (QWidget *first = FirstEditControl())
                 first->setFocus(Qt::OtherFocusReason);
+            EnterEditMode();
+            QWidget *placed = focusWidget();
+            if (!placed || !TakesTyping(placed))
+                if (QWidget *first = FirstEditControl())
+                    first->setFocus(Qt::OtherFocusReason);
         }
     }
 }

@@ -64,6 +64,16 @@ TfrmCadEventoCliente::TfrmCadEventoCliente(QWidget *owner)
     });
 }
 
+void TfrmCadEventoCliente::MarcasMudaram()
+{
+    // The box tells whether every event of the client on screen is ticked: another client's, or
+    // a line unticked after "todos", is not.
+    bool all = ListEvento->ItemCount() > 0;
+    for (int i = 0; all && i < ListEvento->ItemCount(); ++i)
+        all = ListEvento->Checked(ListEvento->Item(i));
+    chbMarcarDesmarcar->setChecked(all);
+}
+
 void TfrmCadEventoCliente::FormCreate()
 {
     TClsClientCheckListForm::FormCreate();

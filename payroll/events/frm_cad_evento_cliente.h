@@ -30,6 +30,7 @@ protected:
     void FormCreate() override;
     void PreencheLista(TOrvIBTransaction &transaction) override;
     QString ConsultaMarcados() const override;
+    void MarcasMudaram() override;
 
 private:
     int sortColumn_ = 0;

@@ -43,8 +43,10 @@ TClsClientCheckListForm::TClsClientCheckListForm(QWidget *owner, const QString &
     AddClientWidget(panel);
     Area->hide();
     list_->OnChange = [this](QObject *, TListItem *) {
-        if (!loading_)
-            SetAlterado(true);
+        if (loading_)
+            return;
+        SetAlterado(true);
+        MarcasMudaram();
     };
 }
 
@@ -191,6 +193,7 @@ void TClsClientCheckListForm::MarcaLista()
     }
     loading_ = wasLoading;
     SetAlterado(false);
+    MarcasMudaram();
 }
 
 TRowSet TClsClientCheckListForm::MarcasNaTela() const
@@ -239,6 +242,7 @@ void TClsClientCheckListForm::RecarregaMantendoMarcas()
     }
     loading_ = wasLoading;
     SetAlterado(shown != marcasLidas_);
+    MarcasMudaram();
 }
 
 void TClsClientCheckListForm::bbtCancelClick()

@@ -84,6 +84,8 @@ protected:
         return true;
     }
     virtual void MostraValor(QTreeWidgetItem *item, const QVariant &value) { (void)item, (void)value; }
+    // The ticks on screen changed: read for a client, reloaded, or ticked by the user.
+    virtual void MarcasMudaram() {}
 
     void FormCreate() override;
     void FormShow() override;

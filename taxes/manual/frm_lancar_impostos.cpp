@@ -334,7 +334,7 @@ TfrmLancarImpostos::TfrmLancarImpostos(QWidget *owner) : TClsCustomDialog(owner)
     ConnectGuarded(bbtModify, &QAbstractButton::clicked, this, [this] { Alterar(); });
     ConnectGuarded(bbtDelete, &QAbstractButton::clicked, this, [this] { Excluir(); });
     ConnectGuarded(btnOK, &QAbstractButton::clicked, this, [this] { Gravar(); });
-    ConnectGuarded(btnCancel, &QAbstractButton::clicked, this, [this] { Cancelar(); });
+    ConnectGuarded(btnCancel, &QAbstractButton::clicked, this, [this] { CancelarPerguntando(); });
     ConnectGuarded(edtImposto, &TLookUpPicker::Chosen, this, [this] { PreparaCamposImposto(); });
     ConnectGuarded(edtQuota, &QComboBox::currentIndexChanged, this, [this] { PreparaCamposImposto(); });
     ConnectGuarded(chbAtrasado, &QAbstractButton::toggled, this, [this](bool on) {
@@ -548,8 +548,14 @@ void TfrmLancarImpostos::FormShow()
 
 void TfrmLancarImpostos::FormClose(TCloseAction &action)
 {
-    if (editando_)
+    if (editando_) {
+        // Closing drops the tax being typed only when the user says so, as every register asks.
+        if (!ConfirmYesNo(QStringLiteral("Deseja realmente abandonar as alterações?"), BoxIcon::Question)) {
+            action = caNone;
+            return;
+        }
         Cancelar();
+    }
     setManualParam(QStringLiteral("DATA_REFERENCIA"), DataReferencia().toString(QStringLiteral("dd/MM/yyyy")));
     setManualParam(QStringLiteral("APELIDO"), QString::number(ClienteID()));
     setManualParam(QStringLiteral("TVX_LIST_IMP"), chbListaImpostos->isChecked() ? QStringLiteral("T") : QStringLiteral("F"));
@@ -998,6 +1004,12 @@ void TfrmLancarImpostos::OfereceRecarregar(const ERecordChanged &changed)
     RunInTransactionReconnectingOnce(transaction_, [this] { emAlteracao_->ReloadRecord(); });
     editado_ = ImpostoManualDoConjunto(emAlteracao_, editado_);
     PreencheEdicoes(editado_);
+}
+
+void TfrmLancarImpostos::CancelarPerguntando()
+{
+    if (editando_ && ConfirmYesNo(QStringLiteral("Deseja realmente cancelar as alterações?"), BoxIcon::Question))
+        Cancelar();
 }
 
 void TfrmLancarImpostos::Cancelar()

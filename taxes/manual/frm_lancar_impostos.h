@@ -79,6 +79,9 @@ public:
     void Excluir();
     // Validates and saves the edits; true when saved.
     bool Gravar();
+    // "C&ancelar" (its button, Alt+A, Esc): drops the tax being typed once the user confirms.
+    void CancelarPerguntando();
+    // Drops the tax being typed, asking nothing.
     void Cancelar();
     // The tax chosen in the edit: period, due date and the required edits follow it.
     void PreparaCamposImposto();

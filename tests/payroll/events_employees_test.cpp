@@ -181,6 +181,50 @@ TEST_F(ClientEventsTest, ClientEventsWindowTicksSavesCancelsAndRemembersTheClien
     EXPECT_EQ(module_->GetParamFor("APELIDO", user, "8"), "13");
 }
 
+// "Marcar / Desmarcar todos" tells whether every event of the client shown is ticked: ticked by
+// the user with the mouse, it ticks all and is saved so; another client, a line unticked by Space
+// or a cancel show it as the ticks are.
+TEST_F(ClientEventsTest, MarkAllFollowsTheTicksOfTheClientShown)
+{
+    Exec(QStringList{
+        "insert into EVENTO_FOLHA (ID, CODIGO, DESCRICAO, TIPO_LANCAMENTO, TIPO_PARAMETRO) values (901, '101', 'A', 'P', 1)",
+        "insert into EVENTO_FOLHA (ID, CODIGO, DESCRICAO, TIPO_LANCAMENTO, TIPO_PARAMETRO) values (902, '102', 'B', 'D', 1)",
+        "insert into CLIENTE_EVENTO (CLIENTEID, EVENTO_FOLHAID) values (13, 901)",
+    });
+    ASSERT_TRUE(module_->SetParamFor("APELIDO", "12", module_->CmSQLGlobals()->Usuario(), "8"));
+    TFormPtr<TfrmCadEventoCliente> form(CreateForm<TfrmCadEventoCliente>(nullptr));
+    form->Show();
+    form->WaitForLoader();
+    QApplication::setActiveWindow(form.get());
+    QCheckBox *all = form->chbMarcarDesmarcar;
+    TDataSet *clients = form->MasterDataSet();
+    ASSERT_EQ(clients->FieldByName("ID")->AsInteger(), 12);
+    EXPECT_FALSE(all->isChecked());
+    QTest::mouseClick(all, Qt::LeftButton, {}, QPoint(6, all->height() / 2));
+    EXPECT_TRUE(all->isChecked());
+    QTest::mouseClick(form->bbtOk, Qt::LeftButton);
+    EXPECT_EQ(Rows("select EVENTO_FOLHAID from CLIENTE_EVENTO where CLIENTEID = 12 order by 1"),
+              (QList<QVariantList>{{901}, {902}}));
+    EXPECT_TRUE(all->isChecked()) << "every event of client 12 is stored ticked";
+
+    ASSERT_TRUE(clients->Locate("ID", 13));
+    EXPECT_FALSE(all->isChecked()) << "client 13 holds one event of two";
+    TCmListView *list = form->ListEvento;
+    list->setFocus(Qt::TabFocusReason);
+    list->setCurrentItem(form->Linha(902));
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_TRUE(list->Checked(form->Linha(902)));
+    EXPECT_TRUE(all->isChecked());
+    test::ScriptedMessages boxes;
+    boxes.Expect("Deseja realmente cancelar as alterações?", BoxResult::Yes);
+    QTest::mouseClick(form->bbtCancel, Qt::LeftButton);
+    boxes.VerifyAllShown();
+    EXPECT_FALSE(all->isChecked());
+    ASSERT_TRUE(clients->Locate("ID", 12));
+    EXPECT_TRUE(all->isChecked());
+    form->Close();
+}
+
 // Another workstation ticks and unticks events of the same client while this window is open:
 // the save writes only this window's own changes, and an event both changed refuses the save
 // with the offer to reload, which keeps this window's other ticks.

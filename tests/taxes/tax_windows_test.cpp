@@ -2,6 +2,9 @@
 // modules: the catalogue, the due-date groups and their monthly dates, the client taxes, the
 // authorisation groups, and the three tax reports as PDF.
 #include <QApplication>
+#include <QClipboard>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QLineEdit>
 #include <QScreen>
 #include "controls/labels/cm_panel.h"
@@ -219,6 +222,71 @@ TEST_F(TaxWindows, CatalogueNewTaxTakesItsListsFromTheKeyboard)
     form->Close();
 }
 
+// "Cód." is the generator's: at Novo and at Alterar it takes no key, no paste and no drop, so an
+// existing tax's code (30) or one of the system's range (99) is never stored for a new tax, and
+// an altered tax keeps its code.
+TEST_F(TaxWindows, CatalogueCodeTakesNothingAtNewNorAtAlter)
+{
+    auto form = open<TfrmCadImpostos>();
+    QApplication::setActiveWindow(form.get());
+    const auto tryCode = [&form](const QString &text) {
+        QLineEdit *code = form->edtCodigo;
+        QTest::mouseClick(code, Qt::LeftButton, {}, QPoint(4, code->height() / 2));
+        QTest::keyClicks(code, text);
+        QTest::keyClick(code, Qt::Key_Backspace);
+        QApplication::clipboard()->setText(text);
+        QTest::keyClick(code, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(code, Qt::Key_Insert, Qt::ShiftModifier);
+        QMimeData mime;
+        mime.setText(text);
+        QDragEnterEvent enter(code->rect().center(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(code, &enter);
+        QDropEvent drop(QPointF(code->rect().center()), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(code, &drop);
+    };
+    QStringList errors;
+    ModalAnswers answers([&errors](TForm *w) {
+        if (auto *list = dynamic_cast<TClsErrorsForm *>(w))
+            errors = list->Lines();
+        w->SetModalResult(mrCancel);
+    });
+    for (const char *typed : {"30", "99"}) {
+        SCOPED_TRACE(typed);
+        QTest::mouseClick(form->bbtNew, Qt::LeftButton);
+        ASSERT_EQ(form->State(), dsInsert);
+        const QString given = form->edtCodigo->displayText();
+        tryCode(QString::fromLatin1(typed));
+        EXPECT_EQ(form->edtCodigo->displayText(), given);
+        const QString title = QStringLiteral("Taxa codigo ") + QLatin1String(typed);
+        form->edtTitulo->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(form->edtTitulo, title);
+        form->edtGrupo->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(form->edtGrupo, QStringLiteral("3"));
+        form->edtGuia->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(form->edtGuia, QStringLiteral("1"));
+        form->edtCodReceita->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(form->edtCodReceita, QStringLiteral("4321"));
+        QTest::mouseClick(form->bbtOk, Qt::LeftButton);
+        EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+        ASSERT_EQ(form->State(), dsBrowse);
+        const QVariant stored = Scalar(QStringLiteral("select ID from IMPOSTO where TITULO = '%1'").arg(title));
+        EXPECT_GE(stored.toInt(), 100);
+        EXPECT_EQ(stored.toString(), form->edtCodigo->displayText());
+        // Altered: the code stays, whatever is tried in it.
+        QTest::mouseClick(form->bbtModify, Qt::LeftButton);
+        ASSERT_EQ(form->State(), dsEdit);
+        tryCode(QStringLiteral("1015"));
+        EXPECT_EQ(form->edtCodigo->displayText(), stored.toString());
+        QTest::mouseClick(form->bbtOk, Qt::LeftButton);
+        ASSERT_EQ(form->State(), dsBrowse);
+        EXPECT_EQ(Scalar(QStringLiteral("select ID from IMPOSTO where TITULO = '%1'").arg(title)), stored);
+        EXPECT_EQ(form->edtCodigo->displayText(), stored.toString());
+    }
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from IMPOSTO where TITULO starting with 'Taxa codigo' and ID < 100"))
+                  .toInt(), 0);
+    form->Close();
+}
+
 TEST_F(TaxWindows, ASupervisorDeactivatesAndReactivatesASystemTax)
 {
     auto form = open<TfrmCadImpostos>();
@@ -417,6 +485,31 @@ TEST_F(TaxWindows, ClientTaxesSaveTheTicksWithTheClientsOwnCode)
     form->ListImposto->setCurrentItem(form->Linha(13));
     form->AlterarCdReceita1Click();
     boxes.VerifyAllShown();
+}
+
+// The taxes of a client ticked from the keyboard: Tab into the list, the arrows to a tax, Space
+// ticks it (and again unticks it), Alt+G saves what is ticked.
+TEST_F(TaxWindows, ClientTaxesAreTickedBySpaceAndSavedByAltG)
+{
+    Exec(QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, IMPORTAR_DADOS) values (701, 'ALFA', 'Alfa Ltda', '1')"));
+    auto form = open<TfrmCadImpostoCliente>();
+    ASSERT_TRUE(form->MasterDataSet()->Locate(QStringLiteral("ID"), 701));
+    QApplication::setActiveWindow(form.get());
+    TCmListView *list = form->ListImposto;
+    list->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), list);
+    for (int i = 0; i < 50 && list->currentItem() != form->Linha(4); ++i)
+        QTest::keyClick(list, Qt::Key_Down);
+    ASSERT_EQ(list->currentItem(), form->Linha(4));
+    for (const bool ticked : {true, false, true}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        EXPECT_EQ(list->Checked(form->Linha(4)), ticked);
+    }
+    ASSERT_TRUE(form->bbtOk->isEnabled());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_G, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->bbtOk->isEnabled(); }, 5000));
+    EXPECT_EQ(Rows(QStringLiteral("select IMPOSTOID from CLIENTE_IMPOSTO where CLIENTEID = 701")),
+              (QList<QVariantList>{{4}}));
 }
 
 TEST_F(TaxWindows, ImportabilityBySourceSystem)

@@ -187,7 +187,9 @@ TEST_F(ManualTaxesTwoWorkstations, AnotherFieldIsKeptAndTheSameFieldIsRefusedWit
     boxes.VerifyAllShown();
     EXPECT_EQ(second->edtValor->text(), QStringLiteral("60,00"));
     EXPECT_EQ(stored(), QStringLiteral("50|Segunda estação"));
+    boxes.Expect(QStringLiteral("Deseja realmente cancelar as alterações?"), BoxResult::Yes);
     click(second->btnCancel);
+    boxes.VerifyAllShown();
     EXPECT_EQ(second->edtValor->text(), QStringLiteral("50,00"));
     first->Close();
     second->Close();
@@ -206,7 +208,14 @@ TEST_F(ManualTaxesTwoWorkstations, CancelShowsWhatIsStored)
     QTest::keyClick(form->edtImposto->Edit, Qt::Key_Tab);
     retype(form->edtValor, QStringLiteral("1.234,56"));
     ASSERT_EQ(form->edtValor->text(), QStringLiteral("1.234,56"));
+    // Cancelar asks first: "Não" keeps the tax being typed, "Sim" drops it.
+    boxes.Expect(QStringLiteral("Deseja realmente cancelar as alterações?"), BoxResult::No);
     click(form->btnCancel);
+    EXPECT_TRUE(form->Editando());
+    EXPECT_EQ(form->edtValor->text(), QStringLiteral("1.234,56"));
+    boxes.Expect(QStringLiteral("Deseja realmente cancelar as alterações?"), BoxResult::Yes);
+    click(form->btnCancel);
+    boxes.VerifyAllShown();
     EXPECT_FALSE(form->Editando());
     EXPECT_EQ(form->edtValor->text(), QString());
     EXPECT_EQ(form->edtImposto->Edit->text(), QString());

@@ -160,6 +160,9 @@ TEST_F(UnstorableText, WindowsPlainEditsRefuseWhatTheDatabaseCannotStore)
         QApplication::clipboard()->setText(QStringLiteral(" Ação"));
         Paste(edit, c.pasteByMenu);
         EXPECT_EQ(TextOf(edit), QStringLiteral("EMPRESA  CAIXA Ação"));
+        // Closing over a tax being typed asks first.
+        if (QLatin1String(c.window) == QLatin1String("Impostos Manuais"))
+            boxes.Expect(QStringLiteral("Deseja realmente abandonar as alterações?"), BoxResult::Yes);
         window_->Close();
         window_.reset();
     }

@@ -38,6 +38,9 @@ protected:
         edit->SetAutoCompleteDataField("nome");
         edit->OnCloseUpAutoComplete = [this](TCmTavinAutoComplete *) { ++closes; };
         form.show();
+        // The window active, as the user's is, whatever the tests before left active.
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
         edit->setFocus();
     }
 

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QTabBar>
 #include <QTabWidget>
@@ -656,6 +657,50 @@ TEST_F(CadClienteTest, EditsThePersonTypeUnlocksLookLikeTheOthersWhileBrowsing)
     for (QWidget *edit : {static_cast<QWidget *>(form->edCNPJ_CPF), static_cast<QWidget *>(form->edNOME),
                           static_cast<QWidget *>(form->edCCM), static_cast<QWidget *>(form->edFANTASIA)})
         EXPECT_EQ(shownBase(edit), shownBase(form->edRESP)) << edit->objectName().toStdString();
+}
+
+// Novo and Alterar put the focus in the person type, the window's first question: the "2" typed
+// at once is the type, and the code the window numbered stays. With a type not yet known the
+// document, name, C.C.M. and trade name are read-only in silver, also when clicked, and take no
+// typing nor paste.
+TEST_F(CadClienteTest, NewAndAlterFocusThePersonTypeAndItsLockedFieldsStaySilver)
+{
+    auto form = Open();
+    QApplication::setActiveWindow(form.get());
+    const QColor silver(0xC0, 0xC0, 0xC0);
+    for (const char *button : {"Novo", "Alterar"}) {
+        SCOPED_TRACE(button);
+        const bool inserting = QLatin1String(button) == QLatin1String("Novo");
+        QTest::mouseClick(inserting ? form->bbtNew : form->bbtModify, Qt::LeftButton);
+        ASSERT_EQ(Ds()->State(), inserting ? dsInsert : dsEdit);
+        EXPECT_EQ(form->focusWidget(), form->edTIPOPESSOA);
+        const QString code = Ds()->FieldByName("CODIGO")->AsString();
+        // Typed where the focus is: the type, not the code.
+        form->edTIPOPESSOA->selectAll();
+        TypeText(QApplication::focusWidget(), QStringLiteral("2"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(Ds()->FieldByName("TIPOPESSOA")->AsInteger(), 2);
+        EXPECT_EQ(Ds()->FieldByName("CODIGO")->AsString(), code);
+        // A type the window does not know locks the company's fields.
+        Set("TIPOPESSOA", 9);
+        const QString name = Ds()->FieldByName("NOME")->AsString();
+        for (TCmTavinEdit *edit : {form->edNOME, form->edCNPJ_CPF, form->edCCM, form->edFANTASIA}) {
+            SCOPED_TRACE(edit->objectName().toStdString());
+            QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(6, edit->height() / 2));
+            EXPECT_EQ(edit->palette().color(QPalette::Active, QPalette::Base), silver);
+            const QString shown = edit->displayText();
+            TypeText(edit, QStringLiteral("X1"));
+            QApplication::clipboard()->setText(QStringLiteral("Y2"));
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+            QTest::keyClick(edit, Qt::Key_Insert, Qt::ShiftModifier);
+            EXPECT_EQ(edit->displayText(), shown);
+        }
+        EXPECT_EQ(Ds()->FieldByName("NOME")->AsString(), name);
+        ScriptedMessages boxes;
+        boxes.Expect(QStringLiteral("Deseja realmente cancelar as alterações?"), BoxResult::Yes);
+        QTest::mouseClick(form->bbtCancel, Qt::LeftButton);
+        ASSERT_EQ(Ds()->State(), dsBrowse);
+    }
 }
 
 // "Contém" over the names in the register's search window (F2, Filtrar) works over every

@@ -3,6 +3,7 @@
 // hide never starts a record of the shared data set, and Cancelar leaves nothing half-edited
 // behind, so that the next Gravar and the close meet a data set at rest.
 
+#include <QApplication>
 #include <QTest>
 #include <QTreeWidgetItem>
 
@@ -128,6 +129,23 @@ TEST_F(ClientCheckListTest, CancelarLeavesTheSharedDataSetAtRest)
     QCoreApplication::processEvents();
     EXPECT_TRUE(!closing || !closing->isVisible());
     EXPECT_EQ(Scalar("select count(*) from CLIENTE_IMPOSTO where CLIENTEID = 12").toInt(), 1);
+}
+
+// The keyboard ticks as the mouse does: Space on the current line ticks or unticks it, and the
+// change enables Gravar and Cancelar.
+TEST_F(ClientCheckListTest, SpaceTicksTheCurrentLine)
+{
+    QApplication::setActiveWindow(form_.get());
+    TCmListView *list = form_->List();
+    list->setFocus(Qt::TabFocusReason);
+    list->setCurrentItem(form_->Linha(5));
+    for (const bool ticked : {true, false}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        EXPECT_EQ(list->Checked(form_->Linha(5)), ticked);
+        EXPECT_TRUE(list->Checked(form_->Linha(4)));
+    }
+    EXPECT_TRUE(form_->bbtOk->isEnabled());
+    EXPECT_TRUE(form_->bbtCancel->isEnabled());
 }
 
 } // namespace

@@ -2,34 +2,43 @@
 // menu opens is reached from F10 with the arrows and Enter and left with Esc (a register's
 // "Sair", Ctrl+R, where Esc is the register's own); every toolbar button's window has its menu
 // item; in every register the menu opens, Novo and Alterar put the focus in the first field of
-// the page shown, Esc offers the cancel box and Alt+S saves, typing nothing; every window opens
-// with the focus on a control and turns its pages by Ctrl+Tab wherever the focus is.
+// the page shown (or in the field the window names), its read-only and disabled fields take
+// nothing, Esc offers the cancel box and Alt+S saves, typing nothing; every window opens with the
+// focus on a control and turns its pages by Ctrl+Tab wherever the focus is.
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 
+#include "controls/common/takes_text.h"
 #include "controls/common/typing_fields.h"
 #include "controls/edits/tavin_custom.h"
 #include "controls/labels/cm_modal.h"
 #include "forms/core/form.h"
+#include "forms/locate/lookup_picker.h"
 #include "forms/nav/master_detail_form.h"
 #include "forms/nav/nav_db_form.h"
 #include "forms/validation/errors_form.h"
@@ -66,6 +75,76 @@ void PressButtonKey(QWidget *window, int key)
         return std::any_of(buttons.begin(), buttons.end(), [](const QAbstractButton *b) { return b->isDown(); });
     };
     EXPECT_TRUE(QTest::qWaitFor([&] { return !anyDown(); }, 5000)) << "a button stayed pressed";
+}
+
+QString FieldText(const QWidget *field)
+{
+    if (const auto *line = qobject_cast<const QLineEdit *>(field))
+        return line->displayText();
+    return static_cast<const QPlainTextEdit *>(field)->toPlainText();
+}
+
+// Every field of `window` drawn read-only or disabled, tried every way the user has into it: a
+// read-only one that takes the focus by keys, Ctrl+V and Shift+Insert (a disabled one never has
+// the focus), each by its menu's paste, a drop and the wheel. One line for each field whose text
+// changed.
+QStringList TryLockedFields(QWidget *window)
+{
+    QStringList changed;
+    const QPointer<QWidget> focus = QApplication::focusWidget();
+    QApplication::clipboard()->setText(QStringLiteral("7"));
+    for (QWidget *field : window->findChildren<QWidget *>()) {
+        if ((!qobject_cast<QLineEdit *>(field) && !qobject_cast<QPlainTextEdit *>(field)) || !field->isVisible() ||
+            field->window() != window || FieldTakesTextNow(field))
+            continue;
+        const QString before = FieldText(field);
+        if (field->isEnabled() && field->focusPolicy() != Qt::NoFocus) {
+            QTest::keyClicks(field, QStringLiteral("7x"));
+            QTest::keyClick(field, Qt::Key_Backspace);
+            QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+            QTest::keyClick(field, Qt::Key_Insert, Qt::ShiftModifier);
+        }
+        const QPoint at = field->rect().center();
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, field->mapToGlobal(at));
+        QApplication::sendEvent(field, &menuEvent);
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            for (QAction *item : menu->actions()) {
+                const QString text = item->text().remove(QLatin1Char('&'));
+                if (text.startsWith(QLatin1String("Colar")) || text.startsWith(QLatin1String("Paste"))) {
+                    if (item->isEnabled())
+                        changed << field->objectName() + QStringLiteral(": its menu offers ") + text;
+                    item->trigger();
+                }
+            }
+            menu->close();
+        }
+        QMimeData mime;
+        mime.setText(QStringLiteral("7"));
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(field, &enter);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(field, &drop);
+        QWheelEvent wheel(QPointF(at), QPointF(field->mapToGlobal(at)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(field, &wheel);
+        QCoreApplication::processEvents();
+        if (FieldText(field) != before)
+            changed << field->objectName() + QStringLiteral(" (") + ClassOf(field) + QStringLiteral(") took text: \"") +
+                           before + QStringLiteral("\" became \"") + FieldText(field) + QLatin1Char('"');
+    }
+    QApplication::setActiveWindow(window);
+    if (focus)
+        focus->setFocus(Qt::OtherFocusReason);
+    return changed;
+}
+
+// The button of `window` whose caption is `text`, shown; null when there is none.
+QAbstractButton *ButtonCaptioned(QWidget *window, const QString &text)
+{
+    for (QAbstractButton *button : window->findChildren<QAbstractButton *>())
+        if (button->text() == text && button->isVisible())
+            return button;
+    return nullptr;
 }
 
 class KeyboardWalk : public OfficeMenuTest {
@@ -110,6 +189,65 @@ protected:
                 return false;
             QTest::keyClick(menu, level + 1 < chain.size() ? Qt::Key_Right : Qt::Key_Return);
         }
+        return true;
+    }
+
+    // A register that is no data form: the client chosen by its code where the window has a client
+    // to choose, "Novo" by its Alt key puts it in editing ("Gravar" on) with the focus on a field,
+    // its locked fields take nothing, Esc and Alt+A ask ("Não" keeps the typing) and Esc answered
+    // "Sim" drops it. False when the window has no "Novo" and "Gravar".
+    bool WalkOtherRegister(TForm *form, const std::function<void(const QString &, const QString &)> &note)
+    {
+        QAbstractButton *novo = ButtonCaptioned(form, QStringLiteral("&Novo"));
+        QAbstractButton *gravar = ButtonCaptioned(form, QStringLiteral("&Gravar"));
+        QAbstractButton *cancelar = ButtonCaptioned(form, QStringLiteral("C&ancelar"));
+        // A window whose "Novo" opens a dialog of its own (no "Gravar" here) is no register.
+        if (!novo || !gravar)
+            return false;
+        const QString name = ClassOf(form);
+        if (!cancelar) {
+            note(name, QStringLiteral("has \"Novo\" and \"Gravar\" without \"Cancelar\""));
+            return true;
+        }
+        QApplication::setActiveWindow(form);
+        const QList<TLookUpPicker *> pickers = form->findChildren<TLookUpPicker *>();
+        const auto client = std::find_if(pickers.begin(), pickers.end(), [](TLookUpPicker *p) {
+            return p->isVisible() && p->isEnabled() && p->Edit && p->Edit->isEnabled();
+        });
+        if (client != pickers.end()) {
+            QLineEdit *code = (*client)->Edit;
+            code->setFocus(Qt::TabFocusReason);
+            code->selectAll();
+            QTest::keyClicks(code, office_.clientCode);
+            Press(form, Qt::Key_Tab);
+        }
+        const QString what = name + QStringLiteral(" Novo");
+        PressButtonKey(form, Qt::Key_N);
+        if (!gravar->isEnabled()) {
+            note(what, QStringLiteral("Alt+N did not start editing"));
+            return true;
+        }
+        QWidget *focus = QApplication::focusWidget();
+        if (!TakesTyping(focus) || focus->window() != form)
+            note(what, QStringLiteral("focus on ") + (focus ? ClassOf(focus) + QLatin1Char(' ') + focus->objectName() : QStringLiteral("nothing")));
+        for (const QString &locked : TryLockedFields(form))
+            note(what, locked);
+        for (const auto &[key, modifiers, keyName] : {std::tuple{Qt::Key_Escape, Qt::NoModifier, "Esc"},
+                                                      std::tuple{Qt::Key_A, Qt::AltModifier, "Alt+A"}}) {
+            ScriptedMessages boxes;
+            boxes.Expect(QStringLiteral("Deseja realmente cancelar as alterações?"), BoxResult::No);
+            Press(form, key, modifiers);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !cancelar->isDown(); }, 5000));
+            boxes.VerifyAllShown();
+            if (!gravar->isEnabled())
+                note(what, QLatin1String(keyName) + QStringLiteral(" answered \"Não\" dropped the typing"));
+        }
+        ScriptedMessages boxes;
+        boxes.Expect(QStringLiteral("Deseja realmente cancelar as alterações?"), BoxResult::Yes);
+        Press(form, Qt::Key_Escape);
+        boxes.VerifyAllShown();
+        if (gravar->isEnabled())
+            note(what, QStringLiteral("Esc answered \"Sim\" did not cancel"));
         return true;
     }
 
@@ -191,9 +329,12 @@ TEST_F(KeyboardWalk, EveryMenuWindowIsReachedAndLeftByKeys)
 }
 
 // Novo and Alterar put the window in editing (a register whose Novo stores the new record at once,
-// to attach its items, goes on editing that new record), Esc asks, Alt+S saves. A register whose
-// first row lacks a value its checks ask for shows the check on Alt+S; Enter on the line takes the
-// user to the field, where he types it, and Alt+S saves it.
+// to attach its items, goes on editing that new record) with the focus in its first field, or the
+// one the window names; its read-only and disabled fields take nothing; Esc asks, Alt+S saves. A
+// register whose first row lacks a value its checks ask for shows the check on Alt+S; Enter on
+// the line takes the user to the field, where he types it, and Alt+S saves it. A register that is
+// no data form (its own "Novo", "Gravar" and "Cancelar") asks before Esc or Alt+A drops what is
+// being typed, as the others do.
 TEST_F(KeyboardWalk, RegistersFocusTheirFirstFieldAskBeforeCancellingAndSaveWithAltS)
 {
     // Registers whose first row (the code the walk lands on) is the system's own, not to be altered.
@@ -213,7 +354,9 @@ TEST_F(KeyboardWalk, RegistersFocusTheirFirstFieldAskBeforeCancellingAndSaveWith
     };
     // Registers whose own description names the field Novo and Alterar start in, where that is not
     // the first field of the page shown: the window's class and the field's object name.
-    const QHash<QString, QString> startsIn{};
+    const QHash<QString, QString> startsIn{
+        {QStringLiteral("TfrmCadCliente"), QStringLiteral("edTIPOPESSOA")},
+    };
     QStringList walked, findings;
     const auto note = [&findings](const QString &window, const QString &what) { findings << window + QStringLiteral(": ") + what; };
     for (const auto &[path, action] : MainMenuItems(window_)) {
@@ -226,9 +369,16 @@ TEST_F(KeyboardWalk, RegistersFocusTheirFirstFieldAskBeforeCancellingAndSaveWith
                 action->trigger();
             },
             [](QWidget *) {});
-        auto *form = qobject_cast<TClsNavDBForm *>(window_->CurrentChild());
-        if (!form || !form->isVisible() || walked.contains(ClassOf(form)))
+        TForm *child = window_->CurrentChild();
+        if (!child || !child->isVisible() || walked.contains(ClassOf(child)))
             continue;
+        auto *form = qobject_cast<TClsNavDBForm *>(child);
+        if (!form) {
+            if (WalkOtherRegister(child, note))
+                walked << ClassOf(child);
+            child->Close();
+            continue;
+        }
         const QString name = ClassOf(form);
         SCOPED_TRACE(name.toStdString());
         walked << name;
@@ -323,6 +473,8 @@ TEST_F(KeyboardWalk, RegistersFocusTheirFirstFieldAskBeforeCancellingAndSaveWith
             else if (focus != start)
                 note(what, QStringLiteral("focus on ") + focus->objectName() + QStringLiteral(", not the field it starts in ") +
                                (start ? start->objectName() : startsIn.value(name) + QStringLiteral(" (no such field)")));
+            for (const QString &locked : TryLockedFields(form))
+                note(what, locked);
             {
                 // Esc asks; "Não" keeps the record in editing.
                 ScriptedMessages boxes;
@@ -372,7 +524,8 @@ TEST_F(KeyboardWalk, RegistersFocusTheirFirstFieldAskBeforeCancellingAndSaveWith
         form->Close();
     }
     EXPECT_GE(walked.size(), 12) << walked.join(QLatin1Char(' ')).toStdString();
-    EXPECT_TRUE(walked.contains(QStringLiteral("TfrmCadConfiguracaoCliente"))) << walked.join(QLatin1Char(' ')).toStdString();
+    for (const char *register_ : {"TfrmCadConfiguracaoCliente", "TfrmCadCliente", "TfrmLancarImpostos"})
+        EXPECT_TRUE(walked.contains(QLatin1String(register_))) << register_ << ": " << walked.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(findings.join(QLatin1Char('\n')).toStdString(), "");
 }
 

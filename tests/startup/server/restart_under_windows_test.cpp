@@ -943,7 +943,7 @@ TEST_F(FirebirdServerRestartTest, ManualTaxesSaveCancelAndCloseAfterTheServerRes
     typeNew("99");
     Restart();
     QTest::mouseClick(form->btnCancel, Qt::LeftButton);
-    EXPECT_EQ(TakeShown(), "") << "Cancelar";
+    EXPECT_EQ(TakeShown(), "caixa \"Confirmar: Deseja realmente cancelar as alterações?\"") << "Cancelar";
     EXPECT_FALSE(form->Editando());
     EXPECT_EQ(form->Grid->topLevelItemCount(), 2);
 
@@ -954,7 +954,7 @@ TEST_F(FirebirdServerRestartTest, ManualTaxesSaveCancelAndCloseAfterTheServerRes
     form->close();
     QCoreApplication::processEvents();
     EXPECT_TRUE(!closing || !closing->isVisible()) << "the window stays open";
-    EXPECT_EQ(TakeShown(), "") << "closing";
+    EXPECT_EQ(TakeShown(), "caixa \"Confirmar: Deseja realmente abandonar as alterações?\"") << "closing";
     EXPECT_EQ(stored(), 1);
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from IMPOSTO_DISPONIVEL where VALOR in (99, 77)")).toInt(), 0);
 }
