@@ -417,13 +417,19 @@ std::vector<TQRPrintable *> ElementsOf(TReportBand *band)
 
 double TQuickRep::MeasureBand(TReportBand *band, double width)
 {
-    double height = band->Height();
+    double lowest = 0, needed = 0;
     for (TQRPrintable *element : ElementsOf(band)) {
         element->BeginPrint();
-        if (element->Printing())
-            height = std::max(height, element->NeededBottom(width));
+        if (element->Printing()) {
+            lowest = std::max(lowest, element->Top() + element->Height());
+            needed = std::max(needed, element->NeededBottom(width));
+        }
     }
-    return height;
+    // A text that stretches the band keeps under its last line the room the band leaves under its
+    // lowest element, so that it does not sit on the next band.
+    if (needed > band->Height())
+        return needed + std::max(0.0, band->Height() - lowest);
+    return band->Height();
 }
 
 void TQuickRep::EmitBand(TReportBand *band, double x, double y, double width, double height)

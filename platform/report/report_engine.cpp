@@ -102,6 +102,10 @@ bool TCustomReport::RunLayout()
     // The walk over the records moves no grid shown over them, and a long walk goes in slices.
     const TControlsHold hold(data);
     totalRecords_ = data && data->AllRowsFetched() ? data->VisibleRowCount() : 0;
+    // The page footer's room: as tall as its texts make it (an office's address in two lines).
+    footerRoom_ = 0;
+    if (TReportBand *footer = BandOfType(TBandType::rbPageFooter); footer && footer->Enabled())
+        footerRoom_ = std::max(footer->Height(), MeasureBand(footer, geo_.Width));
     slice_.start();
     const auto done = qScopeGuard([this] { progress_.reset(); });
     OpenPage();
@@ -229,7 +233,7 @@ void TCustomReport::ClosePage(bool last)
     TReportBand *footer = BandOfType(TBandType::rbPageFooter);
     if (footer && (!last || lastPageFooter_) && Fire(footer)) {
         const double height = MeasureBand(footer, geo_.Width);
-        EmitBand(footer, geo_.Left, geo_.Bottom - footer->Height(), geo_.Width, height);
+        EmitBand(footer, geo_.Left, geo_.Bottom - std::max(footer->Height(), height), geo_.Width, height);
         if (footer->AfterPrint)
             footer->AfterPrint(footer, true);
         ResetAfter(footer);
@@ -241,7 +245,7 @@ void TCustomReport::ClosePage(bool last)
 double TCustomReport::BodyBottom() const
 {
     TReportBand *footer = BandOfType(TBandType::rbPageFooter);
-    const double reserve = footer && footer->Enabled() ? footer->Height() : 0;
+    const double reserve = footer && footer->Enabled() ? std::max(footer->Height(), footerRoom_) : 0;
     return geo_.Bottom - reserve;
 }
 

@@ -142,6 +142,7 @@ private:
     double y_ = 0;
     double columnTop_ = 0;
     double columnHeaderHeight_ = 0; // the column header's height on the page being filled
+    double footerRoom_ = 0;         // the page footer's height with its texts, measured at the start
     bool pageOpen_ = false;
     bool bodyStarted_ = false;
     bool bodyHasContent_ = false;

@@ -6,6 +6,7 @@
 // inside it, stays inside the printable area, and prints over no other text.
 
 #include <algorithm>
+#include <cmath>
 
 #include <QFontMetricsF>
 #include <QPageSize>
@@ -75,7 +76,7 @@ inline QRectF TextInk(const TQRPageItem &item)
 // One line per fault of the prepared report's texts, "page n: ...": a text its box cuts (wider
 // than a box that clips, or more wrapped lines than the box holds), a text printed past the
 // printable area across or down the page (a row taller than a page printed whole, over the page
-// footer and below the margin), two texts printed over each other.
+// footer and below the margin), two texts printed over each other, a rule drawn through a text.
 inline QStringList PrintedTextFaults(const TQRPreparedReport &report)
 {
     constexpr double slack = 0.05;  // mm
@@ -126,6 +127,16 @@ inline QStringList PrintedTextFaults(const TQRPreparedReport &report)
                     faults << page + quoted(item.Text) + QStringLiteral(" prints over ") + quoted(text);
             }
             inks.append({ink, item.Text});
+            // A rule drawn through a text's lines (a title on the header's rule), not along its box.
+            for (const TQRPageItem &line : report.Pages[size_t(p)].Items) {
+                if (line.Kind != TQRPageItem::TKind::Line || std::abs(line.Line.dy()) > 0.01)
+                    continue;
+                const double y = line.Line.y1();
+                const double from = std::min(line.Line.x1(), line.Line.x2()), to = std::max(line.Line.x1(), line.Line.x2());
+                if (y > ink.top() + overlap && y < ink.bottom() - overlap && from < ink.right() - overlap &&
+                    to > ink.left() + overlap)
+                    faults << page + quoted(item.Text) + QStringLiteral(" has a rule drawn through it at %1 mm").arg(y, 0, 'f', 1);
+            }
         }
     }
     return faults;

@@ -603,22 +603,35 @@ TEST(GraphicReport, ABandTallerThanAPageGoesOnOverTheNextPages)
         footer->SetHeight(10);
         auto *page = new TQRSysData(footer);
         page->SetText(QStringLiteral("Página "));
-        page->SetBounds(0, 0, 190, 10);
+        page->SetBounds(0, 0, 40, 4);
         page->SetAutoSize(false);
+        // The office's address in the footer takes two lines: the footer grows up the page.
+        auto *address = new TQRLabel(footer);
+        address->SetCaption(QString(QStringLiteral("Avenida das Américas, 9999 - Jardim São João - ")).repeated(4));
+        address->SetBounds(45, 2, 145, 4);
+        address->SetAutoSize(false);
+        address->SetWordWrap(true);
+        address->SetAutoStretch(true);
 
         const int pages = rep.Prepare();
         ASSERT_GE(pages, c.leastPages);
         const TQRPreparedReport &prepared = *rep.Prepared();
-        const double footerTop = prepared.PaperSizeMm().height() - 10 - 10;
         QString logLines, noteLines;
         int longRowPage = -1, lastRowPage = -1;
         double firstRowBottom = 0, longRowTop = 0;
         for (int p = 0; p < pages; ++p) {
             double longBottom = 0;
+            // The footer's top: where its page number prints.
+            double footerTop = 0;
+            for (const TQRPageItem &item : prepared.Pages[size_t(p)].Items)
+                if (item.Kind == TQRPageItem::TKind::Text && item.Text.startsWith(QStringLiteral("Página ")))
+                    footerTop = item.Rect.top();
+            ASSERT_GT(footerTop, 0);
+            EXPECT_LT(footerTop, prepared.PaperSizeMm().height() - 10 - 10) << "the footer grew for its address";
             for (const TQRPageItem &item : prepared.Pages[size_t(p)].Items) {
                 if (item.Kind != TQRPageItem::TKind::Text)
                     continue;
-                if (item.Text.startsWith(QStringLiteral("Página ")))
+                if (item.Text.startsWith(QStringLiteral("Página ")) || item.Text.startsWith(QStringLiteral("Avenida")))
                     continue;
                 EXPECT_LE(item.Rect.bottom(), footerTop + 0.01) << "page " << p + 1 << ": " << item.Text.left(30).toStdString();
                 if (item.Text == u"antes")
