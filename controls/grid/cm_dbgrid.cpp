@@ -13,6 +13,8 @@
 #include <QKeyEvent>
 #include <QResizeEvent>
 #include <QScopeGuard>
+#include <QScrollBar>
+#include <QStyle>
 #include <QToolTip>
 
 #include "controls/common/control_errors.h"
@@ -249,7 +251,10 @@ int TCmDBGrid::shownWidth(int column) const
             else
                 others += std::max(own(i), texts(i));
         }
-        const int left = (room - others) / std::max(1, overwides);
+        // Room is kept for a scroll bar still to come: the columns never ask the window to widen.
+        const bool barShown = verticalScrollBar()->isVisible() || verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff;
+        const int bar = barShown ? 0 : style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        const int left = (room - bar - others) / std::max(1, overwides);
         return std::max(wanted, std::min(left, WidestColumn(this)));
     }
     // Each shown column's need (none can be met for a column of overwide texts) and the least it

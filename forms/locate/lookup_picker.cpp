@@ -78,8 +78,11 @@ void TLookUpPicker::fitKeyRoom()
     int room = 0; // none asked: the edit's own least
     if (!Edit->placeholderText().isEmpty())
         room = QFontMetrics(Edit->font()).horizontalAdvance(Edit->placeholderText()) + 12;
+    // A key of a code's length shows whole; a longer one (a login of 128 characters) shows its
+    // start, and leaves the description beside it its room.
+    constexpr int kLongestWholeKey = 12;
     if (keyLength_ > 0)
-        room = std::max(room, NameRoomFor(Edit, keyLength_) + 4);
+        room = std::max(room, NameRoomFor(Edit, std::min(keyLength_, kLongestWholeKey)) + 4);
     Edit->setMinimumWidth(room);
     Edit->setMaximumWidth(std::max(110, room));
 }

@@ -4,11 +4,15 @@
 // shows (a text cut with "…" or cut in the middle of a letter) from this, not from the model.
 
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPoint>
 #include <QPointF>
+#include <QRectF>
+#include <QRegion>
 #include <QString>
 #include <QTextItem>
 #include <QTransform>

@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QStyle>
 #include <QTest>
 #include <QToolTip>
 #include <QTreeWidget>
@@ -582,7 +583,10 @@ TEST(GridCutTexts, ATextNoColumnCanHoldEndsInAnEllipsisInTheRoomTheOthersLeave)
         form.show();
         QCoreApplication::processEvents();
         const QHeaderView *title = grid->horizontalHeader();
-        EXPECT_EQ(title->sectionViewportPosition(1) + title->sectionSize(1), grid->viewport()->width());
+        // Up to the grid's edge, less the room of a scroll bar still to come.
+        const int bar = grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
+        EXPECT_LE(title->sectionViewportPosition(1) + title->sectionSize(1), grid->viewport()->width());
+        EXPECT_GE(title->sectionViewportPosition(1) + title->sectionSize(1), grid->viewport()->width() - bar);
         EXPECT_EQ(test::CutCellTexts(grid, QStringLiteral("grid")).join(QLatin1Char('\n')).toStdString(), "");
         bool ellipsis = false;
         for (const test::PaintedText &painted : test::PaintedTexts(grid->viewport()))

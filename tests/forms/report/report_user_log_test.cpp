@@ -7,6 +7,7 @@
 #include <QFile>
 #include <algorithm>
 #include <QHeaderView>
+#include <QStyle>
 #include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -204,7 +205,8 @@ TEST_F(ReportUserLogTest, UserGridShowsFullLengthNamesWholeBesideTheirLogins)
         // screen's name longer than the list shows as much of itself as it holds, with "…".
         TCmDBGrid *screens = dialog->CmDBGrid2;
         EXPECT_GE(screens->horizontalHeader()->sectionSize(0),
-                  std::min(screens->viewport()->width(), GridColumnNeed(screens, 0)));
+                  std::min(screens->viewport()->width() - screens->style()->pixelMetric(QStyle::PM_ScrollBarExtent),
+                           GridColumnNeed(screens, 0)));
         EXPECT_EQ(CutCellTexts(screens, QStringLiteral("CmDBGrid2")).join(QLatin1Char('\n')).toStdString(), "");
         EXPECT_EQ(NarrowViews(dialog.get()), QStringList());
         dialog->Close();
