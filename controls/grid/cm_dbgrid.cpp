@@ -13,6 +13,8 @@
 #include <QKeyEvent>
 #include <QResizeEvent>
 #include <QScopeGuard>
+#include <QScrollBar>
+#include <QStyle>
 #include <QToolTip>
 
 #include "controls/common/control_errors.h"
@@ -233,8 +235,28 @@ int TCmDBGrid::shownWidth(int column) const
     const auto overwide = [this](int i) { return i < int(overwide_.size()) && overwide_[size_t(i)]; };
     const int wanted = std::max(own(column), texts(column));
     const int room = viewport()->width();
-    if (!shareWidth_ || room <= 0)
+    if (room <= 0)
         return wanted;
+    if (!shareWidth_) {
+        if (!overwide(column))
+            return wanted;
+        // A column of texts wider than any column may be (a screen's name of 255 characters)
+        // takes the room the other columns leave, its texts shown as far as it goes.
+        int others = 0, overwides = 0;
+        for (int i = 0; i < columns_.Count(); ++i) {
+            if (!columns_[i]->Visible())
+                continue;
+            if (overwide(i))
+                ++overwides;
+            else
+                others += std::max(own(i), texts(i));
+        }
+        // Room is kept for a scroll bar still to come: the columns never ask the window to widen.
+        const bool barShown = verticalScrollBar()->isVisible() || verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff;
+        const int bar = barShown ? 0 : style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        const int left = (room - bar - others) / std::max(1, overwides);
+        return std::max(wanted, std::min(left, WidestColumn(this)));
+    }
     // Each shown column's need (none can be met for a column of overwide texts) and the least it
     // keeps, its title's longest word.
     struct Need {
@@ -301,7 +323,7 @@ void TCmDBGrid::SetColumnsShareWidth(bool value)
 void TCmDBGrid::resizeEvent(QResizeEvent *event)
 {
     QTableView::resizeEvent(event);
-    if (shareWidth_ && !inLayout_)
+    if ((shareWidth_ || std::find(overwide_.begin(), overwide_.end(), true) != overwide_.end()) && !inLayout_)
         resizeSectionsToShown();
 }
 
@@ -329,10 +351,10 @@ void TCmDBGrid::measureTexts()
         };
         int need = 0;
         for (int row = 0; row < rows; ++row) {
-            need = std::max(need, fits(CellTextWidth(font, model_->CellText(row, i))));
+            need = std::max(need, fits(CellTextWidth(font, model_->CellText(row, i), viewport())));
             if (multiLine_ && column->SecondLineField())
                 need = std::max(need,
-                                fits(CellTextWidth(font, ds->DisplayTextAt(row, column->SecondLineField()->Index())) + 2));
+                                fits(CellTextWidth(font, ds->DisplayTextAt(row, column->SecondLineField()->Index()), viewport()) + 2));
         }
         textWidths_[size_t(i)] = need;
         overwide_[size_t(i)] = overwide;
@@ -942,7 +964,7 @@ bool TCmDBGrid::viewportEvent(QEvent *event)
         if (field.isEmpty())
             continue;
         const QString text = RowDisplayText(index.row(), field);
-        if (!text.trimmed().isEmpty() && CellTextWidth(column->EffectiveFont(), text) > room)
+        if (!text.trimmed().isEmpty() && CellTextWidth(column->EffectiveFont(), text, viewport()) > room)
             cut << text;
     }
     if (cut.isEmpty())

@@ -194,7 +194,8 @@ private:
     void applyColumnsToView();
     // The section width of a column: its own width, widened to its title's longest word and to
     // the texts its rows show (no wider than the screen allows; with shared width, no wider than
-    // its share of the room the grid leaves).
+    // its share of the room the grid leaves). A column of texts wider than the screen allows takes
+    // the room the other columns leave; every text a column cannot hold shows with "…".
     int shownWidth(int column) const;
     // The columns' sections at their shown widths.
     void resizeSectionsToShown();

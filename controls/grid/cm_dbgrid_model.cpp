@@ -204,9 +204,9 @@ void TCmGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     const int lineHeight = grid_->MultiLine() && grid_->MyRowHeight() > 0 ? grid_->MyRowHeight() : option.rect.height();
     const Qt::Alignment align = column ? column->Alignment() : Qt::AlignLeft;
     QRect firstLine(option.rect.left() + 2, option.rect.top(), option.rect.width() - 4, lineHeight);
+    // A text its column cannot hold ends in "…" (whole in the cell's tooltip), never cut in a letter.
     painter->drawText(firstLine, int(align | Qt::AlignVCenter) | Qt::TextSingleLine,
-                      painter->fontMetrics().elidedText(grid_->model_->CellText(row, col),
-                                                        grid_->ColumnsShareWidth() ? Qt::ElideRight : Qt::ElideNone,
+                      painter->fontMetrics().elidedText(grid_->model_->CellText(row, col), Qt::ElideRight,
                                                         firstLine.width()));
     if (grid_->MultiLine() && column && column->SecondLineField() && ds && ds->Active()) {
         TField *second = column->SecondLineField();
@@ -218,7 +218,8 @@ void TCmGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
             r.adjust(0, 0, -4, 0);
         else
             r.adjust(2, 0, 0, 0);
-        painter->drawText(r, int(align | Qt::AlignTop) | Qt::TextSingleLine, text);
+        painter->drawText(r, int(align | Qt::AlignTop) | Qt::TextSingleLine,
+                          painter->fontMetrics().elidedText(text, Qt::ElideRight, r.width()));
     }
     if (selected)
         state |= gdSelected;

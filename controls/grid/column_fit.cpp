@@ -325,9 +325,9 @@ int WidestColumn(const QWidget *view)
     return std::max(100, screenWidth - 60);
 }
 
-int CellTextWidth(const QFont &font, const QString &text)
+int CellTextWidth(const QFont &font, const QString &text, const QPaintDevice *device)
 {
-    const QFontMetricsF fm(font);
+    const QFontMetricsF fm = device ? QFontMetricsF(font, device) : QFontMetricsF(font);
     qreal widest = 0;
     for (const QString &line : text.split(QLatin1Char('\n')))
         widest = std::max(widest, fm.horizontalAdvance(line));

@@ -11,6 +11,7 @@
 
 class QAbstractItemView;
 class QFont;
+class QPaintDevice;
 class QString;
 class QWidget;
 
@@ -19,9 +20,10 @@ namespace tarvix {
 // The widest a single column may grow to: the screen's free width less a window frame.
 int WidestColumn(const QWidget *view);
 // The width a cell needs for `text` in `font`, with the cell's margins: its widest line as the
-// painter lays it out, a fraction of a pixel counted whole (a text measured by whole pixels shows
-// its last letter as "…" where a letter's advance falls between pixels).
-int CellTextWidth(const QFont &font, const QString &text);
+// painter lays it out on `device` (the list's viewport: a display's hinted font draws wider than
+// the font's own measure), a fraction of a pixel counted whole (a text measured by whole pixels
+// shows its last letter as "…" where a letter's advance falls between pixels).
+int CellTextWidth(const QFont &font, const QString &text, const QPaintDevice *device = nullptr);
 
 // Widens each column of the list (not a stretched one) to its title and its texts now.
 void FitColumnsToTexts(QAbstractItemView *view);

@@ -1,6 +1,9 @@
 #include "forms/locate/lookup_picker.h"
 
+#include <algorithm>
+
 #include <QEvent>
+#include <QFontMetrics>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QHBoxLayout>
@@ -26,7 +29,6 @@ TLookUpPicker::TLookUpPicker(QWidget *parent) : QWidget(parent)
     layout->setSpacing(4);
     Edit = new TCmTavinEdit(this);
     Edit->setObjectName(QStringLiteral("Edit"));
-    Edit->setMaximumWidth(110);
     Edit->SetEnterToNext(true);
     Button = new QToolButton(this);
     Button->setObjectName(QStringLiteral("Button"));
@@ -55,9 +57,34 @@ void TLookUpPicker::SetUp(TDataSet *dataSet, const QString &keyField, const QStr
     resultField_ = resultField.toUpper();
     showFields_ = showFields.toUpper();
     caption_ = caption;
+    if (TField *key = dataSet ? dataSet->FindField(keyField_) : nullptr; key && key->Size() > 0)
+        keyLength_ = key->Size();
+    fitKeyRoom();
     // A name of the result's full length shows whole beside the key.
     if (TField *result = dataSet ? dataSet->FindField(resultField_) : nullptr; result && result->Size() > 0)
         Panel->setMinimumWidth(NameRoomFor(Panel, result));
+}
+
+void TLookUpPicker::SetKeyLength(int characters)
+{
+    keyLength_ = characters;
+    fitKeyRoom();
+}
+
+// A key of its full length, and the placeholder of an empty edit, show whole; the edit does
+// not take the room of the description beside it.
+void TLookUpPicker::fitKeyRoom()
+{
+    int room = 0; // none asked: the edit's own least
+    if (!Edit->placeholderText().isEmpty())
+        room = QFontMetrics(Edit->font()).horizontalAdvance(Edit->placeholderText()) + 12;
+    // A key of a code's length shows whole; a longer one (a login of 128 characters) shows its
+    // start, and leaves the description beside it its room.
+    constexpr int kLongestWholeKey = 12;
+    if (keyLength_ > 0)
+        room = std::max(room, NameRoomFor(Edit, std::min(keyLength_, kLongestWholeKey)) + 4);
+    Edit->setMinimumWidth(room);
+    Edit->setMaximumWidth(std::max(110, room));
 }
 
 void TLookUpPicker::SetNameLength(int characters)
@@ -192,6 +219,9 @@ bool TLookUpPicker::eventFilter(QObject *watched, QEvent *event)
             !KeyTypedByUser())
             return true;
     }
+    // The placeholder and the font are the window's to set after the picker is made.
+    if (watched == Edit && (event->type() == QEvent::Show || event->type() == QEvent::FontChange))
+        fitKeyRoom();
     // A key that cannot be edited cannot be chosen either (a data form's area while browsing).
     if (watched == Edit && event->type() == QEvent::EnabledChange)
         Button->setEnabled(Edit->isEnabled());

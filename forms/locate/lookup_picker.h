@@ -38,6 +38,10 @@ public:
     // Column captions of the locate window by field name.
     void SetLabels(const QHash<QString, QString> &labels) { labels_ = labels; }
 
+    // Room in the edit for a key of this many characters (by default its field's declared
+    // length, where the data set tells it at SetUp) and for its placeholder.
+    void SetKeyLength(int characters);
+
     // Chooses the first record whose field holds value; false (and nothing chosen) when none.
     // Chosen is emitted only when the choice changes.
     bool ChooseBy(const QString &field, const QVariant &value);
@@ -71,6 +75,7 @@ protected:
 
 private:
     void take(bool found);
+    void fitKeyRoom();
     // The typed text as a value of the key field's own type.
     QVariant TypedKey(const QString &typed) const;
     // Enter or leaving the edit; false when the key was refused with the unknown-key message.
@@ -79,6 +84,7 @@ private:
     TDataSet *dataSet_ = nullptr;
     QString keyField_, resultField_, showFields_, caption_, unknownKeyMessage_;
     QVariantMap chosen_;
+    int keyLength_ = 0;
     QHash<QString, QString> labels_;
 };
 

@@ -123,7 +123,7 @@ TClsAboutForm::TClsAboutForm(QWidget *owner) : TClsForm(owner)
 void TClsAboutForm::FormCreate()
 {
     lblBuild->setText(QStringLiteral("Versão: ") + GetProgramVersionText());
-    lblMEMORY->setText(QStringLiteral("Memória física disponível para Windows: ") + GroupedNumber(PhysicalMemoryKB()) +
+    lblMEMORY->setText(QStringLiteral("Memória física disponível: ") + GroupedNumber(PhysicalMemoryKB()) +
                        QStringLiteral(" KB"));
     lblVersion->setText(TOrvSystemSingleton::GetInstance()->GetWindowsVersionName());
 }

@@ -1,6 +1,7 @@
 #include "forms/search/input_row.h"
 
 #include <algorithm>
+#include <functional>
 
 #include <QApplication>
 #include <QEvent>
@@ -318,18 +319,49 @@ void DrawHighlightedCell(QPainter &painter, const QRect &rect, TCmDBGrid *grid, 
     QFont normal = grid->font();
     QFont strong = normal;
     strong.setBold(true);
+    // The runs, plain and bold, as far as the cell holds them; a text it cannot hold ends in "…".
+    const auto runs = [&](const std::function<void(int i, int j, const QFont &font)> &each) {
+        for (int i = 0; i < text.size();) {
+            int j = i;
+            while (j < text.size() && bold[j] == bold[i])
+                ++j;
+            each(i, j, bold[i] ? strong : normal);
+            i = j;
+        }
+    };
+    int whole = 0;
+    runs([&](int i, int j, const QFont &font) { whole += QFontMetrics(font).horizontalAdvance(text.mid(i, j - i)); });
+    const QString ellipsis(QChar(0x2026));
+    const int right = rect.right() - 2;
+    const int limit = rect.left() + 2 + whole <= right ? right : right - QFontMetrics(normal).horizontalAdvance(ellipsis);
     int x = rect.left() + 2;
-    int i = 0;
-    while (i < text.size()) {
-        int j = i;
-        while (j < text.size() && bold[j] == bold[i])
-            ++j;
-        const QString run = text.mid(i, j - i);
-        painter.setFont(bold[i] ? strong : normal);
-        const QFontMetrics metrics(painter.font());
+    bool cut = false;
+    runs([&](int i, int j, const QFont &font) {
+        if (cut)
+            return;
+        QString run = text.mid(i, j - i);
+        const QFontMetrics metrics(font);
+        if (x + metrics.horizontalAdvance(run) > limit) {
+            // The longest start of the run that the cell holds before its "…".
+            qsizetype low = 0, high = run.size() - 1;
+            while (low < high) {
+                const qsizetype mid = (low + high + 1) / 2;
+                if (x + metrics.horizontalAdvance(run.left(mid)) <= limit)
+                    low = mid;
+                else
+                    high = mid - 1;
+            }
+            run.truncate(low);
+            cut = true;
+        }
+        painter.setFont(font);
         painter.drawText(QRect(x, rect.top() + 2, rect.right() - x, rect.height() - 2), Qt::AlignLeft | Qt::AlignTop, run);
         x += metrics.horizontalAdvance(run);
-        i = j;
+    });
+    if (cut) {
+        painter.setFont(normal);
+        painter.drawText(QRect(x, rect.top() + 2, rect.right() - x, rect.height() - 2), Qt::AlignLeft | Qt::AlignTop,
+                         ellipsis);
     }
     painter.restore();
 }

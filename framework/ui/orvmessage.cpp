@@ -175,20 +175,52 @@ bool NamesAFile(const QString &segment)
     return (separator && !date.match(segment).hasMatch()) || extension.match(segment).hasMatch();
 }
 
+// A name of a folder or a file longer than this cannot stay whole on a line of a box: it breaks
+// after its blanks, underscores, hyphens and dots, and inside a run of letters this long.
+constexpr qsizetype kWholeNameMost = 80;
+constexpr qsizetype kLongNameRun = 40;
+
 // A path breaks only after its separators; each folder's and the file's name stays whole, its
-// blanks and hyphens included.
+// blanks and hyphens included, unless it is longer than a line can hold.
 QString WholeNamesPath(const QString &path)
 {
     QString out;
+    qsizetype nameStart = 0;
+    qsizetype run = 0; // characters since the last place a long name may break
+    bool longName = false;
     for (qsizetype i = 0; i < path.size(); ++i) {
         const QChar c = path.at(i);
+        if (i == nameStart) {
+            qsizetype end = i;
+            while (end < path.size() && !IsPathSeparator(path.at(end)))
+                ++end;
+            longName = end - i > kWholeNameMost;
+            run = 0;
+        }
+        if (IsPathSeparator(c)) {
+            nameStart = i + 1;
+            out.append(c);
+            out.append(kLineBreak);
+            continue;
+        }
+        if (longName) {
+            out.append(c);
+            const bool breaks = c == QLatin1Char(' ') || c == QLatin1Char('_') || c == QLatin1Char('-') ||
+                                c == QLatin1Char('.');
+            if (breaks || ++run >= kLongNameRun) {
+                if (c != QLatin1Char(' '))
+                    out.append(kLineBreak);
+                run = 0;
+            }
+            continue;
+        }
         if (c == QLatin1Char(' ')) {
             out.append(kNoBreakSpace);
             continue;
         }
         out.append(c);
         const bool beforeSeparator = i + 1 < path.size() && IsPathSeparator(path.at(i + 1));
-        if (IsPathSeparator(c) || (c == QLatin1Char(':') && beforeSeparator))
+        if (c == QLatin1Char(':') && beforeSeparator)
             out.append(kLineBreak);
         else if (c == QLatin1Char('-'))
             out.append(kWordJoiner);

@@ -115,6 +115,7 @@ void TdmSincronizarApontamento::Sincronizar()
     baixou_ = false;
     erroLeitura_.clear();
     recusados_ = 0;
+    recusadosTextos_.clear();
     try {
         ThreadConnection connection;
         TOrvIBTransaction transaction;
@@ -143,8 +144,23 @@ QString TdmSincronizarApontamento::Parcial() const
         partes << QStringLiteral("%1 itens da resposta foram recusados").arg(recusados_);
     if (partes.isEmpty())
         return QString();
-    return QStringLiteral("Download parcial: ") + partes.join(QStringLiteral("; ")) +
-           QStringLiteral(". Os itens recusados estão no log.");
+    QString texto = QStringLiteral("Download parcial: ") + partes.join(QStringLiteral("; ")) + QLatin1Char('.');
+    if (!recusadosTextos_.isEmpty()) {
+        // The refused items themselves, where the user reads that there were some.
+        constexpr qsizetype kMostNamed = 3;
+        QStringList nomeados;
+        for (const QString &item : recusadosTextos_.mid(0, kMostNamed)) {
+            QString t = item.trimmed();
+            if (t.endsWith(QLatin1Char('.')))
+                t.chop(1);
+            nomeados << t;
+        }
+        texto += QStringLiteral(" Recusados: ") + nomeados.join(QStringLiteral("; "));
+        if (recusadosTextos_.size() > kMostNamed)
+            texto += QStringLiteral("; e mais %1 no log do programa").arg(recusadosTextos_.size() - kMostNamed);
+        texto += QLatin1Char('.');
+    }
+    return texto;
 }
 
 bool TdmSincronizarApontamento::SincronizacaoVencida(TOrvIBDatabase *connection)
@@ -252,6 +268,7 @@ void TdmSincronizarApontamento::BaixarApontamentos(const QString &url, TOrvIBTra
         for (const QString &recusado : gravado.Recusados)
             syncLog.Write(kLogWarning, QStringLiteral("ImportarXML"), recusado);
         recusados_ = gravado.Recusados.size();
+        recusadosTextos_ = gravado.Recusados;
         GravarSinc(transaction);
         baixou_ = true;
     } catch (const std::exception &e) {

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 
 #include <functional>
@@ -68,7 +69,8 @@ public:
     QString ErroLeitura() const { return erroLeitura_; }
     // Items of the reply the last run refused (each named in the log).
     int Recusados() const { return recusados_; }
-    // What the user is told of a run that stored only part of the reply; empty when it stored all.
+    // What the user is told of a run that stored only part of the reply, the refused items named
+    // (the first three, and how many more); empty when it stored all.
     QString Parcial() const;
 
     // The largest reply the run keeps and the most it expands it to: 64 MB of XML, some
@@ -86,6 +88,7 @@ private:
     bool baixou_ = false;
     QString erroLeitura_;
     int recusados_ = 0;
+    QStringList recusadosTextos_;
 };
 
 } // namespace tarvix

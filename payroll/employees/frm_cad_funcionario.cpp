@@ -223,7 +223,10 @@ TfrmCadFuncionario::TfrmCadFuncionario(QWidget *owner) : TClsAreaMasterDetailGri
     ++row;
     lblMotivo = new QLabel(Area);
     lblMotivo->setObjectName(QStringLiteral("lblMotivo"));
-    lblMotivo->setFrameShape(QFrame::Panel);
+    // Read only, browsing and editing alike: shown as the category's description is, not boxed
+    // as an edit would be.
+    lblMotivo->setFrameShape(QFrame::NoFrame);
+    lblMotivo->setFocusPolicy(Qt::NoFocus);
     edtCategoriaTrab = new TCmTavinEdit(Area);
     edtCategoriaTrab->setObjectName(QStringLiteral("edtCategoriaTrab"));
     edtCategoriaTrab->setMaxLength(1);

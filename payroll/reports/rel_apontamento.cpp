@@ -140,7 +140,10 @@ TfrmRptApontamento::TfrmRptApontamento(QWidget *owner) : TClsReportForm(owner)
     MASTER = reportData(this, QStringLiteral("MASTER"), Transacao);
     VALORES = reportData(this, QStringLiteral("VALORES"), Transacao);
     qlblTitulo->SetCaption(QStringLiteral("APONTAMENTO FOLHA"));
-    lblMes = reportLabel(PageHeaderBand, QString(), 0, 12, 190, true);
+    // The month under the header's rule.
+    auto *heading = new TReportChildBand(PageHeaderBand);
+    heading->SetHeight(7);
+    lblMes = reportLabel(heading, QString(), 0, 1, 190, true);
     lblMes->SetAlignment(Qt::AlignHCenter);
 
     // The client.

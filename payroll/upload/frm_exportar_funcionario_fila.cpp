@@ -11,11 +11,13 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "controls/buttons/cm_button.h"
 #include "controls/labels/cm_panel.h"
+#include "controls/labels/name_room.h"
 #include "framework/app/guarded_slots.h"
 #include "framework/data/cm_ibsql.h"
 #include "framework/data/cm_sql_globals.h"
@@ -95,6 +97,12 @@ TfrmExportarFuncionarioFila::TfrmExportarFuncionarioFila(QWidget *owner) : TClsC
     layout->addWidget(gridUpload, 1);
     hdrUpload->setVisible(false);
     gridUpload->setVisible(false);
+    // The grid appears under the list once a client is queued: the window is as wide as its rows
+    // from the start (a code and a name of their full lengths), so it neither widens nor moves then.
+    hdrUpload->resizeSection(0, std::max(hdrUpload->sectionSize(0), NameRoomFor(hdrUpload, 8)));
+    hdrUpload->resizeSection(1, std::max(hdrUpload->sectionSize(1), NameRoomFor(hdrUpload, 50)));
+    ListEmpresas->setMinimumWidth(hdrUpload->length() + 2 * gridUpload->frameWidth() +
+                                  gridUpload->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
 
     mnuUpload = new QMenu(this);
     ConnectGuarded(mnuUpload->addAction(QStringLiteral("Cancelar envios")), &QAction::triggered, this, [this] {

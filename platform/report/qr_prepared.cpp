@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -353,10 +354,23 @@ public:
 
 private:
     bool Fits(QStringView text) { return measures_.FitsWithin(text, width_); }
-    // How many of the word's first characters fit after `head` on one line.
+    // How many of the word's first characters fit after `head` on one line. The probes grow from
+    // one character by doubling and then halve the last step, so they never measure more than
+    // twice what fits: a word of any length costs its line's length for each line it takes.
     qsizetype FitCount(const QString &head, QStringView word)
     {
-        qsizetype low = 0, high = word.size();
+        qsizetype low = 0; // fits
+        qsizetype high = word.size();
+        for (qsizetype probe = 1;; probe *= 2) {
+            const qsizetype count = std::min(probe, word.size());
+            if (!Fits(Joined(head, word.left(count)))) {
+                high = count - 1;
+                break;
+            }
+            low = count;
+            if (count == word.size())
+                return count;
+        }
         while (low < high) {
             const qsizetype mid = (low + high + 1) / 2;
             if (Fits(Joined(head, word.left(mid))))
@@ -397,8 +411,8 @@ private:
         // Wider than a line: broken after the strongest separator what is left of the line holds,
         // unless a line of its own would hold a stronger one; inside its letters only where no
         // line holds a separator.
-        while (!Fits(Joined(head, word))) {
-            const auto [here, hereStrength] = BestBreak(word, FitCount(head, word));
+        for (qsizetype fit = FitCount(head, word); fit < word.size(); fit = FitCount(head, word)) {
+            const auto [here, hereStrength] = BestBreak(word, fit);
             const qsizetype whole = std::max<qsizetype>(1, FitCount(QString(), word));
             const int ownStrength = BestBreak(word, whole).second;
             if (!head.isEmpty() && (hereStrength == 0 || hereStrength < ownStrength)) {

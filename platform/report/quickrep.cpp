@@ -5,6 +5,7 @@
 #include <QPrinter>
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/formats.h"
 #include "platform/report/qr_output.h"
@@ -41,6 +42,24 @@ void TQRPrintable::BeginPrint()
     printing_ = enabled_;
     if (printing_ && BeforePrint)
         BeforePrint(this, printing_);
+}
+
+namespace {
+// Heights closer than this (mm) are one.
+constexpr double kPartSlack = 1e-6;
+} // namespace
+
+double TQRPrintable::CutAbove(double from, double cut) const
+{
+    if (top_ >= from - kPartSlack && top_ < cut - kPartSlack && top_ + height_ > cut + kPartSlack)
+        return top_;
+    return cut;
+}
+
+void TQRPrintable::EmitPart(std::vector<TQRPageItem> &items, QPointF origin, double bandWidth, double from, double to)
+{
+    if (top_ >= from - kPartSlack && top_ < to - kPartSlack)
+        Emit(items, origin, bandWidth);
 }
 
 void TQRPrintable::EmitFrame(std::vector<TQRPageItem> &items, const QRectF &box) const
@@ -115,6 +134,60 @@ double TQRCustomLabel::NeededBottom(double bandWidth) const
         neededBottom_ = Top() + std::max(Height(), height);
     }
     return neededBottom_;
+}
+
+bool TQRCustomLabel::Splits() const
+{
+    return wordWrap_ && autoStretch_ && text_.contains(QLatin1Char('\n'));
+}
+
+// The lines of a wrapped text are as high as each other: the text's height shared by its lines.
+double TQRCustomLabel::LinePitch() const
+{
+    const qsizetype lines = text_.count(QLatin1Char('\n')) + 1;
+    return MeasureText(font_, text_, Width(), true).height() / double(lines);
+}
+
+double TQRCustomLabel::CutAbove(double from, double cut) const
+{
+    if (!Splits())
+        return TQRPrintable::CutAbove(from, cut);
+    const double pitch = LinePitch();
+    const qsizetype lines = text_.count(QLatin1Char('\n')) + 1;
+    if (pitch <= 0 || cut <= Top() + kPartSlack || cut >= Top() + pitch * double(lines) - kPartSlack)
+        return cut;
+    // The line the cut crosses goes to the next part, whole.
+    const double line = std::floor((cut - Top()) / pitch + kPartSlack);
+    const double lineTop = Top() + line * pitch;
+    if (lineTop + pitch <= cut + kPartSlack)
+        return cut;
+    return lineTop >= from - kPartSlack ? lineTop : cut;
+}
+
+void TQRCustomLabel::EmitPart(std::vector<TQRPageItem> &items, QPointF origin, double bandWidth, double from, double to)
+{
+    if (!Splits()) {
+        TQRPrintable::EmitPart(items, origin, bandWidth, from, to);
+        return;
+    }
+    const double pitch = LinePitch();
+    const QStringList lines = text_.split(QLatin1Char('\n'));
+    qsizetype first = -1, end = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const double lineTop = Top() + double(i) * pitch;
+        if (lineTop >= from - kPartSlack && lineTop < to - kPartSlack) {
+            if (first < 0)
+                first = i;
+            end = i + 1;
+        }
+    }
+    if (first < 0)
+        return;
+    QRectF box = Box(origin);
+    box.moveTop(origin.y() + Top() + double(first) * pitch);
+    box.setHeight(double(end - first) * pitch);
+    items.push_back(TextItem(box, lines.mid(first, end - first).join(QLatin1Char('\n'))));
+    EmitFrame(items, box);
 }
 
 TQRPageItem TQRCustomLabel::TextItem(const QRectF &box, const QString &text) const
@@ -366,13 +439,19 @@ std::vector<TQRPrintable *> ElementsOf(TReportBand *band)
 
 double TQuickRep::MeasureBand(TReportBand *band, double width)
 {
-    double height = band->Height();
+    double lowest = 0, needed = 0;
     for (TQRPrintable *element : ElementsOf(band)) {
         element->BeginPrint();
-        if (element->Printing())
-            height = std::max(height, element->NeededBottom(width));
+        if (element->Printing()) {
+            lowest = std::max(lowest, element->Top() + element->Height());
+            needed = std::max(needed, element->NeededBottom(width));
+        }
     }
-    return height;
+    // A text that stretches the band keeps under its last line the room the band leaves under its
+    // lowest element, so that it does not sit on the next band.
+    if (needed > band->Height())
+        return needed + std::max(0.0, band->Height() - lowest);
+    return band->Height();
 }
 
 void TQuickRep::EmitBand(TReportBand *band, double x, double y, double width, double height)
@@ -383,6 +462,37 @@ void TQuickRep::EmitBand(TReportBand *band, double x, double y, double width, do
     for (TQRPrintable *element : ElementsOf(band)) {
         if (element->Printing())
             element->Emit(items, QPointF(x, y), width);
+    }
+}
+
+double TQuickRep::CutBand(TReportBand *band, double, double from, double room)
+{
+    // Lowered until neither a text's line nor an element that cannot be cut crosses it.
+    const std::vector<TQRPrintable *> elements = ElementsOf(band);
+    double cut = from + room;
+    for (bool lowered = true; lowered && cut > from;) {
+        lowered = false;
+        for (TQRPrintable *element : elements) {
+            if (!element->Printing())
+                continue;
+            const double below = element->CutAbove(from, cut);
+            if (below < cut) {
+                cut = below;
+                lowered = true;
+            }
+        }
+    }
+    return cut;
+}
+
+void TQuickRep::EmitBandPart(TReportBand *band, double x, double y, double width, double from, double to)
+{
+    if (!building_ || building_->Pages.empty())
+        return;
+    std::vector<TQRPageItem> &items = building_->Pages.back().Items;
+    for (TQRPrintable *element : ElementsOf(band)) {
+        if (element->Printing())
+            element->EmitPart(items, QPointF(x, y - from), width, from, to);
     }
 }
 

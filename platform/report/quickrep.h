@@ -105,6 +105,12 @@ public:
     bool Printing() const { return printing_; }
     virtual double NeededBottom(double bandWidth) const { return top_ + height_; }
     virtual void Emit(std::vector<TQRPageItem> &items, QPointF origin, double bandWidth) = 0;
+    // A band taller than a page prints in parts, each the heights `from` to `to` of the band
+    // (from its top). `cut` lowered, if need be, to where this element lets the band be cut: the
+    // top of an element that crosses it and starts in this part, which then goes to the next.
+    virtual double CutAbove(double from, double cut) const;
+    // Draws what of the element belongs to the part, `origin` being where the band's top would be.
+    virtual void EmitPart(std::vector<TQRPageItem> &items, QPointF origin, double bandWidth, double from, double to);
 
 protected:
     QRectF Box(QPointF origin) const { return {origin.x() + left_, origin.y() + top_, width_, height_}; }
@@ -153,6 +159,9 @@ public:
     void BeginPrint() override;
     double NeededBottom(double bandWidth) const override;
     void Emit(std::vector<TQRPageItem> &items, QPointF origin, double bandWidth) override;
+    // A wrapped text that stretches is cut between its lines.
+    double CutAbove(double from, double cut) const override;
+    void EmitPart(std::vector<TQRPageItem> &items, QPointF origin, double bandWidth, double from, double to) override;
 
 protected:
     virtual QString Value() const = 0;
@@ -160,6 +169,9 @@ protected:
     QString text_; // taken by BeginPrint
     // A wrapped text's bottom for the record, measured once: the band's height and the drawing use it.
     mutable double neededBottom_ = -1;
+    // Whether the text is cut between its lines in a band printed in parts, and the height of each.
+    bool Splits() const;
+    double LinePitch() const;
 
 private:
     // The last texts laid out (text, font and width as printed: its lines and height, -1 until
@@ -398,6 +410,8 @@ protected:
     TFlowGeometry Geometry() const override;
     double MeasureBand(TReportBand *band, double width) override;
     void EmitBand(TReportBand *band, double x, double y, double width, double height) override;
+    double CutBand(TReportBand *band, double width, double from, double room) override;
+    void EmitBandPart(TReportBand *band, double x, double y, double width, double from, double to) override;
     void BeginPage(int pageNumber) override;
 
 private:

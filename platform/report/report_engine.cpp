@@ -102,6 +102,10 @@ bool TCustomReport::RunLayout()
     // The walk over the records moves no grid shown over them, and a long walk goes in slices.
     const TControlsHold hold(data);
     totalRecords_ = data && data->AllRowsFetched() ? data->VisibleRowCount() : 0;
+    // The page footer's room: as tall as its texts make it (an office's address in two lines).
+    footerRoom_ = 0;
+    if (TReportBand *footer = BandOfType(TBandType::rbPageFooter); footer && footer->Enabled())
+        footerRoom_ = std::max(footer->Height(), MeasureBand(footer, geo_.Width));
     slice_.start();
     const auto done = qScopeGuard([this] { progress_.reset(); });
     OpenPage();
@@ -231,7 +235,7 @@ void TCustomReport::ClosePage(bool last)
     TReportBand *footer = BandOfType(TBandType::rbPageFooter);
     if (footer && (!last || lastPageFooter_) && Fire(footer)) {
         const double height = MeasureBand(footer, geo_.Width);
-        EmitBand(footer, geo_.Left, geo_.Bottom - footer->Height(), geo_.Width, height);
+        EmitBand(footer, geo_.Left, geo_.Bottom - std::max(footer->Height(), height), geo_.Width, height);
         if (footer->AfterPrint)
             footer->AfterPrint(footer, true);
         ResetAfter(footer);
@@ -243,7 +247,7 @@ void TCustomReport::ClosePage(bool last)
 double TCustomReport::BodyBottom() const
 {
     TReportBand *footer = BandOfType(TBandType::rbPageFooter);
-    const double reserve = footer && footer->Enabled() ? footer->Height() : 0;
+    const double reserve = footer && footer->Enabled() ? std::max(footer->Height(), footerRoom_) : 0;
     return geo_.Bottom - reserve;
 }
 
@@ -267,6 +271,7 @@ void TCustomReport::StartBody()
     columnTop_ = y_;
     if (TReportBand *header = BandOfType(TBandType::rbColumnHeader))
         PlaceBody(header);
+    columnHeaderHeight_ = y_ - columnTop_;
 }
 
 void TCustomReport::NextColumnOrPage()
@@ -308,6 +313,56 @@ void TCustomReport::Emit(TReportBand *band, double x, double width, double heigh
     ResetAfter(band);
 }
 
+double TCustomReport::CutBand(TReportBand *, double, double from, double)
+{
+    return from;
+}
+
+void TCustomReport::EmitBandPart(TReportBand *band, double x, double y, double width, double from, double to)
+{
+    if (from <= 0)
+        EmitBand(band, x, y, width, to);
+}
+
+double TCustomReport::EmptyColumnRoom() const
+{
+    return BodyBottom() - columnTop_ - columnHeaderHeight_;
+}
+
+void TCustomReport::EmitInParts(TReportBand *band, double height)
+{
+    double from = 0;
+    for (;;) {
+        const double room = BodyBottom() - y_;
+        if (height - from <= room) {
+            EmitBandPart(band, ColumnX(), y_, ColumnWidth(), from, height);
+            y_ += height - from;
+            break;
+        }
+        double to = CutBand(band, ColumnWidth(), from, room);
+        if (to <= from && bodyHasContent_) {
+            NextColumnOrPage();
+            continue;
+        }
+        if (to <= from && from <= 0) {
+            // A band that cannot be cut prints whole, below the column's end.
+            Emit(band, ColumnX(), ColumnWidth(), height, true);
+            return;
+        }
+        // Nothing can be cut above the column's end (an element taller than it): it is cut there.
+        if (to <= from)
+            to = from + std::max(room, 1.0);
+        EmitBandPart(band, ColumnX(), y_, ColumnWidth(), from, to);
+        bodyHasContent_ = true;
+        from = to;
+        NextColumnOrPage();
+    }
+    bodyHasContent_ = true;
+    if (band->AfterPrint)
+        band->AfterPrint(band, true);
+    ResetAfter(band);
+}
+
 void TCustomReport::ResetAfter(TReportBand *band)
 {
     for (QObject *child : band->children()) {
@@ -344,10 +399,16 @@ void TCustomReport::PlaceBody(TReportBand *band)
         StartBody();
     }
     const double height = MeasureBand(band, ColumnWidth());
-    // A band taller than an empty column prints there anyway, cut at the bottom.
-    if (y_ + height > BodyBottom() && bodyHasContent_)
+    // A band that does not fit what is left of the column starts the next one, unless it is
+    // taller than a whole column: then it starts here and goes on over the next columns and
+    // pages, cut between its lines.
+    if (y_ + height > BodyBottom() && bodyHasContent_ &&
+        (height <= EmptyColumnRoom() || CutBand(band, ColumnWidth(), 0, BodyBottom() - y_) <= 0))
         NextColumnOrPage();
-    Emit(band, ColumnX(), ColumnWidth(), height, true);
+    if (y_ + height > BodyBottom() && band->BandType() != TBandType::rbColumnHeader)
+        EmitInParts(band, height);
+    else
+        Emit(band, ColumnX(), ColumnWidth(), height, true);
     if (TReportBand *child = band->ChildBand())
         PlaceBody(child);
 }

@@ -7,7 +7,9 @@
 // the title once after it, the page footer at the bottom of every page (on the last only
 // with LastPageFooter); an empty data set prints nothing unless PrintIfEmpty, in which
 // case the pages carry their headers, title, summary and footers but no detail. A report
-// without a data set prints its detail band once.
+// without a data set prints its detail band once. A body band taller than a whole column
+// starts where the column has room and goes on over the next columns and pages, cut between
+// its texts' lines (CutBand, EmitBandPart).
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -93,6 +95,13 @@ protected:
     // The height the band needs for its current record (at least its own height).
     virtual double MeasureBand(TReportBand *band, double width) = 0;
     virtual void EmitBand(TReportBand *band, double x, double y, double width, double height) = 0;
+    // A band taller than the room a column leaves it goes on over the next columns and pages in
+    // parts. CutBand gives where the part that starts at `from` (a height inside the band) ends
+    // within `room`: no text line nor element that cannot be cut crosses it. A value not above
+    // `from` says that nothing can be cut there; the default cuts no band, which then prints whole.
+    virtual double CutBand(TReportBand *band, double width, double from, double room);
+    // Draws the part of the band between the heights `from` and `to` with its top at `y`.
+    virtual void EmitBandPart(TReportBand *band, double x, double y, double width, double from, double to);
     virtual void BeginPage(int pageNumber) = 0;
     virtual void EndPage() {}
 
@@ -105,6 +114,8 @@ private:
     void PlaceFull(TReportBand *band);
     void PlaceBody(TReportBand *band);
     void Emit(TReportBand *band, double x, double width, double height, bool body);
+    void EmitInParts(TReportBand *band, double height);
+    double EmptyColumnRoom() const;
     void ResetAfter(TReportBand *band);
     void NextColumnOrPage();
     double BodyBottom() const;
@@ -130,6 +141,8 @@ private:
     int column_ = 0;
     double y_ = 0;
     double columnTop_ = 0;
+    double columnHeaderHeight_ = 0; // the column header's height on the page being filled
+    double footerRoom_ = 0;         // the page footer's height with its texts, measured at the start
     bool pageOpen_ = false;
     bool bodyStarted_ = false;
     bool bodyHasContent_ = false;

@@ -25,6 +25,8 @@ TfrmAnexoPasta::TfrmAnexoPasta(QWidget *owner) : TClsCustomDialog(owner)
     EdtPasta = new QLineEdit(pnArea);
     EdtPasta->setMaxLength(80);
     layout->addRow(QStringLiteral("Pasta"), EdtPasta);
+    // Enter in the name confirms it, as OK does.
+    btnOK->SetDefault(true);
     ConnectGuarded(btnOK, &QAbstractButton::clicked, this, &TfrmAnexoPasta::btnOKClick);
     SetButtonModalResult(btnCancel, mrCancel);
     resize(380, 130);

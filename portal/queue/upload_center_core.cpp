@@ -521,8 +521,9 @@ void TUploadCenterCore::RegistraEnvio(TUpload &item)
         return;
     QString text = item.HistoricoText();
     const QString message = item.MensagemText();
+    // The messages of failed sends name themselves ("Erro:conexão"): "Erro:" is written once.
     if (!message.isEmpty())
-        text += QStringLiteral("|Erro:") + message;
+        text += QLatin1Char('|') + (message.startsWith(QLatin1String("Erro:")) ? message : QStringLiteral("Erro:") + message);
     const TLogTarget target = LogTargetOf(item.Tipo);
     TOrvIBTransaction transaction;
     transaction.SetDefaultDatabase(ClsDBDataModule->dbMain());

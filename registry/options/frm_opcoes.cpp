@@ -602,7 +602,7 @@ void TfrmOpcoes::BuildAuthorisationPage()
     auto *box = new QVBoxLayout(tabAutorizacao);
     chbGrupoAutorizacao = new QCheckBox(QStringLiteral("Utilizar Grupo de Autorização"), tabAutorizacao);
     chbGrupoAutorizacao->setObjectName(QStringLiteral("chbGrupoAutorizacao"));
-    chbBloquearApuracao = new QCheckBox(QStringLiteral("Bloquear competêcia de imposto divergente com a tela"), tabAutorizacao);
+    chbBloquearApuracao = new QCheckBox(QStringLiteral("Bloquear competência de imposto divergente com a tela"), tabAutorizacao);
     chbBloquearApuracao->setObjectName(QStringLiteral("chbBloquearApuracao"));
     box->addWidget(chbGrupoAutorizacao);
     box->addWidget(chbBloquearApuracao);

@@ -10,6 +10,7 @@
 #include <QStyle>
 
 #include "controls/grid/column_fit.h"
+#include "controls/labels/elided_label.h"
 #include "framework/app/guarded_slots.h"
 #include "registry/upload/upload_grid_header.h"
 #include "registry/core/upload_queue.h"
@@ -28,9 +29,11 @@ TUploadRowView::TUploadRowView(IUploadQueue &queue, int index, const QStringList
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     for (const QString &text : texts) {
-        auto *label = new QLabel(text, this);
-        label->setTextFormat(Qt::PlainText);
-        label->setIndent(3);
+        // A text its cell cannot hold ends in "…", whole in its tooltip.
+        auto *label = new TElidedLabel(this);
+        label->setText(text);
+        label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        label->setContentsMargins(3, 0, 0, 0);
         labels_ << label;
         layout->addWidget(label, text.size() > 20 ? 3 : 1);
     }
@@ -49,9 +52,8 @@ TUploadRowView::TUploadRowView(IUploadQueue &queue, int index, const QStringList
     picture_ = new QLabel(progress_);
     picture_->setObjectName(QStringLiteral("imgStatus"));
     picture_->setFixedSize(kUploadPictureSize, kUploadPictureSize);
-    status_ = new QLabel(progress_);
+    status_ = new TElidedLabel(progress_);
     status_->setObjectName(QStringLiteral("lblStatus"));
-    status_->setTextFormat(Qt::PlainText);
     status_->setMinimumWidth(0);
     status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     cell->addWidget(bar_);
@@ -93,7 +95,7 @@ bool TUploadRowView::Align()
     // the last text, spanning what is left, shows the whole of a cut text as its tooltip.
     for (int i = 0; i < labels_.size(); ++i) {
         QLabel *label = labels_[i];
-        const int need = label->fontMetrics().horizontalAdvance(label->text()) + label->indent() + 4;
+        const int need = label->fontMetrics().horizontalAdvance(label->text()) + label->contentsMargins().left() + 4;
         const bool spans = i == labels_.size() - 1 && i + 1 < textColumns;
         if (!spans && i < textColumns && need > header->sectionSize(i)) {
             header->resizeSection(i, need);

@@ -23,6 +23,8 @@ TClientePicker::TClientePicker(QWidget *parent) : TLookUpPicker(parent)
           ClientLookupFields(), QStringLiteral("NOME"),
           QStringLiteral("Pesquisa de Clientes"));
     SetLabels(ClientFieldLabels(true));
+    // A client's code of its full eight characters shows whole (its data set opens later).
+    SetKeyLength(8);
     // A code typed in full or not at all, as in the data forms' client selector.
     SetUnknownKeyMessage(QStringLiteral("Registro não existente!"));
 }

@@ -1,6 +1,5 @@
 #include "taxes/common/tax_form_support.h"
 
-#include <QFontMetrics>
 #include <QFormLayout>
 
 #include "controls/edits/tavin_custom.h"
@@ -46,18 +45,13 @@ TCmTavinEdit *AddFieldEdit(QFormLayout *layout, QWidget *parent, const QString &
 
 void ShowListLinesInGrid(TCmDBGrid *grid, const QList<TCmTavinCustom *> &listEdits)
 {
-    const QFontMetrics metrics(grid->font());
+    // The column takes the width of the lines its rows show (the grid measures them), not of the
+    // longest line of the list.
     for (TCmTavinCustom *edit : listEdits) {
         TCmTavinList *list = edit->TavinList();
         TCmColumn *column = grid->Columns().ColumnOfField(edit->DataField());
-        if (!list || !column)
-            continue;
-        column->SetPickList(list->Items, list->Separator);
-        // Wide enough for its longest line.
-        int width = column->Width();
-        for (const QString &item : list->Items)
-            width = qMax(width, metrics.horizontalAdvance(item) + 12);
-        column->SetWidth(width);
+        if (list && column)
+            column->SetPickList(list->Items, list->Separator);
     }
 }
 

@@ -48,7 +48,9 @@ QList<TImpostoImportado> CarregaImpostosImportados(FbTransaction &transaction, i
         const Currency valor = st.AsCurrency(7), base = st.AsCurrency(8), residuo = st.AsCurrency(9),
                        juros = st.AsCurrency(10);
         const QString quota = st.AsString(11), servico = st.AsString(13).trimmed();
-        QString titulo = st.AsString(3).trimmed();
+        // The title, then its remarks after a blank ("IRPJ [Quota: única]").
+        const QString nome = st.AsString(3).trimmed();
+        QString titulo;
         if ((t.ImpostoID == 6 || t.ImpostoID == 7) && clienteUsaQuota) {
             if (!quota.trimmed().isEmpty()) {
                 titulo += QStringLiteral("[Quota: ") + quota.trimmed() + QLatin1Char(']');
@@ -72,7 +74,7 @@ QList<TImpostoImportado> CarregaImpostosImportados(FbTransaction &transaction, i
         t.Desativado = !st.IsNull(20);
         if (t.Desativado)
             titulo += QStringLiteral("[Imposto Desativado]");
-        t.Titulo = titulo;
+        t.Titulo = titulo.isEmpty() ? nome : nome + QLatin1Char(' ') + titulo;
         if (t.ImpostoID == 10)
             t.CodReceita.clear();
         else if (t.ImpostoID == 14)

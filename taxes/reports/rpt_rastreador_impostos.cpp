@@ -262,26 +262,23 @@ TfrmSelImpostoRastreadorNovo::TfrmSelImpostoRastreadorNovo(QWidget *owner) : TTa
     source->SetDataSet(IMPOSTO);
     Grid = new TCmDBGrid(this);
     Grid->setObjectName(QStringLiteral("Grid"));
-    // The check's point comes first: the client, the tax, its amount and the protocol's
-    // situation show at the opening size; the rest of the row (codes, origin, responsible user,
-    // dates, note) follows to the right.
     SetGridColumns(Grid, {{QStringLiteral("CODIGO"), QStringLiteral("Cód. Cliente"), 70},
                           {QStringLiteral("NOME"), QStringLiteral("Razão Social/Nome"), 300},
+                          {QStringLiteral("IMPOSTOID"), QStringLiteral("Cód. Imposto"), 70},
+                          {QStringLiteral("calcCODIGO_RECEITA"), QStringLiteral("Cód. Rec."), 60},
                           {QStringLiteral("TITULO"), QStringLiteral("Imposto"), 170},
                           {QStringLiteral("VENCIMENTO"), QStringLiteral("Vencimento"), 72},
                           {QStringLiteral("calcVALOR"), QStringLiteral("Valor"), 70},
-                          {QStringLiteral("calcPROTOCOLOSTATUS"), QStringLiteral(" "), 22},
-                          {QStringLiteral("calcPROTOCOLO"), QStringLiteral("Situação"), 120},
                           {QStringLiteral("calcCONFIGURADO"), QStringLiteral("Configurado"), 70},
                           {QStringLiteral("calcLANCADO"), QStringLiteral("Lanc./Aut."), 60},
                           {QStringLiteral("calcORIGEM"), QStringLiteral("Origem"), 110},
                           {QStringLiteral("calcRESPONSAVEL"), QStringLiteral("Responsável"), 100},
-                          {QStringLiteral("IMPOSTOID"), QStringLiteral("Cód. Imposto"), 70},
-                          {QStringLiteral("calcCODIGO_RECEITA"), QStringLiteral("Cód. Rec."), 60},
+                          {QStringLiteral("calcPROTOCOLOSTATUS"), QStringLiteral(" "), 22},
+                          {QStringLiteral("calcPROTOCOLO"), QStringLiteral("Situação"), 120},
                           {QStringLiteral("EMISSAO"), QStringLiteral("Emissão"), 72},
                           {QStringLiteral("ASSINATURA_DATA"), QStringLiteral("Assinatura"), 72},
                           {QStringLiteral("OBS"), QStringLiteral("Observação"), 120}});
-    Grid->Columns()[8]->SetVisible(false);
+    Grid->Columns().ColumnOfField(QStringLiteral("calcLANCADO"))->SetVisible(false);
     // The picture and the situation on the status colour; a pending tax in bold.
     Grid->OnDrawColumnCell = [this](QPainter &painter, const QRect &rect, int row, TCmColumn *column,
                                     TGridDrawState state) {
@@ -453,7 +450,8 @@ void TfrmRptRastreadorImpostosNovo::PrepareReport()
             font.setPointSize(7);
             head->SetFont(font);
         }
-        DetailBand->SetHeight(8);
+        // A millimetre under the lowest text: a title wrapped in three lines keeps it too.
+        DetailBand->SetHeight(9);
         const std::tuple<const char *, double, double, double> fields[] = {
             {"IMPOSTOID", 0, 0, 7},          {"TITULO", 8, 0, 29},          {"VENCIMENTO", 38, 0, 13},
             {"calcVALOR", 52, 0, 20},        {"calcCONFIGURADO", 73, 0, 8}, {"calcORIGEM", 82, 0, 25},

@@ -74,19 +74,27 @@ QString EnderecoEscritorio(const QString &endereco, const QString &numero, const
     return parts.join(QStringLiteral(" - "));
 }
 
+QString FoneEscritorio(const QString &ddd, const QString &telefone)
+{
+    if (ddd.trimmed().isEmpty() && telefone.trimmed().isEmpty())
+        return {};
+    return QStringLiteral(" Fone: (") + ddd.trimmed() + QStringLiteral(")") + telefone.trimmed();
+}
+
 TComprovanteAssinatura DadosComprovante(FbTransaction &transaction, const TProtocoloPesquisa &protocolo)
 {
     TComprovanteAssinatura d;
     d.Protocolo = protocolo;
     d.Impostos = ImpostosDoProtocolo(transaction, protocolo.ID);
     FbStatement st(&transaction);
-    st.Prepare(&transaction, QStringLiteral("select RAZAO_SOCIAL, ENDERECO, NUMERO, BAIRRO, CIDADE, UF from DADOS_EMPRESA "
-                                            "where ID = 1"));
+    st.Prepare(&transaction, QStringLiteral("select RAZAO_SOCIAL, ENDERECO, NUMERO, BAIRRO, CIDADE, UF, DDD, TELEFONE "
+                                            "from DADOS_EMPRESA where ID = 1"));
     st.Execute();
     if (st.Fetch()) {
         d.Escritorio = st.AsString(0).trimmed();
         d.EnderecoEscritorio = EnderecoEscritorio(st.AsString(1), st.AsString(2), st.AsString(3), st.AsString(4),
                                                   st.AsString(5));
+        d.FoneEscritorio = FoneEscritorio(st.AsString(6), st.AsString(7));
     }
     st.Close();
     return d;
@@ -149,8 +157,8 @@ TrptComprovanteAssinatura::TrptComprovanteAssinatura(const TComprovanteAssinatur
     frame->SetBounds(0, frameTop, 190, top - frameTop);
     top += 3;
     top += wrappedLabel(header, d.Escritorio, 0, top, 190, true);
-    // The office's address, as long as its columns allow, takes two lines.
-    top += std::max(10.0, wrappedLabel(header, d.EnderecoEscritorio, 0, top, 190)) + 2;
+    // The office's address and telephone, as long as their columns allow, take two lines.
+    top += std::max(10.0, wrappedLabel(header, d.EnderecoEscritorio + d.FoneEscritorio, 0, top, 190)) + 2;
     label(header, QStringLiteral("CONTÉM:"), 0, top, 40, true);
     header->SetHeight(top + 5);
 

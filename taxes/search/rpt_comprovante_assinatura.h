@@ -19,10 +19,13 @@ struct TComprovanteAssinatura {
     QList<TImpostoProtocolo> Impostos;
     QString Escritorio;          // DADOS_EMPRESA.RAZAO_SOCIAL
     QString EnderecoEscritorio;  // street, number, district, city/UF
+    QString FoneEscritorio;      // " Fone: (DDD)telefone", empty when the office has no telephone
 };
 
 // The office's data and the protocol's taxes read on `transaction`.
 TComprovanteAssinatura DadosComprovante(FbTransaction &transaction, const TProtocoloPesquisa &protocolo);
+// " Fone: (19)32345678" from the office's area code and telephone; empty when both are blank.
+QString FoneEscritorio(const QString &ddd, const QString &telefone);
 // "Rua X, 10 - Centro - Cidade/UF" from the parts present.
 QString EnderecoEscritorio(const QString &endereco, const QString &numero, const QString &bairro,
                            const QString &cidade, const QString &uf);

@@ -210,9 +210,15 @@ TEST_F(ApontamentoWindowTest, APartialDownloadSaysSoUntilTheMonthSyncsInFull)
     portal_.SetReply(200, TGzipCompressor().Compress("<r>" + clienteMes(12) + clienteMes(13) + "</r>"));
     auto form = Open();
     EXPECT_TRUE(form->lblUltimaSinc->text().startsWith(QString::fromUtf8("Última sincronização realizada em ")));
-    EXPECT_TRUE(form->lblUltimaSinc->text().endsWith(
-        QString::fromUtf8(". Download parcial: 1 item da resposta foi recusado. Os itens recusados estão no log.")))
+    // The refused item itself, named where the user reads that the download was partial.
+    EXPECT_TRUE(form->lblUltimaSinc->text().contains(
+        QStringLiteral(". Download parcial: 1 item da resposta foi recusado. Recusados: Cliente 13, %1: não gravado, ")
+            .arg(month_.toString(QStringLiteral("MM/yyyy")))))
         << form->lblUltimaSinc->text().toStdString();
+    EXPECT_TRUE(form->lblUltimaSinc->text().endsWith(QLatin1Char('.')));
+    QCoreApplication::processEvents();
+    EXPECT_LE(form->lblUltimaSinc->heightForWidth(form->lblUltimaSinc->width()), form->lblUltimaSinc->height())
+        << "every line of it shown";
     EXPECT_EQ(Scalar("select count(*) from MOV_FOL where CLIENTEID = 13").toInt(), 0);
     ASSERT_EQ(form->Linhas().size(), 2u);
     EXPECT_EQ(form->Linhas()[0].Apontados, 1);

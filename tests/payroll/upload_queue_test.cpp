@@ -13,6 +13,8 @@
 #include <QCheckBox>
 #include <QAction>
 #include <QMenu>
+#include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "forms/core/form.h"
@@ -81,6 +83,7 @@ TEST_F(EmployeeUploadWindowTest, RememberedClientFirstAndTickedEachQueuedOnce)
 {
     // IMPORTAR_DADOS is a text: a client holding a letter there is simply not released.
     Exec(QStringList{"update CLIENTE set IMPORTAR_DADOS = '1'",
+                     "update CLIENTE set NOME = 'PANIFICAÇÃO E CONFEITARIA SÃO JOÃO DAS AMÉRICAS LT' where ID = 12",
                      "insert into CLIENTE (ID, CODIGO, NOME, IMPORTAR_DADOS) values (14, 'X0000014', 'RECUSADO', '1')",
                      "insert into CLIENTE (ID, CODIGO, NOME, IMPORTAR_DADOS) values (15, '00000015', 'BLOQUEADO', 'S')"});
     module_->SetParamFor("APELIDO", "13", module_->CmSQLGlobals()->Usuario(),
@@ -99,8 +102,16 @@ TEST_F(EmployeeUploadWindowTest, RememberedClientFirstAndTickedEachQueuedOnce)
         EXPECT_EQ(list->topLevelItem(1)->text(3), "2");
         EXPECT_EQ(list->topLevelItem(1)->checkState(0), Qt::Unchecked);
 
-        form->chbMarcarTodos->setChecked(true);
-        form->EnfileirarSelecionados();
+        // The grid appearing under the list neither widens nor moves the window, a client's name
+        // of its full length in its row.
+        QCoreApplication::processEvents();
+        const QRect opened = form->frameGeometry();
+        QTest::mouseClick(form->chbMarcarTodos, Qt::LeftButton);
+        ASSERT_TRUE(form->chbMarcarTodos->isChecked());
+        QTest::mouseClick(form->btnExportarWeb, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form->frameGeometry(), opened);
         form->EnfileirarSelecionados();
         EXPECT_EQ(queue.queued, (QStringList{"00000013", "00000012"}));
         // Each queued client's row under the grid's titles, its state beside its progress.

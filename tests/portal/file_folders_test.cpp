@@ -160,8 +160,8 @@ TEST_F(FoldersTest, AddsUnderTheSelectedNodeWithinThreeLevels)
 }
 
 // The name dialog opens holding a proposed name ("Nova pasta", or the folder's own name to
-// rename it) selected: the name the user types replaces it, in the database and on the portal
-// (the folder goes with the files sent in it).
+// rename it) selected: the name the user types, confirmed by Enter or by OK, replaces it, in the
+// database and on the portal (the folder goes with the files sent in it).
 TEST_F(FoldersTest, TypedFolderNamesReplaceTheProposedOnes)
 {
     enum class Way { AtOnce, BackFromOk };
@@ -196,7 +196,14 @@ TEST_F(FoldersTest, TypedFolderNamesReplaceTheProposedOnes)
                 ASSERT_TRUE(edit->hasFocus());
             }
             TypeText(edit, c.typed);
-            dialog->btnOKClick();
+            // Confirmed by Enter in the name, or by a click on OK.
+            if (c.way == Way::AtOnce)
+                QTest::keyClick(edit, Qt::Key_Return);
+            else
+                QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
+            EXPECT_TRUE(dialog->Confirmed);
+            if (!dialog->Confirmed)
+                dialog->SetModalResult(mrCancel);
         });
         if (c.rename)
             window_->RenomearPasta();

@@ -391,6 +391,29 @@ TEST_F(QueuePortalTest, SendsEveryKindAndLogsEachEnd)
     EXPECT_EQ(window->StatusLine(), QStringLiteral("Upload: 4/4"));
 }
 
+// A send the portal refuses is logged with its reason after "|Erro:", once: the reason that
+// names itself an error ("Erro:...") is not prefixed again.
+TEST_F(QueuePortalTest, AFailedSendIsLoggedWithItsErrorOnce)
+{
+    portal_.SetScript([&](const FakeRequest &request) {
+        HttpReply reply = portal_.HappyReply(request);
+        reply.Status = 500;
+        return reply;
+    });
+    auto window = MakeWindow();
+    TUploadCenterCore &core = window->Core();
+    core.AdicionaCadastro(false);
+    ASSERT_TRUE(WaitUntil([&] {
+        core.ProcessaFilaUpload();
+        return !core.HaPendentes();
+    }));
+    EXPECT_TRUE(core.HaFalhas());
+    const QStringList logs = LogTexts(QStringLiteral("frmExportarCadastroNovo"));
+    ASSERT_EQ(logs.size(), 1);
+    EXPECT_TRUE(logs[0].contains(QStringLiteral("|Erro:"))) << logs[0].toStdString();
+    EXPECT_EQ(logs[0].count(QStringLiteral("Erro:")), 1) << logs[0].toStdString();
+}
+
 // The main window's status panel, progress bar and button follow the queue: the count and the
 // picture of the outcome, the item's progress, and the window shown or closed.
 TEST_F(QueuePortalTest, MainWindowControlsFollowTheQueue)

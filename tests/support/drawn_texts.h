@@ -2,7 +2,8 @@
 // A prepared report saved as PDF the way the program saves it, read back from the drawing
 // itself: each text with the box it is drawn in and where its lines went on that device. A text
 // its box cuts (a code clipped under the next column, a wrapped text losing lines) is a fault,
-// and so is a text printed past the printable area or over another text.
+// and so is a text printed past the printable area, across or down the page (a row taller than a
+// page drawn whole over the page footer and below the margin), or over another text.
 
 #include <QFile>
 #include <QRectF>
@@ -80,6 +81,8 @@ inline QStringList DrawnTextFaults(const TQRPreparedReport &report, const QStrin
     const QSizeF paper = report.PaperSizeMm();
     const double printableLeft = report.MarginsMm.left();
     const double printableRight = paper.width() - report.MarginsMm.right();
+    const double printableTop = report.MarginsMm.top();
+    const double printableBottom = paper.height() - report.MarginsMm.bottom();
     const auto quoted = [](const QString &text) {
         const QString line = QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '));
         return QLatin1Char('"') + (line.size() > 40 ? line.left(40) + QStringLiteral("...") : line) + QLatin1Char('"');
@@ -104,6 +107,12 @@ inline QStringList DrawnTextFaults(const TQRPreparedReport &report, const QStrin
                                                          .arg(ink.right(), 0, 'f', 1)
                                                          .arg(printableLeft, 0, 'f', 1)
                                                          .arg(printableRight, 0, 'f', 1);
+            if (ink.top() < printableTop - slack || ink.bottom() > printableBottom + slack)
+                faults << page + quoted(text.Text) + QStringLiteral(" prints from %1 to %2 mm down the page, outside %3 to %4 mm")
+                                                         .arg(ink.top(), 0, 'f', 1)
+                                                         .arg(ink.bottom(), 0, 'f', 1)
+                                                         .arg(printableTop, 0, 'f', 1)
+                                                         .arg(printableBottom, 0, 'f', 1);
             for (const auto &[other, otherText] : inks) {
                 const QRectF shared = ink.intersected(other);
                 if (shared.width() > overlap && shared.height() > overlap)

@@ -31,6 +31,7 @@
 #include "controls/grid/cm_dbgrid.h"
 #include "controls/grid/column_fit.h"
 #include "controls/labels/cm_panel.h"
+#include "support/painted_texts.h"
 
 namespace tarvix::test {
 
@@ -162,8 +163,9 @@ inline QStringList CutHeaderTitles(const QHeaderView *header, const QString &nam
 // view whose column lies past the list's visible edge, where the user must scroll to read it,
 // counts as cut too; rows below the view are the list's to scroll. Cells that hold a widget (a
 // progress bar) are the widget's. A text wider than any column may grow (a description of 255
-// characters, wider than the screen) cannot show on one line: it is read in its tooltip, which
-// the mouse resting on the cell must show. So is a text of a grid whose columns share its width
+// characters, wider than the screen) cannot show on one line: it is read cut with "…" where the
+// grid paints it (a cut in the middle of a letter is a fault, tooltip or not) and whole in its
+// tooltip, which the mouse resting on the cell must show. So is a text of a grid whose columns share its width
 // when its column could not hold it beside the columns whose texts need no more than its own,
 // shown whole, and every other column down to its title's widest word (a login of 128 characters
 // beside a user's name); a text that room would hold is cut.
@@ -227,6 +229,22 @@ inline int SharedColumnRoom(const TCmDBGrid *grid, int column)
     return grid->viewport()->width() - others;
 }
 
+// Whether a grid's cell shows its text cut with "…" in its line (0: the first, 1: the second): of
+// the runs the grid painted in that line of the cell, the one reaching farthest right ends in "…"
+// (a text cut in the middle of a letter, or drawn whole over the cell's edge, does not).
+inline bool GridCellShowsEllipsis(const TCmDBGrid *grid, const std::vector<PaintedText> &painted, const QRect &cell,
+                                  int line)
+{
+    const int lineHeight = grid->MultiLine() && grid->MyRowHeight() > 0 ? grid->MyRowHeight() : cell.height();
+    const double top = cell.top() + line * lineHeight;
+    const PaintedText *last = nullptr;
+    for (const PaintedText &text : painted)
+        if (!text.Text.trimmed().isEmpty() && text.Start.x() >= cell.left() - 1 && text.Start.x() < cell.right() &&
+            text.Start.y() >= top && text.Start.y() < top + lineHeight && (!last || text.Right >= last->Right))
+            last = &text;
+    return last && last->Text.endsWith(QChar(0x2026));
+}
+
 inline QStringList CutCellTexts(const QAbstractItemView *view, const QString &name)
 {
     QStringList cut;
@@ -239,6 +257,15 @@ inline QStringList CutCellTexts(const QAbstractItemView *view, const QString &na
     };
     if (auto *grid = qobject_cast<const TCmDBGrid *>(view)) {
         const QHeaderView *header = grid->horizontalHeader();
+        // What the grid paints, read once a cut cell asks for it.
+        std::vector<PaintedText> painted;
+        bool paintedRead = false;
+        const auto elided = [&](const QRect &cell, int line) {
+            if (!paintedRead)
+                painted = PaintedTexts(grid->viewport());
+            paintedRead = true;
+            return GridCellShowsEllipsis(grid, painted, cell, line);
+        };
         for (int row = 0; row < model->rowCount(); ++row) {
             if (!grid->visualRect(model->index(row, 0)).intersects(shown) && grid->rowViewportPosition(row) > shown.bottom())
                 break;
@@ -253,20 +280,33 @@ inline QStringList CutCellTexts(const QAbstractItemView *view, const QString &na
                 const QRect cell(header->sectionViewportPosition(c), line.top(), header->sectionSize(c), line.height());
                 const int room = VisibleWidth(cell, shown);
                 // A column's second line (the process's type under its client) is read as well.
+                int lineOfCell = -1;
                 for (const QString &field : {column->FieldName(), column->SecondLine()}) {
+                    ++lineOfCell;
                     if (field.isEmpty())
                         continue;
                     const QString text = grid->RowDisplayText(row, field);
                     const int need = GridTextNeed(grid, c, text);
                     if (text.trimmed().isEmpty() || need <= room)
                         continue;
-                    if (grid->ColumnsShareWidth() && room > 0 && need > SharedColumnRoom(grid, c) &&
-                        CellToolTipHolds(view, cell.intersected(shown).center(), text))
-                        continue;
-                    if (need <= WidestColumn(view))
+                    // A text no column could hold is read cut with "…" and whole in its tooltip:
+                    // a cut without "…" is a fault, tooltip or not.
+                    const auto offered = [&] {
+                        const QRect inView = cell.intersected(shown);
+                        QStringList missing;
+                        if (!elided(QRect(inView.left(), line.top(), inView.width(), line.height()), lineOfCell))
+                            missing << QStringLiteral("no \"…\"");
+                        if (!CellToolTipHolds(view, inView.center(), text))
+                            missing << QStringLiteral("no tooltip");
+                        if (!missing.isEmpty())
+                            note(text + QStringLiteral(" (") + missing.join(QStringLiteral(", ")) + QLatin1Char(')'), need, room);
+                    };
+                    if (grid->ColumnsShareWidth() && room > 0 && need > SharedColumnRoom(grid, c))
+                        offered();
+                    else if (need <= WidestColumn(view))
                         note(text, need, room);
-                    else if (room > 0 && !CellToolTipHolds(view, cell.intersected(shown).center(), text))
-                        note(text + QStringLiteral(" (no tooltip)"), need, room);
+                    else if (room > 0)
+                        offered();
                 }
             }
         }

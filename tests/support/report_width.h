@@ -6,6 +6,7 @@
 // inside it, stays inside the printable area, and prints over no other text.
 
 #include <algorithm>
+#include <cmath>
 
 #include <QFontMetricsF>
 #include <QPageSize>
@@ -74,7 +75,8 @@ inline QRectF TextInk(const TQRPageItem &item)
 
 // One line per fault of the prepared report's texts, "page n: ...": a text its box cuts (wider
 // than a box that clips, or more wrapped lines than the box holds), a text printed past the
-// printable area, two texts printed over each other.
+// printable area across or down the page (a row taller than a page printed whole, over the page
+// footer and below the margin), two texts printed over each other, a rule drawn through a text.
 inline QStringList PrintedTextFaults(const TQRPreparedReport &report)
 {
     constexpr double slack = 0.05;  // mm
@@ -83,6 +85,8 @@ inline QStringList PrintedTextFaults(const TQRPreparedReport &report)
     const QSizeF paper = report.PaperSizeMm();
     const double printableLeft = report.MarginsMm.left();
     const double printableRight = paper.width() - report.MarginsMm.right();
+    const double printableTop = report.MarginsMm.top();
+    const double printableBottom = paper.height() - report.MarginsMm.bottom();
     const auto quoted = [](const QString &text) {
         const QString line = QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '));
         return QLatin1Char('"') + (line.size() > 40 ? line.left(40) + QStringLiteral("...") : line) + QLatin1Char('"');
@@ -111,12 +115,28 @@ inline QStringList PrintedTextFaults(const TQRPreparedReport &report)
                                                          .arg(ink.right(), 0, 'f', 1)
                                                          .arg(printableLeft, 0, 'f', 1)
                                                          .arg(printableRight, 0, 'f', 1);
+            if (ink.top() < printableTop - slack || ink.bottom() > printableBottom + slack)
+                faults << page + quoted(item.Text) + QStringLiteral(" prints from %1 to %2 mm down the page, outside %3 to %4 mm")
+                                                         .arg(ink.top(), 0, 'f', 1)
+                                                         .arg(ink.bottom(), 0, 'f', 1)
+                                                         .arg(printableTop, 0, 'f', 1)
+                                                         .arg(printableBottom, 0, 'f', 1);
             for (const auto &[other, text] : inks) {
                 const QRectF shared = ink.intersected(other);
                 if (shared.width() > overlap && shared.height() > overlap)
                     faults << page + quoted(item.Text) + QStringLiteral(" prints over ") + quoted(text);
             }
             inks.append({ink, item.Text});
+            // A rule drawn through a text's lines (a title on the header's rule), not along its box.
+            for (const TQRPageItem &line : report.Pages[size_t(p)].Items) {
+                if (line.Kind != TQRPageItem::TKind::Line || std::abs(line.Line.dy()) > 0.01)
+                    continue;
+                const double y = line.Line.y1();
+                const double from = std::min(line.Line.x1(), line.Line.x2()), to = std::max(line.Line.x1(), line.Line.x2());
+                if (y > ink.top() + overlap && y < ink.bottom() - overlap && from < ink.right() - overlap &&
+                    to > ink.left() + overlap)
+                    faults << page + quoted(item.Text) + QStringLiteral(" has a rule drawn through it at %1 mm").arg(y, 0, 'f', 1);
+            }
         }
     }
     return faults;

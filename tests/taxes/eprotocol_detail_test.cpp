@@ -447,9 +447,9 @@ TEST_F(EProtocolDetailWindow, PermissionAlreadySetElsewhereIsQuietAndTheLastAllo
 
 TEST_F(EProtocolDetailWindow, SignatureReceiptListsTheSignatureTheOfficeAndEachTax)
 {
-    Exec({QStringLiteral("update or insert into DADOS_EMPRESA (ID, RAZAO_SOCIAL, ENDERECO, NUMERO, BAIRRO, CIDADE, UF) "
-                         "values (1, 'Escritorio Contabil Modelo', 'Rua das Flores', '120', 'Centro', 'Campinas', 'SP') "
-                         "matching (ID)"),
+    Exec({QStringLiteral("update or insert into DADOS_EMPRESA (ID, RAZAO_SOCIAL, ENDERECO, NUMERO, BAIRRO, CIDADE, UF, "
+                         "DDD, TELEFONE) values (1, 'Escritorio Contabil Modelo', 'Rua das Flores', '120', 'Centro', "
+                         "'Campinas', 'SP', '19 ', '32345678') matching (ID)"),
           QStringLiteral("update PROTOCOLO set ASSINADO = '1' where ID = 80"),
           QStringLiteral("insert into IMPOSTO_DISPONIVEL (CLIENTEID, IMPOSTOID, MESREFERENCIA, ANOREFERENCIA, VALOR, "
                          "VENCIMENTO, AUTORIZADO, ORIGEM, PROTOCOLOID, USUARIOID, OBS) values (501, 4, 3, 2024, 1234.56, "
@@ -508,6 +508,7 @@ TEST_F(EProtocolDetailWindow, SignatureReceiptListsTheSignatureTheOfficeAndEachT
 
     const TComprovanteAssinatura dados = DadosComprovante(tr_.Handle(), protocolo_);
     EXPECT_EQ(dados.EnderecoEscritorio, QStringLiteral("Rua das Flores, 120 - Centro - Campinas/SP"));
+    EXPECT_EQ(dados.FoneEscritorio, QStringLiteral(" Fone: (19)32345678"));
     TrptComprovanteAssinatura report(dados);
     const QString pdf = dir_.File(QStringLiteral("comprovante.pdf"));
     ASSERT_TRUE(report.QuickRep->ExportToPdf(pdf));
@@ -521,7 +522,8 @@ TEST_F(EProtocolDetailWindow, SignatureReceiptListsTheSignatureTheOfficeAndEachT
           QStringLiteral("ENDEREÇO: Av. Brasil, 500"), QStringLiteral("assinatura eletrônica"),
           QStringLiteral("Data Assinatura: 03/04/2024"), QStringLiteral("Hora da Assinatura: 14:05:09"),
           QStringLiteral("Usuário: ana"), QStringLiteral("IP: 10.0.0.7"), QStringLiteral("Protocolo: abc123"),
-          QStringLiteral("Escritorio Contabil Modelo"), QStringLiteral("CONTÉM:"),
+          QStringLiteral("Escritorio Contabil Modelo"),
+          QStringLiteral("Rua das Flores, 120 - Centro - Campinas/SP Fone: (19)32345678"), QStringLiteral("CONTÉM:"),
           QStringLiteral("VENCIMENTO: 19/04/2024 R$ 1.234,56"), QStringLiteral("Pagar no banco com a guia anexa"),
           QStringLiteral("VENCIMENTO: 25/04/2024 R$ 80,00")})
         EXPECT_TRUE(out.contains(expected)) << expected.toStdString() << "\n" << out.toStdString();
@@ -529,8 +531,8 @@ TEST_F(EProtocolDetailWindow, SignatureReceiptListsTheSignatureTheOfficeAndEachT
 
 // The receipt of an office and a client whose data fill their columns, upper case as the program
 // stores them, signed by a portal login of its full 128 characters and listing a tax of the
-// longest title: every text prints whole inside the page, over no other (the office's address on
-// two lines, the login wrapping inside the signature's frame), in the layout and as the PDF draws it.
+// longest title: every text prints whole inside the page, over no other (the office's address and
+// telephone on two lines, the login wrapping inside the signature's frame), in the layout and as the PDF draws it.
 TEST(SignatureReceipt, FullLengthDataPrintsWholeInsideThePage)
 {
     TComprovanteAssinatura dados;
@@ -548,6 +550,7 @@ TEST(SignatureReceipt, FullLengthDataPrintsWholeInsideThePage)
         EnderecoEscritorio(FullLengthText(QStringLiteral("AVENIDA DAS AMÉRICAS "), 40), QStringLiteral("9999999999"),
                            FullLengthText(QStringLiteral("JARDIM SÃO JOÃO "), 40),
                            FullLengthText(QStringLiteral("SÃO JOSÉ DO RIO PRETO "), 40), QStringLiteral("SP"));
+    dados.FoneEscritorio = FoneEscritorio(QStringLiteral("999"), QStringLiteral("9999999999"));
     TImpostoProtocolo tax;
     tax.Titulo = FullLengthText(QStringLiteral("CONTRIBUIÇÃO PREVIDENCIÁRIA S/ OBRA "), 60);
     tax.Vencimento = QDate(2024, 4, 19);
@@ -556,6 +559,8 @@ TEST(SignatureReceipt, FullLengthDataPrintsWholeInsideThePage)
     dados.Impostos = {tax, tax};
     TrptComprovanteAssinatura report(dados);
     ASSERT_GT(report.QuickRep->Prepare(), 0);
+    EXPECT_TRUE(report.QuickRep->Prepared()->PageTexts(0).join(QString()).remove(QLatin1Char('\n')).remove(
+        QLatin1Char(' ')).contains(QStringLiteral("SPFone:(999)9999999999")));
     test::TempDir dir;
     EXPECT_EQ((test::PrintedTextFaults(*report.QuickRep->Prepared()) +
                test::DrawnTextFaults(*report.QuickRep->Prepared(), dir.File(QStringLiteral("comprovante.pdf"))))

@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <functional>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QScreen>
 #include <QCheckBox>
 #include <QPlainTextEdit>
@@ -422,6 +423,40 @@ TEST_F(EProtocolWindows, SearchListKeepsItsLastColumnInViewWithFullLengthTexts)
         }
     }
     EXPECT_GE(header->sectionSize(3), 150) << "the company keeps room for the start of its name";
+    form->Close();
+}
+
+// "Individual" at the window's opening size: the empty code boxes read "Código" whole, and a
+// client's code of its full eight characters, typed and chosen, shows whole beside its name,
+// digits ("00000001") and wide letters ("SAÚDE801") alike.
+TEST_F(EProtocolWindows, SearchShowsTheClientsWholeCodeAndTheEmptyBoxesTitles)
+{
+    Exec({QStringLiteral("update CLIENTE set CODIGO = '00000001' where ID = 501"),
+          QStringLiteral("update CLIENTE set CODIGO = 'SAÚDE801' where ID = 502")});
+    TFormPtr<TfrmPesquisaProtocolo> form(CreateForm<TfrmPesquisaProtocolo>(nullptr));
+    form->Show();
+    QApplication::setActiveWindow(form.get());
+    QTest::mouseClick(form->rgClientes->button(1), Qt::LeftButton); // "Individual"
+    ASSERT_TRUE(form->gbIndividual->isVisible());
+    QCoreApplication::processEvents();
+    const auto textRoom = [](const QLineEdit *edit) {
+        return edit->contentsRect().width() - edit->textMargins().left() - edit->textMargins().right() - 4;
+    };
+    for (const QLineEdit *edit : {form->edtApelido, form->edtImposto}) {
+        SCOPED_TRACE(edit->objectName().toStdString());
+        ASSERT_TRUE(edit->text().isEmpty());
+        EXPECT_LE(edit->fontMetrics().horizontalAdvance(edit->placeholderText()), textRoom(edit));
+    }
+    for (const QString &code : {QStringLiteral("00000001"), QStringLiteral("SAÚDE801")}) {
+        SCOPED_TRACE(code.toStdString());
+        form->edtApelido->setFocus();
+        form->edtApelido->selectAll();
+        QTest::keyClicks(form->edtApelido, code);
+        QTest::keyClick(form->edtApelido, Qt::Key_Tab);
+        EXPECT_EQ(form->edtApelido->text(), code);
+        EXPECT_LE(form->edtApelido->fontMetrics().horizontalAdvance(code), textRoom(form->edtApelido));
+        EXPECT_TRUE(test::ShowsWhole(form.get(), code));
+    }
     form->Close();
 }
 

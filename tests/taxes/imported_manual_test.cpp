@@ -122,6 +122,12 @@ TEST_F(ImportedTaxes, ListingAndTheRulesThatKeepALineUnticked)
     ASSERT_EQ(rows.size(), 3);
     EXPECT_TRUE(rows[0].Titulo.endsWith(QStringLiteral("[Imposto Desativado]")));
     EXPECT_TRUE(rows[1].Titulo.contains(QStringLiteral("[Quota: 3] + (Taxa Selic somente no site)")));
+    // The title, one blank, its remarks.
+    for (const TImpostoImportado &row : rows) {
+        const qsizetype remarks = row.Titulo.indexOf(QLatin1Char('['));
+        ASSERT_GT(remarks, 1) << row.Titulo.toStdString();
+        EXPECT_EQ(row.Titulo.mid(remarks - 2, 2).count(QLatin1Char(' ')), 1) << row.Titulo.toStdString();
+    }
     EXPECT_EQ(rows[1].Total, Currency::FromDouble(1515));
     EXPECT_TRUE(rows[2].Titulo.contains(QStringLiteral("[Cód.Pagto. GPS:2100 Terceiros:20,00][Resid.Ant.: 1,50]")))
         << rows[2].Titulo.toStdString();

@@ -10,7 +10,10 @@
 #include "controls/labels/cm_panel.h"
 #include <QFontMetrics>
 #include <QImage>
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <vector>
 #include <functional>
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -841,6 +844,19 @@ TEST_F(TaxReports, CheckOfTheMonthColoursTheSituationAndFitsTheA4Page)
         const QStringList amountFaults =
             test::PrintedTextFaults(*report->QuickRep->Prepared()).filter(QStringLiteral("9.999.999.999,99"));
         EXPECT_TRUE(amountFaults.isEmpty()) << amountFaults.join(QLatin1Char('\n')).toStdString();
+        // A tax's title, in as many lines as it takes, keeps room under its last line: the next
+        // row's texts never sit on it.
+        int titles = 0;
+        for (const TQRPreparedPage &page : report->QuickRep->Prepared()->Pages) {
+            std::vector<QRectF> column;
+            for (const TQRPageItem &item : page.Items)
+                if (item.Kind == TQRPageItem::TKind::Text && std::abs(item.Rect.left() - 18) < 0.01)
+                    column.push_back(item.Rect);
+            std::sort(column.begin(), column.end(), [](const QRectF &a, const QRectF &b) { return a.top() < b.top(); });
+            for (size_t i = 0; i + 1 < column.size(); ++i, ++titles)
+                EXPECT_GE(column[i + 1].top() - column[i].bottom(), 0.5) << "at " << column[i].bottom() << " mm";
+        }
+        EXPECT_GT(titles, 0);
     }
     // Every word of the page lies inside its width less the right margin (10 mm).
     QProcess boxes;
@@ -893,8 +909,8 @@ TEST_F(TaxWindows, GridsShowLabelsNotColumnNames)
          {"20", "Serviços", "10", "2 - dois meses após a apuração",
           "1 - imediatamente o próximo dia util ao dia vencimento"}},
         {[] { return CreateForm<TfrmSelImpostoRastreadorNovo>(nullptr); }, "Grid",
-         {"Cód. Cliente", "Razão Social/Nome", "Imposto", "Vencimento", "Valor", " ", "Situação", "Configurado",
-          "Origem", "Responsável", "Cód. Imposto", "Cód. Rec.", "Emissão", "Assinatura", "Observação"}},
+         {"Cód. Cliente", "Razão Social/Nome", "Cód. Imposto", "Cód. Rec.", "Imposto", "Vencimento", "Valor",
+          "Configurado", "Origem", "Responsável", " ", "Situação", "Emissão", "Assinatura", "Observação"}},
     };
     for (const Case &c : cases) {
         TFormPtr<TForm> form(c.create());

@@ -2,10 +2,13 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QStyle>
 #include <QTest>
 #include <QToolTip>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+
+#include <utility>
 
 #include "controls/grid/cm_dbgrid.h"
 #include "controls/grid/cm_test_table.h"
@@ -13,7 +16,11 @@
 #include "controls/grid/grid_layout.h"
 #include "controls/grid/header_titles.h"
 #include "controls/labels/cm_speed_button.h"
+#include "platform/data/fields.h"
+#include "platform/data/memorydata.h"
+#include "support/grid_titles.h"
 #include "support/message_script.h"
+#include "support/painted_texts.h"
 #include "support/temp_dir.h"
 
 namespace tarvix {
@@ -537,6 +544,55 @@ TEST_F(GridFixture, SharedWidthKeepsEveryColumnInViewAndCutTextsInTheirTooltip)
     form.resize(need + 200, 320);
     grid->resize(need + 150, 300);
     EXPECT_GE(title->sectionSize(0), need);
+}
+
+// A description of 255 characters, wider than any column may grow, beside a code, whether the
+// columns share the grid's width or not: it ends in "…" as the grid paints it (never cut in the
+// middle of a letter) and reads whole in its tooltip; without shared width its column takes the
+// room the code leaves, up to the grid's edge, not its own narrow width.
+TEST(GridCutTexts, ATextNoColumnCanHoldEndsInAnEllipsisInTheRoomTheOthersLeave)
+{
+    QString description;
+    while (description.size() < 255)
+        description += QStringLiteral("COMÉRCIO VAREJISTA DE MÁQUINAS E EQUIPAMENTOS ");
+    description.truncate(255);
+    for (const bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "shared width" : "own widths");
+        TOrvMemoryData data;
+        data.FieldDefs().Add(QStringLiteral("ID"), ftInteger);
+        data.FieldDefs().Add(QStringLiteral("DESCRICAO"), ftString, 255);
+        data.Open();
+        for (const auto &[id, text] : {std::pair{1, description}, std::pair{2, QStringLiteral("Curta")}}) {
+            data.Append();
+            data.FieldByName(QStringLiteral("ID"))->SetAsInteger(id);
+            data.FieldByName(QStringLiteral("DESCRICAO"))->SetAsString(text);
+            data.Post();
+        }
+        data.First();
+        TDataSource source;
+        source.SetDataSet(&data);
+        QWidget form;
+        auto *grid = new TCmDBGrid(&form);
+        grid->setObjectName(QStringLiteral("grid"));
+        SetGridColumns(grid, {{QStringLiteral("ID"), QStringLiteral("Código"), 60},
+                              {QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), 120}});
+        grid->SetColumnsShareWidth(shared);
+        grid->SetDataSource(&source);
+        grid->resize(600, 200);
+        form.resize(620, 220);
+        form.show();
+        QCoreApplication::processEvents();
+        const QHeaderView *title = grid->horizontalHeader();
+        // Up to the grid's edge, less the room of a scroll bar still to come.
+        const int bar = grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
+        EXPECT_LE(title->sectionViewportPosition(1) + title->sectionSize(1), grid->viewport()->width());
+        EXPECT_GE(title->sectionViewportPosition(1) + title->sectionSize(1), grid->viewport()->width() - bar);
+        EXPECT_EQ(test::CutCellTexts(grid, QStringLiteral("grid")).join(QLatin1Char('\n')).toStdString(), "");
+        bool ellipsis = false;
+        for (const test::PaintedText &painted : test::PaintedTexts(grid->viewport()))
+            ellipsis = ellipsis || (painted.Text.endsWith(QChar(0x2026)) && description.startsWith(painted.Text.chopped(1)));
+        EXPECT_TRUE(ellipsis);
+    }
 }
 
 // The windows' plain lists: a title wider than its column widens the column, when the list is

@@ -5,6 +5,9 @@
 
 #include <QApplication>
 #include <QFile>
+#include <algorithm>
+#include <QHeaderView>
+#include <QStyle>
 #include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -253,6 +256,13 @@ TEST_F(ReportUserLogTest, UserGridShowsFullLengthNamesWholeBesideTheirLogins)
             names << grid->RowDisplayText(row, QStringLiteral("CALCUSUARIO")).trimmed();
         EXPECT_TRUE(names.contains(office.OtherUserFullName())) << names.join(" | ").toStdString();
         EXPECT_EQ(CutCellTexts(grid, QStringLiteral("CmDBGrid1")).join(QLatin1Char('\n')).toStdString(), "");
+        // The screens' one column is as wide as its names at once, as far as the list goes: a
+        // screen's name longer than the list shows as much of itself as it holds, with "…".
+        TCmDBGrid *screens = dialog->CmDBGrid2;
+        EXPECT_GE(screens->horizontalHeader()->sectionSize(0),
+                  std::min(screens->viewport()->width() - screens->style()->pixelMetric(QStyle::PM_ScrollBarExtent),
+                           GridColumnNeed(screens, 0)));
+        EXPECT_EQ(CutCellTexts(screens, QStringLiteral("CmDBGrid2")).join(QLatin1Char('\n')).toStdString(), "");
         EXPECT_EQ(NarrowViews(dialog.get()), QStringList());
         dialog->Close();
     }

@@ -238,6 +238,51 @@ TEST(MessageFacade, ABoxNeverBreaksTheNameOfAFileOrAFolder)
     }
 }
 
+// A file's name longer than a box's line (121 characters, with or without blanks) cannot stay
+// whole on one line: it breaks inside, at its underscores, blanks, hyphens and dots, or in a long
+// run of letters, and every line of the box's text, laid out as its label lays it out, fits the
+// label; the text read is the text given.
+TEST(MessageFacade, ANameLongerThanTheBoxsLineBreaksInsideItAndNothingIsCut)
+{
+    QString underscored, blanks, letters;
+    while (underscored.size() < 117)
+        underscored += QStringLiteral("RETENCOES_IRRF_PIS_COFINS_CSLL_");
+    while (blanks.size() < 117)
+        blanks += QStringLiteral("Retenções de Serviços Tomados ");
+    letters = QString(117, u'A');
+    for (QString name : {underscored, blanks, letters}) {
+        name = name.left(117) + QStringLiteral(".csv");
+        ASSERT_EQ(name.size(), 121);
+        SCOPED_TRACE(name.toStdString());
+        MessageBoxRequest request;
+        request.Caption = QStringLiteral("Atenção!");
+        request.Text = QStringLiteral("O arquivo não foi carregado. Arquivo \"/home/escritorio/") + name +
+                       QStringLiteral("\", linha 3: a linha tem um caractere de retorno (CR) sozinho no meio de um campo.");
+        request.Icon = BoxIcon::Warning;
+        const std::unique_ptr<QMessageBox> box = CreateMessageBox(request, nullptr);
+        box->resize(800, box->height());
+        box->show();
+        QCoreApplication::processEvents();
+        const auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(ReadableText(label->text()), request.Text);
+        QTextLayout layout(label->text(), label->font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        const qreal room = label->contentsRect().width();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(room);
+            EXPECT_LE(line.naturalTextWidth(), room + 0.5)
+                << ReadableText(label->text().mid(line.textStart(), line.textLength())).toStdString();
+        }
+        layout.endLayout();
+        EXPECT_LE(box->frameGeometry().width(), box->screen()->availableGeometry().width());
+        box->hide();
+    }
+}
+
 TEST(OrvFormat, ClassicFormatRules)
 {
     EXPECT_EQ(OrvFormat(QStringLiteral("%s-%d-%5d|%-4s|%.3d|%x|%%"), {QStringLiteral("a"), 7, 42, QStringLiteral("b"), 5, 255}),

@@ -15,8 +15,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <functional>
 #include <memory>
+#include <tuple>
 #include <utility>
 
 #include "platform/core/win1252.h"
@@ -24,6 +26,8 @@
 #include "platform/report/qr_output.h"
 #include "platform/report/qr_preview.h"
 #include "platform/report/quickrep.h"
+#include "support/drawn_texts.h"
+#include "support/report_width.h"
 #include "support/temp_dir.h"
 #include "tests/platform/report/report_test_util.h"
 
@@ -491,6 +495,178 @@ TEST(GraphicReport, LinesBreakAtBlanksAndSeparatorsAndKeepLabelsWithTheirValues)
                 EXPECT_TRUE(separators.contains(word.back())) << "breaks inside \"" << word.toStdString() << "\"";
             }
         }
+    }
+}
+
+// A word without a blank or a separator (a log's hash, digits pasted whole) is broken in its
+// letters in time that grows with its length, not with its square: four times the word, about four
+// times the work (measured on the thread's processor time, so a busy machine does not count; the
+// square would be sixteen), and every line of it fits the box.
+TEST(GraphicReport, BreakingALongWordTakesTimeInProportionToIt)
+{
+    const QFont font(QStringLiteral("Arial"), 9);
+    const auto word = [](qsizetype size) {
+        QString text;
+        for (qsizetype i = 0; i < size; ++i)
+            text += QChar(u'a' + char16_t(i * 7 % 26));
+        return text;
+    };
+    const auto threadSeconds = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+    };
+    // The least of three runs: a run the scheduler interrupted is not the measure.
+    const auto seconds = [&](const QString &text) {
+        double least = 1e9;
+        for (int run = 0; run < 3; ++run) {
+            const double start = threadSeconds();
+            const QString broken = BreakLines(font, text, 70);
+            least = std::min(least, threadSeconds() - start);
+            EXPECT_EQ(QString(broken).remove(QLatin1Char('\n')), text);
+        }
+        return least;
+    };
+    const QString longWord = word(32000);
+    const double shortTime = seconds(word(8000));
+    const double longTime = seconds(longWord);
+    EXPECT_LT(longTime, 8 * shortTime + 0.02) << shortTime << " s for 8,000 characters, " << longTime << " s for 32,000";
+    const QStringList lines = BreakLines(font, longWord, 70).split(QLatin1Char('\n'));
+    EXPECT_GT(lines.size(), 100);
+    for (const QString &line : lines)
+        ASSERT_LE(MeasureText(font, line, 70, false).width(), 70.0) << line.toStdString();
+}
+
+// A row whose texts are taller than a page (a log's text of 2,048 characters in a narrow column,
+// a note beside it) starts where the row before it ends and goes on over the next pages, cut
+// between its lines: no line is lost, doubled or printed over the page footer or below the page's
+// printable area, a label that cannot be cut goes whole to the part where it starts, and the row
+// after it follows its last line. Each case as the layout places it and as the PDF draws it.
+TEST(GraphicReport, ABandTallerThanAPageGoesOnOverTheNextPages)
+{
+    QString words;
+    for (int i = 0; words.size() < 2048; ++i)
+        words += QStringLiteral("Alteração nº %1 do endereço de cobrança|").arg(i);
+    const QString log = words.left(2048);
+    const struct {
+        const char *name;
+        QString log, note;
+        double logWidth;
+        int leastPages;
+    } cases[] = {
+        {"a log's text over two pages", log, QStringLiteral("nota curta"), 40, 2},
+        {"over four pages, a note beside it", log + log, log.left(900), 22, 4},
+        {"a text of one unbroken word", QString(6000, u'9'), QString(), 30, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TOrvMemoryData data;
+        data.FieldDefs().Add(QStringLiteral("USUARIO"), ftString, 20);
+        data.FieldDefs().Add(QStringLiteral("LOG"), ftString, 20000);
+        data.FieldDefs().Add(QStringLiteral("NOTA"), ftString, 2000);
+        data.Open();
+        for (const auto &[user, text, note] : {std::tuple{QStringLiteral("antes"), QStringLiteral("curto"), QString()},
+                                              std::tuple{QStringLiteral("longo"), c.log, c.note},
+                                              std::tuple{QStringLiteral("depois"), QStringLiteral("fim"), QString()}}) {
+            data.Append();
+            data.FieldByName(QStringLiteral("USUARIO"))->SetAsString(user);
+            data.FieldByName(QStringLiteral("LOG"))->SetAsString(text);
+            data.FieldByName(QStringLiteral("NOTA"))->SetAsString(note);
+            data.Post();
+        }
+        data.First();
+        TQuickRep rep;
+        rep.SetDataSet(&data);
+        auto *header = new TQRBand(&rep, TBandType::rbPageHeader);
+        header->SetHeight(12);
+        auto *title = new TQRLabel(header);
+        title->SetCaption(QStringLiteral("LOG USUÁRIOS"));
+        auto *detail = new TQRBand(&rep, TBandType::rbDetail);
+        detail->SetHeight(5);
+        auto *user = new TQRDBText(detail);
+        user->SetDataSet(&data);
+        user->SetDataField(QStringLiteral("USUARIO"));
+        user->SetBounds(0, 0, 20, 5);
+        user->SetAutoSize(false);
+        const auto memo = [&](const QString &field, double left, double width) {
+            auto *text = new TQRDBText(detail);
+            text->SetDataSet(&data);
+            text->SetDataField(field);
+            text->SetBounds(left, 0, width, 5);
+            text->SetAutoSize(false);
+            text->SetWordWrap(true);
+            text->SetAutoStretch(true);
+        };
+        memo(QStringLiteral("LOG"), 25, c.logWidth);
+        memo(QStringLiteral("NOTA"), 30 + c.logWidth, 60);
+        auto *footer = new TQRBand(&rep, TBandType::rbPageFooter);
+        footer->SetHeight(10);
+        auto *page = new TQRSysData(footer);
+        page->SetText(QStringLiteral("Página "));
+        page->SetBounds(0, 0, 40, 4);
+        page->SetAutoSize(false);
+        // The office's address in the footer takes two lines: the footer grows up the page.
+        auto *address = new TQRLabel(footer);
+        address->SetCaption(QString(QStringLiteral("Avenida das Américas, 9999 - Jardim São João - ")).repeated(4));
+        address->SetBounds(45, 2, 145, 4);
+        address->SetAutoSize(false);
+        address->SetWordWrap(true);
+        address->SetAutoStretch(true);
+
+        const int pages = rep.Prepare();
+        ASSERT_GE(pages, c.leastPages);
+        const TQRPreparedReport &prepared = *rep.Prepared();
+        QString logLines, noteLines;
+        int longRowPage = -1, lastRowPage = -1;
+        double firstRowBottom = 0, longRowTop = 0;
+        for (int p = 0; p < pages; ++p) {
+            double longBottom = 0;
+            // The footer's top: where its page number prints.
+            double footerTop = 0;
+            for (const TQRPageItem &item : prepared.Pages[size_t(p)].Items)
+                if (item.Kind == TQRPageItem::TKind::Text && item.Text.startsWith(QStringLiteral("Página ")))
+                    footerTop = item.Rect.top();
+            ASSERT_GT(footerTop, 0);
+            EXPECT_LT(footerTop, prepared.PaperSizeMm().height() - 10 - 10) << "the footer grew for its address";
+            for (const TQRPageItem &item : prepared.Pages[size_t(p)].Items) {
+                if (item.Kind != TQRPageItem::TKind::Text)
+                    continue;
+                if (item.Text.startsWith(QStringLiteral("Página ")) || item.Text.startsWith(QStringLiteral("Avenida")))
+                    continue;
+                EXPECT_LE(item.Rect.bottom(), footerTop + 0.01) << "page " << p + 1 << ": " << item.Text.left(30).toStdString();
+                if (item.Text == u"antes")
+                    firstRowBottom = item.Rect.bottom();
+                if (item.Text == u"longo") {
+                    longRowPage = p;
+                    longRowTop = item.Rect.top();
+                }
+                // The band's own positions, from the page's left margin.
+                const double left = item.Rect.left() - 10;
+                if (left > 24 && left < 26 && item.Text != u"curto" && item.Text != u"fim") {
+                    logLines += (logLines.isEmpty() ? QString() : QStringLiteral("\n")) + item.Text;
+                    longBottom = std::max(longBottom, item.Rect.bottom());
+                } else if (left > 26 + c.logWidth && !item.Text.isEmpty()) {
+                    noteLines += (noteLines.isEmpty() ? QString() : QStringLiteral("\n")) + item.Text;
+                    longBottom = std::max(longBottom, item.Rect.bottom());
+                }
+                if (item.Text == u"depois") {
+                    lastRowPage = p;
+                    EXPECT_NEAR(item.Rect.top(), longBottom, 0.01) << "the next row follows the long one's last line";
+                }
+            }
+        }
+        // The long row starts on the first page, right under the row before it, and each of its
+        // texts prints whole over the pages, line after line.
+        EXPECT_EQ(longRowPage, 0);
+        EXPECT_NEAR(longRowTop, firstRowBottom, 0.01);
+        EXPECT_EQ(lastRowPage, pages - 1);
+        EXPECT_EQ(logLines, BreakLines(QFont(QStringLiteral("Arial"), 10), c.log, c.logWidth));
+        EXPECT_EQ(noteLines, BreakLines(QFont(QStringLiteral("Arial"), 10), c.note, 60));
+        test::TempDir dir;
+        EXPECT_EQ((test::PrintedTextFaults(prepared) + test::DrawnTextFaults(prepared, dir.File(QStringLiteral("log.pdf"))))
+                      .join(QLatin1Char('\n'))
+                      .toStdString(),
+                  "");
     }
 }
 

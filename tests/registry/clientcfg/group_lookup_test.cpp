@@ -94,6 +94,12 @@ TEST_F(ClientCfgGroupLookUp, EachGroupCodeIsALookUpWithItsDescription)
             modals.Expect<TClsLocateForm>([&](TClsLocateForm *find) {
                 caption = find->Caption();
                 columns = GridTitles(find->grdBrowse);
+                // A description of 255 characters shows its start with "…", whole in its tooltip.
+                if (way == Way::CtrlEnter) {
+                    QApplication::processEvents();
+                    EXPECT_EQ(CutCellTexts(find->grdBrowse, QStringLiteral("grdBrowse")).join(QLatin1Char('\n')).toStdString(),
+                              "");
+                }
                 ASSERT_TRUE(find->grdBrowse->DataSet()->Locate(QLatin1String(g.keyField), g.key));
                 QTest::mouseClick(find->btOk, Qt::LeftButton);
             });

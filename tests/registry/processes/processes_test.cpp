@@ -1059,6 +1059,29 @@ TEST_F(ProcessesFullLengthTest, NamesBesideKeysAndGridsShowTheirLongestTexts)
     EXPECT_TRUE(clientWhole);
     EXPECT_EQ(counter, QString::number(255 - office_.processNote.size()));
     EXPECT_EQ(clientCounter, QString::number(255 - office_.processClientNote.size()));
+
+    // The progress entries' window at its opening size: each entry's date whole, a description
+    // of 255 characters its start with "…".
+    SetProcessUploader([](int, const TOption &, QWidget *) { return true; });
+    QStringList entriesCut;
+    int entries = 0;
+    {
+        ModalAnswers modals({[&](TForm *w) {
+            auto *form = qobject_cast<TfrmCadAndamentoProc *>(w);
+            ASSERT_NE(form, nullptr);
+            form->WaitForLoader();
+            QCoreApplication::processEvents();
+            entries = form->gridActiveDataSet->model()->rowCount();
+            entriesCut = CutCellTexts(form->gridActiveDataSet, QStringLiteral("gridActiveDataSet"));
+            if (form->ActiveDataSet()->State() == dsInsert)
+                form->CancelRecord();
+            form->Close();
+        }});
+        QTest::mouseClick(manager->btnNovoAnd, Qt::LeftButton);
+    }
+    SetProcessUploader({});
+    EXPECT_GT(entries, 0);
+    EXPECT_EQ(entriesCut.join('\n').toStdString(), "");
     manager->Close();
 }
 
