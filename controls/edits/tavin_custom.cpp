@@ -889,8 +889,11 @@ void TCmTavinCustom::CtrlEnter()
 {
     if (OnCtrlEnter)
         OnCtrlEnter(this);
-    // A list or a look-up chooses a value: none for a field that takes none.
-    if (!FieldTakesTextNow(this) && !(editKind_ == ekList && list_->DroppedDown()))
+    // A list or a look-up chooses a value: none for a field that takes none. A look-up edit bound
+    // to no field and shown read-only is one whose value is only picked (a filter's folder chosen
+    // by its "..."): while enabled, its look-up is the way in.
+    const bool onlyPicked = editKind_ == ekLookup && !DataSource() && isEnabled() && isReadOnly();
+    if (!FieldTakesTextNow(this) && !onlyPicked && !(editKind_ == ekList && list_->DroppedDown()))
         return;
     if (editKind_ == ekList) {
         if (list_->DroppedDown()) {
