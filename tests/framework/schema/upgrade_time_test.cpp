@@ -161,7 +161,7 @@ struct UpgradeRun {
 };
 
 // The product scripts with steps that go through an office's existing rows.
-const int kScriptsTouchingRows[] = {15, 16, 21, 27, 28, 45, 46};
+const int kScriptsTouchingRows[] = {15, 16, 21, 27, 28, 45, 46, 47};
 
 // Runs each of those scripts as the upgrade does, on a database standing at the version before
 // it; the other scripts only check that what they create is there, the same at any size.
@@ -231,7 +231,7 @@ TEST(UpgradeTime, TenTimesTheRowsTakeAtMostTwelveTimesTheTime)
         RecordProperty(QStringLiteral("upgrade_thread_ms_%1_links").arg(links).toStdString(),
                        int(runs[k].threadSeconds * 1000));
 
-        EXPECT_EQ(office.Text(QStringLiteral("select NUMERO from VERSAO where ID = 8")), QStringLiteral("1.46"));
+        EXPECT_EQ(office.Text(QStringLiteral("select NUMERO from VERSAO where ID = 8")), QStringLiteral("1.47"));
         // One row per key is left, the first link and the last due date of each.
         EXPECT_EQ(office.Count(QStringLiteral("select count(*) from PROTOCOLO_USUARIO")),
                   links - links / kDuplicateEvery);
