@@ -13,6 +13,16 @@ namespace {
 
 const char *const kKeyableLink = "keyableLink";
 
+// Enter or Space pressed with no modifier but the keypad's: the keys that follow a link.
+bool KeyFollowsALink(const QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto *key = static_cast<const QKeyEvent *>(event);
+    const bool plain = !(key->modifiers() & ~Qt::KeypadModifier);
+    return plain && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space);
+}
+
 class TKeyLinkFilter : public QObject {
 public:
     using QObject::QObject;
@@ -20,11 +30,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() != QEvent::KeyPress)
-            return QObject::eventFilter(watched, event);
-        const auto *key = static_cast<QKeyEvent *>(event);
-        const bool plain = !(key->modifiers() & ~Qt::KeypadModifier);
-        if (!plain || (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter && key->key() != Qt::Key_Space))
+        if (!KeyFollowsALink(event))
             return QObject::eventFilter(watched, event);
         auto *label = static_cast<QLabel *>(watched);
         static const QRegularExpression href(QStringLiteral("href\\s*=\\s*\"([^\"]*)\""));
@@ -42,11 +48,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() != QEvent::KeyPress)
-            return QObject::eventFilter(watched, event);
-        const auto *key = static_cast<QKeyEvent *>(event);
-        const bool plain = !(key->modifiers() & ~Qt::KeypadModifier);
-        if (!plain || (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter && key->key() != Qt::Key_Space))
+        if (!KeyFollowsALink(event))
             return QObject::eventFilter(watched, event);
         follow_();
         return true;
