@@ -325,8 +325,9 @@ TEST_F(FirebirdServerRestartTest, EveryWindowOfTheMenuShowsWhatIsStoredAfterARes
         const int after = ds->RecNo();
         const int total = ds->RecordCount();
         EXPECT_TRUE(after == before + 1 || before == total) << before << " -> " << after << " of " << total;
-        if (after < total)
+        if (after < total) {
             EXPECT_TRUE(form->bbtNext->isEnabled()) << "▶ after it";
+        }
     };
     const auto registerWindow = [&](TClsNavDBForm *form) {
         TDataSet *ds = form->ActiveDataSet();
