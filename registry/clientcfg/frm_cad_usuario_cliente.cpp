@@ -674,9 +674,15 @@ void TfrmCadUsuarioCliente::SearchRecord()
 
 void TfrmCadUsuarioCliente::RecordChanged()
 {
+    TDataSet *ds = dsTARVIX_USUARIO->DataSet();
+    // The notice of the user browsed before Novo or Alterar comes late: the rights and the
+    // companies on screen are then the ones being typed, never put back from the database.
+    if (ds && (ds->State() == dsInsert || ds->State() == dsEdit)) {
+        TClsAreaMasterDetailGridForm::RecordChanged();
+        return;
+    }
     chkForcarSenha->setEnabled(false);
     treeReady_ = false;
-    TDataSet *ds = dsTARVIX_USUARIO->DataSet();
     TOrvIBTransaction *transaction = ds ? qobject_cast<TCmDataSet *>(ds)->Transaction() : nullptr;
     const bool any = ds && ds->Active() && !ds->IsEmpty() && ds->State() != dsInsert;
     if (transaction) {

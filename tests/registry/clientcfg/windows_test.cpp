@@ -552,6 +552,50 @@ TEST_F(PortalUsersWindowTest, NewUserIsCopiedIntoTheTickedCompanyWithMirroredRig
     modals.VerifyAllShown();
 }
 
+// Novo starts a user with every right ticked, whatever the screen showed before: a company with
+// no user yet and a company whose user on screen holds only some rights. The notice of the
+// record browsed before Novo, which comes late, leaves the new user's ticks as they are, and
+// Gravar stores a row for every right.
+TEST_F(PortalUsersWindowTest, NewUserStartsWithEveryRightTickedAfterTheWindowSettles)
+{
+    Exec(QStringList{
+        "insert into TARVIX_USUARIO (ID, CLIENTEID, USUARIO, EMAIL, TUDO, DESATIVADO) values (70, 13, 'ana', "
+        "'ana@x.com', 'N', 'F')",
+        "insert into TARVIX_USUARIO_ROTINA (TARVIX_USUARIOID, TARVIX_ROTINAID, STATUS) values (70, 2, 1)",
+    });
+    const int routines = Scalar("select count(*) from TARVIX_ROTINA where ATIVO = 1").toInt();
+    for (const auto &[client, login] : {std::pair{12, "sem.usuarios"}, std::pair{13, "depois.da.ana"}}) {
+        SCOPED_TRACE(login);
+        ScriptedModals modals;
+        TFormPtr<TfrmCadUsuarioCliente> form(CreateForm<TfrmCadUsuarioCliente>(nullptr));
+        form->SetIntervalRecordChange(0); // the browse's late record notice comes at once
+        ASSERT_NO_FATAL_FAILURE(OpenOn(form.get(), client));
+        QCoreApplication::processEvents();
+        QTest::mouseClick(form->bbtNew, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QTreeWidget *tree = form->VirtualTree;
+        ASSERT_GT(tree->topLevelItemCount(), 0);
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            EXPECT_EQ(tree->topLevelItem(i)->checkState(0), Qt::Checked) << tree->topLevelItem(i)->text(0).toStdString();
+        TDataSet *ds = form->dsTARVIX_USUARIO->DataSet();
+        ds->FieldByName("USUARIO")->SetValue(login);
+        form->edtSenha->setText("s3nh@");
+        ds->FieldByName("EMAIL")->SetValue(QStringLiteral("%1@x.com").arg(login));
+        form->bbtOk->click();
+        ASSERT_EQ(ds->State(), dsBrowse);
+        form->Close();
+        EXPECT_EQ(Scalar(QStringLiteral("select count(*) from TARVIX_USUARIO_ROTINA R join TARVIX_USUARIO U on U.ID = "
+                                        "R.TARVIX_USUARIOID where U.USUARIO = '%1' and R.STATUS = 1")
+                             .arg(login))
+                      .toInt(),
+                  routines);
+        modals.VerifyAllShown();
+    }
+    EXPECT_EQ(Rows("select TARVIX_ROTINAID from TARVIX_USUARIO_ROTINA where TARVIX_USUARIOID = 70"),
+              (QList<QVariantList>{{2}}));
+}
+
 // The two cellphones typed by keys alone, each as "55" Tab "41" Tab "98877-6655": every part
 // lands in its own field (country, area code, number), the hyphen dropped; Delete edits.
 TEST_F(PortalUsersWindowTest, CellphonesTypedWithTabLandInTheirSixFields)
