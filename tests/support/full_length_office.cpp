@@ -543,7 +543,7 @@ FullLengthOffice SeedFullLengthOffice(const QString &databasePath, const QString
     };
     process(O::kProcess, O::kProcessType, O::kClient, O::kOtherUser, QStringLiteral("N"));
     process(O::kProcess + 1, O::kOtherProcessType, O::kOtherClient, O::kOtherUser + 1, QStringLiteral("N"));
-    process(O::kProcess + 2, O::kOtherProcessType, O::kThirdClient, O::kOtherUser, QStringLiteral("S"));
+    process(O::kProcess + 2, O::kOtherProcessType, O::kThirdClient, O::kOtherUser, QStringLiteral("T"));
     s.Insert(QStringLiteral("PROCESSO_SCRIPT"),
              {{"ID", 901}, {"PROC_SCRIPTID", O::kProcessStep}, {"PROCESSOID", O::kProcess + 1}, {"USUARIOID", O::kUser}});
 

@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QPointer>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <algorithm>
 #include <QTest>
 #include <QToolBar>
 #include <QProcess>
@@ -1082,6 +1085,37 @@ TEST_F(ProcessesFullLengthTest, NamesBesideKeysAndGridsShowTheirLongestTexts)
     SetProcessUploader({});
     EXPECT_GT(entries, 0);
     EXPECT_EQ(entriesCut.join('\n').toStdString(), "");
+    manager->Close();
+}
+
+// The office's processes split by the filter the user clicks: the closed one only under
+// "Encerrado", the open ones under "Em andamento", all under "Todos".
+TEST_F(ProcessesFullLengthTest, StatusFilterSplitsTheOfficesOpenAndClosedProcesses)
+{
+    TFormPtr<TfrmProcessos> manager(CreateForm<TfrmProcessos>(nullptr));
+    manager->Show();
+    const auto listed = [&] {
+        QList<int> ids;
+        TDataSet *ds = manager->CmDBGrid1->DataSet();
+        for (ds->First(); !ds->Eof(); ds->Next())
+            ids.append(ds->FieldByName(QStringLiteral("ID"))->AsInteger());
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    constexpr int kOpen = FullLengthOffice::kProcess, kOtherOpen = kOpen + 1, kClosed = kOpen + 2;
+    for (const auto &[index, expected] : {std::pair{1, QList<int>{kClosed}},
+                                          std::pair{2, QList<int>{kOpen, kOtherOpen}},
+                                          std::pair{0, QList<int>{kOpen, kOtherOpen, kClosed}}}) {
+        QRadioButton *button = manager->rdgProcesso->Button(index);
+        ASSERT_TRUE(button);
+        SCOPED_TRACE(button->text().toStdString());
+        QStyleOptionButton option;
+        option.initFrom(button);
+        const QRect mark = button->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, button);
+        QTest::mouseClick(button, Qt::LeftButton, {}, mark.center());
+        ASSERT_TRUE(button->isChecked());
+        EXPECT_EQ(listed(), expected);
+    }
     manager->Close();
 }
 
