@@ -595,8 +595,9 @@ TEST(SignatureReceipt, TheOfficeTelephoneFollowsItsAddressOnlyWhenThereIsOne)
         ASSERT_GT(report.QuickRep->Prepare(), 0);
         const QString page = report.QuickRep->Prepared()->PageTexts(0).join(QLatin1Char(' ')).simplified();
         EXPECT_TRUE(page.contains(QString::fromUtf8(c.line))) << page.toStdString();
-        if (QString::fromUtf8(c.ddd).trimmed().isEmpty())
+        if (QString::fromUtf8(c.ddd).trimmed().isEmpty()) {
             EXPECT_FALSE(page.contains(QStringLiteral("Fone"))) << page.toStdString();
+        }
     }
 }
 
