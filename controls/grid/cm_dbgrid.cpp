@@ -110,7 +110,12 @@ void TCmDBGrid::SetOptions(TDBGridOptions options)
     options_ = options;
     title_->setVisible(options.testFlag(dgTitles));
     verticalHeader()->setVisible(options.testFlag(dgIndicator));
-    setShowGrid(options.testFlag(dgColLines) || options.testFlag(dgRowLines));
+    const bool lines = options.testFlag(dgColLines) || options.testFlag(dgRowLines);
+    if (lines != showGrid()) {
+        setShowGrid(lines);
+        if (!inLayout_)
+            resizeSectionsToShown();
+    }
     title_->setSectionResizeMode(options.testFlag(dgColumnResize) ? QHeaderView::Interactive : QHeaderView::Fixed);
     setSelectionBehavior(options.testFlag(dgRowSelect) ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
     setSelectionMode(options.testFlag(dgMultiSelect) ? QAbstractItemView::ExtendedSelection
@@ -231,7 +236,11 @@ void TCmDBGrid::applyColumnsToView()
 int TCmDBGrid::shownWidth(int column) const
 {
     const auto own = [this](int i) { return std::max(columns_[i]->Width(), title_->TitleMinimumWidth(i)); };
-    const auto texts = [this](int i) { return i < int(textWidths_.size()) ? textWidths_[size_t(i)] : 0; };
+    // A cell is painted in its section less the grid line drawn at its right edge.
+    const int gridLine = showGrid() ? 1 : 0;
+    const auto texts = [this, gridLine](int i) {
+        return i < int(textWidths_.size()) && textWidths_[size_t(i)] > 0 ? textWidths_[size_t(i)] + gridLine : 0;
+    };
     const auto overwide = [this](int i) { return i < int(overwide_.size()) && overwide_[size_t(i)]; };
     const int wanted = std::max(own(column), texts(column));
     const int room = viewport()->width();

@@ -659,6 +659,16 @@ FullLengthOffice SeedFullLengthOffice(const QString &databasePath, const QString
                         QStringLiteral("|Telefone2:>>") + FullLengthText(QStringLiteral("98123-4567"), 15) +
                         QStringLiteral("|E-mail:>>") + o.clientEmail + QStringLiteral("|Cidade:>>") + o.clientCity +
                         QLatin1Char('.'))}});
+    // A process's remarks changed: the log's text at its declared length, taller than a page in
+    // the log's printout.
+    const QString changed = QStringLiteral("Registro Alterado|Observação:>>");
+    const QString remarks = s.Full(QStringLiteral("USUARIO_LOG.LOG"),
+                                   QStringLiteral("Cliente pediu a revisão das guias de março, conferir a apuração com o "
+                                                  "contador responsável; "));
+    s.Insert(QStringLiteral("USUARIO_LOG"),
+             {{"USUARIOID", O::kUser}, {"MODULOID", 8}, {"DATA", today},
+              {"FORMNAME", V(QStringLiteral("frmProcessos"))}, {"TELA", V(QStringLiteral("Gerenciador de Processos"))},
+              {"LOG", V(changed + remarks.left(remarks.size() - changed.size()))}});
     if (const QStringList missing = s.Unseeded(); !missing.isEmpty())
         throw Exception(QStringLiteral("the full-length office seeds no row of ") + missing.join(QStringLiteral(", ")));
     s.Commit();

@@ -199,9 +199,11 @@ inline int GridTitleNeed(const TCmDBGrid *grid, int column)
         widest = std::max(widest, fm.horizontalAdvance(word));
     return int(std::ceil(widest)) + 4;
 }
+// A text's need counts the grid line the cell's section ends in, which the text never covers.
 inline int GridTextNeed(const TCmDBGrid *grid, int column, const QString &text)
 {
-    return int(std::ceil(QFontMetricsF(grid->Columns()[column]->EffectiveFont(), grid->viewport()).horizontalAdvance(text))) + 4;
+    return int(std::ceil(QFontMetricsF(grid->Columns()[column]->EffectiveFont(), grid->viewport()).horizontalAdvance(text))) + 4 +
+           (grid->showGrid() ? 1 : 0);
 }
 inline int GridColumnNeed(const TCmDBGrid *grid, int column)
 {

@@ -569,6 +569,38 @@ TEST(SignatureReceipt, FullLengthDataPrintsWholeInsideThePage)
               "");
 }
 
+// The office's telephone follows its address when the office has one; an office without one
+// prints its address alone, no empty " Fone: ()" in its place.
+TEST(SignatureReceipt, TheOfficeTelephoneFollowsItsAddressOnlyWhenThereIsOne)
+{
+    const struct {
+        const char *ddd, *telefone, *line;
+    } cases[] = {
+        {"19", "32345678", "Rua das Flores, 120 - Centro - Campinas/SP Fone: (19)32345678"},
+        {" 11", "98765-4321 ", "Rua das Flores, 120 - Centro - Campinas/SP Fone: (11)98765-4321"},
+        {"", "", "Rua das Flores, 120 - Centro - Campinas/SP"},
+        {"  ", " ", "Rua das Flores, 120 - Centro - Campinas/SP"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        TComprovanteAssinatura dados;
+        dados.Protocolo.ID = 80;
+        dados.Protocolo.Nome = QStringLiteral("Alfa Ltda");
+        dados.Escritorio = QStringLiteral("Escritorio Contabil Modelo");
+        dados.EnderecoEscritorio = EnderecoEscritorio(QStringLiteral("Rua das Flores"), QStringLiteral("120"),
+                                                      QStringLiteral("Centro"), QStringLiteral("Campinas"),
+                                                      QStringLiteral("SP"));
+        dados.FoneEscritorio = FoneEscritorio(QString::fromUtf8(c.ddd), QString::fromUtf8(c.telefone));
+        TrptComprovanteAssinatura report(dados);
+        ASSERT_GT(report.QuickRep->Prepare(), 0);
+        const QString page = report.QuickRep->Prepared()->PageTexts(0).join(QLatin1Char(' ')).simplified();
+        EXPECT_TRUE(page.contains(QString::fromUtf8(c.line))) << page.toStdString();
+        if (QString::fromUtf8(c.ddd).trimmed().isEmpty()) {
+            EXPECT_FALSE(page.contains(QStringLiteral("Fone"))) << page.toStdString();
+        }
+    }
+}
+
 TEST_F(EProtocolDetailWindow, AnAttachedGuideIsShownPrintedAndADamagedOneRefused)
 {
     // A guide of two pages, stored as the tax's attachment.

@@ -495,13 +495,16 @@ TEST_F(GridFixture, TitlesWrapAtSpacesAndWidenOnlyForAWordThatWouldBeCut)
     EXPECT_GE(fittingTitle->height(), 2 * fm.height());
 }
 
-// A cell whose column cuts its text offers the whole text where the mouse rests on it; a cell
-// that shows its text whole leaves the grid's own hint.
+// A cell whose column cuts its text (columns sharing a grid too narrow for the names) offers the
+// whole text where the mouse rests on it; a cell that shows its text whole leaves the grid's own
+// hint.
 TEST_F(GridFixture, ACutCellOffersItsWholeTextAsTooltip)
 {
     const QFontMetrics fm(grid->font());
-    SetGridColumns(grid, {{QStringLiteral("ID"), QStringLiteral("Código"), 60},
-                          {QStringLiteral("NOME"), QStringLiteral("Nome"), fm.horizontalAdvance(QStringLiteral("ana")) + 6}});
+    SetGridColumns(grid, {{QStringLiteral("ID"), QStringLiteral("Código"), 40},
+                          {QStringLiteral("NOME"), QStringLiteral("Nome"), 20}});
+    grid->SetColumnsShareWidth(true);
+    grid->resize(60 + fm.horizontalAdvance(QStringLiteral("ana")) + 6 + 2 * grid->frameWidth(), 300);
     grid->setToolTip(QStringLiteral("Grade de pessoas"));
     Show();
     const auto tipAt = [this](int row, int column) {
@@ -593,6 +596,56 @@ TEST(GridCutTexts, ATextNoColumnCanHoldEndsInAnEllipsisInTheRoomTheOthersLeave)
             ellipsis = ellipsis || (painted.Text.endsWith(QChar(0x2026)) && description.startsWith(painted.Text.chopped(1)));
         EXPECT_TRUE(ellipsis);
     }
+}
+
+// Columns narrower than their texts widen to them, whether the columns share the grid's width or
+// not, with grid lines or without: each text is painted whole, never ending in "…" (the cell a
+// grid paints is its section less the grid line at its right).
+TEST(GridCutTexts, AColumnWidenedToItsTextsPaintsThemWhole)
+{
+    const QStringList codes{QStringLiteral("00012345678900"), QStringLiteral("17/12/2026"), QStringLiteral("W")};
+    const QStringList names{QStringLiteral("ANA MARIA APARECIDA DA CONCEIÇÃO GONÇALVES"), QStringLiteral("Íris Müller"),
+                            QStringLiteral("JOSÉ")};
+    for (const bool shared : {false, true})
+        for (const bool lines : {true, false}) {
+            SCOPED_TRACE(QStringLiteral("%1, %2").arg(shared ? "shared width" : "own widths",
+                                                      lines ? "grid lines" : "no grid lines").toStdString());
+            TOrvMemoryData data;
+            data.FieldDefs().Add(QStringLiteral("CODIGO"), ftString, 20);
+            data.FieldDefs().Add(QStringLiteral("NOME"), ftString, 70);
+            data.Open();
+            for (int row = 0; row < codes.size(); ++row) {
+                data.Append();
+                data.FieldByName(QStringLiteral("CODIGO"))->SetAsString(codes[row]);
+                data.FieldByName(QStringLiteral("NOME"))->SetAsString(names[row]);
+                data.Post();
+            }
+            data.First();
+            TDataSource source;
+            source.SetDataSet(&data);
+            QWidget form;
+            auto *grid = new TCmDBGrid(&form);
+            grid->setObjectName(QStringLiteral("grid"));
+            SetGridColumns(grid, {{QStringLiteral("CODIGO"), QStringLiteral("Cód."), 20},
+                                  {QStringLiteral("NOME"), QStringLiteral("Nome"), 20}});
+            grid->SetColumnsShareWidth(shared);
+            grid->SetDataSource(&source);
+            // Set once the columns are laid out, as a window sets its grid's options after its data.
+            TDBGridOptions options = grid->Options();
+            options.setFlag(dgColLines, lines);
+            options.setFlag(dgRowLines, lines);
+            grid->SetOptions(options);
+            grid->resize(700, 200);
+            form.resize(720, 220);
+            form.show();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(test::CutCellTexts(grid, QStringLiteral("grid")).join(QLatin1Char('\n')).toStdString(), "");
+            QStringList painted;
+            for (const test::PaintedText &text : test::PaintedTexts(grid->viewport()))
+                painted << text.Text;
+            for (const QString &text : codes + names)
+                EXPECT_TRUE(painted.contains(text)) << text.toStdString() << " in " << painted.join(QStringLiteral(" | ")).toStdString();
+        }
 }
 
 // The windows' plain lists: a title wider than its column widens the column, when the list is

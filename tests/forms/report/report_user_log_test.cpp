@@ -34,6 +34,7 @@
 #include "platform/report/qr_preview.h"
 #include "support/desk_fonts.h"
 #include "support/drawn_texts.h"
+#include "support/report_width.h"
 #include "support/full_length_office.h"
 #include "support/grid_titles.h"
 #include "support/office_fixture.h"
@@ -290,7 +291,8 @@ TEST_F(ReportUserLogTest, GraphicReportAsPdfGroupsByUser)
 // A user whose login, name and e-mail fill their columns heads his log's lines with them: the
 // e-mail of 128 characters on the page's width under the login and the name, in two lines (it
 // took five in a column of its own beside the name), every text whole in its box, over no other,
-// broken at blanks and separators.
+// broken at blanks and separators. A log text at its declared length prints whole, inside the
+// pages and off their footers.
 TEST_F(ReportUserLogTest, FullLengthUserHeadsHisLinesWithHisEmailOnThePagesWidth)
 {
     SeedFullLengthOffice(dbPath_);
@@ -311,6 +313,15 @@ TEST_F(ReportUserLogTest, FullLengthUserHeadsHisLinesWithHisEmailOnThePagesWidth
             }
     EXPECT_GT(found, 0);
     EXPECT_EQ(DrawnTextFaults(prepared, dir_.File(QStringLiteral("log2.pdf"))).join(QLatin1Char('\n')).toStdString(), "");
+    EXPECT_EQ(PrintedTextFaults(prepared).join(QLatin1Char('\n')).toStdString(), "");
+    const QString longest =
+        Scalar(QStringLiteral("select first 1 LOG from USUARIO_LOG order by char_length(LOG) desc")).toString();
+    ASSERT_EQ(longest.size(), 2048);
+    QString printed;
+    for (int page = 0; page < prepared.PageCount(); ++page)
+        printed += prepared.PageTexts(page).join(QString());
+    const auto bare = [](QString text) { return text.remove(QRegularExpression(QStringLiteral("\\s"))); };
+    EXPECT_TRUE(bare(printed).contains(bare(longest)));
 }
 
 // A day of 100,001 actions shown on the screen: the layout of its pages shows their count in a
