@@ -645,6 +645,26 @@ TEST(GridCutTexts, AColumnWidenedToItsTextsPaintsThemWhole)
                 painted << text.Text;
             for (const QString &text : codes + names)
                 EXPECT_TRUE(painted.contains(text)) << text.toStdString() << " in " << painted.join(QStringLiteral(" | ")).toStdString();
+
+            // A record saved afterwards with longer texts (Novo, then Alterar of another row), as a
+            // register's Gravar leaves it: its column widens to it with no reload of the grid.
+            const QString longCode = QStringLiteral("12345678901234567890");
+            const QString longName = QStringLiteral("MARIA APARECIDA DA CONCEIÇÃO GONÇALVES MAGALHÃES BRÁS");
+            data.Append();
+            data.FieldByName(QStringLiteral("CODIGO"))->SetAsString(longCode);
+            data.FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("NOVO"));
+            data.Post();
+            data.First();
+            data.Edit();
+            data.FieldByName(QStringLiteral("NOME"))->SetAsString(longName);
+            data.Post();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(test::CutCellTexts(grid, QStringLiteral("grid")).join(QLatin1Char('\n')).toStdString(), "");
+            painted.clear();
+            for (const test::PaintedText &text : test::PaintedTexts(grid->viewport()))
+                painted << text.Text;
+            for (const QString &text : {longCode, longName})
+                EXPECT_TRUE(painted.contains(text)) << text.toStdString() << " in " << painted.join(QStringLiteral(" | ")).toStdString();
         }
 }
 
