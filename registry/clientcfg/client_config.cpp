@@ -7,6 +7,7 @@
 #include "framework/data/cm_dataset.h"
 #include "framework/data/cm_ibsql.h"
 #include "framework/data/orv_ib_transaction.h"
+#include "framework/data/row_set_changes.h"
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/util/orvexception.h"
 #include "platform/fb/fb_error.h"
@@ -337,6 +338,74 @@ void ExcluiLocal(TOrvIBTransaction *transaction, int clientId, const TLocal &loc
         return;
     }
     ClsDBDataModule->LogUserAction(transaction, tela, formName, LocalLogText(local, QStringLiteral("excluído.")), clientId);
+}
+
+namespace {
+
+const TLocal *PlaceWithId(const QList<TLocal> &places, int id)
+{
+    for (const TLocal &p : places)
+        if (p.ID == id)
+            return &p;
+    return nullptr;
+}
+
+} // namespace
+
+void SaveLocais(TOrvIBTransaction *transaction, int clientId, const QList<TLocal> &read, const QList<TLocal> &shown,
+                const QString &tela, const QString &formName)
+{
+    // Deleted first: a code taken off and given again in the same save is free for the new place.
+    for (const TLocal &was : read)
+        if (!PlaceWithId(shown, was.ID)) {
+            try {
+                ExcluiLocal(transaction, clientId, was, tela, formName);
+            } catch (const ERecordChanged &changed) {
+                RaiseRowChanged(changed.Detail());
+            }
+        }
+    for (const TLocal &is : shown) {
+        if (is.ID <= 0)
+            continue;
+        const TLocal *was = PlaceWithId(read, is.ID);
+        const bool off = is.DESATIVADO == u"S";
+        if (was && (was->DESATIVADO == u"S") != off)
+            DesativaLocal(transaction, clientId, is, off, tela, formName);
+    }
+    for (const TLocal &is : shown)
+        if (is.ID <= 0) {
+            const int id = AdicionaLocal(transaction, clientId, is.CODIGO, is.LOCAL, tela, formName);
+            if (is.DESATIVADO == u"S") // deactivated before it was saved
+                DesativaLocal(transaction, clientId, {id, is.CODIGO, is.LOCAL, QStringLiteral("N")}, true, tela,
+                              formName);
+        }
+}
+
+QList<TLocal> ReloadedLocais(const QList<TLocal> &read, const QList<TLocal> &shown, const QList<TLocal> &stored)
+{
+    QList<TLocal> places;
+    for (const TLocal &now : stored) {
+        const TLocal *was = PlaceWithId(read, now.ID);
+        const TLocal *is = PlaceWithId(shown, now.ID);
+        const bool untouchedElsewhere = was && *was == now;
+        if (!untouchedElsewhere || (is && *is == *was)) {
+            places << now;
+            continue;
+        }
+        if (is) // deactivated or reactivated by the user
+            places << *is;
+        // else: taken off by the user, and nobody changed it meanwhile
+    }
+    for (const TLocal &is : shown) {
+        if (is.ID > 0)
+            continue;
+        bool taken = false;
+        for (const TLocal &p : places)
+            taken = taken || p.CODIGO == is.CODIGO;
+        if (!taken)
+            places << is;
+    }
+    return places;
 }
 
 } // namespace tarvix

@@ -75,8 +75,9 @@ void SaveClientConfig(TOrvIBTransaction *transaction, const TClientConfig &confi
 // ---- work places (LOCAL), written in the caller's transaction with a user-log row each
 
 struct TLocal {
-    int ID = 0;
+    int ID = 0; // 0: added on screen, not stored yet
     QString CODIGO, LOCAL, DESATIVADO;
+    bool operator==(const TLocal &) const = default;
 };
 
 QList<TLocal> ReadLocais(TOrvIBTransaction *transaction, int clientId);
@@ -91,5 +92,17 @@ void DesativaLocal(TOrvIBTransaction *transaction, int clientId, const TLocal &l
 // workstation changed it meanwhile; a place already deleted is left so, without a log row.
 void ExcluiLocal(TOrvIBTransaction *transaction, int clientId, const TLocal &local, const QString &tela,
                  const QString &formName);
+
+// The client's places as the window shows them (`shown`) stored over those it read (`read`),
+// with a user-log row each: the places taken off are deleted, those deactivated or reactivated
+// set so, those added inserted (a code the client holds already is refused with "Código já
+// existente."). A place another workstation changed since it was read and the user took off
+// refuses the save (ERecordChanged).
+void SaveLocais(TOrvIBTransaction *transaction, int clientId, const QList<TLocal> &read, const QList<TLocal> &shown,
+                const QString &tela, const QString &formName);
+// What the window shows after a refused save: the places stored, with the user's own changes
+// wherever the other workstation left the place as it was read, and the places the user added
+// whose code nobody took meanwhile.
+QList<TLocal> ReloadedLocais(const QList<TLocal> &read, const QList<TLocal> &shown, const QList<TLocal> &stored);
 
 } // namespace tarvix

@@ -28,10 +28,8 @@
 #include "framework/data/sql_values.h"
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/ui/orvmessage.h"
-#include "forms/data/reload_offer.h"
 #include "forms/menu/feature_windows.h"
 #include "forms/validation/errors_form.h"
-#include "platform/core/exception_message.h"
 #include "platform/data/datasource.h"
 #include "platform/data/fields.h"
 #include "platform/data/memorydata.h"
@@ -190,13 +188,15 @@ TfrmCadConfiguracaoCliente::TfrmCadConfiguracaoCliente(QWidget *owner) : TClsAre
     dsCLIENTE_COMPLEMENTO = new TDataSource(this);
     dsCLIENTE_COMPLEMENTO->SetDataSet(CLIENTE_COMPLEMENTO);
 
-    LOCAL = new TCmDataSet(this);
-    LOCAL->SetName(QStringLiteral("LOCAL"));
-    LOCAL->SetSelectSQL(QStringLiteral("select * from LOCAL where CLIENTEID = :ID order by DESATIVADO desc, CODIGO"));
+    LOCAL = new TCmMemoryData(this);
+    LOCAL->setObjectName(QStringLiteral("LOCAL"));
+    LOCAL->FieldDefs().Add(QStringLiteral("ID"), ftInteger);
+    LOCAL->FieldDefs().Add(QStringLiteral("CODIGO"), ftString, 20);
+    LOCAL->FieldDefs().Add(QStringLiteral("LOCAL"), ftString, 80);
+    LOCAL->FieldDefs().Add(QStringLiteral("DESATIVADO"), ftString, 1);
     dsLOCAL = new TDataSource(this);
     dsLOCAL->SetDataSet(LOCAL);
     CLIENTE_COMPLEMENTO->SetDataSource(common.dsCLIENTE_LKP);
-    LOCAL->SetDataSource(common.dsCLIENTE_LKP);
 
     DOCUMENTOS = new TCmMemoryData(this);
     DOCUMENTOS->setObjectName(QStringLiteral("DOCUMENTOS"));
@@ -397,7 +397,18 @@ void TfrmCadConfiguracaoCliente::FormCreate()
     // The pages show the configuration being browsed or edited, and follow its state.
     pages->SetDataSource(dsCLIENTE_COMPLEMENTO);
     SetActiveDataSource(dsCLIENTE_COMPLEMENTO);
-    AddDataSets({RequiredDmTarvix().GRUPO_CAE, RequiredDmTarvix().GRUPO_ISS, LOCAL});
+    AddDataSets({RequiredDmTarvix().GRUPO_CAE, RequiredDmTarvix().GRUPO_ISS});
+    placeRows_.Save = [this](TOrvIBTransaction *transaction, const QVariant &key, bool) {
+        SaveRecordRows(transaction, key);
+    };
+    placeRows_.Forget = [this] {
+        readLocais_.clear();
+        readClient_ = 0;
+    };
+    placeRows_.Reload = [this](TOrvIBTransaction *transaction, const QVariant &key) {
+        ReloadRecordRows(transaction, key);
+    };
+    DeclareRecordRows(&placeRows_);
     for (TCmButton *b : {bbtNew, bbtDelete, bbtFirst, bbtPrior, bbtNext, bbtLast})
         if (b)
             b->setVisible(false);
@@ -511,29 +522,49 @@ void TfrmCadConfiguracaoCliente::LeaveEditMode()
 
 void TfrmCadConfiguracaoCliente::CancelRecord()
 {
-    TClsAreaMasterDetailForm::CancelRecord(); // the transaction is rolled back: places added go with it
+    TClsAreaMasterDetailForm::CancelRecord();
+    documentLogs_.clear();
     ReopenLocal();
     LoadDocumentos();
 }
 
 void TfrmCadConfiguracaoCliente::PostRecord()
 {
-    try {
-        TClsAreaMasterDetailForm::PostRecord();
-    } catch (...) {
-        try {
-            ReopenLocal();
-        } catch (const std::exception &) {
-            // The save's failure is the one to tell.
-        }
-        throw;
-    }
+    TClsAreaMasterDetailForm::PostRecord();
+    if (State() != dsBrowse)
+        return;
+    documentLogs_.clear();
     ReopenLocal();
+}
+
+void TfrmCadConfiguracaoCliente::SaveRecordRows(TOrvIBTransaction *transaction, const QVariant &key)
+{
+    const int client = key.toInt();
+    SaveLocais(transaction, client, readClient_ == client ? readLocais_ : QList<TLocal>(), ShownLocais(), Caption(),
+               objectName());
+    if (ClsDBDataModule)
+        for (const QString &log : documentLogs_)
+            ClsDBDataModule->LogUserAction(transaction, Caption(), objectName(), log, client);
+}
+
+void TfrmCadConfiguracaoCliente::ReloadRecordRows(TOrvIBTransaction *transaction, const QVariant &key)
+{
+    const int client = key.toInt();
+    const QList<TLocal> stored = ReadLocais(transaction, client);
+    const QList<TLocal> shown =
+        ReloadedLocais(readClient_ == client ? readLocais_ : QList<TLocal>(), ShownLocais(), stored);
+    readLocais_ = stored;
+    readClient_ = client;
+    ShowLocais(shown);
 }
 
 void TfrmCadConfiguracaoCliente::RecordChanged()
 {
     TClsAreaMasterDetailForm::RecordChanged();
+    if (State() == dsBrowse) {
+        documentLogs_.clear();
+        ReopenLocal();
+    }
     edTipoDoc->setCurrentIndex(0);
     edDocumento->clear();
     lblDocumento->setText(QStringLiteral("Documento"));
@@ -543,6 +574,7 @@ void TfrmCadConfiguracaoCliente::RecordChanged()
 void TfrmCadConfiguracaoCliente::AfterOpenDataSets()
 {
     TClsAreaMasterDetailForm::AfterOpenDataSets();
+    ReopenLocal();
     UpdateConsolidacao();
 }
 
@@ -575,80 +607,106 @@ void TfrmCadConfiguracaoCliente::UpdatePlaceActions()
 
 void TfrmCadConfiguracaoCliente::ReopenLocal()
 {
-    const int current = LOCAL->Active() && !LOCAL->IsEmpty() ? LOCAL->FieldByName(QStringLiteral("ID"))->AsInteger() : 0;
-    LOCAL->Close();
-    if (CLIENTE_COMPLEMENTO->Transaction())
-        LOCAL->SetTransaction(CLIENTE_COMPLEMENTO->Transaction());
-    LOCAL->Open();
-    if (current > 0)
-        LOCAL->LocateByID(current);
+    const int client = CLIENTE_COMPLEMENTO->Active() && !CLIENTE_COMPLEMENTO->IsEmpty()
+                           ? CLIENTE_COMPLEMENTO->FieldByName(QStringLiteral("ID"))->AsInteger()
+                           : 0;
+    TOrvIBTransaction *transaction = CLIENTE_COMPLEMENTO->Transaction();
+    readLocais_ = client > 0 && transaction ? ReadLocais(transaction, client) : QList<TLocal>();
+    readClient_ = client;
+    ShowLocais(readLocais_);
+}
+
+void TfrmCadConfiguracaoCliente::ShowLocais(const QList<TLocal> &places)
+{
+    // The place chosen in the grid stays chosen.
+    const QString current = LOCAL->Active() && !LOCAL->IsEmpty() ? LOCAL->FieldByName(QStringLiteral("CODIGO"))->AsString()
+                                                                 : QString();
+    FillTable(LOCAL, places, [this](const TLocal &p) {
+        LOCAL->FieldByName(QStringLiteral("ID"))->SetAsInteger(p.ID);
+        LOCAL->FieldByName(QStringLiteral("CODIGO"))->SetAsString(p.CODIGO);
+        LOCAL->FieldByName(QStringLiteral("LOCAL"))->SetAsString(p.LOCAL);
+        LOCAL->FieldByName(QStringLiteral("DESATIVADO"))->SetAsString(p.DESATIVADO);
+    });
+    if (!current.isEmpty())
+        LOCAL->Locate(QStringLiteral("CODIGO"), current);
     UpdatePlaceActions();
+}
+
+QList<TLocal> TfrmCadConfiguracaoCliente::ShownLocais() const
+{
+    QList<TLocal> places;
+    if (!LOCAL->Active())
+        return places;
+    const TBookmark mark = LOCAL->GetBookmark();
+    for (LOCAL->First(); !LOCAL->Eof(); LOCAL->Next())
+        places.append({LOCAL->FieldByName(QStringLiteral("ID"))->AsInteger(),
+                       LOCAL->FieldByName(QStringLiteral("CODIGO"))->AsString(),
+                       LOCAL->FieldByName(QStringLiteral("LOCAL"))->AsString(),
+                       LOCAL->FieldByName(QStringLiteral("DESATIVADO"))->AsString()});
+    LOCAL->GotoBookmark(mark);
+    return places;
 }
 
 void TfrmCadConfiguracaoCliente::btnAddClick()
 {
     TClsErrorsForm *errors = EnsureErrorsForm(MainForm());
     errors->ClearMessages();
+    // The code is compared with the places on screen and with those another workstation stored
+    // since the list was read; one it is still saving is refused by the save.
+    QList<TLocal> taken = ShownLocais();
     TOrvIBTransaction *transaction = CLIENTE_COMPLEMENTO->Transaction();
-    const int client = ClienteAtual();
-    for (const TConfigMessage &m : ValidarLocal(ReadLocais(transaction, client), edtCodigo->text(), edtLocal->text()))
+    if (transaction && ClienteAtual() > 0)
+        for (const TLocal &stored : ReadLocais(transaction, ClienteAtual())) {
+            bool read = false;
+            for (const TLocal &r : readLocais_)
+                read = read || r.ID == stored.ID;
+            if (!read)
+                taken << stored;
+        }
+    for (const TConfigMessage &m : ValidarLocal(taken, edtCodigo->text(), edtLocal->text()))
         errors->AddMessage(kConfigForm, m.Control, QString(), m.Text, kEvalError);
     if (!errors->Lines().isEmpty()) {
         errors->ShowMessages(this);
         return;
     }
-    try {
-        AdicionaLocal(transaction, client, edtCodigo->text(), edtLocal->text().trimmed(), Caption(), objectName());
-    } catch (const std::exception &e) {
-        ShowMessageBox(QStringLiteral("Atenção"), ExceptionMessage(e), BoxIcon::Error);
-        return;
-    }
-    ReopenLocal();
+    LOCAL->Append();
+    LOCAL->FieldByName(QStringLiteral("ID"))->SetAsInteger(0);
+    LOCAL->FieldByName(QStringLiteral("CODIGO"))->SetAsString(edtCodigo->text());
+    LOCAL->FieldByName(QStringLiteral("LOCAL"))->SetAsString(edtLocal->text().trimmed());
+    LOCAL->FieldByName(QStringLiteral("DESATIVADO"))->SetAsString(QStringLiteral("N"));
+    LOCAL->Post();
+    UpdatePlaceActions();
     edtCodigo->clear();
     edtLocal->clear();
     edtCodigo->setFocus();
 }
 
-namespace {
-
-TLocal CurrentPlace(TDataSet *local)
-{
-    return {local->FieldByName(QStringLiteral("ID"))->AsInteger(), local->FieldByName(QStringLiteral("CODIGO"))->AsString(),
-            local->FieldByName(QStringLiteral("LOCAL"))->AsString(),
-            local->FieldByName(QStringLiteral("DESATIVADO"))->AsString()};
-}
-
-} // namespace
-
 void TfrmCadConfiguracaoCliente::Desativar1Click()
 {
     if (!LOCAL->Active() || LOCAL->IsEmpty() || LOCAL->FieldByName(QStringLiteral("DESATIVADO"))->AsString() == u"S")
         return;
-    DesativaLocal(CLIENTE_COMPLEMENTO->Transaction(), ClienteAtual(), CurrentPlace(LOCAL), true, Caption(), objectName());
-    ReopenLocal();
+    LOCAL->Edit();
+    LOCAL->FieldByName(QStringLiteral("DESATIVADO"))->SetAsString(QStringLiteral("S"));
+    LOCAL->Post();
+    UpdatePlaceActions();
 }
 
 void TfrmCadConfiguracaoCliente::Ativar1Click()
 {
     if (!LOCAL->Active() || LOCAL->IsEmpty() || LOCAL->FieldByName(QStringLiteral("DESATIVADO"))->AsString() != u"S")
         return;
-    DesativaLocal(CLIENTE_COMPLEMENTO->Transaction(), ClienteAtual(), CurrentPlace(LOCAL), false, Caption(), objectName());
-    ReopenLocal();
+    LOCAL->Edit();
+    LOCAL->FieldByName(QStringLiteral("DESATIVADO"))->SetAsString(QStringLiteral("N"));
+    LOCAL->Post();
+    UpdatePlaceActions();
 }
 
 void TfrmCadConfiguracaoCliente::Excluir1Click()
 {
     if (!LOCAL->Active() || LOCAL->IsEmpty())
         return;
-    try {
-        ExcluiLocal(CLIENTE_COMPLEMENTO->Transaction(), ClienteAtual(), CurrentPlace(LOCAL), Caption(), objectName());
-    } catch (const ERecordChanged &changed) {
-        // Nothing deleted: another workstation changed the place since the list was read.
-        if (AskToReloadAfterRefusal(Caption(), changed))
-            ReopenLocal();
-        return;
-    }
-    ReopenLocal();
+    LOCAL->Delete();
+    UpdatePlaceActions();
 }
 
 void TfrmCadConfiguracaoCliente::OrvButton1Click()
@@ -671,11 +729,8 @@ void TfrmCadConfiguracaoCliente::OrvButton1Click()
     DOCUMENTOS->FieldByName(QStringLiteral("DOCUMENTO"))->SetAsString(edDocumento->text());
     DOCUMENTOS->FieldByName(QStringLiteral("calcTIPO"))->SetAsString(TipoDocumentoNome(tipo));
     DOCUMENTOS->Post();
-    if (ClsDBDataModule)
-        ClsDBDataModule->LogUserAction(CLIENTE_COMPLEMENTO->Transaction(), Caption(), objectName(),
-                                       QStringLiteral("Documento: ") + QString::number(tipo) + QLatin1Char('-') +
-                                           edDocumento->text() + QStringLiteral(" inserido."),
-                                       ClienteAtual());
+    documentLogs_ << QStringLiteral("Documento: ") + QString::number(tipo) + QLatin1Char('-') + edDocumento->text() +
+                         QStringLiteral(" inserido.");
     edTipoDoc->setCurrentIndex(0);
     edDocumento->clear();
     edTipoDoc->setFocus();
@@ -685,13 +740,9 @@ void TfrmCadConfiguracaoCliente::Excluir2Click()
 {
     if (!DOCUMENTOS->Active() || DOCUMENTOS->IsEmpty())
         return;
-    if (ClsDBDataModule)
-        ClsDBDataModule->LogUserAction(CLIENTE_COMPLEMENTO->Transaction(), Caption(), objectName(),
-                                       QStringLiteral("Documento: ") +
-                                           DOCUMENTOS->FieldByName(QStringLiteral("TIPO_DOC"))->AsString() +
-                                           QLatin1Char('-') + DOCUMENTOS->FieldByName(QStringLiteral("DOCUMENTO"))->AsString() +
-                                           QStringLiteral(" excluído."),
-                                       ClienteAtual());
+    documentLogs_ << QStringLiteral("Documento: ") + DOCUMENTOS->FieldByName(QStringLiteral("TIPO_DOC"))->AsString() +
+                         QLatin1Char('-') + DOCUMENTOS->FieldByName(QStringLiteral("DOCUMENTO"))->AsString() +
+                         QStringLiteral(" excluído.");
     DOCUMENTOS->Delete();
 }
 

@@ -1,12 +1,13 @@
 #pragma once
 // "Cadastro de Configurações Clientes": per client of the selector, the settings the tax and
 // payroll-event features read (CLIENTE_COMPLEMENTO over the same CLIENTE row), its work places
-// (LOCAL, changed in the window's transaction and kept or undone with the client's save or
-// cancel) and its documents for recognising files (DOCUMENTOS, written to DOC_RECONHECIMENTO
-// at the save). Clients are only edited here, never added or removed.
+// (LOCAL, the list on screen saved as the configuration's record rows, in its commit) and its
+// documents for recognising files (DOCUMENTOS, written to DOC_RECONHECIMENTO at the save).
+// Clients are only edited here, never added or removed.
 
 #include "forms/nav/area_forms.h"
 #include "forms/validation/cm_evaluate.h"
+#include "framework/data/record_rows.h"
 #include "registry/clientcfg/client_config.h"
 
 class QAction;
@@ -25,6 +26,7 @@ class TCmPageArea;
 class TCmTavinDate;
 class TCmTavinEdit;
 class TDataSource;
+class TOrvIBTransaction;
 
 class TEvalCadConfiguracaoCliente : public TEvalObj {
 public:
@@ -38,7 +40,7 @@ public:
 
     TCmDataSet *CLIENTE_COMPLEMENTO = nullptr;
     TDataSource *dsCLIENTE_COMPLEMENTO = nullptr;
-    TCmDataSet *LOCAL = nullptr;
+    TCmMemoryData *LOCAL = nullptr; // the places shown: stored ones and those added since (ID 0)
     TDataSource *dsLOCAL = nullptr;
     TCmMemoryData *DOCUMENTOS = nullptr;
     TDataSource *dsDOCUMENTOS = nullptr;
@@ -68,9 +70,8 @@ public:
     void EnterEditMode() override;
     void LeaveEditMode() override;
     void CancelRecord() override;
-    // The work places go with the configuration's commit: the list then shows what is stored,
-    // and after a failed save what the database still holds (a place added on a connection the
-    // server dropped is gone, not shown as if saved).
+    // The work places and the documents' log rows go with the configuration's save (its record
+    // rows): after it the list shows what is stored; a failed save keeps the list as typed.
     void PostRecord() override;
     void RecordChanged() override;
     void AfterOpenDataSets() override;
@@ -101,6 +102,10 @@ private:
     void UpdateConsolidacao();
     void UpdatePlaceActions();
     void ReopenLocal();
+    void ShowLocais(const QList<TLocal> &places);
+    QList<TLocal> ShownLocais() const;
+    void SaveRecordRows(TOrvIBTransaction *transaction, const QVariant &key);
+    void ReloadRecordRows(TOrvIBTransaction *transaction, const QVariant &key);
     void LoadDocumentos();
     QList<TDocumentoReconhecimento> Documentos() const;
     QString Screen() const;
@@ -109,6 +114,10 @@ private:
     QList<QLabel *> importMarkers_;
     QString importSource_;
     bool documentosIlegiveis_ = false;
+    TRecordRowsCalls placeRows_;
+    QList<TLocal> readLocais_; // as read for readClient_: what the save compares with
+    int readClient_ = 0;
+    QStringList documentLogs_; // the documents added and removed since the last save
 };
 
 } // namespace tarvix

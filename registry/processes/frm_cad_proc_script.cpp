@@ -13,8 +13,12 @@
 #include "framework/app/guarded_slots.h"
 #include "framework/data/cm_dataset.h"
 #include "framework/data/cm_datasource.h"
+#include "platform/data/dataset.h"
 #include "platform/data/datasource.h"
+#include "platform/data/memorydata.h"
+#include "platform/data/fields.h"
 #include "registry/core/dm_tarvix.h"
+#include "registry/processes/frm_cad_tipo_processo.h"
 #include "registry/processes/process_controls.h"
 
 namespace tarvix {
@@ -96,10 +100,20 @@ TfrmCadProcScript::TfrmCadProcScript(QWidget *owner) : TClsAreaDBForm(owner)
 TDataSource *TfrmCadProcScript::ItemsSource()
 {
     if (!dsItems_) {
+        // Opened by the type window: its items on screen (the one to edit current), saved with
+        // the type.
+        auto *type = qobject_cast<TfrmCadTipoProcesso *>(Owner());
         dsItems_ = new TDataSource(this);
-        dsItems_->SetDataSet(dmTarvix->PROC_SCRIPT);
+        dsItems_->SetDataSet(type ? static_cast<TDataSet *>(type->CHECKLIST) : dmTarvix->PROC_SCRIPT);
     }
     return dsItems_;
+}
+
+TDataSet *TfrmCadProcScript::Items() { return ItemsSource()->DataSet(); }
+
+QString TfrmCadProcScript::GetPostLogText()
+{
+    return qobject_cast<TCmDataSet *>(Items()) ? TClsAreaDBForm::GetPostLogText() : QString();
 }
 
 void TfrmCadProcScript::FormCreate()
@@ -129,7 +143,9 @@ void TfrmCadProcScript::StartEditing()
         return;
     }
     if (edit_) {
-        if (dmTarvix->PROC_SCRIPT->LocateByID(itemId_))
+        // The opener's items are on the item to edit already.
+        auto *stored = qobject_cast<TCmDataSet *>(Items());
+        if (!stored || stored->LocateByID(itemId_))
             EditRecord();
     } else {
         NewRecord();
@@ -140,17 +156,17 @@ void TfrmCadProcScript::StartEditing()
 void TfrmCadProcScript::NewRecord()
 {
     TClsAreaDBForm::NewRecord();
-    if (dmTarvix->PROC_SCRIPT->State() == dsInsert)
-        dmTarvix->PROC_SCRIPT->FieldByName(QStringLiteral("PROCID"))
-            ->SetAsInteger(dmTarvix->PROC->FieldByName(QStringLiteral("ID"))->AsInteger());
+    TDataSet *items = Items();
+    if (TField *type = items->FindField(QStringLiteral("PROCID")); type && items->State() == dsInsert)
+        type->SetAsInteger(dmTarvix->PROC->FieldByName(QStringLiteral("ID"))->AsInteger());
 }
 
 void TfrmCadProcScript::PostRecord()
 {
-    TDataSet *items = dmTarvix->PROC_SCRIPT;
-    if (items->State() == dsInsert || items->State() == dsEdit)
-        items->FieldByName(QStringLiteral("PROCID"))
-            ->SetAsInteger(dmTarvix->PROC->FieldByName(QStringLiteral("ID"))->AsInteger());
+    TDataSet *items = Items();
+    if (TField *type = items->FindField(QStringLiteral("PROCID"));
+        type && (items->State() == dsInsert || items->State() == dsEdit))
+        type->SetAsInteger(dmTarvix->PROC->FieldByName(QStringLiteral("ID"))->AsInteger());
     TClsAreaDBForm::PostRecord();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// "Check List" (TfrmCadProcScript): one check-list item of the type being edited, in the type
-// window's transaction. Ticking the item on a process may add an automatic progress entry.
+// "Check List" (TfrmCadProcScript): one check-list item of the type being edited, over the
+// items the type window that opens it keeps on screen (they are saved with the type). Ticking the
+// item on a process may add an automatic progress entry.
 
 #include "forms/nav/area_forms.h"
 #include "forms/validation/cm_evaluate.h"
@@ -11,6 +12,7 @@ namespace tarvix {
 
 class TCmCheckBox;
 class TCmTavinEdit;
+class TDataSet;
 class TDataSource;
 
 class TEvalCadProcScript : public TEvalObj {
@@ -43,6 +45,8 @@ public:
     void LeaveEditMode() override;
     void AfterOpenDataSets() override;
     void bbtOkClick() override;
+    // The type's save logs its items: nothing is logged when an item is only kept on screen.
+    QString GetPostLogText() override;
 
     // The description's controls follow "Aplicar andamento...".
     void UpdateAutoProgressControls();
@@ -56,6 +60,7 @@ public:
 
 private:
     TDataSource *ItemsSource();
+    TDataSet *Items();
     void SetAutoControlsEnabled(bool enabled);
     int itemId_ = 0;
     bool edit_ = false;

@@ -1,10 +1,12 @@
 #pragma once
-// "Tipos Processos" (TfrmCadTipoProcesso): a process type with its ordered check list. Items
-// are edited in TfrmCadProcScript in this window's transaction and stored with the type; the
-// order on screen becomes PRIORIDADE when the type is posted.
+// "Tipos Processos" (TfrmCadTipoProcesso): a process type with its ordered check list. The items
+// are kept on screen (CHECKLIST, edited in TfrmCadProcScript) and saved as the type's record
+// rows, with the type, under its final number and in its commit; the order on screen becomes
+// PRIORIDADE then.
 
 #include "forms/nav/area_forms.h"
 #include "forms/validation/cm_evaluate.h"
+#include "registry/processes/check_list_rows.h"
 
 class QLabel;
 class QTreeWidgetItem;
@@ -13,7 +15,9 @@ namespace tarvix {
 
 class TCmDataSet;
 class TCmListView;
+class TCmMemoryData;
 class TCmTavinEdit;
+class TDataSource;
 
 class TEvalCadTipoProcesso : public TEvalObj {
 public:
@@ -35,44 +39,41 @@ public:
     TCmButton *CmButton5 = nullptr;  // down
     QLabel *Label1 = nullptr;        // "Copiar check list de outro tipo de processo "
     TCmDataSet *PROC = nullptr;      // the types that have items (copy source)
+    // The items on screen: CHAVE (the stored ID, or a negative number for an item not stored
+    // yet) and the item's columns.
+    TCmMemoryData *CHECKLIST = nullptr;
 
     void NewRecord() override;
     void CancelRecord() override;
     void DeleteRecord() override;
     void AfterOpenDataSets() override;
     void RecordChanged() override;
-    bool GetCanPost() override;
     void PostRecord() override;
 
+    // Reads the stored items of the type on screen.
     void LoadCheckList();
     // "up" (-1) or "down" (+1); no change beyond the ends.
     void MoveCheckListItem(int direction);
-    void RenumberCheckList();
     // The item window for a new item (edit false) or the selected one.
     void OpenItem(bool edit);
     void RemoveItem();
-    // Copies the items of `fromType`; asks the locate window when 0.
+    // Copies the items of `fromType` to the end of the list; asks the locate window when 0.
     void CopyCheckList(int fromType = 0);
-    // The item ID of a row.
+    // The item key (CHAVE) of a row.
     static int RowItemId(const QTreeWidgetItem *row);
 
 protected:
     void FormCreate() override;
 
 private:
-    // Before a save or a change of the check list: a restart of the server since the window's
-    // transaction began took what it held. The type Novo posted is written again as it was
-    // posted, with the items attached to it as they stand on screen, and the work goes on over
-    // them; the check-list changes of a stored type are said lost, the list shows what is
-    // stored and the save stops (EAbort) so that the user can look before saving again.
-    void RecoverWorkLostWithTheServer();
-    void RestoreEarlyPostedType();
-    // The order on screen stored as PRIORIDADE, each item only while it still holds the
-    // priority the list was loaded with: otherwise nothing of it is written, the user is told
-    // that another workstation changed the check list and is offered its reload (EAbort).
-    void RefuseCheckListChanged(const QString &detail);
-    int earlyPostedId_ = 0;  // the type Novo posted, while it is not saved
-    int renumberedFrom_ = 0; // the number Novo gave the type, when another type took it meanwhile
+    int TypeOnScreen() const;
+    void ShowCheckList(const QList<TCheckListItem> &items);
+    QList<TCheckListItem> ShownCheckList() const;
+    // The list rows follow CHECKLIST: texts brought up to date, items added at the end.
+    void SyncListWithItems();
+
+    TCheckListRows checkListRows_;
+    int lastNewKey_ = 0;
 };
 
 } // namespace tarvix

@@ -35,7 +35,9 @@
 #include "controls/simple/cm_list_view.h"
 #include "forms/data/find_seam.h"
 #include "forms/validation/errors_form.h"
+#include "framework/app/orv_application.h"
 #include "framework/data/cm_dataset.h"
+#include "platform/core/exception_message.h"
 #include "platform/data/fields.h"
 #include "platform/data/memorydata.h"
 #include "platform/fb/fb_attachment.h"
@@ -220,8 +222,9 @@ TEST_F(ClientCfgWindowTest, ConfigurationSavesRulesPlacesAndDocuments)
 }
 
 // Two workstations giving a client's work place the same code: the later one is told "Código já
-// existente." while the other's place is still being saved, and by the window's own check once it
-// is stored; its list never shows the refused place, and the office keeps one place per code.
+// existente." at its Gravar while the other's place is still being saved (nothing of its save is
+// stored, the typing stays), and by the window's own check once the other's is stored; the
+// office keeps one place per code.
 TEST_F(ClientCfgWindowTest, AWorkPlaceCodeGivenOnTwoWorkstationsIsKeptOnce)
 {
     Store("DIR_SISTEMA", "1");
@@ -239,6 +242,10 @@ TEST_F(ClientCfgWindowTest, AWorkPlaceCodeGivenOnTwoWorkstationsIsKeptOnce)
         TypeText(form->edtLocal, place);
         QTest::mouseClick(form->btnAdd, Qt::LeftButton);
     };
+    QApplication::setActiveWindow(form.get());
+    QTest::mouseClick(form->edtCAE, Qt::LeftButton);
+    form->edtCAE->selectAll();
+    TypeText(form->edtCAE, QStringLiteral("4711"));
 
     // The other workstation adds code 5 and has not saved it yet.
     FbAttachment other;
@@ -251,35 +258,46 @@ TEST_F(ClientCfgWindowTest, AWorkPlaceCodeGivenOnTwoWorkstationsIsKeptOnce)
                                   "'OBRA LESTE', 'N')"));
         st.Execute();
     }
+    add(QStringLiteral("5"), QStringLiteral("OBRA OESTE"));
+    EXPECT_EQ(form->LOCAL->RecordCount(), 1) << "listed until the save";
     {
-        ScriptedMessages boxes;
-        boxes.Expect("Código já existente.", BoxResult::Ok);
-        add(QStringLiteral("5"), QStringLiteral("OBRA OESTE"));
-        boxes.VerifyAllShown();
+        // The refusal goes to the program's error window.
+        QStringList told;
+        const auto previous = TOrvApplication::SetExceptionHandler(
+            [&told](QObject *, const std::exception &error) { told << ExceptionMessage(error); });
+        QTest::mouseClick(form->bbtOk, Qt::LeftButton);
+        TOrvApplication::SetExceptionHandler(previous);
+        EXPECT_EQ(told, QStringList{"Código já existente."});
     }
-    EXPECT_EQ(form->LOCAL->RecordCount(), 0) << "the refused place is not listed";
+    EXPECT_EQ(form->CLIENTE_COMPLEMENTO->State(), dsEdit) << "the typing stays";
+    EXPECT_EQ(form->LOCAL->RecordCount(), 1);
     otherSave.Commit();
+    EXPECT_EQ(Rows("select CODIGO, LOCAL from LOCAL where CLIENTEID = 12"), (QList<QVariantList>{{"5", "OBRA LESTE"}}));
+    EXPECT_NE(Scalar("select coalesce(CAE, '') from CLIENTE where ID = 12").toString(), QStringLiteral("4711"))
+        << "the configuration went back with its place";
 
-    // Stored now: the window's own check says so.
+    // Stored now: the window's own check says so; the refused place taken off, another given.
     modals.Expect<TClsErrorsForm>([](TClsErrorsForm *w) {
         EXPECT_EQ(w->Lines(), QStringList{"[Erro] - Código já existente."});
         w->bbtNo->click();
     });
-    add(QStringLiteral("5"), QStringLiteral("OBRA OESTE"));
+    add(QStringLiteral("5"), QStringLiteral("OBRA NORTE"));
+    form->Excluir1Click();
     add(QStringLiteral("6"), QStringLiteral("OBRA OESTE"));
     form->bbtOk->click();
     EXPECT_EQ(form->CLIENTE_COMPLEMENTO->State(), dsBrowse);
     EXPECT_EQ(Rows("select CODIGO, LOCAL from LOCAL where CLIENTEID = 12 order by CODIGO"),
               (QList<QVariantList>{{"5", "OBRA LESTE"}, {"6", "OBRA OESTE"}}));
+    EXPECT_EQ(Scalar("select CAE from CLIENTE where ID = 12").toString().trimmed(), QStringLiteral("4711"));
     EXPECT_EQ(form->LOCAL->RecordCount(), 2) << "the list shows what is stored";
     form->Close();
     modals.VerifyAllShown();
 }
 
-// A place chosen in the grid and deleted through its menu's "Excluir", the user's click and the
-// menu's, after another workstation deleted it or changed it since the window read the list:
-// the deleted one goes without a word; the changed one is refused with the reload offer,
-// "Sim" shows it as stored, and "Excluir" then deletes it.
+// Places chosen in the grid and deleted through its menu's "Excluir", the user's click and the
+// menu's, after another workstation deleted one or changed another since the window read the
+// list: Gravar is refused with the reload offer (nothing stored), "Sim" shows the changed place
+// as stored and leaves the deleted one gone, "Excluir" then Gravar deletes it.
 TEST_F(ClientCfgWindowTest, PlaceDeletedOverAnotherWorkstationsChangeIsRefusedWithTheReloadOffer)
 {
     Store("DIR_SISTEMA", "1");
@@ -327,17 +345,21 @@ TEST_F(ClientCfgWindowTest, PlaceDeletedOverAnotherWorkstationsChangeIsRefusedWi
     Exec("delete from LOCAL where ID = 902");
     deleteRow("2");
     ASSERT_EQ(places->RecordCount(), 2);
+    deleteRow("1");
+    ASSERT_EQ(places->RecordCount(), 1);
     Exec("update LOCAL set LOCAL = 'OBRA CENTRO II' where ID = 901");
     {
         ScriptedMessages boxes;
-        boxes.Expect("Nada foi excluído", BoxResult::Yes);
-        deleteRow("1");
+        boxes.Expect("Deseja recarregar o registro agora?", BoxResult::Yes);
+        QTest::mouseClick(form->bbtOk, Qt::LeftButton);
         boxes.VerifyAllShown();
     }
+    EXPECT_EQ(form->CLIENTE_COMPLEMENTO->State(), dsEdit);
     EXPECT_EQ(Rows("select ID, LOCAL from LOCAL where CLIENTEID = 12 order by ID"),
               (QList<QVariantList>{{901, "OBRA CENTRO II"}, {903, "OBRA SUL"}}))
         << "the changed place is not deleted";
     ASSERT_EQ(places->RecordCount(), 2);
+    ASSERT_TRUE(places->Locate("ID", 901));
     EXPECT_EQ(places->FieldByName("LOCAL")->AsString(), "OBRA CENTRO II") << "the reload shows it as stored";
     deleteRow("1");
     // Desativar of a place the other workstation deactivated already: the state stands, no log.

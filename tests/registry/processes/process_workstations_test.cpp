@@ -304,9 +304,14 @@ TEST_F(ProcessWorkstationsTest, AProcessTypeAndItsCheckListKeepOrRefuseTheOthers
     ASSERT_TRUE(tarvix_->PROC->LocateByID(901));
     form->RecordChanged();
     ASSERT_EQ(form->CmListView->ItemCount(), 3);
+    // An item edited in the item window; the other workstation changes it meanwhile. The items
+    // go with the type: the type's Gravar keeps the other's change of another column, and is
+    // refused with the reload offer over a change of the same one; "Sim" shows the item as
+    // stored and the next Gravar saves.
     const auto editItem = [&](const char *other, bool refused) {
         QTest::mouseClick(form->bbtModify, Qt::LeftButton);
         form->CmListView->setCurrentItem(form->CmListView->Item(1));
+        const QString before = form->CmListView->Item(1)->text(0);
         NextModal modal([&](TForm *w) {
             auto *item = qobject_cast<TfrmCadProcScript *>(w);
             ASSERT_NE(item, nullptr);
@@ -314,19 +319,24 @@ TEST_F(ProcessWorkstationsTest, AProcessTypeAndItsCheckListKeepOrRefuseTheOthers
             item->StartEditing();
             TypeAtEnd(item->edtTitulo, QStringLiteral(" Comercial"));
             Exec(QString::fromUtf8(other));
+            ScriptedMessages none;
+            QTest::mouseClick(item->bbtOk, Qt::LeftButton);
+        });
+        QTest::mouseClick(form->CmButton2, Qt::LeftButton);  // "Editar..."
+        EXPECT_EQ(form->CmListView->Item(1)->text(0), before + QStringLiteral(" Comercial")) << "shown at once";
+        {
             ScriptedMessages boxes;
             if (refused)
                 boxes.Expect(QStringLiteral("Deseja recarregar o registro agora?"), BoxResult::Yes);
-            QTest::mouseClick(item->bbtOk, Qt::LeftButton);
+            QTest::mouseClick(form->bbtOk, Qt::LeftButton);
             boxes.VerifyAllShown();
-            if (refused) {
-                EXPECT_EQ(item->edtTitulo->text(), QStringLiteral("Registro na JUCESP"));
-                QTest::mouseClick(item->bbtOk, Qt::LeftButton);
-            }
-        });
-        QTest::mouseClick(form->CmButton2, Qt::LeftButton);  // "Editar..."
-        ScriptedMessages boxes;  // none
-        QTest::mouseClick(form->bbtOk, Qt::LeftButton);
+        }
+        if (refused) {
+            EXPECT_EQ(form->State(), dsEdit);
+            EXPECT_EQ(form->CmListView->Item(1)->text(0), QStringLiteral("Registro na JUCESP"));
+            ScriptedMessages none;
+            QTest::mouseClick(form->bbtOk, Qt::LeftButton);
+        }
         EXPECT_EQ(form->State(), dsBrowse);
     };
     editItem("update PROC_SCRIPT set DESCRICAO_AUTOMATICO = 'S', DESCRICAO_ANDAMENTO = 'Registrado', "
@@ -365,7 +375,7 @@ TEST_F(ProcessWorkstationsTest, AProcessTypeAndItsCheckListKeepOrRefuseTheOthers
         boxes.Expect(QString::fromUtf8(kRefused), BoxResult::Yes);
         QTest::mouseClick(form->bbtOk, Qt::LeftButton);
         boxes.VerifyAllShown();
-        EXPECT_TRUE(boxes.Shown().value(0).Text.endsWith(QStringLiteral("Deseja recarregar o check list agora?")));
+        EXPECT_TRUE(boxes.Shown().value(0).Text.endsWith(QStringLiteral("Deseja recarregar o registro agora?")));
     }
     EXPECT_EQ(form->State(), dsEdit);
     EXPECT_EQ(Titles(), (QStringList{"Contrato assinado:0", "Alvará:1"}));

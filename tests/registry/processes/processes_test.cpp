@@ -178,8 +178,8 @@ TEST_F(ProcessesTest, TypeWindowStoresItsItemsAndTheirOrderWithTheType)
     form->bbtCancel->click();
     EXPECT_EQ(form->CmListView->Item(0)->text(0), QStringLiteral("Contrato assinado"));
 
-    // A new type is stored at once so that items can join it; the item window works in the
-    // type's transaction and the new order is stored when the type is posted.
+    // A new type's items are kept on screen until the type is posted; then they are stored
+    // with it, in the order shown.
     form->bbtNew->click();
     const int type = tarvix_->PROC->FieldByName("ID")->AsInteger();
     ASSERT_GT(type, 0);

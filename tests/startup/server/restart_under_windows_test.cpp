@@ -498,10 +498,10 @@ TEST_F(FirebirdServerRestartTest, EveryWindowOfTheMenuShowsWhatIsStoredAfterARes
     EXPECT_EQ(others.size(), ownActions.size()) << others.join(QLatin1Char(' ')).toStdString();
 }
 
-// Tipo Processo writes a new type at Novo, so that check-list items can hang on it before the
-// user confirms: a restart takes that row, and the items attached to it, with its transaction.
-// The first Gravar after it stores the type with its items as typed on screen; Cancelar after a
-// restart drops them; and the close box closes the window after one more.
+// Tipo Processo: a new type with its check-list items typed, the server restarted under the
+// window. The first Gravar after it stores the type with its items as typed on screen (under the
+// next free numbers when the other workstation took theirs); Cancelar after a restart drops
+// them; and the close box closes the window after one more.
 TEST_F(FirebirdServerRestartTest, ANewProcessTypeTypedAcrossARestartIsSavedByTheFirstGravar)
 {
     QAction *item = window_->Item(QStringLiteral("Processos/Tipo Processo..."));
@@ -582,8 +582,9 @@ TEST_F(FirebirdServerRestartTest, ANewProcessTypeTypedAcrossARestartIsSavedByThe
         SCOPED_TRACE(c.what);
         typeNew(c.name, c.items);
         const int typeNumber = form->ActiveDataSet()->FieldByName(QStringLiteral("ID"))->AsInteger();
-        const int itemNumber = form->CmListView->ItemCount() > 0 ? form->CmListView->Item(0)->data(0, Qt::UserRole).toInt() : 0;
         Restart(c.crash);
+        // The number the next item would be given.
+        const int itemNumber = Scalar(QStringLiteral("select gen_id(GEN_PROC_SCRIPT_ID, 0) + 1 from RDB$DATABASE")).toInt();
         int free = 0;
         if (c.othersTake) {
             Exec({QStringLiteral("insert into PROC (ID, NOME) values (%1, 'Tipo da outra estação')").arg(typeNumber),

@@ -117,7 +117,7 @@ TEST_F(FirebirdServerSaveTest, TheFirstSaveAfterTheServerRestartedConnectsAgainA
     // A new record takes its code from the server first: after a restart as well.
     Restart();
     QTest::mouseClick(form->bbtNew, Qt::LeftButton);
-    ASSERT_EQ(tarvix_->PROC->State(), dsEdit) << qPrintable(errorsShown_.join(QLatin1Char('\n')));
+    ASSERT_EQ(tarvix_->PROC->State(), dsInsert) << qPrintable(errorsShown_.join(QLatin1Char('\n')));
     const int id = tarvix_->PROC->FieldByName(QStringLiteral("ID"))->AsInteger();
     QTest::mouseClick(form->edtNome, Qt::LeftButton);
     QTest::keyClicks(form->edtNome, QStringLiteral("Encerramento"));

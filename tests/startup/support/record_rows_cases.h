@@ -4,12 +4,16 @@
 // rows are stored and what its window shows of them, each row as "TABLE:ITEM[:STATE]". The tests
 // walk the main menu and judge every window that declares record rows; one without an entry
 // here fails them, so a new such window is judged as well. Also the way a user ticks the rows
-// (every tickable line of every list or tree in the window, with clicks on the boxes).
+// (every tickable line of every list or tree in the window, with clicks on the boxes), and the
+// walk over the menu's windows both tables run (what the windows show meanwhile, noted).
 
 #include <functional>
 #include <map>
+#include <string>
 
+#include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QStringList>
 #include <QStyle>
@@ -17,10 +21,25 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <gtest/gtest.h>
+
+#include "controls/buttons/cm_button.h"
 #include "controls/edits/tavin_custom.h"
 #include "controls/simple/cm_list_view.h"
+#include "forms/core/form.h"
+#include "forms/nav/master_detail_form.h"
 #include "forms/nav/nav_db_form.h"
+#include "forms/validation/errors_form.h"
+#include "framework/ui/orvmessage.h"
+#include "platform/data/fields.h"
+#include "platform/data/memorydata.h"
+#include "registry/clientcfg/frm_cad_configuracao_cliente.h"
 #include "registry/clientcfg/frm_cad_usuario_cliente.h"
+#include "registry/processes/frm_cad_proc_script.h"
+#include "registry/processes/frm_cad_tipo_processo.h"
+#include "startup/mainwindow/main_menu.h"
+#include "startup/support/office_menu_fixture.h"
+#include "support/full_length_office.h"
 #include "support/typing.h"
 #include "taxes/authgroups/frm_cad_grupo_autorizacao.h"
 
@@ -33,14 +52,21 @@ constexpr int kRecordRowsShown = 990;
 struct RecordRowsWindow {
     // Another record with rows of every kind, stored before the window opens ("%1": its number).
     QStringList seed;
-    // Types the window's record as a user does (`round` tells records apart).
+    // Types the window's record as a user does (`round` tells records apart); in a window that
+    // only changes records, changes the record's rows as a user does.
     std::function<void(TClsNavDBForm *, int round)> type;
     // The stored rows of record "%1", one text column each.
     QString stored;
     // The rows the window shows.
     std::function<QStringList(TClsNavDBForm *)> shown;
-    // The generator of the record's numbers.
+    // The generator of the record's numbers (empty: the window adds no records).
     QString generator;
+    // A window that adds no records: the record it changes (its master located as well), and
+    // rows another workstation gives the same record meanwhile ("%1": its number).
+    int record = 0;
+    QStringList others;
+    // How a user changes the rows after Alterar (unset: the lines' boxes clicked).
+    std::function<void(TClsNavDBForm *)> change;
 };
 
 inline void TypeInto(QWidget *edit, const QString &text)
@@ -51,6 +77,24 @@ inline void TypeInto(QWidget *edit, const QString &text)
     if (auto *line = qobject_cast<QLineEdit *>(edit))
         line->selectAll();
     TypeText(edit, text);
+}
+
+// "Adicionar..." in the process type's window and the item typed in the item window, its title
+// at full length, then its Gravar.
+inline void AddCheckListItem(TfrmCadTipoProcesso *form, const QString &title)
+{
+    const TModalShownHook previous = SetModalShownHook([&](TForm *w) {
+        auto *item = qobject_cast<TfrmCadProcScript *>(w);
+        ASSERT_NE(item, nullptr) << w->metaObject()->className();
+        item->WaitForLoader();
+        item->StartEditing();
+        TypeInto(item->edtTitulo, title.leftJustified(128, QChar(u'Ç')));
+        QApplication::setActiveWindow(item);
+        QTest::mouseClick(item->bbtOk, Qt::LeftButton);
+    });
+    QApplication::setActiveWindow(form);
+    QTest::mouseClick(form->CmButton1, Qt::LeftButton);
+    SetModalShownHook(previous);
 }
 
 // The record rows' windows, by class name.
@@ -109,6 +153,79 @@ inline const std::map<QString, RecordRowsWindow> &RecordRowsWindows()
               return rows;
           },
           QStringLiteral("GEN_TARVIX_USUARIO_ID")}},
+        {QStringLiteral("TfrmCadTipoProcesso"),
+         {{QStringLiteral("insert into PROC (ID, NOME) values (%1, 'Tipo da outra estação %1')"),
+           QStringLiteral("insert into PROC_SCRIPT (PROCID, TITULO, PRIORIDADE, DESCRICAO_AUTOMATICO) values (%1, "
+                          "'Contrato social da outra estação', 0, 'F')"),
+           QStringLiteral("insert into PROC_SCRIPT (PROCID, TITULO, PRIORIDADE, DESCRICAO_AUTOMATICO) values (%1, "
+                          "'Registro na junta da outra estação', 1, 'F')")},
+          [](TClsNavDBForm *form, int round) {
+              // Three items, none, then two.
+              auto *f = static_cast<TfrmCadTipoProcesso *>(form);
+              TypeInto(f->edtNome, QStringLiteral("Alteração contratual de sociedade limitada %1 ").arg(round).leftJustified(
+                                       80, QChar(u'Ç')));
+              for (int i = 1; i <= (round == 1 ? 3 : round == 2 ? 0 : 2); ++i)
+                  AddCheckListItem(f, QStringLiteral("Etapa %1 do tipo %2 ").arg(i).arg(round));
+          },
+          QStringLiteral("select 'PROC_SCRIPT:' || TITULO || ':' || PRIORIDADE from PROC_SCRIPT where PROCID = %1"),
+          [](TClsNavDBForm *form) {
+              auto *f = static_cast<TfrmCadTipoProcesso *>(form);
+              QStringList rows;
+              for (int i = 0; i < f->CmListView->ItemCount(); ++i)
+                  rows << QStringLiteral("PROC_SCRIPT:%1:%2").arg(f->CmListView->Item(i)->text(0)).arg(i);
+              return rows;
+          },
+          QStringLiteral("GEN_PROC_ID"),
+          0,
+          {},
+          [](TClsNavDBForm *form) {
+              // An item added and moved up; the first one removed when there are three.
+              auto *f = static_cast<TfrmCadTipoProcesso *>(form);
+              AddCheckListItem(f, QStringLiteral("Etapa acrescentada ao alterar "));
+              f->CmListView->setCurrentItem(f->CmListView->Item(f->CmListView->ItemCount() - 1));
+              QTest::mouseClick(f->CmButton4, Qt::LeftButton);
+              if (f->CmListView->ItemCount() >= 3) {
+                  f->CmListView->setCurrentItem(f->CmListView->Item(0));
+                  QTest::mouseClick(f->CmButton3, Qt::LeftButton);
+              }
+          }}},
+        {QStringLiteral("TfrmCadConfiguracaoCliente"),
+         {{QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, CNPJ_CPF, IMPORTAR_DADOS, UF, CIDADE) values (%1, "
+                          "'OUTRO%1', 'Cliente da outra estação %1', '11444777000161', '1', 'SP', 'Campinas')"),
+           QStringLiteral("insert into LOCAL (CLIENTEID, CODIGO, LOCAL, DESATIVADO) values (%1, '1', 'Matriz', 'N')"),
+           QStringLiteral("insert into LOCAL (CLIENTEID, CODIGO, LOCAL, DESATIVADO) values (%1, '2', 'Filial', 'S')")},
+          [](TClsNavDBForm *form, int round) {
+              // A place typed at full length; deactivated on the second round; on the third the
+              // first place of the list taken off.
+              auto *f = static_cast<TfrmCadConfiguracaoCliente *>(form);
+              TypeInto(f->edtCodigo, QString::number(7000000000LL + round));
+              TypeInto(f->edtLocal, QStringLiteral("Canteiro de obras da Avenida Governador %1 ").arg(round).leftJustified(
+                                        80, QChar(u'Ç')));
+              QApplication::setActiveWindow(f);
+              QTest::mouseClick(f->btnAdd, Qt::LeftButton);
+              if (round == 2)
+                  f->Desativar1->trigger();
+              if (round == 3) {
+                  f->LOCAL->First();
+                  f->Excluir1->trigger();
+              }
+          },
+          QStringLiteral("select 'LOCAL:' || CODIGO || ':' || LOCAL || ':' || DESATIVADO from LOCAL where CLIENTEID = %1"),
+          [](TClsNavDBForm *form) {
+              auto *f = static_cast<TfrmCadConfiguracaoCliente *>(form);
+              QStringList rows;
+              TDataSet *places = f->LOCAL;
+              for (places->First(); !places->Eof(); places->Next())
+                  rows << QStringLiteral("LOCAL:%1:%2:%3")
+                              .arg(places->FieldByName(QStringLiteral("CODIGO"))->AsString(),
+                                   places->FieldByName(QStringLiteral("LOCAL"))->AsString(),
+                                   places->FieldByName(QStringLiteral("DESATIVADO"))->AsString());
+              return rows;
+          },
+          QString(),
+          FullLengthOffice::kClient,
+          {QStringLiteral("insert into LOCAL (CLIENTEID, CODIGO, LOCAL, DESATIVADO) values (%1, '8000000001', "
+                          "'Posto da outra estação', 'N')")}}},
     };
     return windows;
 }
@@ -150,6 +267,120 @@ inline void TickLines(QWidget *window, TickMode mode)
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
         }
     }
+}
+
+// What the windows show while a table drives them: every message box and modal window, one line
+// each. A question to give the typing up is answered No (the record goes on), any other question
+// Yes, a modal window is closed.
+class RecordRowsWitness {
+public:
+    RecordRowsWitness()
+    {
+        previousBoxes_ = SetMessageBoxResponder([this](const MessageBoxRequest &request) {
+            shown_ << QStringLiteral("caixa \"%1: %2\"").arg(request.Caption, request.Text);
+            if (request.Text.contains(QStringLiteral("cancelar")) || request.Text.contains(QStringLiteral("abandonar")))
+                return BoxResult::No;
+            return request.Buttons == BoxButtons::YesNo || request.Buttons == BoxButtons::YesNoCancel ? BoxResult::Yes
+                                                                                                     : BoxResult::Ok;
+        });
+        previousModals_ = SetModalShownHook([this](TForm *form) {
+            QString what = QStringLiteral("janela ") + form->objectName();
+            if (auto *errors = qobject_cast<TClsErrorsForm *>(form))
+                what += QStringLiteral(": ") + errors->Lines().join(QStringLiteral(" | "));
+            shown_ << what;
+            form->SetModalResult(mrCancel);
+        });
+    }
+    ~RecordRowsWitness()
+    {
+        SetModalShownHook(previousModals_);
+        SetMessageBoxResponder(previousBoxes_);
+    }
+    RecordRowsWitness(const RecordRowsWitness &) = delete;
+    RecordRowsWitness &operator=(const RecordRowsWitness &) = delete;
+
+    std::string Take() { return std::exchange(shown_, {}).join(QLatin1Char('\n')).toStdString(); }
+
+private:
+    QStringList shown_;
+    MessageBoxResponder previousBoxes_;
+    TModalShownHook previousModals_;
+};
+
+inline void ClickOn(QWidget *button)
+{
+    QApplication::setActiveWindow(button->window());
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+inline QStringList SortedRows(QStringList rows)
+{
+    rows.sort();
+    return rows;
+}
+
+// The stored rows of record `id`, sorted, read by `query` (one text column each).
+inline QStringList StoredRecordRows(const RecordRowsWindow &window, qint64 id,
+                                    const std::function<QList<QVariantList>(const QString &)> &query)
+{
+    QStringList rows;
+    for (const QVariantList &row : query(window.stored.arg(id)))
+        rows << row.value(0).toString();
+    return SortedRows(rows);
+}
+
+// Locates the record `id` (and, in a window over a master, the full-length office's client), as
+// the user finds it on screen.
+inline void ShowRecordWithRows(TClsNavDBForm *form, int id)
+{
+    if (auto *md = qobject_cast<TClsNavMasterDetailForm *>(form)) {
+        ASSERT_TRUE(md->MasterDataSet()->Locate(QStringLiteral("ID"), FullLengthOffice::kClient));
+    }
+    ASSERT_TRUE(form->ActiveDataSet()->Locate(QStringLiteral("ID"), id));
+    form->RecordChanged(); // the window's record timer, fired at once
+}
+
+// Opens every window of the main menu and hands each that declares record rows to `judge` with
+// its case (one the table does not know fails), then closes it; every case of the table must be
+// reached.
+inline void JudgeEveryRecordRowsWindow(TfrmMainMenu *menu, RecordRowsWitness &witness,
+                                       const std::function<void(TClsNavDBForm *, const RecordRowsWindow &)> &judge)
+{
+    QStringList judged;
+    for (const auto &[path, item] : MainMenuItems(menu)) {
+        if (OpensNoWindow(path) || !item->isEnabled())
+            continue;
+        ShowMenusAbove(item);
+        item->trigger();
+        QCoreApplication::processEvents();
+        TForm *opened = menu->CurrentChild();
+        auto *form = qobject_cast<TClsNavDBForm *>(opened);
+        if (!form || !form->isVisible() || form->DeclaredRecordRows().isEmpty()) {
+            witness.Take();
+            if (opened && opened->isVisible())
+                opened->Close();
+            QCoreApplication::processEvents();
+            witness.Take();
+            continue;
+        }
+        const QString name = QString::fromLatin1(form->metaObject()->className()).section(QStringLiteral("::"), -1);
+        SCOPED_TRACE(name.toStdString());
+        const auto found = RecordRowsWindows().find(name);
+        if (found == RecordRowsWindows().end()) {
+            ADD_FAILURE() << "a window with record rows the table does not know: " << name.toStdString();
+            form->Close();
+            continue;
+        }
+        judged << name;
+        form->WaitForLoader();
+        EXPECT_EQ(witness.Take(), "") << "opening";
+        judge(form, found->second);
+        form->Close();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(witness.Take(), "") << "closing";
+    }
+    for (const auto &[name, window] : RecordRowsWindows())
+        EXPECT_TRUE(judged.contains(name)) << name.toStdString() << " judged: " << judged.join(' ').toStdString();
 }
 
 } // namespace tarvix::test
