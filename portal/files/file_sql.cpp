@@ -47,6 +47,7 @@ QString LastFileSyncCaption(TOrvIBTransaction *transaction)
             stamps.SuccessRow = !sql->Fields(2).IsNull();
             stamps.SuccessDate = date(3);
             stamps.SuccessTime = time(4);
+            stamps.Reason = sql->Fields(5).IsNull() ? QString() : sql->Fields(5).AsString();
         }
         sql->Close();
         return SyncCaption(stamps, SincronizandoArquivos(), SyncFailure(kind));

@@ -98,13 +98,15 @@ void TdmSincronizar::Sincronizar()
         Buscar();
     } catch (const std::exception &error) {
         syncLog.Write(kLogError, QStringLiteral("Sincronizar"), ExceptionMessage(error));
-        SetSyncFailure(int(kind_), failure_.isEmpty() ? ExceptionMessage(error) : failure_);
+        const QString reason = failure_.isEmpty() ? ExceptionMessage(error) : failure_;
+        SetSyncFailure(int(kind_), reason);
         if (transaction_ && transaction_->InTransaction()) {
             try {
                 transaction_->Rollback();
             } catch (...) {
             }
         }
+        GravarFalha(reason);
         transaction_.reset();
         if (connection_) {
             try {
@@ -116,6 +118,10 @@ void TdmSincronizar::Sincronizar()
         NotifyWindows(1);
         RaiseOrvError(QStringLiteral("Erro na sincronização."));
     }
+    if (!failure_.isEmpty()) {
+        SetSyncFailure(int(kind_), failure_);
+        GravarFalha(failure_);
+    }
     transaction_.reset();
     try {
         ClsDBDataModule->FreeConnection(connection_, false);
@@ -123,8 +129,6 @@ void TdmSincronizar::Sincronizar()
         syncLog.Write(kLogError, QStringLiteral("Sincronizar"), ExceptionMessage(error));
     }
     connection_ = nullptr;
-    if (!failure_.isEmpty())
-        SetSyncFailure(int(kind_), failure_);
     NotifyWindows(1);
 }
 
@@ -210,6 +214,33 @@ void TdmSincronizar::GravarSinc(bool success)
         transaction_->Commit();
     else
         transaction_->CommitRetaining();
+    if (!success)
+        startStamped_ = true;
+}
+
+void TdmSincronizar::GravarFalha(const QString &reason)
+{
+    if (!startStamped_ || !connection_ || !transaction_)
+        return;
+    try {
+        EnsureTransaction();
+        TCmIBSQL sql;
+        sql.SetDatabase(connection_);
+        sql.SetTransaction(transaction_.get());
+        sql.SetSQL(QStringLiteral("update SINC set MOTIVO_FALHA = :MOTIVO where TYPE_SINC = :TYPE_SINC"));
+        sql.ParamByName(QStringLiteral("MOTIVO")).SetAsString(StorableSyncFailure(reason));
+        sql.ParamByName(QStringLiteral("TYPE_SINC")).SetAsInteger(int(kind_));
+        sql.ExecQuery();
+        transaction_->Commit();
+    } catch (const std::exception &error) {
+        // The server gone as well: the windows of this program still have the reason.
+        syncLog.Write(kLogWarning, QStringLiteral("GravarFalha"), ExceptionMessage(error));
+        try {
+            if (transaction_->InTransaction())
+                transaction_->Rollback();
+        } catch (...) {
+        }
+    }
 }
 
 void TdmSincronizar::BaixarScript(const QString &url)

@@ -11,8 +11,9 @@
 // while they are read: past the bound the run fails, its files are removed and nothing runs.
 // The expanded script is read from its file statement by statement, never whole, so memory
 // stays flat whatever its size. A successful run stamps SINC again, and its row of the last
-// success (SyncSuccessType); a run that fails says why through SetSyncFailure before its end
-// message, so the windows show the failure and keep the last success's time. A stop request of the
+// success (SyncSuccessType); a run that fails says why before its end message (SetSyncFailure,
+// and in SINC's MOTIVO_FALHA beside its start), so the windows show the failure and its reason
+// and keep the last success's time. A stop request of the
 // worker (WorkerStopRequested) ends the run between its steps and before each statement: what
 // the script did is rolled back and no end stamp is written. The windows of the kind learn
 // of the start and end by window messages.
@@ -94,6 +95,10 @@ protected:
     void GravarSinc(bool success = false);
     // Why the run failed, in the words of the windows' label (the log keeps the details).
     void Falha(const QString &reason) { failure_ = reason; }
+    // Stores why the run failed beside the stamp of its start, so that every workstation, and
+    // this one after the program or the server started again, says why; nothing when the run
+    // stamped no start (the failure the windows show is then an earlier one's, with its reason).
+    void GravarFalha(const QString &reason);
     // GET the address, unpack, run the script; raises "Download and Atualização Banco de Dados."
     void BaixarScript(const QString &url);
     void AtualizarBanco(const QString &sqlFile);
@@ -110,6 +115,7 @@ private:
     TOrvIBDatabase *connection_ = nullptr;
     std::unique_ptr<TOrvIBTransaction> transaction_;
     QString failure_;
+    bool startStamped_ = false;
 };
 
 // Attachment views: ANEXO's view columns by ID. Runs only with the portal address and password

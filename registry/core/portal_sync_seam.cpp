@@ -5,6 +5,8 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include "platform/core/win1252.h"
+
 namespace tarvix {
 
 TPortalSyncSeam &PortalSyncSeam()
@@ -23,8 +25,9 @@ QString LastSyncCaption(const QDate &date, const QTime &time)
 
 QString SyncStampsSql(int typeSinc)
 {
-    return QStringLiteral("select A.LAST_SINC_DATE, A.LAST_SINC_TIME, S.TYPE_SINC, S.LAST_SINC_DATE, S.LAST_SINC_TIME "
-                          "from RDB$DATABASE left join SINC A on A.TYPE_SINC = %1 left join SINC S on S.TYPE_SINC = %2")
+    return QStringLiteral("select A.LAST_SINC_DATE, A.LAST_SINC_TIME, S.TYPE_SINC, S.LAST_SINC_DATE, S.LAST_SINC_TIME, "
+                          "A.MOTIVO_FALHA from RDB$DATABASE left join SINC A on A.TYPE_SINC = %1 "
+                          "left join SINC S on S.TYPE_SINC = %2")
         .arg(typeSinc)
         .arg(SyncSuccessType(typeSinc));
 }
@@ -67,6 +70,15 @@ QString SyncFailure(int typeSinc)
     return failures.reasons.value(typeSinc);
 }
 
+QString StorableSyncFailure(const QString &reason)
+{
+    QString storable = reason.trimmed().left(500);
+    for (QChar &c : storable)
+        if (!InWin1252(c))
+            c = QLatin1Char('?');
+    return storable;
+}
+
 QString SyncCaption(const TSyncStamps &stamps, bool running, const QString &reason)
 {
     if (!stamps.SuccessRow)
@@ -76,7 +88,7 @@ QString SyncCaption(const TSyncStamps &stamps, bool running, const QString &reas
     const QDateTime success = Stamp(stamps.SuccessDate, stamps.SuccessTime);
     if (running || !start.isValid() || (success.isValid() && start <= success))
         return last;
-    QString why = reason.trimmed();
+    QString why = stamps.Reason.trimmed().isEmpty() ? reason.trimmed() : stamps.Reason.trimmed();
     while (why.endsWith(QLatin1Char('.')))
         why.chop(1);
     return QStringLiteral("Falha na sincronização de ") + start.toString(QStringLiteral("dd/MM/yyyy - HH:mm:ss")) +

@@ -43,19 +43,23 @@ struct TSyncStamps {
     bool SuccessRow = false;
     QDate SuccessDate;
     QTime SuccessTime;
+    QString Reason; // why the run of the start stamp failed, as it stored it
 };
-// One row of five columns: the start's date and time, the success row's TYPE_SINC (null
-// without it), the success's date and time.
+// One row of six columns: the start's date and time, the success row's TYPE_SINC (null
+// without it), the success's date and time, the reason stored with the start (MOTIVO_FALHA).
 QString SyncStampsSql(int typeSinc);
 
-// Why the latest run of the kind failed, kept for the windows while the program runs (the
-// database keeps only that it failed); cleared by a successful run. Any thread.
+// Why the latest run of the kind failed, kept for the windows while the program runs; cleared by
+// a successful run. Any thread. A run also stores it with its start stamp (MOTIVO_FALHA), which
+// the windows read first; this one serves when the server was gone too and took none.
 void SetSyncFailure(int typeSinc, const QString &reason);
 QString SyncFailure(int typeSinc);
+// A reason as MOTIVO_FALHA takes it: at most its 500 characters, those outside Windows-1252 as "?".
+QString StorableSyncFailure(const QString &reason);
 
 // The last-synchronisation label: LastSyncCaption of the latest success; when the latest run
 // ended without success (and none is running), the line "Falha na sincronização de dd/mm/yyyy -
-// hh:mm:ss: <reason>." above it.
+// hh:mm:ss: <reason>." above it, the reason stored with the stamps, else `reason`.
 QString SyncCaption(const TSyncStamps &stamps, bool running, const QString &reason);
 
 } // namespace tarvix

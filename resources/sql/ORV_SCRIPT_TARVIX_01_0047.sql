@@ -1,4 +1,4 @@
-/* TARVIX.SQL 1.47: one work place per code of a client; the user log's screens found without reading the log; a file's clients counted and the last process found by an index */
+/* TARVIX.SQL 1.47: one work place per code of a client; the user log's screens found without reading the log; a file's clients counted and the last process found by an index; why a synchronisation failed */
 
 set TERM ^ ;
 
@@ -87,6 +87,15 @@ execute block as
 begin
   if (not exists(select 1 from RDB$INDICES where RDB$INDEX_NAME = 'IDX_PROCESSO_ID_DESC')) then
     execute statement 'create descending index IDX_PROCESSO_ID_DESC on PROCESSO (ID)';
+end^
+
+commit work^
+
+/* Why a portal synchronisation failed, kept with the stamp of its start for every workstation and every later start of the program. */
+execute block as
+begin
+  if (not exists(select 1 from RDB$RELATION_FIELDS where RDB$RELATION_NAME = 'SINC' and RDB$FIELD_NAME = 'MOTIVO_FALHA')) then
+    execute statement 'alter table SINC add MOTIVO_FALHA varchar(500)';
 end^
 
 commit work^

@@ -618,6 +618,7 @@ void TfrmPesquisaProtocolo::updateLastSync()
                 stamps.SuccessRow = !st.IsNull(2);
                 stamps.SuccessDate = date(3);
                 stamps.SuccessTime = time(4);
+                stamps.Reason = st.IsNull(5) ? QString() : st.AsString(5);
             }
             st.Close();
         });

@@ -935,11 +935,14 @@ TEST_F(FilesTest, AFailedSynchronisationSaysWhyAndKeepsTheLastSuccess)
         EXPECT_EQ(Rows(QStringLiteral("select * from SINC where TYPE_SINC = -2")), successRow);
     }
 
-    // Without the reason (the program started again) the failure still shows.
+    // The program started again (nothing of the run in its memory): the reason is the one stored
+    // with the run's start, on every workstation.
     SetSyncFailure(2, QString());
     SendWindowMessage(window_, WindowMessage::SyncArquivos, 1);
-    EXPECT_EQ(window_->lblUltimaSinc->text(),
-              QStringLiteral("Falha na sincronização de ") + stamp(2) + QStringLiteral(".\n") + success);
+    EXPECT_EQ(window_->lblUltimaSinc->text(), QStringLiteral("Falha na sincronização de ") + stamp(2) +
+                                                  QStringLiteral(": script do portal recusado (comandos não "
+                                                                 "permitidos).\n") +
+                                                  success);
 
     sync.SetViewScript("UPDATE ANEXO SET QTD = 1 WHERE ID = 0;\n");
     run(settings);
