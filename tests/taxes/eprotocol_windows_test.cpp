@@ -28,6 +28,7 @@
 #include "controls/grid/cm_dbgrid.h"
 #include "support/grid_titles.h"
 #include "taxes/search/frm_protocolo_detalhe.h"
+#include "taxes/search/frm_protocolo_detalhe_celular.h"
 #include "controls/simple/cm_check_box.h"
 #include "forms/locate/locate_form.h"
 #include "forms/search/find_form.h"
@@ -547,19 +548,28 @@ TEST_F(EProtocolWindows, SearchShowsTheLastSynchronisationOrThatNoneRan)
     QCoreApplication::processEvents();
     EXPECT_TRUE(test::ShowsWhole(form.get(), form->lblUltimaSincronizacao->text()));
 
-    // A later run that failed shows first, with its reason while the program knows it; the last
-    // success keeps its time.
+    // A later run that failed shows first, with the reason it stored beside its start (the one
+    // this program kept only where none was stored: the server was gone too); the last success
+    // keeps its time.
     Exec({QStringLiteral("insert into SINC (TYPE_SINC, LAST_SINC_DATE, LAST_SINC_TIME) values (-1, '2026-11-30', "
                          "'14:05:09')"),
           QStringLiteral("update SINC set LAST_SINC_DATE = '2026-12-01', LAST_SINC_TIME = '08:00:00' where TYPE_SINC = 1")});
+    const QString head = QStringLiteral("Falha na sincronização de 01/12/2026 - 08:00:00");
+    const QString last = QStringLiteral(".\nÚltima sincronização realizada em 30/11/2026 - 14:05:09");
+    const auto shown = [&] {
+        SendWindowMessage(form.get(), WindowMessage::User + 2000, 1);
+        return form->lblUltimaSincronizacao->text();
+    };
     SetSyncFailure(1, QStringLiteral("não foi possível conectar ao portal"));
-    SendWindowMessage(form.get(), WindowMessage::User + 2000, 1);
-    EXPECT_EQ(form->lblUltimaSincronizacao->text(),
-              QStringLiteral("Falha na sincronização de 01/12/2026 - 08:00:00: não foi possível conectar ao portal.\n"
-                             "Última sincronização realizada em 30/11/2026 - 14:05:09"));
+    EXPECT_EQ(shown(), head + QStringLiteral(": não foi possível conectar ao portal") + last);
+    Exec(QStringLiteral("update SINC set MOTIVO_FALHA = 'o portal respondeu com erro HTTP 503' where TYPE_SINC = 1"));
+    EXPECT_EQ(shown(), head + QStringLiteral(": o portal respondeu com erro HTTP 503") + last);
+    SetSyncFailure(1, QString());
+    EXPECT_EQ(shown(), head + QStringLiteral(": o portal respondeu com erro HTTP 503") + last);
     QCoreApplication::processEvents();
     EXPECT_TRUE(test::ShowsWhole(form.get(), form->lblUltimaSincronizacao->text()));
-    SetSyncFailure(1, QString());
+    Exec(QStringLiteral("update SINC set MOTIVO_FALHA = null where TYPE_SINC = 1"));
+    EXPECT_EQ(shown(), head + last);
     form->Close();
 }
 
@@ -933,8 +943,9 @@ int GridRow(TCmDBGrid *grid, const QString &field, const QString &text)
 // The detail of a standing protocol and the history of a cancelled one, opened from the search
 // by a double click: the taxes on two lines under display titles, the due-date warnings drawn in
 // the icon column, and the cancelled taxes on the red rows.
-// A signer's cellphone saved while the protocol's detail is open shows in the list's "Qtd.
-// Celular(es)" as soon as the detail closes, on the same protocol.
+// A signer's cellphone saved in the protocol's detail (its "editar", typed in the cellphone
+// window) shows in the list's "Qtd. Celular(es)" as soon as the detail closes, on the same
+// protocol, as does one another workstation saved meanwhile.
 TEST_F(EProtocolWindows, SearchListShowsWhatTheDetailSavedWhenItCloses)
 {
     const QDate today = Scalar(QStringLiteral("select current_date from RDB$DATABASE")).toDate();
@@ -953,18 +964,49 @@ TEST_F(EProtocolWindows, SearchListShowsWhatTheDetailSavedWhenItCloses)
     };
     ASSERT_NE(row(75), nullptr);
     EXPECT_EQ(row(75)->text(5), QStringLiteral("0"));
-    test::ScriptedModals modals;
-    modals.Expect<TfrmProtocoloDetalhe>([&](TfrmProtocoloDetalhe *w) {
-        Exec(QStringLiteral("update TARVIX_USUARIO set SMS_COD_PAIS_1 = '55', SMS_DDD_1 = '11', SMS_TEL_1 = "
-                            "'987654321' where ID = 605"));
-        w->btnCancel->click();
+    const auto openDetail = [&](const std::function<void(TfrmProtocoloDetalhe *)> &inDetail) {
+        test::ScriptedModals modals;
+        modals.Expect<TfrmProtocoloDetalhe>([&](TfrmProtocoloDetalhe *w) {
+            inDetail(w);
+            QTest::mouseClick(w->btnCancel, Qt::LeftButton);
+        });
+        const QPoint at(10, form->Grid->visualItemRect(row(75)).center().y());
+        QTest::mouseClick(form->Grid->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(form->Grid->viewport(), Qt::LeftButton, {}, at);
+        modals.VerifyAllShown();
+    };
+    // Typed in the cellphone window of the signer's "editar".
+    openDetail([&](TfrmProtocoloDetalhe *w) {
+        QTreeWidgetItem *eva = nullptr;
+        for (int i = 0; i < w->ListUsuarios->topLevelItemCount(); ++i)
+            if (w->ListUsuarios->topLevelItem(i)->text(1) == QStringLiteral("eva"))
+                eva = w->ListUsuarios->topLevelItem(i);
+        ASSERT_NE(eva, nullptr);
+        test::ScriptedModals phones;
+        phones.Expect<TfrmProtocoloDetalheCelular>([](TfrmProtocoloDetalheCelular *c) {
+            for (const auto &[edit, text] : {std::pair{c->edDDD1, "11"}, std::pair{c->edTel1, "987654321"}}) {
+                QTest::mouseClick(edit, Qt::LeftButton);
+                QTest::keyClicks(edit, QString::fromLatin1(text));
+            }
+            QTest::mouseClick(c->btnOK, Qt::LeftButton);
+        });
+        QWidget *panels = w->ListUsuarios->viewport();
+        QTest::mouseClick(panels, Qt::LeftButton, {},
+                          QPoint(panels->width() - 20, w->ListUsuarios->visualItemRect(eva).center().y()));
+        phones.VerifyAllShown();
     });
-    const QPoint at(10, form->Grid->visualItemRect(row(75)).center().y());
-    QTest::mouseClick(form->Grid->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(form->Grid->viewport(), Qt::LeftButton, {}, at);
-    modals.VerifyAllShown();
+    EXPECT_EQ(Scalar(QStringLiteral("select SMS_TEL_1 from TARVIX_USUARIO where ID = 605")).toString().trimmed(),
+              QStringLiteral("987654321"));
     ASSERT_NE(row(75), nullptr);
     EXPECT_EQ(row(75)->text(5), QStringLiteral("1"));
+    EXPECT_EQ(form->Grid->currentItem(), row(75));
+    // Saved by another workstation while the detail is open.
+    openDetail([&](TfrmProtocoloDetalhe *) {
+        Exec(QStringLiteral("update TARVIX_USUARIO set SMS_COD_PAIS_2 = '55', SMS_DDD_2 = '21', SMS_TEL_2 = "
+                            "'933334444' where ID = 605"));
+    });
+    ASSERT_NE(row(75), nullptr);
+    EXPECT_EQ(row(75)->text(5), QStringLiteral("2"));
     EXPECT_EQ(form->Grid->currentItem(), row(75));
     form->Close();
 }

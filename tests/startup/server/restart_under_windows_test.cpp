@@ -32,6 +32,7 @@
 #include "controls/simple/orv_date_edit.h"
 #include "forms/core/form.h"
 #include "forms/locate/lookup_picker.h"
+#include "forms/nav/master_detail_form.h"
 #include "forms/nav/nav_db_form.h"
 #include "framework/data/cm_dataset.h"
 #include "framework/data/cm_sql_globals.h"
@@ -46,7 +47,9 @@
 #include "registry/processes/frm_cad_tipo_processo.h"
 #include "registry/processes/frm_processos.h"
 #include "registry/core/dm_tarvix.h"
+#include "registry/core/portal_sync_seam.h"
 #include "portal/portal_windows.h"
+#include "portal/sync/dm_sincronizar.h"
 #include "registry/registry_windows.h"
 #include "startup/app/orv_app_data_module.h"
 #include "startup/app/orv_globals.h"
@@ -55,6 +58,7 @@
 #include "startup/mainwindow/main_menu.h"
 #include "startup/server/server_fixture.h"
 #include "startup/support/office_menu_fixture.h"
+#include "support/local_http_server.h"
 #include "support/typing.h"
 #include "taxes/common/client_picker.h"
 #include "taxes/imported/frm_autorizar_impostos_importados.h"
@@ -907,6 +911,107 @@ TEST_F(FirebirdServerRestartTest, AReadingWindowShowsAfterARestartWhatWasCommitt
         QCoreApplication::processEvents();
         EXPECT_TRUE(!closing || !closing->isVisible()) << "the window stays open";
         EXPECT_EQ(TakeShown(), "") << "closing";
+    }
+}
+
+// Impostos Clientes: the first ▶ of the client selector after a restart goes on to the next
+// client, showing its ticks, and leaves ▶ and ▶▶ on where a client follows.
+TEST_F(FirebirdServerRestartTest, TheClientSelectorGoesOnAfterARestart)
+{
+    Exec({QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, CNPJ_CPF, IMPORTAR_DADOS, UF, CIDADE) values (802, "
+                         "'GAMA', 'Gama Indústria e Comércio de Embalagens Plásticas.', '11444777000161', '1', 'SP', "
+                         "'Campinas')"),
+          QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, CNPJ_CPF, IMPORTAR_DADOS, UF, CIDADE) values (803, "
+                         "'DELTA', 'Delta Serviços Contábeis Ltda', '11555888000142', '1', 'SP', 'Santos')"),
+          QStringLiteral("insert into CLIENTE_IMPOSTO (CLIENTEID, IMPOSTOID) values (802, 5)"),
+          QStringLiteral("insert into CLIENTE_IMPOSTO (CLIENTEID, IMPOSTOID) values (803, 6)")});
+    QAction *item = window_->Item(QStringLiteral("Cadastros/Configuração Clientes/Impostos..."));
+    ASSERT_NE(item, nullptr);
+    for (bool crash : {true, false}) {
+        SCOPED_TRACE(crash ? "the server killed" : "the server stopped");
+        auto *form = qobject_cast<TClsNavMasterDetailForm *>(Open(QString(), item));
+        ASSERT_NE(form, nullptr);
+        form->WaitForLoader();
+        QApplication::setActiveWindow(form);
+        TDataSet *clients = form->MasterDataSet();
+        ASSERT_TRUE(clients && clients->Active());
+        QTest::mouseClick(form->bbtFirstSelector, Qt::LeftButton);
+        ASSERT_GE(clients->RecordCount(), 3);
+        const int before = clients->RecNo();
+        const QString code = form->edtKeySelector->text();
+        auto *list = form->findChild<TCmListView *>();
+        ASSERT_NE(list, nullptr);
+        // The client after it.
+        clients->Next();
+        const int nextId = clients->FieldByName(QStringLiteral("ID"))->AsInteger();
+        const QString nextCode = clients->FieldByName(QStringLiteral("CODIGO"))->AsString();
+        clients->Prior();
+        Restart(crash);
+        QTest::mouseClick(form->bbtNextSelector, Qt::LeftButton);
+        EXPECT_EQ(TakeShown(), "") << "▶";
+        EXPECT_EQ(clients->RecNo(), before + 1);
+        EXPECT_NE(form->edtKeySelector->text(), code);
+        EXPECT_EQ(form->edtKeySelector->text(), nextCode);
+        EXPECT_TRUE(form->bbtNextSelector->isEnabled()) << "▶";
+        EXPECT_TRUE(form->bbtLastSelector->isEnabled()) << "▶▶";
+        QStringList ticked, expected;
+        for (int i = 0; i < list->ItemCount(); ++i)
+            if (list->Checked(list->Item(i)))
+                ticked << list->Item(i)->text(1);
+        for (const QVariantList &row : Rows(
+                 QStringLiteral("select IMPOSTOID from CLIENTE_IMPOSTO where CLIENTEID = %1 order by IMPOSTOID").arg(nextId)))
+            expected << row[0].toString();
+        ticked.sort();
+        expected.sort();
+        EXPECT_EQ(ticked, expected);
+        // And on, on the connection taken up.
+        QTest::mouseClick(form->bbtNextSelector, Qt::LeftButton);
+        EXPECT_EQ(TakeShown(), "");
+        EXPECT_EQ(clients->RecNo(), before + 2);
+        form->Close();
+        QCoreApplication::processEvents();
+    }
+}
+
+// A synchronisation with the portal that failed says why once the program and the server have
+// started again: the reason is stored beside the run's start, not kept only in the memory of the
+// program that ran it; the window opened anew, on the connection taken up, shows it.
+TEST_F(FirebirdServerRestartTest, AFailedSynchronisationSaysWhyAfterTheProgramAndTheServerRestarted)
+{
+    QString closedPort;
+    {
+        LocalHttpServer closed;
+        closedPort = QString::fromLatin1(closed.BaseUrl());
+    }
+    TSyncSettings settings;
+    settings.Option.Exportacao.CHAVE_EXP = closedPort;
+    settings.Option.Exportacao.SENHA_EXP = QStringLiteral("senha");
+    {
+        TdmSincronizarProtocolo run(settings);
+        run.Forcar = true;
+        run.PostMessage = [](const QString &, int, qintptr) {};
+        EXPECT_THROW(run.Sincronizar(), std::exception);
+    }
+    const QList<QVariantList> start = Rows(QStringLiteral("select LAST_SINC_DATE, LAST_SINC_TIME from SINC where TYPE_SINC = 1"));
+    ASSERT_EQ(start.size(), 1);
+    const QString expected = QStringLiteral("Falha na sincronização de ") +
+                             start[0][0].toDate().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" - ") +
+                             start[0][1].toTime().toString(QStringLiteral("HH:mm:ss")) +
+                             QStringLiteral(": não foi possível conectar ao portal.\nNenhuma sincronização realizada");
+    QAction *item = window_->Item(QStringLiteral("Impostos/Pesquisar e-Protocolos..."));
+    ASSERT_NE(item, nullptr);
+    for (bool crash : {true, false}) {
+        SCOPED_TRACE(crash ? "the server killed" : "the server stopped");
+        SetSyncFailure(1, QString()); // the program started again
+        Restart(crash);
+        auto *search = qobject_cast<TfrmPesquisaProtocolo *>(Open(QString(), item));
+        ASSERT_NE(search, nullptr);
+        // Once the run the window starts as it opens has ended (no portal here: at once).
+        EXPECT_TRUE(QTest::qWaitFor([&] { return search->lblUltimaSincronizacao->text() == expected; }, 20000))
+            << search->lblUltimaSincronizacao->text().toStdString() << "\n" << expected.toStdString();
+        EXPECT_EQ(TakeShown(), "");
+        search->Close();
+        QCoreApplication::processEvents();
     }
 }
 
