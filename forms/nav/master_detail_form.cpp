@@ -280,6 +280,8 @@ void TClsNavMasterDetailForm::UpdateSelectorButtons()
 void TClsNavMasterDetailForm::UpdateButtons()
 {
     TClsNavDBForm::UpdateButtons();
+    if (AreaActive())
+        return; // the selector stays on the record's master while the record is typed
     UpdateSelectorButtons();
     TDataSet *master = MasterDataSet();
     if (!master)

@@ -329,7 +329,9 @@ void TClsNavDBForm::UpdateButtons()
 {
     TClsCustomDBForm::UpdateButtons();
     TDataSet *ds = ActiveDataSet();
-    if (!ds)
+    // While a record is typed the buttons stay as Novo or Alterar left them: a late notice of the
+    // record browsed before (or of the master's) never offers Excluir or a move over the typing.
+    if (!ds || AreaActive())
         return;
     QWidget *had = ActiveControl();
     auto hadOne = [had](std::initializer_list<QWidget *> list) {

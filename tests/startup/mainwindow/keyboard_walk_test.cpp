@@ -42,6 +42,7 @@
 #include "forms/nav/master_detail_form.h"
 #include "forms/nav/nav_db_form.h"
 #include "forms/validation/errors_form.h"
+#include "framework/data/cm_timer.h"
 #include "platform/data/dataset.h"
 #include "startup/support/office_menu_fixture.h"
 #include "support/full_length_office.h"
@@ -475,6 +476,22 @@ TEST_F(KeyboardWalk, RegistersFocusTheirFirstFieldAskBeforeCancellingAndSaveWith
                                (start ? start->objectName() : startsIn.value(name) + QStringLiteral(" (no such field)")));
             for (const QString &locked : TryLockedFields(form))
                 note(what, locked);
+            {
+                // The late notice of the record browsed before (a data set's scroll reported a
+                // moment later) runs while the record is typed: Novo, Alterar, Excluir, the moves
+                // and the master's selector stay off.
+                if (auto *timer = form->findChild<TCmTimer *>(QStringLiteral("RecordChangeTimer"))) {
+                    EXPECT_TRUE(QTest::qWaitFor([timer] { return !timer->Enabled(); }, 5000)) << what.toStdString();
+                }
+                QCoreApplication::processEvents();
+                QList<TCmButton *> off{form->bbtNew, form->bbtModify, form->bbtDelete, form->bbtFirst,
+                                       form->bbtPrior, form->bbtNext, form->bbtLast};
+                if (auto *md = qobject_cast<TClsNavMasterDetailForm *>(form))
+                    off << md->bbtFirstSelector << md->bbtPriorSelector << md->bbtNextSelector << md->bbtLastSelector;
+                for (TCmButton *b : off)
+                    if (b && b->isEnabled())
+                        note(what, b->objectName() + QStringLiteral(" on while the record is typed"));
+            }
             {
                 // Esc asks; "Não" keeps the record in editing.
                 ScriptedMessages boxes;
