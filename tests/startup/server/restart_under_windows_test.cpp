@@ -33,6 +33,7 @@
 #include "forms/core/form.h"
 #include "forms/locate/lookup_picker.h"
 #include "forms/nav/nav_db_form.h"
+#include "forms/reports/userlog/cm_report_user_log.h"
 #include "framework/data/cm_dataset.h"
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/orv_ib_database.h"
@@ -41,6 +42,8 @@
 #include "importers/importers_windows.h"
 #include "payroll/payroll_windows.h"
 #include "platform/data/fields.h"
+#include "platform/report/qr_preview.h"
+#include "platform/report/qr_prepared.h"
 #include "registry/holidays/frm_cad_feriado.h"
 #include "registry/processes/frm_cad_proc_script.h"
 #include "registry/processes/frm_cad_tipo_processo.h"
@@ -906,6 +909,64 @@ TEST_F(FirebirdServerRestartTest, AReadingWindowShowsAfterARestartWhatWasCommitt
         QCoreApplication::processEvents();
         EXPECT_TRUE(!closing || !closing->isVisible()) << "the window stays open";
         EXPECT_EQ(TakeShown(), "") << "closing";
+    }
+}
+
+// Log Usuário lists the module's screens through a procedure that only reads (a walk of the log's
+// index) in the dialog's own transaction, which stays open while the dialog is shown: after the
+// server restarted under it, "Imprimir" shows the log with what was written meanwhile, and
+// closing the dialog ends that transaction, with no box either way: a read is no work the
+// restart could take.
+TEST_F(FirebirdServerRestartTest, TheUserLogPrintsAndClosesAfterARestartUnderItsScreensList)
+{
+    Exec({QStringLiteral("insert into USUARIO_LOG (USUARIOID, MODULOID, FORMNAME, TELA, LOG) values (1, 8, 'frmCadCliente', "
+                         "'Cadastro de Clientes', 'Registro Inserido|Nome:>>BETA.')"),
+          QStringLiteral("insert into USUARIO_LOG (USUARIOID, MODULOID, FORMNAME, TELA, LOG) values (1, 8, 'frmCadFeriado', "
+                         "'Cadastro de Feriados', 'Registro Inserido|Descrição:>>Consciência Negra.')")});
+    QAction *item = window_->Item(QStringLiteral("Ferramentas/Log Usuário..."));
+    ASSERT_NE(item, nullptr);
+    for (bool crash : {false, true}) {
+        SCOPED_TRACE(crash ? "the server killed" : "the server stopped");
+        const QString meanwhile = crash ? QStringLiteral("Escrito com o servidor morto")
+                                        : QStringLiteral("Escrito com o servidor parado");
+        bool shown = false;
+        QStringList printed;
+        const TModalShownHook previous = SetModalShownHook([&](TForm *form) {
+            auto *dialog = qobject_cast<TClsReportUserLog *>(form);
+            if (!dialog) {
+                modals_ << form->objectName();
+                form->SetModalResult(mrCancel);
+                return;
+            }
+            shown = true;
+            EXPECT_GE(dialog->TELA->RecordCount(), 2) << "the screens' list";
+            EXPECT_FALSE(dialog->OrvTransaction->HasChanges()) << "reading the screens is no work";
+            Exec(QStringLiteral("insert into USUARIO_LOG (USUARIOID, MODULOID, FORMNAME, TELA, LOG) values (1, 8, "
+                                "'frmCadFeriado', 'Cadastro de Feriados', '%1')")
+                     .arg(meanwhile));
+            Restart(crash);
+            QApplication::setActiveWindow(dialog);
+            dialog->rgSaida->SetItemIndex(0); // on the screen
+            QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
+            for (QWidget *window : QApplication::topLevelWidgets())
+                if (auto *preview = qobject_cast<TQRPreviewWindow *>(window); preview && preview->isVisible()) {
+                    for (const TQRPreparedPage &page : preview->Report().Pages)
+                        for (const TQRPageItem &text : page.Items)
+                            printed << text.Text;
+                    delete preview;
+                }
+            // Esc: the dialog's Cancelar.
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            if (dialog->isVisible())
+                form->SetModalResult(mrCancel);
+        });
+        TForm *opened = Open(QString(), item);
+        SetModalShownHook(previous);
+        if (opened)
+            opened->Close();
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(printed.join(QLatin1Char('\n')).contains(meanwhile)) << printed.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(TakeShown(), "") << "printing and closing after the restart";
     }
 }
 
