@@ -142,8 +142,9 @@ TEST_F(DeletionLog, EveryRegisterLogsADeletionOnlyWhenItIsStoredAndNeverStoresOn
             QTest::keyClick(md->edtKeySelector, Qt::Key_Return);
         }
         ASSERT_TRUE(ds->Active() && !ds->IsEmpty()) << table.toStdString() << " shows no record";
-        if (!form->bbtDelete->isEnabled()) {
-            // The record shown is one the window never deletes (a tax of the system's own).
+        if (!form->bbtDelete->isVisible() || !form->bbtDelete->isEnabled()) {
+            // A window that ticks a client's rows deletes none, and the record shown may be one
+            // the window never deletes (a tax of the system's own).
             form->Close();
             continue;
         }
@@ -190,11 +191,14 @@ TEST_F(DeletionLog, EveryRegisterLogsADeletionOnlyWhenItIsStoredAndNeverStoresOn
         }
         form->Close();
     }
-    for (const char *expected : {"TfrmCadFuncionario", "TfrmCadFeriado", "TfrmCadGrupoAutorizacao"})
+    // Registers whose records go (the employee's own log text among them) and ones whose records
+    // the office's rows hold.
+    for (const char *expected : {"TfrmCadFuncionario", "TfrmCadFeriado", "TfrmCadCliente", "TfrmCadEventoFolha"})
         EXPECT_TRUE(accepted.contains(QLatin1String(expected)))
             << expected << "; deleted: " << accepted.join(QLatin1Char(' ')).toStdString()
             << "; refused: " << refused.join(QLatin1Char(' ')).toStdString();
-    EXPECT_TRUE(refused.contains(QStringLiteral("TfrmCadCliente"))) << refused.join(QLatin1Char(' ')).toStdString();
+    for (const char *expected : {"TfrmCadGrupoCAE", "TfrmCadGrupoISS"})
+        EXPECT_TRUE(refused.contains(QLatin1String(expected))) << refused.join(QLatin1Char(' ')).toStdString();
 }
 
 } // namespace
