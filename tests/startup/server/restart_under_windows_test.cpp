@@ -931,13 +931,8 @@ TEST_F(FirebirdServerRestartTest, TheUserLogPrintsAndClosesAfterARestartUnderIts
                                         : QStringLiteral("Escrito com o servidor parado");
         bool shown = false;
         QStringList printed;
-        const TModalShownHook previous = SetModalShownHook([&](TForm *form) {
-            auto *dialog = qobject_cast<TClsReportUserLog *>(form);
-            if (!dialog) {
-                modals_ << form->objectName();
-                form->SetModalResult(mrCancel);
-                return;
-            }
+        // The dialog as the menu shows it: the restart under it, "Imprimir" on the screen, Esc.
+        const auto use = [&](TClsReportUserLog *dialog) {
             shown = true;
             EXPECT_GE(dialog->TELA->RecordCount(), 2) << "the screens' list";
             EXPECT_FALSE(dialog->OrvTransaction->HasChanges()) << "reading the screens is no work";
@@ -956,14 +951,25 @@ TEST_F(FirebirdServerRestartTest, TheUserLogPrintsAndClosesAfterARestartUnderIts
                     delete preview;
                 }
             // Esc: the dialog's Cancelar.
+            QApplication::setActiveWindow(dialog);
             QTest::keyClick(dialog, Qt::Key_Escape);
-            if (dialog->isVisible())
-                form->SetModalResult(mrCancel);
+        };
+        const TModalShownHook previous = SetModalShownHook([&](TForm *form) {
+            if (auto *dialog = qobject_cast<TClsReportUserLog *>(form))
+                use(dialog);
+            else
+                modals_ << form->objectName();
+            form->SetModalResult(mrCancel);
         });
         TForm *opened = Open(QString(), item);
+        if (auto *dialog = qobject_cast<TClsReportUserLog *>(opened); dialog && !shown) {
+            use(dialog);
+            QCoreApplication::processEvents();
+        }
         SetModalShownHook(previous);
-        if (opened)
+        if (opened && opened->isVisible())
             opened->Close();
+        QCoreApplication::processEvents();
         EXPECT_TRUE(shown);
         EXPECT_TRUE(printed.join(QLatin1Char('\n')).contains(meanwhile)) << printed.join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(TakeShown(), "") << "printing and closing after the restart";
