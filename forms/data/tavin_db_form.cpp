@@ -1,5 +1,6 @@
 #include "forms/data/tavin_db_form.h"
 
+#include <optional>
 #include <utility>
 
 #include <QApplication>
@@ -69,6 +70,63 @@ int RecordIdOf(TDataSet *dataSet)
     TField *id = dataSet->FindField(QStringLiteral("ID"));
     return id && !id->IsNull() ? id->AsInteger() : 0;
 }
+
+// A savepoint around a deletion and its log row: Undo takes the deletion back when the log row
+// is refused. Set in the transaction's own connection, so a connection taken up again on the
+// way sets it anew.
+class TDeletionSavepoint {
+public:
+    explicit TDeletionSavepoint(TOrvIBTransaction *transaction) : transaction_(transaction)
+    {
+        if (!transaction_->InTransaction())
+            transaction_->StartTransaction();
+        Run(QStringLiteral("savepoint TARVIX_DELETION"));
+        set_ = true;
+    }
+    ~TDeletionSavepoint()
+    {
+        if (set_ && transaction_ && transaction_->InTransaction() && !transaction_->Died()) {
+            try {
+                Run(QStringLiteral("release savepoint TARVIX_DELETION only"));
+            } catch (const std::exception &) {
+                // The savepoint goes with the transaction's end anyway.
+            }
+        }
+    }
+    TDeletionSavepoint(const TDeletionSavepoint &) = delete;
+    TDeletionSavepoint &operator=(const TDeletionSavepoint &) = delete;
+
+    // Whether the deletion was taken back.
+    bool Undo()
+    {
+        if (!set_ || !transaction_ || !transaction_->InTransaction() || transaction_->Died())
+            return false;
+        try {
+            Run(QStringLiteral("rollback to savepoint TARVIX_DELETION"));
+        } catch (const std::exception &) {
+            return false;
+        }
+        return true;
+    }
+    void Release()
+    {
+        if (std::exchange(set_, false))
+            Run(QStringLiteral("release savepoint TARVIX_DELETION only"));
+    }
+
+private:
+    void Run(const QString &sql)
+    {
+        TCmIBSQL statement;
+        statement.SetDatabase(transaction_->DefaultDatabase());
+        statement.SetTransaction(transaction_);
+        statement.ExecuteText(sql);
+        statement.Close();
+    }
+
+    QPointer<TOrvIBTransaction> transaction_;
+    bool set_ = false;
+};
 
 // The log text of a record saved under another number than the one it was begun with: the key
 // field's entry names the number it got.
@@ -785,22 +843,49 @@ void TClsTavinDBForm::DeleteRecord()
     TDataSet *ds = ActiveDataSet();
     if (!ds || !dataOpened_)
         return;
-    // The row is written once the deletion succeeded, in the same transaction, so a failed
-    // deletion never leaves a logged deletion behind.
+    // The log row is written once the deletion succeeded, in the deletion's transaction, and
+    // the two go together: a refused deletion logs nothing, and a log row the database refuses
+    // undoes the deletion (a savepoint), so no deletion is ever stored unlogged.
     const QString text = GetDeleteLogText();
     TClsTavinDBForm *owner = ChildOwner();
     const int recordId = owner ? RecordIdOf(owner->ActiveDataSet()) : RecordIdOf(ds);
+    auto *cm = qobject_cast<TCmDataSet *>(ds);
+    TOrvIBTransaction *transaction = cm && cm->Transaction() ? cm->Transaction() : activeTransaction_.data();
+    const bool logged = !text.isEmpty() && ClsDBDataModule;
+    std::optional<TDeletionSavepoint> savepoint;
+    if (logged && transaction)
+        savepoint.emplace(transaction);
     try {
         ds->Delete();
     } catch (const ERecordChanged &changed) {
+        savepoint.reset();
         // Nothing deleted: "Sim" shows the record as the other workstation stored it.
         if (AskToReloadAfterRefusal(Caption(), changed) && ds->Active() && !ds->IsEmpty())
             ds->RefreshRecord();
         throw EAbort(); // the steps after a deletion do not run
     }
-    if (!text.isEmpty() && ClsDBDataModule) {
+    if (logged) {
         const QString screen = owner ? owner->CaptionPrefix() + owner->CaptionPlur() : CaptionPrefix() + CaptionPlur();
-        ClsDBDataModule->LogUserAction(activeTransaction_, screen, owner ? owner->Name() : Name(), text, recordId);
+        try {
+            ClsDBDataModule->LogUserAction(transaction, screen, owner ? owner->Name() : Name(), text, recordId);
+        } catch (...) {
+            // The record is stored again as it was, and shown again; a window that keeps its
+            // own transaction takes back what it did before the deletion with it (a portal
+            // user's rights).
+            const bool undone = savepoint && savepoint->Undo();
+            savepoint.reset();
+            try {
+                if (allowCommitRollBack_)
+                    RollbackTransaction();
+                if (undone || allowCommitRollBack_)
+                    RefreshDataSets();
+            } catch (const std::exception &) {
+                // The log's refusal is the one to tell.
+            }
+            throw;
+        }
+        if (savepoint)
+            savepoint->Release();
     }
     if (allowCommitRollBack_)
         CommitTransaction();

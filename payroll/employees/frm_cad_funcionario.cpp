@@ -342,14 +342,17 @@ void TfrmCadFuncionario::CancelRecord()
 
 void TfrmCadFuncionario::DeleteRecord()
 {
-    if (FUNCIONARIO->Active() && !FUNCIONARIO->IsEmpty() && ClsDBDataModule)
-        ClsDBDataModule->LogUserAction(Transaction, Caption(), objectName(),
-                                       QStringLiteral("Excluído - Cód. Cliente: ") + edtKeySelector->text() +
-                                           QStringLiteral(" Matricula: ") +
-                                           FUNCIONARIO->FieldByName(QStringLiteral("MATRICULA"))->AsString(),
-                                       FUNCIONARIO->FieldByName(QStringLiteral("ID"))->AsInteger());
     TClsAreaMasterDetailGridForm::DeleteRecord();
     edtCategoriaTrab->SetText(QString());
+}
+
+QString TfrmCadFuncionario::GetDeleteLogText()
+{
+    // Logged by the deletion itself, once it succeeded, as every register's deletion is.
+    if (!FUNCIONARIO->Active() || FUNCIONARIO->IsEmpty())
+        return TClsAreaMasterDetailGridForm::GetDeleteLogText();
+    return QStringLiteral("Excluído - Cód. Cliente: ") + edtKeySelector->text() + QStringLiteral(" Matricula: ") +
+           FUNCIONARIO->FieldByName(QStringLiteral("MATRICULA"))->AsString();
 }
 
 void TfrmCadFuncionario::RecordChanged()

@@ -50,6 +50,7 @@ public:
     void NewRecord() override;
     void CancelRecord() override;
     void DeleteRecord() override;
+    QString GetDeleteLogText() override;
     void RecordChanged() override;
     void MasterChanged() override;
 

@@ -1,5 +1,8 @@
 #include "payroll/writers/parametros_exportacao.h"
 
+#include "framework/data/orv_ib_transaction.h"
+#include "framework/data/reconnect_once.h"
+#include "framework/data/transaction_params.h"
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/ui/orvmessage.h"
 #include "platform/core/exceptions.h"
@@ -40,9 +43,17 @@ void GravarParametroAlterado(const QString &nome, const QString &valor, const QS
     const QString anterior = ClsDBDataModule->GetParamFor(nome, QString(), kModulo);
     if (anterior == valor)
         return;
-    ClsDBDataModule->StoreTypedParamFor(nome, rotulo.isEmpty() ? nome : rotulo, valor, QString(), kModulo);
-    ClsDBDataModule->LogUserAction(nullptr, QStringLiteral("Opções"), QStringLiteral("frmExportarApontamento"),
-                                   TextoParametroAlterado(nome, anterior, valor), 0);
+    // The value and its log row in one transaction: both stored, or neither.
+    TOrvIBTransaction transaction;
+    transaction.SetDefaultDatabase(ClsDBDataModule->dbMain());
+    transaction.SetParams(ReadCommittedParams());
+    transaction.SetDefaultAction(TARollback);
+    RunInTransactionReconnectingOnce(&transaction, [&] {
+        ClsDBDataModule->WriteParamIn(&transaction, nome, rotulo.isEmpty() ? nome : rotulo, valor, QString(), kModulo);
+        ClsDBDataModule->LogUserAction(&transaction, QStringLiteral("Opções"), QStringLiteral("frmExportarApontamento"),
+                                       TextoParametroAlterado(nome, anterior, valor), 0);
+    });
+    transaction.Commit();
 }
 
 void GravarParametrosAvisando(const std::function<void()> &gravar)

@@ -14,8 +14,9 @@ QString LerParametroExportacao(const QString &nome);
 // fails, raises the Portuguese error naming the field by `rotulo` (the parameter's name when
 // none is given).
 void GravarParametroExportacao(const QString &nome, const QString &valor, const QString &rotulo = QString());
-// Stores the value when it changed and, once stored, logs the change in the user action log;
-// raises as GravarParametroExportacao, with nothing logged.
+// Stores the value when it changed with its row in the user action log, in one transaction:
+// both or neither; raises as GravarParametroExportacao (also when the log row is refused), with
+// nothing stored.
 void GravarParametroAlterado(const QString &nome, const QString &valor, const QString &rotulo = QString());
 // Runs a dialog's saving as it closes: an error is shown to the user, not lost.
 void GravarParametrosAvisando(const std::function<void()> &gravar);

@@ -15,6 +15,7 @@
 #include "platform/fb/fb_sql_params_p.h"
 #include "platform/fb/fb_trace.h"
 #include "platform/fb/fb_trace_p.h"
+#include "platform/fb/statement_work.h"
 
 namespace tarvix {
 namespace {
@@ -155,6 +156,20 @@ FbStatementType mapType(unsigned t)
     }
 }
 
+// Whether running a prepared statement of `type` may leave work in its transaction that a lost
+// connection would take with it: reads leave none (a select, a procedure known to only read), nor
+// do savepoints, which hold no data of their own.
+bool StatementLeavesWork(FbStatementType type, const QString &sql)
+{
+    switch (type) {
+    case FbStatementType::Select:
+    case FbStatementType::SelectForUpdate:
+    case FbStatementType::ExecProcedure: return CallMayWrite(sql);
+    case FbStatementType::Savepoint: return false;
+    default: return true;
+    }
+}
+
 EDatabaseError convertError(const FbColumnInfo &c, const char *target)
 {
     return EDatabaseError(QStringLiteral("Não é possível converter a coluna %1 para %2.")
@@ -233,6 +248,8 @@ struct FbStatement::Impl {
     bool prepared = false;
     QString sql;
     FbStatementType type = FbStatementType::Unknown;
+    // Whether running it may leave work in the transaction (StatementLeavesWork).
+    bool mayWrite = true;
 
     // Parameters: the markers as the engine describes them, and the message actually sent
     // (the described one, or one built with other forms for values that do not fit).
@@ -514,6 +531,7 @@ void FbStatement::Impl::prepare(const QString &text)
         status.Throw(text);
     }
     type = mapType(statement->getType(st));
+    mayWrite = StatementLeavesWork(type, text);
     inDescribed = statement->getInputMetadata(st);
     status.Check(text);
     outMeta = statement->getOutputMetadata(st);
@@ -999,13 +1017,16 @@ void FbStatement::ExecuteOnce()
         d_->cursor = cursor;
         d_->cursorOpen = true;
         d_->eof = false;
+        // A block that returns rows, or a select from a procedure that writes, holds its work.
+        if (d_->mayWrite)
+            d_->transaction->d_->changed = true;
         return;
     }
     const bool outputs = !d_->out.empty();
     Firebird::ITransaction *after = d_->statement->execute(st, tra, inMeta, inData, outputs ? d_->outMeta : nullptr,
                                                             outputs ? d_->row.Data() : nullptr);
     d_->status.Check(d_->sql);
-    if (!d_->transaction->d_->changed) {
+    if (!d_->transaction->d_->changed && d_->mayWrite) {
         // An update or deletion that met no row (a save refused because another workstation
         // changed the record) leaves nothing to lose; asked only while nothing else changed.
         const bool rowsOnly = d_->type == FbStatementType::Update || d_->type == FbStatementType::Delete;

@@ -55,8 +55,9 @@ public:
     void RollbackRetaining();
     bool InTransaction() const;
     bool Active() const { return InTransaction(); }
-    // Whether work not committed yet may be held: a statement other than a select ran since
-    // the start or the last commit or rollback (retaining forms included).
+    // Whether work not committed yet may be held: a statement that may change data ran since
+    // the start or the last commit or rollback (retaining forms included); reads, calls of
+    // procedures known to only read and savepoints hold none (platform/fb/statement_work.h).
     bool HasChanges() const;
     qint64 TransactionId() const;
 

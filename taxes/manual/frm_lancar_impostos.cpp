@@ -1061,7 +1061,13 @@ void TfrmLancarImpostos::Excluir()
     try {
         const QString titulo = Grid->currentItem()->text(1);
         RunInTransactionReconnectingOnce(transaction_, [&] {
-            ExcluiImpostoManual(transaction_, r, titulo, edtCliente->Codigo());
+            // The deletion and its log row together, once the row was deleted.
+            if (ExcluiImpostoManual(transaction_, r, titulo, edtCliente->Codigo()) && ClsDBDataModule)
+                ClsDBDataModule->LogUserAction(transaction_, Caption(), objectName(),
+                                               QStringLiteral("Excluído: Imposto %1 de %2, vencimento %3, valor %4")
+                                                   .arg(titulo, edtCliente->Codigo(), dateText(r.Vencimento),
+                                                        moneyText(r.Valor)),
+                                               r.ID);
             transaction_->CommitRetaining();
         });
     } catch (const ERecordChanged &changed) {

@@ -530,7 +530,7 @@ void GravaImpostoManual(TOrvIBTransaction *transaction, TImpostoManual &r, int u
     r.Origem = QStringLiteral("D");
 }
 
-void ExcluiImpostoManual(TOrvIBTransaction *transaction, const TImpostoManual &r, const QString &titulo,
+bool ExcluiImpostoManual(TOrvIBTransaction *transaction, const TImpostoManual &r, const QString &titulo,
                          const QString &codigoCliente)
 {
     if (!transaction->InTransaction())
@@ -542,7 +542,7 @@ void ExcluiImpostoManual(TOrvIBTransaction *transaction, const TImpostoManual &r
         check.SetInt64(QStringLiteral("ID"), r.ID);
         check.Execute();
         if (!check.Fetch())
-            return;  // deleted already
+            return false; // deleted already
         const bool same = manualTaxSameAsRead(manualTaxRead(check), r);
         check.Close();
         if (!same)
@@ -557,7 +557,7 @@ void ExcluiImpostoManual(TOrvIBTransaction *transaction, const TImpostoManual &r
     st.SetInt64(QStringLiteral("ID"), r.ID);
     st.Execute();
     if (r.ProtocoloID <= 0)
-        return;
+        return true;
     TdmProtocolo recorder(transaction->DefaultDatabase());
     recorder.RecordCancelledTax(r.ProtocoloID, r.ImpostoID, r.Valor, r.Vencimento, QDate(r.Ano, r.Mes, 1), transaction);
     if (ClsDBDataModule)
@@ -570,6 +570,7 @@ void ExcluiImpostoManual(TOrvIBTransaction *transaction, const TImpostoManual &r
                 QStringLiteral(", Protocolo: ") + QString::number(r.ProtocoloID) + QStringLiteral(", Cód.Emp: ") +
                 codigoCliente,
             r.ProtocoloID);
+    return true;
 }
 
 } // namespace tarvix

@@ -113,8 +113,8 @@ void GravaImpostoManual(TOrvIBTransaction *transaction, TImpostoManual &row, int
 // Deletes the row and its attachment; a row of a protocol leaves its cancelled tax (REFERENCIA
 // the first day of the row's reference month) and a history line. A row another workstation
 // changed since `row` was read refuses it with ERecordChanged (nothing deleted); one deleted
-// already is left at that. The caller commits.
-void ExcluiImpostoManual(TOrvIBTransaction *transaction, const TImpostoManual &row, const QString &titulo,
+// already is left at that (false). The caller commits.
+bool ExcluiImpostoManual(TOrvIBTransaction *transaction, const TImpostoManual &row, const QString &titulo,
                          const QString &codigoCliente);
 
 } // namespace tarvix

@@ -1,7 +1,8 @@
 // Every window that keeps a value the user types as a stored parameter (PARAMETROS.VALOR, 100
 // characters): the column's length is typed and stored whole, a character more cannot be typed,
 // the change is logged once stored, and a write the database refuses reaches the user in
-// Portuguese with nothing logged and the old value kept.
+// Portuguese with nothing logged and the old value kept; a log row it refuses keeps the value
+// unstored too (the value and its log row are one save).
 
 #include <QLineEdit>
 #include <QTest>
@@ -81,7 +82,12 @@ TEST_F(TypedSettingsTest, ColumnLengthStoredWholeOneMoreNotTypedAndAFailedWriteT
     Exec(QStringList{"create exception E_VALOR_RECUSADO 'valor recusado'",
                      "create trigger TG_RECUSA_VALOR for PARAMETROS before insert or update as begin "
                      "if (new.VALOR starting with 'RECUSADO' or new.VALOR = '999') then exception E_VALOR_RECUSADO; "
-                     "end"});
+                     "end",
+                     // And one line of the user log: the value it tells of goes with it.
+                     "create exception E_LOG_RECUSADO 'linha do log recusada'",
+                     "create trigger TG_RECUSA_LOG for USUARIO_LOG before insert as begin "
+                     "if (new.LOG containing 'LOGRECUSADO' or new.LOG containing '7770777') then "
+                     "exception E_LOG_RECUSADO; end"});
     const int length = TClsDBDataModule::kParamValueLength;
     ASSERT_EQ(Scalar("select f.RDB$CHARACTER_LENGTH from RDB$RELATION_FIELDS r join RDB$FIELDS f on "
                      "f.RDB$FIELD_NAME = r.RDB$FIELD_SOURCE where r.RDB$RELATION_NAME = 'PARAMETROS' and "
@@ -155,6 +161,34 @@ TEST_F(TypedSettingsTest, ColumnLengthStoredWholeOneMoreNotTypedAndAFailedWriteT
                 EXPECT_TRUE(dados->isVisible()) << "the window stays open with the typing";
                 dados->btnCancel->click();
             }
+        }
+        if (!s.logForm)
+            continue;
+        // The value is written, then its log row is refused: the value is not stored either.
+        {
+            SCOPED_TRACE("the log row refused");
+            TFormPtr<TForm> form(s.open());
+            typeInto(s.edit(form.get()), s.digits ? QStringLiteral("7770777") : QStringLiteral("LOGRECUSADO pelo banco"));
+            const int before = logRows();
+            QStringList told;
+            module_->OnError = [&told](const std::exception &error, const auto &) { told << ExceptionMessage(error); };
+            ScriptedMessages boxes;
+            if (!s.errorWindow)
+                boxes.Expect(QStringLiteral("linha do log recusada"), BoxResult::Ok);
+            TOrvApplication::DeliverGuarded(form.get(), [&] {
+                s.save(form.get());
+                return true;
+            });
+            module_->OnError = nullptr;
+            boxes.VerifyAllShown();
+            if (s.errorWindow) {
+                ASSERT_EQ(told.size(), 1);
+                EXPECT_TRUE(told[0].contains(QStringLiteral("linha do log recusada"))) << told[0].toStdString();
+            }
+            EXPECT_EQ(stored(s), typed.left(length)) << "the value whose log row was refused is not stored";
+            EXPECT_EQ(logRows(), before);
+            if (auto *dados = qobject_cast<TfrmDadosEmpresa *>(form.get()))
+                dados->btnCancel->click();
         }
     }
 }

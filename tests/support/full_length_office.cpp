@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <QList>
 #include <QPair>
+#include <QRegularExpression>
 #include <QVariant>
 
 #include "platform/core/exceptions.h"
@@ -200,6 +201,26 @@ public:
         }
         return missing;
     }
+    // Every generator that numbers a table's rows is raised past the numbers the seeder gave by
+    // hand, so that the next number it gives (a Novo in a window) is free.
+    void RaiseGenerators()
+    {
+        for (const auto &[table, column, generator] : GeneratedKeys(tr_)) {
+            FbStatement st(&tr_);
+            st.Prepare(QStringLiteral("select coalesce(max(%1), 0) - gen_id(%2, 0) from %3").arg(column, generator, table));
+            st.Execute();
+            st.Fetch();
+            const qint64 behind = st.AsInt64(0);
+            st.Close();
+            if (behind > 0) {
+                // The generator steps when the row is fetched.
+                st.Prepare(QStringLiteral("select gen_id(%1, %2) from RDB$DATABASE").arg(generator).arg(behind));
+                st.Execute();
+                st.Fetch();
+                st.Close();
+            }
+        }
+    }
     void Commit() { tr_.Commit(); }
 
 private:
@@ -235,6 +256,60 @@ private:
 };
 
 QVariant V(const QString &s) { return s; }
+
+} // namespace
+
+QList<GeneratedKey> GeneratedKeys(FbTransaction &transaction)
+{
+    QMap<QString, QStringList> columns;
+    {
+        FbStatement st(&transaction);
+        st.Prepare(QStringLiteral("select trim(RF.RDB$RELATION_NAME), trim(RF.RDB$FIELD_NAME) from RDB$RELATION_FIELDS RF "
+                                  "join RDB$RELATIONS R on R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME "
+                                  "where coalesce(RF.RDB$SYSTEM_FLAG, 0) = 0 and R.RDB$VIEW_BLR is null"));
+        st.Execute();
+        while (st.Fetch())
+            columns[st.Value(0).toString()] << st.Value(1).toString();
+    }
+    QStringList generators;
+    {
+        FbStatement st(&transaction);
+        st.Prepare(QStringLiteral("select trim(RDB$GENERATOR_NAME) from RDB$GENERATORS where coalesce(RDB$SYSTEM_FLAG, 0) = 0"));
+        st.Execute();
+        while (st.Fetch())
+            generators << st.Value(0).toString();
+    }
+    QList<GeneratedKey> keys;
+    const auto add = [&](const QString &table, const QString &column, const QString &generator) {
+        const GeneratedKey key{table, column.toUpper(), generator.toUpper()};
+        if (columns.value(table).contains(key.Column) && generators.contains(key.Generator) && !keys.contains(key))
+            keys << key;
+    };
+    // What the tables' insert triggers number: "new.COLUMN = gen_id(GENERATOR, ...)" or "next value for".
+    {
+        static const QRegularExpression numbered(
+            QStringLiteral("new\\.(\\w+)\\s*=\\s*(?:gen_id\\s*\\(\\s*(\\w+)|next\\s+value\\s+for\\s+(\\w+))"),
+            QRegularExpression::CaseInsensitiveOption);
+        FbStatement st(&transaction);
+        st.Prepare(QStringLiteral("select trim(RDB$RELATION_NAME), RDB$TRIGGER_SOURCE from RDB$TRIGGERS "
+                                  "where coalesce(RDB$SYSTEM_FLAG, 0) = 0 and RDB$RELATION_NAME is not null"));
+        st.Execute();
+        while (st.Fetch()) {
+            const QString table = st.Value(0).toString();
+            auto match = numbered.globalMatch(st.Value(1).toString());
+            while (match.hasNext()) {
+                const QRegularExpressionMatch m = match.next();
+                add(table, m.captured(1), m.captured(2).isEmpty() ? m.captured(3) : m.captured(2));
+            }
+        }
+    }
+    // What the program numbers itself from the table's generator: GEN_<TABLE>_ID gives its ID.
+    for (auto it = columns.constBegin(); it != columns.constEnd(); ++it)
+        add(it.key(), QStringLiteral("ID"), QStringLiteral("GEN_%1_ID").arg(it.key()));
+    return keys;
+}
+
+namespace {
 
 // A valid CNPJ or CPF: the digits given and their two check digits, the first weighed by
 // `weights`, the second by the weights one longer (a CNPJ's 6, 5, ..., a CPF's 11, 10, ...).
@@ -609,7 +684,8 @@ FullLengthOffice SeedFullLengthOffice(const QString &databasePath, const QString
               {"DOWN_CONFIRMADO", V(QStringLiteral("N"))}});
 
     // The office's calendars, groups and the few lists of the withheld-tax contracts. Rows whose
-    // keys a generator also gives take keys from 901 on, clear of the rows tests add.
+    // keys a generator also gives take keys from 901 on; the generators are raised past them at
+    // the end, so the rows tests add take numbers after them.
     s.Insert(QStringLiteral("FERIADO"), {{"DATA", QDate(today.year(), 8, 15)}, {"DESCRICAO", o.holiday}, {"TIPO", 3},
                                           {"UF", V(QStringLiteral("PA"))}, {"CIDADE", o.holidayCity}});
     s.Insert(QStringLiteral("FERIADO"), {{"DATA", QDate(today.year(), 10, 12)}, {"DESCRICAO", o.holiday}, {"TIPO", 1}});
@@ -671,6 +747,7 @@ FullLengthOffice SeedFullLengthOffice(const QString &databasePath, const QString
               {"LOG", V(changed + remarks.left(remarks.size() - changed.size()))}});
     if (const QStringList missing = s.Unseeded(); !missing.isEmpty())
         throw Exception(QStringLiteral("the full-length office seeds no row of ") + missing.join(QStringLiteral(", ")));
+    s.RaiseGenerators();
     s.Commit();
     return o;
 }

@@ -23,6 +23,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace tarvix {
+class FbTransaction;
+}
+
 namespace tarvix::test {
 
 struct FullLengthOffice {
@@ -114,8 +118,18 @@ struct FullLengthOffice {
     QString screenName;          // USUARIO_LOG.TELA, the longest window name the log records
 };
 
+// A column of a table that a generator numbers: the table's insert trigger sets it from the
+// generator, or the program takes the generator's numbers for it (GEN_<TABLE>_ID for the ID).
+struct GeneratedKey {
+    QString Table, Column, Generator;
+    bool operator==(const GeneratedKey &) const = default;
+};
+// Every such column of the database `transaction` reads, read from the database's own description.
+QList<GeneratedKey> GeneratedKeys(FbTransaction &transaction);
+
 // Seeds the office into the database at `databasePath` (the office template's schema) in one
-// transaction and returns its texts. `params` attach (a server's login); empty: the template's.
+// transaction and returns its texts. Every generator that numbers a table (GeneratedKeys) is left
+// past the numbers the seeder gave, so a new record never meets a seeded one. `params` attach (a server's login); empty: the template's.
 FullLengthOffice SeedFullLengthOffice(const QString &databasePath, const QStringList &params = {});
 
 // `length` digits: nines ending in `number` (the widest code a column of that length holds).

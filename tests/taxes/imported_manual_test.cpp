@@ -906,6 +906,7 @@ TEST_F(ImportedTaxes, ManualWindowDeletesOnlyARowStoredAsItWasRead)
         boxes.VerifyAllShown();
     }
     EXPECT_EQ(stored(), (QList<QVariantList>{{9201, 130.0}, {9202, 2222.0}}));
+    EXPECT_EQ(LogTexts(form->objectName()), QStringList()) << "a refused deletion is not logged";
     click(0);
     EXPECT_EQ(form->edtValor->text(), QStringLiteral("130,00")) << "Sim shows the row as stored";
     {
@@ -915,6 +916,11 @@ TEST_F(ImportedTaxes, ManualWindowDeletesOnlyARowStoredAsItWasRead)
         boxes.VerifyAllShown();
     }
     EXPECT_EQ(stored(), (QList<QVariantList>{{9202, 2222.0}}));
+    // The deletion's one line, with the tax as it was deleted.
+    const QStringList logged = LogTexts(form->objectName());
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_TRUE(logged[0].startsWith(QStringLiteral("Excluído: Imposto "))) << logged[0].toStdString();
+    EXPECT_TRUE(logged[0].contains(QStringLiteral("130,00"))) << logged[0].toStdString();
 
     ASSERT_EQ(form->Grid->topLevelItemCount(), 1);
     click(0);
@@ -926,6 +932,7 @@ TEST_F(ImportedTaxes, ManualWindowDeletesOnlyARowStoredAsItWasRead)
         boxes.VerifyAllShown();
     }
     EXPECT_EQ(form->Grid->topLevelItemCount(), 0);
+    EXPECT_EQ(LogTexts(form->objectName()).size(), 1) << "a row deleted elsewhere is not logged as deleted here";
     form->Close();
 }
 

@@ -34,6 +34,7 @@
 #include "forms/locate/lookup_picker.h"
 #include "forms/nav/master_detail_form.h"
 #include "forms/nav/nav_db_form.h"
+#include "forms/reports/userlog/cm_report_user_log.h"
 #include "framework/data/cm_dataset.h"
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/orv_ib_database.h"
@@ -42,6 +43,8 @@
 #include "importers/importers_windows.h"
 #include "payroll/payroll_windows.h"
 #include "platform/data/fields.h"
+#include "platform/report/qr_preview.h"
+#include "platform/report/qr_prepared.h"
 #include "registry/holidays/frm_cad_feriado.h"
 #include "registry/processes/frm_cad_proc_script.h"
 #include "registry/processes/frm_cad_tipo_processo.h"
@@ -1012,6 +1015,67 @@ TEST_F(FirebirdServerRestartTest, AFailedSynchronisationSaysWhyAfterTheProgramAn
         EXPECT_EQ(TakeShown(), "");
         search->Close();
         QCoreApplication::processEvents();
+// Log Usuário lists the module's screens through a procedure that only reads (a walk of the log's
+// index) in the dialog's own transaction, which stays open while the dialog is shown: after the
+// server restarted under it, "Imprimir" shows the log with what was written meanwhile, and
+// closing the dialog ends that transaction, with no box either way: a read is no work the
+// restart could take.
+TEST_F(FirebirdServerRestartTest, TheUserLogPrintsAndClosesAfterARestartUnderItsScreensList)
+{
+    Exec({QStringLiteral("insert into USUARIO_LOG (USUARIOID, MODULOID, FORMNAME, TELA, LOG) values (1, 8, 'frmCadCliente', "
+                         "'Cadastro de Clientes', 'Registro Inserido|Nome:>>BETA.')"),
+          QStringLiteral("insert into USUARIO_LOG (USUARIOID, MODULOID, FORMNAME, TELA, LOG) values (1, 8, 'frmCadFeriado', "
+                         "'Cadastro de Feriados', 'Registro Inserido|Descrição:>>Consciência Negra.')")});
+    QAction *item = window_->Item(QStringLiteral("Ferramentas/Log Usuário..."));
+    ASSERT_NE(item, nullptr);
+    for (bool crash : {false, true}) {
+        SCOPED_TRACE(crash ? "the server killed" : "the server stopped");
+        const QString meanwhile = crash ? QStringLiteral("Escrito com o servidor morto")
+                                        : QStringLiteral("Escrito com o servidor parado");
+        bool shown = false;
+        QStringList printed;
+        // The dialog as the menu shows it: the restart under it, "Imprimir" on the screen, Esc.
+        const auto use = [&](TClsReportUserLog *dialog) {
+            shown = true;
+            EXPECT_GE(dialog->TELA->RecordCount(), 2) << "the screens' list";
+            EXPECT_FALSE(dialog->OrvTransaction->HasChanges()) << "reading the screens is no work";
+            Exec(QStringLiteral("insert into USUARIO_LOG (USUARIOID, MODULOID, FORMNAME, TELA, LOG) values (1, 8, "
+                                "'frmCadFeriado', 'Cadastro de Feriados', '%1')")
+                     .arg(meanwhile));
+            Restart(crash);
+            QApplication::setActiveWindow(dialog);
+            dialog->rgSaida->SetItemIndex(0); // on the screen
+            QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
+            for (QWidget *window : QApplication::topLevelWidgets())
+                if (auto *preview = qobject_cast<TQRPreviewWindow *>(window); preview && preview->isVisible()) {
+                    for (const TQRPreparedPage &page : preview->Report().Pages)
+                        for (const TQRPageItem &text : page.Items)
+                            printed << text.Text;
+                    delete preview;
+                }
+            // Esc: the dialog's Cancelar.
+            QApplication::setActiveWindow(dialog);
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        };
+        const TModalShownHook previous = SetModalShownHook([&](TForm *form) {
+            if (auto *dialog = qobject_cast<TClsReportUserLog *>(form))
+                use(dialog);
+            else
+                modals_ << form->objectName();
+            form->SetModalResult(mrCancel);
+        });
+        TForm *opened = Open(QString(), item);
+        if (auto *dialog = qobject_cast<TClsReportUserLog *>(opened); dialog && !shown) {
+            use(dialog);
+            QCoreApplication::processEvents();
+        }
+        SetModalShownHook(previous);
+        if (opened && opened->isVisible())
+            opened->Close();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(printed.join(QLatin1Char('\n')).contains(meanwhile)) << printed.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(TakeShown(), "") << "printing and closing after the restart";
     }
 }
 

@@ -263,6 +263,73 @@ TEST_F(FirebirdServerSaveTest, EveryStatementAfterARestartConnectsAgainTheSameWa
     prepared.reset();
 }
 
+// What the transaction ran before the server went down decides the first statement after it:
+// reads (a select from a procedure that only reads, a call of one, a block that only calls it),
+// savepoints and an update that met no row leave nothing to lose, so the next write connects
+// again and is stored; a write, a call of a procedure that writes and a block that writes are
+// work the restart took, which the next statement tells and nothing of it is stored.
+TEST_F(FirebirdServerSaveTest, OnlyWorkThatChangedDataKeepsTheFirstStatementAfterARestartFromRunningAgain)
+{
+    struct Case {
+        const char *before;
+        bool lost;
+    };
+    const Case cases[] = {
+        {"select TELA from USUARIO_LOG_TELAS(8)", false},
+        {"execute procedure GETPARAMS('', '', '8', 'PROXY_SERVER', 0, 0)", false},
+        {"execute block returns (V varchar(100)) as begin execute procedure GETPARAMS('', '', '8', 'PROXY_SERVER', 0, 0) "
+         "returning_values :V; suspend; end",
+         false},
+        {"savepoint TESTE_RESTART", false},
+        {"update FERIADO set DESCRICAO = 'NENHUM' where ID = -1", false},
+        {"select ID from PROC where ID = 901 for update", false},
+        {"execute procedure SETPARAMS('', '', '8', 'TESTE_RESTART', 0, 0, 'valor')", true},
+        {"execute block as begin insert into FERIADO (ID, DATA, DESCRICAO) values (-7, date '2026-02-02', 'BLOCO'); end",
+         true},
+        {"insert into FERIADO (ID, DATA, DESCRICAO) values (-8, date '2026-02-03', 'ANTES')", true},
+    };
+    TOrvIBDatabase *db = ClsDBDataModule->dbMain();
+    for (bool crash : {false, true}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.before) + (crash ? ", the server killed" : ", the server stopped"));
+            Exec({QStringLiteral("delete from FERIADO where ID < 0"),
+                  QStringLiteral("delete from PARAMETROS where PARAMETRO = 'TESTE_RESTART'")});
+            TOrvIBTransaction tr;
+            tr.SetDefaultDatabase(db);
+            tr.SetParams(ReadCommittedParams());
+            tr.StartTransaction();
+            {
+                FbStatement st(&tr.Handle());
+                st.Prepare(QString::fromUtf8(c.before));
+                st.Execute();
+                if (st.CursorOpen())
+                    while (st.Fetch()) {
+                    }
+            }
+            EXPECT_EQ(tr.HasChanges(), c.lost);
+            if (crash)
+                Server().Crash();
+            else
+                Server().ShutDown();
+            ASSERT_TRUE(Server().Start()) << Server().Error().toStdString();
+            bool told = false;
+            try {
+                FbStatement st(&tr.Handle());
+                st.Prepare(QStringLiteral("insert into FERIADO (ID, DATA, DESCRICAO) values (-1, date '2026-02-01', 'DEPOIS')"));
+                st.Execute();
+            } catch (const std::exception &error) {
+                told = true;
+                EXPECT_TRUE(IsConnectionLostError(error)) << error.what();
+            }
+            EXPECT_EQ(told, c.lost);
+            EXPECT_NO_THROW(tr.Commit());
+            EXPECT_EQ(Scalar(QStringLiteral("select count(*) from FERIADO where ID = -1")).toInt(), c.lost ? 0 : 1);
+            EXPECT_EQ(Scalar(QStringLiteral("select count(*) from FERIADO where ID in (-7, -8)")).toInt(), 0);
+            EXPECT_EQ(Scalar(QStringLiteral("select count(*) from PARAMETROS where PARAMETRO = 'TESTE_RESTART'")).toInt(), 0);
+        }
+    }
+}
+
 // A save refused because another workstation changed the record, the record reloaded ("Sim"),
 // then the server restarts: the refused save wrote nothing, so the first Gravar after the
 // restart connects again and saves, whether it has a column to write (the name typed again) or
