@@ -712,7 +712,9 @@ bool TForm::RouteKey(QWidget *target, QKeyEvent *event)
 bool TForm::event(QEvent *e)
 {
     if (const TWindowMessageEvent *message = AsWindowMessage(e)) {
-        WindowMessage(*message);
+        // A posted message is handled at its turn in the event loop, where no handler of ours
+        // is around it: the guard is here.
+        RunGuarded(this, [this, message] { WindowMessage(*message); });
         return true;
     }
     switch (e->type()) {
