@@ -1,11 +1,12 @@
 // The lists of the program's windows show their columns under the titles the office knows them
 // by, in their order: each window opened as the user opens it (through the main menu, or by its
 // caller for the dialogs a window opens), on an office whose texts fill their columns. Every
-// window the menu opens is covered: judged by a row of the table, or opened and found to show no
-// list, or left out by name with the test whose table judges its lists (the tax registers, Grupo
-// CAE/ISS, Conferência de Impostos, Impostos Clientes, Pesquisar e-Protocolos, the process check
-// lists, the register upload's progress grid, the payroll registers). A row holds the titles the
-// office knows the list by, whatever the program shows.
+// window the menu opens and every other window the program makes is covered: judged by a row of
+// the table, or opened and found to show no list, or left out by name with the test whose table
+// judges its lists (the tax registers, Grupo CAE/ISS, Conferência de Impostos, Impostos Clientes,
+// Pesquisar e-Protocolos, the process check lists, the register upload's progress grid, the
+// payroll registers). A row holds the titles the office knows the list by, whatever the program
+// shows.
 
 #include <functional>
 
@@ -24,25 +25,17 @@
 #include "forms/core/form.h"
 #include "portal/files/frm_anexos.h"
 #include "portal/invoices/frm_envio_lote_fatura.h"
-#include "portal/invoices/frm_visualizar_lote_fatura.h"
 #include "portal/manyclients/frm_arquivo_empresas.h"
 #include "portal/queue/upload_center.h"
 #include "registry/clientcfg/frm_cad_usuario_cliente.h"
-#include "registry/clientcfg/frm_cad_usuarios_empresas.h"
 #include "registry/core/upload_queue.h"
-#include "startup/dbdialogs/db_dialogs.h"
 #include "startup/support/office_menu_fixture.h"
 #include "support/full_length_office.h"
 #include "support/grid_titles.h"
-#include "taxes/authgroups/frm_cad_grupo_autorizacao.h"
 #include "taxes/eprotocol/frm_cancelar_protocolo.h"
 #include "taxes/eprotocol/frm_manutencao_protocolo_novo.h"
-#include "taxes/eprotocol/frm_protocolos_gerados.h"
 #include "taxes/eprotocol/upload_list.h"
 #include "taxes/manual/frm_lancar_impostos.h"
-#include "taxes/pdfmerge/frm_pdftk_utils.h"
-#include "taxes/search/frm_protocolo_detalhe.h"
-#include "taxes/withheld/frm_contrato106.h"
 
 namespace tarvix::test {
 namespace {
@@ -234,55 +227,43 @@ TEST_F(WindowColumnsTest, EveryWindowsListsShowTheirColumnsTitledAndInOrder)
         EXPECT_TRUE(seen) << c.window;
     }
 
-    // The dialogs other windows open, created as their callers create them.
-    struct DialogCase {
-        std::function<TForm *()> create;
-        QList<ColumnListTitles> lists;
-    };
-    const DialogCase dialogs[] = {
-        {[] { return CreateForm<TfrmCadUsuariosEmpresas>(nullptr); },
+    // The dialogs other windows open by themselves: every window class the program makes that the
+    // menu does not open, made as its caller makes it and shown; each shows no list with column
+    // titles, or its lists are judged by a row here, or it is left out below with the reason.
+    const QHash<QString, QList<ColumnListTitles>> dialogs{
+        {QStringLiteral("TfrmCadUsuariosEmpresas"),
          {{"ListEmpresas", ListNamed("ListEmpresas"), {"", "Código", "CNPJ/CPF", "Razão Social/Nome"}}}},
-        {[] { return CreateForm<TfrmEnvioLoteFatura>(nullptr); },
+        {QStringLiteral("TfrmEnvioLoteFatura"),
          {{"ListFatura", ListMember(&TfrmEnvioLoteFatura::ListFatura),
            {"", "Código", "Cliente", "Fatura No.", "Vencimento", "Emitido por", "Data/Hora"}}}},
-        {[] { return CreateForm<TfrmVisualizarLoteFatura>(nullptr); },
+        {QStringLiteral("TfrmVisualizarLoteFatura"),
          {{"CmListView", ListNamed("CmListView"),
            {"Cód. Cliente", "Nome", "Descrição", "Data", "Data Expiração", "Tamanho", "Visualizado por",
             "Visualizado em", "Notificado em"}}}},
-        {[] { return CreateForm<TfrmArquivoEmpresasSeleciona>(nullptr); },
+        {QStringLiteral("TfrmArquivoEmpresasSeleciona"),
          {{"List", ListMember(&TfrmArquivoEmpresasSeleciona::List), {"", "Código", "CNPJ/CPF", "Razão Social/Nome"}}}},
-        {[] { return CreateForm<TfrmProtocolosGerados>(nullptr); },
+        {QStringLiteral("TfrmProtocolosGerados"),
          {{"GridProtocolos", ListNamed("GridProtocolos"), {"e-Protocolo", "Emissão", "Código", "Nome"}}}},
-        {[] { return CreateForm<TfrmProtocoloDetalhe>(nullptr); },
+        {QStringLiteral("TfrmProtocoloDetalhe"),
          {{"GridImpostos", ListNamed("GridImpostos"),
            {" ", "Imposto/Criado ou autorizado por", "Perio. Apur./Vencimento", "Valor/Origem"}},
           // One panel per portal user, drawn across the list by its first column.
           {"ListUsuarios", ListNamed("ListUsuarios"), {"Permitido"}}}},
-        {[] { return CreateForm<TfrmCancelarProtocolo>(nullptr); },
+        {QStringLiteral("TfrmCancelarProtocolo"),
          {{"ListUpload", ListMember(&TfrmCancelarProtocolo::ListUpload),
            {"Protocolo Nº", "Código", "Razão Social / Nome", "Progresso Upload"}}}},
-        {[] { return CreateForm<TfrmPdftkUtils>(nullptr); },
+        {QStringLiteral("TfrmPdftkUtils"),
          {{"ListFiles", ListNamed("ListFiles"), {"", "Nome Arquivo", "Tamanho"}}}},
-        {[] { return CreateForm<TfrmContrato106>(nullptr); },
+        {QStringLiteral("TfrmContrato106"),
          {{"ListFatura", ListNamed("ListFatura"),
            {"", "Documento", "Razão Social", "DARF", "Periodo Apu.", "Vencimento", "Valor Total", "Referência",
             "Obs:"}}}},
-        {[] { return CreateForm<TfrmCadGrupoAutorizacao>(nullptr); },
+        {QStringLiteral("TfrmCadGrupoAutorizacao"),
          {{"ListImposto", ListNamed("ListImposto"), {"Código", "Imposto"}},
           {"ListUsuario", ListNamed("ListUsuario"), {"", "Usuário", "Nome"}}}},
-        {[] { return CreateForm<TClsControlVersion>(nullptr); },
+        {QStringLiteral("TClsControlVersion"),
          {{"CmListView", ListNamed("CmListView"), {"Nome Computador", "IP", "Nome Aplicativo"}}}},
     };
-    for (const DialogCase &c : dialogs) {
-        TFormPtr<TForm> form(c.create());
-        SCOPED_TRACE(form->metaObject()->className());
-        judged << MenuClassName(form.get());
-        form->Show();
-        QApplication::processEvents();
-        differences << Differences(form.get(), c.lists);
-        form->Close();
-    }
-
     // Central Upload, the office's one upload queue.
     auto *center = dynamic_cast<TfrmUploadCenter *>(&UploadQueue());
     ASSERT_NE(center, nullptr);
@@ -291,8 +272,10 @@ TEST_F(WindowColumnsTest, EveryWindowsListsShowTheirColumnsTitledAndInOrder)
 
     EXPECT_EQ(differences.join(QLatin1Char('\n')).toStdString(), "");
 
-    // Every other window the menu opens, opened as the user opens it, shows no list with column
-    // titles, or is left out here with the reason.
+    // Every other window the menu opens, opened as the user opens it, and every other window the
+    // program makes (a dialog a window opens by itself), made as its caller makes it: its lists are
+    // judged by its row above, or it shows no list with column titles, or it is left out here with
+    // the reason.
     const QHash<QString, QString> leftOut{
         {QStringLiteral("TfrmCadGrupoCAE"), QStringLiteral("Grupo CAE's lists: tax_windows_test")},
         {QStringLiteral("TfrmCadGrupoISS"), QStringLiteral("Grupo ISS's lists: tax_windows_test")},
@@ -311,25 +294,36 @@ TEST_F(WindowColumnsTest, EveryWindowsListsShowTheirColumnsTitledAndInOrder)
         {QStringLiteral("TfrmCadFuncionario"), QStringLiteral("the payroll registers' grids: events_employees_test")},
     };
     QStringList unjudged;
-    for (const QString &name : WindowsTheMenuOpens(window_)) {
+    const QStringList windows = WindowsTheProgramMakes(window_);
+    for (const QString &name : windows) {
         if (judged.contains(name) || leftOut.contains(name))
             continue;
+        const auto rows = dialogs.constFind(name);
         QStringList lists;
+        bool seen = false;
         const bool opened = OpenMenuWindow(name, [&](QWidget *w) {
             QApplication::processEvents();
+            if (rows != dialogs.constEnd() && MenuClassName(w) == name) {
+                seen = true;
+                differences << Differences(w, *rows);
+                return;
+            }
             for (const ViewWithHeader &v : VisibleViewsWithHeaders(w))
                 lists << QStringLiteral("%1 %2 [%3]").arg(MenuClassName(w), v.view->objectName(),
                                                           ColumnTitlesOf(v.view).join(QLatin1Char('|')));
         });
         if (!opened)
             unjudged << name + QStringLiteral(": not opened");
+        else if (rows != dialogs.constEnd() && !seen)
+            unjudged << name + QStringLiteral(": judged by a row of the table but not shown");
         else if (lists.isEmpty())
-            judged << name; // no list, no column to title
+            judged << name; // its lists judged by its row, or no list, no column to title
         else
             unjudged << name + QStringLiteral(" shows lists no row of the table judges: ") + lists.join(QStringLiteral(", "));
     }
+    EXPECT_EQ(differences.join(QLatin1Char('\n')).toStdString(), "");
     EXPECT_EQ(unjudged.join(QLatin1Char('\n')).toStdString(), "");
-    EXPECT_EQ(TableCoverage(WindowsTheMenuOpens(window_), judged, leftOut).join(QLatin1Char('\n')).toStdString(), "");
+    EXPECT_EQ(TableCoverage(windows, judged, leftOut).join(QLatin1Char('\n')).toStdString(), "");
 }
 
 } // namespace
