@@ -225,6 +225,8 @@ TEST_F(WindowColumnsTest, EveryWindowsListsShowTheirColumnsTitledAndInOrder)
                 differences << Differences(w, c.lists);
             });
         EXPECT_TRUE(seen) << c.window;
+        if (TForm *child = window_->CurrentChild(); child && child->isVisible())
+            child->Close();
     }
 
     // The dialogs other windows open by themselves: every window class the program makes that the
@@ -261,6 +263,11 @@ TEST_F(WindowColumnsTest, EveryWindowsListsShowTheirColumnsTitledAndInOrder)
         {QStringLiteral("TfrmCadGrupoAutorizacao"),
          {{"ListImposto", ListNamed("ListImposto"), {"Código", "Imposto"}},
           {"ListUsuario", ListNamed("ListUsuario"), {"", "Usuário", "Nome"}}}},
+        {QStringLiteral("TfrmHistoricoProtocoloCancelado"),
+         {{"GridCancelados", ListNamed("GridCancelados"),
+           {" ", "Imposto/Cancelado Por", "Referência/Vencimento", "Valor/Origem"}}}},
+        // One row per traced statement, under the time it ran.
+        {QStringLiteral("TClsSQLMonitorForm"), {{"EventListView", ListNamed("EventListView"), {"Hora"}}}},
         {QStringLiteral("TClsControlVersion"),
          {{"CmListView", ListNamed("CmListView"), {"Nome Computador", "IP", "Nome Aplicativo"}}}},
     };
@@ -292,6 +299,12 @@ TEST_F(WindowColumnsTest, EveryWindowsListsShowTheirColumnsTitledAndInOrder)
         {QStringLiteral("TfrmExportarCadastroFila"), QStringLiteral("the register upload's grid: upload_windows_test")},
         {QStringLiteral("TfrmCadEventoFolha"), QStringLiteral("the payroll registers' grids: events_employees_test")},
         {QStringLiteral("TfrmCadFuncionario"), QStringLiteral("the payroll registers' grids: events_employees_test")},
+        // The find windows show the fields their caller searches, none of their own.
+        {QStringLiteral("TClsFindForm"), QStringLiteral("the caller's fields: the find windows' tests")},
+        {QStringLiteral("TClsLocateForm"), QStringLiteral("the caller's fields: the find windows' tests")},
+        {QStringLiteral("TClsSqlSearchForm"), QStringLiteral("the caller's fields: the find windows' tests")},
+        {QStringLiteral("TfrmCadAndamentoProc"),
+         QStringLiteral("made by Gerenciador Processos on the process's rows, no list: processes_test")},
     };
     QStringList unjudged;
     const QStringList windows = WindowsTheProgramMakes(window_);
@@ -301,7 +314,10 @@ TEST_F(WindowColumnsTest, EveryWindowsListsShowTheirColumnsTitledAndInOrder)
         const auto rows = dialogs.constFind(name);
         QStringList lists;
         bool seen = false;
-        const bool opened = OpenMenuWindow(name, [&](QWidget *w) {
+        SCOPED_TRACE(name.toStdString());
+        bool opened = false;
+        try {
+            opened = OpenMenuWindow(name, [&](QWidget *w) {
             QApplication::processEvents();
             if (rows != dialogs.constEnd() && MenuClassName(w) == name) {
                 seen = true;
@@ -312,6 +328,10 @@ TEST_F(WindowColumnsTest, EveryWindowsListsShowTheirColumnsTitledAndInOrder)
                 lists << QStringLiteral("%1 %2 [%3]").arg(MenuClassName(w), v.view->objectName(),
                                                           ColumnTitlesOf(v.view).join(QLatin1Char('|')));
         });
+        } catch (const std::exception &e) {
+            unjudged << name + QStringLiteral(": raised ") + QString::fromUtf8(e.what());
+            continue;
+        }
         if (!opened)
             unjudged << name + QStringLiteral(": not opened");
         else if (rows != dialogs.constEnd() && !seen)
