@@ -89,7 +89,7 @@ protected:
         // window's focus widget.
         if (watched == edit_ && (event->type() == QEvent::KeyPress || event->type() == QEvent::InputMethod) && !keys_) {
             keys_ = true;
-            QMetaObject::invokeMethod(this, [this] { keys_ = false; }, Qt::QueuedConnection);
+            InvokeGuarded(this, [this] { keys_ = false; });
         }
         if (watched == edit_ && event->type() == QEvent::FocusOut) {
             // Not for a menu or another window taking the focus for a moment: the user is
@@ -100,13 +100,10 @@ protected:
                 ShowStartOf(edit_);
                 // The program's own edits select their whole text as they are left, which puts
                 // the cursor at the end again: once the leaving is done, the start once more.
-                QMetaObject::invokeMethod(
-                    this,
-                    [this] {
-                        if (!edit_->hasFocus() && edit_->window()->focusWidget() != edit_)
-                            ShowStartOf(edit_);
-                    },
-                    Qt::QueuedConnection);
+                InvokeGuarded(this, [this] {
+                    if (!edit_->hasFocus() && edit_->window()->focusWidget() != edit_)
+                        ShowStartOf(edit_);
+                });
             }
         }
         return false;

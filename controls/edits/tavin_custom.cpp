@@ -725,7 +725,7 @@ bool TCmTavinCustom::event(QEvent *e)
 {
     if (const TCmMessageEvent *m = AsCmMessage(e)) {
         if (m->Msg() == CM_CTRLENTER) {
-            CtrlEnter();
+            RunGuarded(this, [this] { CtrlEnter(); });
             return true;
         }
     } else if (e->type() == QEvent::ShortcutOverride) {

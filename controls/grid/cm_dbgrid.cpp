@@ -487,14 +487,14 @@ void TCmDBGrid::dataSetChanged()
         // Rebuilt once the move that caused it has finished.
         if (!resetPending_) {
             resetPending_ = true;
-            QMetaObject::invokeMethod(this, [this] {
+            InvokeGuarded(this, [this] {
                 resetPending_ = false;
                 ++syncing_;
                 model_->Reset();
                 applyColumnsToView();
                 --syncing_;
                 syncToDataSet();
-            }, Qt::QueuedConnection);
+            });
         }
         return;
     }
@@ -544,7 +544,7 @@ void TCmDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &pr
     if (ds && ds->Active() && current.row() != ds->CurrentRow()) {
         moveToRow(current.row());
         if (!resetPending_)
-            QMetaObject::invokeMethod(this, [this] { syncToDataSet(); }, Qt::QueuedConnection);
+            InvokeGuarded(this, [this] { syncToDataSet(); });
     }
     viewport()->update();
 }

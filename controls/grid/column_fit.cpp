@@ -160,39 +160,36 @@ void QueueFit(QAbstractItemView *view, int first = -1, int last = -1)
 void PostFit(QAbstractItemView *view)
 {
     QPointer<QAbstractItemView> guard(view);
-    QMetaObject::invokeMethod(
-        view,
-        [guard] {
-            if (!guard)
-                return;
-            TPendingFit &fit = PendingFitOf(guard);
-            // A list not on the screen (its window closed or not yet shown) measures nothing: its
-            // rows are measured when it shows.
-            if (!guard->isVisible()) {
-                fit.waitingToShow = true;
-                return;
-            }
-            const TPendingFit now = fit;
-            fit = TPendingFit();
-            QHeaderView *header = ColumnHeader(guard);
-            const int before = VisibleColumnsWidth(header);
-            if (now.whole) {
-                FitColumnsToTexts(guard);
-            } else {
-                // At most a thousand rows of a change, as the list's own measure of a whole
-                // column looks at; the rest of them in the next round.
-                const int last = std::min(now.last, now.first + 999);
-                const int next = FitColumnsToRows(guard, now.first, last);
-                if (next <= last)
-                    QueueFit(guard, next, last);
-            }
-            TRoomAsking &room = RoomAskingOf(guard);
-            if (VisibleColumnsWidth(header) > before && guard->isVisible() && !room.replaced && ColumnsWidenedHook())
-                ColumnsWidenedHook()(guard->window());
-            if (guard->isVisible())
-                room.settled = true;
-        },
-        Qt::QueuedConnection);
+    InvokeGuarded(view, [guard] {
+        if (!guard)
+            return;
+        TPendingFit &fit = PendingFitOf(guard);
+        // A list not on the screen (its window closed or not yet shown) measures nothing: its
+        // rows are measured when it shows.
+        if (!guard->isVisible()) {
+            fit.waitingToShow = true;
+            return;
+        }
+        const TPendingFit now = fit;
+        fit = TPendingFit();
+        QHeaderView *header = ColumnHeader(guard);
+        const int before = VisibleColumnsWidth(header);
+        if (now.whole) {
+            FitColumnsToTexts(guard);
+        } else {
+            // At most a thousand rows of a change, as the list's own measure of a whole
+            // column looks at; the rest of them in the next round.
+            const int last = std::min(now.last, now.first + 999);
+            const int next = FitColumnsToRows(guard, now.first, last);
+            if (next <= last)
+                QueueFit(guard, next, last);
+        }
+        TRoomAsking &room = RoomAskingOf(guard);
+        if (VisibleColumnsWidth(header) > before && guard->isVisible() && !room.replaced && ColumnsWidenedHook())
+            ColumnsWidenedHook()(guard->window());
+        if (guard->isVisible())
+            room.settled = true;
+    });
 }
 
 // Rows the list showed went: the rows that come now replace them.

@@ -48,8 +48,7 @@ protected:
         if (event->type() == QEvent::Paint && watched == header_->viewport() && header_->model() != model_.data()) {
             Follow();
             QPointer<QHeaderView> header(header_);
-            QMetaObject::invokeMethod(
-                header_, [header] { if (header) WidenCutTitles(header); }, Qt::QueuedConnection);
+            InvokeGuarded(header_, [header] { if (header) WidenCutTitles(header); });
         }
         return false;
     }

@@ -1,5 +1,7 @@
 #include "forms/core/form.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
@@ -712,7 +714,9 @@ bool TForm::RouteKey(QWidget *target, QKeyEvent *event)
 bool TForm::event(QEvent *e)
 {
     if (const TWindowMessageEvent *message = AsWindowMessage(e)) {
-        WindowMessage(*message);
+        // A posted message is handled at its turn in the event loop, where no handler of ours
+        // is around it: the guard is here.
+        RunGuarded(this, [this, message] { WindowMessage(*message); });
         return true;
     }
     switch (e->type()) {
@@ -861,6 +865,29 @@ TForm *CreateFormOfClass(const QMetaObject *meta, QWidget *owner)
         throw;
     }
     return form;
+}
+
+namespace {
+QHash<const QMetaObject *, TForm *(*)(QWidget *)> &madeFormClasses()
+{
+    static QHash<const QMetaObject *, TForm *(*)(QWidget *)> classes;
+    return classes;
+}
+} // namespace
+
+void RecordMadeFormClass(const QMetaObject *meta, TForm *(*create)(QWidget *owner))
+{
+    madeFormClasses().insert(meta, create);
+}
+
+QList<TFormClass> MadeFormClasses()
+{
+    QList<TFormClass> classes;
+    for (auto it = madeFormClasses().constBegin(); it != madeFormClasses().constEnd(); ++it)
+        classes.append(TFormClass{it.value(), it.key()});
+    std::sort(classes.begin(), classes.end(),
+              [](const TFormClass &a, const TFormClass &b) { return a.ClassName() < b.ClassName(); });
+    return classes;
 }
 
 QString TFormClass::ClassName() const

@@ -26,6 +26,7 @@
 #include <memory>
 #include <type_traits>
 
+#include <QList>
 #include <QMargins>
 #include <QPointer>
 #include <QString>
@@ -197,6 +198,20 @@ private:
     QSize defaultSize_;
 };
 
+// Every window class the program makes with CreateForm from its owner alone is recorded as the
+// program starts (before main), with what makes it: the dialogs a window opens by itself are
+// known without a list kept by hand (MadeFormClasses below).
+void RecordMadeFormClass(const QMetaObject *meta, TForm *(*create)(QWidget *owner));
+
+namespace form_detail {
+template <class T>
+TForm *MakeWithOwner(QWidget *owner);
+template <class T>
+struct TMadeFormClass {
+    static inline const bool recorded = (RecordMadeFormClass(&T::staticMetaObject, &MakeWithOwner<T>), true);
+};
+} // namespace form_detail
+
 // Builds a form with the construction steps in order. The constructor of T takes the owner
 // first; further arguments follow it. A step that raises frees the half-built form and the
 // exception goes on to the caller.
@@ -204,6 +219,9 @@ template <class T, class... Args>
 T *CreateForm(QWidget *owner, Args &&...args)
 {
     static_assert(std::is_base_of_v<TForm, T>, "CreateForm makes TForm descendants");
+    // A class of its own (not one that only borrows its base's name) made from its owner alone.
+    if constexpr (std::is_constructible_v<T, QWidget *> && QtPrivate::HasQ_OBJECT_Macro<T>::Value)
+        (void)form_detail::TMadeFormClass<T>::recorded;
     T *form = new T(owner, std::forward<Args>(args)...);
     try {
         form->RunConstruction();
@@ -212,6 +230,12 @@ T *CreateForm(QWidget *owner, Args &&...args)
         throw;
     }
     return form;
+}
+
+template <class T>
+TForm *form_detail::MakeWithOwner(QWidget *owner)
+{
+    return CreateForm<T>(owner);
 }
 
 // A form class as a value (the classic "class of" reference): what makes a form of it, and
@@ -227,6 +251,9 @@ struct TFormClass {
 // class needs a Q_INVOKABLE constructor taking the owner. Null when neither works.
 void RegisterFormClass(const QMetaObject *meta, std::function<TForm *(QWidget *owner)> create);
 TForm *CreateFormOfClass(const QMetaObject *meta, QWidget *owner);
+
+// Every class recorded by CreateForm, sorted by name: the windows the program can make.
+QList<TFormClass> MadeFormClasses();
 
 template <class T>
 TFormClass FormClassOf()

@@ -16,6 +16,7 @@
 #include "forms/data/reload_offer.h"
 #include "forms/validation/cm_evaluate.h"
 #include "forms/validation/errors_form.h"
+#include "framework/app/guarded_slots.h"
 #include "framework/app/orv_application.h"
 #include "framework/data/cm_dataset.h"
 #include "framework/data/cm_ibsql.h"
@@ -234,7 +235,7 @@ TCmThread::TCmThread(bool *busyFlag, TMethod method, TClsTavinDBForm *form)
     : QObject(form), busy_(busyFlag), method_(std::move(method)), form_(form)
 {
     *busy_ = true;
-    QMetaObject::invokeMethod(this, &TCmThread::Execute, Qt::QueuedConnection);
+    InvokeGuarded(this, &TCmThread::Execute);
 }
 
 void TCmThread::Execute()

@@ -5,6 +5,7 @@
 #include <QMutex>
 #include <QPointer>
 
+#include "framework/app/guarded_slots.h"
 #include "framework/log/secret_mask.h"
 #include "platform/fb/fb_trace.h"
 
@@ -90,12 +91,10 @@ void TCmSQLMonitor::Trace(const QString &sql, const QStringList &params)
         if (!m)
             continue;
         TCmSQLMonitor *target = m.data();
-        QMetaObject::invokeMethod(
-            target, [guard = QPointer<TCmSQLMonitor>(target), text, time] {
-                if (guard)
-                    guard->deliver(text, time);
-            },
-            Qt::QueuedConnection);
+        InvokeGuarded(target, [guard = QPointer<TCmSQLMonitor>(target), text, time] {
+            if (guard)
+                guard->deliver(text, time);
+        });
     }
 }
 

@@ -5,10 +5,11 @@
 // are built without exception cleanup: an exception that unwinds through them leaks the event
 // being delivered, skips the signal's later handlers and may leave the widget half way through its
 // state change. Every handler of ours connected to a signal (a click, typing, a tick, a date, a
-// row changed, a timer, a worker's signal) is therefore connected here and every single-shot
-// timer started here (scripts/check-guarded-connections, the test layers.HandlersConnectGuarded):
-// an exception it raises goes to the program's exception handler (the error window; the silent
-// abort to nobody) right where it was raised, and the toolkit sees a normal return.
+// row changed, a timer, a worker's signal) is therefore connected here, and every single-shot
+// timer started and every queued call made here (scripts/check-guarded-connections, the test
+// layers.HandlersConnectGuarded): an exception it raises goes to the program's exception handler
+// (the error window; the silent abort to nobody) right where it was raised, and the toolkit sees a
+// normal return.
 
 #include <QAbstractButton>
 #include <QAction>
@@ -111,6 +112,25 @@ void SingleShotGuarded(int ms, Receiver *context, Handler handler)
             TOrvApplication::HandleCurrentException(const_cast<std::remove_const_t<Receiver> *>(context));
         }
     });
+}
+
+// A queued call of a handler of ours (QMetaObject::invokeMethod with Qt::QueuedConnection): runs
+// on `context`'s thread once the events before it are done, under the same guard; nothing runs
+// once `context` is gone. Callable from any thread (a worker hands its result to a window so).
+template <class Receiver, class Handler>
+void InvokeGuarded(Receiver *context, Handler handler)
+{
+    static_assert(std::is_base_of_v<QObject, Receiver>, "the context of a queued call is a QObject");
+    QMetaObject::invokeMethod(
+        context,
+        [context, handler = std::move(handler)]() mutable {
+            try {
+                guarded_slots_detail::Invoke(context, handler);
+            } catch (...) {
+                TOrvApplication::HandleCurrentException(const_cast<std::remove_const_t<Receiver> *>(context));
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 // The two most common shapes: a button's click and an action's trigger.

@@ -7,6 +7,7 @@
 #include <QMutexLocker>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSpacerItem>
 #include <QThread>
 #include <QWaitCondition>
@@ -14,6 +15,7 @@
 
 #include <memory>
 
+#include "framework/app/guarded_slots.h"
 #include "framework/app/termination.h"
 #include "framework/ui/title_bar.h"
 #include "framework/util/orvexception.h"
@@ -89,21 +91,22 @@ int showReal(const MessageBoxRequest &request)
             int result = 0;
         };
         auto pending = std::make_shared<Pending>();
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [pending, request] {
-                {
-                    QMutexLocker hold(&pending->lock);
-                    if (pending->abandoned)
-                        return;
-                }
-                const int result = showReal(request);
+        InvokeGuarded(QCoreApplication::instance(), [pending, request] {
+            {
+                QMutexLocker hold(&pending->lock);
+                if (pending->abandoned)
+                    return;
+            }
+            // A box that could not be shown answers as its Esc would: the worker never waits on.
+            int result = escapeAnswer(request.Buttons);
+            const auto answer = qScopeGuard([&pending, &result] {
                 QMutexLocker hold(&pending->lock);
                 pending->result = result;
                 pending->answered = true;
                 pending->done.wakeAll();
-            },
-            Qt::QueuedConnection);
+            });
+            result = showReal(request);
+        });
         QThread *caller = QThread::currentThread();
         QMutexLocker hold(&pending->lock);
         while (!pending->answered) {

@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 
+#include "framework/app/guarded_slots.h"
 #include "registry/core/upload_queue.h"
 
 namespace tarvix {
@@ -31,7 +32,7 @@ int TFilaFuncionarios::EnfileirarSelecionados(const QList<TClienteFila> &cliente
             if (changed->GetPosicao() > changed->Maximo())
                 changed->SetPosicao(changed->Maximo());
             if (context && repaint)
-                QMetaObject::invokeMethod(context.data(), repaint, Qt::QueuedConnection);
+                InvokeGuarded(context.data(), repaint);
         };
         ++queued;
     }

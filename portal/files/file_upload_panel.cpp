@@ -39,12 +39,10 @@ void TThreadServerInfo::run()
     if (!receiver)
         return;
     auto done = done_;
-    QMetaObject::invokeMethod(
-        receiver.data(), [receiver, done, info] {
-            if (receiver && done)
-                done(info);
-        },
-        Qt::QueuedConnection);
+    InvokeGuarded(receiver.data(), [receiver, done, info] {
+        if (receiver && done)
+            done(info);
+    });
 }
 
 namespace {
@@ -211,12 +209,12 @@ void TFileUploadPanel::AddRow(int key, int index, const QStringList &texts)
     item->OnAlteracao = [alive](TUpload *) {
         const auto panel = alive.lock();
         if (panel && *panel)
-            QMetaObject::invokeMethod(panel->data(), &TFileUploadPanel::Repaint, Qt::QueuedConnection);
+            InvokeGuarded(panel->data(), &TFileUploadPanel::Repaint);
     };
     item->OnConcluido = [alive](TUpload *) {
         const auto panel = alive.lock();
         if (panel && *panel)
-            QMetaObject::invokeMethod(panel->data(), &TFileUploadPanel::ItemFinished, Qt::QueuedConnection);
+            InvokeGuarded(panel->data(), &TFileUploadPanel::ItemFinished);
     };
 }
 

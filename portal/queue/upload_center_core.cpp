@@ -141,7 +141,7 @@ void TUploadCenterCore::ContinuaFatias()
     }
     if (!making_.empty() && !sliceQueued_) {
         sliceQueued_ = true;
-        QMetaObject::invokeMethod(this, [this] { ContinuaFatias(); }, Qt::QueuedConnection);
+        InvokeGuarded(this, [this] { ContinuaFatias(); });
     }
 }
 
@@ -396,8 +396,7 @@ void TUploadCenterCore::Start(int index)
             outcome.Enviado = false;
             outcome.Mensagem = QStringLiteral("Exception:falha desconhecida no envio");
         }
-        QMetaObject::invokeMethod(
-            this, [this, index, id, control, outcome] { Finish(index, id, control, outcome); }, Qt::QueuedConnection);
+        InvokeGuarded(this, [this, index, id, control, outcome] { Finish(index, id, control, outcome); });
     }, [control] { control->Supersede(); });
     emit ItemChanged(index);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/data/cm_ibsql.h"
+#include "framework/app/guarded_slots.h"
 #include "framework/app/hold_point.h"
 #include "framework/data/cm_timer.h"
 #include "framework/log/orv_log.h"
@@ -143,15 +144,12 @@ void VerificarFalhasEmails(const TBounceSettings &settings)
     protocols.reserve(rows.size());
     for (const TSuspiciousProtocol &row : rows)
         protocols.append({row.Codigo, row.ClienteId, row.ProtocoloId, row.Nome, row.Referencia});
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [protocols] {
-            UploadQueue().AdicionaProtocolos(protocols);
-            // Where a scripted run of the whole program ends the program while the queue's window
-            // still takes the batch.
-            HoldPoint(QStringLiteral("enfileiramento"));
-        },
-        Qt::QueuedConnection);
+    InvokeGuarded(QCoreApplication::instance(), [protocols] {
+        UploadQueue().AdicionaProtocolos(protocols);
+        // Where a scripted run of the whole program ends the program while the queue's window
+        // still takes the batch.
+        HoldPoint(QStringLiteral("enfileiramento"));
+    });
 }
 
 // ---- TdmChecarFalhaEmailsSMTPLW ----------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <QMetaObject>
 #include <QWidget>
 
+#include "framework/app/guarded_slots.h"
 #include "framework/ui/window_messages.h"
 
 namespace tarvix {
@@ -52,16 +53,13 @@ void PostToNamedWindow(const QString &objectName, int msg, qintptr wParam)
     QCoreApplication *app = QCoreApplication::instance();
     if (!app)
         return;
-    QMetaObject::invokeMethod(
-        app,
-        [objectName, msg, wParam] {
-            for (QWidget *window : ScreenForms())
-                if (window->objectName() == objectName) {
-                    PostWindowMessage(window, msg, wParam, 0);
-                    return;
-                }
-        },
-        Qt::QueuedConnection);
+    InvokeGuarded(app, [objectName, msg, wParam] {
+        for (QWidget *window : ScreenForms())
+            if (window->objectName() == objectName) {
+                PostWindowMessage(window, msg, wParam, 0);
+                return;
+            }
+    });
 }
 
 } // namespace tarvix

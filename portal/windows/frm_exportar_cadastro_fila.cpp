@@ -107,7 +107,7 @@ void TfrmExportarCadastroFila::Exportar()
                 const auto window = alive.lock();
                 if (!window || !*window)
                     return;
-                QMetaObject::invokeMethod(window->data(), &TfrmExportarCadastroFila::ItemChanged, Qt::QueuedConnection);
+                InvokeGuarded(window->data(), &TfrmExportarCadastroFila::ItemChanged);
             };
         }
     }

@@ -221,7 +221,7 @@ void TfrmExportarMovimentoFila::AddUpload(int year, int month, int protocolId, c
         item->OnAlteracao = [alive](TUpload *) {
             const auto window = alive.lock();
             if (window && *window)
-                QMetaObject::invokeMethod(window->data(), &TfrmExportarMovimentoFila::ItemChanged, Qt::QueuedConnection);
+                InvokeGuarded(window->data(), &TfrmExportarMovimentoFila::ItemChanged);
         };
     }
 }

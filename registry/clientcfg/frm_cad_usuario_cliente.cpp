@@ -242,7 +242,7 @@ TfrmCadUsuarioCliente::TfrmCadUsuarioCliente(QWidget *owner) : TClsAreaMasterDet
     VirtualTree->setHeaderLabel(QStringLiteral("Permissões no portal"));
     columns->addWidget(VirtualTree, 2);
 
-    frmEmpresas = new TfrmCadUsuariosEmpresas(this);
+    frmEmpresas = CreateForm<TfrmCadUsuariosEmpresas>(this);
 
     ConnectGuarded(CmButton1, &QAbstractButton::clicked, this, [this] { CmButton1Click(); });
     ConnectGuarded(btnEnviarSenha, &QAbstractButton::clicked, this, [this] { btnEnviarSenhaClick(); });

@@ -142,14 +142,11 @@ void TUploadRowView::AskWindowRoom()
     if (!isVisible() || askedRoom_ || !ColumnsWidenedHook())
         return;
     askedRoom_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            askedRoom_ = false;
-            if (ColumnsWidenedHook() && isVisible())
-                ColumnsWidenedHook()(window());
-        },
-        Qt::QueuedConnection);
+    InvokeGuarded(this, [this] {
+        askedRoom_ = false;
+        if (ColumnsWidenedHook() && isVisible())
+            ColumnsWidenedHook()(window());
+    });
 }
 
 void TUploadRowView::FitBar()

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The guarded-connection check (scripts/check-guarded-connections) on one-file source trees: each
-case a connection or a single-shot timer of product code, bare or guarded, in the shapes the
-program writes them (over several lines, with a lambda holding parentheses, commas and quotes, a
-connection type, a member function)."""
+case a connection, a single-shot timer, a queued call or a posted event of product code, bare or
+guarded, in the shapes the program writes them (over several lines, with a lambda holding
+parentheses, commas and quotes, a connection type, a member function)."""
 import importlib.machinery
 import importlib.util
 import os
@@ -32,6 +32,19 @@ CASES = [
      "connect(edt, &QLineEdit::textChanged, this, [this] { Say(QStringLiteral(\"a, (b\")); Say(')'); });", True),
     ("a single-shot timer", "QTimer::singleShot(0, this, [this] { Abrir(); });", True),
     ("a single-shot timer without a context", "QTimer::singleShot(100, [] { Fechar(); });", True),
+    ("a queued call of a lambda", "QMetaObject::invokeMethod(this, [this] { Recarrega(); }, Qt::QueuedConnection);",
+     True),
+    ("a queued call of a member function over several lines",
+     "QMetaObject::invokeMethod(\n    window->data(), &TfrmX::ItemChanged,\n    Qt::QueuedConnection);", True),
+    ("a call of a lambda with no connection type", "QMetaObject::invokeMethod(qApp, [] { Fechar(); });", True),
+    ("a queued call by the method's name", "QMetaObject::invokeMethod(combo, \"ToggleDropDown\", Qt::QueuedConnection);",
+     True),
+    ("a posted event", "QCoreApplication::postEvent(window, new QEvent(QEvent::User));", True),
+    ("a call by the method's name, there and then", "QMetaObject::invokeMethod(active, \"ToggleDropDown\");", False),
+    ("a guarded queued call", "InvokeGuarded(this, [this] { Recarrega(); });", False),
+    ("a queued call of the toolkit's own slot",
+     "QMetaObject::invokeMethod(thread, &QThread::quit, Qt::QueuedConnection);", False),
+    ("a sent event", "QCoreApplication::sendEvent(window, &e);", False),
     ("a guarded click", "ConnectClick(button, this, [this] { Save(); });", False),
     ("a guarded tick", "ConnectGuarded(chbTodos, &QCheckBox::toggled, this, [this](bool on) { Marcar(on); });", False),
     ("a guarded single-shot timer", "SingleShotGuarded(0, this, [this] { Abrir(); });", False),
@@ -74,6 +87,10 @@ class CheckGuardedConnectionsTest(unittest.TestCase):
                 self.assertEqual(len(self.bare("connect(action, &QAction::triggered, this, slot);", folder=folder)), 1)
         self.assertEqual(self.bare("connect(action, &QAction::triggered, this, slot);", folder="platform/report",
                                    name="qr_preview.cpp"), [])
+        # The window messages' file posts them; their handlers run guarded.
+        posting = "QCoreApplication::postEvent(receiver, new TWindowMessageEvent(msg, wParam, lParam));"
+        self.assertEqual(self.bare(posting, folder="framework/ui", name="window_messages.cpp"), [])
+        self.assertEqual(len(self.bare(posting, folder="framework/ui", name="other_messages.cpp")), 1)
 
 
 if __name__ == "__main__":

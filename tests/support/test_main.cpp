@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QString>
 #include <cstdio>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -36,5 +37,11 @@ int main(int argc, char **argv)
     ::testing::InitGoogleTest(&argc, argv);
     // A box no test expects fails at once rather than waiting on a modal loop.
     tarvix::test::InstallStrictMessageBoxes();
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // glibc keeps the outcome of the thread's last failed dlopen or dlsym until the thread ends,
+    // which the main thread never does before the leak check: asked for twice, it is handed over
+    // and then freed.
+    dlerror();
+    dlerror();
+    return result;
 }

@@ -1,7 +1,7 @@
-// A handler of a user's action or a timer that raises is handled where it raised: the program's
-// exception handler gets the error (the silent abort goes to nobody), the click, the typed key, the
-// tick or the row change returns to the toolkit normally, the signal's later handlers run, and the
-// control answers the next action.
+// A handler of a user's action, a timer or a queued call that raises is handled where it raised:
+// the program's exception handler gets the error (the silent abort goes to nobody), the click, the
+// typed key, the tick or the row change returns to the toolkit normally, the signal's later
+// handlers run, and the control answers the next action.
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -155,6 +157,15 @@ TEST(GuardedSlots, TypingTicksRowsAndTimersThatRaiseAreHandledAndTheSignalsLater
          [](QWidget *host, const std::function<void()> &raise, int &later) {
              SingleShotGuarded(0, host, [raise] { raise(); });
              QTimer::singleShot(0, host, [&later] { ++later; });
+             EXPECT_TRUE(QTest::qWaitFor([&later] { return later > 0; }, 5000));
+             return 1;
+         },
+         1},
+        {"a queued call, made from a worker as a worker hands its result to a window",
+         [](QWidget *host, const std::function<void()> &raise, int &later) {
+             std::thread worker([host, raise] { InvokeGuarded(host, [raise] { raise(); }); });
+             worker.join();
+             QMetaObject::invokeMethod(host, [&later] { ++later; }, Qt::QueuedConnection);
              EXPECT_TRUE(QTest::qWaitFor([&later] { return later > 0; }, 5000));
              return 1;
          },

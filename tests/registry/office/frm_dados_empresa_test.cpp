@@ -21,6 +21,7 @@
 #include "support/local_http_server.h"
 #include "support/message_script.h"
 #include "support/typing.h"
+#include "tests/registry/support/all_or_nothing_save.h"
 #include "tests/registry/support/registry_modules_fixture.h"
 
 namespace tarvix::test {
@@ -156,70 +157,52 @@ TEST_F(DadosEmpresaTest, TheRowAndItsValuesAreSavedTogetherOrNotAtAll)
                      "if (new.PARAMETRO = 'DADOS_SITE' and new.VALOR starting with 'RECUSADO') then "
                      "exception E_SITE_RECUSADO; end"});
     module_->SetParamFor(QStringLiteral("DADOS_EMAIL"), QStringLiteral("antigo@praia.com.br"), QString(), QStringLiteral("1"));
-    const auto type = [](QLineEdit *edit, const QString &text) {
-        QTest::mouseClick(edit, Qt::LeftButton);
-        edit->selectAll();
-        TypeText(edit, text);
-    };
     const auto stored = [this] {
         return QStringList{Scalar("select RAZAO_SOCIAL from DADOS_EMPRESA").toString(),
                            module_->GetParamFor(QStringLiteral("DADOS_EMAIL"), QString(), QStringLiteral("1")),
                            module_->GetParamFor(QStringLiteral("DADOS_SITE"), QString(), QStringLiteral("1"))};
     };
-    const QStringList before{QStringLiteral("CONTABILIDADE PRAIA LTDA"), QStringLiteral("antigo@praia.com.br"), QString()};
-    QStringList told;
-    module_->OnError = [&told](const std::exception &error, const auto &) { told << ExceptionMessage(error); };
-    struct ResetOnError {
-        TClsDBDataModule *module;
-        ~ResetOnError() { module->OnError = nullptr; }
-    } reset{module_};
-
-    for (const bool cancel : {true, false}) {
-        SCOPED_TRACE(cancel ? "refused, then Cancelar" : "refused, then corrected");
-        TFormPtr<TfrmDadosEmpresa> form(CreateForm<TfrmDadosEmpresa>(nullptr));
-        form->Show();
-        type(form->edtRazaoSocial, QStringLiteral("CONTABILIDADE AÇÃO LTDA"));
-        type(form->edtEmail, QStringLiteral("novo@acao.com.br"));
-        type(form->edtSite, QStringLiteral("RECUSADO.com.br"));
-        told.clear();
-        {
-            ScriptedMessages none;
-            QTest::mouseClick(form->btnOK, Qt::LeftButton);
-        }
-        ASSERT_EQ(told.size(), 1);
-        EXPECT_TRUE(told[0].startsWith(QStringLiteral("Não foi possível gravar \"Site\"."))) << told[0].toStdString();
-        EXPECT_TRUE(told[0].contains(QStringLiteral("site fora do domínio do escritório"))) << told[0].toStdString();
-        EXPECT_TRUE(form->isVisible());
-        EXPECT_EQ(form->edtRazaoSocial->text(), QStringLiteral("CONTABILIDADE AÇÃO LTDA"));
-        EXPECT_EQ(form->edtEmail->text(), QStringLiteral("novo@acao.com.br"));
-        EXPECT_EQ(stored(), before) << "nothing of the refused OK is stored";
-        EXPECT_TRUE(LogTexts(QStringLiteral("frmDadosEmpresa")).isEmpty());
-        if (cancel) {
-            QTest::mouseClick(form->btnCancel, Qt::LeftButton);
-            EXPECT_FALSE(form->isVisible());
-            EXPECT_EQ(stored(), before);
-            EXPECT_TRUE(LogTexts(QStringLiteral("frmDadosEmpresa")).isEmpty());
-            continue;
-        }
-        type(form->edtSite, QStringLiteral("www.acao.com.br"));
-        told.clear();
-        {
-            ScriptedMessages none; // no word of another workstation
-            QTest::mouseClick(form->btnOK, Qt::LeftButton);
-            EXPECT_TRUE(none.Shown().isEmpty());
-        }
-        EXPECT_TRUE(told.isEmpty()) << told.join(QLatin1Char('\n')).toStdString();
-        EXPECT_FALSE(form->isVisible());
-        EXPECT_EQ(stored(), (QStringList{QStringLiteral("CONTABILIDADE AÇÃO LTDA"), QStringLiteral("novo@acao.com.br"),
-                                         QStringLiteral("www.acao.com.br")}));
-        const QStringList log = LogTexts(QStringLiteral("frmDadosEmpresa"));
-        ASSERT_EQ(log.size(), 1);
-        EXPECT_TRUE(log[0].startsWith(QStringLiteral("Modificado:|"))) << log[0].toStdString();
-        for (const QString &piece : {QStringLiteral(":CONTABILIDADE PRAIA LTDA>>CONTABILIDADE AÇÃO LTDA"),
-                                    QStringLiteral("|DADOS_EMAIL: antigo@praia.com.br>>novo@acao.com.br"),
-                                    QStringLiteral("|DADOS_SITE: >>www.acao.com.br")})
-            EXPECT_TRUE(log[0].contains(piece)) << piece.toStdString() << " in " << log[0].toStdString();
-    }
+    ASSERT_EQ(stored(),
+              (QStringList{QStringLiteral("CONTABILIDADE PRAIA LTDA"), QStringLiteral("antigo@praia.com.br"), QString()}));
+    const auto company = [](QWidget *window) { return static_cast<TfrmDadosEmpresa *>(window); };
+    TFormPtr<TfrmDadosEmpresa> form;
+    ExpectSavedTogetherOrNotAtAll({
+        .module = module_,
+        .open = [&form]() -> QWidget * {
+            form.reset(CreateForm<TfrmDadosEmpresa>(nullptr));
+            form->Show();
+            return form.get();
+        },
+        .typeRefused =
+            [company](QWidget *window) {
+                RetypeEdit(company(window)->edtRazaoSocial, QStringLiteral("CONTABILIDADE AÇÃO LTDA"));
+                RetypeEdit(company(window)->edtEmail, QStringLiteral("novo@acao.com.br"));
+                RetypeEdit(company(window)->edtSite, QStringLiteral("RECUSADO.com.br"));
+            },
+        .correct = [company](QWidget *window) { RetypeEdit(company(window)->edtSite, QStringLiteral("www.acao.com.br")); },
+        .ok = [company](QWidget *window) -> QAbstractButton * { return company(window)->btnOK; },
+        .cancel = [company](QWidget *window) -> QAbstractButton * { return company(window)->btnCancel; },
+        .stored = stored,
+        .logged = [this] { return LogTexts(QStringLiteral("frmDadosEmpresa")); },
+        .refusedCaption = QStringLiteral("Site"),
+        .refusal = QStringLiteral("site fora do domínio do escritório"),
+        .afterRefusal =
+            [company](QWidget *window, const QString &) {
+                EXPECT_EQ(company(window)->edtRazaoSocial->text(), QStringLiteral("CONTABILIDADE AÇÃO LTDA"));
+                EXPECT_EQ(company(window)->edtEmail->text(), QStringLiteral("novo@acao.com.br"));
+            },
+        .saved = {QStringLiteral("CONTABILIDADE AÇÃO LTDA"), QStringLiteral("novo@acao.com.br"),
+                  QStringLiteral("www.acao.com.br")},
+        .judgeLog =
+            [](const QStringList &log) {
+                ASSERT_EQ(log.size(), 1);
+                EXPECT_TRUE(log[0].startsWith(QStringLiteral("Modificado:|"))) << log[0].toStdString();
+                for (const QString &piece : {QStringLiteral(":CONTABILIDADE PRAIA LTDA>>CONTABILIDADE AÇÃO LTDA"),
+                                            QStringLiteral("|DADOS_EMAIL: antigo@praia.com.br>>novo@acao.com.br"),
+                                            QStringLiteral("|DADOS_SITE: >>www.acao.com.br")})
+                    EXPECT_TRUE(log[0].contains(piece)) << piece.toStdString() << " in " << log[0].toStdString();
+            },
+    });
 }
 
 // The first row of captions and edits starts at the top of the window's area, with no empty

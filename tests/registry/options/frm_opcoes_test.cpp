@@ -46,6 +46,7 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include "tests/forms/core/modal_script.h"
+#include "tests/registry/support/all_or_nothing_save.h"
 #include "support/typing.h"
 
 namespace tarvix::test {
@@ -278,72 +279,53 @@ TEST_F(OptionsWindowTest, TheOptionsOfOneOkAreSavedTogetherOrNotAtAll)
                      "create trigger TG_RECUSA_PROXY for PARAMETROS before insert or update as begin "
                      "if (new.PARAMETRO = 'PROXY_USER' and new.VALOR starting with 'RECUSADO') then "
                      "exception E_PROXY_RECUSADO; end"});
-    const auto retype = [](QLineEdit *edit, const QString &text) {
-        QTest::mouseClick(edit, Qt::LeftButton);
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Backspace);
-        TypeText(edit, text);
-    };
     const QStringList names{QStringLiteral("CHAVE_EXP"), QStringLiteral("PROXY_SERVER"), QStringLiteral("PROXY_USER")};
-    const auto stored = [&] {
-        QStringList values;
-        for (const QString &name : names)
-            values << Raw(name);
-        return values;
-    };
-    const QStringList before = stored();
-    QStringList told;
-    module_->OnError = [&told](const std::exception &error, const auto &) { told << ExceptionMessage(error); };
-    struct ResetOnError {
-        TClsDBDataModule *module;
-        ~ResetOnError() { module->OnError = nullptr; }
-    } reset{module_};
     TfrmOpcoes *w = OpenFromMenu();
     ASSERT_NE(w, nullptr);
-    for (const bool cancel : {true, false}) {
-        SCOPED_TRACE(cancel ? "refused, then Cancelar" : "refused, then corrected");
-        if (!w->isVisible())
-            main_->ItemClick(main_->Item(QStringLiteral("Ferramentas/Opções...")));
-        retype(w->edtChave, QStringLiteral("https://portal.ação.com.br"));
-        retype(w->edtEndereco, QStringLiteral("proxy.escritorio.com.br"));
-        retype(w->edtUser, QStringLiteral("RECUSADO"));
-        told.clear();
-        {
-            ScriptedMessages none;
-            QTest::mouseClick(w->btnOK, Qt::LeftButton);
-        }
-        ASSERT_EQ(told.size(), 1);
-        EXPECT_TRUE(told[0].startsWith(QStringLiteral("Não foi possível gravar \"Usuário (Servidor Proxy)\"."))) << told[0].toStdString();
-        EXPECT_TRUE(told[0].contains(QStringLiteral("usuário do proxy não autorizado"))) << told[0].toStdString();
-        EXPECT_FALSE(told[0].contains(QStringLiteral("PROXY_USER"))) << told[0].toStdString();
-        EXPECT_TRUE(w->isVisible());
-        EXPECT_EQ(w->edtEndereco->text(), QStringLiteral("proxy.escritorio.com.br"));
-        EXPECT_EQ(stored(), before) << "nothing of the refused OK is stored";
-        EXPECT_TRUE(LogTexts(QStringLiteral("frmOpcoes")).isEmpty());
-        if (cancel) {
-            QTest::mouseClick(w->btnCancel, Qt::LeftButton);
-            EXPECT_FALSE(w->isVisible());
-            EXPECT_EQ(stored(), before);
-            EXPECT_TRUE(LogTexts(QStringLiteral("frmOpcoes")).isEmpty());
-            continue;
-        }
-        retype(w->edtUser, QStringLiteral("contabil"));
-        told.clear();
-        {
-            ScriptedMessages none; // no word of another workstation
-            QTest::mouseClick(w->btnOK, Qt::LeftButton);
-            EXPECT_TRUE(none.Shown().isEmpty());
-        }
-        EXPECT_TRUE(told.isEmpty()) << told.join(QLatin1Char('\n')).toStdString();
-        EXPECT_FALSE(w->isVisible());
-        EXPECT_EQ(stored(), (QStringList{QStringLiteral("https://portal.ação.com.br"), QStringLiteral("proxy.escritorio.com.br"),
-                                         QStringLiteral("contabil")}));
-        QStringList logged = LogTexts(QStringLiteral("frmOpcoes"));
-        logged.sort();
-        EXPECT_EQ(logged, (QStringList{QStringLiteral("Parametro: \"CHAVE_EXP\" alterado de \"\" para \"https://portal.ação.com.br\"."),
-                                       QStringLiteral("Parametro: \"PROXY_SERVER\" alterado de \"\" para \"proxy.escritorio.com.br\"."),
-                                       QStringLiteral("Parametro: \"PROXY_USER\" alterado de \"\" para \"contabil\".")}));
-    }
+    const auto options = [](QWidget *window) { return static_cast<TfrmOpcoes *>(window); };
+    ExpectSavedTogetherOrNotAtAll({
+        .module = module_,
+        .open = [this, w]() -> QWidget * {
+            if (!w->isVisible())
+                main_->ItemClick(main_->Item(QStringLiteral("Ferramentas/Opções...")));
+            return w;
+        },
+        .typeRefused =
+            [options](QWidget *window) {
+                RetypeEdit(options(window)->edtChave, QStringLiteral("https://portal.ação.com.br"));
+                RetypeEdit(options(window)->edtEndereco, QStringLiteral("proxy.escritorio.com.br"));
+                RetypeEdit(options(window)->edtUser, QStringLiteral("RECUSADO"));
+            },
+        .correct = [options](QWidget *window) { RetypeEdit(options(window)->edtUser, QStringLiteral("contabil")); },
+        .ok = [options](QWidget *window) -> QAbstractButton * { return options(window)->btnOK; },
+        .cancel = [options](QWidget *window) -> QAbstractButton * { return options(window)->btnCancel; },
+        .stored =
+            [this, names] {
+                QStringList values;
+                for (const QString &name : names)
+                    values << Raw(name);
+                return values;
+            },
+        .logged = [this] { return LogTexts(QStringLiteral("frmOpcoes")); },
+        .refusedCaption = QStringLiteral("Usuário (Servidor Proxy)"),
+        .refusal = QStringLiteral("usuário do proxy não autorizado"),
+        .afterRefusal =
+            [options](QWidget *window, const QString &told) {
+                EXPECT_FALSE(told.contains(QStringLiteral("PROXY_USER"))) << told.toStdString();
+                EXPECT_EQ(options(window)->edtEndereco->text(), QStringLiteral("proxy.escritorio.com.br"));
+            },
+        .saved = {QStringLiteral("https://portal.ação.com.br"), QStringLiteral("proxy.escritorio.com.br"),
+                  QStringLiteral("contabil")},
+        .judgeLog =
+            [](QStringList logged) {
+                logged.sort();
+                EXPECT_EQ(logged,
+                          (QStringList{
+                              QStringLiteral("Parametro: \"CHAVE_EXP\" alterado de \"\" para \"https://portal.ação.com.br\"."),
+                              QStringLiteral("Parametro: \"PROXY_SERVER\" alterado de \"\" para \"proxy.escritorio.com.br\"."),
+                              QStringLiteral("Parametro: \"PROXY_USER\" alterado de \"\" para \"contabil\".")}));
+            },
+    });
     // A value too long for its place is refused by the field's name as well, before anything is written.
     main_->ItemClick(main_->Item(QStringLiteral("Ferramentas/Opções...")));
     TfrmOpcoesSistema *alterdata = w->SystemDialog(QStringLiteral("frmOpcoesAlterdata"));

@@ -173,19 +173,7 @@ TEST_F(FieldKindsWalk, DatesArePickedMemosLeftByTabAndEveryMenuHasOneColar)
             QApplication::setActiveWindow(window);
         }
     };
-    for (const auto &[path, action] : MainMenuItems(window_)) {
-        if (OpensNoWindow(path) || !action->isEnabled())
-            continue;
-        SCOPED_TRACE(path.toStdString());
-        InspectWindowsOpenedBy(
-            [action = action] {
-                ShowMenusAbove(action);
-                action->trigger();
-            },
-            judge);
-        if (TForm *child = window_->CurrentChild(); child && child->isVisible())
-            child->Close();
-    }
+    WalkMenuWindows(judge);
     EXPECT_GT(walked.size(), 35) << walked.join(QLatin1Char(' ')).toStdString();
     // The windows of a reference month, the memos of the registers and dialogs, their edits.
     EXPECT_GE(dates, 5);

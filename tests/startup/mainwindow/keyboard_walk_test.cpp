@@ -364,12 +364,7 @@ TEST_F(KeyboardWalk, RegistersFocusTheirFirstFieldAskBeforeCancellingAndSaveWith
         if (OpensNoWindow(path) || !action->isEnabled())
             continue;
         // Modal windows on the way (dialogs, reports' choices) are cancelled.
-        InspectWindowsOpenedBy(
-            [action = action] {
-                ShowMenusAbove(action);
-                action->trigger();
-            },
-            [](QWidget *) {});
+        ChooseItem(action, [](QWidget *) {});
         TForm *child = window_->CurrentChild();
         if (!child || !child->isVisible() || walked.contains(ClassOf(child)))
             continue;
@@ -651,19 +646,7 @@ TEST_F(KeyboardWalk, EveryMenuWindowOpensFocusedAndTurnsItsPagesByCtrlTab)
                                FocusName(QApplication::focusWidget()));
         }
     };
-    for (const auto &[path, action] : MainMenuItems(window_)) {
-        if (OpensNoWindow(path) || !action->isEnabled())
-            continue;
-        SCOPED_TRACE(path.toStdString());
-        InspectWindowsOpenedBy(
-            [action = action] {
-                ShowMenusAbove(action);
-                action->trigger();
-            },
-            judge);
-        if (TForm *child = window_->CurrentChild(); child && child->isVisible())
-            child->Close();
-    }
+    WalkMenuWindows(judge);
     // The windows the menu opens that no shown item reached (an item the office's options hide, a
     // window a register or a report opens), each opened as its caller opens it; a window left out
     // says why here.

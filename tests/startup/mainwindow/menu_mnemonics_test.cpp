@@ -46,12 +46,7 @@ TEST_F(MenuMnemonicsTest, NoLetterMarksTwoControlsOfAMenuWindow)
             continue;
         SCOPED_TRACE(path.toStdString());
         ScriptedMessages boxes;
-        InspectWindowsOpenedBy(
-            [action = action] {
-                ShowMenusAbove(action);
-                action->trigger();
-            },
-            inspect);
+        ChooseItem(action, inspect);
     }
     EXPECT_GT(inspected, 30);
     EXPECT_EQ(shared.join(QLatin1Char('\n')).toStdString(), "");

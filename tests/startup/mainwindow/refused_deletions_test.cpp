@@ -220,12 +220,7 @@ TEST_F(RefusedDeletions, RegistersRefuseDeletingARecordInUseInPortuguese)
     for (const auto &[path, action] : MainMenuItems(window_)) {
         if (OpensNoWindow(path) || !action->isEnabled())
             continue;
-        InspectWindowsOpenedBy(
-            [action = action] {
-                ShowMenusAbove(action);
-                action->trigger();
-            },
-            [](QWidget *) {});
+        ChooseItem(action, [](QWidget *) {});
         auto *form = qobject_cast<TClsNavDBForm *>(window_->CurrentChild());
         if (!form || !form->isVisible())
             continue;

@@ -1,11 +1,12 @@
 // The lists of the program's windows show their columns under the titles the office knows them
 // by, in their order: each window opened as the user opens it (through the main menu, or by its
 // caller for the dialogs a window opens), on an office whose texts fill their columns. Every
-// window the menu opens is covered: judged by a row of the table, or opened and found to show no
-// list, or left out by name with the test whose table judges its lists (the tax registers, Grupo
-// CAE/ISS, Conferência de Impostos, Impostos Clientes, Pesquisar e-Protocolos, the process check
-// lists, the register upload's progress grid, the payroll registers). A row holds the titles the
-// office knows the list by, whatever the program shows.
+// window the menu opens and every other window the program makes is covered: judged by a row of
+// the table, or opened and found to show no list, or left out by name with the test whose table
+// judges its lists (the tax registers, Grupo CAE/ISS, Conferência de Impostos, Impostos Clientes,
+// Pesquisar e-Protocolos, the process check lists, the register upload's progress grid, the
+// payroll registers). A row holds the titles the office knows the list by, whatever the program
+// shows.
 
 #include <functional>
 
@@ -24,25 +25,17 @@
 #include "forms/core/form.h"
 #include "portal/files/frm_anexos.h"
 #include "portal/invoices/frm_envio_lote_fatura.h"
-#include "portal/invoices/frm_visualizar_lote_fatura.h"
 #include "portal/manyclients/frm_arquivo_empresas.h"
 #include "portal/queue/upload_center.h"
 #include "registry/clientcfg/frm_cad_usuario_cliente.h"
-#include "registry/clientcfg/frm_cad_usuarios_empresas.h"
 #include "registry/core/upload_queue.h"
-#include "startup/dbdialogs/db_dialogs.h"
 #include "startup/support/office_menu_fixture.h"
 #include "support/full_length_office.h"
 #include "support/grid_titles.h"
-#include "taxes/authgroups/frm_cad_grupo_autorizacao.h"
 #include "taxes/eprotocol/frm_cancelar_protocolo.h"
 #include "taxes/eprotocol/frm_manutencao_protocolo_novo.h"
-#include "taxes/eprotocol/frm_protocolos_gerados.h"
 #include "taxes/eprotocol/upload_list.h"
 #include "taxes/manual/frm_lancar_impostos.h"
-#include "taxes/pdfmerge/frm_pdftk_utils.h"
-#include "taxes/search/frm_protocolo_detalhe.h"
-#include "taxes/withheld/frm_contrato106.h"
 
 namespace tarvix::test {
 namespace {
@@ -232,57 +225,52 @@ TEST_F(WindowColumnsTest, EveryWindowsListsShowTheirColumnsTitledAndInOrder)
                 differences << Differences(w, c.lists);
             });
         EXPECT_TRUE(seen) << c.window;
+        if (TForm *child = window_->CurrentChild(); child && child->isVisible())
+            child->Close();
     }
 
-    // The dialogs other windows open, created as their callers create them.
-    struct DialogCase {
-        std::function<TForm *()> create;
-        QList<ColumnListTitles> lists;
-    };
-    const DialogCase dialogs[] = {
-        {[] { return CreateForm<TfrmCadUsuariosEmpresas>(nullptr); },
+    // The dialogs other windows open by themselves: every window class the program makes that the
+    // menu does not open, made as its caller makes it and shown; each shows no list with column
+    // titles, or its lists are judged by a row here, or it is left out below with the reason.
+    const QHash<QString, QList<ColumnListTitles>> dialogs{
+        {QStringLiteral("TfrmCadUsuariosEmpresas"),
          {{"ListEmpresas", ListNamed("ListEmpresas"), {"", "Código", "CNPJ/CPF", "Razão Social/Nome"}}}},
-        {[] { return CreateForm<TfrmEnvioLoteFatura>(nullptr); },
+        {QStringLiteral("TfrmEnvioLoteFatura"),
          {{"ListFatura", ListMember(&TfrmEnvioLoteFatura::ListFatura),
            {"", "Código", "Cliente", "Fatura No.", "Vencimento", "Emitido por", "Data/Hora"}}}},
-        {[] { return CreateForm<TfrmVisualizarLoteFatura>(nullptr); },
+        {QStringLiteral("TfrmVisualizarLoteFatura"),
          {{"CmListView", ListNamed("CmListView"),
            {"Cód. Cliente", "Nome", "Descrição", "Data", "Data Expiração", "Tamanho", "Visualizado por",
             "Visualizado em", "Notificado em"}}}},
-        {[] { return CreateForm<TfrmArquivoEmpresasSeleciona>(nullptr); },
+        {QStringLiteral("TfrmArquivoEmpresasSeleciona"),
          {{"List", ListMember(&TfrmArquivoEmpresasSeleciona::List), {"", "Código", "CNPJ/CPF", "Razão Social/Nome"}}}},
-        {[] { return CreateForm<TfrmProtocolosGerados>(nullptr); },
+        {QStringLiteral("TfrmProtocolosGerados"),
          {{"GridProtocolos", ListNamed("GridProtocolos"), {"e-Protocolo", "Emissão", "Código", "Nome"}}}},
-        {[] { return CreateForm<TfrmProtocoloDetalhe>(nullptr); },
+        {QStringLiteral("TfrmProtocoloDetalhe"),
          {{"GridImpostos", ListNamed("GridImpostos"),
            {" ", "Imposto/Criado ou autorizado por", "Perio. Apur./Vencimento", "Valor/Origem"}},
           // One panel per portal user, drawn across the list by its first column.
           {"ListUsuarios", ListNamed("ListUsuarios"), {"Permitido"}}}},
-        {[] { return CreateForm<TfrmCancelarProtocolo>(nullptr); },
+        {QStringLiteral("TfrmCancelarProtocolo"),
          {{"ListUpload", ListMember(&TfrmCancelarProtocolo::ListUpload),
            {"Protocolo Nº", "Código", "Razão Social / Nome", "Progresso Upload"}}}},
-        {[] { return CreateForm<TfrmPdftkUtils>(nullptr); },
+        {QStringLiteral("TfrmPdftkUtils"),
          {{"ListFiles", ListNamed("ListFiles"), {"", "Nome Arquivo", "Tamanho"}}}},
-        {[] { return CreateForm<TfrmContrato106>(nullptr); },
+        {QStringLiteral("TfrmContrato106"),
          {{"ListFatura", ListNamed("ListFatura"),
            {"", "Documento", "Razão Social", "DARF", "Periodo Apu.", "Vencimento", "Valor Total", "Referência",
             "Obs:"}}}},
-        {[] { return CreateForm<TfrmCadGrupoAutorizacao>(nullptr); },
+        {QStringLiteral("TfrmCadGrupoAutorizacao"),
          {{"ListImposto", ListNamed("ListImposto"), {"Código", "Imposto"}},
           {"ListUsuario", ListNamed("ListUsuario"), {"", "Usuário", "Nome"}}}},
-        {[] { return CreateForm<TClsControlVersion>(nullptr); },
+        {QStringLiteral("TfrmHistoricoProtocoloCancelado"),
+         {{"GridCancelados", ListNamed("GridCancelados"),
+           {" ", "Imposto/Cancelado Por", "Referência/Vencimento", "Valor/Origem"}}}},
+        // One row per traced statement, under the time it ran.
+        {QStringLiteral("TClsSQLMonitorForm"), {{"EventListView", ListNamed("EventListView"), {"Hora"}}}},
+        {QStringLiteral("TClsControlVersion"),
          {{"CmListView", ListNamed("CmListView"), {"Nome Computador", "IP", "Nome Aplicativo"}}}},
     };
-    for (const DialogCase &c : dialogs) {
-        TFormPtr<TForm> form(c.create());
-        SCOPED_TRACE(form->metaObject()->className());
-        judged << MenuClassName(form.get());
-        form->Show();
-        QApplication::processEvents();
-        differences << Differences(form.get(), c.lists);
-        form->Close();
-    }
-
     // Central Upload, the office's one upload queue.
     auto *center = dynamic_cast<TfrmUploadCenter *>(&UploadQueue());
     ASSERT_NE(center, nullptr);
@@ -291,8 +279,10 @@ TEST_F(WindowColumnsTest, EveryWindowsListsShowTheirColumnsTitledAndInOrder)
 
     EXPECT_EQ(differences.join(QLatin1Char('\n')).toStdString(), "");
 
-    // Every other window the menu opens, opened as the user opens it, shows no list with column
-    // titles, or is left out here with the reason.
+    // Every other window the menu opens, opened as the user opens it, and every other window the
+    // program makes (a dialog a window opens by itself), made as its caller makes it: its lists are
+    // judged by its row above, or it shows no list with column titles, or it is left out here with
+    // the reason.
     const QHash<QString, QString> leftOut{
         {QStringLiteral("TfrmCadGrupoCAE"), QStringLiteral("Grupo CAE's lists: tax_windows_test")},
         {QStringLiteral("TfrmCadGrupoISS"), QStringLiteral("Grupo ISS's lists: tax_windows_test")},
@@ -309,27 +299,51 @@ TEST_F(WindowColumnsTest, EveryWindowsListsShowTheirColumnsTitledAndInOrder)
         {QStringLiteral("TfrmExportarCadastroFila"), QStringLiteral("the register upload's grid: upload_windows_test")},
         {QStringLiteral("TfrmCadEventoFolha"), QStringLiteral("the payroll registers' grids: events_employees_test")},
         {QStringLiteral("TfrmCadFuncionario"), QStringLiteral("the payroll registers' grids: events_employees_test")},
+        // The find windows show the fields their caller searches, none of their own.
+        {QStringLiteral("TClsFindForm"), QStringLiteral("the caller's fields: the find windows' tests")},
+        {QStringLiteral("TClsLocateForm"), QStringLiteral("the caller's fields: the find windows' tests")},
+        {QStringLiteral("TClsSqlSearchForm"), QStringLiteral("the caller's fields: the find windows' tests")},
+        {QStringLiteral("TfrmCadAndamentoProc"),
+         QStringLiteral("made by Gerenciador Processos on the process's rows, no list: processes_test")},
     };
     QStringList unjudged;
-    for (const QString &name : WindowsTheMenuOpens(window_)) {
+    const QStringList windows = WindowsTheProgramMakes(window_);
+    for (const QString &name : windows) {
         if (judged.contains(name) || leftOut.contains(name))
             continue;
+        const auto rows = dialogs.constFind(name);
         QStringList lists;
-        const bool opened = OpenMenuWindow(name, [&](QWidget *w) {
+        bool seen = false;
+        SCOPED_TRACE(name.toStdString());
+        bool opened = false;
+        try {
+            opened = OpenMenuWindow(name, [&](QWidget *w) {
             QApplication::processEvents();
+            if (rows != dialogs.constEnd() && MenuClassName(w) == name) {
+                seen = true;
+                differences << Differences(w, *rows);
+                return;
+            }
             for (const ViewWithHeader &v : VisibleViewsWithHeaders(w))
                 lists << QStringLiteral("%1 %2 [%3]").arg(MenuClassName(w), v.view->objectName(),
                                                           ColumnTitlesOf(v.view).join(QLatin1Char('|')));
         });
+        } catch (const std::exception &e) {
+            unjudged << name + QStringLiteral(": raised ") + QString::fromUtf8(e.what());
+            continue;
+        }
         if (!opened)
             unjudged << name + QStringLiteral(": not opened");
+        else if (rows != dialogs.constEnd() && !seen)
+            unjudged << name + QStringLiteral(": judged by a row of the table but not shown");
         else if (lists.isEmpty())
-            judged << name; // no list, no column to title
+            judged << name; // its lists judged by its row, or no list, no column to title
         else
             unjudged << name + QStringLiteral(" shows lists no row of the table judges: ") + lists.join(QStringLiteral(", "));
     }
+    EXPECT_EQ(differences.join(QLatin1Char('\n')).toStdString(), "");
     EXPECT_EQ(unjudged.join(QLatin1Char('\n')).toStdString(), "");
-    EXPECT_EQ(TableCoverage(WindowsTheMenuOpens(window_), judged, leftOut).join(QLatin1Char('\n')).toStdString(), "");
+    EXPECT_EQ(TableCoverage(windows, judged, leftOut).join(QLatin1Char('\n')).toStdString(), "");
 }
 
 } // namespace

@@ -17,6 +17,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
 #include "controls/labels/cm_modal.h"
 #include "forms/core/form.h"
 #include "forms/menu/feature_windows.h"
@@ -110,10 +112,19 @@ protected:
     }
 
     // Opens the window of that class as the user does, through the first menu item that opens it,
-    // else (a window the menu's windows open: a report's choices, a dialog) made and shown as its
-    // caller makes it; hands it and every modal window shown on the way to `inspect`. False when
-    // nothing the menu knows makes it.
+    // else (a window the menu's windows open: a report's choices, a dialog, any window the program
+    // makes) made and shown as its caller makes it; hands it and every modal window shown on the
+    // way to `inspect`. False when nothing the program knows makes it.
     bool OpenMenuWindow(const QString &className, const std::function<void(QWidget *)> &inspect);
+
+    // Chooses the item as the user does (the menus above it shown, the item clicked), handing its
+    // window and every modal window shown on the way to `inspect`; the window stays open.
+    void ChooseItem(QAction *item, const std::function<void(QWidget *)> &inspect);
+    // The same, and closes the window.
+    void OpenItemWindow(QAction *item, const std::function<void(QWidget *)> &inspect);
+    // Every usable item of the menu that opens a window, opened so in turn (a failure names the
+    // item's path).
+    void WalkMenuWindows(const std::function<void(QWidget *)> &inspect);
 
     std::unique_ptr<QObject> modules_;
     TfrmMainMenu *window_ = nullptr;
@@ -186,6 +197,29 @@ inline QStringList WindowsTheMenuOpens(const TfrmMainMenu *window)
     return names;
 }
 
+// The windows the menu opens and every other window the program makes (CreateForm records each
+// class: the dialogs a window opens by itself), by class name, sorted; the test's own windows are
+// not the program's.
+inline QStringList WindowsTheProgramMakes(const TfrmMainMenu *window)
+{
+    QStringList names = WindowsTheMenuOpens(window);
+    for (const TFormClass &cls : MadeFormClasses())
+        if (const QString name = cls.ClassName();
+            !names.contains(name) && !QLatin1String(cls.MetaObject->className()).contains(QLatin1String("::test::")))
+            names << name;
+    names.sort();
+    return names;
+}
+
+// A window class CreateForm recorded, by its name; empty when none.
+inline TFormClass MadeFormClass(const QString &className)
+{
+    for (const TFormClass &cls : MadeFormClasses())
+        if (cls.ClassName() == className)
+            return cls;
+    return {};
+}
+
 // How a table of windows covers the windows the menu opens: each window neither judged by the
 // table nor left out of it with a reason, and each reason given for a window the table judges
 // after all or the menu does not open (a reason that no longer holds), one line each; empty when
@@ -208,24 +242,46 @@ inline QStringList TableCoverage(const QStringList &menuWindows, const QStringLi
     return found;
 }
 
+inline void OfficeMenuTest::ChooseItem(QAction *item, const std::function<void(QWidget *)> &inspect)
+{
+    InspectWindowsOpenedBy(
+        [item] {
+            ShowMenusAbove(item);
+            item->trigger();
+        },
+        inspect);
+}
+
+inline void OfficeMenuTest::OpenItemWindow(QAction *item, const std::function<void(QWidget *)> &inspect)
+{
+    ChooseItem(item, inspect);
+    if (TForm *child = window_->CurrentChild(); child && child->isVisible())
+        child->Close();
+}
+
+inline void OfficeMenuTest::WalkMenuWindows(const std::function<void(QWidget *)> &inspect)
+{
+    for (const auto &[path, action] : MainMenuItems(window_)) {
+        if (OpensNoWindow(path) || !action->isEnabled())
+            continue;
+        SCOPED_TRACE(path.toStdString());
+        OpenItemWindow(action, inspect);
+    }
+}
+
 inline bool OfficeMenuTest::OpenMenuWindow(const QString &className, const std::function<void(QWidget *)> &inspect)
 {
     for (const auto &[path, action] : MainMenuItems(window_)) {
         const TfrmMainMenu::TMenuEntry *entry = window_->Entry(action);
         if (!entry || entry->Window != className)
             continue;
-        InspectWindowsOpenedBy(
-            [action = action] {
-                ShowMenusAbove(action);
-                action->trigger();
-            },
-            inspect);
-        if (TForm *child = window_->CurrentChild(); child && child->isVisible())
-            child->Close();
+        OpenItemWindow(action, inspect);
         QCoreApplication::processEvents();
         return true;
     }
-    const TFormClass formClass = FeatureWindowClass(className);
+    TFormClass formClass = FeatureWindowClass(className);
+    if (!formClass)
+        formClass = MadeFormClass(className);
     if (!formClass)
         return false;
     InspectWindowsOpenedBy(
