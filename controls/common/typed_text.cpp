@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSet>
 
 #include "controls/common/edit_menu.h"
 #include "controls/common/field_note.h"
@@ -44,6 +45,26 @@ bool BroughtTextFills(const QLineEdit *edit)
         return edit->cursorPosition() >= int(edit->displayText().size());
     return edit->text().size() >= edit->maxLength();
 }
+
+// What a typed character can change in a line edit: its text (with a mask's blanks), its cursor
+// and its selection. A character that left all of it as it was changes nothing when typed again
+// over the same state: the edit's rules answer the same key the same way.
+struct TTypedState {
+    QString Text;
+    int Cursor = 0;
+    int SelectedFrom = -1;
+    qsizetype SelectedLength = 0;
+
+    static TTypedState Of(const QLineEdit *edit)
+    {
+        return {edit->displayText(), edit->cursorPosition(), edit->selectionStart(), edit->selectedText().size()};
+    }
+    bool operator==(const TTypedState &other) const
+    {
+        return Cursor == other.Cursor && SelectedFrom == other.SelectedFrom && SelectedLength == other.SelectedLength
+               && Text == other.Text;
+    }
+};
 
 // The key code a keyboard gives with the character (its upper case for a letter).
 int KeyCodeOf(QChar c)
@@ -190,9 +211,17 @@ void TypeAsKeys(QWidget *receiver, const QString &text)
     TOneBeepForRefusedKeys oneBeep;
     QPointer<QWidget> alive(receiver);
     auto *edit = qobject_cast<QLineEdit *>(receiver);
+    // The characters that changed nothing over the edit's state as it now stands: the same
+    // character again is left out without being typed, so a long text of what the field refuses
+    // (letters in an amount, digits past its places, a whole page into a code) goes by in one
+    // pass, with the result typing it key by key gives.
+    TTypedState state = edit ? TTypedState::Of(edit) : TTypedState();
+    QSet<QChar> changedNothing;
     for (QChar c : line) {
         // A tab or another control character is no text a field takes.
         if (!alive || !c.isPrint())
+            continue;
+        if (edit && changedNothing.contains(c))
             continue;
         // What the field has no room for is not fed to it key by key (a long text would hold the
         // window a while for nothing): it is refused at once.
@@ -208,6 +237,15 @@ void TypeAsKeys(QWidget *receiver, const QString &text)
             return;
         QKeyEvent release(QEvent::KeyRelease, KeyCodeOf(c), Qt::NoModifier, QString(c));
         QCoreApplication::sendEvent(receiver, &release);
+        if (!alive || !edit)
+            continue;
+        TTypedState now = TTypedState::Of(edit);
+        if (now == state) {
+            changedNothing.insert(c);
+        } else {
+            state = std::move(now);
+            changedNothing.clear();
+        }
     }
 }
 

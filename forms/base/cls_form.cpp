@@ -303,7 +303,9 @@ void TClsForm::KeyDown(int &key, Qt::KeyboardModifiers shift)
             EnterRule(key, shift);
     } else if ((key != Qt::Key_Up && key != Qt::Key_Down) || !active) {
         PageKeyRule(key, shift);
-    } else {
+    } else if (!(shift & Qt::AltModifier)) {
+        // Alt with an arrow is the control's own drop-down key (a date's calendar, a list's
+        // lines), never a move to the next row.
         ArrowRule(key);
     }
     // A consumed key brings no character after it here (the key pipeline stops), so nothing is

@@ -9,8 +9,10 @@
 
 #include "controls/buttons/cm_button.h"
 #include "controls/labels/cm_panel.h"
+#include "controls/common/menu_keys.h"
 #include "framework/app/guarded_slots.h"
 #include "framework/ui/orvmessage.h"
+#include "registry/upload/upload_close_refusal.h"
 #include "registry/upload/upload_grid_header.h"
 #include "registry/upload/upload_row_view.h"
 #include "registry/core/upload_queue.h"
@@ -67,6 +69,7 @@ TfrmExportarCadastroFila::TfrmExportarCadastroFila(QWidget *owner)
     auto *cancel = new QAction(QStringLiteral("Cancelar envio"), this);
     pnArea->setContextMenuPolicy(Qt::ActionsContextMenu);
     pnArea->addAction(cancel);
+    OpenMenuByKeys(grdUpload, pnArea);
     ConnectGuarded(cancel, &QAction::triggered, this, &TfrmExportarCadastroFila::CancelarEnvio);
     btnExportar = btnOK;
     btnExportar->setText(QStringLiteral("&Exportar web"));
@@ -131,10 +134,7 @@ bool TfrmExportarCadastroFila::CloseQuery()
     if (!Pending())
         return TClsCustomDialog::CloseQuery();
     ShowMessageBox(QStringLiteral("Atenção"),
-                   QStringLiteral("ATENÇÃO!\nEssa tela não pode ser fechada pois o processo de envio de cadastro\npara "
-                                  "web ainda não terminou.\n\nAguarde mais alguns minutos até o envio se completar, ou "
-                                  "caso\ndesejar realmente sair da tela, cancele os envios clicando com o botão\ndireito "
-                                  "do mouse sobre a lista e clique no item \"Cancelar envio\"."),
+                   UploadCloseRefusalText(QStringLiteral("cadastro"), QStringLiteral("Cancelar envio")),
                    BoxIcon::Warning);
     return false;
 }

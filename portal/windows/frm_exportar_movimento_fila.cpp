@@ -11,6 +11,7 @@
 
 #include "controls/buttons/cm_button.h"
 #include "controls/labels/cm_panel.h"
+#include "controls/common/menu_keys.h"
 #include "controls/simple/orv_date_edit.h"
 #include "framework/app/guarded_slots.h"
 #include "framework/data/cm_ibsql.h"
@@ -21,6 +22,7 @@
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/ui/orvmessage.h"
 #include "platform/core/formats.h"
+#include "registry/upload/upload_close_refusal.h"
 #include "registry/upload/upload_grid_header.h"
 #include "registry/upload/upload_row_view.h"
 #include "registry/core/upload_queue.h"
@@ -94,6 +96,7 @@ TfrmExportarMovimentoFila::TfrmExportarMovimentoFila(QWidget *owner)
     layout->addWidget(scroll);
     ShowProgress();
     scroll->setContextMenuPolicy(Qt::ActionsContextMenu);
+    OpenMenuByKeys(scroll);
     const auto addAction = [&](const QString &text, void (TfrmExportarMovimentoFila::*slot)()) {
         auto *action = new QAction(text, scroll);
         scroll->addAction(action);
@@ -302,10 +305,7 @@ bool TfrmExportarMovimentoFila::CloseQuery()
 {
     if (UploadQueue().HaPendentes()) {
         ShowMessageBox(QStringLiteral("ATENÇÃO!"),
-                       QStringLiteral("ATENÇÃO!\nEssa tela não pode ser fechada pois o processo de envio de movimento\npara "
-                                      "web ainda não terminou.\n\nAguarde mais alguns minutos até o envio se completar, ou "
-                                      "caso\ndesejar realmente sair da tela, cancele os envios clicando com o botão\ndireito "
-                                      "do mouse sobre a lista e clique no item \"Cancelar envios\"."),
+                       UploadCloseRefusalText(QStringLiteral("movimento")),
                        BoxIcon::Warning);
         return false;
     }

@@ -113,7 +113,8 @@ public:
                 return;
             }
             ShowMessageBox(QStringLiteral("Atenção!"),
-                           QStringLiteral("Aguarde o fim da consulta do CNPJ ou clique em Cancelar."), BoxIcon::Warning);
+                           QStringLiteral("Aguarde o fim da consulta do CNPJ ou cancele-a pelo botão "
+                                          "\"Cancelar\" ou pela tecla Esc na janela da consulta."), BoxIcon::Warning);
         };
     }
     ~TRecusaFechar()

@@ -19,6 +19,7 @@
 #include "framework/ui/orvmessage.h"
 #include "platform/core/exception_message.h"
 #include "registry/core/upload_queue.h"
+#include "registry/upload/upload_close_refusal.h"
 #include "taxes/eprotocol/protocol_cancel.h"
 #include "taxes/eprotocol/upload_list.h"
 
@@ -153,7 +154,7 @@ void TfrmCancelarProtocolo::FormCloseQuery(bool &canClose)
     if (ListUpload->LastUnfinished()) {
         canClose = false;
         ShowMessageBox(QStringLiteral("ATENÇÃO!"),
-                       UploadListCloseRefusalText(QStringLiteral("cadastro")),
+                       UploadCloseRefusalText(QStringLiteral("cadastro")),
                        BoxIcon::Warning);
     }
 }

@@ -24,6 +24,7 @@
 #include "platform/core/exception_message.h"
 #include "platform/core/formats.h"
 #include "registry/core/upload_queue.h"
+#include "registry/upload/upload_close_refusal.h"
 #include "taxes/common/consistency_list.h"
 #include "taxes/eprotocol/dm_protocolo.h"
 #include "taxes/eprotocol/protocol_candidates.h"
@@ -180,7 +181,7 @@ void TfrmManutencaoProtocoloNovo::FormCloseQuery(bool &canClose)
     if (UploadQueue().HaPendentes()) {
         canClose = false;
         ShowMessageBox(QStringLiteral("ATENÇÃO!"),
-                       UploadListCloseRefusalText(QStringLiteral("movimento")),
+                       UploadCloseRefusalText(QStringLiteral("movimento")),
                        BoxIcon::Warning);
     }
 }

@@ -129,15 +129,6 @@ void TProtocolUploadList::changeEvent(QEvent *event)
         ReserveFullLine();
 }
 
-QString UploadListCloseRefusalText(const QString &envio)
-{
-    return QStringLiteral("ATENÇÃO!\nEssa tela não pode ser fechada pois o processo de envio de %1\n"
-                          "para web ainda não terminou.\n\nAguarde mais alguns minutos até o envio se completar, ou "
-                          "caso\ndesejar realmente sair da tela, cancele os envios pelo item \"Cancelar envios\" do menu "
-                          "da lista:\nclique nela com o botão direito do mouse, ou tecle Shift+F10 com a lista em foco.")
-        .arg(envio);
-}
-
 void TProtocolUploadList::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Menu || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {

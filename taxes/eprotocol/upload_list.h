@@ -16,10 +16,6 @@ namespace tarvix {
 
 class TUpload;
 
-// The box that refuses to close a window while its list still sends: how to cancel the sends,
-// by the mouse or the keys. `envio` names what is sent ("movimento", "cadastro").
-QString UploadListCloseRefusalText(const QString &envio);
-
 class TProtocolUploadList : public QTreeWidget {
     Q_OBJECT
 public:

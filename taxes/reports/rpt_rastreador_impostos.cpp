@@ -13,7 +13,7 @@
 #include <algorithm>
 
 #include "controls/areas/flow_layout.h"
-#include "controls/edits/tavin_date.h"
+#include "controls/simple/orv_date_edit.h"
 #include "controls/grid/cm_column.h"
 #include "controls/grid/cm_dbgrid.h"
 #include "controls/simple/cm_check_box.h"
@@ -309,7 +309,9 @@ TfrmSelImpostoRastreadorNovo::TfrmSelImpostoRastreadorNovo(QWidget *owner) : TTa
     for (TCmCheckBox *b : {chkAssinado, chkNaoAssinado, chkCancelado, chkSelvaro})
         ConnectGuarded(b, &QAbstractButton::clicked, this, [this] { AplicaFiltro(); });
     ConnectGuarded(chbImpostosDesativado, &QAbstractButton::clicked, this, [this] { Recarrega(); });
-    ConnectGuarded(edtDataRef, &QLineEdit::textChanged, this, [this] {
+    // The month picked only reloads the check: the working date stays as it was.
+    SetDateSetsWorkingDate(false);
+    ConnectGuarded(edtDataRef, &QDateEdit::dateChanged, this, [this] {
         if (isVisible())
             Recarrega();
     });

@@ -7,10 +7,13 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 #include "platform/data/datasource.h"
-#include "controls/edits/tavin_date.h"
+#include "controls/simple/orv_date_edit.h"
+#include "framework/app/guarded_slots.h"
+#include "framework/data/data_atual.h"
 #include "controls/labels/cm_panel.h"
 #include "controls/simple/cm_radio_group.h"
 #include "framework/data/cm_sql_globals.h"
@@ -55,8 +58,14 @@ TTaxReportSelect::TTaxReportSelect(QWidget *owner, bool withClient) : TClsReport
     auto *box = new QWidget(pnArea);
     choices_ = new QVBoxLayout(box);
     auto *dateRow = new QFormLayout();
-    edtDataRef = new TCmTavinDate(box);
+    edtDataRef = new TOrvDateEdit(box);
     edtDataRef->setObjectName(QStringLiteral("edtDataRef"));
+    edtDataRef->SetDateRequired(true);
+    ConnectGuarded(edtDataRef, &QDateEdit::dateChanged, this, [this] {
+        if (showingDate_ || !dateSetsWorkingDate_ || !ClsDBDataModule || !ClsDBDataModule->CmSQLGlobals())
+            return;
+        ClsDBDataModule->CmSQLGlobals()->DataAtual().SetData(QDateTime(DataReferencia(), QTime(0, 0)));
+    });
     lblDataRef = new QLabel(QStringLiteral(" Data "), box);
     dateRow->addRow(lblDataRef, edtDataRef);
     choices_->addLayout(dateRow);
@@ -121,6 +130,8 @@ int TTaxReportSelect::ClienteID() const
 void TTaxReportSelect::FormShow()
 {
     TClsReportSelect::FormShow();
+    // The stored date shown is no date the user picked.
+    const QScopedValueRollback showing(showingDate_, true);
     if (ClsDBDataModule) {
         const QDate stored = QDate::fromString(
             ClsDBDataModule->GetParamFor(QStringLiteral("DATA_REFERENCIA"), currentUserName(), QStringLiteral("8")),

@@ -1,7 +1,8 @@
 #pragma once
-// What the three tax reports' selection dialogs share: the reference date kept in the user's
-// stored parameter DATA_REFERENCIA, the " Opção " "Todos" / "Individual" with the client code
-// (the last client kept in APELIDO), and the layout pieces of their report forms.
+// What the three tax reports' selection dialogs share: the reference date, picked in its calendar
+// and kept in the user's stored parameter DATA_REFERENCIA (a date picked also becomes the program's
+// working date unless the dialog says otherwise), the " Opção " "Todos" / "Individual" with the
+// client code (the last client kept in APELIDO), and the layout pieces of their report forms.
 
 #include "platform/data/datasource.h"
 #include <QDate>
@@ -18,7 +19,7 @@ namespace tarvix {
 class TClientePicker;
 
 class TCmRadioGroup;
-class TCmTavinDate;
+class TOrvDateEdit;
 class TOrvMemoryData;
 class TQRLabel;
 class TReportBand;
@@ -28,7 +29,7 @@ class TTaxReportSelect : public TClsReportSelect {
 public:
     TTaxReportSelect(QWidget *owner, bool withClient);
 
-    TCmTavinDate *edtDataRef = nullptr;
+    TOrvDateEdit *edtDataRef = nullptr;
     QLabel *lblDataRef = nullptr;
     TCmRadioGroup *rgOpcao = nullptr;      // with a client choice only
     QLineEdit *edtApelido = nullptr;       // the client's code (the picker's edit)
@@ -48,9 +49,13 @@ protected:
     void FormClose(TCloseAction &action) override;
     // Where a dialog adds its own choices.
     QVBoxLayout *Choices() const { return choices_; }
+    // A dialog whose date only reloads what it shows leaves the working date as it is.
+    void SetDateSetsWorkingDate(bool sets) { dateSetsWorkingDate_ = sets; }
 
 private:
     QVBoxLayout *choices_ = nullptr;
+    bool dateSetsWorkingDate_ = true;
+    bool showingDate_ = false;
 };
 
 // The selection dialog that made a report form (its owner).

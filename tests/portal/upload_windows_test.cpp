@@ -11,10 +11,12 @@
 #include <QDateEdit>
 #include <QFrame>
 #include <QLabel>
+#include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "controls/common/widget_cover.h"
@@ -283,6 +285,78 @@ TEST_F(UploadWindowsTest, MovementWindowQueuesEachProtocolOncePerMonth)
     form->CancelarEnvios();
     form->Close();
     EXPECT_EQ(module_->GetParam(QStringLiteral("DATA_REFERENCIA")), QStringLiteral("01/04/2024"));
+}
+
+// The upload windows that refuse to close while their sends run say how to cancel them by the
+// mouse and by the keys: Tab reaches the progress list and Shift+F10 there opens its menu, whose
+// item the box names.
+TEST_F(UploadWindowsTest, TheBoxRefusingToCloseNamesTheListsMenuItemAndItsKeys)
+{
+    Exec({QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME) values (10, 'C10', 'Padaria')"),
+          QStringLiteral("insert into PROTOCOLO (ID, MESREFERENCIA, ANOREFERENCIA, CLIENTEID) values (500, 3, 2024, 10)")});
+    module_->SetParam(QStringLiteral("APELIDO"), QStringLiteral("10"));
+    module_->SetParam(QStringLiteral("DATA_REFERENCIA"), QStringLiteral("15/03/2024"));
+    const struct {
+        const char *window, *item;
+        std::function<TForm *()> make;
+        std::function<QWidget *(TForm *)> list;
+        std::function<void(TForm *)> queue;
+    } rows[] = {
+        {"Exportar Cadastro", "Cancelar envio", [] { return CreateForm<TfrmExportarCadastroFila>(nullptr); },
+         [](TForm *f) { return static_cast<TfrmExportarCadastroFila *>(f)->grdUpload; },
+         [](TForm *f) { QTest::mouseClick(static_cast<TfrmExportarCadastroFila *>(f)->btnExportar, Qt::LeftButton); }},
+        {"Exportar Movimento", "Cancelar envios", [] { return CreateForm<TfrmExportarMovimentoFila>(nullptr); },
+         [](TForm *f) { return static_cast<TfrmExportarMovimentoFila *>(f)->scroll; },
+         [](TForm *f) { QTest::mouseClick(static_cast<TfrmExportarMovimentoFila *>(f)->btnExportar, Qt::LeftButton); }},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.window);
+        const QString item = QString::fromLatin1(row.item);
+        TFormPtr<TForm> form(row.make());
+        form->Show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        row.queue(form.get());
+        ASSERT_TRUE(queue_->HaPendentes());
+        {
+            ScriptedMessages boxes;
+            boxes.Expect(QStringLiteral("Essa tela não pode ser fechada"), BoxResult::Ok);
+            form->Close();
+            EXPECT_TRUE(form->isVisible());
+            ASSERT_EQ(boxes.Shown().size(), 1);
+            const QString text = boxes.Shown().at(0).Text;
+            EXPECT_TRUE(text.contains(QLatin1Char('"') + item + QLatin1Char('"'))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("botão direito do mouse"))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("Shift+F10 com a lista em foco"))) << text.toStdString();
+        }
+        // Tab reaches the list.
+        QWidget *list = row.list(form.get());
+        for (int i = 0; i < 40 && QApplication::focusWidget() != list; ++i)
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : form.get(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), list);
+        // Shift+F10 opens the list's menu; its item cancels the sends.
+        QStringList items;
+        QTimer::singleShot(0, [&items, &item] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            QAction *cancel = nullptr;
+            for (QAction *action : menu->actions()) {
+                items << action->text();
+                if (action->text() == item)
+                    cancel = action;
+            }
+            menu->close();
+            if (cancel)
+                cancel->trigger();
+        });
+        QTest::keyClick(list, Qt::Key_F10, Qt::ShiftModifier);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(items.contains(item)) << items.join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(queue_->HaPendentes());
+        form->Close();
+        EXPECT_FALSE(form->isVisible());
+    }
 }
 
 // The month's list reads the protocols of that month, not every protocol of the office's years

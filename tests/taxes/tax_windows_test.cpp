@@ -2,6 +2,7 @@
 // modules: the catalogue, the due-date groups and their monthly dates, the client taxes, the
 // authorisation groups, and the three tax reports as PDF.
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QClipboard>
 #include <QDropEvent>
 #include <QMimeData>
@@ -38,6 +39,8 @@
 #include <QTest>
 #include <QToolButton>
 #include "controls/edits/tavin_date.h"
+#include "controls/simple/orv_date_edit.h"
+#include "framework/data/data_atual.h"
 #include "controls/simple/cm_check_box.h"
 #include "controls/simple/cm_list_view.h"
 #include "platform/data/memorydata.h"
@@ -737,6 +740,65 @@ TEST_F(TaxReports, CheckOfTheMonthWithCancelledTaxesUnderTheirOwnMonth)
     EXPECT_TRUE(text.contains(QStringLiteral("outubro de 2024"), Qt::CaseInsensitive));
     EXPECT_TRUE(text.contains(QStringLiteral("e-Protocolo: 55")));
     EXPECT_TRUE(text.contains(QStringLiteral("Pendente")));
+}
+
+// The three reports' month is picked in its calendar, never typed; a month picked in the listing's
+// or the tracking's choices becomes the program's working date, while the check only reads the
+// month picked again.
+TEST_F(TaxReports, TheMonthIsPickedAndSetsTheWorkingDateExceptInTheCheck)
+{
+    const QDateTime working(QDate(2024, 3, 1), QTime(0, 0));
+    const struct {
+        const char *dialog;
+        std::function<TTaxReportSelect *()> make;
+        bool setsWorkingDate;
+    } rows[] = {
+        {"Listagem de Impostos", [] { return CreateForm<TfrmSelImpostos>(nullptr); }, true},
+        {"Rastreamento de Impostos", [] { return CreateForm<TfrmSelImpSemProtocolo>(nullptr); }, true},
+        {"Conferência de Impostos", [] { return CreateForm<TfrmSelImpostoRastreadorNovo>(nullptr); }, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.dialog);
+        // Each dialog keeps the month it closed on: every one opens on October here.
+        ASSERT_TRUE(module_->SetParamFor(QStringLiteral("DATA_REFERENCIA"), QStringLiteral("01/10/2024"),
+                                         module_->CmSQLGlobals()->Usuario(), QStringLiteral("8")));
+        module_->CmSQLGlobals()->DataAtual().SetData(working);
+        TFormPtr<TTaxReportSelect> dialog(row.make());
+        dialog->Show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        auto *check = qobject_cast<TfrmSelImpostoRastreadorNovo *>(dialog.get());
+        const auto taxesShown = [check] {
+            QStringList ids;
+            for (check->IMPOSTO->First(); !check->IMPOSTO->Eof(); check->IMPOSTO->Next())
+                ids << check->IMPOSTO->FieldByName(QStringLiteral("IMPOSTOID"))->AsString();
+            return ids.join(QLatin1Char(' ')).toStdString();
+        };
+        if (check) {
+            EXPECT_EQ(taxesShown(), "4 5 13");
+        }
+        TOrvDateEdit *date = dialog->edtDataRef;
+        ASSERT_EQ(date->Date(), QDate(2024, 10, 1));
+        // Typed keys are dropped.
+        QTest::mouseClick(date, Qt::LeftButton);
+        QTest::keyClicks(date, "15112024");
+        EXPECT_EQ(date->Date(), QDate(2024, 10, 1));
+        EXPECT_EQ(module_->CmSQLGlobals()->DataAtual().Data(), working) << "the stored month shown is no pick";
+        // The calendar by F4: five weeks on, Enter.
+        QTest::keyClick(date, Qt::Key_F4);
+        QWidget *days = QApplication::focusWidget();
+        ASSERT_TRUE(days && date->calendarWidget()->isAncestorOf(days));
+        for (int week = 0; week < 5; ++week)
+            QTest::keyClick(days, Qt::Key_Down);
+        QTest::keyClick(days, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialog->DataReferencia(), QDate(2024, 11, 5));
+        EXPECT_EQ(module_->CmSQLGlobals()->DataAtual().Data(),
+                  row.setsWorkingDate ? QDateTime(QDate(2024, 11, 5), QTime(0, 0)) : working);
+        if (check) {
+            EXPECT_EQ(taxesShown(), "4 13") << "November's check: COFINS was entered for October";
+        }
+        dialog->Close();
+    }
 }
 
 // The companion product's box is ticked, as the check includes its documents, but no click

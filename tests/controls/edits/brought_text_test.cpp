@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -441,6 +442,73 @@ TEST(BroughtText, ALongPasteStopsWhereTheFieldIsFull)
         EXPECT_LT(count->keys, 40);
         w.LeaveAndPost();
         EXPECT_EQ(w.Stored("NOME").toStdString(), "aaaaaaaaaa");
+    }
+}
+
+// A paste into an amount, number, date or masked field gives what typing its text key by key
+// gives, however long it is: a text of 100,000 characters, most of which the field refuses, goes
+// in at once.
+TEST(BroughtText, APasteOfAnyLengthGivesWhatTypingItGives)
+{
+    const struct {
+        const char *kind, *pattern;
+        std::function<QLineEdit *(BroughtWindow &)> make;
+    } rows[] = {
+        {"amount", "R$ 1.234,56 x", [](BroughtWindow &w) { return w.Bound<TCmTavinFloat>("VALOR"); }},
+        {"amount", "9", [](BroughtWindow &w) { return w.Bound<TCmTavinFloat>("VALOR"); }},
+        {"amount", "1,1.", [](BroughtWindow &w) { return w.Bound<TCmTavinFloat>("VALOR"); }},
+        {"amount", "abc def", [](BroughtWindow &w) { return w.Bound<TCmTavinFloat>("VALOR"); }},
+        {"integer", "-1.234; ", [](BroughtWindow &w) { return w.Bound<TCmTavinFloat>("QTD"); }},
+        {"date", "dia 01/02/2025 ", [](BroughtWindow &w) { return w.Bound<TCmTavinDate>("DATA"); }},
+        {"masked CEP", "CEP=01310-100;",
+         [](BroughtWindow &w) {
+             auto *e = w.Bound<TCmTavinEdit>("CEP");
+             e->SetEditMask(QStringLiteral("!99999\\-999;1; "));
+             return e;
+         }},
+        {"plain edit of 20 taking digits", "(11) 91234-5678 ",
+         [](BroughtWindow &w) {
+             auto *e = new QLineEdit(&w.form);
+             e->setGeometry(100, 10, 150, 24);
+             e->setMaxLength(20);
+             e->installEventFilter(new TDigitKeys(e));
+             return e;
+         }},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(std::string(row.kind) + ": " + row.pattern);
+        const QString pattern = QString::fromUtf8(row.pattern);
+        // Typed key by key until a whole further pattern changes nothing: what any longer text of
+        // the pattern typed gives too.
+        QString typed;
+        int repeats = 0;
+        {
+            BroughtWindow w;
+            QLineEdit *edit = row.make(w);
+            w.Show(edit);
+            for (bool steady = false; !steady; ++repeats) {
+                ASSERT_LT(repeats, 100);
+                const QString before = edit->displayText();
+                const int at = edit->cursorPosition();
+                QTest::keyClicks(edit, pattern);
+                steady = edit->displayText() == before && edit->cursorPosition() == at;
+            }
+            typed = edit->displayText();
+        }
+        for (const qsizetype length : {pattern.size() * repeats, qsizetype(100000)}) {
+            SCOPED_TRACE(length);
+            QString brought;
+            while (brought.size() < length)
+                brought += pattern;
+            BroughtWindow w;
+            QLineEdit *edit = row.make(w);
+            w.Show(edit);
+            QElapsedTimer clock;
+            clock.start();
+            w.Bring(edit, Bringing::CtrlV, brought);
+            EXPECT_LT(clock.elapsed(), 2000);
+            EXPECT_EQ(edit->displayText().toStdString(), typed.toStdString());
+        }
     }
 }
 

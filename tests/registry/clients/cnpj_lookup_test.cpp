@@ -176,70 +176,82 @@ void ClickThroughWindow(QWidget *widget)
 TEST_F(CnpjLookupTest, CancelarEndsTheWaitWhileOnlyTheAskingWindowIsHeld)
 {
     server_.SetHandler([](const HttpRequest &) { return HttpReply{.Hang = true}; });
-    // As in the program: a main window owning the asking window and another one, each with a button.
-    TFormPtr<TForm> main(CreateForm<TForm>(nullptr));
-    auto *mainButton = new QPushButton(QStringLiteral("Menu"), main.get());
-    (new QVBoxLayout(main.get()))->addWidget(mainButton);
-    main->Show();
-    TForm *owner = CreateForm<TForm>(main.get());
-    auto *ownerButton = new QPushButton(QStringLiteral("Consultar"), owner);
-    (new QVBoxLayout(owner))->addWidget(ownerButton);
-    owner->Show();
-    TForm *other = CreateForm<TForm>(main.get());
-    auto *otherButton = new QPushButton(QStringLiteral("Outra"), other);
-    (new QVBoxLayout(other))->addWidget(otherButton);
-    other->Show();
-    int mainClicks = 0, ownerClicks = 0, otherClicks = 0;
-    QObject::connect(mainButton, &QPushButton::clicked, [&] { ++mainClicks; });
-    QObject::connect(ownerButton, &QPushButton::clicked, [&] { ++ownerClicks; });
-    QObject::connect(otherButton, &QPushButton::clicked, [&] { ++otherClicks; });
+    // "Cancelar" by a click and by Esc, the key the box names.
+    for (const bool byKey : {false, true}) {
+        SCOPED_TRACE(byKey ? "Esc" : "clique em Cancelar");
+        // As in the program: a main window owning the asking window and another one, each with a button.
+        TFormPtr<TForm> main(CreateForm<TForm>(nullptr));
+        auto *mainButton = new QPushButton(QStringLiteral("Menu"), main.get());
+        (new QVBoxLayout(main.get()))->addWidget(mainButton);
+        main->Show();
+        TForm *owner = CreateForm<TForm>(main.get());
+        auto *ownerButton = new QPushButton(QStringLiteral("Consultar"), owner);
+        (new QVBoxLayout(owner))->addWidget(ownerButton);
+        owner->Show();
+        TForm *other = CreateForm<TForm>(main.get());
+        auto *otherButton = new QPushButton(QStringLiteral("Outra"), other);
+        (new QVBoxLayout(other))->addWidget(otherButton);
+        other->Show();
+        int mainClicks = 0, ownerClicks = 0, otherClicks = 0;
+        QObject::connect(mainButton, &QPushButton::clicked, [&] { ++mainClicks; });
+        QObject::connect(ownerButton, &QPushButton::clicked, [&] { ++ownerClicks; });
+        QObject::connect(otherButton, &QPushButton::clicked, [&] { ++otherClicks; });
 
-    // What the user does while the lookup waits.
-    bool done = false;
-    QTimer user;
-    user.setInterval(20);
-    QObject::connect(&user, &QTimer::timeout, [&] {
-        TfrmAguardaConsultaCNPJ *dialog = WaitingDialog();
-        if (done || !dialog || server_.HungCount() == 0)
-            return;
-        done = true;
-        EXPECT_TRUE(dialog->lblAguarde->text().contains(QStringLiteral("11.222.333/0001-81")));
-        ClickThroughWindow(mainButton);
-        ClickThroughWindow(otherButton);
-        ClickThroughWindow(ownerButton);
-        {
-            ScriptedMessages boxes;
-            boxes.Expect(QStringLiteral("Aguarde o fim da consulta do CNPJ ou clique em Cancelar."), BoxResult::Ok);
-            owner->Close();
-        }
-        EXPECT_TRUE(owner->isVisible()) << "closed under its running click handler";
-        ClickThroughWindow(dialog->btnCancel);
-    });
-    user.start();
+        // What the user does while the lookup waits.
+        bool done = false;
+        QTimer user;
+        user.setInterval(20);
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            TfrmAguardaConsultaCNPJ *dialog = WaitingDialog();
+            if (done || !dialog || server_.HungCount() == 0)
+                return;
+            done = true;
+            EXPECT_TRUE(dialog->lblAguarde->text().contains(QStringLiteral("11.222.333/0001-81")));
+            ClickThroughWindow(mainButton);
+            ClickThroughWindow(otherButton);
+            ClickThroughWindow(ownerButton);
+            {
+                ScriptedMessages boxes;
+                boxes.Expect(QStringLiteral("Aguarde o fim da consulta do CNPJ ou cancele-a pelo botão \"Cancelar\" ou "
+                                            "pela tecla Esc na janela da consulta."),
+                             BoxResult::Ok);
+                owner->Close();
+            }
+            EXPECT_TRUE(owner->isVisible()) << "closed under its running click handler";
+            if (byKey) {
+                dialog->activateWindow();
+                QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : static_cast<QWidget *>(dialog),
+                                Qt::Key_Escape);
+            } else {
+                ClickThroughWindow(dialog->btnCancel);
+            }
+        });
+        user.start();
 
-    ScriptedMessages boxes;
-    TOrvConsultaCPNJLib lookup;
-    lookup.SetTimeLimitMs(20000);
-    TOrvConsultaCPNJStruct &rec = lookup.GetData().Record();
-    rec.CNPJConsulta = QStringLiteral("11222333000181");
-    QElapsedTimer clock;
-    clock.start();
-    lookup.Lookup(owner);
-    user.stop();
-    EXPECT_TRUE(done);
-    EXPECT_LT(clock.elapsed(), 10000) << "the wait ended by the time limit, not by Cancelar";
-    EXPECT_FALSE(rec.Sucesso);
-    EXPECT_EQ(rec.StatusConsulta, QStringLiteral("ABORT"));
-    EXPECT_TRUE(boxes.Shown().isEmpty()) << "a cancelled lookup says nothing";
-    EXPECT_EQ(mainClicks, 1) << "the main window stays usable";
-    EXPECT_EQ(otherClicks, 1) << "the other windows stay usable";
-    EXPECT_EQ(ownerClicks, 0) << "the asking window waits";
-    EXPECT_EQ(WaitingDialog(), nullptr);
-    // The request stops behind the cancelled wait, and the window may close again.
-    EXPECT_TRUE(WaitForWorkerThreads(5000));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    owner->Close();
-    EXPECT_FALSE(owner->isVisible());
+        ScriptedMessages boxes;
+        TOrvConsultaCPNJLib lookup;
+        lookup.SetTimeLimitMs(20000);
+        TOrvConsultaCPNJStruct &rec = lookup.GetData().Record();
+        rec.CNPJConsulta = QStringLiteral("11222333000181");
+        QElapsedTimer clock;
+        clock.start();
+        lookup.Lookup(owner);
+        user.stop();
+        EXPECT_TRUE(done);
+        EXPECT_LT(clock.elapsed(), 10000) << "the wait ended by the time limit, not by Cancelar";
+        EXPECT_FALSE(rec.Sucesso);
+        EXPECT_EQ(rec.StatusConsulta, QStringLiteral("ABORT"));
+        EXPECT_TRUE(boxes.Shown().isEmpty()) << "a cancelled lookup says nothing";
+        EXPECT_EQ(mainClicks, 1) << "the main window stays usable";
+        EXPECT_EQ(otherClicks, 1) << "the other windows stay usable";
+        EXPECT_EQ(ownerClicks, 0) << "the asking window waits";
+        EXPECT_EQ(WaitingDialog(), nullptr);
+        // The request stops behind the cancelled wait, and the window may close again.
+        EXPECT_TRUE(WaitForWorkerThreads(5000));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        owner->Close();
+        EXPECT_FALSE(owner->isVisible());
+    }
 }
 
 TEST_F(CnpjLookupTest, ACnpjThatCannotBeLookedUpIsRefusedBeforeAnyRequest)

@@ -2,10 +2,13 @@
 // their columns: a date picked in its calendar takes no typed key, no step key, no wheel and no
 // paste, leaves the window's month and the program's working date as they were, and is left by
 // one Tab; Tab never stops on a page control's tabs; a memo is left by Tab with no tab character in it; the right click's menu of every
-// line edit and memo offers one "Colar".
+// line edit and memo offers one "Colar". Every picked date opens its calendar by a click on its
+// button, by F4 and by Alt+Down, and the day picked there, by the mouse or by the keys, is the
+// field's date.
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QLineEdit>
@@ -13,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTabBar>
+#include <QTableView>
 #include <QTest>
 #include <QTextEdit>
 #include <QWheelEvent>
@@ -179,6 +183,103 @@ TEST_F(FieldKindsWalk, DatesArePickedMemosLeftByTabAndEveryMenuHasOneColar)
     EXPECT_GE(dates, 5);
     EXPECT_GT(memos, 3);
     EXPECT_GT(menus, 40);
+    EXPECT_EQ(findings.join(QLatin1Char('\n')).toStdString(), "");
+}
+
+TEST_F(FieldKindsWalk, EveryPickedDateOpensItsCalendarByMouseAndKeysAndTakesThePick)
+{
+    QStringList findings, walked;
+    int dates = 0;
+    const auto judge = [&](QWidget *window) {
+        if (walked.contains(FieldWalkClassOf(window)))
+            return;
+        walked << FieldWalkClassOf(window);
+        QCoreApplication::processEvents();
+        QApplication::setActiveWindow(window);
+        ScriptedMessages none; // picking a date asks nothing
+        for (TOrvDateEdit *date : window->findChildren<TOrvDateEdit *>()) {
+            if (!FieldWalkReachable(date))
+                continue;
+            ++dates;
+            const QString name = FieldWalkClassOf(window) + QStringLiteral(": ") + FieldWalkNameOf(date);
+            QCalendarWidget *calendar = date->calendarWidget();
+            const auto opens = [&](const QString &way, const std::function<void()> &open) {
+                date->setFocus(Qt::TabFocusReason);
+                open();
+                QCoreApplication::processEvents();
+                if (!calendar->isVisible())
+                    findings << name + QStringLiteral(": ") + way + QStringLiteral(" opens no calendar");
+                return calendar->isVisible();
+            };
+            const auto landed = [&](const QString &way, const QDate &picked) {
+                QCoreApplication::processEvents();
+                if (calendar->isVisible()) {
+                    findings << name + QStringLiteral(": the calendar stays open after a pick by ") + way;
+                    calendar->window()->close();
+                }
+                if (date->Date() != picked)
+                    findings << name + QStringLiteral(": picked %1 by %2, the field shows %3")
+                                           .arg(picked.toString(QStringLiteral("dd/MM/yyyy")), way, date->Text());
+                QApplication::setActiveWindow(window);
+            };
+            const QDate original = date->Date();
+            // By the mouse: the button opens the calendar, a click on the day beside the date picks it.
+            if (opens(QStringLiteral("a click on the button"), [date] {
+                    QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(date->width() - 5, date->height() / 2));
+                })) {
+                auto *days = calendar->findChild<QTableView *>();
+                const QModelIndex current = days->currentIndex();
+                const bool back = current.column() + 1 >= days->model()->columnCount();
+                const QModelIndex beside = days->model()->index(current.row(), current.column() + (back ? -1 : 1));
+                QTest::mouseClick(days->viewport(), Qt::LeftButton, {}, days->visualRect(beside).center());
+                landed(QStringLiteral("the mouse"), original.addDays(back ? -1 : 1));
+            }
+            // By the keys: the arrows walk the days and Enter picks; the last pick puts the date back.
+            const struct {
+                const char *way;
+                Qt::Key key;
+                Qt::KeyboardModifiers modifiers;
+                QDate pick;
+            } ways[] = {
+                {"F4", Qt::Key_F4, Qt::NoModifier, original.addDays(9)},
+                {"Alt+Down", Qt::Key_Down, Qt::AltModifier, original},
+            };
+            for (const auto &way : ways) {
+                const QString wayName = QString::fromLatin1(way.way);
+                if (!opens(wayName, [date, &way] { QTest::keyClick(date, way.key, way.modifiers); }))
+                    continue;
+                QWidget *days = QApplication::focusWidget();
+                if (!days || !calendar->isAncestorOf(days)) {
+                    findings << name + QStringLiteral(": the calendar opened by ") + wayName + QStringLiteral(" has no focus");
+                    calendar->window()->close();
+                    continue;
+                }
+                for (qint64 left = calendar->selectedDate().daysTo(way.pick); left != 0;) {
+                    const qint64 step = left >= 7 ? 7 : left <= -7 ? -7 : left > 0 ? 1 : -1;
+                    QTest::keyClick(days, step == 7 ? Qt::Key_Down : step == -7 ? Qt::Key_Up
+                                                                   : step > 0   ? Qt::Key_Right : Qt::Key_Left);
+                    left -= step;
+                }
+                QTest::keyClick(days, Qt::Key_Return);
+                landed(wayName, way.pick);
+            }
+        }
+    };
+    for (const auto &[path, action] : MainMenuItems(window_)) {
+        if (OpensNoWindow(path) || !action->isEnabled())
+            continue;
+        SCOPED_TRACE(path.toStdString());
+        InspectWindowsOpenedBy(
+            [action = action] {
+                ShowMenusAbove(action);
+                action->trigger();
+            },
+            judge);
+        if (TForm *child = window_->CurrentChild(); child && child->isVisible())
+            child->Close();
+    }
+    // The windows of a reference month and the tax check's choices.
+    EXPECT_GE(dates, 6) << walked.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(findings.join(QLatin1Char('\n')).toStdString(), "");
 }
 
