@@ -1015,6 +1015,9 @@ TEST_F(FirebirdServerRestartTest, AFailedSynchronisationSaysWhyAfterTheProgramAn
         EXPECT_EQ(TakeShown(), "");
         search->Close();
         QCoreApplication::processEvents();
+    }
+}
+
 // Log Usuário lists the module's screens through a procedure that only reads (a walk of the log's
 // index) in the dialog's own transaction, which stays open while the dialog is shown: after the
 // server restarted under it, "Imprimir" shows the log with what was written meanwhile, and
