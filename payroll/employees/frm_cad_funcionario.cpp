@@ -176,9 +176,11 @@ TfrmCadFuncionario::TfrmCadFuncionario(QWidget *owner) : TClsAreaMasterDetailGri
         picture->setToolTip(QStringLiteral("Importado da SEFIP"));
         grid->addWidget(picture, row, column * 3 + 2);
     };
-    const auto edit = [&](const QString &name, bool) {
+    const auto edit = [&](const QString &name, bool upperCase) {
         auto *e = new TCmTavinEdit(Area);
         e->setObjectName(name);
+        if (upperCase)
+            e->SetCharCase(ecUpperCase);
         return e;
     };
     const auto date = [&](const QString &name) {

@@ -546,13 +546,18 @@ TEST_F(ClientEventsTest, EmployeeCategoryIsChosenFromItsListByKeyboard)
         ASSERT_EQ(form->FUNCIONARIO->State(), dsInsert);
         const auto type = [](QLineEdit *edit, const QString &text) {
             edit->setFocus(Qt::TabFocusReason);
-            QTest::keyClicks(edit, text);
+            TypeText(edit, text);
         };
         type(form->edtMatricula, matricula);
-        type(form->edtNome, "CARLA");
+        // The name and the address are typed as the user types them and go in upper case.
+        type(form->edtNome, QStringLiteral("carla conceição"));
         type(form->edtNumCTPS, "9");
         type(form->edtSerieCTPS, "9");
         type(form->edtPIS, "55" + matricula);
+        type(form->edtEnd, QStringLiteral("rua são joão, 10"));
+        type(form->edtBairro, QStringLiteral("centro"));
+        type(form->edtCidade, QStringLiteral("belém"));
+        type(form->edtUF, QStringLiteral("pa"));
         form->edtCategoriaTrab->setFocus(Qt::TabFocusReason);
         c.choose(form->edtCategoriaTrab);
         EXPECT_EQ(form->edtCategoriaTrab->text(), c.shown);
@@ -563,6 +568,10 @@ TEST_F(ClientEventsTest, EmployeeCategoryIsChosenFromItsListByKeyboard)
                          "'")
                       .toString(),
                   c.stored);
+        EXPECT_EQ(Rows("select NOME, ENDERECO_COMPLETO, BAIRRO, CIDADE, ESTADO from FUNCIONARIO where CLIENTEID = 12 "
+                       "and MATRICULA = '" + matricula + "'"),
+                  (QList<QVariantList>{{QStringLiteral("CARLA CONCEIÇÃO"), QStringLiteral("RUA SÃO JOÃO, 10"),
+                                        QStringLiteral("CENTRO"), QStringLiteral("BELÉM"), QStringLiteral("PA")}}));
         EXPECT_EQ(form->edtCategoriaTrab->text(), c.shown) << "the saved row shows its group again";
     }
     form->Close();
