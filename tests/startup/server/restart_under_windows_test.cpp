@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPointer>
 #include <QRadioButton>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -733,7 +734,7 @@ TEST_F(FirebirdServerRestartTest, ANumberTakenMeanwhileGivesTheRecordTheNextFree
          "DESCRICAO", false},
         {"Processos/Tipo Processo...", "PROC", "GEN_PROC_ID",
          QStringLiteral("insert into PROC (ID, NOME) values (%1, 'Tipo da outra estação')"),
-         {{"NOME", QStringLiteral("Alteração Contratual com Cessão de Quotas #")}}, "NOME", true},
+         {{"NOME", QStringLiteral("Alteração Contratual com Cessão de Quotas #")}}, "NOME", false},
     };
     // The authorisation groups' window is in use.
     ClsDBDataModule->SetParamFor(QStringLiteral("USA_GRUPO_AUT"), QStringLiteral("T"), QString(), QStringLiteral("8"));
@@ -798,7 +799,7 @@ TEST_F(FirebirdServerRestartTest, ANumberTakenMeanwhileGivesTheRecordTheNextFree
         QTest::mouseClick(form->bbtOk, Qt::LeftButton);
         const QString shown = QString::fromStdString(TakeShown());
         if (c.writtenAtNovo)
-            EXPECT_EQ(shown, "") << "Gravar";
+            EXPECT_EQ(shown, "") << "Gravar " << shown.toStdString();
         else
             EXPECT_TRUE(shown.contains(QStringLiteral("O número %1, dado a este registro ao incluí-lo, foi usado por outro "
                                                       "registro enquanto este era digitado. O registro foi gravado com o "
@@ -1049,13 +1050,19 @@ TEST_F(FirebirdServerRestartTest, TheUserLogPrintsAndClosesAfterARestartUnderIts
             QApplication::setActiveWindow(dialog);
             dialog->rgSaida->SetItemIndex(0); // on the screen
             QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
+            // Taken first: closing a preview may take other windows of the list with it.
+            QList<QPointer<TQRPreviewWindow>> previews;
             for (QWidget *window : QApplication::topLevelWidgets())
-                if (auto *preview = qobject_cast<TQRPreviewWindow *>(window); preview && preview->isVisible()) {
-                    for (const TQRPreparedPage &page : preview->Report().Pages)
-                        for (const TQRPageItem &text : page.Items)
-                            printed << text.Text;
-                    delete preview;
-                }
+                if (auto *preview = qobject_cast<TQRPreviewWindow *>(window); preview && preview->isVisible())
+                    previews << preview;
+            for (const QPointer<TQRPreviewWindow> &preview : previews) {
+                if (!preview)
+                    continue;
+                for (const TQRPreparedPage &page : preview->Report().Pages)
+                    for (const TQRPageItem &text : page.Items)
+                        printed << text.Text;
+                delete preview.data();
+            }
             // Esc: the dialog's Cancelar.
             QApplication::setActiveWindow(dialog);
             QTest::keyClick(dialog, Qt::Key_Escape);
