@@ -16,6 +16,7 @@
 #include "forms/locate/locate_form.h"
 #include "forms/search/find_form.h"
 #include "framework/app/guarded_slots.h"
+#include "framework/data/cm_datasource.h"
 #include "framework/data/cm_dataset.h"
 #include "framework/data/orv_ib_database.h"
 #include "framework/data/orv_ib_transaction.h"
