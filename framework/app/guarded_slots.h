@@ -70,6 +70,51 @@ void Invoke(Receiver *receiver, Handler &handler, Args &&...args)
     InvokeWithFirst<sizeof...(Args)>(receiver, handler, std::forward_as_tuple(std::forward<Args>(args)...));
 }
 
+// The signal's argument types as a tuple.
+template <class List>
+struct AsTuple;
+template <class... A>
+struct AsTuple<QtPrivate::List<A...>> {
+    using type = std::tuple<A...>;
+};
+
+// How many of the signal's first arguments the handler takes (the most it can).
+template <class Receiver, class Handler, class Tuple, std::size_t N>
+constexpr std::size_t TakenCount()
+{
+    if constexpr (TakesFirst<N, Receiver, Handler, Tuple>())
+        return N;
+    else if constexpr (N > 0)
+        return TakenCount<Receiver, Handler, Tuple, N - 1>();
+    else
+        static_assert(N > 0, "the handler takes none of the signal's arguments");
+}
+
+// A slot of exactly `Params` that runs the handler under the guard.
+template <class Receiver, class Handler, class... Params>
+struct GuardedSlot {
+    Receiver *context;
+    Handler handler;
+    void operator()(Params... args)
+    {
+        try {
+            if constexpr (std::is_member_function_pointer_v<Handler>)
+                std::invoke(handler, context, std::forward<Params>(args)...);
+            else
+                std::invoke(handler, std::forward<Params>(args)...);
+        } catch (...) {
+            TOrvApplication::HandleCurrentException(const_cast<std::remove_const_t<Receiver> *>(context));
+        }
+    }
+};
+
+template <class Receiver, class Handler, class Tuple, std::size_t... I>
+GuardedSlot<Receiver, Handler, std::tuple_element_t<I, Tuple>...> MakeGuardedSlot(Receiver *context, Handler handler,
+                                                                                  std::index_sequence<I...>)
+{
+    return {context, std::move(handler)};
+}
+
 } // namespace guarded_slots_detail
 
 // QObject::connect for a handler of ours (a lambda, a function or a member function of
@@ -79,16 +124,14 @@ QMetaObject::Connection ConnectGuarded(const Sender *sender, Signal signal, Rece
                                        Qt::ConnectionType type = Qt::AutoConnection)
 {
     static_assert(std::is_base_of_v<QObject, Receiver>, "the context of a connection is a QObject");
-    return QObject::connect(
-        sender, signal, context,
-        [context, handler = std::move(handler)](auto &&...args) mutable {
-            try {
-                guarded_slots_detail::Invoke(context, handler, std::forward<decltype(args)>(args)...);
-            } catch (...) {
-                TOrvApplication::HandleCurrentException(const_cast<std::remove_const_t<Receiver> *>(context));
-            }
-        },
-        type);
+    // The slot takes exactly the signal's arguments the handler takes, typed as the signal types
+    // them: the toolkit then never hands it a signal's private tag (a null reference).
+    using Args = typename guarded_slots_detail::AsTuple<typename QtPrivate::FunctionPointer<Signal>::Arguments>::type;
+    constexpr std::size_t taken = guarded_slots_detail::TakenCount<Receiver, Handler, Args, std::tuple_size_v<Args>>();
+    return QObject::connect(sender, signal, context,
+                            guarded_slots_detail::MakeGuardedSlot<Receiver, Handler, Args>(
+                                context, std::move(handler), std::make_index_sequence<taken>{}),
+                            type);
 }
 
 // The same for a sender held by a guarded pointer.
