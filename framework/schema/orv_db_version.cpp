@@ -39,6 +39,40 @@ QStringList ReadResourceLines(const QString &path, qint64 *size)
 
 const TOrvUnitLog schemaLog(QStringLiteral("orv_db_version"));
 
+// A script that changes what the office typed (a work place's code) says so in the user log under
+// this name; the upgrade shows those lines at its end.
+const QString kUpgradeNoticeForm = QStringLiteral("TOrvDBVersion");
+
+// The user log's upgrade notices after `afterId`, in order; `lastId` gets the last one's ID. A
+// database older than the user log has none.
+QStringList UpgradeNotices(TOrvIBDatabase *database, TOrvIBTransaction *transaction, qint64 afterId, qint64 *lastId)
+{
+    QStringList notices;
+    *lastId = afterId;
+    TCmIBSQL query;
+    query.SetDatabase(database);
+    query.SetTransaction(transaction);
+    query.SetSQL(QStringLiteral("select ID, LOG from USUARIO_LOG where FORMNAME = :FORM and ID > :ID order by ID"));
+    try {
+        if (!transaction->InTransaction())
+            transaction->StartTransaction();
+        query.ParamByName(QStringLiteral("FORM")).SetAsString(kUpgradeNoticeForm);
+        query.ParamByName(QStringLiteral("ID")).SetAsLargeInt(afterId);
+        for (query.ExecQuery(); !query.Eof(); query.Next()) {
+            *lastId = query.FieldByName(QStringLiteral("ID")).AsInt64();
+            notices << query.FieldByName(QStringLiteral("LOG")).AsString();
+        }
+        query.Close();
+        transaction->Commit();
+    } catch (const std::exception &e) {
+        query.Close();
+        if (transaction->InTransaction())
+            transaction->Rollback();
+        schemaLog.Write(kLogWarning, QStringLiteral("UpgradeNotices"), ExceptionMessage(e));
+    }
+    return notices;
+}
+
 } // namespace
 
 void TOrvSQLScriptVersion::Assign(const TOrvSQLScriptVersion &other)
@@ -144,7 +178,7 @@ void TOrvDBVersionCommon::LoadScriptLists()
 void TOrvDBVersionTarvix::LoadScriptLists()
 {
     TOrvDBVersionCommon::LoadScriptLists();
-    LoadScriptResources(QStringLiteral("TARVIX"), 47, QStringLiteral("TARVIX"), Scripts);
+    LoadScriptResources(QStringLiteral("TARVIX"), 48, QStringLiteral("TARVIX"), Scripts);
 }
 
 void TOrvDBVersionCommon::LoadScriptResources(const QString &setName, int lastNumber, const QString &scriptName,
@@ -329,6 +363,8 @@ bool TOrvDBVersionCommon::CheckDatabaseVersion(const QString &databaseName, QStr
     };
 
     bool compatible = true;
+    qint64 noticesBefore = 0;
+    QStringList notices;
     try {
         PrepareDatabase(databaseName);
         QList<TOrvVersionRow> rows = ReadVersionRows();
@@ -343,6 +379,7 @@ bool TOrvDBVersionCommon::CheckDatabaseVersion(const QString &databaseName, QStr
             if (!FDataBase->Connected())
                 FDataBase->Open();
             if (ask) {
+                UpgradeNotices(FDataBase, DefaultTrans, 0, &noticesBefore);
                 bool skipBackup = false;
                 if (OnAskBackup)
                     OnAskBackup(IsHostedServer(databaseName), skipBackup);
@@ -372,6 +409,14 @@ bool TOrvDBVersionCommon::CheckDatabaseVersion(const QString &databaseName, QStr
                 }
             if (!found)
                 expected.append({script.Name, script.Version});
+        }
+
+        if (ran) {
+            if (!FDataBase->Connected())
+                FDataBase->Open();
+            qint64 last = 0;
+            notices = UpgradeNotices(FDataBase, DefaultTrans, noticesBefore, &last);
+            FDataBase->Close();
         }
 
         rows = ReadVersionRows();
@@ -408,6 +453,11 @@ bool TOrvDBVersionCommon::CheckDatabaseVersion(const QString &databaseName, QStr
     }
     if (ran)
         message += QStringLiteral("Banco de Dados foi atualizado com sucesso.");
+    if (!notices.isEmpty()) {
+        schemaLog.Write(kLogWarning, QStringLiteral("CheckDatabaseVersion"), notices.join(QLatin1Char(' ')));
+        message += QStringLiteral("\r\n\r\nAlterações feitas pela atualização (também no Log Usuário):\r\n") +
+                   notices.join(QStringLiteral("\r\n"));
+    }
     return compatible;
 }
 

@@ -22,10 +22,24 @@ export ISC_USER=SYSDBA
 failures=0
 fail() { echo "FALHOU: $*"; failures=$((failures + 1)); }
 
+# Each set is read from the folder: numbered from 0000 without a gap, up to the last number the
+# program loads (framework/schema/orv_db_version.cpp), which a new script must raise.
+program="$here/../../framework/schema/orv_db_version.cpp"
 scripts=()
-for f in "$sqldir"/ORV_SCRIPT_COMMON_01_*.sql; do scripts+=("$f"); done
-for f in "$sqldir"/ORV_SCRIPT_TARVIX_01_*.sql; do scripts+=("$f"); done
-[ "${#scripts[@]}" -eq 58 ] || fail "esperados 58 scripts, encontrados ${#scripts[@]}"
+declare -A last
+for set in COMMON TARVIX; do
+  n=0
+  for f in "$sqldir"/ORV_SCRIPT_${set}_01_*.sql; do
+    expected="$sqldir/$(printf "ORV_SCRIPT_%s_01_%04d.sql" "$set" "$n")"
+    [ "$f" = "$expected" ] || fail "$set: esperado $(basename "$expected"), encontrado $(basename "$f")"
+    scripts+=("$f")
+    n=$((n + 1))
+  done
+  last[$set]=$((n - 1))
+  loaded=$(sed -n "s/.*LoadScriptResources(QStringLiteral(\"$set\"), \([0-9]*\),.*/\1/p" "$program")
+  [ "$loaded" = "${last[$set]}" ] || fail "$set: a pasta vai até $(printf %04d "${last[$set]}"), o programa carrega até [$loaded]"
+done
+[ "$(ls "$sqldir"/*.sql | wc -l)" -eq "${#scripts[@]}" ] || fail "scripts fora das duas séries em $sqldir"
 
 create_db() {
   rm -f "$1"
@@ -80,7 +94,7 @@ for f in "${scripts[@]}"; do
 done
 
 echo "2. Conteúdo do banco criado"
-expect "VERSAO" "$db" "select ID, SCRIPT, NUMERO from VERSAO order by ID;" "1 COMMON.SQL 1.10 8 TARVIX.SQL 1.47"
+expect "VERSAO" "$db" "select ID, SCRIPT, NUMERO from VERSAO order by ID;" "$(printf "1 COMMON.SQL 1.%02d 8 TARVIX.SQL 1.%02d" "${last[COMMON]}" "${last[TARVIX]}")"
 expect "módulos" "$db" "select ID, MODULO from MODULO order by ID;" "3 USUÁRIOS 8 TARVIX"
 expect "administrador" "$db" "select ID, USUARIO, '[' || SENHA || ']', PRIMEIRO_NOME, ULTIMO_NOME, SUPERVISOR, SUPERVISORID from USUARIO;" "1 ADMIN [] Administrador Sistema T 1"
 expect "módulos do administrador" "$db" "select USUARIOID, MODULOID, TUDO from USUARIO_MODULO order by 2;" "1 3 S 1 8 S"

@@ -161,7 +161,7 @@ struct UpgradeRun {
 };
 
 // The product scripts with steps that go through an office's existing rows.
-const int kScriptsTouchingRows[] = {15, 16, 21, 27, 28, 45, 46, 47};
+const int kScriptsTouchingRows[] = {15, 16, 21, 27, 28, 45, 46, 47, 48};
 
 // Runs each of those scripts as the upgrade does, on a database standing at the version before
 // it; the other scripts only check that what they create is there, the same at any size.
@@ -231,7 +231,7 @@ TEST(UpgradeTime, TenTimesTheRowsTakeAtMostTwelveTimesTheTime)
         RecordProperty(QStringLiteral("upgrade_thread_ms_%1_links").arg(links).toStdString(),
                        int(runs[k].threadSeconds * 1000));
 
-        EXPECT_EQ(office.Text(QStringLiteral("select NUMERO from VERSAO where ID = 8")), QStringLiteral("1.47"));
+        EXPECT_EQ(office.Text(QStringLiteral("select NUMERO from VERSAO where ID = 8")), QStringLiteral("1.48"));
         // One row per key is left, the first link and the last due date of each.
         EXPECT_EQ(office.Count(QStringLiteral("select count(*) from PROTOCOLO_USUARIO")),
                   links - links / kDuplicateEvery);
@@ -254,12 +254,14 @@ TEST(UpgradeTime, TenTimesTheRowsTakeAtMostTwelveTimesTheTime)
                                               "'UNQ_PROTOCOLO_USUARIO', 'UNQ_ARQUIVO_USUARIO', "
                                               "'UNQ_VENCIMENTO_CAE', 'UNQ_VENCIMENTO_ISS', 'UNQ_LOCAL_CODIGO')")),
                   6);
-        // Every work place is kept; a code given twice keeps its first place, the later one its
-        // number after the code.
+        // Every work place is kept; a code given twice keeps its first place, the later one takes
+        // its client's next number (the client's last code, its tenth, was the one given twice).
         EXPECT_EQ(office.Count(QStringLiteral("select count(*) from LOCAL where ID >= 1000")), links / 10);
-        EXPECT_EQ(office.Count(QStringLiteral("select count(*) from LOCAL where ID >= 1000 and CODIGO = "
-                                              "(ID - 1000 - 1) || '-' || ID")),
+        EXPECT_EQ(office.Count(QStringLiteral("select count(*) from LOCAL where ID >= 1000 and mod(ID - 1000, %1) = "
+                                              "%1 - 1 and CODIGO = (CLIENTEID - 900000) * 10 + 9")
+                                   .arg(kDuplicateEvery)),
                   links / 10 / kDuplicateEvery);
+        EXPECT_EQ(office.Count(QStringLiteral("select count(*) from LOCAL where ID >= 1000 and CODIGO containing '-'")), 0);
         EXPECT_EQ(office.Count(QStringLiteral("select count(*) from PROTOCOLO where TUDO is distinct from 'S'")), 0);
         EXPECT_EQ(office.Count(QStringLiteral("select count(*) from RDB$INDICES where RDB$INDEX_NAME in ('%1')")
                                    .arg(kIndexesAddedByTheUpgrade.join(QStringLiteral("', '")))),
