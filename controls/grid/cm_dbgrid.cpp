@@ -952,7 +952,7 @@ void TCmDBGrid::appendExportItem(QMenu *menu)
         if (a->text().contains(QString::fromUtf8(kExportExcelCaption)))
             return;
     menu->addSeparator();
-    menu->addAction(QString::fromUtf8(kExportExcelCaption), this, [this] { ExportWithDialog(); });
+    ConnectTrigger(menu->addAction(QString::fromUtf8(kExportExcelCaption)), this, [this] { ExportWithDialog(); });
     exportItemAppended_ = true;
 }
 
@@ -986,7 +986,7 @@ void TCmDBGrid::RebuildInternalMenu()
 {
     internalMenu_->setObjectName(QStringLiteral("InternalPopUp") + objectName());
     internalMenu_->clear();
-    internalMenu_->addAction(QStringLiteral("Alterar Fonte"), this, [this] {
+    ConnectTrigger(internalMenu_->addAction(QStringLiteral("Alterar Fonte")), this, [this] {
         TCmColumn *c = SelectedColumn();
         if (!c || !GridDialogs().ChooseFont)
             return;
@@ -996,7 +996,7 @@ void TCmDBGrid::RebuildInternalMenu()
             LayoutChanged();
         }
     });
-    internalMenu_->addAction(QStringLiteral("Alterar Cor"), this, [this] {
+    ConnectTrigger(internalMenu_->addAction(QStringLiteral("Alterar Cor")), this, [this] {
         TCmColumn *c = SelectedColumn();
         if (!c || !GridDialogs().ChooseColor)
             return;
@@ -1021,7 +1021,8 @@ void TCmDBGrid::RebuildInternalMenu()
     }
     exportItemAppended_ = popupMenu_ != internalMenu_ && exportItemAppended_;
     internalMenu_->addSeparator();
-    internalMenu_->addAction(QString::fromUtf8(kExportExcelCaption), this, [this] { ExportWithDialog(); });
+    ConnectTrigger(internalMenu_->addAction(QString::fromUtf8(kExportExcelCaption)), this,
+                   [this] { ExportWithDialog(); });
 }
 
 // ---- export --------------------------------------------------------------------------------

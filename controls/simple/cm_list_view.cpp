@@ -213,7 +213,7 @@ void TCmListView::appendExportItem(QMenu *menu)
         if (a->text().contains(QString::fromUtf8(kExportExcelCaption)))
             return;
     menu->addSeparator();
-    menu->addAction(QString::fromUtf8(kExportExcelCaption), this, [this] { ExportWithDialog(); });
+    ConnectTrigger(menu->addAction(QString::fromUtf8(kExportExcelCaption)), this, [this] { ExportWithDialog(); });
 }
 
 void TCmListView::SetPopupMenu(QMenu *menu)

@@ -118,15 +118,15 @@ TFileUploadPanel::TFileUploadPanel(const QStringList &headers, QWidget *parent)
     layout->addWidget(scroll, 1);
     hdrUpload->SpanRowsOf(scroll);
     scroll->setContextMenuPolicy(Qt::ActionsContextMenu);
-    const auto addAction = [&](const QString &text, void (TFileUploadPanel::*slot)()) {
+    const auto addGuardedItem = [&](const QString &text, void (TFileUploadPanel::*slot)()) {
         auto *action = new QAction(text, scroll);
         scroll->addAction(action);
         ConnectGuarded(action, &QAction::triggered, this, slot);
     };
-    addAction(QStringLiteral("Cancelar envios"), &TFileUploadPanel::CancelarEnvios);
-    addAction(QStringLiteral("Limpar exportações completadas"), &TFileUploadPanel::LimparCompletados);
-    addAction(QStringLiteral("Exportar novamente os movimentos que falharam"), &TFileUploadPanel::ExportarFalhas);
-    addAction(QStringLiteral("Salva resposta http (depurar)"), &TFileUploadPanel::SalvarRespostaHttp);
+    addGuardedItem(QStringLiteral("Cancelar envios"), &TFileUploadPanel::CancelarEnvios);
+    addGuardedItem(QStringLiteral("Limpar exportações completadas"), &TFileUploadPanel::LimparCompletados);
+    addGuardedItem(QStringLiteral("Exportar novamente os movimentos que falharam"), &TFileUploadPanel::ExportarFalhas);
+    addGuardedItem(QStringLiteral("Salva resposta http (depurar)"), &TFileUploadPanel::SalvarRespostaHttp);
 }
 
 TFileUploadPanel::~TFileUploadPanel() { *alive_ = nullptr; }

@@ -295,23 +295,23 @@ TfrmAnexos::TfrmAnexos(QWidget *owner) : TClsCustomDialog(owner)
     btnCancel->setText(QStringLiteral("&Fechar"));
     ConnectGuarded(btnCancel, &QAbstractButton::clicked, this, [this] { Close(); });
 
-    const auto addAction = [&](const QString &text, std::function<void()> run) {
+    const auto addGuardedItem = [&](const QString &text, std::function<void()> run) {
         auto *action = new QAction(text, FolderFilesListView);
         FolderFilesListView->addAction(action);
         ConnectGuarded(action, &QAction::triggered, this, std::move(run));
         return action;
     };
-    mnuAdicionarArquivo = addAction(QStringLiteral("Adicionar arquivo..."), [this] { SolicitarArquivo({}, {}); });
-    mnuEditarArquivo = addAction(QStringLiteral("Editar informações arquivo..."), [this] { EditarSelecionado(); });
-    mnuExcluirArquivo = addAction(QStringLiteral("Excluir arquivo"), [this] { ExcluirSelecionados(); });
-    mnuEnviarWeb = addAction(QStringLiteral("Enviar arquivo para web"), [this] { EnviarSelecionados(); });
-    mnuCopiarEndereco = addAction(QStringLiteral("Copiar endereço para visualizar/assinar Arquivo"), [this] {
+    mnuAdicionarArquivo = addGuardedItem(QStringLiteral("Adicionar arquivo..."), [this] { SolicitarArquivo({}, {}); });
+    mnuEditarArquivo = addGuardedItem(QStringLiteral("Editar informações arquivo..."), [this] { EditarSelecionado(); });
+    mnuExcluirArquivo = addGuardedItem(QStringLiteral("Excluir arquivo"), [this] { ExcluirSelecionados(); });
+    mnuEnviarWeb = addGuardedItem(QStringLiteral("Enviar arquivo para web"), [this] { EnviarSelecionados(); });
+    mnuCopiarEndereco = addGuardedItem(QStringLiteral("Copiar endereço para visualizar/assinar Arquivo"), [this] {
         const QString url = GerarEnderecoArquivo();
         if (!url.isEmpty())
             QApplication::clipboard()->setText(url);
     });
-    mnuAbrirArquivo = addAction(QStringLiteral("Abrir arquivo..."), [this] { AbrirArquivo(); });
-    mnuRestaurarArquivo = addAction(QStringLiteral("Restaurar arquivo..."), [this] {
+    mnuAbrirArquivo = addGuardedItem(QStringLiteral("Abrir arquivo..."), [this] { AbrirArquivo(); });
+    mnuRestaurarArquivo = addGuardedItem(QStringLiteral("Restaurar arquivo..."), [this] {
         const QList<int> ids = SelectedFileIds();
         if (ids.size() != 1 || !PodeGerenciarArquivos())
             return;
@@ -326,8 +326,9 @@ TfrmAnexos::TfrmAnexos(QWidget *owner) : TClsCustomDialog(owner)
         if (!target.isEmpty())
             RestaurarArquivo(target);
     });
-    mnuComprovante = addAction(QStringLiteral("Comprovante de visualização..."), [this] { ComprovanteVisualizacao(); });
-    mnuHistorico = addAction(QStringLiteral("Histório do arquivo..."), [this] {
+    mnuComprovante =
+        addGuardedItem(QStringLiteral("Comprovante de visualização..."), [this] { ComprovanteVisualizacao(); });
+    mnuHistorico = addGuardedItem(QStringLiteral("Histório do arquivo..."), [this] {
         const QList<int> ids = SelectedFileIds();
         if (ids.size() == 1)
             ShowRecordHistory(Name(), ids.first());

@@ -440,13 +440,13 @@ TfrmArquivoEmpresas::TfrmArquivoEmpresas(QWidget *owner) : TClsCustomDialog(owne
     btnCancel->setText(QStringLiteral("&Fechar"));
     ConnectGuarded(btnCancel, &QAbstractButton::clicked, this, [this] { Close(); });
     ConnectGuarded(add, &QAbstractButton::clicked, this, &TfrmArquivoEmpresas::Adicionar);
-    const auto addAction = [&](const QString &text, std::function<void()> run) {
+    const auto addGuardedItem = [&](const QString &text, std::function<void()> run) {
         auto *action = new QAction(text, Grid);
         Grid->addAction(action);
         ConnectGuarded(action, &QAction::triggered, this, std::move(run));
     };
-    addAction(QStringLiteral("Excluir arquivo"), [this] { ExcluirArquivoEmpresas(); });
-    addAction(QStringLiteral("Enviar arquivo para web"), [this] {
+    addGuardedItem(QStringLiteral("Excluir arquivo"), [this] { ExcluirArquivoEmpresas(); });
+    addGuardedItem(QStringLiteral("Enviar arquivo para web"), [this] {
         const int id = Selected();
         if (id <= 0)
             return;
@@ -457,8 +457,8 @@ TfrmArquivoEmpresas::TfrmArquivoEmpresas(QWidget *owner) : TClsCustomDialog(owne
                                   item->data(0, Qt::UserRole + 3).toString(), item->data(0, Qt::UserRole + 4).toLongLong()};
         EnfileirarArquivoEmpresas(stored, item->text(2));
     });
-    addAction(QStringLiteral("Abrir arquivo..."), [this] { AbrirArquivo(); });
-    addAction(QStringLiteral("Restaurar arquivo..."), [this] {
+    addGuardedItem(QStringLiteral("Abrir arquivo..."), [this] { AbrirArquivo(); });
+    addGuardedItem(QStringLiteral("Restaurar arquivo..."), [this] {
         const int id = Selected();
         if (id <= 0 || !dmTarvix || !FolderPermitted(Grid->currentItem()->data(0, Qt::UserRole + 2).toInt()))
             return;
@@ -473,14 +473,14 @@ TfrmArquivoEmpresas::TfrmArquivoEmpresas(QWidget *owner) : TClsCustomDialog(owne
             ShowMessageBox(QStringLiteral("Atenção"), ExceptionMessage(error), BoxIcon::Error);
         }
     });
-    addAction(QStringLiteral("Listagem dos Arquivos..."), [this] {
+    addGuardedItem(QStringLiteral("Listagem dos Arquivos..."), [this] {
         if (Selected() <= 0)
             return;
         TFormPtr<TfrmVisualizarLoteFatura> viewer(CreateForm<TfrmVisualizarLoteFatura>(this));
         viewer->MostrarArquivosDoPai(Grid->currentItem()->data(0, Qt::UserRole + 1).toInt());
         viewer->ShowModal();
     });
-    addAction(QStringLiteral("Histório do arquivo..."), [this] {
+    addGuardedItem(QStringLiteral("Histório do arquivo..."), [this] {
         if (Selected() > 0)
             ShowRecordHistory(Name(), Selected());
     });

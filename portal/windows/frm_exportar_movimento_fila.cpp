@@ -97,14 +97,15 @@ TfrmExportarMovimentoFila::TfrmExportarMovimentoFila(QWidget *owner)
     ShowProgress();
     scroll->setContextMenuPolicy(Qt::ActionsContextMenu);
     OpenMenuByKeys(scroll);
-    const auto addAction = [&](const QString &text, void (TfrmExportarMovimentoFila::*slot)()) {
+    const auto addGuardedItem = [&](const QString &text, void (TfrmExportarMovimentoFila::*slot)()) {
         auto *action = new QAction(text, scroll);
         scroll->addAction(action);
         ConnectGuarded(action, &QAction::triggered, this, slot);
     };
-    addAction(QStringLiteral("Cancelar envios"), &TfrmExportarMovimentoFila::CancelarEnvios);
-    addAction(QStringLiteral("Limpar exportações completadas"), &TfrmExportarMovimentoFila::LimparCompletados);
-    addAction(QStringLiteral("Exportar novamente os movimentos que falharam"), &TfrmExportarMovimentoFila::ExportarFalhas);
+    addGuardedItem(QStringLiteral("Cancelar envios"), &TfrmExportarMovimentoFila::CancelarEnvios);
+    addGuardedItem(QStringLiteral("Limpar exportações completadas"), &TfrmExportarMovimentoFila::LimparCompletados);
+    addGuardedItem(QStringLiteral("Exportar novamente os movimentos que falharam"),
+                   &TfrmExportarMovimentoFila::ExportarFalhas);
 
     btnExportar = btnOK;
     btnExportar->setText(QStringLiteral("&Exportar web"));

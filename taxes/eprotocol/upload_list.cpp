@@ -145,12 +145,13 @@ void TProtocolUploadList::keyPressEvent(QKeyEvent *event)
 void TProtocolUploadList::contextMenuEvent(QContextMenuEvent *event)
 {
     QMenu menu(this);
-    menu.addAction(QStringLiteral("Cancelar envios"), this, &TProtocolUploadList::CancelarEnvios);
-    QAction *limpar = menu.addAction(QStringLiteral("Limpar exportações completadas"), this,
-                                     &TProtocolUploadList::LimparCompletados);
+    ConnectGuarded(menu.addAction(QStringLiteral("Cancelar envios")), &QAction::triggered, this,
+                   &TProtocolUploadList::CancelarEnvios);
+    QAction *limpar = menu.addAction(QStringLiteral("Limpar exportações completadas"));
+    ConnectGuarded(limpar, &QAction::triggered, this, &TProtocolUploadList::LimparCompletados);
     limpar->setEnabled(currentItem() && itemOf(indexOfTopLevelItem(currentItem())));
-    menu.addAction(QStringLiteral("Exportar novamente os movimentos que falharam"), this,
-                   &TProtocolUploadList::ExportarNovamenteFalhas);
+    ConnectGuarded(menu.addAction(QStringLiteral("Exportar novamente os movimentos que falharam")), &QAction::triggered,
+                   this, &TProtocolUploadList::ExportarNovamenteFalhas);
     menu.exec(event->globalPos());
 }
 

@@ -108,15 +108,17 @@ TfrmAutorizarImpostosImportados::TfrmAutorizarImpostosImportados(QWidget *owner)
     memLog->setReadOnly(true);
     layout->addWidget(memLog, 1);
     CmPopupMenu = new QMenu(this);
-    CmPopupMenu->addAction(IconeProtocolo(TIconeProtocolo::Anexo), QStringLiteral("Anexar Arquivo..."), this,
-                           [this] { AnexarArquivo1Click(); });
-    CmPopupMenu->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("Restaurar Arquivo..."), this,
-                           [this] { RestaurarArquivo1Click(); });
+    ConnectTrigger(CmPopupMenu->addAction(IconeProtocolo(TIconeProtocolo::Anexo), QStringLiteral("Anexar Arquivo...")),
+                   this, [this] { AnexarArquivo1Click(); });
+    ConnectTrigger(CmPopupMenu->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton),
+                                          QStringLiteral("Restaurar Arquivo...")),
+                   this, [this] { RestaurarArquivo1Click(); });
     CmPopupMenu->addSeparator();
-    CmPopupMenu->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QStringLiteral("Visualizar Arquivo..."),
-                           this, [this] { VisualizarArquivo1Click(); });
-    CmPopupMenu->addAction(style()->standardIcon(QStyle::SP_TrashIcon), QStringLiteral("Remover Anexo"), this,
-                           [this] { RemoverAnexo1Click(); });
+    ConnectTrigger(CmPopupMenu->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
+                                          QStringLiteral("Visualizar Arquivo...")),
+                   this, [this] { VisualizarArquivo1Click(); });
+    ConnectTrigger(CmPopupMenu->addAction(style()->standardIcon(QStyle::SP_TrashIcon), QStringLiteral("Remover Anexo")),
+                   this, [this] { RemoverAnexo1Click(); });
     ListImposto->SetPopupMenu(CmPopupMenu);
     btnOK->setText(QStringLiteral("&Gravar"));
     btnCancel->setText(QStringLiteral("C&ancelar"));

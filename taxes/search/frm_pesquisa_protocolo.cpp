@@ -237,12 +237,16 @@ TfrmPesquisaProtocolo::TfrmPesquisaProtocolo(QWidget *owner) : TClsCustomDialog(
     btnCancel->setText(QStringLiteral("&Fechar"));
 
     PopupMenu = new QMenu(this);
-    PopupMenu->addAction(QStringLiteral("Visualizar e-Protocolo..."), this, [this] { VisualizarClick(); });
-    PopupMenu->addAction(QStringLiteral("Copiar endereço para assinar/visualizar e-Protocolo"), this,
-                         [this] { GerarUrlClick(); });
-    PopupMenu->addAction(QStringLiteral("Exportar movimento web..."), this, [this] { ExportarMovimentoClick(); });
-    QAction *cancelar = PopupMenu->addAction(QStringLiteral("Cancelar e-Protocolo..."), this, [this] { CancelarClick(); });
-    PopupMenu->addAction(QStringLiteral("Histórico do e-Protocolo..."), this, [this] { HistoricoClick(); });
+    ConnectTrigger(PopupMenu->addAction(QStringLiteral("Visualizar e-Protocolo...")), this,
+                   [this] { VisualizarClick(); });
+    ConnectTrigger(PopupMenu->addAction(QStringLiteral("Copiar endereço para assinar/visualizar e-Protocolo")), this,
+                   [this] { GerarUrlClick(); });
+    ConnectTrigger(PopupMenu->addAction(QStringLiteral("Exportar movimento web...")), this,
+                   [this] { ExportarMovimentoClick(); });
+    QAction *cancelar = PopupMenu->addAction(QStringLiteral("Cancelar e-Protocolo..."));
+    ConnectTrigger(cancelar, this, [this] { CancelarClick(); });
+    ConnectTrigger(PopupMenu->addAction(QStringLiteral("Histórico do e-Protocolo...")), this,
+                   [this] { HistoricoClick(); });
     ConnectGuarded(Grid, &QWidget::customContextMenuRequested, this, [this, cancelar](const QPoint &pos) {
         const TProtocoloPesquisa *p = Atual();
         cancelar->setEnabled(!p || p->QtdDoc > 0);

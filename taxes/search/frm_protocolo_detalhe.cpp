@@ -276,7 +276,7 @@ TfrmProtocoloDetalhe::TfrmProtocoloDetalhe(QWidget *owner) : TClsCustomDialog(ow
         painter.drawPixmap(rect.left() + 4, rect.top() + 4, icon.pixmap(24, 24));
     };
     auto *menu = new QMenu(this);
-    menu->addAction(QStringLiteral("Ver guia na internet..."), this, [this] { VerGuiaClick(); });
+    ConnectTrigger(menu->addAction(QStringLiteral("Ver guia na internet...")), this, [this] { VerGuiaClick(); });
     GridImpostos->SetPopupMenu(menu);
     GridImpostos->OnDblClick = [this](QObject *) { VerGuiaClick(); };
     layout->addWidget(GridImpostos, 2);
