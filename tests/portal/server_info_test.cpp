@@ -251,11 +251,11 @@ public:
 #else
     static constexpr qint64 kBoundMs = 200;
 #endif
-    // A round asleep this long is a window frozen on a wait, whatever the build; the bound leaves
-    // room for the wait for the next event and for a busy disk under the window thread's own
-    // writes (the queue's log rows).
+    // A round asleep is a window frozen on a wait as surely as one busy, whatever the build: the
+    // same fifth of a second holds. The program's own rounds sleep little more than the wait for
+    // the next event (the wake timer's 50 ms), the run queue's delays not counted.
     static constexpr qint64 kWakeMs = 50;
-    static constexpr qint64 kAsleepBoundMs = 1000;
+    static constexpr qint64 kAsleepBoundMs = 200;
     qint64 longestHoldMs = 0;
     qint64 longestAsleepMs = 0;
     int turns = 0;
