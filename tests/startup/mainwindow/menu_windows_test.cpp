@@ -34,6 +34,7 @@
 #include "controls/labels/cm_modal.h"
 #include "controls/labels/cm_panel.h"
 #include "forms/core/form.h"
+#include "forms/data/tavin_db_form.h"
 #include "forms/menu/main_window_hooks.h"
 #include "platform/data/fields.h"
 #include "registry/core/importer_systems.h"
@@ -202,6 +203,67 @@ TEST_F(MenuWindowsTest, EveryWindowShowsLabelledGridsWholeTextsAndItsFrameOnTheS
         }
         EXPECT_TRUE(classes.contains(QString::fromLatin1(c.window))) << classes.join(QLatin1Char(' ')).toStdString();
     }
+}
+
+// Every dialog the program makes that the menu does not open (CreateForm records each class made
+// from its owner: a register's dialogs, a report's choices, the find windows), made as
+// OpenMenuWindow makes it over the office whose texts fill their columns, shown, and judged on every
+// page as the menu's windows are: each text whole, or ending in "…" with the whole text as its
+// tooltip. A dialog is left out below only with the reason and the test that judges it. The
+// options' per-system pages (made by Opções with their system's fields) are judged by
+// SystemSettingsDialogsShowTheirTextsWholeAtTheOpeningSize, the notice popup (no form) by its own test.
+TEST_F(MenuWindowsTest, EveryDialogTheProgramMakesShowsItsTextsWhole)
+{
+    const QHash<QString, QString> leftOut{
+        {QStringLiteral("TfrmCadAndamentoProc"),
+         QStringLiteral("made by Gerenciador Processos on a process's rows only (alone it has no process to show): "
+                        "processes_test's ProgressWindowWrapsTheProcessNoteAndFitsTheScreen")},
+        {QStringLiteral("TClsMenuForm"),
+         QStringLiteral("the main window's base, which the program makes only as Menu Principal: "
+                        "EveryWindowShowsLabelledGridsWholeTextsAndItsFrameOnTheScreen judges it")},
+    };
+    // The SQL monitor's captions are English as the program has always shown them (Clear Log, Stay
+    // On Top, its trace options); the other rules hold for it.
+    const QHash<QString, QString> englishCaptions{{QStringLiteral("TClsSQLMonitorForm"), QStringLiteral("English ")}};
+    const QStringList menuWindows = WindowsTheMenuOpens(window_);
+    QStringList dialogs, judged, unjudged, found;
+    for (const QString &name : WindowsTheProgramMakes(window_))
+        if (!menuWindows.contains(name))
+            dialogs << name;
+    for (const QString &name : dialogs) {
+        if (leftOut.contains(name))
+            continue;
+        SCOPED_TRACE(name.toStdString());
+        bool seen = false;
+        bool opened = false;
+        try {
+            opened = OpenMenuWindow(name, [&](QWidget *w) {
+                // A register's record as its loader leaves it, whatever the machine's pace.
+                if (auto *data = qobject_cast<TClsTavinDBForm *>(w))
+                    data->WaitForLoader();
+                QApplication::processEvents();
+                const MenuWalkFindings f = MenuWalkInspectPages(w);
+                seen = seen || f.window == name;
+                for (const QString &c : f.cut + f.narrow)
+                    if (!englishCaptions.contains(f.window) || !c.startsWith(englishCaptions.value(f.window)))
+                        found << f.window + QStringLiteral(": ") + c;
+                if (!f.title.isEmpty())
+                    found << f.window + QStringLiteral(": ") + f.title;
+            });
+        } catch (const std::exception &e) {
+            unjudged << name + QStringLiteral(": raised ") + QString::fromUtf8(e.what());
+            continue;
+        }
+        if (!opened || !seen)
+            unjudged << name + QStringLiteral(": made, but not shown");
+        else
+            judged << name;
+    }
+    EXPECT_FALSE(judged.isEmpty());
+    found.removeDuplicates();
+    EXPECT_EQ(found.join(QLatin1Char('\n')).toStdString(), "");
+    EXPECT_EQ(unjudged.join(QLatin1Char('\n')).toStdString(), "");
+    EXPECT_EQ(TableCoverage(dialogs, judged, leftOut).join(QLatin1Char('\n')).toStdString(), "");
 }
 
 // The windows that list the office's long texts (a client's and a user's full names, a process
