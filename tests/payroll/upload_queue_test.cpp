@@ -46,9 +46,10 @@ TEST(EmployeeUploadQueue, EachClientOnceAndARefusedClientKeepsALineTriedAgain)
     EXPECT_EQ(fila.EnfileirarSelecionados(ticked), 2);
     EXPECT_EQ(fila.EnfileirarSelecionados(ticked), 0) << "pressing the button twice";
     EXPECT_EQ(queue.queued, (QStringList{"00000012", "00000013"}));
+    // The refused client's line, tried again at the second press and refused again.
     ASSERT_EQ(fila.Linhas().size(), 3);
-    EXPECT_EQ(fila.Linhas()[1].Codigo, "X0000014");
-    EXPECT_EQ(fila.Linhas()[1].Indice, -1);
+    EXPECT_EQ(fila.Linhas()[2].Codigo, "X0000014");
+    EXPECT_EQ(fila.Linhas()[2].Indice, -1);
     EXPECT_EQ(queue.items[0]->Funcionario.ClienteId, 12);
 
     // A sender thread reports progress beyond the maximum: 100%, repainted on the window's thread.
@@ -70,7 +71,7 @@ TEST(EmployeeUploadQueue, EachClientOnceAndARefusedClientKeepsALineTriedAgain)
     queue.items[1]->Status.Concluido = true;
     fila.LimparConcluidas();
     ASSERT_EQ(fila.Linhas().size(), 2);
-    EXPECT_EQ(fila.Linhas()[1].Codigo, "00000013");
+    EXPECT_EQ(fila.Linhas()[0].Codigo, "00000013");
     fila.ReenviarFalhas();
     EXPECT_FALSE(queue.items[1]->Status.Concluido);
     EXPECT_EQ(fila.EnfileirarSelecionados(ticked), 1);
