@@ -299,7 +299,8 @@ TEST_F(FieldKindsWalk, ACalendarBrowsedAndLeftByEscChangesNothingAndEveryNamedKe
         ScriptedMessages none; // browsing and picking ask nothing
         QList<QLineEdit *> lines;
         for (QLineEdit *line : window->findChildren<QLineEdit *>())
-            if (line->isVisible() && line->isEnabled() && line->echoMode() == QLineEdit::Normal)
+            if (line->isVisible() && line->isEnabled() && line->echoMode() == QLineEdit::Normal &&
+                !qobject_cast<QAbstractSpinBox *>(line->parentWidget()))
                 lines << line;
         for (TOrvDateEdit *date : window->findChildren<TOrvDateEdit *>()) {
             if (!FieldWalkReachable(date))
