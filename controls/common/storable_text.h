@@ -27,6 +27,9 @@ public:
     // Changes an accepted text before the edit takes it (an edit's character case), when set.
     void SetAdjust(std::function<void(QString &)> adjust) { adjust_ = std::move(adjust); }
 
+    // Whether an edit's own validator reads the text after this one.
+    bool HasInner() const { return !inner_.isNull(); }
+
     State validate(QString &input, int &pos) const override;
     void fixup(QString &input) const override;
 

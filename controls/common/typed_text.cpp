@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -17,6 +18,7 @@
 
 #include "controls/common/edit_menu.h"
 #include "controls/common/field_note.h"
+#include "controls/common/storable_text.h"
 #include "controls/common/takes_text.h"
 #include "framework/app/guarded_slots.h"
 #include "platform/core/win1252.h"
@@ -26,6 +28,7 @@ namespace tarvix {
 namespace {
 
 const char *const kRouteName = "tarvixBroughtTextRoute";
+const char *const kRulesReadTheText = "tarvixTypingRulesReadTheText";
 
 QString FirstLine(QString text)
 {
@@ -65,6 +68,17 @@ struct TTypedState {
                && Text == other.Text;
     }
 };
+
+// Whether the edit's key rules take or refuse a character by itself, whatever its text: no mask,
+// no rule of its own over the whole text (an amount's one comma, a date's parts).
+bool EachCharacterAlone(const QLineEdit *edit)
+{
+    if (!edit->inputMask().isEmpty() || edit->property(kRulesReadTheText).toBool())
+        return false;
+    const QValidator *validator = edit->validator();
+    const auto *storable = dynamic_cast<const TStorableTextValidator *>(validator);
+    return !validator || (storable && !storable->HasInner());
+}
 
 // The key code a keyboard gives with the character (its upper case for a letter).
 int KeyCodeOf(QChar c)
@@ -211,11 +225,26 @@ void TypeAsKeys(QWidget *receiver, const QString &text)
     TOneBeepForRefusedKeys oneBeep;
     QPointer<QWidget> alive(receiver);
     auto *edit = qobject_cast<QLineEdit *>(receiver);
+    // Each key typed costs the edit a pass over its whole text, so a long text typed key by key
+    // would hold the window for minutes. Where the edit takes or refuses a character by itself,
+    // whatever the text, each character is typed once to learn what it does there, and its
+    // further copies follow in runs put in at once: what typing them gives, in one pass.
+    const bool byCharacter = edit && EachCharacterAlone(edit);
+    QHash<QChar, QChar> takenAs; // typed, inserted as itself or as its other case
+    QString run;
+    TTypedState state = edit ? TTypedState::Of(edit) : TTypedState();
+    const auto putRun = [&] {
+        if (run.isEmpty() || !alive)
+            return;
+        edit->insert(run);
+        run.clear();
+        state = TTypedState::Of(edit);
+    };
     // The characters that changed nothing over the edit's state as it now stands: the same
     // character again is left out without being typed, so a long text of what the field refuses
     // (letters in an amount, digits past its places, a whole page into a code) goes by in one
-    // pass, with the result typing it key by key gives.
-    TTypedState state = edit ? TTypedState::Of(edit) : TTypedState();
+    // pass, with the result typing it key by key gives. An edit taking each character by itself
+    // refuses it again over any text.
     QSet<QChar> changedNothing;
     for (QChar c : line) {
         // A tab or another control character is no text a field takes.
@@ -223,6 +252,17 @@ void TypeAsKeys(QWidget *receiver, const QString &text)
             continue;
         if (edit && changedNothing.contains(c))
             continue;
+        if (byCharacter && !edit->hasSelectedText()) {
+            if (const auto taken = takenAs.constFind(c); taken != takenAs.constEnd()) {
+                if (edit->text().size() + run.size() >= edit->maxLength())
+                    break; // a reached length drops what follows
+                run += *taken;
+                continue;
+            }
+        }
+        putRun();
+        if (!alive)
+            return;
         // What the field has no room for is not fed to it key by key (a long text would hold the
         // window a while for nothing): it is refused at once.
         if (edit && BroughtTextFills(edit)) {
@@ -243,10 +283,24 @@ void TypeAsKeys(QWidget *receiver, const QString &text)
         if (now == state) {
             changedNothing.insert(c);
         } else {
+            if (byCharacter && state.SelectedLength == 0 && now.SelectedLength == 0) {
+                const int at = state.Cursor;
+                if (now.Cursor == at + 1 && now.Text.size() == state.Text.size() + 1
+                    && now.Text[at].toUpper() == c.toUpper() && QStringView(now.Text).left(at) == QStringView(state.Text).left(at)
+                    && QStringView(now.Text).mid(at + 1) == QStringView(state.Text).mid(at))
+                    takenAs.insert(c, now.Text[at]);
+            }
             state = std::move(now);
-            changedNothing.clear();
+            if (!byCharacter)
+                changedNothing.clear();
         }
     }
+    putRun();
+}
+
+void SetTypingRulesReadTheText(QLineEdit *edit)
+{
+    edit->setProperty(kRulesReadTheText, true);
 }
 
 void RouteBroughtTextThroughTyping(QLineEdit *edit, TBroughtTextRoute route)

@@ -22,6 +22,11 @@ namespace tarvix {
 // Sends the characters of the first line of `text` to `receiver` as typed keys.
 void TypeAsKeys(QWidget *receiver, const QString &text);
 
+// Marks `edit` as one whose key rules read its whole text (an amount's one comma, a date's
+// parts): text brought into it is typed key by key throughout. Other edits take or refuse a
+// character by itself, and a long text goes into them in runs, in one pass.
+void SetTypingRulesReadTheText(QLineEdit *edit);
+
 // The first line of the text on the clipboard, or on the X11 selection.
 QString ClipboardLine(QClipboard::Mode mode = QClipboard::Clipboard);
 

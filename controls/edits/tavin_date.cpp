@@ -4,6 +4,7 @@
 
 #include "controls/common/cm_utils.h"
 #include "controls/common/field_note.h"
+#include "controls/common/typed_text.h"
 #include "platform/core/formats.h"
 #include "platform/data/dataset.h"
 
@@ -46,6 +47,7 @@ std::function<QDate()> &TCmTavinDate::Today()
 
 TCmTavinDate::TCmTavinDate(QWidget *parent) : TCmTavinCustom(parent)
 {
+    SetTypingRulesReadTheText(this);
     ApplyMask(DisplayMask());
 }
 

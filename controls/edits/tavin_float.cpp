@@ -4,6 +4,7 @@
 
 #include "controls/common/cm_utils.h"
 #include "controls/common/field_note.h"
+#include "controls/common/typed_text.h"
 #include "platform/core/formats.h"
 #include "platform/data/dataset.h"
 
@@ -29,6 +30,7 @@ void RaiseInvalidFieldType(TCmTavinCustom *edit, TField *field)
 
 TCmTavinFloat::TCmTavinFloat(QWidget *parent) : TCmTavinCustom(parent)
 {
+    SetTypingRulesReadTheText(this);
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }
 

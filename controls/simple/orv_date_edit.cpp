@@ -55,7 +55,27 @@ TOrvDateEdit::TOrvDateEdit(QWidget *parent) : QDateEdit(parent)
     // locale was not set (a window made by a tool or a test).
     const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
     setLocale(brazil);
-    calendarWidget()->setLocale(brazil);
+    auto *calendar = new QCalendarWidget(this);
+    calendar->setLocale(brazil);
+    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader); // as the toolkit's own shows it
+    // A pick is a click on a day or Enter: the date before it is noted ahead of the toolkit's
+    // own handling of the same signals, which sets the date and closes the calendar.
+    const auto beforePick = [this] { datePicked_ = Date(); };
+    ConnectGuarded(calendar, &QCalendarWidget::clicked, this, beforePick);
+    ConnectGuarded(calendar, &QCalendarWidget::activated, this, beforePick);
+    setCalendarWidget(calendar);
+    const auto afterPick = [this] {
+        const QDate before = datePicked_;
+        datePicked_ = QDate();
+        if (Date() != before)
+            emit Picked(Date());
+    };
+    ConnectGuarded(calendar, &QCalendarWidget::clicked, this, afterPick);
+    ConnectGuarded(calendar, &QCalendarWidget::activated, this, afterPick);
+    // The toolkit's calendar sets the date at every move of its cursor (an arrow, PgUp): the
+    // browse is no choice, and Esc would keep the month browsed to.
+    if (QWidget *popup = calendar->parentWidget())
+        QObject::disconnect(popup, SIGNAL(newDateSelected(QDate)), this, nullptr);
     setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     setMinimumDate(kNullDate);
     setSpecialValueText(QStringLiteral(" "));
@@ -251,6 +271,12 @@ void TOrvDateEdit::keyPressEvent(QKeyEvent *event)
                              && (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up);
         if (event->key() == Qt::Key_F4 || altDown) {
             ShowCalendar();
+            event->accept();
+            return;
+        }
+        // Selecting all changes nothing; the menu names the key where no window's key takes it.
+        if (event->matches(QKeySequence::SelectAll)) {
+            selectAll();
             event->accept();
             return;
         }

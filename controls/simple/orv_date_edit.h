@@ -1,6 +1,7 @@
 #pragma once
 // A date edit with a calendar button, which can also be empty ("no date"). The date is picked in
-// its calendar (the button, F4 or Alt+Down): typed keys, the wheel, a paste or a drop change
+// its calendar (the button, F4 or Alt+Down; a click on a day or Enter, not the calendar's cursor
+// walking the days, and Esc leaves the date as it was): typed keys, the wheel, a paste or a drop change
 // nothing, and one Tab leaves the edit. A window that lets the date be typed says so
 // (`SetTypingAllowed`): the date is then typed from its first part on however the edit is
 // entered, and a typed date counts once it is whole (on Enter or on leaving the edit), so a window
@@ -38,6 +39,13 @@ public:
     void ShowCalendar();
 
     std::function<void(QObject *)> OnChange;
+
+signals:
+    // The user picked a date other than the one shown (a click on a day or Enter in the
+    // calendar); browsing the calendar and leaving it by Esc pick nothing.
+    void Picked(const QDate &date);
+
+public:
     std::function<void(QObject *, QChar &key)> OnKeyPress;
 
 protected:
@@ -56,6 +64,7 @@ private:
     bool dateRequired_ = false;
     bool settingDate_ = false;
     bool typingAllowed_ = false;
+    QDate datePicked_;
     TEntryClickFilter *entryClick_ = nullptr;
 };
 

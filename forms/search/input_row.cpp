@@ -183,7 +183,35 @@ void TFindInputGrid::AlignWithBrowse()
     horizontalScrollBar()->setValue(scroll);
 }
 
-void TFindInputGrid::SetColumns(const QStringList &fields, const QStringList &titles, const QList<int> &widths)
+int SearchedTextLength(const TField *field)
+{
+    if (!field)
+        return 0;
+    switch (field->DataType()) {
+    case ftString:
+    case ftFixedChar:
+        return std::max(field->Size(), 0);
+    case ftDate:
+        return 10; // dd/mm/yyyy
+    case ftTime:
+        return 8;
+    case ftDateTime:
+        return 19;
+    case ftSmallint:
+    case ftInteger:
+    case ftLargeint:
+    case ftBoolean:
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+        return 32; // a signed 64-bit value with its separators and decimals
+    default:
+        return 0;
+    }
+}
+
+void TFindInputGrid::SetColumns(const QStringList &fields, const QStringList &titles, const QList<int> &widths,
+                                const QList<int> &lengths)
 {
     QHash<QString, QString> typed;
     for (int i = 0; i < fields_.size(); ++i)
@@ -195,6 +223,8 @@ void TFindInputGrid::SetColumns(const QStringList &fields, const QStringList &ti
     for (int i = 0; i < fields.size(); ++i) {
         auto *edit = new QLineEdit(this);
         edit->setFrame(false);
+        if (i < lengths.size() && lengths[i] > 0)
+            edit->setMaxLength(lengths[i]);
         edit->setText(typed.value(fields[i].toUpper()));
         edit->setObjectName(QStringLiteral("grdInputCell%1").arg(i));
         ConnectGuarded(edit, &QLineEdit::textEdited, this, [this] { viewport()->update(); });

@@ -18,14 +18,17 @@ namespace tarvix {
 class TCmDBGrid;
 class TCmColumn;
 class TDataSet;
+class TField;
 
 class TFindInputGrid : public QTableWidget {
     Q_OBJECT
 public:
     explicit TFindInputGrid(QWidget *parent = nullptr);
 
-    // One cell per field, titled and sized; texts typed for fields that stay are kept.
-    void SetColumns(const QStringList &fields, const QStringList &titles, const QList<int> &widths);
+    // One cell per field, titled and sized, taking no more characters than its field holds
+    // (`lengths`; 0 or missing: none of its own); texts typed for fields that stay are kept.
+    void SetColumns(const QStringList &fields, const QStringList &titles, const QList<int> &widths,
+                    const QList<int> &lengths = {});
     QStringList Fields() const { return fields_; }
     QLineEdit *Cell(int column) const;
     QString CellText(const QString &field) const;
@@ -56,6 +59,10 @@ private:
     QPointer<TCmDBGrid> browse_;
     bool aligning_ = false;
 };
+
+// The most characters a value typed to find `field` can have: a text's declared length, the
+// longest a number, date or time is written; 0 for a field of no length (a memo).
+int SearchedTextLength(const TField *field);
 
 enum class TFindOutcome { NothingTyped, Found, FoundWrapped, NotFound, Failed };
 

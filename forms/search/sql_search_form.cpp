@@ -199,13 +199,14 @@ void TClsSqlSearchForm::ApplyFieldSettings()
 void TClsSqlSearchForm::BuildInputColumns()
 {
     QStringList titles;
-    QList<int> widths;
+    QList<int> widths, lengths;
     for (const QString &name : visibleColumns_) {
         TCmColumn *column = grdBrowse->Columns().ColumnOfField(name);
         titles << (column ? column->TitleCaption() : name);
         widths << (column ? column->Width() : 64);
+        lengths << SearchedTextLength(column ? column->Field() : nullptr);
     }
-    grdInput->SetColumns(visibleColumns_, titles, widths);
+    grdInput->SetColumns(visibleColumns_, titles, widths, lengths);
     grdInput->FollowColumnsOf(grdBrowse);
 }
 

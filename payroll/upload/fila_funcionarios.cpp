@@ -15,6 +15,8 @@ TFilaFuncionarios::TFilaFuncionarios(IUploadQueue &queue, QObject *context, std:
 int TFilaFuncionarios::EnfileirarSelecionados(const QList<TClienteFila> &clientes)
 {
     int queued = 0;
+    // A client refused before (no portal then) is tried again.
+    linhas_.removeIf([](const TLinhaFila &l) { return l.Indice < 0; });
     for (const TClienteFila &c : clientes) {
         bool already = false;
         for (const TLinhaFila &l : linhas_)
@@ -22,7 +24,12 @@ int TFilaFuncionarios::EnfileirarSelecionados(const QList<TClienteFila> &cliente
         if (already)
             continue;
         const int index = queue_.AdicionaFuncionarios(c.Codigo, c.Nome, c.ClienteId);
-        TUpload *item = index >= 0 ? queue_.UploadItem(index) : nullptr;
+        if (index < 0) {
+            // Its row says why nothing goes, as the other upload windows' rows do.
+            linhas_.append(TLinhaFila{-1, c.Codigo, c.Nome});
+            continue;
+        }
+        TUpload *item = queue_.UploadItem(index);
         if (!item)
             continue;
         linhas_.append(TLinhaFila{index, c.Codigo, c.Nome});

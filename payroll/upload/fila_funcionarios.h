@@ -33,8 +33,8 @@ public:
     // `repaint` runs on the thread of `context` after an item changed.
     TFilaFuncionarios(IUploadQueue &queue, QObject *context, std::function<void()> repaint);
 
-    // Queues each client not queued yet; a client the queue refuses (-1) gets no row. Returns
-    // how many were queued.
+    // Queues each client not queued yet; a client the queue refuses (no portal configured) gets
+    // a line of index -1, tried again at the next call. Returns how many were queued.
     int EnfileirarSelecionados(const QList<TClienteFila> &clientes);
     const QList<TLinhaFila> &Linhas() const { return linhas_; }
 

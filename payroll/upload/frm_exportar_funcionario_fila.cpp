@@ -196,20 +196,23 @@ void TfrmExportarFuncionarioFila::EnfileirarSelecionados()
 void TfrmExportarFuncionarioFila::AtualizarGrade()
 {
     // The rows follow the queued lines: a cleared line's row goes, a new line's row comes.
+    // A row is its line's by the queue item and the client: the refused lines share index -1.
     const QList<TLinhaFila> &linhas = fila_->Linhas();
+    const auto same = [](const TLinhaFila &a, const TLinhaFila &b) { return a.Indice == b.Indice && a.Codigo == b.Codigo; };
     for (qsizetype i = rows_.size() - 1; i >= 0; --i) {
-        const int index = rows_.at(i)->Index();
-        const bool listed = std::any_of(linhas.begin(), linhas.end(), [index](const TLinhaFila &l) { return l.Indice == index; });
-        if (!listed)
+        const TLinhaFila shown = rowLines_.at(i);
+        if (std::none_of(linhas.begin(), linhas.end(), [&](const TLinhaFila &l) { return same(l, shown); })) {
             delete rows_.takeAt(i);
+            rowLines_.removeAt(i);
+        }
     }
     for (const TLinhaFila &l : linhas) {
-        const bool shown = std::any_of(rows_.begin(), rows_.end(), [&l](const TUploadRowView *r) { return r->Index() == l.Indice; });
-        if (shown)
+        if (std::any_of(rowLines_.begin(), rowLines_.end(), [&](const TLinhaFila &r) { return same(l, r); }))
             continue;
         auto *row = new TUploadRowView(UploadQueue(), l.Indice, {l.Codigo, l.Nome}, this);
         gridUpload->AddRow(row);
         rows_ << row;
+        rowLines_ << l;
     }
     for (TUploadRowView *row : rows_)
         row->Refresh();

@@ -7,6 +7,7 @@
 #include <QList>
 
 #include "forms/base/hint_forms.h"
+#include "payroll/upload/fila_funcionarios.h"
 #include "registry/upload/upload_rows_area.h"
 
 class QCheckBox;
@@ -16,7 +17,6 @@ class QTreeWidget;
 
 namespace tarvix {
 
-class TFilaFuncionarios;
 class TUploadGridHeader;
 class TUploadRowView;
 
@@ -45,6 +45,7 @@ protected:
 private:
     std::unique_ptr<TFilaFuncionarios> fila_;
     QList<TUploadRowView *> rows_;
+    QList<TLinhaFila> rowLines_; // the line each row shows
 };
 
 } // namespace tarvix

@@ -39,6 +39,7 @@ TfrmExportacaoApontamentoCucaFresca::TfrmExportacaoApontamentoCucaFresca(QWidget
     layout->addWidget(edtPastaCuca);
     btnCancel->hide();
     btnOK->setText(QStringLiteral("&Continuar"));
+    btnOK->SetDefault(true); // Enter in the folder continues
     ConnectGuarded(btnOK, &QAbstractButton::clicked, this, [this] { btnOKClick(); });
 }
 
@@ -46,6 +47,8 @@ void TfrmExportacaoApontamentoCucaFresca::FormShow()
 {
     TClsCustomDialog::FormShow();
     CarregarParametros();
+    // The dialog's buttons come before its one field in the tab order.
+    edtPastaCuca->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void TfrmExportacaoApontamentoCucaFresca::FormClose(TCloseAction &action)

@@ -1,5 +1,5 @@
-// The employee uploads queued from the payroll window: each client once, refused items without a
-// row, status texts, and repaints handed to the window's thread.
+// The employee uploads queued from the payroll window: each client once, a refused client's row
+// saying the portal is not configured, status texts, and repaints handed to the window's thread.
 
 #include <QCoreApplication>
 #include <QThread>
@@ -31,7 +31,7 @@ namespace tarvix::test {
 namespace {
 
 
-TEST(EmployeeUploadQueue, EachClientOnceAndRefusedClientsLeaveNoRow)
+TEST(EmployeeUploadQueue, EachClientOnceAndARefusedClientKeepsALineTriedAgain)
 {
     RecordingQueue queue;
     queue.refusedPrefix = QStringLiteral("X");
@@ -46,7 +46,10 @@ TEST(EmployeeUploadQueue, EachClientOnceAndRefusedClientsLeaveNoRow)
     EXPECT_EQ(fila.EnfileirarSelecionados(ticked), 2);
     EXPECT_EQ(fila.EnfileirarSelecionados(ticked), 0) << "pressing the button twice";
     EXPECT_EQ(queue.queued, (QStringList{"00000012", "00000013"}));
-    ASSERT_EQ(fila.Linhas().size(), 2);
+    // The refused client's line, tried again at the second press and refused again.
+    ASSERT_EQ(fila.Linhas().size(), 3);
+    EXPECT_EQ(fila.Linhas()[2].Codigo, "X0000014");
+    EXPECT_EQ(fila.Linhas()[2].Indice, -1);
     EXPECT_EQ(queue.items[0]->Funcionario.ClienteId, 12);
 
     // A sender thread reports progress beyond the maximum: 100%, repainted on the window's thread.
@@ -67,11 +70,12 @@ TEST(EmployeeUploadQueue, EachClientOnceAndRefusedClientsLeaveNoRow)
     queue.items[0]->Status.Enviado = true;
     queue.items[1]->Status.Concluido = true;
     fila.LimparConcluidas();
-    ASSERT_EQ(fila.Linhas().size(), 1);
+    ASSERT_EQ(fila.Linhas().size(), 2);
     EXPECT_EQ(fila.Linhas()[0].Codigo, "00000013");
     fila.ReenviarFalhas();
     EXPECT_FALSE(queue.items[1]->Status.Concluido);
     EXPECT_EQ(fila.EnfileirarSelecionados(ticked), 1);
+    EXPECT_EQ(fila.Linhas().size(), 3) << "the refused client once, tried again";
     fila.CancelarEnvios();
     EXPECT_EQ(queue.cancelled, 1);
     SetCurrentUploadQueue(nullptr);
@@ -116,7 +120,9 @@ TEST_F(EmployeeUploadWindowTest, RememberedClientFirstAndTickedEachQueuedOnce)
         EXPECT_EQ(queue.queued, (QStringList{"00000013", "00000012"}));
         // Each queued client's row under the grid's titles, its state beside its progress.
         EXPECT_EQ(form->hdrUpload->Titles(), (QStringList{"Código", "Razão Social / Nome", "Progresso Upload"}));
-        ASSERT_EQ(form->Rows().size(), 2);
+        // The client the queue refused (no portal configured) is not left without a word.
+        ASSERT_EQ(form->Rows().size(), 3);
+        EXPECT_EQ(form->Rows().last()->StatusText(), "Portal não configurado");
         EXPECT_EQ(form->Rows().first()->StatusText().trimmed(), "Aguardando na fila...");
         EXPECT_EQ(form->Rows().first()->CellWidths().mid(0, 2), form->hdrUpload->Widths().mid(0, 2));
         // A failure's reason shows as the row's state; a sent row goes with "Limpar exportações completadas".
@@ -127,9 +133,9 @@ TEST_F(EmployeeUploadWindowTest, RememberedClientFirstAndTickedEachQueuedOnce)
         queue.items[1]->Status.Enviado = true;
         form->AtualizarGrade();
         EXPECT_EQ(form->Rows().first()->StatusText().trimmed(), "Senha inválida");
-        EXPECT_EQ(form->Rows().last()->StatusText().trimmed(), "Completado");
+        EXPECT_EQ(form->Rows().at(1)->StatusText().trimmed(), "Completado");
         form->mnuUpload->actions().at(1)->trigger();
-        ASSERT_EQ(form->Rows().size(), 1);
+        ASSERT_EQ(form->Rows().size(), 2);
         EXPECT_EQ(form->Rows().first()->Index(), 0);
         form->Close();
     }

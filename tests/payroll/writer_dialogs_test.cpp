@@ -1,6 +1,7 @@
 // The export dialogs through their shown-hooks: what they offer, what they keep for the next
 // export and which changes they log.
 
+#include <QApplication>
 #include <QDir>
 #include <QTest>
 
@@ -186,6 +187,31 @@ TEST_F(WriterDialogsTest, CucaFrescaFolderMustExist)
     Show<TfrmExportacaoApontamentoCucaFresca>(nullptr, [&](TfrmExportacaoApontamentoCucaFresca *d) {
         EXPECT_EQ(d->edtPastaCuca->text(), folder);
     });
+}
+
+// The folder dialog opens in its one field, and Enter there continues, as "Continuar" does.
+TEST_F(WriterDialogsTest, CucaFrescaOpensInItsFieldAndEnterContinues)
+{
+    const QString folder = dir_.Path() + "/importa";
+    QDir().mkpath(folder);
+    TFormPtr<TfrmExportacaoApontamentoCucaFresca> dialog(CreateForm<TfrmExportacaoApontamentoCucaFresca>(nullptr));
+    ScriptedModals modals;
+    QWidget *focused = nullptr;
+    bool continued = false;
+    modals.Expect<TfrmExportacaoApontamentoCucaFresca>([&](TfrmExportacaoApontamentoCucaFresca *d) {
+        QCoreApplication::processEvents();
+        focused = QApplication::focusWidget();
+        TypeText(d->edtPastaCuca, folder);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        // Closing a modal dialog ends its loop once the hook returns.
+        continued = d->ModalResult() != 0;
+        if (!continued)
+            d->Close();
+    });
+    dialog->ShowModal();
+    EXPECT_EQ(focused, dialog->edtPastaCuca) << (focused ? focused->objectName().toStdString() : "none");
+    EXPECT_TRUE(continued);
+    EXPECT_EQ(Param("CUCAFRESCA_FOLD"), folder);
 }
 
 // The database refuses the answer (a trigger of the office): "Continuar" shows the refusal in

@@ -512,5 +512,72 @@ TEST(BroughtText, APasteOfAnyLengthGivesWhatTypingItGives)
     }
 }
 
+// A field with no length of its own (the toolkit's 32,767 characters) takes a paste of 100,000
+// at once, whatever the way in, with what typing its text key by key gives: its case, the
+// characters a window's key rule refuses, the length where it stops.
+TEST(BroughtText, ALongPasteIntoAFieldOfNoLengthGoesInAtOnceAsTyped)
+{
+    const struct {
+        const char *kind, *pattern;
+        std::function<QLineEdit *(BroughtWindow &)> make;
+    } rows[] = {
+        {"plain edit", "Ação nº 1; x ",
+         [](BroughtWindow &w) {
+             auto *e = new QLineEdit(&w.form);
+             e->setGeometry(100, 10, 150, 24);
+             return e;
+         }},
+        {"text field in upper case", "Ação nº 1; x ",
+         [](BroughtWindow &w) {
+             auto *e = new TCmTavinEdit(&w.form);
+             e->setGeometry(100, 10, 150, 24);
+             e->SetCharCase(ecUpperCase);
+             return e;
+         }},
+        {"plain edit taking digits", "(11) 91234-5678 ",
+         [](BroughtWindow &w) {
+             auto *e = new QLineEdit(&w.form);
+             e->setGeometry(100, 10, 150, 24);
+             e->installEventFilter(new TDigitKeys(e));
+             return e;
+         }},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.kind);
+        const QString pattern = QString::fromUtf8(row.pattern);
+        QString typedOnce;
+        {
+            BroughtWindow w;
+            QLineEdit *edit = row.make(w);
+            w.Show(edit);
+            // Key by key, accented letters as a Brazilian keyboard gives them.
+            for (QChar c : pattern)
+                QTest::sendKeyEvent(QTest::Click, edit, Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
+            typedOnce = edit->text();
+        }
+        ASSERT_FALSE(typedOnce.isEmpty());
+        for (Bringing way : {Bringing::CtrlV, Bringing::MenuPaste, Bringing::Drop}) {
+            SCOPED_TRACE(BringingName(way));
+            QString brought;
+            while (brought.size() < 100000)
+                brought += pattern;
+            BroughtWindow w;
+            QLineEdit *edit = row.make(w);
+            w.Show(edit);
+            const int length = edit->maxLength();
+            QElapsedTimer clock;
+            clock.start();
+            w.Bring(edit, way, brought);
+            EXPECT_LT(clock.elapsed(), 2000);
+            QString typed;
+            while (typed.size() < length)
+                typed += typedOnce;
+            EXPECT_EQ(edit->text().size(),
+                      std::min<qsizetype>(length, typedOnce.size() * (brought.size() / pattern.size())));
+            EXPECT_TRUE(edit->text() == typed.left(edit->text().size())) << edit->text().left(80).toStdString();
+        }
+    }
+}
+
 } // namespace
 } // namespace tarvix

@@ -1,6 +1,9 @@
 // The SQL search window over a real office database: a copy of the caller's select with its
 // parameters and field settings, the field list, the filter window narrowing the copy with bound
 // values, the caller placed on the chosen record (or back on its own with Fechar).
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -92,6 +95,33 @@ TEST_F(SqlSearch, BrowsesACopyWithTheCallersParametersAndSettings)
     form.reset();
     EXPECT_EQ(caller.GetCurrentID(), 3);
     EXPECT_EQ(caller.OrderByFields(), "FERIADO.ID");
+}
+
+// A paste of 100,000 characters into the input row's cells goes in at once and stops at what the
+// searched field holds: a text its declared length, a number or a date what it can be written in.
+TEST_F(SqlSearch, ALongPasteIntoTheInputRowEndsAtOnceAtTheFieldsLength)
+{
+    test::ScriptedModals modals;
+    modals.Expect<TClsSqlSearchForm>([&](TClsSqlSearchForm *w) {
+        const struct {
+            const char *field;
+            int length;
+        } cells[] = {{"ID", 32}, {"DATA", 10}, {"DESCRICAO", 60}};
+        for (const auto &cell : cells) {
+            SCOPED_TRACE(cell.field);
+            const int column = int(w->grdInput->Fields().indexOf(QString::fromLatin1(cell.field)));
+            ASSERT_GE(column, 0);
+            test::ClickInputCellAndType(w->grdInput, column, "");
+            QApplication::clipboard()->setText(QString(100000, QLatin1Char('9')));
+            QElapsedTimer clock;
+            clock.start();
+            QTest::keyClick(w->grdInput->Cell(column), Qt::Key_V, Qt::ControlModifier);
+            EXPECT_LT(clock.elapsed(), 2000);
+            EXPECT_EQ(w->grdInput->Cell(column)->text(), QString(cell.length, QLatin1Char('9')));
+        }
+        w->btCancel->click();
+    });
+    EXPECT_EQ(form->ShowModal(), mrCancel);
 }
 
 TEST_F(SqlSearch, FecharPutsTheCallerBackOnItsRecord)

@@ -283,5 +283,128 @@ TEST_F(FieldKindsWalk, EveryPickedDateOpensItsCalendarByMouseAndKeysAndTakesTheP
     EXPECT_EQ(findings.join(QLatin1Char('\n')).toStdString(), "");
 }
 
+// The calendar's cursor walking the days and months is no choice: browsed by the keys and left by
+// Esc, the date, the window and the working date stay as they were; a pick changes the date once.
+// Every item of a field's menu that names a key is a key that does it there.
+TEST_F(FieldKindsWalk, ACalendarBrowsedAndLeftByEscChangesNothingAndEveryNamedKeyActs)
+{
+    QStringList findings, walked;
+    int dates = 0, named = 0;
+    const auto judge = [&](QWidget *window) {
+        if (walked.contains(FieldWalkClassOf(window)))
+            return;
+        walked << FieldWalkClassOf(window);
+        QCoreApplication::processEvents();
+        QApplication::setActiveWindow(window);
+        ScriptedMessages none; // browsing and picking ask nothing
+        QList<QLineEdit *> lines;
+        for (QLineEdit *line : window->findChildren<QLineEdit *>())
+            if (line->isVisible() && line->isEnabled() && line->echoMode() == QLineEdit::Normal &&
+                !qobject_cast<QAbstractSpinBox *>(line->parentWidget()))
+                lines << line;
+        for (TOrvDateEdit *date : window->findChildren<TOrvDateEdit *>()) {
+            if (!FieldWalkReachable(date))
+                continue;
+            ++dates;
+            const QString name = FieldWalkClassOf(window) + QStringLiteral(": ") + FieldWalkNameOf(date);
+            QCalendarWidget *calendar = date->calendarWidget();
+            const QDate original = date->Date();
+            const QDateTime working = ClsDBDataModule->CmSQLGlobals()->DataAtual().Data();
+            int changes = 0, picks = 0;
+            QObject counting;
+            QObject::connect(date, &QDateEdit::dateChanged, &counting, [&changes] { ++changes; });
+            QObject::connect(date, &TOrvDateEdit::Picked, &counting, [&picks] { ++picks; });
+            const auto openByF4 = [&] {
+                date->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(date, Qt::Key_F4);
+                QCoreApplication::processEvents();
+                QWidget *days = QApplication::focusWidget();
+                return calendar->isVisible() && days && calendar->isAncestorOf(days) ? days : nullptr;
+            };
+            QWidget *days = openByF4();
+            if (!days) {
+                findings << name + QStringLiteral(": F4 opens no calendar with the focus");
+                continue;
+            }
+            for (Qt::Key key : {Qt::Key_PageUp, Qt::Key_PageUp, Qt::Key_Left, Qt::Key_Down, Qt::Key_PageDown})
+                QTest::keyClick(days, key);
+            if (date->Date() != original || changes != 0)
+                findings << name + QStringLiteral(": browsing the calendar changed the date to ") + date->Text();
+            QTest::keyClick(days, Qt::Key_Escape);
+            QCoreApplication::processEvents();
+            if (calendar->isVisible())
+                findings << name + QStringLiteral(": Esc leaves the calendar open");
+            if (!window->isVisible())
+                findings << name + QStringLiteral(": Esc in the calendar closed the window");
+            if (date->Date() != original || changes != 0)
+                findings << name + QStringLiteral(": Esc kept the browsed date ") + date->Text();
+            if (ClsDBDataModule->CmSQLGlobals()->DataAtual().Data() != working)
+                findings << name + QStringLiteral(": the browse moved the working date");
+            QApplication::setActiveWindow(window);
+            // A pick by Enter: once, whatever was browsed before it.
+            if ((days = openByF4())) {
+                QTest::keyClick(days, Qt::Key_PageUp);
+                QTest::keyClick(days, Qt::Key_Right);
+                QTest::keyClick(days, Qt::Key_Return);
+                QCoreApplication::processEvents();
+                const QDate picked = original.addMonths(-1).addDays(1);
+                if (date->Date() != picked || changes != 1 || picks != 1)
+                    findings << name + QStringLiteral(": a pick of %1 gave %2 in %3 changes and %4 picks")
+                                           .arg(picked.toString(QStringLiteral("dd/MM/yyyy")), date->Text())
+                                           .arg(changes)
+                                           .arg(picks);
+                QApplication::setActiveWindow(window);
+                date->SetDate(original);
+            }
+            if (QLineEdit *text = date->findChild<QLineEdit *>())
+                lines << text;
+        }
+        // The menu's items naming a key that only selects or copies: the key does what the item does.
+        for (QLineEdit *line : lines) {
+            QWidget *field = qobject_cast<QAbstractSpinBox *>(line->parentWidget()) ? line->parentWidget() : line;
+            if (line->text().isEmpty())
+                continue;
+            const QPoint at = line->rect().center();
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at, line->mapToGlobal(at));
+            QApplication::sendEvent(line, &event);
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                continue;
+            QStringList keys;
+            for (const QAction *action : menu->actions())
+                if (action->objectName() == QLatin1String("select-all") && action->text().contains(QLatin1Char('\t')))
+                    keys << action->text().section(QLatin1Char('\t'), 1);
+            menu->close();
+            QApplication::setActiveWindow(window);
+            for (const QString &key : keys) {
+                ++named;
+                field->setFocus(Qt::TabFocusReason);
+                line->deselect();
+                QTest::keySequence(field, QKeySequence(key));
+                if (line->selectedText() != line->text())
+                    findings << FieldWalkClassOf(window) + QStringLiteral(": ") + FieldWalkNameOf(field) +
+                                    QStringLiteral(": \"Selecionar tudo ") + key + QStringLiteral("\" selects nothing");
+                QApplication::setActiveWindow(window);
+            }
+        }
+    };
+    for (const auto &[path, action] : MainMenuItems(window_)) {
+        if (OpensNoWindow(path) || !action->isEnabled())
+            continue;
+        SCOPED_TRACE(path.toStdString());
+        InspectWindowsOpenedBy(
+            [action = action] {
+                ShowMenusAbove(action);
+                action->trigger();
+            },
+            judge);
+        if (TForm *child = window_->CurrentChild(); child && child->isVisible())
+            child->Close();
+    }
+    EXPECT_GE(dates, 6) << walked.join(QLatin1Char(' ')).toStdString();
+    EXPECT_GT(named, 10);
+    EXPECT_EQ(findings.join(QLatin1Char('\n')).toStdString(), "");
+}
+
 } // namespace
 } // namespace tarvix::test
