@@ -25,7 +25,7 @@ fail() { echo "FALHOU: $*"; failures=$((failures + 1)); }
 scripts=()
 for f in "$sqldir"/ORV_SCRIPT_COMMON_01_*.sql; do scripts+=("$f"); done
 for f in "$sqldir"/ORV_SCRIPT_TARVIX_01_*.sql; do scripts+=("$f"); done
-[ "${#scripts[@]}" -eq 58 ] || fail "esperados 58 scripts, encontrados ${#scripts[@]}"
+[ "${#scripts[@]}" -eq 59 ] || fail "esperados 59 scripts, encontrados ${#scripts[@]}"
 
 create_db() {
   rm -f "$1"
@@ -80,7 +80,7 @@ for f in "${scripts[@]}"; do
 done
 
 echo "2. Conteúdo do banco criado"
-expect "VERSAO" "$db" "select ID, SCRIPT, NUMERO from VERSAO order by ID;" "1 COMMON.SQL 1.10 8 TARVIX.SQL 1.47"
+expect "VERSAO" "$db" "select ID, SCRIPT, NUMERO from VERSAO order by ID;" "1 COMMON.SQL 1.10 8 TARVIX.SQL 1.48"
 expect "módulos" "$db" "select ID, MODULO from MODULO order by ID;" "3 USUÁRIOS 8 TARVIX"
 expect "administrador" "$db" "select ID, USUARIO, '[' || SENHA || ']', PRIMEIRO_NOME, ULTIMO_NOME, SUPERVISOR, SUPERVISORID from USUARIO;" "1 ADMIN [] Administrador Sistema T 1"
 expect "módulos do administrador" "$db" "select USUARIOID, MODULOID, TUDO from USUARIO_MODULO order by 2;" "1 3 S 1 8 S"
