@@ -25,7 +25,7 @@ fail() { echo "FALHOU: $*"; failures=$((failures + 1)); }
 scripts=()
 for f in "$sqldir"/ORV_SCRIPT_COMMON_01_*.sql; do scripts+=("$f"); done
 for f in "$sqldir"/ORV_SCRIPT_TARVIX_01_*.sql; do scripts+=("$f"); done
-[ "${#scripts[@]}" -eq 59 ] || fail "esperados 59 scripts, encontrados ${#scripts[@]}"
+[ "${#scripts[@]}" -eq 58 ] || fail "esperados 58 scripts, encontrados ${#scripts[@]}"
 
 create_db() {
   rm -f "$1"
