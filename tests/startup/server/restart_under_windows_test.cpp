@@ -977,10 +977,19 @@ TEST_F(FirebirdServerRestartTest, TheClientSelectorGoesOnAfterARestart)
         ticked.sort();
         expected.sort();
         EXPECT_EQ(ticked, expected);
-        // And on, on the connection taken up.
-        QTest::mouseClick(form->bbtNextSelector, Qt::LeftButton);
-        EXPECT_EQ(TakeShown(), "");
-        EXPECT_EQ(clients->RecNo(), before + 2);
+        // And on, on the connection taken up, through the clients not read before the restart.
+        for (int moves = 2; form->bbtNextSelector->isEnabled(); ++moves) {
+            QTest::mouseClick(form->bbtNextSelector, Qt::LeftButton);
+            const std::string shown = TakeShown();
+            ASSERT_EQ(shown, "") << "▶ to the client " << before + moves;
+            // ▶ on the last client finds the end: it stays there, and ▶ goes off.
+            if (clients->RecNo() == before + moves - 1) {
+                EXPECT_FALSE(form->bbtNextSelector->isEnabled());
+                break;
+            }
+            ASSERT_EQ(clients->RecNo(), before + moves);
+        }
+        EXPECT_GT(clients->RecNo(), 300);
         form->Close();
         QCoreApplication::processEvents();
     }
