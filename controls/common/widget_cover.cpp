@@ -18,6 +18,7 @@
 #include "controls/common/row_room.h"
 #include "controls/common/storable_text.h"
 #include "controls/common/text_start.h"
+#include "controls/common/tick_keys.h"
 #include "controls/common/typed_text.h"
 #include "controls/grid/cm_dbgrid.h"
 #include "controls/grid/column_fit.h"
@@ -78,7 +79,10 @@ void CoverWidget(QWidget *widget, QEvent::Type event)
         return;
     }
     auto *view = qobject_cast<QAbstractItemView *>(widget);
-    if (!view || qobject_cast<TCmDBGrid *>(view))
+    if (!view)
+        return;
+    TickCurrentLineBySpace(view);
+    if (qobject_cast<TCmDBGrid *>(view))
         return;
     if (auto *tree = qobject_cast<QTreeView *>(view))
         KeepHeaderTitlesWhole(tree->header());

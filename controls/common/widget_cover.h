@@ -7,7 +7,8 @@
 // edits take a paste, a drop or a middle click as typed keys (typed_text.h) and show the
 // program's edit menu (edit_menu.h); its lists keep their columns fitted to their texts and their titles whole,
 // also after they are given another model, and their rows as high as accented capitals need
-// (row_room.h); a dialog that is no form (an input box) is as wide as its title. One filter on
+// (row_room.h), and Space ticks their current line wherever on it the current cell is
+// (tick_keys.h); a dialog that is no form (an input box) is as wide as its title. One filter on
 // the application sees each widget as it is polished or shown, and each line edit as it takes
 // the focus (a validator set on it since is wrapped in turn).
 

@@ -5,9 +5,22 @@
 #include "framework/data/orv_ib_transaction.h"
 #include "framework/data/sql_text.h"
 #include "platform/core/exceptions.h"
+#include "platform/fb/fb_error.h"
 #include "platform/fb/fb_statement.h"
 
 namespace tarvix {
+
+namespace {
+
+// Two values of a row's value column as stored: null only like null, others by their text.
+bool SameRowValue(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    return a.toString() == b.toString();
+}
+
+} // namespace
 
 TLinkedRows::TLinkedRows(QString table, QString ownerColumn, QString itemColumn, QString valueColumn)
     : table_(std::move(table)), owner_(std::move(ownerColumn)), item_(std::move(itemColumn)),
@@ -72,27 +85,34 @@ void TLinkedRows::SaveRows(TOrvIBTransaction *transaction, const QVariant &key, 
     FbStatement st(&transaction->Handle());
     const QString where = QStringLiteral("%1 = :OWNER and %2 = :ITEM").arg(owner_, item_);
     const QString asRead = value_.isEmpty() ? QString() : QStringLiteral(" and %1 is not distinct from :WAS").arg(value_);
+    // A tick is its row's whole state: one another workstation gave alike meanwhile (stored, or
+    // being stored right now) is kept once without a word, the table's key holding one row per
+    // record and item.
+    const bool ticks = value_.isEmpty();
     for (const TRowChange &c : changes) {
         QString text;
         if (c.IsThere && !c.WasThere) {
             // Written only while no other workstation wrote the same row meanwhile.
-            text = QStringLiteral("select count(*) from %1 where %2").arg(table_, where);
+            text = QStringLiteral("select %1 from %2 where %3")
+                       .arg(ticks ? QStringLiteral("1") : value_, table_, where);
             st.Prepare(&transaction->Handle(), text);
             st.SetInt64(QStringLiteral("OWNER"), owner);
             st.SetInt64(QStringLiteral("ITEM"), c.Key);
             st.Execute();
-            const bool there = st.Fetch() && st.AsInt64(0) > 0;
+            const bool there = st.Fetch();
+            const bool alike = there && (ticks || SameRowValue(st.Value(0), c.Is));
             st.Close();
+            if (alike)
+                continue;
             if (there)
                 RaiseRowChanged(QStringLiteral("%1: %2 %3 of %4 %5 written by another transaction since it was read")
                                     .arg(table_, item_)
                                     .arg(c.Key)
                                     .arg(owner_)
                                     .arg(owner));
-            text = value_.isEmpty()
-                       ? QStringLiteral("insert into %1 (%2, %3) values (:OWNER, :ITEM)").arg(table_, owner_, item_)
-                       : QStringLiteral("insert into %1 (%2, %3, %4) values (:OWNER, :ITEM, :VALUE)")
-                             .arg(table_, owner_, item_, value_);
+            text = ticks ? QStringLiteral("insert into %1 (%2, %3) values (:OWNER, :ITEM)").arg(table_, owner_, item_)
+                         : QStringLiteral("insert into %1 (%2, %3, %4) values (:OWNER, :ITEM, :VALUE)")
+                               .arg(table_, owner_, item_, value_);
         } else if (!c.IsThere) {
             text = QStringLiteral("delete from %1 where %2%3").arg(table_, where, asRead);
         } else {
@@ -105,7 +125,21 @@ void TLinkedRows::SaveRows(TOrvIBTransaction *transaction, const QVariant &key, 
             st.SetVariant(QStringLiteral("VALUE"), c.Is);
         if (!asRead.isEmpty() && c.WasThere)
             st.SetVariant(QStringLiteral("WAS"), c.Was);
-        st.Execute();
+        try {
+            st.Execute();
+        } catch (const EFbError &error) {
+            // The same tick being written by another workstation right now: it is there.
+            if (ticks && c.IsThere && !c.WasThere && error.IsKeyTakenElsewhere())
+                continue;
+            if (c.IsThere && !c.WasThere && error.IsKeyTakenElsewhere())
+                RaiseRowChanged(QStringLiteral("%1: %2 %3 of %4 %5 being written by another transaction: %6")
+                                    .arg(table_, item_)
+                                    .arg(c.Key)
+                                    .arg(owner_)
+                                    .arg(owner)
+                                    .arg(error.Message()));
+            throw;
+        }
         if (st.CursorOpen())
             st.Close();
         if (st.RowsAffected() == 0)

@@ -178,7 +178,7 @@ void TOrvDBVersionCommon::LoadScriptLists()
 void TOrvDBVersionTarvix::LoadScriptLists()
 {
     TOrvDBVersionCommon::LoadScriptLists();
-    LoadScriptResources(QStringLiteral("TARVIX"), 48, QStringLiteral("TARVIX"), Scripts);
+    LoadScriptResources(QStringLiteral("TARVIX"), 49, QStringLiteral("TARVIX"), Scripts);
 }
 
 void TOrvDBVersionCommon::LoadScriptResources(const QString &setName, int lastNumber, const QString &scriptName,

@@ -28,7 +28,7 @@ class TOrvIBTransaction;
 // One script of a set.
 class TOrvSQLScriptVersion {
 public:
-    QString Version;    // "1.00" ... "1.47"
+    QString Version;    // "1.00" ... "1.49"
     QString Name;       // "COMMON.SQL", "TARVIX.SQL": what VERSAO.SCRIPT holds
     QStringList Script; // its lines
     QString DisplayName() const { return Name + QStringLiteral(" - ") + Version; }

@@ -6,6 +6,7 @@
 #include "framework/data/orv_ib_transaction.h"
 #include "framework/data/row_set_changes.h"
 #include "framework/dbmodule/cm_db_data_module.h"
+#include "registry/processes/process_store.h"
 #include "platform/core/exceptions.h"
 #include "platform/fb/fb_statement.h"
 
@@ -93,9 +94,55 @@ QList<TCheckListItem> FetchCheckList(TOrvIBTransaction *transaction, int type)
     return items;
 }
 
-QString CheckListLog(const QString &what, const TCheckListItem &item)
+// The item's fields its window shows, by the window's captions (the place in the list is no
+// field of the item's own).
+struct CheckListShownField {
+    int Column;
+    const char *Label;
+};
+const CheckListShownField kCheckListShownFields[] = {{0, "Título"},
+                                                     {2, "Aplicar andamento no processo quando este for checado"},
+                                                     {4, "Tipo Andamento"},
+                                                     {3, "Descrição Andamento"}};
+
+// A field's value as its window shows it: the tick as Sim/Não, the kind by its line of the list.
+QString CheckListShownText(const TCheckListItem &item, int column)
 {
-    return QStringLiteral("Item %1:|Título:>>%2.").arg(what, item.TITULO);
+    const QVariant value = CheckListColumn(item, column);
+    if (column == 2)
+        return value.toString() == QLatin1String("S") ? QStringLiteral("Sim") : QStringLiteral("Não");
+    if (value.isNull())
+        return {};
+    if (column == 4) {
+        bool number = false;
+        const int kind = value.toInt(&number);
+        if (number && kind >= 1 && kind <= 5)
+            return ProgressKindItems().value(kind - 1);
+    }
+    return value.toString();
+}
+
+// The item's line as a record's: a new or removed item with every field it holds, a changed one
+// with each field that changed, before and after.
+QString CheckListLog(const QString &what, const TCheckListItem *was, const TCheckListItem *is)
+{
+    QString details;
+    for (const CheckListShownField &field : kCheckListShownFields) {
+        const QString label = QString::fromUtf8(field.Label);
+        const QString before = was ? CheckListShownText(*was, field.Column) : QString();
+        const QString now = is ? CheckListShownText(*is, field.Column) : QString();
+        if (was && is) {
+            if (before != now)
+                details += QStringLiteral(" | \"%1\": \"%2\" >> \"%3\"").arg(label, before, now);
+        } else if (is && !now.isEmpty()) {
+            details += QStringLiteral("|%1:>>%2").arg(label, now);
+        } else if (was && !before.isEmpty()) {
+            details += QStringLiteral("|%1:%2").arg(label, before);
+        }
+    }
+    if (details.isEmpty())
+        return {};
+    return QStringLiteral("Item %1:").arg(what) + details + QLatin1Char('.');
 }
 
 } // namespace
@@ -139,7 +186,7 @@ void TCheckListRows::SaveRows(TOrvIBTransaction *transaction, const QVariant &ke
     FbStatement st(&transaction->Handle());
     // Each item's line under the item's own number, as its window logs it.
     const auto log = [&](const QString &text, qint64 item) {
-        if (ClsDBDataModule)
+        if (ClsDBDataModule && !text.isEmpty())
             ClsDBDataModule->LogUserAction(transaction, Tela, FormName, text, int(item));
     };
 
@@ -166,7 +213,7 @@ void TCheckListRows::SaveRows(TOrvIBTransaction *transaction, const QVariant &ke
                 RaiseRowChanged(QStringLiteral("PROC_SCRIPT %1: changed by another transaction; not deleted").arg(was.ID));
             continue;
         }
-        log(CheckListLog(QStringLiteral("Excluído"), was), was.ID);
+        log(CheckListLog(QStringLiteral("Excluído"), &was, nullptr), was.ID);
     }
 
     // Changed (the place in the list as well): each column the user changed, while it holds
@@ -200,9 +247,9 @@ void TCheckListRows::SaveRows(TOrvIBTransaction *transaction, const QVariant &ke
         if (st.RowsAffected() == 0)
             RaiseRowChanged(QStringLiteral("PROC_SCRIPT %1: changed or deleted by another transaction since it was read")
                                 .arg(is.ID));
-        // The order alone is no change of the item's own.
-        if (changed != QList<int>{1})
-            log(CheckListLog(QStringLiteral("Alterado"), is), is.ID);
+        // The order alone is no change of the item's own: no line.
+        if (const QString text = CheckListLog(QStringLiteral("Modificado"), was, &is); !text.isEmpty())
+            log(text, is.ID);
     }
 
     // Added: numbers above every stored item (a generator a restart set back gives no taken one).
@@ -222,7 +269,7 @@ void TCheckListRows::SaveRows(TOrvIBTransaction *transaction, const QVariant &ke
         for (int c = 0; c < int(std::size(kCheckListColumns)); ++c)
             st.SetVariant(QLatin1String(kCheckListColumns[c]), CheckListColumn(is, c));
         st.Execute();
-        log(CheckListLog(QStringLiteral("Inserido"), is), id);
+        log(CheckListLog(QStringLiteral("Inserido"), nullptr, &is), id);
     }
 }
 

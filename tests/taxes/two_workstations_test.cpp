@@ -525,6 +525,81 @@ TEST_F(TaxSavesTwoWorkstations, AuthorisationGroupWritesOnlyTheTicksTheUserChang
 // A client's taxes on two workstations: the other's ticks of other taxes are kept; a tax both
 // changed (ticked, unticked or given another revenue code) refuses the save with the reload
 // offer, which shows the other's change and keeps this user's other ticks for the next OK.
+// A tax or user of an authorisation group ticked on two workstations, the other's link stored
+// before this one's Gravar or being stored at the same moment: one link, no box; the untick that
+// follows leaves none.
+TEST_F(TaxSavesTwoWorkstations, AuthorisationGroupKeepsALinkTickedOnBothWorkstationsOnce)
+{
+    Exec(QStringLiteral("insert into GRUPO_AUT (ID, CODIGO, NOME) values (1, 'G1', 'Fiscal')"));
+    auto form = open<TfrmCadGrupoAutorizacao>();
+    ASSERT_TRUE(form->GetActiveDataSet()->Locate(QStringLiteral("ID"), 1));
+    struct Case {
+        const char *name;
+        TCmListView *list;
+        const char *table, *column;
+        int item;
+        bool atOnce;
+    };
+    const Case cases[] = {
+        {"tax, stored before", form->ListImposto, "GRUPO_AUT_IMP", "IMPOSTOID", 4, false},
+        {"tax, at the same moment", form->ListImposto, "GRUPO_AUT_IMP", "IMPOSTOID", 6, true},
+        {"user, stored before", form->ListUsuario, "GRUPO_AUT_USU", "USUARIOID", 1, false},
+        {"user, at the same moment", form->ListUsuario, "GRUPO_AUT_USU", "USUARIOID", 1, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTreeWidgetItem *line = nullptr;
+        for (int i = 0; i < c.list->ItemCount(); ++i)
+            if (c.list->Item(i)->text(0) == QString::number(c.item))
+                line = c.list->Item(i);
+        ASSERT_NE(line, nullptr);
+        const QString links = QStringLiteral("select count(*) from %1 where GRUPO_AUTID = 1 and %2 = %3")
+                                  .arg(QLatin1String(c.table), QLatin1String(c.column))
+                                  .arg(c.item);
+        test::ScriptedMessages none;
+        QApplication::setActiveWindow(form.get());
+        QTest::mouseClick(form->bbtModify, Qt::LeftButton);
+        ASSERT_EQ(form->State(), dsEdit);
+        clickTick(c.list, line);
+        ASSERT_TRUE(c.list->Checked(line));
+
+        const QString insert = QStringLiteral("insert into %1 (GRUPO_AUTID, %2) values (1, %3)")
+                                   .arg(QLatin1String(c.table), QLatin1String(c.column))
+                                   .arg(c.item);
+        TOrvIBTransaction other;
+        other.SetDefaultDatabase(module_->dbMain());
+        other.SetParams(ReadCommittedParams());
+        other.StartTransaction();
+        FbStatement st(&other.Handle());
+        st.Prepare(insert);
+        st.Execute();
+        if (!c.atOnce)
+            other.Commit();
+        QTest::mouseClick(form->bbtOk, Qt::LeftButton);
+        EXPECT_EQ(form->State(), dsBrowse);
+        if (c.atOnce) {
+            // The window read the group's links before the other's commit: shown unticked, the
+            // user ticks it once more, and it is kept once.
+            other.Commit();
+            EXPECT_EQ(Scalar(links).toInt(), 1);
+            QTest::mouseClick(form->bbtModify, Qt::LeftButton);
+            if (!c.list->Checked(line))
+                clickTick(c.list, line);
+            QTest::mouseClick(form->bbtOk, Qt::LeftButton);
+            EXPECT_EQ(form->State(), dsBrowse);
+        }
+        EXPECT_EQ(Scalar(links).toInt(), 1);
+        EXPECT_TRUE(c.list->Checked(line));
+
+        QTest::mouseClick(form->bbtModify, Qt::LeftButton);
+        clickTick(c.list, line);
+        QTest::mouseClick(form->bbtOk, Qt::LeftButton);
+        EXPECT_EQ(form->State(), dsBrowse);
+        EXPECT_EQ(Scalar(links).toInt(), 0) << "the untick leaves no link";
+    }
+    form->Close();
+}
+
 TEST_F(TaxSavesTwoWorkstations, ClientTaxesKeepTheOtherWorkstationsTicksAndRefuseTheSameTax)
 {
     Exec({QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, IMPORTAR_DADOS) values (701, 'ALFA', "

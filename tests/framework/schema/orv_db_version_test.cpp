@@ -219,9 +219,9 @@ TEST(SchemaVersion, NumbersHostsAndRegistration)
     TOrvDBVersionTarvix *module = TOrvDBVersionTarvixSingleton::GetInstance();
     EXPECT_EQ(static_cast<TOrvDBVersionCommon *>(module), TOrvDBVersionCommonSingleton::GetInstance());
     ASSERT_EQ(module->FCommonSQLScriptList->Versions().Count(), 11);
-    ASSERT_EQ(module->Scripts->Versions().Count(), 49);
+    ASSERT_EQ(module->Scripts->Versions().Count(), 50);
     EXPECT_EQ(module->FCommonSQLScriptList->Versions().Items(10).DisplayName(), QStringLiteral("COMMON.SQL - 1.10"));
-    EXPECT_EQ(module->Scripts->Versions().Items(48).DisplayName(), QStringLiteral("TARVIX.SQL - 1.48"));
+    EXPECT_EQ(module->Scripts->Versions().Items(49).DisplayName(), QStringLiteral("TARVIX.SQL - 1.49"));
     EXPECT_EQ(module->TransactionIndexByName(QStringLiteral("Nenhuma")), -1);
     for (QObject *child : module->children())
         if (auto *c = qobject_cast<TComponent *>(child)) {
@@ -275,7 +275,7 @@ TEST(SchemaVersion, RealScriptsBuildAndCheckTheDatabase)
         tr.Commit();
     };
     EXPECT_EQ(query(QStringLiteral("select ID, SCRIPT, NUMERO from VERSAO order by ID")),
-              QStringLiteral("1 COMMON.SQL 1.10|8 TARVIX.SQL 1.48"));
+              QStringLiteral("1 COMMON.SQL 1.10|8 TARVIX.SQL 1.49"));
     EXPECT_EQ(query(QStringLiteral("select USUARIO || '[' || coalesce(SENHA, '') || ']' from USUARIO")),
               QStringLiteral("ADMIN[]"));
     EXPECT_EQ(query(QStringLiteral("select MODULO from MODULO order by ID")), QStringLiteral("USUÁRIOS|TARVIX"));
@@ -292,11 +292,11 @@ TEST(SchemaVersion, RealScriptsBuildAndCheckTheDatabase)
     EXPECT_TRUE(module->CheckDatabaseVersion(path, message)) << qPrintable(message);
     EXPECT_EQ(message, kSuccess);
     EXPECT_EQ(asked, 2);
-    EXPECT_EQ(query(QStringLiteral("select NUMERO from VERSAO order by ID")), QStringLiteral("1.10|1.48"));
+    EXPECT_EQ(query(QStringLiteral("select NUMERO from VERSAO order by ID")), QStringLiteral("1.10|1.49"));
 
-    execute(QStringLiteral("update VERSAO set NUMERO = '1.49' where ID = 8"));
+    execute(QStringLiteral("update VERSAO set NUMERO = '1.50' where ID = 8"));
     EXPECT_FALSE(module->CheckDatabaseVersion(path, message));
-    EXPECT_EQ(message, kIncompatible + QStringLiteral("Programa: TARVIX.SQL-1.48\r\nBD: TARVIX.SQL-1.49"));
+    EXPECT_EQ(message, kIncompatible + QStringLiteral("Programa: TARVIX.SQL-1.49\r\nBD: TARVIX.SQL-1.50"));
     EXPECT_EQ(asked, 2);
 
     // The embedded default is left alone once it exists.

@@ -31,6 +31,8 @@ const QStringList kKeysAddedByTheUpgrade = {
     QStringLiteral("VENCIMENTO_CAE:UNQ_VENCIMENTO_CAE"),
     QStringLiteral("VENCIMENTO_ISS:UNQ_VENCIMENTO_ISS"),
     QStringLiteral("LOCAL:UNQ_LOCAL_CODIGO"),
+    QStringLiteral("GRUPO_AUT_IMP:UNQ_GRUPO_AUT_IMP"),
+    QStringLiteral("GRUPO_AUT_USU:UNQ_GRUPO_AUT_USU"),
 };
 
 // The indexes a later product script builds over the rows already there.
@@ -134,6 +136,15 @@ public:
         fill({}, links / 10,
              QStringLiteral("insert into LOCAL (ID, CLIENTEID, CODIGO, LOCAL) values (:I + 1000, :K / 10 + 900000, "
                             ":K, 'Filial')"));
+        // Authorisation groups, the same of any office's size: each of a group's taxes and users
+        // ticked now and then on two workstations at once.
+        fill({}, 10, QStringLiteral("insert into GRUPO_AUT (ID, CODIGO, NOME) values (:I + 1000, :I + 1000, 'GRUPO')"));
+        fill({}, 300,
+             QStringLiteral("insert into GRUPO_AUT_IMP (ID, GRUPO_AUTID, IMPOSTOID) values (:I + 1000, :K / 30 + 1000, "
+                            "mod(:K, 30) + 1)"));
+        fill({}, 300,
+             QStringLiteral("insert into GRUPO_AUT_USU (ID, GRUPO_AUTID, USUARIOID) values (:I + 1000, :K / 30 + 1000, "
+                            "mod(:K, 30) + 1)"));
         Run(QStringLiteral("update PROTOCOLO set TUDO = null"));
         Run(QStringLiteral("update ARQUIVO set TUDO = null"));
     }
@@ -161,7 +172,7 @@ struct UpgradeRun {
 };
 
 // The product scripts with steps that go through an office's existing rows.
-const int kScriptsTouchingRows[] = {15, 16, 21, 27, 28, 45, 46, 47, 48};
+const int kScriptsTouchingRows[] = {15, 16, 21, 27, 28, 45, 46, 47, 48, 49};
 
 // Runs each of those scripts as the upgrade does, on a database standing at the version before
 // it; the other scripts only check that what they create is there, the same at any size.
@@ -231,7 +242,7 @@ TEST(UpgradeTime, TenTimesTheRowsTakeAtMostTwelveTimesTheTime)
         RecordProperty(QStringLiteral("upgrade_thread_ms_%1_links").arg(links).toStdString(),
                        int(runs[k].threadSeconds * 1000));
 
-        EXPECT_EQ(office.Text(QStringLiteral("select NUMERO from VERSAO where ID = 8")), QStringLiteral("1.48"));
+        EXPECT_EQ(office.Text(QStringLiteral("select NUMERO from VERSAO where ID = 8")), QStringLiteral("1.49"));
         // One row per key is left, the first link and the last due date of each.
         EXPECT_EQ(office.Count(QStringLiteral("select count(*) from PROTOCOLO_USUARIO")),
                   links - links / kDuplicateEvery);
@@ -252,8 +263,21 @@ TEST(UpgradeTime, TenTimesTheRowsTakeAtMostTwelveTimesTheTime)
         EXPECT_EQ(office.Count(QStringLiteral("select count(*) from RDB$RELATION_CONSTRAINTS where "
                                               "RDB$CONSTRAINT_NAME in ('UNQ_PROCESSO_SCRIPT_ITEM', "
                                               "'UNQ_PROTOCOLO_USUARIO', 'UNQ_ARQUIVO_USUARIO', "
-                                              "'UNQ_VENCIMENTO_CAE', 'UNQ_VENCIMENTO_ISS', 'UNQ_LOCAL_CODIGO')")),
-                  6);
+                                              "'UNQ_VENCIMENTO_CAE', 'UNQ_VENCIMENTO_ISS', 'UNQ_LOCAL_CODIGO', "
+                                              "'UNQ_GRUPO_AUT_IMP', 'UNQ_GRUPO_AUT_USU')")),
+                  8);
+        // A tax or user ticked twice keeps its first row.
+        for (const char *table : {"GRUPO_AUT_IMP", "GRUPO_AUT_USU"}) {
+            EXPECT_EQ(office.Count(QStringLiteral("select count(*) from %1 where ID >= 1000").arg(QLatin1String(table))),
+                      300 - 300 / kDuplicateEvery)
+                << table;
+            EXPECT_EQ(office.Count(QStringLiteral("select count(*) from %1 where ID >= 1000 and mod(ID - 1000, %2) = %3")
+                                       .arg(QLatin1String(table))
+                                       .arg(kDuplicateEvery)
+                                       .arg(kDuplicateEvery - 1)),
+                      0)
+                << table;
+        }
         // Every work place is kept; a code given twice keeps its first place, the later one takes
         // its client's next number (the client's last code, its tenth, was the one given twice).
         EXPECT_EQ(office.Count(QStringLiteral("select count(*) from LOCAL where ID >= 1000")), links / 10);

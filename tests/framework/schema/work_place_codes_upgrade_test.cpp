@@ -96,7 +96,7 @@ TEST_F(WorkPlaceCodesUpgrade, ARenamedPlaceTakesItsClientsNextNumberAndTheOffice
     for (const Place &p : kPlaces)
         EXPECT_EQ(Code(p.id), QLatin1String(p.expected)) << p.code;
     EXPECT_EQ(QueryScalar(office_.Path(), QStringLiteral("select NUMERO from VERSAO where ID = 8")).toString(),
-              QStringLiteral("1.48"));
+              QStringLiteral("1.49"));
     const QList<QVariantList> values =
         QueryRows(office_.Path(), QStringLiteral("select LOCAL from MOV_FOL where ID in (1, 2, 3) order by ID"));
     ASSERT_EQ(values.size(), 3);

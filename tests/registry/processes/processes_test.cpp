@@ -248,6 +248,82 @@ TEST_F(ProcessesTest, TypeWindowStoresItsItemsAndTheirOrderWithTheType)
     EXPECT_EQ(Titles(type), shown) << "stored in the order shown";
 }
 
+// Each check-list item saved with its type writes its line of the user log as a record's line:
+// a new item with every field it holds (the tick, the kind and the text too), a changed one with
+// each field that changed, before and after, a removed one with what it held. The item is typed
+// in its window as the user does.
+TEST_F(ProcessesTest, ACheckListItemsLogLineNamesEveryFieldTheItemHolds)
+{
+    TFormPtr<TfrmCadTipoProcesso> form(CreateForm<TfrmCadTipoProcesso>(nullptr));
+    form->Show();
+    form->WaitForLoader();
+    ASSERT_TRUE(tarvix_->PROC->LocateByID(901));
+    form->RecordChanged();
+    ASSERT_EQ(form->CmListView->ItemCount(), 3);
+    const auto retype = [](TfrmCadProcScript *item, QLineEdit *edit, const QString &text) {
+        QApplication::setActiveWindow(item);
+        QTest::mouseClick(edit, Qt::LeftButton);
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        TypeText(edit, text);
+        QTest::keyClick(edit, Qt::Key_Tab);
+    };
+    const auto itemWindow = [](const std::function<void(TfrmCadProcScript *)> &type) -> ModalAnswers::Handler {
+        return [type](TForm *w) {
+            auto *item = qobject_cast<TfrmCadProcScript *>(w);
+            ASSERT_NE(item, nullptr);
+            item->WaitForLoader();
+            item->StartEditing();
+            type(item);
+            QTest::mouseClick(item->bbtOk, Qt::LeftButton);
+        };
+    };
+    const auto lines = [this] {
+        QStringList texts;
+        for (const QVariantList &row : Rows("select LOG from USUARIO_LOG where FORMNAME = 'frmCadProcScript' order by ID"))
+            texts << row.value(0).toString();
+        return texts;
+    };
+    const int before = int(lines().size());
+    ScriptedMessages boxes;
+    QApplication::setActiveWindow(form.get());
+    QTest::mouseClick(form->bbtModify, Qt::LeftButton);
+    ASSERT_EQ(form->State(), dsEdit);
+    {
+        ModalAnswers added({itemWindow([&](TfrmCadProcScript *item) {
+            retype(item, item->edtTitulo, QStringLiteral("Certidão negativa"));
+            QTest::mouseClick(item->chbAplicar, Qt::LeftButton);
+            retype(item, item->edtTipoEvento, QStringLiteral("2"));
+            retype(item, item->edtDescricao, QStringLiteral("Certidão pedida à prefeitura"));
+        })});
+        QTest::mouseClick(form->CmButton1, Qt::LeftButton);
+    }
+    form->CmListView->setCurrentItem(form->CmListView->Item(0)); // "Contrato assinado"
+    {
+        ModalAnswers changed({itemWindow([&](TfrmCadProcScript *item) {
+            retype(item, item->edtTipoEvento, QStringLiteral("4"));
+            retype(item, item->edtDescricao, QStringLiteral("Contrato conferido"));
+        })});
+        QTest::mouseClick(form->CmButton2, Qt::LeftButton);
+    }
+    form->CmListView->setCurrentItem(form->CmListView->Item(2)); // "Alvará"
+    QTest::mouseClick(form->CmButton3, Qt::LeftButton);
+    QTest::mouseClick(form->bbtOk, Qt::LeftButton);
+    ASSERT_EQ(form->State(), dsBrowse);
+
+    QStringList written = lines().mid(before);
+    written.sort();
+    QStringList expected{
+        QStringLiteral("Item Excluído:|Título:Alvará|Aplicar andamento no processo quando este for checado:Não."),
+        QStringLiteral("Item Inserido:|Título:>>Certidão negativa|Aplicar andamento no processo quando este for "
+                       "checado:>>Sim|Tipo Andamento:>>2 - Aguardando dados do cliente|Descrição Andamento:>>Certidão "
+                       "pedida à prefeitura."),
+        QStringLiteral("Item Modificado: | \"Tipo Andamento\": \"3 - Aguardando resultado\" >> \"4 - Em "
+                       "processamento\" | \"Descrição Andamento\": \"Contrato recebido\" >> \"Contrato conferido\"."),
+    };
+    EXPECT_EQ(written, expected);
+}
+
 TEST_F(ProcessesTest, AProcessThroughNewProgressTicksCloseAndReopen)
 {
     ScriptedMessages boxes;

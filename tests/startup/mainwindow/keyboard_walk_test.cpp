@@ -19,9 +19,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPersistentModelIndex>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTabBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -661,6 +664,114 @@ TEST_F(KeyboardWalk, EveryMenuWindowOpensFocusedAndTurnsItsPagesByCtrlTab)
     EXPECT_GT(walked.size(), 35) << walked.join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(paged.contains(QStringLiteral("TfrmOpcoes"))) << paged.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(findings.join(QLatin1Char('\n')).toStdString(), "");
+}
+
+// Every list with ticks in the windows the menu opens (a client's taxes and events, a group's
+// taxes and users, a check list, the lists of clients to send or export) ticks its current line
+// by Space as a click on the line's box does (a line the window refuses to tick stays so by
+// either way), and a second Space unticks it: the line reached by Tab, and the line chosen by a
+// click on its text.
+TEST_F(KeyboardWalk, EveryListWithTicksTicksItsCurrentLineBySpaceAsAClickOnItsBox)
+{
+    QStringList findings, walked, lists;
+    // The column of the line that holds its tick, or -1.
+    const auto tickColumn = [](const QAbstractItemView *view, const QModelIndex &line) {
+        const QAbstractItemModel *model = view->model();
+        for (int c = 0; model && c < model->columnCount(line.parent()); ++c) {
+            const QModelIndex at = model->index(line.row(), c, line.parent());
+            if ((model->flags(at) & Qt::ItemIsUserCheckable) && at.data(Qt::CheckStateRole).isValid())
+                return c;
+        }
+        return -1;
+    };
+    const auto clickBox = [](QAbstractItemView *view, const QModelIndex &index) {
+        view->scrollTo(index);
+        QStyleOptionViewItem option;
+        option.initFrom(view->viewport());
+        option.rect = view->visualRect(index);
+        option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+        const QRect box = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box.center());
+    };
+    // A cell of the line's text, away from its box: the last column shown.
+    const auto textCell = [](const QAbstractItemView *view, const QModelIndex &line, int tick) {
+        const QAbstractItemModel *model = view->model();
+        for (int c = model->columnCount(line.parent()) - 1; c >= 0; --c) {
+            const QModelIndex at = model->index(line.row(), c, line.parent());
+            if (c != tick && view->visualRect(at).width() > 8 && view->viewport()->rect().intersects(view->visualRect(at)))
+                return at;
+        }
+        return QModelIndex();
+    };
+    const auto judge = [&](QWidget *w) {
+        const QString name = ClassOf(w);
+        if (walked.contains(name))
+            return;
+        walked << name;
+        QCoreApplication::processEvents();
+        if (QApplication::activeWindow() != w)
+            QApplication::setActiveWindow(w);
+        for (QAbstractItemView *view : w->findChildren<QAbstractItemView *>()) {
+            if (view->window() != w || !view->isVisible() || !view->isEnabled() || !(view->focusPolicy() & Qt::TabFocus) ||
+                !view->model() || view->model()->rowCount() == 0 ||
+                tickColumn(view, view->model()->index(0, 0)) < 0)
+                continue;
+            const QString list = name + QLatin1Char(' ') + view->objectName();
+            lists << list;
+            view->setFocus(Qt::TabFocusReason);
+            if (!view->currentIndex().isValid())
+                Press(w, Qt::Key_Down);
+            const QModelIndex current = view->currentIndex();
+            if (!current.isValid()) {
+                findings << list + QStringLiteral(": no current line after Tab and Down");
+                continue;
+            }
+            const int column = tickColumn(view, current);
+            if (column < 0)
+                continue;
+            const QPersistentModelIndex tick = view->model()->index(current.row(), column, current.parent());
+            const QVariant before = tick.data(Qt::CheckStateRole);
+            clickBox(view, tick);
+            const bool mouseTicks = tick.data(Qt::CheckStateRole) != before;
+            if (mouseTicks)
+                clickBox(view, tick);
+            const QPersistentModelIndex text = textCell(view, tick, column);
+            for (const char *way : {"reached by Tab", "chosen by a click on its text"}) {
+                if (text.isValid() && QLatin1String(way).startsWith(QLatin1String("chosen"))) {
+                    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(text).center());
+                    if (view->currentIndex().row() != tick.row())
+                        continue;
+                }
+                Press(w, Qt::Key_Space);
+                if ((tick.data(Qt::CheckStateRole) != before) != mouseTicks) {
+                    findings << list + QStringLiteral(", the line ") + QLatin1String(way) +
+                                    (mouseTicks ? QStringLiteral(": Space does not tick it, a click on its box does")
+                                                : QStringLiteral(": Space ticks a line the window refuses to tick"));
+                    if (tick.data(Qt::CheckStateRole) != before)
+                        Press(w, Qt::Key_Space);
+                    continue;
+                }
+                if (!mouseTicks)
+                    continue;
+                Press(w, Qt::Key_Space);
+                if (tick.data(Qt::CheckStateRole) != before)
+                    findings << list + QStringLiteral(", the line ") + QLatin1String(way) +
+                                    QStringLiteral(": a second Space does not untick it");
+            }
+        }
+    };
+    // A window left with its ticks as they were read may still ask about them as it closes: its
+    // question is answered so that nothing is saved.
+    const MessageBoxResponder previous = SetMessageBoxResponder([](const MessageBoxRequest &box) {
+        return int(box.Buttons == BoxButtons::YesNoCancel ? BoxResult::No
+                   : box.Buttons == BoxButtons::YesNo      ? BoxResult::Yes
+                                                           : BoxResult::Ok);
+    });
+    WalkMenuWindows(judge);
+    SetMessageBoxResponder(previous);
+    for (const char *expected : {"TfrmCadImpostoCliente ListImposto", "TfrmCadEventoCliente ListEvento"})
+        EXPECT_TRUE(lists.contains(QLatin1String(expected))) << lists.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(findings.join(QLatin1Char('\n')).toStdString(), "") << lists.join(QLatin1Char('\n')).toStdString();
 }
 
 // The client chosen by keys in each "Configuração Clientes" window: Ctrl+1, the office's code

@@ -919,9 +919,14 @@ TEST_F(FirebirdServerRestartTest, AReadingWindowShowsAfterARestartWhatWasCommitt
 }
 
 // Impostos Clientes: the first ▶ of the client selector after a restart goes on to the next
-// client, showing its ticks, and leaves ▶ and ▶▶ on where a client follows.
+// client, showing its ticks, and leaves ▶ and ▶▶ on where a client follows. The office has 300
+// clients, so that the list of clients is still being read when the server restarts.
 TEST_F(FirebirdServerRestartTest, TheClientSelectorGoesOnAfterARestart)
 {
+    Exec(QStringLiteral("execute block as declare variable I integer = 0; begin while (I < 300) do begin "
+                        "insert into CLIENTE (ID, CODIGO, NOME, CNPJ_CPF, IMPORTAR_DADOS, UF, CIDADE) values (:I + 2000, "
+                        "'C' || lpad(:I, 4, '0'), 'Cliente ' || lpad(:I, 4, '0') || ' Comércio de Peças Ltda', "
+                        "lpad(:I + 2000, 14, '0'), '1', 'SP', 'Campinas'); I = I + 1; end end"));
     Exec({QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, CNPJ_CPF, IMPORTAR_DADOS, UF, CIDADE) values (802, "
                          "'GAMA', 'Gama Indústria e Comércio de Embalagens Plásticas.', '11444777000161', '1', 'SP', "
                          "'Campinas')"),
@@ -940,16 +945,20 @@ TEST_F(FirebirdServerRestartTest, TheClientSelectorGoesOnAfterARestart)
         TDataSet *clients = form->MasterDataSet();
         ASSERT_TRUE(clients && clients->Active());
         QTest::mouseClick(form->bbtFirstSelector, Qt::LeftButton);
-        ASSERT_GE(clients->RecordCount(), 3);
+        // Not counted: a count would read every client before the restart.
         const int before = clients->RecNo();
         const QString code = form->edtKeySelector->text();
         auto *list = form->findChild<TCmListView *>();
         ASSERT_NE(list, nullptr);
-        // The client after it.
-        clients->Next();
-        const int nextId = clients->FieldByName(QStringLiteral("ID"))->AsInteger();
-        const QString nextCode = clients->FieldByName(QStringLiteral("CODIGO"))->AsString();
-        clients->Prior();
+        // The client after it, read apart: moving there would read it before the restart.
+        const QList<QVariantList> order =
+            Rows(QStringLiteral("select ID, CODIGO from CLIENTE where DESATIVACAO_DATA is null order by NOME"));
+        int at = 0;
+        while (at < order.size() && order[at][1].toString() != code)
+            ++at;
+        ASSERT_LT(at + 1, order.size());
+        const int nextId = order[at + 1][0].toInt();
+        const QString nextCode = order[at + 1][1].toString();
         Restart(crash);
         QTest::mouseClick(form->bbtNextSelector, Qt::LeftButton);
         EXPECT_EQ(TakeShown(), "") << "▶";
@@ -968,10 +977,19 @@ TEST_F(FirebirdServerRestartTest, TheClientSelectorGoesOnAfterARestart)
         ticked.sort();
         expected.sort();
         EXPECT_EQ(ticked, expected);
-        // And on, on the connection taken up.
-        QTest::mouseClick(form->bbtNextSelector, Qt::LeftButton);
-        EXPECT_EQ(TakeShown(), "");
-        EXPECT_EQ(clients->RecNo(), before + 2);
+        // And on, on the connection taken up, through the clients not read before the restart.
+        for (int moves = 2; form->bbtNextSelector->isEnabled(); ++moves) {
+            QTest::mouseClick(form->bbtNextSelector, Qt::LeftButton);
+            const std::string shown = TakeShown();
+            ASSERT_EQ(shown, "") << "▶ to the client " << before + moves;
+            // ▶ on the last client finds the end: it stays there, and ▶ goes off.
+            if (clients->RecNo() == before + moves - 1) {
+                EXPECT_FALSE(form->bbtNextSelector->isEnabled());
+                break;
+            }
+            ASSERT_EQ(clients->RecNo(), before + moves);
+        }
+        EXPECT_GT(clients->RecNo(), 300);
         form->Close();
         QCoreApplication::processEvents();
     }
