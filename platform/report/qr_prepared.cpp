@@ -1,7 +1,6 @@
 #include "platform/report/qr_prepared.h"
 
 #include <QFontMetricsF>
-#include <QHash>
 #include <QPainter>
 #include <QStringList>
 #include <QTextLayout>
