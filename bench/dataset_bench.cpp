@@ -38,6 +38,7 @@
 #include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_transaction.h"
 
+#include "bench/figure_bounds.h"
 #include "pair_timing.h"
 
 using namespace tarvix;
@@ -533,5 +534,7 @@ int main(int argc, char **argv)
         att.Connect(path, {"user_name=SYSDBA", "password=masterkey"});
         att.DropDatabase();
     }
-    return 0;
+    FigureBounds bounds;
+    bounds.AtMost("read_cached", cached.median(), 1.3);
+    return bounds.Finish();
 }

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "bench/dbf_import_bench.h"
+#include "bench/figure_bounds.h"
 
 int main(int argc, char **argv)
 {
@@ -21,5 +22,7 @@ int main(int argc, char **argv)
     }
     const tarvix::bench::TDbfImportFigure figure = tarvix::bench::DbfClientImportBench(dir.path(), rows, pairs);
     printf("dbf=%.2f dbf_rows_per_s=%.0f\n", figure.ratio, figure.programRowsPerS);
-    return 0;
+    tarvix::bench::FigureBounds bounds;
+    bounds.AtLeast("dbf", figure.ratio, 0.5);
+    return bounds.Finish();
 }

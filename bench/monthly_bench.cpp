@@ -38,6 +38,7 @@
 #include <QTemporaryDir>
 
 #include "bench/dbf_import_bench.h"
+#include "bench/figure_bounds.h"
 #include "bench/office_database.h"
 #include "framework/config/orv_config.h"
 #include "framework/data/cm_sql_globals.h"
@@ -692,5 +693,21 @@ int main(int argc, char **argv)
            qPrintable(exportUnordered), qPrintable(tree.hasMatch() ? tree.captured(1) : QStringLiteral("NA")),
            qPrintable(tree.hasMatch() ? tree.captured(2) : QStringLiteral("NA")), movementWindow.median(),
            resaveWindow.median());
-    return 0;
+    // The targets of each figure (bench/README.md); the siblings' figures where they were built.
+    bench::FigureBounds bounds;
+    bounds.AtLeast("movement", movement.median(), 0.5);
+    bounds.AtLeast("resave0", resave0.median(), 0.5);
+    bounds.AtLeast("resave12", resave12.median(), 0.5);
+    bounds.AtLeast("movement_window", movementWindow.median(), 0.4);
+    bounds.AtLeast("resave_window", resaveWindow.median(), 0.4);
+    bounds.AtLeast("dbf", dbf.ratio, 0.5);
+    const auto siblingFigure = [&bounds](const char *name, const QString &value, double bound) {
+        if (value == QLatin1String("NA"))
+            bounds.Missing(name);
+        else
+            bounds.AtMost(name, value.toDouble(), bound);
+    };
+    siblingFigure("export", exportRatio, 3);
+    siblingFigure("read_cached", cached, 1.3);
+    return bounds.Finish();
 }

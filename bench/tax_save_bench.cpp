@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include "bench/figure_bounds.h"
 #include "framework/data/orv_ib_database.h"
 #include "framework/data/orv_ib_transaction.h"
 #include "platform/fb/fb_attachment.h"
@@ -199,5 +200,7 @@ int main(int argc, char **argv)
     report("save", bestSave, bestBare);
     report("resave", bestResave, bestBare);
     printf("ratio save=%.2f resave=%.2f\n", double(bestBare) / double(bestSave), double(bestBare) / double(bestResave));
-    return 0;
+    tarvix::bench::FigureBounds bounds;
+    bounds.AtLeast("save", double(bestBare) / double(bestSave), 0.5);
+    return bounds.Finish();
 }

@@ -19,7 +19,7 @@
 // Arguments: the pairs (5), the size of the large office in tax rows of the month (12000) and the
 // windows to time, by name (all when none is given); the office then holds that many protocols,
 // 20000 * rows / 12000 clients, 900 * rows / 12000 portal users and 100000 * rows / 12000 log
-// rows of one day, five users' actions interleaved. The texts the windows show are near their
+// rows of one day, twenty users' actions drawn at random (seedUserLog). The texts the windows show are near their
 // columns' declared lengths (seedOffice), as an office's are.
 #include <algorithm>
 #include <cstdio>
@@ -57,6 +57,7 @@
 #include "taxes/reports/rpt_rastreador_impostos.h"
 #include "taxes/search/frm_pesquisa_protocolo.h"
 
+#include "bench/figure_bounds.h"
 #include "pair_timing.h"
 
 using namespace tarvix;
@@ -101,14 +102,92 @@ void fillTexts(FbTransaction &tr, const QString &table, const QStringList &colum
     ExecSql(tr, QStringLiteral("update %1 set %2").arg(table, sets.join(QStringLiteral(", "))));
 }
 
-constexpr int kLogUsers = 5;
+constexpr int kLogUsers = 20;
+
+// The log of an office's day: `rows` actions of the users `users` drawn at random (so their
+// actions interleave as they do in an office), on twenty of the program's screens, from eight to
+// six; each entry a change of fields whose values differ from row to row (codes, names, amounts,
+// dates, addresses), 200 to 2,048 characters long. Rows are written once, with their final
+// values (the stamping trigger off meanwhile), as the program writes them: no later update leaves
+// old keys behind in the log's indexes.
+void seedUserLog(FbAttachment *a, int rows, const QList<int> &users)
+{
+    const auto ddl = [a](const QString &sql) {
+        FbTransaction tr(a);
+        tr.SetParams({QStringLiteral("write"), QStringLiteral("concurrency")});
+        tr.Start();
+        ExecSql(tr, sql);
+        tr.Commit();
+    };
+    ddl(QStringLiteral("alter trigger TG_USUARIO_LOG inactive"));
+    QStringList userCases;
+    for (int u = 0; u < users.size(); ++u)
+        userCases << QStringLiteral("%1, %2").arg(u).arg(users[u]);
+    const QString screens = QStringLiteral(
+        "0, 'Cadastro de Clientes', 1, 'Impostos Manuais', 2, 'Geração de e-Protocolos', 3, 'Conferência de Impostos', "
+        "4, 'Pesquisar e-Protocolos', 5, 'Cadastro de Funcionários', 6, 'Apontamento Folha', 7, 'Central Upload', "
+        "8, 'Feriados', 9, 'Cadastro de Processos', 10, 'Andamento de Processos', 11, 'Relação Clientes', "
+        "12, 'Importação de Movimento', 13, 'Exportar Cadastro', 14, 'Exportar Movimento', 15, 'Usuários do Portal', "
+        "16, 'Tipos de Processo', 17, 'Autorizar Impostos Importados', 18, 'Log Usuário', 19, 'Configurações'");
+    const QString firstNames = QStringLiteral(
+        "0, 'JOÃO', 1, 'MARIA', 2, 'JOSÉ', 3, 'ANA', 4, 'ANTÔNIO', 5, 'FRANCISCA', 6, 'CARLOS', 7, 'ADRIANA', 8, 'PAULO', "
+        "9, 'JULIANA', 10, 'PEDRO', 11, 'MÁRCIA', 12, 'LUCAS', 13, 'FERNANDA', 14, 'LUÍS', 15, 'PATRÍCIA'");
+    const QString lastNames = QStringLiteral(
+        "0, 'SILVA', 1, 'SANTOS', 2, 'OLIVEIRA', 3, 'SOUZA', 4, 'RODRIGUES', 5, 'FERREIRA', 6, 'ALVES', 7, 'PEREIRA', "
+        "8, 'LIMA', 9, 'GOMES', 10, 'RIBEIRO', 11, 'CARVALHO', 12, 'CONCEIÇÃO', 13, 'ARAÚJO', 14, 'MELO', 15, 'BARBOSA'");
+    const QString trades = QStringLiteral(
+        "0, 'PANIFICADORA', 1, 'COMÉRCIO DE MÓVEIS', 2, 'TRANSPORTES', 3, 'AUTO PEÇAS', 4, 'FARMÁCIA', 5, 'CONSTRUTORA', "
+        "6, 'RESTAURANTE', 7, 'MATERIAIS ELÉTRICOS'");
+    FbTransaction tr(a);
+    tr.SetParams({QStringLiteral("write"), QStringLiteral("concurrency")});
+    tr.Start();
+    ExecSql(tr, QStringLiteral(
+        "execute block as "
+        "declare i integer = 0; declare s bigint = 20301; declare u integer; declare n integer; declare k integer; "
+        "declare f integer; declare t varchar(2200); "
+        "begin while (i < %1) do begin "
+        "  s = mod(s * 1103515245 + 12345, 2147483648); u = mod(s / 65536, %2); "
+        "  s = mod(s * 1103515245 + 12345, 2147483648); n = 200 + mod(s / 16, 1849); "
+        "  s = mod(s * 1103515245 + 12345, 2147483648); f = mod(s / 65536, 20); "
+        "  t = ''; k = 0; "
+        "  while (char_length(t) < n) do begin "
+        "    s = mod(s * 1103515245 + 12345, 2147483648); "
+        "    t = t || case mod(k, 6) "
+        "      when 0 then 'CLIENTE: ' || (1000 + mod(s, 89000)) || ' ' || decode(mod(s / 89000, 8), %5) || ' ' || "
+        "                  decode(mod(s / 7, 16), %7) || ' LTDA|' "
+        "      when 1 then 'VALOR: ' || (mod(s, 98765) + 10) || ',' || lpad(mod(s / 98765, 100), 2, '0') || ' > ' || "
+        "                  (mod(s / 3, 87654) + 10) || ',' || lpad(mod(s / 7, 100), 2, '0') || '|' "
+        "      when 2 then 'RESPONSAVEL: ' || decode(mod(s, 16), %6) || ' ' || decode(mod(s / 16, 16), %7) || ' ' || "
+        "                  decode(mod(s / 256, 16), %7) || '|' "
+        "      when 3 then 'VENCIMENTO: ' || lpad(1 + mod(s, 28), 2, '0') || '/' || lpad(1 + mod(s / 28, 12), 2, '0') || "
+        "                  '/2030 > ' || lpad(1 + mod(s / 336, 28), 2, '0') || '/' || lpad(1 + mod(s / 9408, 12), 2, '0') || '/2030|' "
+        "      when 4 then 'ENDERECO: RUA ' || decode(mod(s, 16), %7) || ', ' || (1 + mod(s / 16, 4999)) || ' > AVENIDA ' || "
+        "                  decode(mod(s / 80000, 16), %6) || ' ' || decode(mod(s / 7, 16), %7) || ', ' || (1 + mod(s / 3, 9999)) || '|' "
+        "      else 'CODIGO: ' || lpad(mod(s, 999999), 6, '0') || '-' || mod(s / 999999, 10) || ' IMPOSTO ' || (100 + mod(s / 13, 900)) || "
+        "           ' COMPETENCIA ' || lpad(1 + mod(s / 17, 12), 2, '0') || '/2030|' end; "
+        "    k = k + 1; "
+        "  end "
+        "  insert into USUARIO_LOG (ID, USUARIOID, MODULOID, FORMNAME, TELA, LOG, TABLEID, DATA, HORA, LOG_TOKEN) values ("
+        "    gen_id(GEN_USUARIO_LOG_ID, 1), decode(:u, %3), 8, 'frm' || replace(decode(:f, %4), ' ', ''), decode(:f, %4), substring(:t from 1 for :n), "
+        "    1 + mod(:s / 5, 50000), '%8', dateadd((cast(:i as bigint) * 36000 / %1) second to time '08:00:00'), "
+        "    '{00000000-0000-0000-0000-000000000000}'); "
+        "  i = i + 1; "
+        "end end")
+                    .arg(rows)
+                    .arg(users.size())
+                    .arg(userCases.join(QStringLiteral(", ")), screens, trades, firstNames, lastNames,
+                         kLogDay.toString(Qt::ISODate)));
+    tr.Commit();
+    ddl(QStringLiteral("alter trigger TG_USUARIO_LOG active"));
+}
 
 // `taxRows` / 10 clients with ten taxes each, configured and authorised in the month, each tax in
 // a protocol issued today; the rest of the register's clients without taxes; portal users with a
-// cellphone spread over the clients; a day of the user action log of five users whose actions
+// cellphone spread over the clients; a day of the user action log of twenty users whose actions
 // interleave. The texts the windows show are as an office's are, near their columns' declared
 // lengths: the clients' names and addresses, the portal users' logins and e-mails, the taxes'
-// notes, the users' logins, names and e-mails, the log's screens and entries.
+// notes, the users' logins, names and e-mails; the log's entries are as an office's day writes them
+// (seedUserLog).
 void seedOffice(const QString &path, int taxRows, int admin)
 {
     const int taxed = taxRows / 10;
@@ -144,8 +223,8 @@ void seedOffice(const QString &path, int taxRows, int admin)
               QStringLiteral("joao.conceicao.financeiro."));
     fillTexts(tr, QStringLiteral("IMPOSTO_DISPONIVEL"), {QStringLiteral("OBS")},
               QStringLiteral("Guia conferida pelo departamento fiscal, vencimento prorrogado. "));
-    // The office's users of the log: ADMIN and four more, each with a login, a name and an e-mail
-    // that fill their columns.
+    // The office's users of the log: ADMIN and nineteen more, each with a login, a name and an
+    // e-mail that fill their columns.
     QList<int> logUsers{admin};
     for (int u = 1; u < kLogUsers; ++u) {
         logUsers << 900 + u;
@@ -160,31 +239,8 @@ void seedOffice(const QString &path, int taxRows, int admin)
     fillTexts(tr, QStringLiteral("USUARIO"), {QStringLiteral("PRIMEIRO_NOME"), QStringLiteral("ULTIMO_NOME")},
               QStringLiteral("Conceição "));
     fillTexts(tr, QStringLiteral("USUARIO"), {QStringLiteral("EMAIL")}, QStringLiteral("escritorio.contabil.sao.joao."));
-    // A busy day: the five users' actions interleaved (each row another user's than the row
-    // before), on twenty screens, each entry a change of several fields joined by "|".
-    ExecSql(tr, QStringLiteral("execute block as declare i integer = 0; begin while (i < %1) do begin "
-                            "insert into USUARIO_LOG (USUARIOID, MODULOID, FORMNAME, TELA, LOG, TABLEID) "
-                            "values (decode(mod(:i + :i / 36000, %2), %3), 8, 'frmCadCliente', "
-                            "'Cadastro de Clientes ' || mod(:i, 20), 'Alteração do endereço de cobrança ' || :i, :i); "
-                            "i = i + 1; end end")
-                 .arg(logRows)
-                 .arg(kLogUsers)
-                 .arg([&] {
-                     QStringList cases;
-                     for (int u = 0; u < kLogUsers; ++u)
-                         cases << QStringLiteral("%1, %2").arg(u).arg(logUsers[u]);
-                     return cases.join(QStringLiteral(", "));
-                 }()));
-    fillTexts(tr, QStringLiteral("USUARIO_LOG"), {QStringLiteral("FORMNAME")}, QStringLiteral("frmCadastroClientes"));
-    fillTexts(tr, QStringLiteral("USUARIO_LOG"), {QStringLiteral("TELA")},
-              QStringLiteral("e-Protocolos e Impostos dos Clientes "));
-    fillTexts(tr, QStringLiteral("USUARIO_LOG"), {QStringLiteral("LOG")},
-              QStringLiteral("|ENDERECO: Rua São João da Conceição, 1234 > Avenida Brigadeiro Faria Lima, 4321 "));
-    // The day from eight to six, a second apart (the insert trigger stamps the server's date and time).
-    ExecSql(tr, QStringLiteral("update USUARIO_LOG set DATA = '%1', HORA = dateadd(mod(TABLEID, 36000) second to time "
-                            "'08:00:00') where FORMNAME starting with 'frmCadCliente'")
-                 .arg(kLogDay.toString(Qt::ISODate)));
     tr.Commit();
+    seedUserLog(a.get(), logRows, logUsers);
 }
 
 // The statements a window ran, with the texts of their parameters.
@@ -400,6 +456,9 @@ int main(int argc, char **argv)
 
     double worstScale = 0, worstReadScale = 0;
     QStringList last;
+    // Each window at most 3 times its bare read; five times the rows at most 6 times the time, the
+    // read's too.
+    FigureBounds bounds;
     for (const Window &w : windows) {
         if (!chosen.isEmpty() && !chosen.contains(QString::fromLatin1(w.name)))
             continue;
@@ -471,6 +530,9 @@ int main(int argc, char **argv)
                     "rounds' ratios); medians' ratio window x%.2f, bare read x%.2f\n",
                     "scale", ws.median, ws.min, ws.max, rs.median, rs.min, rs.max,
                     double(l.medianSubject()) / double(s.medianSubject()), double(l.medianBare()) / double(s.medianBare()));
+        bounds.AtMost(w.name, l.median(), 3);
+        bounds.AtMost(std::string(w.name) + "_scale", scale, 6);
+        bounds.AtMost(std::string(w.name) + "_read_scale", readScale, 6);
         worstScale = std::max(worstScale, scale);
         worstReadScale = std::max(worstReadScale, readScale);
         last << QStringLiteral("%1=%2").arg(QString::fromLatin1(w.name)).arg(l.median(), 0, 'f', 2);
@@ -484,5 +546,5 @@ int main(int argc, char **argv)
     tarvix->Free();
     common->Free();
     module->Free();
-    return 0;
+    return bounds.Finish();
 }

@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "bench/figure_bounds.h"
 #include "bench/office_database.h"
 #include "framework/data/cm_ibsql.h"
 #include "framework/data/orv_ib_database.h"
@@ -296,5 +297,8 @@ int main(int argc, char **argv)
         printf("ratio export=%.2f export_unordered=%.2f read=%.2f floor=%.2f program_ms=%.2f unordered_program_ms=%.2f\n",
                ordered[0].median(), unordered[0].median(), ordered[1].median(), ordered[2].median(),
                ordered[0].medianSubject() / 1e6, unordered[0].medianSubject() / 1e6);
-    return 0;
+    FigureBounds bounds;
+    bounds.AtMost("export", ordered[0].median(), 3);
+    bounds.AtMost("export_unordered", unordered[0].median(), 3);
+    return bounds.Finish();
 }

@@ -1,7 +1,6 @@
 #include "platform/report/qr_prepared.h"
 
 #include <QFontMetricsF>
-#include <QHash>
 #include <QPainter>
 #include <QStringList>
 #include <QTextLayout>
@@ -166,11 +165,11 @@ public:
         const double bound = WidthBound(text);
         if (bound >= 0 && bound <= width)
             return true;
-        // Its words' own widths (each with the blanks before it, as it is shaped in the line) and
-        // the kerning of each word's last letter with the blank after it: the text's width wherever
-        // a kerning reaches no further than one letter's neighbour, the whole text shaped where
-        // less than a tenth of a letter decides.
-        if (const double estimate = WordsWidth(text); estimate >= 0) {
+        // Its letters' own advances and the kerning of each pair of neighbours: the text's width
+        // wherever a kerning reaches no further than one letter's neighbour, the whole text shaped
+        // where less than a tenth of a letter decides. An office's entries bring new words at
+        // every row (codes, amounts, names): no word is shaped for them.
+        if (const double estimate = PairsWidth(text); estimate >= 0) {
             if (estimate + slack_ / 10 < width)
                 return true;
             if (estimate - slack_ / 10 > width)
@@ -191,50 +190,41 @@ public:
 
 private:
     // The sum described in FitsWithin; -1 for a text with a character beyond Latin-1 or a line break.
-    double WordsWidth(QStringView text)
+    double PairsWidth(QStringView text)
     {
         double sum = 0;
-        qsizetype start = 0;
-        while (start < text.size()) {
-            qsizetype end = start;
-            while (end < text.size() && text.at(end) == u' ')
-                ++end;
-            while (end < text.size() && text.at(end) != u' ')
-                ++end;
-            const QStringView word = text.mid(start, end - start);
-            for (const QChar c : word)
-                if (c.unicode() > 0xFF || c == u'\n' || c == u'\r' || c == u'\t')
-                    return -1;
-            if (wordWidths_.size() > 8192)
-                wordWidths_.clear();
-            auto it = wordWidths_.constFind(word.toString());
-            if (it == wordWidths_.cend())
-                it = wordWidths_.insert(word.toString(), metrics_.horizontalAdvance(word.toString()));
-            sum += *it;
-            if (end < text.size())
-                sum += BlankKerning(word.back().unicode());
-            start = end;
+        char16_t previous = 0;
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u > 0xFF || u == u'\n' || u == u'\r' || u == u'\t')
+                return -1;
+            double &advance = advances_[u];
+            if (advance < 0)
+                advance = metrics_.horizontalAdvance(c);
+            sum += advance;
+            if (previous)
+                sum += PairKerning(previous, u);
+            previous = u;
         }
         return sum;
     }
-    // What a letter followed by a blank takes beyond the two apart.
-    double BlankKerning(char16_t letter)
+    // What two neighbours take beyond the two apart, shaped once per pair.
+    double PairKerning(char16_t first, char16_t second)
     {
-        double &kerning = blankKerning_[letter];
-        if (std::isnan(kerning))
-            kerning = metrics_.horizontalAdvance(QString(QChar(letter)) + QLatin1Char(' ')) -
-                      metrics_.horizontalAdvance(QChar(letter)) - metrics_.horizontalAdvance(QLatin1Char(' '));
+        if (pairKerning_.empty())
+            pairKerning_.assign(256 * 256, std::nanf(""));
+        float &kerning = pairKerning_[size_t(first) * 256 + second];
+        if (std::isnan(kerning)) {
+            const QChar pair[2] = {QChar(first), QChar(second)};
+            kerning = float(metrics_.horizontalAdvance(QString(pair, 2)) - metrics_.horizontalAdvance(QChar(first)) -
+                            metrics_.horizontalAdvance(QChar(second)));
+        }
         return kerning;
     }
 
     QFont font_;
     QFontMetricsF metrics_;
-    QHash<QString, double> wordWidths_;
-    std::array<double, 256> blankKerning_ = [] {
-        std::array<double, 256> unknown{};
-        unknown.fill(std::nan(""));
-        return unknown;
-    }();
+    std::vector<float> pairKerning_; // 256 x 256, made on first use
     QString measured_; // the last text shaped whole by FitsWithin, and its width
     double measuredWidth_ = 0;
     std::array<double, 256> advances_{};

@@ -145,7 +145,8 @@ bool TQRCustomLabel::Splits() const
 double TQRCustomLabel::LinePitch() const
 {
     const qsizetype lines = text_.count(QLatin1Char('\n')) + 1;
-    return MeasureText(font_, text_, Width(), true).height() / double(lines);
+    // Counted as the band's height was (BrokenTextHeight), not laid out again at every cut.
+    return BrokenTextHeight(font_, text_, Width()) / double(lines);
 }
 
 double TQRCustomLabel::CutAbove(double from, double cut) const

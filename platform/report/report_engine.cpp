@@ -1,6 +1,7 @@
 #include "platform/report/report_engine.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QScopeGuard>
 
@@ -130,9 +131,11 @@ void TCustomReport::ProcessLevel(TDataSet *data, TReportSubDetail *sub)
 
     if (!single && !report_data::HasRows(data)) {
         if (sub && sub->Enabled() && sub->PrintIfEmpty()) {
-            PlaceBody(sub->HeaderBand());
+            PlaceLead(sub->HeaderBand());
             PlaceBody(sub);
             PlaceBody(sub->FooterBand());
+            if (!lead_.empty())
+                PlaceHeld(std::exchange(lead_, {}));
         }
         return;
     }
@@ -140,7 +143,7 @@ void TCustomReport::ProcessLevel(TDataSet *data, TReportSubDetail *sub)
         return;
 
     if (sub)
-        PlaceBody(sub->HeaderBand());
+        PlaceLead(sub->HeaderBand());
     if (!single)
         data->First();
 
@@ -173,11 +176,13 @@ void TCustomReport::ProcessLevel(TDataSet *data, TReportSubDetail *sub)
             }
         }
         for (size_t i = changed; i < n; ++i)
-            PlaceBody(groups[i]);
+            PlaceLead(groups[i]);
 
         if (!sub)
             ++records_;
         PlaceBody(detail);
+        if (!lead_.empty())
+            PlaceHeld(std::exchange(lead_, {}));
         for (TReportAccumulator *acc : accumulators_) {
             if (acc->AccumulatorMaster() == sub)
                 acc->Accumulate();
@@ -388,10 +393,44 @@ void TCustomReport::PlaceFull(TReportBand *band)
         PlaceFull(child);
 }
 
+void TCustomReport::PlaceLead(TReportBand *band)
+{
+    for (TReportBand *b = band; b; b = b->ChildBand()) {
+        if (!Fire(b))
+            return;
+        StartBody();
+        // The headers held so far go to the new page with it.
+        if (b->ForceNewPage() && (bodyHasContent_ || column_ > 0)) {
+            ClosePage(false);
+            OpenPage();
+            StartBody();
+        }
+        lead_.emplace_back(b, MeasureBand(b, ColumnWidth()));
+    }
+}
+
+// Headers placed as bands of their own: those of a record that prints no detail.
+void TCustomReport::PlaceHeld(const std::vector<std::pair<TReportBand *, double>> &held)
+{
+    for (const auto &[band, height] : held) {
+        if (y_ + height > BodyBottom() && bodyHasContent_ && height <= EmptyColumnRoom())
+            NextColumnOrPage();
+        if (y_ + height > BodyBottom())
+            EmitInParts(band, height);
+        else
+            Emit(band, ColumnX(), ColumnWidth(), height, true);
+    }
+}
+
 void TCustomReport::PlaceBody(TReportBand *band)
 {
-    if (!Fire(band))
+    // The headers waiting for this band are placed with it (the bands a page or column change
+    // places on the way are not theirs).
+    const std::vector<std::pair<TReportBand *, double>> lead = std::exchange(lead_, {});
+    if (!Fire(band)) {
+        lead_ = lead;
         return;
+    }
     StartBody();
     if (band->ForceNewPage() && (bodyHasContent_ || column_ > 0)) {
         ClosePage(false);
@@ -399,11 +438,30 @@ void TCustomReport::PlaceBody(TReportBand *band)
         StartBody();
     }
     const double height = MeasureBand(band, ColumnWidth());
+    if (!lead.empty()) {
+        double leadHeight = 0;
+        for (const auto &held : lead)
+            leadHeight += held.second;
+        const double room = BodyBottom() - y_;
+        // Headers and record start the next column together, unless even together they are
+        // taller than a column and the record's first lines fit here under its headers.
+        if (leadHeight + height > room && bodyHasContent_ &&
+            (leadHeight + height <= EmptyColumnRoom() || room - leadHeight <= 0 ||
+             CutBand(band, ColumnWidth(), 0, room - leadHeight) <= 0))
+            NextColumnOrPage();
+        for (const auto &[header, headerHeight] : lead) {
+            if (y_ + headerHeight > BodyBottom())
+                EmitInParts(header, headerHeight);
+            else
+                Emit(header, ColumnX(), ColumnWidth(), headerHeight, true);
+        }
+    }
     // A band that does not fit what is left of the column starts the next one, unless it is
     // taller than a whole column: then it starts here and goes on over the next columns and
-    // pages, cut between its lines.
+    // pages, cut between its lines. A record under its headers stays with them wherever its
+    // first lines fit.
     if (y_ + height > BodyBottom() && bodyHasContent_ &&
-        (height <= EmptyColumnRoom() || CutBand(band, ColumnWidth(), 0, BodyBottom() - y_) <= 0))
+        ((lead.empty() && height <= EmptyColumnRoom()) || CutBand(band, ColumnWidth(), 0, BodyBottom() - y_) <= 0))
         NextColumnOrPage();
     if (y_ + height > BodyBottom() && band->BandType() != TBandType::rbColumnHeader)
         EmitInParts(band, height);

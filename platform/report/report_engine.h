@@ -9,7 +9,10 @@
 // case the pages carry their headers, title, summary and footers but no detail. A report
 // without a data set prints its detail band once. A body band taller than a whole column
 // starts where the column has room and goes on over the next columns and pages, cut between
-// its texts' lines (CutBand, EmitBandPart).
+// its texts' lines (CutBand, EmitBandPart). A group's header (and a sub-detail's), with its child
+// bands, goes with the first record under it: where they do not fit together what is left of the
+// column, they start the next one; where together they are taller than a column, the record is cut
+// right under its header. No column ends with a header whose record is on the next.
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -113,6 +116,9 @@ private:
     bool Fire(TReportBand *band);
     void PlaceFull(TReportBand *band);
     void PlaceBody(TReportBand *band);
+    // Holds a header band and its child bands to be placed with the next body band.
+    void PlaceLead(TReportBand *band);
+    void PlaceHeld(const std::vector<std::pair<TReportBand *, double>> &held);
     void Emit(TReportBand *band, double x, double width, double height, bool body);
     void EmitInParts(TReportBand *band, double height);
     double EmptyColumnRoom() const;
@@ -146,6 +152,8 @@ private:
     bool pageOpen_ = false;
     bool bodyStarted_ = false;
     bool bodyHasContent_ = false;
+    // Headers waiting for the first record under them, each with its measured height.
+    std::vector<std::pair<TReportBand *, double>> lead_;
     // A long layout's slices: the reporter made when the first slice ends.
     QElapsedTimer slice_;
     std::unique_ptr<TLayoutProgress> progress_;

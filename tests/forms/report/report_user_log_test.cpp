@@ -1,6 +1,7 @@
 // The user activity log report over an office database: the dialog's set-up (screen titles
 // normalised, the current month) and the rows each filter selects.
 
+#include <cmath>
 #include <ctime>
 
 #include <QApplication>
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include "controls/buttons/cm_button.h"
 #include "controls/edits/tavin_date.h"
 #include "controls/simple/cm_check_box.h"
 #include "controls/simple/cm_radio_group.h"
@@ -322,6 +324,83 @@ TEST_F(ReportUserLogTest, FullLengthUserHeadsHisLinesWithHisEmailOnThePagesWidth
         printed += prepared.PageTexts(page).join(QString());
     const auto bare = [](QString text) { return text.remove(QRegularExpression(QStringLiteral("\\s"))); };
     EXPECT_TRUE(bare(printed).contains(bare(longest)));
+}
+
+// An office's day: twenty users whose login, name and e-mail fill their columns, their actions
+// interleaved at random, entries of 200 to 2,048 characters. Printed to the screen by a click on
+// "Imprimir", no page of the preview ends with a user's header (login and name, e-mail, the
+// columns' titles) whose row starts on the next page, and no header is split from its titles.
+TEST_F(ReportUserLogTest, NoPageEndsWithAUsersHeaderWithoutHisRow)
+{
+    constexpr int kUsers = 20, kRows = 150;
+    for (int u = 0; u < kUsers; ++u)
+        Exec({QStringLiteral("insert into USUARIO (ID, USUARIO, PRIMEIRO_NOME, ULTIMO_NOME, SUPERVISOR, SUPERVISORID, "
+                             "EMAIL) values (%1, '%2', '%3', '%4', 'F', 1, '%5')")
+                  .arg(100 + u)
+                  .arg(FullLengthText(QStringLiteral("U%1.").arg(u, 2, 10, QLatin1Char('0')), 20))
+                  .arg(FullLengthText(QStringLiteral("MÁRCIA%1 ").arg(u), 20))
+                  .arg(FullLengthText(QStringLiteral("CONCEIÇÃO "), 20))
+                  .arg(FullLengthText(QStringLiteral("usuario%1.escritorio.contabil@").arg(u), 128)),
+              QStringLiteral("insert into USUARIO_MODULO (USUARIOID, MODULOID) values (%1, 8)").arg(100 + u)});
+    Exec(QStringLiteral("delete from USUARIO_LOG"));
+    // Users and lengths drawn by a generator of the statement's own, so the day is the same on
+    // every run.
+    Exec(QStringLiteral(
+        "execute block as declare i integer = 0; declare s bigint = 4242; declare n integer; declare t varchar(2200); "
+        "begin while (i < %1) do begin "
+        "  s = mod(s * 1103515245 + 12345, 2147483648); n = 200 + mod(s / 16, 1849); t = ''; "
+        "  while (char_length(t) < n) do begin "
+        "    s = mod(s * 1103515245 + 12345, 2147483648); "
+        "    t = t || 'CLIENTE: ' || mod(s, 89000) || ' VALOR: ' || mod(s / 7, 98765) || ',' || mod(s / 3, 100) || '|'; "
+        "  end "
+        "  insert into USUARIO_LOG (ID, USUARIOID, MODULOID, FORMNAME, TELA, LOG, TABLEID) values (20000 + :i, "
+        "    100 + mod(:s / 65536, %2), 8, 'F', 'Cadastro de Clientes', substring(:t from 1 for :n), 20000 + :i); "
+        "  i = i + 1; "
+        "end end")
+             .arg(kRows)
+             .arg(kUsers));
+    // (the insert trigger stamps the server's date and time)
+    Exec(QStringLiteral("update USUARIO_LOG set DATA = '2026-12-09', HORA = dateadd((ID - 20000) * 10 second to time "
+                        "'08:00:00') where ID >= 20000"));
+    auto dialog = ShowDialog();
+    dialog->rgSaida->SetItemIndex(0); // Vídeo
+    QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
+    TQRPreviewWindow *preview = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *p = qobject_cast<TQRPreviewWindow *>(w); p && p->isVisible())
+            preview = p;
+    ASSERT_NE(preview, nullptr);
+    const std::unique_ptr<TQRPreviewWindow> closing(preview);
+    const TQRPreparedReport &prepared = preview->Report();
+    ASSERT_GT(prepared.PageCount(), 10);
+    // Each page's headers and rows in the order they print: U a user's login, T the titles, R a
+    // row's first line (its record's number, under "Registro No.").
+    QStringList faults;
+    int rows = 0;
+    for (int p = 0; p < prepared.PageCount(); ++p) {
+        std::vector<std::pair<double, QChar>> marks;
+        for (const TQRPageItem &item : prepared.Pages[size_t(p)].Items) {
+            if (item.Kind != TQRPageItem::TKind::Text)
+                continue;
+            const double left = item.Rect.left() - prepared.MarginsMm.left();
+            if (item.Text.startsWith(QStringLiteral("U")) && std::abs(left) < 0.01 && item.Font.bold())
+                marks.emplace_back(item.Rect.top(), u'U');
+            else if (item.Text == QStringLiteral("Tela ou Rotina"))
+                marks.emplace_back(item.Rect.top(), u'T');
+            else if (std::abs(left - 170) < 0.01 && item.Text.toInt() >= 20000)
+                marks.emplace_back(item.Rect.top(), u'R');
+        }
+        std::stable_sort(marks.begin(), marks.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        QString sequence;
+        for (const auto &mark : marks)
+            sequence += mark.second;
+        rows += int(sequence.count(u'R'));
+        static const QRegularExpression broken(QStringLiteral("U(?!TR)|T(?!R)"));
+        if (broken.match(sequence).hasMatch())
+            faults << QStringLiteral("page %1 of %2: %3").arg(p + 1).arg(prepared.PageCount()).arg(sequence);
+    }
+    EXPECT_EQ(faults.join(QLatin1Char('\n')).toStdString(), "");
+    EXPECT_EQ(rows, kRows);
 }
 
 // A day of 100,001 actions shown on the screen: the layout of its pages shows their count in a

@@ -18,6 +18,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <random>
 #include <tuple>
 #include <utility>
 
@@ -667,6 +668,124 @@ TEST(GraphicReport, ABandTallerThanAPageGoesOnOverTheNextPages)
                       .join(QLatin1Char('\n'))
                       .toStdString(),
                   "");
+    }
+}
+
+// A group's header, with its child bands (an e-mail's line, the columns' titles), goes with the
+// first row under it: no page ends with a header whose row starts on the next, and no header is
+// split from its children. An office's day, twenty users' entries of 200 to 2,048 characters
+// interleaved at random, so that a user's group starts at nearly every row and at every height of
+// a page; entries taller than a page; and two levels of groups (the day's and the user's).
+TEST(GraphicReport, AGroupsHeaderGoesWithItsFirstRow)
+{
+    const struct {
+        const char *name;
+        int rows;
+        double logWidth;
+        int shortest, longest;
+        int rowsPerDay; // 0: no day's group
+    } cases[] = {
+        {"an office's day", 160, 76, 200, 2048, 0},
+        {"entries taller than a page", 12, 20, 1500, 2048, 0},
+        {"the day's and the user's headers", 160, 76, 200, 2048, 7},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 random(20301);
+        TOrvMemoryData data;
+        data.FieldDefs().Add(QStringLiteral("DIA"), ftString, 10);
+        data.FieldDefs().Add(QStringLiteral("USUARIO"), ftString, 20);
+        data.FieldDefs().Add(QStringLiteral("REGISTRO"), ftString, 20);
+        data.FieldDefs().Add(QStringLiteral("LOG"), ftString, 2048);
+        data.Open();
+        for (int row = 0; row < c.rows; ++row) {
+            const int length = c.shortest + int(random() % unsigned(c.longest - c.shortest + 1));
+            QString log;
+            while (log.size() < length)
+                log += QStringLiteral("CLIENTE: %1 VALOR: %2,%3 > %4,%5|")
+                           .arg(random() % 90000)
+                           .arg(random() % 99999)
+                           .arg(random() % 100, 2, 10, QLatin1Char('0'))
+                           .arg(random() % 99999)
+                           .arg(random() % 100, 2, 10, QLatin1Char('0'));
+            data.Append();
+            data.FieldByName(QStringLiteral("DIA"))->SetAsString(
+                QStringLiteral("%1/06/2030").arg(c.rowsPerDay ? 1 + row / c.rowsPerDay : 9, 2, 10, QLatin1Char('0')));
+            data.FieldByName(QStringLiteral("USUARIO"))->SetAsString(QStringLiteral("USUARIO%1").arg(random() % 20));
+            data.FieldByName(QStringLiteral("REGISTRO"))->SetAsString(QString::number(row + 1));
+            data.FieldByName(QStringLiteral("LOG"))->SetAsString(log.left(length));
+            data.Post();
+        }
+        data.First();
+        TQuickRep rep;
+        rep.SetDataSet(&data);
+        const auto text = [&](TReportBand *band, const QString &field, const QString &prefix, double left, double width) {
+            auto *t = new TQRDBText(band);
+            t->SetDataSet(&data);
+            t->SetDataField(field);
+            t->SetBounds(left, 0, width, 5);
+            t->SetAutoSize(false);
+            t->OnPrint = [prefix](TQRCustomLabel *, QString &value) { value = prefix + value; };
+            return t;
+        };
+        auto *pageHeader = new TQRBand(&rep, TBandType::rbPageHeader);
+        pageHeader->SetHeight(16);
+        SalesReport::Label(pageHeader, QStringLiteral("LOG USUÁRIOS"), 0, 0);
+        if (c.rowsPerDay) {
+            auto *day = new TQRGroup(&rep);
+            day->SetExpression(QStringLiteral("DIA"));
+            day->SetHeight(6);
+            text(day, QStringLiteral("DIA"), QStringLiteral("Dia: "), 0, 60);
+        }
+        auto *user = new TQRGroup(&rep);
+        user->SetExpression(QStringLiteral("USUARIO"));
+        user->SetHeight(6);
+        text(user, QStringLiteral("USUARIO"), QStringLiteral("Usuário: "), 0, 100);
+        auto *email = new TReportChildBand(user);
+        email->SetHeight(6);
+        text(email, QStringLiteral("USUARIO"), QStringLiteral("E-mail: "), 0, 190);
+        auto *titles = new TReportChildBand(email);
+        titles->SetHeight(6);
+        SalesReport::Label(titles, QStringLiteral("Tela ou Rotina"), 0, 0);
+        auto *detail = new TQRBand(&rep, TBandType::rbDetail);
+        detail->SetHeight(5);
+        text(detail, QStringLiteral("REGISTRO"), QStringLiteral("Registro "), 170, 20);
+        auto *log = text(detail, QStringLiteral("LOG"), QString(), 52, c.logWidth);
+        log->SetWordWrap(true);
+        log->SetAutoStretch(true);
+        auto *pageFooter = new TQRBand(&rep, TBandType::rbPageFooter);
+        pageFooter->SetHeight(8);
+        auto *page = new TQRSysData(pageFooter);
+        page->SetText(QStringLiteral("Página "));
+        page->SetBounds(150, 2, 30, 5);
+
+        const int pages = rep.Prepare();
+        ASSERT_GT(pages, 2);
+        // Each page's headers and rows in the order they print: D the day's header, U the user's,
+        // E his e-mail, T the titles, R a row's first line.
+        const std::pair<const char *, char> kinds[] = {
+            {"Dia: ", 'D'}, {"Usuário: ", 'U'}, {"E-mail: ", 'E'}, {"Tela ou Rotina", 'T'}, {"Registro ", 'R'}};
+        int rowsPrinted = 0;
+        QStringList faults;
+        for (int p = 0; p < pages; ++p) {
+            std::vector<std::pair<double, char>> marks;
+            for (const TQRPageItem &item : rep.Prepared()->Pages[size_t(p)].Items)
+                for (const auto &[prefix, kind] : kinds)
+                    if (item.Kind == TQRPageItem::TKind::Text && item.Text.startsWith(QString::fromUtf8(prefix)))
+                        marks.emplace_back(item.Rect.top(), kind);
+            std::stable_sort(marks.begin(), marks.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+            QString sequence;
+            for (const auto &mark : marks)
+                sequence += QLatin1Char(mark.second);
+            rowsPrinted += int(sequence.count(QLatin1Char('R')));
+            // A day's header is followed by a user's; a user's header by his e-mail, the titles
+            // and his first row, all on the page.
+            static const QRegularExpression broken(QStringLiteral("D(?!U)|U(?!ETR)|E(?!TR)|T(?!R)"));
+            if (broken.match(sequence).hasMatch())
+                faults << QStringLiteral("page %1 of %2: %3").arg(p + 1).arg(pages).arg(sequence);
+        }
+        EXPECT_EQ(faults.join(QLatin1Char('\n')).toStdString(), "");
+        EXPECT_EQ(rowsPrinted, c.rows);
     }
 }
 
