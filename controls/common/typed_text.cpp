@@ -19,6 +19,7 @@
 #include "controls/common/field_note.h"
 #include "controls/common/takes_text.h"
 #include "framework/app/guarded_slots.h"
+#include "platform/core/outside_text.h"
 #include "platform/core/win1252.h"
 
 namespace tarvix {
@@ -219,7 +220,7 @@ void TypeAsKeys(QWidget *receiver, const QString &text)
     QSet<QChar> changedNothing;
     for (QChar c : line) {
         // A tab or another control character is no text a field takes.
-        if (!alive || !c.isPrint())
+        if (!alive || !TypedTextKeeps(c))
             continue;
         if (edit && changedNothing.contains(c))
             continue;
