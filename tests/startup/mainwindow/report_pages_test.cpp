@@ -273,7 +273,7 @@ TEST_F(FullLengthReportsTest, EachColumnAtItsLengthInWideCapitalsPrintsWholeAndA
         const char *table;
         const char *column;
         const QString &row;
-        QChar widest; // a capital, or a digit for a column of digits
+        QChar widest; // a capital, or a digit for a column of digits (the narrowest, to fill a line)
         const std::function<QStringList()> &faults;
     } columns[] = {
         {"RELAÇÃO CLIENTES", "CLIENTE", "CODIGO", client, u'8', clientes},
@@ -284,6 +284,8 @@ TEST_F(FullLengthReportsTest, EachColumnAtItsLengthInWideCapitalsPrintsWholeAndA
         {"RELAÇÃO CLIENTES", "CLIENTE", "NOME", client, u'W', clientes},
         {"APONTAMENTO FOLHA", "EVENTO_FOLHA", "CODIGO", event, u'8', apontamento},
         {"APONTAMENTO FOLHA", "EVENTO_FOLHA", "DESCRICAO", event, u'W', apontamento},
+        // Half the widest capitals, then the narrowest: a wrapped line filled to within a letter of its edge.
+        {"APONTAMENTO FOLHA", "EVENTO_FOLHA", "DESCRICAO", event, u'I', apontamento},
         {"APONTAMENTO FOLHA", "FUNCIONARIO", "NOME", employee, u'W', apontamento},
         {"APONTAMENTO FOLHA", "FUNCIONARIO", "MATRICULA", employee, u'8', apontamento},
         {"APONTAMENTO FOLHA", "MOV_FOL", "LOCAL", entries, u'W', apontamento},
@@ -295,8 +297,11 @@ TEST_F(FullLengthReportsTest, EachColumnAtItsLengthInWideCapitalsPrintsWholeAndA
         const int size = length(QLatin1String(c.table), QLatin1String(c.column));
         ASSERT_GT(size, 0);
         // Each column stays at its widest for the next: the widest of them side by side.
+        QString value(size, c.widest);
+        if (c.widest == u'I')
+            value.replace(0, size / 2, QString(size / 2, u'W'));
         Exec(QStringLiteral("update %1 set %2 = '%3' where %4")
-                 .arg(QLatin1String(c.table), QLatin1String(c.column), QString(size, c.widest), c.row));
+                 .arg(QLatin1String(c.table), QLatin1String(c.column), value, c.row));
         EXPECT_EQ(c.faults().join(QLatin1Char('\n')).toStdString(), "");
     }
 }
