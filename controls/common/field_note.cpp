@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include "platform/core/outside_text.h"
+
 namespace tarvix {
 
 namespace {
@@ -103,7 +105,7 @@ int RefusedKeyCount()
 void RefuseUnstorableCharacter(QWidget *field, const QString &character)
 {
     RefuseTypedKey();
-    ShowFieldNote(field, QStringLiteral("O caractere \"%1\" não pode ser gravado no banco de dados.").arg(character));
+    ShowFieldNote(field, QStringLiteral("O %1 não pode ser gravado no banco de dados.").arg(CharacterName(character)));
 }
 
 QString VisibleFieldNote(const QWidget *field)

@@ -21,6 +21,7 @@
 #include "controls/common/storable_text.h"
 #include "controls/common/takes_text.h"
 #include "framework/app/guarded_slots.h"
+#include "platform/core/outside_text.h"
 #include "platform/core/win1252.h"
 
 namespace tarvix {
@@ -248,7 +249,7 @@ void TypeAsKeys(QWidget *receiver, const QString &text)
     QSet<QChar> changedNothing;
     for (QChar c : line) {
         // A tab or another control character is no text a field takes.
-        if (!alive || !c.isPrint())
+        if (!alive || !TypedTextKeeps(c))
             continue;
         if (edit && changedNothing.contains(c))
             continue;

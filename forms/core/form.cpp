@@ -374,9 +374,9 @@ void TForm::PlaceOnScreen()
     const QSize room = area.size().shrunkBy(margins);
     resize(size().boundedTo(room.expandedTo(QSize(1, 1))));
     QRect frame(QPoint(), size().grownBy(margins));
-    // Over an owner that can hold it, else (the main window's strip across the top) on the screen.
-    const bool overOwner = owner && owner->frameGeometry().height() >= frame.height();
-    frame.moveCenter(overOwner ? owner->frameGeometry().center() : area.center());
+    // Centred on the screen, as every window opens unless it places itself: over its owner a small
+    // window would sit on the main window's strip across the top.
+    frame.moveCenter(area.center());
     frame.moveLeft(qBound(area.left(), frame.left(), qMax(area.left(), area.right() - frame.width() + 1)));
     frame.moveTop(qBound(area.top(), frame.top(), qMax(area.top(), area.bottom() - frame.height() + 1)));
     setGeometry(frame.marginsRemoved(margins));

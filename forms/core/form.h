@@ -92,7 +92,7 @@ public:
     bool Destroying() const { return destroying_; }
 
     // ---- showing
-    // Shows the form; the first time, centred on its owner's window (or the screen) and no
+    // Shows the form; the first time, centred on the screen its owner's window is on and no
     // larger than the screen's free area.
     void Show();
     void Hide();

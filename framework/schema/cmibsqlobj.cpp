@@ -19,6 +19,7 @@
 #include "framework/schema/isql_script.h"
 #include "framework/schema/isql_script_file.h"
 #include "platform/core/exception_message.h"
+#include "platform/core/outside_text.h"
 #include "platform/core/win1252.h"
 #include "platform/fb/fb_error.h"
 #include "platform/fb/fb_statement.h"
@@ -91,6 +92,8 @@ void TCmIBSQLObj::ExecuteScript()
     const bool split = SplitIsqlStatements(query_, &statements, QStringLiteral(";"), &why);
     if (restricted_) {
         refusals_.clear();
+        changedValues_.clear();
+        changedValueCount_ = 0;
         if (!split) {
             // The script cannot be read as statements: none of it is trusted.
             refusals_.append({query_.join(QLatin1Char('\n')), why});
@@ -158,6 +161,8 @@ void TCmIBSQLObj::ExecuteScriptFile(const QString &fileName)
         return;
     }
     refusals_.clear();
+    changedValues_.clear();
+    changedValueCount_ = 0;
     TIsqlScriptFile script(fileName);
     if (!script.Open())
         throw EISQLException(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(fileName, script.Why()),
@@ -258,9 +263,10 @@ void TCmIBSQLObj::ExecuteRestricted(const std::function<TStatementRead(QString *
                         st = std::make_shared<FbStatement>(tr.get());
                         st->Prepare(bound.Sql);
                     }
+                    NoteCharsOutsideWin1252(statement, bound.Values, &replaced);
+                    TakeValuesAsTyped(statement, bound, &replaced);
                     for (int i = 0; i < bound.Values.size(); ++i)
                         st->SetVariant(QStringLiteral("P%1").arg(i + 1), bound.Values.at(i));
-                    NoteCharsOutsideWin1252(statement, bound.Values, &replaced);
                     st->Execute();
                     st->Close();
                 } catch (const std::exception &e) {
@@ -292,6 +298,8 @@ void TCmIBSQLObj::ExecuteRestricted(const std::function<TStatementRead(QString *
             throw EISQLException(ExceptionMessage(e), EISQLException::kCodeStatement, EISQLException::kCommit, {});
         }
         LogReplacedChars(replaced);
+        changedValues_ = replaced.Changed;
+        changedValueCount_ = replaced.Values;
     } catch (const std::exception &e) {
         prepared.clear();
         if (tr && tr->InTransaction()) {
@@ -338,6 +346,109 @@ void TCmIBSQLObj::NoteCharsOutsideWin1252(const QString &statement, const QVaria
                                     .arg(chars.join(QStringLiteral(", ")), statement.left(500)));
 }
 
+namespace {
+
+// The column each parameter of a bound statement goes to (":P3" -> its column), and the row it
+// picks ("ID 15"), for telling which value changed.
+QStringList BoundColumnsOf(const TBoundSqlStatement &bound)
+{
+    QStringList columns(bound.Values.size());
+    if (bound.Verb == TSqlVerb::Insert) {
+        static const QRegularExpression lists(QStringLiteral("\\(([^)]*)\\) values \\((.*)\\)$"));
+        const QRegularExpressionMatch m = lists.match(bound.Sql);
+        const QStringList names = m.captured(1).split(QStringLiteral(", "));
+        const QStringList values = m.captured(2).split(QStringLiteral(", "));
+        for (qsizetype i = 0; i < values.size() && i < names.size(); ++i)
+            if (values.at(i).startsWith(QStringLiteral(":P")))
+                columns[values.at(i).mid(2).toInt() - 1] = names.at(i);
+        return columns;
+    }
+    static const QRegularExpression assignment(QStringLiteral("([A-Z0-9_$]+) = :P([0-9]+)"));
+    for (auto it = assignment.globalMatch(bound.Sql); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const int index = m.captured(2).toInt() - 1;
+        if (index >= 0 && index < columns.size())
+            columns[index] = m.captured(1);
+    }
+    return columns;
+}
+
+QString BoundRowOf(const TBoundSqlStatement &bound, const QStringList &columns)
+{
+    const qsizetype where = bound.Sql.indexOf(QStringLiteral(" where "));
+    QStringList keys;
+    static const QRegularExpression parameter(QStringLiteral(":P([0-9]+)"));
+    for (auto it = parameter.globalMatch(bound.Sql, where < 0 ? bound.Sql.size() : where); it.hasNext();) {
+        const int index = it.next().captured(1).toInt() - 1;
+        if (index >= 0 && index < columns.size())
+            keys << columns.at(index) + QLatin1Char(' ') + bound.Values.at(index).toString();
+    }
+    return keys.isEmpty() ? bound.Table : QStringLiteral("%1 (%2)").arg(bound.Table, keys.join(QStringLiteral(", ")));
+}
+
+} // namespace
+
+void TCmIBSQLObj::TakeValuesAsTyped(const QString &statement, TBoundSqlStatement &bound, TReplacedChars *replaced)
+{
+    QStringList changes;
+    QStringList dropped;
+    QStringList columns;
+    for (qsizetype v = 0; v < bound.Values.size(); ++v) {
+        if (bound.Values.at(v).typeId() != QMetaType::QString)
+            continue;
+        const QString text = bound.Values.at(v).toString();
+        // As typing takes it: what cannot be typed is left out. What the database has no form for
+        // is kept as "?" (a script's value is the portal's record of what happened there, which
+        // refusing would lose whole), and said.
+        TOutsideText taken;
+        QStringList unstorable;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text.at(i);
+            if (c.isSurrogate() || !InWin1252(c)) {
+                const bool pair = c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+                const QString one = text.mid(i, pair ? 2 : 1);
+                taken.Text += one;
+                i += pair ? 1 : 0;
+                if (const QString shown = CharacterName(one); !unstorable.contains(shown))
+                    unstorable << shown;
+            } else if (TypedTextKeeps(c)) {
+                taken.Text += c;
+            } else if (!taken.Dropped.contains(c)) {
+                taken.Dropped += c;
+            }
+        }
+        if (unstorable.isEmpty() && !taken.Changed())
+            continue;
+        if (columns.isEmpty())
+            columns = BoundColumnsOf(bound);
+        QStringList what;
+        if (taken.Changed()) {
+            what << QStringLiteral("gravado ") + taken.Note();
+            dropped << QStringLiteral("%1: %2").arg(columns.value(v), taken.Note());
+        }
+        if (!unstorable.isEmpty())
+            what << QStringLiteral("%1 gravado(s) como \"?\", que o banco de dados não guarda")
+                        .arg(unstorable.join(QStringLiteral(", ")));
+        changes << QStringLiteral("%1: %2").arg(columns.value(v), what.join(QStringLiteral("; ")));
+        bound.Values[v] = taken.Text;
+    }
+    if (changes.isEmpty())
+        return;
+    const QString row = BoundRowOf(bound, columns);
+    for (const QString &change : changes) {
+        ++replaced->Values;
+        if (replaced->Changed.size() < kLoggedRefusals)
+            replaced->Changed << row + QStringLiteral(", ") + change + QLatin1Char('.');
+    }
+    if (dropped.isEmpty())
+        return;
+    ++replaced->Statements;
+    if (replaced->Logged.size() < kLoggedRefusals)
+        replaced->Logged.append(QStringLiteral("Comando de script externo gravado sem os caracteres que não se digitam "
+                                               "(%1): %2")
+                                    .arg(dropped.join(QStringLiteral("; ")), statement.left(500)));
+}
+
 void TCmIBSQLObj::LogReplacedChars(const TReplacedChars &replaced)
 {
     for (const QString &line : replaced.Logged)
@@ -346,8 +457,8 @@ void TCmIBSQLObj::LogReplacedChars(const TReplacedChars &replaced)
     if (replaced.Statements > replaced.Logged.size())
         TOrvLogSingleton::GetInstance()->LogText(
             QStringLiteral("cmibsqlobj"), QStringLiteral("ScriptCaracteres"), kLogWarning,
-            QStringLiteral("Mais %1 comando(s) do mesmo script externo gravado(s) com caracteres trocados por \"?\", "
-                           "não registrados um a um.")
+            QStringLiteral("Mais %1 comando(s) do mesmo script externo gravado(s) com caracteres trocados por \"?\" "
+                           "ou retirados, não registrados um a um.")
                 .arg(replaced.Statements - replaced.Logged.size()));
 }
 

@@ -125,6 +125,12 @@ public:
     }
     // The refusals of the last restricted run (empty when it passed the check).
     const QList<TScriptRefusal> &Refusals() const { return refusals_; }
+    // The values the last restricted run stored otherwise than the script gave them: a line each,
+    // "TABELA (ID 15), COLUNA: gravado sem o caractere de controle 9.", for the first
+    // kLoggedRefusals of them, and how many there were. A text value is taken as typing takes it
+    // (what cannot be typed left out); a character the database has no form for is stored as "?".
+    const QStringList &ChangedValues() const { return changedValues_; }
+    qsizetype ChangedValueCount() const { return changedValueCount_; }
     // Where a relative INPUT file name is looked for (the current folder when empty).
     QString InputFolder() const { return inputFolder_; }
     void SetInputFolder(const QString &folder) { inputFolder_ = folder; }
@@ -155,13 +161,17 @@ private:
                            const std::function<void()> &rewind);
     static constexpr qsizetype kPreparedStatements = 32;
     static void LogRefusal(const TScriptRefusal &refusal);
-    // Statements that stored a value with characters the database (WIN1252) has no form for,
-    // stored as "?": the first kLoggedRefusals lines for the log and the count.
+    // Values stored otherwise than the script gave them (characters that cannot be typed left
+    // out, those the database (WIN1252) has no form for stored as "?"): the first kLoggedRefusals
+    // statements' lines for the log, the first kLoggedRefusals values' lines for the user, the counts.
     struct TReplacedChars {
         QStringList Logged;
         qsizetype Statements = 0;
+        QStringList Changed;
+        qsizetype Values = 0;
     };
     static void NoteCharsOutsideWin1252(const QString &statement, const QVariantList &values, TReplacedChars *replaced);
+    static void TakeValuesAsTyped(const QString &statement, TBoundSqlStatement &bound, TReplacedChars *replaced);
     static void LogReplacedChars(const TReplacedChars &replaced);
     void AppendStatistics();
 
@@ -177,6 +187,8 @@ private:
     bool restricted_ = false;
     TSqlStatementGate gate_;
     QList<TScriptRefusal> refusals_;
+    QStringList changedValues_;
+    qsizetype changedValueCount_ = 0;
     QString inputFolder_;
 };
 

@@ -133,6 +133,27 @@ void TdmSincronizarApontamento::Sincronizar()
     }
 }
 
+namespace {
+
+// The first few lines, each without its final stop, and how many more the log holds.
+QString primeirosNomeados(const QStringList &linhas)
+{
+    constexpr qsizetype kMostNamed = 3;
+    QStringList nomeados;
+    for (const QString &item : linhas.mid(0, kMostNamed)) {
+        QString t = item.trimmed();
+        if (t.endsWith(QLatin1Char('.')))
+            t.chop(1);
+        nomeados << t;
+    }
+    QString texto = nomeados.join(QStringLiteral("; "));
+    if (linhas.size() > kMostNamed)
+        texto += QStringLiteral("; e mais %1 no log do programa").arg(linhas.size() - kMostNamed);
+    return texto + QLatin1Char('.');
+}
+
+} // namespace
+
 QString TdmSincronizarApontamento::Parcial() const
 {
     QStringList partes;
@@ -142,24 +163,17 @@ QString TdmSincronizarApontamento::Parcial() const
         partes << QStringLiteral("1 item da resposta foi recusado");
     else if (recusados_ > 1)
         partes << QStringLiteral("%1 itens da resposta foram recusados").arg(recusados_);
-    if (partes.isEmpty())
-        return QString();
-    QString texto = QStringLiteral("Download parcial: ") + partes.join(QStringLiteral("; ")) + QLatin1Char('.');
-    if (!recusadosTextos_.isEmpty()) {
+    QString texto;
+    if (!partes.isEmpty()) {
+        texto = QStringLiteral("Download parcial: ") + partes.join(QStringLiteral("; ")) + QLatin1Char('.');
         // The refused items themselves, where the user reads that there were some.
-        constexpr qsizetype kMostNamed = 3;
-        QStringList nomeados;
-        for (const QString &item : recusadosTextos_.mid(0, kMostNamed)) {
-            QString t = item.trimmed();
-            if (t.endsWith(QLatin1Char('.')))
-                t.chop(1);
-            nomeados << t;
-        }
-        texto += QStringLiteral(" Recusados: ") + nomeados.join(QStringLiteral("; "));
-        if (recusadosTextos_.size() > kMostNamed)
-            texto += QStringLiteral("; e mais %1 no log do programa").arg(recusadosTextos_.size() - kMostNamed);
-        texto += QLatin1Char('.');
+        if (!recusadosTextos_.isEmpty())
+            texto += QStringLiteral(" Recusados: ") + primeirosNomeados(recusadosTextos_);
     }
+    if (!alteradosTextos_.isEmpty())
+        texto += (texto.isEmpty() ? QStringLiteral("Download concluído.") : QString()) +
+                 QStringLiteral(" Gravados sem os caracteres da resposta que não se digitam: ") +
+                 primeirosNomeados(alteradosTextos_);
     return texto;
 }
 
@@ -267,8 +281,11 @@ void TdmSincronizarApontamento::BaixarApontamentos(const QString &url, TOrvIBTra
         const TResultadoGravacao gravado = documento.Gravar(transaction, pedido);
         for (const QString &recusado : gravado.Recusados)
             syncLog.Write(kLogWarning, QStringLiteral("ImportarXML"), recusado);
+        for (const QString &alterado : gravado.Alterados)
+            syncLog.Write(kLogWarning, QStringLiteral("ImportarXML"), alterado);
         recusados_ = gravado.Recusados.size();
         recusadosTextos_ = gravado.Recusados;
+        alteradosTextos_ = gravado.Alterados;
         GravarSinc(transaction);
         baixou_ = true;
     } catch (const std::exception &e) {

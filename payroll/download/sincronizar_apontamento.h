@@ -70,7 +70,8 @@ public:
     // Items of the reply the last run refused (each named in the log).
     int Recusados() const { return recusados_; }
     // What the user is told of a run that stored only part of the reply, the refused items named
-    // (the first three, and how many more); empty when it stored all.
+    // (the first three, and how many more), and of texts stored without characters of the reply
+    // that cannot be typed, named the same way; empty when it stored all as sent.
     QString Parcial() const;
 
     // The largest reply the run keeps and the most it expands it to: 64 MB of XML, some
@@ -89,6 +90,7 @@ private:
     QString erroLeitura_;
     int recusados_ = 0;
     QStringList recusadosTextos_;
+    QStringList alteradosTextos_;
 };
 
 } // namespace tarvix

@@ -11,7 +11,7 @@
 #include "framework/data/cm_ibsql.h"
 #include "framework/system/worker_threads.h"
 #include "platform/core/exceptions.h"
-#include "platform/core/win1252.h"
+#include "platform/core/outside_text.h"
 
 namespace tarvix {
 
@@ -116,12 +116,28 @@ QString MotivoValorRecusado(int tipoParametro, const QString &valor)
     }
 }
 
+namespace {
+
+// A text of the reply as typing takes it: what cannot be typed is left out and noted as
+// "Rótulo: gravado sem ..."; a text the database cannot store stays as sent, for the refusal.
+QString textoDeFora(const char *rotulo, const QString &texto, QStringList &alterados)
+{
+    const TOutsideText taken = TakeOutsideText(texto);
+    if (taken.Refused())
+        return texto;
+    if (taken.Changed())
+        alterados << QStringLiteral("%1: gravado %2").arg(QString::fromUtf8(rotulo), taken.Note());
+    return taken.Text;
+}
+
+} // namespace
+
 void TXMLApontamento::SetCampo(const QString &nome, const QString &texto)
 {
     if (nome == u"ID")
         ID = identificador(nome, texto, Invalidos);
     else if (nome == u"LOCAL")
-        LOCAL = texto.trimmed();
+        LOCAL = textoDeFora("local", texto, Alterados).trimmed();
     else if (nome == u"FUNCIONARIOID")
         FUNCIONARIOID = identificador(nome, texto, Invalidos);
     else if (nome == u"EVENTO_FOLHAID")
@@ -129,7 +145,7 @@ void TXMLApontamento::SetCampo(const QString &nome, const QString &texto)
     else if (nome == u"TARVIX_USUARIOID")
         TARVIX_USUARIOID = identificador(nome, texto, Invalidos);
     else if (nome == u"VALOR")
-        VALOR = texto;
+        VALOR = textoDeFora("valor", texto, Alterados);
 }
 
 void TXMLCliente::SetCampo(const QString &nome, const QString &texto)
@@ -141,7 +157,7 @@ void TXMLCliente::SetCampo(const QString &nome, const QString &texto)
     else if (nome == u"COMPETENCIA")
         COMPETENCIA = DataDoPortal(texto);
     else if (nome == u"OBSERVACAO")
-        OBSERVACAO = texto;
+        OBSERVACAO = textoDeFora("observação", texto, Alterados);
     else if (nome == u"ENVIO_POR_ID")
         ENVIO_POR_ID = identificador(nome, texto, Invalidos);
     else if (nome == u"ENVIO_DATA")
@@ -149,7 +165,7 @@ void TXMLCliente::SetCampo(const QString &nome, const QString &texto)
     else if (nome == u"ENVIO_HORA")
         ENVIO_HORA = HoraDoPortal(texto);
     else if (nome == u"ENVIO_IP")
-        ENVIO_IP = texto;
+        ENVIO_IP = textoDeFora("IP de envio", texto, Alterados);
     else if (nome == u"REABERTO")
         REABERTO = texto;
     else if (nome == u"REABERTO_EM")
@@ -209,6 +225,15 @@ bool TXMLClientes::CarregarXML(const QByteArray &xml)
             throw Exception(reader.errorString());
     } catch (const Exception &e) {
         erro_ = QStringLiteral("Linha %1: %2").arg(reader.lineNumber()).arg(e.Message());
+        // The reader says "Unexpected ''" of a control character a document may not hold (BEL,
+        // NUL): the character is named by its code instead.
+        static const QRegularExpression forbidden(QStringLiteral("[\\x00-\\x08\\x0B\\x0C\\x0E-\\x1F]"));
+        const QString text = QString::fromUtf8(xml);
+        if (const QRegularExpressionMatch m = forbidden.match(text); m.hasMatch()) {
+            const qint64 line = text.left(m.capturedStart()).count(QLatin1Char('\n')) + 1;
+            if (line <= reader.lineNumber())
+                erro_ = QStringLiteral("Linha %1: %2 não esperado.").arg(line).arg(CharacterName(m.captured()));
+        }
         return false;
     }
     return true;
@@ -244,9 +269,9 @@ QString mesAno(const QDate &d) { return d.isValid() ? d.toString(QStringLiteral(
 QString motivoTextoNaoGravavel(std::initializer_list<std::pair<const char *, const QString *>> textos)
 {
     for (const auto &[nome, texto] : textos) {
-        if (const QString fora = FirstOutsideWin1252(*texto); !fora.isEmpty())
-            return QStringLiteral("%1 traz o caractere \"%2\", que não pode ser gravado no banco de dados")
-                .arg(QString::fromUtf8(nome), fora);
+        if (const TOutsideText taken = TakeOutsideText(*texto); taken.Refused())
+            return QStringLiteral("%1 traz o %2, que não pode ser gravado no banco de dados")
+                .arg(QString::fromUtf8(nome), CharacterName(taken.Unstorable));
     }
     return QString();
 }
@@ -391,6 +416,9 @@ TResultadoGravacao TXMLClientes::Gravar(TOrvIBTransaction *transaction, const TP
         ins.ParamByName(QStringLiteral("OBSERVACAO")).SetAsString(c.OBSERVACAO);
         ins.ExecQuery();
         ++result.Gravados;
+        const QString clienteMes = QStringLiteral("Cliente %1, %2").arg(c.CLIENTEID).arg(mesAno(c.COMPETENCIA));
+        for (const QString &alterado : c.Alterados)
+            result.Alterados << QStringLiteral("%1, %2.").arg(clienteMes, alterado);
 
         for (const TXMLApontamento &v : c.Apontamentos) {
             pararSePedido();
@@ -416,6 +444,12 @@ TResultadoGravacao TXMLClientes::Gravar(TOrvIBTransaction *transaction, const TP
             iv.ParamByName(QStringLiteral("VALOR")).SetAsString(v.VALOR);
             iv.ExecQuery();
             ++result.ValoresGravados;
+            for (const QString &alterado : v.Alterados)
+                result.Alterados << QStringLiteral("%1, valor %2 do funcionário %3, %4.")
+                                        .arg(clienteMes)
+                                        .arg(v.ID)
+                                        .arg(v.FUNCIONARIOID)
+                                        .arg(alterado);
         }
     }
     return result;

@@ -10,9 +10,11 @@
 // kept, the one being read is dropped whole. An identifier that is no integer is noted on its
 // item, which storing then refuses.
 //
-// Storing takes only what the office asked for: the client-months of the clients and the month
-// of the request, the values of that client's own employees and of events the office has, each
-// value in the form of its event's kind. Everything else is refused by name and the rest stored.
+// A text is taken as typing takes it: characters that cannot be typed are left out (and said), one
+// the database cannot store refuses its item. Storing takes only what the office asked for: the
+// client-months of the clients and the month of the request, the values of that client's own
+// employees and of events the office has, each value in the form of its event's kind. Everything
+// else is refused by name and the rest stored.
 
 #include <QByteArray>
 #include <QDate>
@@ -36,6 +38,8 @@ struct TXMLApontamento {
     QString VALOR;
     // The identifier fields whose text was no integer, as "NOME \"texto\"".
     QStringList Invalidos;
+    // The texts taken without characters that cannot be typed, "rótulo: gravado sem ...".
+    QStringList Alterados;
 
     void SetCampo(const QString &nome, const QString &texto);
 };
@@ -53,6 +57,7 @@ struct TXMLCliente {
     QDate REABERTO_EM;
     std::vector<TXMLApontamento> Apontamentos;
     QStringList Invalidos;
+    QStringList Alterados;
 
     // Raises on a date or time that does not exist.
     void SetCampo(const QString &nome, const QString &texto);
@@ -73,6 +78,8 @@ struct TResultadoGravacao {
     int ClientesRecusados = 0;  // client-months refused whole
     // What was refused and why, one Portuguese line each, for the log.
     QStringList Recusados;
+    // What was stored without the characters of the reply that cannot be typed, one line each.
+    QStringList Alterados;
 };
 
 class TXMLClientes {

@@ -176,10 +176,11 @@ TfrmRptApontamento::TfrmRptApontamento(QWidget *owner) : TClsReportForm(owner)
     lancamento->OnPrint = [this](TQRCustomLabel *, QString &value) {
         value = RotuloLancamentoValor(text(VALORES, "TIPO_LANCAMENTO"));
     };
-    // An event's code of twenty digits whole; its description wraps in what is left before "Tipo".
+    // An event's code of twenty digits whole; its description wraps in what is left before "Tipo",
+    // with the gap every column keeps from the next.
     const double code = eventCodeWidth();
     reportField(valores, VALORES, QStringLiteral("CODIGO"), 24, 0, code);
-    reportWrapped(reportField(valores, VALORES, QStringLiteral("DESCRICAO"), 26 + code, 0, 100 - code));
+    reportWrapped(reportField(valores, VALORES, QStringLiteral("DESCRICAO"), 26 + code, 0, 98 - code));
     auto *tipo = reportLabel(valores, QString(), 126, 0, 26);
     tipo->OnPrint = [this](TQRCustomLabel *, QString &value) {
         value = RotuloParametroValor(VALORES->FieldByName(QStringLiteral("TIPO_PARAMETRO"))->AsInteger());
@@ -203,7 +204,7 @@ TfrmRptApontamento::TfrmRptApontamento(QWidget *owner) : TClsReportForm(owner)
     grupoLocal->SetHeight(7);
     grupoLocal->KeyFunction = [this] { return VALORES->FieldByName(QStringLiteral("LOCAL"))->Value(); };
     reportLabel(grupoLocal, QStringLiteral("Local:"), 0, 1, 14, true);
-    reportField(grupoLocal, VALORES, QStringLiteral("LOCAL"), 16, 1, 36, true);
+    reportWrapped(reportField(grupoLocal, VALORES, QStringLiteral("LOCAL"), 16, 1, 36, true));
     auto *nomeLocal = reportWrapped(reportLabel(grupoLocal, QString(), 54, 1, 136, true));
     nomeLocal->OnPrint = [this](TQRCustomLabel *, QString &value) {
         value = NomeLocal(text(VALORES, "LOCAL"), text(VALORES, "LOCAL_DESC"));
@@ -226,7 +227,7 @@ TfrmRptApontamento::TfrmRptApontamento(QWidget *owner) : TClsReportForm(owner)
     titulos->SetHeight(5);
     reportLabel(titulos, QStringLiteral("Prov. / Desc."), 0, 0, 22, true);
     reportLabel(titulos, QStringLiteral("Cód."), 24, 0, eventCodeWidth(), true);
-    reportLabel(titulos, QStringLiteral("Descrição:"), 26 + eventCodeWidth(), 0, 100 - eventCodeWidth(), true);
+    reportLabel(titulos, QStringLiteral("Descrição:"), 26 + eventCodeWidth(), 0, 98 - eventCodeWidth(), true);
     reportLabel(titulos, QStringLiteral("Tipo"), 126, 0, 26, true);
     reportLabel(titulos, QStringLiteral("Valor"), 154, 0, 36, true);
 

@@ -50,7 +50,7 @@ QString LastFileSyncCaption(TOrvIBTransaction *transaction)
             stamps.Reason = sql->Fields(5).IsNull() ? QString() : sql->Fields(5).AsString();
         }
         sql->Close();
-        return SyncCaption(stamps, SincronizandoArquivos(), SyncFailure(kind));
+        return SyncCaption(stamps, SincronizandoArquivos(), SyncFailure(kind), SyncChanges(kind));
     } catch (const std::exception &) {
         return {};
     }

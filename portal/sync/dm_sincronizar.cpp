@@ -49,6 +49,23 @@ void ThrowIfStopped()
 
 } // namespace
 
+QString SyncChangesText(const QStringList &lines, qsizetype count)
+{
+    if (count <= 0)
+        return QString();
+    // The window's label names a few; the log has them all.
+    constexpr qsizetype kShown = 3;
+    QStringList shown;
+    for (const QString &line : lines.mid(0, kShown))
+        shown << (line.endsWith(QLatin1Char('.')) ? line.chopped(1) : line);
+    QString text = (count == 1 ? QStringLiteral("1 valor do portal gravado alterado: ")
+                               : QStringLiteral("%1 valores do portal gravados alterados: ").arg(count)) +
+                   shown.join(QStringLiteral("; "));
+    if (count > shown.size())
+        text += QStringLiteral("; e mais %1 no log do programa").arg(count - shown.size());
+    return text + QLatin1Char('.');
+}
+
 double SyncElapsedMinutes(const QDate &lastDate, const QTime &lastTime, const QDate &nowDate, const QTime &nowTime)
 {
     if (!lastDate.isValid() || !nowDate.isValid())
@@ -335,6 +352,7 @@ void TdmSincronizar::AtualizarBanco(const QString &sqlFile)
     if (transaction_->InTransaction())
         transaction_->Commit();
     SetSyncFailure(int(kind_), QString());
+    SetSyncChanges(int(kind_), SyncChangesText(runner.ChangedValues(), runner.ChangedValueCount()));
     QFile::remove(sqlFile);
 }
 

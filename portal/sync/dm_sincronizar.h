@@ -7,7 +7,9 @@
 // failed run still waits 20 minutes), downloads and unpacks the script and runs it through the
 // restricted mode of the script runner: only updates of the kind's table, on the columns the
 // portal fills, one row by ID, with the values bound. Anything else refuses the whole script,
-// which then changes nothing. The reply and the expanded script are bounded (MaxScriptBytes)
+// which then changes nothing. A text value is taken as typing takes it (what cannot be typed
+// left out; what the database cannot keep stored as "?"), and the windows name the values so
+// changed (SetSyncChanges). The reply and the expanded script are bounded (MaxScriptBytes)
 // while they are read: past the bound the run fails, its files are removed and nothing runs.
 // The expanded script is read from its file statement by statement, never whole, so memory
 // stays flat whatever its size. A successful run stamps SINC again, and its row of the last
@@ -49,6 +51,10 @@ struct TSyncSettings {
     THttpRequestOptions Http;
     qint64 MaxScriptBytes = kMaxSyncScriptBytes;
 };
+
+// What the windows say of a run's values stored otherwise than the portal sent them
+// (TCmIBSQLObj::ChangedValues and their count): the first three named; empty when none.
+QString SyncChangesText(const QStringList &lines, qsizetype count);
 
 // Minutes from the last stamp to the server's now, with four decimals; 0 without a stamp.
 double SyncElapsedMinutes(const QDate &lastDate, const QTime &lastTime, const QDate &nowDate, const QTime &nowTime);

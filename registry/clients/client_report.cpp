@@ -249,8 +249,11 @@ void TfrmRptCliente::BuildGraphic()
     label(QStringLiteral(" C.C.M."), 69, 6, 38);
     label(QStringLiteral(" FANTASIA"), 109, 6, 81);
     field(QStringLiteral("CNPJ_CPF"), 0, 10, 30);
-    field(QStringLiteral("IE_RG"), 32, 10, 35);
-    field(QStringLiteral("CCM"), 69, 10, 38);
+    // Registrations of wide capitals need more than their columns' width: up to two lines.
+    for (auto *registration : {field(QStringLiteral("IE_RG"), 32, 10, 35), field(QStringLiteral("CCM"), 69, 10, 38)}) {
+        registration->SetWordWrap(true);
+        registration->SetBounds(registration->Left(), 10, registration->Width(), 8);
+    }
     auto *fantasia = field(QStringLiteral("FANTASIA"), 109, 10, 81);
     fantasia->SetWordWrap(true); // up to two lines
     fantasia->SetBounds(109, 10, 81, 8);

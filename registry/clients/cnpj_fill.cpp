@@ -6,7 +6,7 @@
 #include "framework/log/orv_unit_log.h"
 #include "framework/ui/orvmessage.h"
 #include "framework/util/orvutils.h"
-#include "platform/core/win1252.h"
+#include "platform/core/outside_text.h"
 #include "platform/data/dataset.h"
 #include "platform/data/fields.h"
 
@@ -16,8 +16,10 @@ namespace {
 
 const TOrvUnitLog fillLog(QStringLiteral("cnpj_fill"));
 
-// Why a value may not go into its column; empty when it may. `texto` becomes what is stored.
-QString Recusa(const TCampoConsultaCNPJ &campo, const TOrvConsultaCPNJStruct &rec, const TField *field, QString &texto)
+// Why a value may not go into its column; empty when it may. `texto` becomes what is stored and
+// `alteracao` says what typing's rule left out of it.
+QString Recusa(const TCampoConsultaCNPJ &campo, const TOrvConsultaCPNJStruct &rec, const TField *field, QString &texto,
+               QString &alteracao)
 {
     if (campo.campoResposta) {
         const QString name = QLatin1String(campo.campoResposta);
@@ -26,10 +28,13 @@ QString Recusa(const TCampoConsultaCNPJ &campo, const TOrvConsultaCPNJStruct &re
         if (rec.CamposOutroTipo.contains(name))
             return QStringLiteral("a resposta não trouxe um texto.");
     }
-    texto = (rec.*campo.valor).trimmed();
-    // As typing refuses it: the database would keep "?" in its place.
-    if (const QString fora = FirstOutsideWin1252(texto); !fora.isEmpty())
-        return QStringLiteral("o caractere \"%1\" não pode ser gravado no banco de dados.").arg(fora);
+    // As typing takes it: a character the database would keep as "?" refuses the value, one that
+    // cannot be typed is left out.
+    const TOutsideText taken = TakeOutsideText(rec.*campo.valor);
+    if (taken.Refused())
+        return taken.Note() + QLatin1Char('.');
+    texto = taken.Text.trimmed();
+    alteracao = taken.Note();
     switch (campo.forma) {
     case TFormaCampoCNPJ::UF:
         if (!IsUF(texto))
@@ -60,37 +65,48 @@ bool IsUF(const QString &text)
     return ufs.contains(text);
 }
 
-QStringList PreencherComConsultaCNPJ(TDataSet *row, const TOrvConsultaCPNJStruct &rec, const char *colunaCNPJ,
-                                     std::span<const TCampoConsultaCNPJ> campos)
+TPreenchimentoCNPJ PreencherComConsultaCNPJ(TDataSet *row, const TOrvConsultaCPNJStruct &rec, const char *colunaCNPJ,
+                                            std::span<const TCampoConsultaCNPJ> campos)
 {
     row->FieldByName(QLatin1String(colunaCNPJ))->SetAsString(CNPJCharacters(rec.CNPJConsulta));
-    QStringList deixados;
+    TPreenchimentoCNPJ feito;
     for (const TCampoConsultaCNPJ &campo : campos) {
         TField *field = row->FieldByName(QLatin1String(campo.coluna));
         QString texto;
-        const QString recusa = Recusa(campo, rec, field, texto);
+        QString alteracao;
+        const QString recusa = Recusa(campo, rec, field, texto, alteracao);
+        const QString rotulo = QString::fromUtf8(campo.rotulo) + QStringLiteral(": ");
         if (recusa.isEmpty()) {
             field->SetAsString(texto);
+            if (!alteracao.isEmpty()) {
+                feito.Alterados << rotulo + QStringLiteral("preenchido ") + alteracao + QLatin1Char('.');
+                fillLog.Write(kLogWarning, QStringLiteral("PreencherComConsultaCNPJ"),
+                              QStringLiteral("%1 preenchido %2").arg(QLatin1String(campo.coluna), alteracao));
+            }
             continue;
         }
-        deixados << QString::fromUtf8(campo.rotulo) + QStringLiteral(": ") + recusa;
+        feito.Deixados << rotulo + recusa;
         fillLog.Write(kLogWarning, QStringLiteral("PreencherComConsultaCNPJ"),
                       QStringLiteral("%1 não preenchido: %2").arg(QLatin1String(campo.coluna), recusa));
     }
-    return deixados;
+    return feito;
 }
 
 void AplicarConsultaCNPJ(TDataSet *row, const TOrvConsultaCPNJStruct &rec, const char *colunaCNPJ,
                          std::span<const TCampoConsultaCNPJ> campos)
 {
-    const QStringList deixados = PreencherComConsultaCNPJ(row, rec, colunaCNPJ, campos);
-    if (deixados.isEmpty())
+    const TPreenchimentoCNPJ feito = PreencherComConsultaCNPJ(row, rec, colunaCNPJ, campos);
+    if (feito.Deixados.isEmpty() && feito.Alterados.isEmpty())
         return;
-    ShowMessageBox(QStringLiteral("Atenção!"),
-                   QStringLiteral("A consulta do CNPJ preencheu os demais campos. Estes ficaram como estavam, "
-                                  "porque a resposta não servia:\n\n") +
-                       deixados.join(QLatin1Char('\n')),
-                   BoxIcon::Warning);
+    QString texto = QStringLiteral("A consulta do CNPJ preencheu os demais campos.");
+    if (!feito.Deixados.isEmpty())
+        texto += QStringLiteral(" Estes ficaram como estavam, porque a resposta não servia:\n\n") +
+                 feito.Deixados.join(QLatin1Char('\n'));
+    if (!feito.Alterados.isEmpty())
+        texto += QStringLiteral("%1Estes foram preenchidos sem os caracteres que a resposta trazia e não se digitam:\n\n")
+                     .arg(feito.Deixados.isEmpty() ? QStringLiteral(" ") : QStringLiteral("\n\n")) +
+                 feito.Alterados.join(QLatin1Char('\n'));
+    ShowMessageBox(QStringLiteral("Atenção!"), texto, BoxIcon::Warning);
 }
 
 } // namespace tarvix

@@ -37,6 +37,7 @@ namespace {
 struct TSyncFailures {
     QMutex lock;
     QHash<int, QString> reasons;
+    QHash<int, QString> changes;
 };
 
 TSyncFailures &Failures()
@@ -70,6 +71,23 @@ QString SyncFailure(int typeSinc)
     return failures.reasons.value(typeSinc);
 }
 
+void SetSyncChanges(int typeSinc, const QString &changes)
+{
+    TSyncFailures &failures = Failures();
+    QMutexLocker hold(&failures.lock);
+    if (changes.isEmpty())
+        failures.changes.remove(typeSinc);
+    else
+        failures.changes.insert(typeSinc, changes);
+}
+
+QString SyncChanges(int typeSinc)
+{
+    TSyncFailures &failures = Failures();
+    QMutexLocker hold(&failures.lock);
+    return failures.changes.value(typeSinc);
+}
+
 QString StorableSyncFailure(const QString &reason)
 {
     QString storable = reason.trimmed().left(500);
@@ -79,15 +97,16 @@ QString StorableSyncFailure(const QString &reason)
     return storable;
 }
 
-QString SyncCaption(const TSyncStamps &stamps, bool running, const QString &reason)
+QString SyncCaption(const TSyncStamps &stamps, bool running, const QString &reason, const QString &changes)
 {
+    const QString changed = changes.trimmed().isEmpty() || running ? QString() : QLatin1Char('\n') + changes.trimmed();
     if (!stamps.SuccessRow)
-        return LastSyncCaption(stamps.StartDate, stamps.StartTime);
+        return LastSyncCaption(stamps.StartDate, stamps.StartTime) + changed;
     const QString last = LastSyncCaption(stamps.SuccessDate, stamps.SuccessTime);
     const QDateTime start = Stamp(stamps.StartDate, stamps.StartTime);
     const QDateTime success = Stamp(stamps.SuccessDate, stamps.SuccessTime);
     if (running || !start.isValid() || (success.isValid() && start <= success))
-        return last;
+        return last + changed;
     QString why = stamps.Reason.trimmed().isEmpty() ? reason.trimmed() : stamps.Reason.trimmed();
     while (why.endsWith(QLatin1Char('.')))
         why.chop(1);

@@ -54,12 +54,18 @@ QString SyncStampsSql(int typeSinc);
 // the windows read first; this one serves when the server was gone too and took none.
 void SetSyncFailure(int typeSinc, const QString &reason);
 QString SyncFailure(int typeSinc);
+// What the latest successful run of the kind stored otherwise than the portal sent it (the values
+// named, see TCmIBSQLObj::ChangedValues), kept for the windows while the program runs; empty when
+// it stored every value as sent. Any thread.
+void SetSyncChanges(int typeSinc, const QString &changes);
+QString SyncChanges(int typeSinc);
 // A reason as MOTIVO_FALHA takes it: at most its 500 characters, those outside Windows-1252 as "?".
 QString StorableSyncFailure(const QString &reason);
 
 // The last-synchronisation label: LastSyncCaption of the latest success; when the latest run
 // ended without success (and none is running), the line "Falha na sincronização de dd/mm/yyyy -
-// hh:mm:ss: <reason>." above it, the reason stored with the stamps, else `reason`.
-QString SyncCaption(const TSyncStamps &stamps, bool running, const QString &reason);
+// hh:mm:ss: <reason>." above it, the reason stored with the stamps, else `reason`; when the
+// latest run succeeded and changed values (`changes`), those under it.
+QString SyncCaption(const TSyncStamps &stamps, bool running, const QString &reason, const QString &changes = {});
 
 } // namespace tarvix

@@ -628,7 +628,8 @@ void TfrmPesquisaProtocolo::updateLastSync()
         });
     const TPortalSyncSeam &seam = PortalSyncSeam();
     lblUltimaSincronizacao->setText(
-        SyncCaption(stamps, seam.SincronizandoProtocolos && seam.SincronizandoProtocolos(), SyncFailure(kind)));
+        SyncCaption(stamps, seam.SincronizandoProtocolos && seam.SincronizandoProtocolos(), SyncFailure(kind),
+                    SyncChanges(kind)));
 }
 
 bool IsProtocolSearchOpen()

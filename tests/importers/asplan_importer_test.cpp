@@ -127,6 +127,23 @@ TEST_F(AsplanImporterTest, CharactersTheOfficeCannotStoreAreNamedInTheAudit)
                   .toStdString());
 }
 
+// A character nobody types (a TAB, a BEL) in the source's text is left out, as typing leaves it,
+// and the client's audit text names it by its code.
+TEST_F(AsplanImporterTest, CharactersThatCannotBeTypedAreLeftOutAndNamedInTheAudit)
+{
+    WriteTable(cadastro_, "CadCli", {AsplanCliente("000702", "EMPRESA\tBETA\x07", "")});
+    Importer()->ImportaClientes();
+    Importer()->ImportaClientes();
+    EXPECT_EQ(Scalar(QStringLiteral("select NOME from CLIENTE where CODIGO = '000702'")).toString(),
+              QStringLiteral("EMPRESABETA"));
+    const QString note = QStringLiteral("Caracteres que não se digitam retirados|NOME:\"EMPRESABETA\" (caractere de "
+                                        "controle 9, caractere de controle 7).");
+    EXPECT_EQ(LogTexts(QStringLiteral("frmCadCliente")).join(QLatin1Char('\n')).toStdString(),
+              (QStringList{QStringLiteral("Registro Inserido.(importação). ") + note, note})
+                  .join(QLatin1Char('\n'))
+                  .toStdString());
+}
+
 TEST_F(AsplanImporterTest, AClientImportThatFailsRollsBackAndSaysSo)
 {
     // an area code that does not fit CLIENTE.TEL_DDD is impossible here; a code too long is not

@@ -251,6 +251,46 @@ TEST_F(DownloadTest, AMalformedReplyKeepsTheClientMonthsCompletedBeforeTheError)
     EXPECT_EQ(doc.Item(1), nullptr);
 }
 
+// The reply's texts are taken as typing takes them: a character nobody can type (TAB, CR, LF, DEL,
+// sent raw or as a reference) is left out of what is stored and the run's message names it by its
+// code; one the document may not hold (BEL, NUL) ends the reading there, named by its code too.
+TEST_F(DownloadTest, ControlCharactersOfTheReplyAreLeftOutAsTypingDoesAndNamed)
+{
+    struct Case {
+        const char *name;
+        QByteArray from, to;     // replaced in client 12's month
+        QVariantList stored;     // ENVIO_IP, OBSERVACAO, LOCAL of value 9001; empty: the month not stored
+        const char *told;        // in the message of the run
+    } cases[] = {
+        {"a TAB inside the sender's IP", "<ENVIO_IP>1.2.3.4<", "<ENVIO_IP>1.2.\t3.4<",
+         {"1.2.3.4", "x", "0"}, "Download concluído. Gravados sem os caracteres da resposta que não se digitam: "
+                                "Cliente 12, 03/2024, IP de envio: gravado sem o caractere de controle 9."},
+        {"CR and LF by reference in the note", "<OBSERVACAO>x<", "<OBSERVACAO>linha 1&#13;&#10;linha 2<",
+         {"1.2.3.4", "linha 1linha 2", "0"}, "observação: gravado sem os caracteres de controle 13 e 10"},
+        {"DEL in a value's place", "<LOCAL> 0 <", "<LOCAL>0\x7f<", {"1.2.3.4", "x", "0"},
+         "Cliente 12, 03/2024, valor 9001 do funcionário 33, local: gravado sem o caractere de controle 127."},
+        {"BEL, which a document may not hold", "<OBSERVACAO>x<", "<OBSERVACAO>x\ax<", {},
+         "caractere de controle 7"},
+        {"NUL", "<OBSERVACAO>x<", QByteArray("<OBSERVACAO>x\0x<", 17), {}, "caractere de controle 0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec(QStringList{"delete from MOV_FOL where CLIENTEID = 12", "delete from MOV_FOL_CLIENTE where CLIENTEID = 12"});
+        QByteArray month = clienteMes(12, "", "<apontamentos>" + valor(9001, 33, "1:30") + "</apontamentos>");
+        ASSERT_TRUE(month.contains(c.from));
+        month.replace(c.from, c.to);
+        portal_.SetReply(200, gz("<r>" + month + "</r>"));
+        TdmSincronizarApontamento module(option_, Marco(), true);
+        ASSERT_NO_THROW(module.Sincronizar());
+        const QList<QVariantList> stored =
+            Rows("select C.ENVIO_IP, C.OBSERVACAO, V.LOCAL from MOV_FOL_CLIENTE C join MOV_FOL V on "
+                 "V.CLIENTEID = C.CLIENTEID where C.CLIENTEID = 12");
+        EXPECT_EQ(stored, c.stored.isEmpty() ? QList<QVariantList>() : QList<QVariantList>{c.stored});
+        EXPECT_TRUE(module.Parcial().contains(QString::fromUtf8(c.told))) << qPrintable(module.Parcial());
+        EXPECT_FALSE(module.Parcial().contains(QStringLiteral("''"))) << qPrintable(module.Parcial());
+    }
+}
+
 TEST_F(DownloadTest, ReopenedMonthsWaitTwoDaysAndTheLastCopyOfAMonthWins)
 {
     Exec("insert into MOV_FOL_CLIENTE (ID, CLIENTEID, COMPETENCIA, ENVIO_POR_ID, DOWN_CONFIRMADO, OBSERVACAO) "

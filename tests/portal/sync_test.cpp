@@ -16,11 +16,15 @@
 #include "framework/app/hold_point.h"
 #include "platform/fb/fb_trace.h"
 
+#include "framework/data/orv_ib_transaction.h"
+#include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/log/orv_log.h"
 #include "framework/util/orvutils.h"
+#include "portal/files/file_sql.h"
 #include "portal/sync/dm_sincronizar.h"
 #include "portal/sync/sync_threads.h"
 #include "portal_fixture.h"
+#include "registry/core/portal_sync_seam.h"
 #include "support/fake_portal_sync.h"
 #include "support/memory_peak.h"
 
@@ -231,6 +235,59 @@ TEST(SyncDueRule, ElapsedMinutesAndDue)
         EXPECT_DOUBLE_EQ(minutes, c.minutes) << c.lastTime.toString().toStdString();
         EXPECT_EQ(SyncIsDue(c.hasStamp, minutes), c.due) << c.lastTime.toString().toStdString();
     }
+}
+
+// A script's text value is taken as typing takes it: what cannot be typed (TAB, BEL, LF, CR, DEL,
+// NUL) is left out; what the database cannot keep is stored as "?" (the portal's record of a
+// signature is kept). Either way the windows' label of the last synchronisation names the value.
+TEST_F(SyncTest, ValuesStoredOtherwiseThanSentAreNamedInTheWindows)
+{
+    AddProtocolFixture();
+    struct Case {
+        const char *name;
+        QByteArray ip;      // inside the script's literal
+        const char *stored;
+        const char *told;   // in the windows' label
+    } cases[] = {
+        {"characters the database cannot keep", "10.0.0.1 \xE2\x9C\x93\xE2\x9C\x93 ok", "10.0.0.1 ?? ok",
+         "PROTOCOLO (ID 500), ASSINATURA_IP: caractere \"\xE2\x9C\x93\" gravado(s) como \"?\""},
+        {"TAB", "200.1.\t2.3", "200.1.2.3", "PROTOCOLO (ID 500), ASSINATURA_IP: gravado sem o caractere de controle 9"},
+        {"BEL and DEL", "200.1\a.2.3\x7f", "200.1.2.3", "gravado sem os caracteres de controle 7 e 127"},
+        {"CR LF", "200.1.2.3\r\n", "200.1.2.3", "gravado sem os caracteres de controle 13 e 10"},
+        {"NUL", QByteArray("200.1.2.\0" "3", 10), "200.1.2.3", "gravado sem o caractere de controle 0"},
+        {"as sent", "200.1.2.3", "200.1.2.3", nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray script = kSignScript;
+        script.replace("'200.1.2.3'", "'" + c.ip + "'");
+        sync_.SetProtocolScript(script);
+        auto module = Make<TdmSincronizarProtocolo>();
+        ASSERT_NO_THROW(module->Sincronizar());
+        EXPECT_EQ(Protocol500().value(0).value(3).toString(), QString::fromUtf8(c.stored));
+        TSyncStamps stamps;
+        stamps.SuccessRow = true;
+        stamps.SuccessDate = stamps.StartDate = QDate(2024, 4, 2);
+        const QString label = SyncCaption(stamps, false, SyncFailure(1), SyncChanges(1));
+        if (c.told) {
+            EXPECT_TRUE(label.contains(QStringLiteral("1 valor do portal gravado alterado: "))) << qPrintable(label);
+            EXPECT_TRUE(label.contains(QString::fromUtf8(c.told))) << qPrintable(label);
+        } else {
+            EXPECT_EQ(label, LastSyncCaption(stamps.SuccessDate, QTime(0, 0)));
+        }
+    }
+
+    // The attachment views' window reads its label the same way.
+    sync_.SetViewScript("UPDATE ANEXO SET LAST_VIEW_IP_USER = '10.0.0.7\t' WHERE ID = 72;\n");
+    auto views = Make<TdmSincronizarArquivo>();
+    ASSERT_NO_THROW(views->Sincronizar());
+    EXPECT_EQ(Scalar(QStringLiteral("select LAST_VIEW_IP_USER from ANEXO where ID = 72")).toString(), "10.0.0.7");
+    TOrvIBTransaction transaction;
+    transaction.SetDefaultDatabase(module_->dbMain());
+    transaction.StartTransaction();
+    const QString label = LastFileSyncCaption(&transaction);
+    EXPECT_TRUE(label.contains(QStringLiteral("ANEXO (ID 72), LAST_VIEW_IP_USER: gravado sem o caractere de controle 9")))
+        << qPrintable(label);
 }
 
 TEST_F(SyncTest, UnforcedRunWithinTwentyMinutesOnlyCountsUnsentProtocols)

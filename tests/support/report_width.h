@@ -142,4 +142,32 @@ inline QStringList PrintedTextFaults(const TQRPreparedReport &report)
     return faults;
 }
 
+// "page n: "a" runs into "b" (0.3 mm apart)" for two texts side by side on a line whose ink comes
+// closer than `gapMm` without printing over each other (which PrintedTextFaults says): a column's
+// text read as one with the next column's.
+inline QStringList TextsWithoutGap(const TQRPreparedReport &report, double gapMm = 1.0)
+{
+    constexpr double overlap = 0.2; // mm of ink shared across
+    QStringList faults;
+    for (int p = 0; p < report.PageCount(); ++p) {
+        QList<QPair<QRectF, QString>> inks;
+        for (const TQRPageItem &item : report.Pages[size_t(p)].Items)
+            if (item.Kind == TQRPageItem::TKind::Text && !item.Text.trimmed().isEmpty())
+                inks.append({TextInk(item), item.Text});
+        for (const auto &[left, leftText] : inks)
+            for (const auto &[right, rightText] : inks) {
+                const double apart = right.left() - left.right();
+                const double across = std::min(left.bottom(), right.bottom()) - std::max(left.top(), right.top());
+                if (&left != &right && across > overlap && apart > -overlap && apart < gapMm &&
+                    right.left() > left.left())
+                    faults << QStringLiteral("page %1: \"%2\" runs into \"%3\" (%4 mm apart)")
+                                  .arg(p + 1)
+                                  .arg(QString(leftText).replace(QLatin1Char('\n'), QLatin1Char(' ')).left(40),
+                                       QString(rightText).replace(QLatin1Char('\n'), QLatin1Char(' ')).left(40))
+                                  .arg(apart, 0, 'f', 1);
+            }
+    }
+    return faults;
+}
+
 } // namespace tarvix::test

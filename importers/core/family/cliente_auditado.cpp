@@ -12,6 +12,7 @@
 #include "importers/core/family/importer_family.h"
 #include "platform/data/fields.h"
 #include "platform/data/memorydata.h"
+#include "platform/core/outside_text.h"
 #include "platform/core/win1252.h"
 #include "platform/fb/fb_statement.h"
 
@@ -60,7 +61,21 @@ QString CortaColunasCliente(const QHash<QString, int> &larguras, QList<QPair<QSt
 QString AjustaTextosCliente(const QHash<QString, int> &larguras, QList<QPair<QString, QString>> &valores)
 {
     QStringList trocas;
+    QStringList retirados;
     for (auto &[name, value] : valores) {
+        // As typing takes a text: what cannot be typed (a TAB, a line break, a BEL) is left out.
+        QString kept;
+        QStringList dropped;
+        for (QChar c : value) {
+            if (c.isSurrogate() || !InWin1252(c) || TypedTextKeeps(c))
+                kept += c;
+            else if (const QString shown = CharacterName(QString(c)); !dropped.contains(shown))
+                dropped << shown;
+        }
+        if (!dropped.isEmpty()) {
+            value = kept;
+            retirados << QStringLiteral("%1:\"%2\" (%3)").arg(name, value, dropped.join(QStringLiteral(", ")));
+        }
         if (FromWin1252(ToWin1252(value)) == value)
             continue;
         // one "?" a character, a pair of surrogates included
@@ -82,6 +97,9 @@ QString AjustaTextosCliente(const QHash<QString, int> &larguras, QList<QPair<QSt
     }
     const QString cortes = CortaColunasCliente(larguras, valores);
     QStringList notas;
+    if (!retirados.isEmpty())
+        notas << QStringLiteral("Caracteres que não se digitam retirados|") + retirados.join(QLatin1Char('|')) +
+                     QLatin1Char('.');
     if (!trocas.isEmpty())
         notas << QStringLiteral("Caracteres que o banco de dados não guarda trocados por \"?\"|") +
                      trocas.join(QLatin1Char('|')) + QLatin1Char('.');

@@ -33,7 +33,8 @@ QHash<QString, int> LargurasColunasCliente(TOrvIBDatabase *database, TOrvIBTrans
 // Cuts each value wider than its column (by `larguras`) to the column; returns the audit note
 // naming each cut column with the value as given, or an empty text when nothing was cut.
 QString CortaColunasCliente(const QHash<QString, int> &larguras, QList<QPair<QString, QString>> &valores);
-// Replaces each character the office database cannot store (outside Windows-1252) with "?", as
+// Leaves out each character that cannot be typed (a TAB, a line break, a BEL: what typing leaves
+// out), replaces each character the office database cannot store (outside Windows-1252) with "?", as
 // the database would, and cuts what is wider than its column (CortaColunasCliente); returns
 // the audit notes naming each changed column with its value as stored and the characters
 // replaced, or an empty text when nothing changed. Applied before comparing with the stored

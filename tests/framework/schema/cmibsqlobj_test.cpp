@@ -302,8 +302,11 @@ TEST_F(RestrictedRun, EachStatementIsDecodedOnItsOwnAndNoValueChangesSilently)
             "update ANEXO set NOME = 'cora\xE7\xE3o\nS\xC3O' where ID = 2;\n"
             "update ANEXO set QTD = 1, NOME = 'Jos\xC3\xA9' where ID = 1;\ncommit;\n");
     EXPECT_TRUE(runner.Refusals().isEmpty());
-    EXPECT_EQ(names(), QStringLiteral("José|coração\r\nSÃO"));
+    // The line break inside the literal is no text a field takes: left out, as typing leaves it, and said.
+    EXPECT_EQ(names(), QStringLiteral("José|coraçãoSÃO"));
     EXPECT_FALSE(Logged().contains(QStringLiteral("trocado"))) << qPrintable(Logged());
+    EXPECT_EQ(runner.ChangedValues(),
+              QStringList{QStringLiteral("ANEXO (ID 2), NOME: gravado sem os caracteres de controle 13 e 10.")});
 
     // UTF-8 and Windows-1252 in one statement: nothing of the file runs
     try {
@@ -315,7 +318,7 @@ TEST_F(RestrictedRun, EachStatementIsDecodedOnItsOwnAndNoValueChangesSilently)
         EXPECT_TRUE(e.Message().contains(QStringLiteral("UTF-8"))) << e.Message().toStdString();
     }
     EXPECT_EQ(Quantities(), QStringLiteral("1|0"));
-    EXPECT_EQ(names(), QStringLiteral("José|coração\r\nSÃO"));
+    EXPECT_EQ(names(), QStringLiteral("José|coraçãoSÃO"));
     EXPECT_TRUE(Logged().contains(QStringLiteral("Comando recusado em script externo (o comando tem acentos em UTF-8 ao "
                                                  "lado de caracteres do Windows-1252")) &&
                 Logged().contains(QStringLiteral("update ANEXO set NOME = 'Concei")))

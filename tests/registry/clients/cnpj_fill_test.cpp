@@ -70,6 +70,7 @@ struct Case {
     const char *unchanged;      // the whole row stays, with this box; null: filled
     QStringList leftOut;        // reply fields left as they were
     QStringList listed;         // lines of the warning
+    QMap<QString, QString> filled = {}; // reply fields filled otherwise than sent, with what they hold
 };
 
 TEST_F(CnpjFillTest, RepliesFillOnlyValuesOfTheirFormInBothWindows)
@@ -130,6 +131,26 @@ TEST_F(CnpjFillTest, RepliesFillOnlyValuesOfTheirFormInBothWindows)
          nullptr, {"nome", "bairro"},
          {"o caractere \"😀\" não pode ser gravado no banco de dados.",
           "Bairro: o caractere \"✓\" não pode ser gravado no banco de dados."}},
+        // As typing takes them: what cannot be typed is left out and said, by its code.
+        {"control characters",
+         [](QJsonObject &r, auto) {
+             r["fantasia"] = QStringLiteral("NOVA\tPADARIA");
+             r["logradouro"] = QStringLiteral("AV\a BRASIL\n");
+             r["bairro"] = QStringLiteral("JARDIM\r\nCENTRO");
+             r["complemento"] = QStringLiteral("LOJA\x7f 2");
+             r["numero"] = QString(QStringLiteral("10")) + QChar(0) + QStringLiteral("00");
+         },
+         nullptr, {},
+         {"Fantasia: preenchido sem o caractere de controle 9.",
+          "Endereço: preenchido sem os caracteres de controle 7 e 10.",
+          "Bairro: preenchido sem os caracteres de controle 13 e 10.",
+          "Complemento: preenchido sem o caractere de controle 127.",
+          "Número: preenchido sem o caractere de controle 0."},
+         {{"fantasia", "NOVAPADARIA"}, {"logradouro", "AV BRASIL"}, {"bairro", "JARDIMCENTRO"},
+          {"complemento", "LOJA 2"}, {"numero", "1000"}}},
+        {"an invisible character the database cannot store",
+         [](QJsonObject &r, auto) { r["municipio"] = QStringLiteral("CAMPI\u200bNAS"); }, nullptr, {"municipio"},
+         {"Cidade: o caractere invisível U+200B não pode ser gravado no banco de dados."}},
         {"all in order", [](QJsonObject &, auto) {}, nullptr, {}, {}},
     };
     const Window windows[] = {
@@ -176,7 +197,7 @@ TEST_F(CnpjFillTest, RepliesFillOnlyValuesOfTheirFormInBothWindows)
             if (c.unchanged)
                 boxes.Expect(QString::fromUtf8(c.unchanged), BoxResult::Ok);
             const bool warned = !c.unchanged && [&] {
-                for (const QString &f : c.leftOut)
+                for (const QString &f : c.leftOut + c.filled.keys())
                     if (w.columns.contains(f))
                         return true;
                 return false;
@@ -187,6 +208,8 @@ TEST_F(CnpjFillTest, RepliesFillOnlyValuesOfTheirFormInBothWindows)
             boxes.VerifyAllShown();
             ASSERT_EQ(boxes.Shown().size(), c.unchanged || warned ? 1 : 0);
             for (const QString &line : c.listed) {
+                if (empresa && line.startsWith(QLatin1String("Fantasia:")))
+                    continue;
                 if (warned) {
                     EXPECT_TRUE(boxes.Shown().at(0).Text.contains(line)) << boxes.Shown().at(0).Text.toStdString();
                 }
@@ -198,9 +221,10 @@ TEST_F(CnpjFillTest, RepliesFillOnlyValuesOfTheirFormInBothWindows)
             for (auto it = w.columns.cbegin(); it != w.columns.cend(); ++it, ++i) {
                 const bool kept = c.unchanged || c.leftOut.contains(it.key());
                 const QString now = ds->FieldByName(it.value())->AsString();
-                const QString want = kept                  ? before.at(i).toString()
-                                     : it.key() == u"cep" ? QStringLiteral("13010-111")
-                                                          : reply.value(it.key()).toString();
+                const QString want = kept                        ? before.at(i).toString()
+                                     : c.filled.contains(it.key()) ? c.filled.value(it.key())
+                                     : it.key() == u"cep"          ? QStringLiteral("13010-111")
+                                                                   : reply.value(it.key()).toString();
                 EXPECT_EQ(now, want) << it.value().toStdString();
                 expected << want;
             }

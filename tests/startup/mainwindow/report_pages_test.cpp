@@ -135,10 +135,11 @@ protected:
     QStringList PreparedFaults(const TQRPreparedReport &report)
     {
         const QString pdf = dir_.File(QStringLiteral("relatorio%1.pdf").arg(++saved_));
-        return PrintedTextFaults(report) + DrawnTextFaults(report, pdf);
+        return PrintedTextFaults(report) + DrawnTextFaults(report, pdf) + (checkGaps_ ? TextsWithoutGap(report) : QStringList());
     }
 
     int saved_ = 0;
+    bool checkGaps_ = false;
 };
 
 TEST_F(FullLengthReportsTest, EveryTextOfTheFullLengthRowsPrintsWholeInsideThePage)
@@ -238,6 +239,70 @@ TEST_F(FullLengthReportsTest, EveryTextOfTheFullLengthRowsPrintsWholeInsideThePa
     for (const auto &report : reports) {
         SCOPED_TRACE(report.name);
         EXPECT_EQ(report.faults().join(QLatin1Char('\n')).toStdString(), "");
+    }
+}
+
+// The columns of the client list and of the payroll entries' printout, each filled in turn at its
+// declared length with the widest capitals (a code or a document with its widest digits), on top
+// of the full-length office: every text prints whole and apart from the next column's.
+TEST_F(FullLengthReportsTest, EachColumnAtItsLengthInWideCapitalsPrintsWholeAndApart)
+{
+    const auto length = [this](const QString &table, const QString &column) {
+        return Scalar(QStringLiteral("select F.RDB$CHARACTER_LENGTH from RDB$RELATION_FIELDS R join RDB$FIELDS F on "
+                                     "F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE where R.RDB$RELATION_NAME = '%1' and "
+                                     "R.RDB$FIELD_NAME = '%2'")
+                          .arg(table, column))
+            .toInt();
+    };
+    const QDate month = office_.today.addMonths(-1);
+    Exec(QStringLiteral("update MOV_FOL_CLIENTE set DOWN_CONFIRMADO = 'S' where ID = 901"));
+    const std::function<QStringList()> clientes = [this] { return PrintedFaults<TfrmSelCliente>(); };
+    const std::function<QStringList()> apontamento = [this, month] {
+        return PrintedFaults<TfrmSelApontamento>([month](TfrmSelApontamento *d) {
+            d->ClienteId = FullLengthOffice::kClient;
+            d->Referencia = QDate(month.year(), month.month(), 1);
+        });
+    };
+    const QString client = QStringLiteral("ID = %1").arg(FullLengthOffice::kClient);
+    const QString event = QStringLiteral("ID = (select min(EVENTO_FOLHAID) from MOV_FOL where CLIENTEID = %1)")
+                              .arg(FullLengthOffice::kClient);
+    const QString employee = QStringLiteral("ID = %1").arg(FullLengthOffice::kEmployee);
+    const QString entries = QStringLiteral("CLIENTEID = %1").arg(FullLengthOffice::kClient);
+    const struct {
+        const char *report;
+        const char *table;
+        const char *column;
+        const QString &row;
+        QChar widest; // a capital, or a digit for a column of digits (the narrowest, to fill a line)
+        const std::function<QStringList()> &faults;
+    } columns[] = {
+        {"RELAÇÃO CLIENTES", "CLIENTE", "CODIGO", client, u'8', clientes},
+        {"RELAÇÃO CLIENTES", "CLIENTE", "CNPJ_CPF", client, u'8', clientes},
+        {"RELAÇÃO CLIENTES", "CLIENTE", "IE_RG", client, u'W', clientes},
+        {"RELAÇÃO CLIENTES", "CLIENTE", "CCM", client, u'W', clientes},
+        {"RELAÇÃO CLIENTES", "CLIENTE", "FANTASIA", client, u'W', clientes},
+        {"RELAÇÃO CLIENTES", "CLIENTE", "NOME", client, u'W', clientes},
+        {"APONTAMENTO FOLHA", "EVENTO_FOLHA", "CODIGO", event, u'8', apontamento},
+        {"APONTAMENTO FOLHA", "EVENTO_FOLHA", "DESCRICAO", event, u'W', apontamento},
+        // Half the widest capitals, then the narrowest: a wrapped line filled to within a letter of its edge.
+        {"APONTAMENTO FOLHA", "EVENTO_FOLHA", "DESCRICAO", event, u'I', apontamento},
+        {"APONTAMENTO FOLHA", "FUNCIONARIO", "NOME", employee, u'W', apontamento},
+        {"APONTAMENTO FOLHA", "FUNCIONARIO", "MATRICULA", employee, u'8', apontamento},
+        {"APONTAMENTO FOLHA", "MOV_FOL", "LOCAL", entries, u'W', apontamento},
+        {"APONTAMENTO FOLHA", "MOV_FOL_CLIENTE", "ENVIO_IP", entries, u'8', apontamento},
+    };
+    checkGaps_ = true;
+    for (const auto &c : columns) {
+        SCOPED_TRACE(std::string(c.report) + ", " + c.table + "." + c.column);
+        const int size = length(QLatin1String(c.table), QLatin1String(c.column));
+        ASSERT_GT(size, 0);
+        // Each column stays at its widest for the next: the widest of them side by side.
+        QString value(size, c.widest);
+        if (c.widest == u'I')
+            value.replace(0, size / 2, QString(size / 2, u'W'));
+        Exec(QStringLiteral("update %1 set %2 = '%3' where %4")
+                 .arg(QLatin1String(c.table), QLatin1String(c.column), value, c.row));
+        EXPECT_EQ(c.faults().join(QLatin1Char('\n')).toStdString(), "");
     }
 }
 

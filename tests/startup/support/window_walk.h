@@ -38,6 +38,7 @@
 #include "controls/grid/cm_dbgrid.h"
 #include "controls/edits/tavin_custom.h"
 #include "controls/labels/cm_panel.h"
+#include "forms/core/form.h"
 #include "platform/data/fields.h"
 #include "support/grid_titles.h"
 #include "support/window_title.h"
@@ -511,6 +512,16 @@ inline MenuWalkFindings MenuWalkInspect(QWidget *window)
                 f.narrow << narrow;
     if (fits ? !area.contains(frame) : !area.contains(frame.topLeft()))
         f.placement = MenuWalkRect(window->frameGeometry()) + QStringLiteral(" outside ") + MenuWalkRect(area);
+    // A window another opened (the main window's strip across the top, a register) opens centred on
+    // the screen, whether or not its owner is as tall as it: over a strip it would hide the menu.
+    // A modal box from the toolkit places itself over its owner.
+    const QWidget *owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    if (f.placement.isEmpty() && fits && owner && qobject_cast<const TForm *>(window) &&
+        (frame.center() - area.center()).manhattanLength() > 2)
+        f.placement = QStringLiteral("%1 (owner %2, %3 px tall) not centred on %4")
+                          .arg(MenuWalkRect(frame), owner->objectName())
+                          .arg(owner->frameGeometry().height())
+                          .arg(MenuWalkRect(area));
     return f;
 }
 
