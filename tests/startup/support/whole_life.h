@@ -17,12 +17,14 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <QAbstractButton>
 #include <QPointer>
 #include <QTabBar>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QHash>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -46,6 +48,7 @@
 #include "forms/nav/nav_db_form.h"
 #include "framework/data/cm_dataset.h"
 #include "framework/dbmodule/cm_db_data_module.h"
+#include "framework/ui/orvmessage.h"
 #include "platform/core/exception_message.h"
 #include "platform/data/dataset.h"
 #include "platform/data/fields.h"
