@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QRegularExpression>
+
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/generator_floor.h"
 #include "framework/data/orv_ib_database.h"
@@ -72,6 +74,18 @@ bool sameStoredValue(const QVariant &a, const QVariant &b)
     if (isNullValue(a) || isNullValue(b))
         return isNullValue(a) && isNullValue(b);
     return a == b;
+}
+
+// The table of a plain "insert into TABLE (...) values (...)" that returns nothing; empty for
+// any other shape.
+QString PlainInsertTable(const QString &text)
+{
+    static const QRegularExpression plain(
+        QStringLiteral("^\\s*insert\\s+into\\s+([A-Za-z_][A-Za-z0-9_$]*)\\s*\\(.*\\)\\s*values\\s*\\(.*\\)\\s*$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression returning(QStringLiteral("\\breturning\\b"), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = plain.match(text);
+    return match.hasMatch() && !returning.match(text).hasMatch() ? match.captured(1) : QString();
 }
 
 } // namespace
@@ -650,7 +664,44 @@ void TCmDataSet::InternalPost(bool inserting, RecordValues &values, const Record
                 if (generator_.IsComplete() && generator_.ApplyEvent == gaeOnPostRecord)
                     numberedAtPost = ApplyGenerator(values);
                 RaiseGeneratorOverKey(values);
-                InsertTakingFreeNumber(text, values, numberedAtPost);
+                // A key the table's trigger gives comes back with the insert: the record is
+                // changed, deleted, re-read and given its rows by it afterwards.
+                QList<TField *> keys;
+                QList<int> keySlots;
+                QString insertText = text;
+                if (const QString table = PlainInsertTable(text); !table.isEmpty()) {
+                    QStringList findBy{QStringLiteral("ID")};
+                    for (const QString &statement : {modifySQL_, deleteSQL_})
+                        for (const QString &param : SqlParamNames(statement))
+                            if (QString rest; startsWithPrefix(param, "OLD_", rest))
+                                findBy << rest;
+                    findBy << SqlParamNames(refreshSQL_);
+                    for (const TRecordRows *rows : recordRows_)
+                        findBy << rows->KeyField();
+                    for (const QString &name : findBy) {
+                        TField *field = FindField(name);
+                        const TFieldDef *def =
+                            field && field->FieldKind() == fkData ? FieldDefs().Find(field->FieldName()) : nullptr;
+                        const int slot = field ? SlotOf(field) : -1;
+                        // Only a column of the inserted table left empty: the trigger's to give.
+                        if (def && slot >= 0 && slot < int(values.size()) && isNullValue(values[size_t(slot)]) &&
+                            def->Origin.compare(table + QLatin1Char('.') + field->FieldName(), Qt::CaseInsensitive) == 0 &&
+                            !keys.contains(field)) {
+                            keys << field;
+                            keySlots << slot;
+                        }
+                    }
+                    QStringList columns;
+                    for (const TField *field : keys)
+                        columns << field->FieldName();
+                    if (!keys.isEmpty())
+                        insertText = text.trimmed() + QStringLiteral(" returning ") + columns.join(QStringLiteral(", "));
+                }
+                InsertTakingFreeNumber(insertText, values, numberedAtPost);
+                if (!keys.isEmpty() && insert_.statement && insert_.statement->Fetch())
+                    for (int c = 0; c < keys.size() && c < insert_.statement->ColumnCount(); ++c)
+                        values[size_t(keySlots[c])] =
+                            insert_.statement->IsNull(c) ? QVariant() : keys[c]->Coerce(insert_.statement->Value(c));
                 // The insert itself may have been the one to find the connection dead and
                 // connect again: the generator is kept above the number it saved as well.
                 RaiseGeneratorOverKey(values);

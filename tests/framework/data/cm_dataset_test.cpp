@@ -732,6 +732,94 @@ TEST_F(CmDataSetTest, RecordRowsGoUnderTheRecordsFinalNumberInItsPostOrAreUndone
     clientes.RemoveRecordRows(&failing);
 }
 
+// A key the table's trigger gives (no generator on the data set, none at Novo) comes back with
+// the insert, whichever statement finds the record afterwards: the change, the deletion, the
+// refresh and the record's rows go to the record just stored, in the same session. A key the
+// record holds already, or an insert of another shape, is left as it is.
+TEST_F(CmDataSetTest, AKeyTheTriggerGivesComesBackWithTheInsert)
+{
+    db.Execute({"create generator GEN_GRUPO_ID", "set generator GEN_GRUPO_ID to 40",
+                "create table GRUPO (ID integer not null primary key, CODIGO integer not null unique, "
+                "DESCRICAO varchar(40))",
+                "create trigger GRUPO_BI for GRUPO active before insert position 0 as begin "
+                "if (new.ID is null) then new.ID = gen_id(GEN_GRUPO_ID, 1); end"});
+    struct Case {
+        const char *name, *modify, *remove, *refresh;
+    };
+    const Case cases[] = {
+        {"by ID", "update GRUPO set CODIGO = :CODIGO, DESCRICAO = :DESCRICAO where ID = :OLD_ID",
+         "delete from GRUPO where ID = :OLD_ID", ""},
+        // The shared groups' shape: changed by ID, deleted by code, re-read by ID.
+        {"changed by ID, deleted by code", "update GRUPO set CODIGO = :CODIGO, DESCRICAO = :DESCRICAO where ID = :OLD_ID",
+         "delete from GRUPO where CODIGO = :OLD_CODIGO", "select * from GRUPO where ID = :ID"},
+    };
+    int code = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TCmDataSet grupos;
+        grupos.SetTransaction(&tr);
+        grupos.SetSelectSQL("select * from GRUPO order by ID");
+        grupos.SetInsertSQL("insert into GRUPO (ID, CODIGO, DESCRICAO) values (:ID, :CODIGO, :DESCRICAO)");
+        grupos.SetModifySQL(QString::fromLatin1(c.modify));
+        grupos.SetDeleteSQL(QString::fromLatin1(c.remove));
+        grupos.SetRefreshSQL(QString::fromLatin1(c.refresh));
+        grupos.SetForcedRefresh(!QString::fromLatin1(c.refresh).isEmpty());
+        TLinkedRows taxes(QStringLiteral("IMPOSTO"), QStringLiteral("CLIENTEID"), QStringLiteral("ID"));
+        const int tax = 31 + code;
+        const TRowSet shown{{tax, true}};
+        taxes.SetShown([&] { return shown; });
+        grupos.AddRecordRows(&taxes);
+        grupos.Open();
+        grupos.Append();
+        grupos.FieldByName("CODIGO")->SetAsInteger(++code);
+        grupos.FieldByName("DESCRICAO")->SetAsString(QStringLiteral("Grupo Ávila"));
+        grupos.Post();
+        const int id = grupos.FieldByName("ID")->AsInteger();
+        EXPECT_EQ(id, 40 + code) << "the trigger's number";
+        EXPECT_EQ(grupos.GetCurrentID(), id);
+        tr.CommitRetaining();
+        EXPECT_EQ(Scalar(QStringLiteral("select count(*) from IMPOSTO where CLIENTEID = %1 and ID = %2")
+                             .arg(id)
+                             .arg(tax))
+                      .toInt(),
+                  1)
+            << "the rows under the record's number";
+
+        grupos.Edit();
+        grupos.FieldByName("DESCRICAO")->SetAsString(QStringLiteral("Grupo Ávila alterado"));
+        grupos.Post();
+        tr.CommitRetaining();
+        EXPECT_EQ(Scalar(QStringLiteral("select DESCRICAO from GRUPO where ID = %1").arg(id)).toString(),
+                  QStringLiteral("Grupo Ávila alterado"));
+
+        grupos.RemoveRecordRows(&taxes);
+        grupos.Delete();
+        tr.CommitRetaining();
+        EXPECT_EQ(Scalar(QStringLiteral("select count(*) from GRUPO where ID = %1").arg(id)).toInt(), 0);
+    }
+
+    // A number the record holds already is the one stored; an insert of another shape runs as
+    // written and leaves the key empty.
+    TCmDataSet grupos;
+    grupos.SetTransaction(&tr);
+    grupos.SetSelectSQL("select * from GRUPO order by ID");
+    grupos.SetInsertSQL("insert into GRUPO (ID, CODIGO, DESCRICAO) values (:ID, :CODIGO, :DESCRICAO)");
+    grupos.SetModifySQL("update GRUPO set DESCRICAO = :DESCRICAO where ID = :OLD_ID");
+    grupos.Open();
+    grupos.Append();
+    grupos.FieldByName("ID")->SetAsInteger(7);
+    grupos.FieldByName("CODIGO")->SetAsInteger(70);
+    grupos.Post();
+    EXPECT_EQ(grupos.FieldByName("ID")->AsInteger(), 7);
+    grupos.SetInsertSQL("insert into GRUPO (CODIGO, DESCRICAO) select :CODIGO, :DESCRICAO from RDB$DATABASE");
+    grupos.Append();
+    grupos.FieldByName("CODIGO")->SetAsInteger(71);
+    grupos.Post();
+    EXPECT_TRUE(grupos.FieldByName("ID")->IsNull());
+    tr.CommitRetaining();
+    EXPECT_EQ(Scalar("select count(*) from GRUPO where CODIGO in (70, 71)").toInt(), 2);
+}
+
 TEST_F(CmDataSetTest, GeneratorOnNewRecordAndAFailingGeneratorNeverGivesZero)
 {
     clientes.SetGeneratorField("ID", "GEN_CLIENTE_ID", gaeOnNewRecord);
