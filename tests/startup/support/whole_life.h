@@ -842,7 +842,12 @@ private:
                            .arg(d_.LogLinesSince(last))
                            .arg(starts.join(QStringLiteral(" | "))));
         } else if (!stored.isEmpty()) {
-            QStringList named = d_.Named(lines[0]).values(), changed = d_.Changed(before, stored).values();
+            // The record's number is judged by the line's TABLEID above: a number the table's trigger
+            // gives is not known when the line's text is made.
+            QSet<QString> namedSet = d_.Named(lines[0]), changedSet = d_.Changed(before, stored);
+            namedSet.remove(QStringLiteral("ID"));
+            changedSet.remove(QStringLiteral("ID"));
+            QStringList named = namedSet.values(), changed = changedSet.values();
             named.sort();
             changed.sort();
             if (named != changed)
