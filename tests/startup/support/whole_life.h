@@ -103,11 +103,11 @@ inline QString WholeLifeShown(const QWidget *w)
 
 // A value of field `f` as one comparable text, whatever side it comes from (the data set or a
 // read-back), by the field's type.
-inline QString WholeLifeValue(const TField *f, const QVariant &v)
+inline QString WholeLifeValue(TFieldType type, const QVariant &v)
 {
     if (!v.isValid() || v.isNull())
         return {};
-    switch (f->DataType()) {
+    switch (type) {
     case ftSmallint:
     case ftInteger:
     case ftLargeint:
@@ -128,6 +128,7 @@ inline QString WholeLifeValue(const TField *f, const QVariant &v)
     }
     }
 }
+inline QString WholeLifeValue(const TField *f, const QVariant &v) { return WholeLifeValue(f->DataType(), v); }
 
 // The other connection: a query of rows and a run of statements, on the office's database.
 struct WholeLifeDatabase {
@@ -167,6 +168,11 @@ public:
             if (key.size() == 1)
                 key_ = key[0].value(0).toString();
         }
+        // The record's stored columns, kept so the record is read back after its window closed.
+        if (ds_)
+            for (TField *f : ds_->Fields())
+                if (!f->Calculated() && !f->Lookup() && columns_.contains(f->FieldName().toUpper()))
+                    read_.append({f->FieldName().toUpper(), f->DataType()});
         const auto found = RecordRowsWindows().find(name_);
         if (found != RecordRowsWindows().end())
             rows_ = &found->second;
@@ -346,12 +352,8 @@ public:
     QHash<QString, QString> Stored(const QString &key) const
     {
         QStringList names;
-        QList<TField *> fields;
-        for (TField *f : ds_->Fields())
-            if (!f->Calculated() && !f->Lookup() && columns_.contains(f->FieldName().toUpper())) {
-                names << f->FieldName().toUpper();
-                fields << f;
-            }
+        for (const auto &[name, type] : read_)
+            names << name;
         bool number = false;
         key.toLongLong(&number);
         if (!number || names.isEmpty())
@@ -361,8 +363,8 @@ public:
         QHash<QString, QString> stored;
         if (rows.size() != 1)
             return stored;
-        for (int i = 0; i < names.size(); ++i)
-            stored.insert(names[i], WholeLifeValue(fields[i], rows[0].value(i)));
+        for (int i = 0; i < read_.size(); ++i)
+            stored.insert(read_[i].first, WholeLifeValue(read_[i].second, rows[0].value(i)));
         return stored;
     }
     int StoredCount() const
@@ -514,6 +516,7 @@ private:
     QStringList columns_;
     const RecordRowsWindow *rows_ = nullptr;
     QSet<QWidget *> enabledWhileBrowsing_;
+    QList<std::pair<QString, TFieldType>> read_;
 };
 
 // What the windows said while a life was driven: every box and modal window (the witness) and
