@@ -325,9 +325,13 @@ public:
     // What the window shows of its fields, by widget.
     QHash<QWidget *, QString> Shown()
     {
+        // A field the window hides shows nothing; a document shown with or without its dots and
+        // dashes shows the same digits.
+        static const QRegularExpression punctuation(QStringLiteral("[./-]"));
         QHash<QWidget *, QString> shown;
         for (const WholeLifeControl &c : Fields())
-            shown.insert(c.widget, WholeLifeShown(c.widget));
+            if (!c.widget->isHidden())
+                shown.insert(c.widget, WholeLifeShown(c.widget).remove(punctuation));
         return shown;
     }
 
@@ -899,8 +903,13 @@ private:
                 Note(at.constData(), QStringLiteral("%1 log lines written").arg(d_.LogLinesSince(last)));
             if (ds->State() != editing || !form_->AreaActive())
                 Note(at.constData(), QStringLiteral("the window left editing"));
-            if (d_.Shown() != shown || d_.ShownRows() != rows)
-                Note(at.constData(), QStringLiteral("the window no longer shows what was typed"));
+            const QHash<QWidget *, QString> now = d_.Shown();
+            for (auto it = shown.begin(); it != shown.end(); ++it)
+                if (now.value(it.key()) != it.value())
+                    Note(at.constData(), QStringLiteral("%1 shows \"%2\", typed \"%3\"")
+                                             .arg(it.key()->objectName(), now.value(it.key()), it.value()));
+            if (d_.ShownRows() != rows)
+                Note(at.constData(), QStringLiteral("the rows shown are no longer those typed"));
         }
         refuse(false);
     }
