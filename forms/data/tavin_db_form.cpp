@@ -7,6 +7,7 @@
 #include <QCursor>
 #include <QEventLoop>
 #include <QMenu>
+#include <QRegularExpression>
 
 #include "controls/areas/cm_area.h"
 #include "controls/buttons/cm_button.h"
@@ -150,6 +151,35 @@ QString LogWithFinalNumber(const QString &text, TDataSet *dataSet)
                            field->FormatValue(field->Value(), false));
     }
     return result;
+}
+
+// The fields a deletion names its record by (its statement's OLD_ parameters), else ID, with the
+// record's values of them: what finds the record again after the data set was read anew.
+QPair<QString, QVariantList> RecordKeyOf(TDataSet *dataSet)
+{
+    QStringList names;
+    if (auto *cm = qobject_cast<TCmDataSet *>(dataSet)) {
+        static const QRegularExpression oldParam(QStringLiteral(":OLD_(\\w+)"), QRegularExpression::CaseInsensitiveOption);
+        for (auto it = oldParam.globalMatch(cm->DeleteSQL()); it.hasNext();)
+            if (const QString name = it.next().captured(1); dataSet->FindField(name) && !names.contains(name))
+                names << name;
+    }
+    if (names.isEmpty() && dataSet->FindField(QStringLiteral("ID")))
+        names << QStringLiteral("ID");
+    QVariantList values;
+    for (const QString &name : names)
+        values << dataSet->FieldByName(name)->Value();
+    return {names.join(QLatin1Char(';')), values};
+}
+
+// Shows the record named by `key` again, when the data set still has it.
+void ShowRecordAgain(TDataSet *dataSet, const QPair<QString, QVariantList> &key)
+{
+    if (key.first.isEmpty() || !dataSet->Active() || dataSet->IsEmpty())
+        return;
+    const QPair<QString, QVariantList> now = RecordKeyOf(dataSet);
+    if (now != key)
+        dataSet->Locate(key.first, key.second.size() == 1 ? key.second.first() : QVariant(key.second));
 }
 
 // Opens a data set of the office database on `transaction` (shared open).
@@ -380,19 +410,37 @@ void TClsTavinDBForm::HookDataSet(TDataSet *ds)
     ds->AfterPost = [self](TDataSet *d) {
         if (!self)
             return;
-        // The change is logged once the record was stored, in the same transaction.
-        const QString text = LogWithFinalNumber(std::exchange(self->pendingPostLog_, QString()), d);
-        if (!text.isEmpty())
-            self->WriteChangeLog(text);
+        // A data set of the office database wrote the line with the record (WriteRecordLog);
+        // another has no database to refuse it.
+        if (!qobject_cast<TCmDataSet *>(d))
+            if (const QString text = LogWithFinalNumber(self->pendingPostLog_, d); !text.isEmpty())
+                self->WriteChangeLog(text);
+        self->pendingPostLog_.clear();
+        // Stored: the next change starts from what was just saved.
+        self->blobSnapshot_.clear();
         self->DataSetAfterPost(d);
     };
     ds->AfterScroll = [self](TDataSet *d) {
         if (self)
             self->ScrollHandler(d);
     };
-    if (auto *cm = qobject_cast<TCmDataSet *>(ds))
+    if (auto *cm = qobject_cast<TCmDataSet *>(ds)) {
         for (TRecordRows *rows : recordRows_)
             cm->AddRecordRows(rows);
+        previousWrittenWithRecord_ = cm->WrittenWithRecord();
+        cm->SetWrittenWithRecord([self](TOrvIBTransaction *transaction) {
+            if (self)
+                self->WriteRecordLog(transaction);
+        });
+    }
+}
+
+void TClsTavinDBForm::WriteRecordLog(TOrvIBTransaction *transaction)
+{
+    // Not taken: a save run again on a new connection writes it again.
+    const QString text = LogWithFinalNumber(pendingPostLog_, hookedDataSet_);
+    if (!text.isEmpty())
+        WriteChangeLog(text, transaction);
 }
 
 void TClsTavinDBForm::DeclareRecordRows(TRecordRows *rows)
@@ -410,9 +458,11 @@ void TClsTavinDBForm::UnhookDataSet(TDataSet *ds)
     ds->BeforePost = previousBeforePost_;
     ds->AfterPost = previousAfterPost_;
     ds->AfterScroll = previousAfterScroll_;
-    if (auto *cm = qobject_cast<TCmDataSet *>(ds))
+    if (auto *cm = qobject_cast<TCmDataSet *>(ds)) {
         for (TRecordRows *rows : recordRows_)
             cm->RemoveRecordRows(rows);
+        cm->SetWrittenWithRecord(std::exchange(previousWrittenWithRecord_, {}));
+    }
     previousBeforeEdit_ = previousBeforePost_ = previousAfterPost_ = previousAfterScroll_ = nullptr;
 }
 
@@ -479,8 +529,9 @@ void TClsTavinDBForm::DataSetBeforePost(TDataSet *dataSet)
                 Abort();
         }
     }
+    // The long texts' "before" stays as read until the record is stored: a refused save is
+    // followed by another that compares with it.
     pendingPostLog_ = GetPostLogText();
-    blobSnapshot_.clear();
 }
 
 void TClsTavinDBForm::DataSetAfterPost(TDataSet *dataSet)
@@ -853,6 +904,8 @@ void TClsTavinDBForm::DeleteRecord()
     auto *cm = qobject_cast<TCmDataSet *>(ds);
     TOrvIBTransaction *transaction = cm && cm->Transaction() ? cm->Transaction() : activeTransaction_.data();
     const bool logged = !text.isEmpty() && ClsDBDataModule;
+    // After any refusal the window shows the record the user tried to delete.
+    const QPair<QString, QVariantList> record = RecordKeyOf(ds);
     std::optional<TDeletionSavepoint> savepoint;
     if (logged && transaction)
         savepoint.emplace(transaction);
@@ -863,6 +916,22 @@ void TClsTavinDBForm::DeleteRecord()
         // Nothing deleted: "Sim" shows the record as the other workstation stored it.
         if (AskToReloadAfterRefusal(Caption(), changed) && ds->Active() && !ds->IsEmpty())
             ds->RefreshRecord();
+        ShowRecordAgain(ds, record);
+        throw EAbort(); // the steps after a deletion do not run
+    } catch (...) {
+        savepoint.reset();
+        if (ds->Active())
+            ShowRecordAgain(ds, record);
+        throw;
+    }
+    if (cm && cm->DeletedNothing()) {
+        // Another workstation deleted it: the deletion is its, and so is its line in the log.
+        savepoint.reset();
+        if (allowCommitRollBack_)
+            CommitTransaction();
+        UpdateButtons();
+        ShowMessageBox(Caption(), QStringLiteral("Registro não encontrado: pode ter sido excluído por outro usuário."),
+                       BoxIcon::Information);
         throw EAbort(); // the steps after a deletion do not run
     }
     if (logged) {
@@ -880,6 +949,7 @@ void TClsTavinDBForm::DeleteRecord()
                     RollbackTransaction();
                 if (undone || allowCommitRollBack_)
                     RefreshDataSets();
+                ShowRecordAgain(ds, record);
             } catch (const std::exception &) {
                 // The log's refusal is the one to tell.
             }
@@ -1062,15 +1132,17 @@ QString TClsTavinDBForm::GetDeleteLogText()
     return text + QLatin1Char('.');
 }
 
-void TClsTavinDBForm::WriteChangeLog(const QString &text)
+void TClsTavinDBForm::WriteChangeLog(const QString &text, TOrvIBTransaction *transaction)
 {
     if (!ClsDBDataModule)
         return;
+    if (!transaction)
+        transaction = activeTransaction_;
     if (TClsTavinDBForm *owner = ChildOwner())
-        ClsDBDataModule->LogUserAction(activeTransaction_, owner->CaptionPrefix() + owner->CaptionPlur(), owner->Name(),
+        ClsDBDataModule->LogUserAction(transaction, owner->CaptionPrefix() + owner->CaptionPlur(), owner->Name(),
                                        text, RecordIdOf(owner->ActiveDataSet()));
     else
-        ClsDBDataModule->LogUserAction(activeTransaction_, CaptionPrefix() + CaptionPlur(), Name(), text,
+        ClsDBDataModule->LogUserAction(transaction, CaptionPrefix() + CaptionPlur(), Name(), text,
                                        RecordIdOf(ActiveDataSet()));
 }
 

@@ -3,11 +3,13 @@
 // active data source, hooks the data set's BeforeEdit/BeforePost/AfterPost/AfterScroll (the
 // previous handlers still run), opens the window's data sets on the window's transaction (the
 // first at once, the others through the loader a moment later), validates each post, writes a
-// USUARIO_LOG row for every insert, change and deletion in the window's own transaction, and
-// gives every data set its earlier transaction back when the window closes.
+// USUARIO_LOG row for every insert, change and deletion as one save with it (both stored or
+// neither: a refused line leaves the record being edited as typed), and gives every data set
+// its earlier transaction back when the window closes.
 //
 // The 27 virtual operations are those that navigator, area and feature windows override.
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -182,8 +184,8 @@ protected:
     void SetDataOpened(bool value) { dataOpened_ = value; }
     void SetAutoPosted(bool value) { autoPosted_ = value; }
     QList<TDataSetTransaction> &Registered() { return registered_; }
-    // Writes one change-log row for the active record in ActiveTransaction.
-    void WriteChangeLog(const QString &text);
+    // Writes one change-log row for the active record in `transaction` (null: ActiveTransaction).
+    void WriteChangeLog(const QString &text, TOrvIBTransaction *transaction = nullptr);
     // The ordering's parameter name: the first 16 characters of the window's name + "OI".
     QString OrderParamName() const;
     // Disables/enables the controls of the registered data sets (entries from `first`).
@@ -194,6 +196,8 @@ protected:
 
 private:
     void HookDataSet(TDataSet *dataSet);
+    // The save's line in the user log, written by the data set with the record (one save).
+    void WriteRecordLog(TOrvIBTransaction *transaction);
     void UnhookDataSet(TDataSet *dataSet);
     void ScrollHandler(TDataSet *dataSet);
     void TimerTick();
@@ -221,7 +225,8 @@ private:
     bool loaderBusy_ = false;
     TDataSetNotifyEvent previousBeforeEdit_, previousBeforePost_, previousAfterPost_, previousAfterScroll_;
     QList<QPair<QPointer<TField>, QString>> blobSnapshot_;
-    QString pendingPostLog_; // written once the record is stored
+    QString pendingPostLog_; // written with the record
+    std::function<void(TOrvIBTransaction *)> previousWrittenWithRecord_;
     QList<TRecordRows *> recordRows_;
     bool autoPosted_ = false;
     bool dataOpened_ = false;

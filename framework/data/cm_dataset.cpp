@@ -652,9 +652,10 @@ void TCmDataSet::InternalPost(bool inserting, RecordValues &values, const Record
                                 : QStringLiteral("Não é possível alterar: o conjunto de dados não tem instrução de alteração."));
     renumbered_.reset();
     RunReconnecting([&] {
-        // The record's rows go in the record's commit: a savepoint undoes the record's write
-        // when they fail, and the key goes back to the one the record was begun with.
-        const bool withRows = !recordRows_.empty();
+        // The record's rows and its log line go in the record's commit: a savepoint undoes the
+        // record's write when either fails, and the key goes back to the one the record was
+        // begun with.
+        const bool withRows = !recordRows_.empty() || bool(writtenWithRecord_);
         const RecordValues begun = withRows ? values : RecordValues();
         if (withRows)
             RunTransactionStatement(QStringLiteral("savepoint TARVIX_RECORD_ROWS"));
@@ -724,6 +725,8 @@ void TCmDataSet::InternalPost(bool inserting, RecordValues &values, const Record
             }
             if (withRows) {
                 SaveRecordRows(values, inserting);
+                if (writtenWithRecord_)
+                    writtenWithRecord_(transaction_);
                 RunTransactionStatement(QStringLiteral("release savepoint TARVIX_RECORD_ROWS only"));
             }
         } catch (...) {
@@ -839,16 +842,20 @@ void TCmDataSet::InternalDelete(const RecordValues &values)
 {
     if (deleteSQL_.trimmed().isEmpty())
         DatabaseError(QStringLiteral("Não é possível excluir: o conjunto de dados não tem instrução de exclusão."));
+    deletedNothing_ = false;
     RunReconnecting([&] {
         const std::optional<TDeleteStatement> statement = ParseDeleteStatement(deleteSQL_);
-        if (statement)
-            DeleteUnchanged(*statement, values);
-        else
+        if (statement) {
+            deletedNothing_ = !DeleteUnchanged(*statement, values);
+        } else {
             ExecuteAction(delete_, deleteSQL_, values, values);
+            deletedNothing_ = delete_.statement->StatementType() == FbStatementType::Delete &&
+                              delete_.statement->RowsAffected() == 0;
+        }
     });
 }
 
-void TCmDataSet::DeleteUnchanged(const TDeleteStatement &statement, const RecordValues &values)
+bool TCmDataSet::DeleteUnchanged(const TDeleteStatement &statement, const RecordValues &values)
 {
     const auto valueAt = [](const RecordValues &record, int slot) {
         return slot >= 0 && slot < int(record.size()) ? record[size_t(slot)] : QVariant();
@@ -880,11 +887,11 @@ void TCmDataSet::DeleteUnchanged(const TDeleteStatement &statement, const Record
             st.Close();
         return st.RowsAffected();
     };
-    if (run(checks) != 0 || checks.isEmpty())
-        return;
+    if (const qint64 removed = run(checks); removed != 0 || checks.isEmpty())
+        return removed != 0;
     RecordValues stored;
     if (!ReadStoredRecord(values, values, stored))
-        return; // gone already: another workstation deleted it
+        return false; // gone already: another workstation deleted it
     for (int slot : checkedSlots)
         if (!sameStoredValue(valueAt(stored, slot), valueAt(values, slot)))
             throw ERecordChanged(RecordDeleteRefusedMessage(),
@@ -893,7 +900,7 @@ void TCmDataSet::DeleteUnchanged(const TDeleteStatement &statement, const Record
                                      .arg(Name()));
     // Every column still reads as it did (a finer fraction the program cannot see): deleted
     // without the comparison.
-    run({});
+    return run({}) != 0;
 }
 
 void TCmDataSet::RunReconnecting(const std::function<void()> &operation)

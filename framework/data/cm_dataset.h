@@ -123,6 +123,15 @@ public:
     void AddRecordRows(TRecordRows *rows);
     void RemoveRecordRows(TRecordRows *rows);
     const std::vector<TRecordRows *> &RecordRows() const { return recordRows_; }
+    // Written by Post after the record and its rows, in the record's transaction and behind the
+    // same savepoint (the record's line in the user log): when it fails, the record's write is
+    // undone with it and the record stays being edited as typed. Empty: none.
+    using TWrittenWithRecord = std::function<void(TOrvIBTransaction *)>;
+    const TWrittenWithRecord &WrittenWithRecord() const { return writtenWithRecord_; }
+    void SetWrittenWithRecord(TWrittenWithRecord write) { writtenWithRecord_ = std::move(write); }
+    // Whether the last Delete found the record gone already (another workstation deleted it):
+    // nothing was removed from the table.
+    bool DeletedNothing() const { return deletedNothing_; }
 
     // ---- properties of the office's data sets
     TCmSQLGlobals *SQLGlobals() const;
@@ -242,8 +251,9 @@ private:
     // (RunReconnectingOnce).
     void RunReconnecting(const std::function<void()> &operation);
     const std::optional<TModifyStatement> &ParsedModify();
-    // Deletes the record only while every column it read still holds the value read.
-    void DeleteUnchanged(const TDeleteStatement &statement, const RecordValues &values);
+    // Deletes the record only while every column it read still holds the value read; false when
+    // it was gone already.
+    bool DeleteUnchanged(const TDeleteStatement &statement, const RecordValues &values);
     void PostChangedColumns(const TModifyStatement &statement, RecordValues &values, const RecordValues &base);
     // The data field a managed assignment ("COLUMN = :COLUMN") writes, or null.
     TField *AssignedField(const TModifyAssignment &assignment) const;
@@ -271,6 +281,8 @@ private:
     } generatedKey_;
     std::optional<std::pair<qint64, qint64>> renumbered_;
     std::vector<TRecordRows *> recordRows_;
+    TWrittenWithRecord writtenWithRecord_;
+    bool deletedNothing_ = false;
     bool forcedRefresh_ = false;
 
     std::unique_ptr<FbStatement> select_;

@@ -307,9 +307,11 @@ void TfrmCadFuncionario::FormClose(TCloseAction &action)
         ClsDBDataModule->SetParamFor(QStringLiteral("APELIDO"), QString::number(ClienteAtual()),
                                      ClsDBDataModule->CmSQLGlobals()->Usuario(),
                                      QString::number(ClsDBDataModule->CmSQLGlobals()->ModuloID()));
-    if (dmCommon)
-        dmCommon->SetActiveClientsOnly(false);
+    // The record being typed is asked about (and given up) first: the clients' filter changed
+    // under it would post it on the way.
     TClsAreaMasterDetailGridForm::FormClose(action);
+    if (dmCommon && action != caNone)
+        dmCommon->SetActiveClientsOnly(false);
 }
 
 bool TfrmCadFuncionario::GetCanPost()

@@ -128,6 +128,9 @@ TfrmCadFeriado::TfrmCadFeriado(QWidget *owner) : TClsAreaDBGridForm(owner)
     edtTipo->TavinList()->Separator = QStringLiteral(" - ");
     edtUF = edit("edtUF", 2);
     edtCidade = edit("edtCidade", 40);
+    // The state and the city are stored in upper case: typed so, the user sees what is stored.
+    edtUF->SetCharCase(ecUpperCase);
+    edtCidade->SetCharCase(ecUpperCase);
     grid->addWidget(new QLabel(QStringLiteral("Data"), Area), 0, 0);
     grid->addWidget(edtData, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("Descrição"), Area), 1, 0);

@@ -161,6 +161,7 @@ TEST_F(DeletionLog, EveryRegisterLogsADeletionOnlyWhenItIsStoredAndNeverStoresOn
         EXPECT_EQ(told.size(), 1) << told.join(QStringLiteral(" | ")).toStdString();
         EXPECT_EQ(Count(stored), 1);
         EXPECT_EQ(LogRows(), before) << "a refused deletion was logged";
+        EXPECT_EQ(ds->FieldByName(key)->Value(), record) << "another record is shown after the refusal";
 
         // The log refuses its row: the deletion is taken back, in the window's transaction too,
         // and the record shows again.
@@ -172,6 +173,7 @@ TEST_F(DeletionLog, EveryRegisterLogsADeletionOnlyWhenItIsStoredAndNeverStoresOn
         EXPECT_EQ(Count(stored), 1);
         EXPECT_EQ(LogRows(), before);
         ASSERT_TRUE(ds->Active());
+        EXPECT_EQ(ds->FieldByName(key)->Value(), record) << "another record is shown after the refusal";
         EXPECT_TRUE(ds->Locate(key, record, 0)) << "the record is not shown, or its deletion is still held";
 
         // Nothing refuses but what the office's own rows do: a deletion that goes is logged once.
