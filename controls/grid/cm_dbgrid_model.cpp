@@ -36,7 +36,7 @@ QString TDataSetTableModel::CellText(int row, int column) const
         return {};
     // The current record may hold pending edits that only the fields see.
     const QString text = row == ds->CurrentRow() ? field->DisplayText() : ds->DisplayTextAt(row, field->Index());
-    return col->PickList().isEmpty() ? text : col->PickListText(text);
+    return col->PickList().isEmpty() ? field->LineOfText(text) : col->PickListText(text);
 }
 
 QVariant TDataSetTableModel::data(const QModelIndex &index, int role) const

@@ -55,14 +55,15 @@ bool MainConnected()
 }
 
 // The text of a field's stored value: the value itself outside editing.
+// A coded value is logged by its line, as the lists show it.
 QString OldText(TField *field)
 {
-    return field->FormatValue(field->OldValue(), false);
+    return field->LineOfText(field->FormatValue(field->OldValue(), false));
 }
 
 QString NewText(TField *field)
 {
-    return field->FormatValue(field->Value(), false);
+    return field->LineOfText(field->FormatValue(field->Value(), false));
 }
 
 int RecordIdOf(TDataSet *dataSet)

@@ -469,6 +469,12 @@ void TClsNavDBForm::BuildOrderMenu()
             else if (TField *head = ds->FindField(first))
                 label = head->DisplayLabel();
         }
+        // Fields not made yet are named by the data set's table of labels.
+        if (label == fieldName)
+            for (const TFieldLabel &known : ds->FieldLabels())
+                if (known.Field.compare(fieldName, Qt::CaseInsensitive) == 0 ||
+                    known.Field.compare(first, Qt::CaseInsensitive) == 0)
+                    label = known.Label;
         QAction *item = mnuOrderBy->addAction(label + QString(7, QLatin1Char(' ')));
         item->setObjectName(QStringLiteral("Order") + QString::number(i));
         item->setData(i);

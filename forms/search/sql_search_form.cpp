@@ -178,6 +178,7 @@ void TClsSqlSearchForm::ApplyFieldSettings()
         field->SetDisplayLabel(source->DisplayLabel());
         field->SetVisible(source->Visible());
         field->SetEditMask(source->EditMask());
+        field->SetValueLines(source->ValueLines(), source->ValueLineSeparator());
         auto isFloat = [](const TField *f) {
             return f->DataType() == ftFloat || f->DataType() == ftCurrency || f->DataType() == ftBCD;
         };

@@ -302,7 +302,8 @@ QString DataSetChangeText(TDataSet *dataSet, const QString &suffix)
         const QString oldText = VarToStr(oldValue), newText = VarToStr(newValue);
         if (oldNull == newNull && oldText == newText)
             continue;
-        changes += QLatin1Char('|') + f->DisplayLabel() + QLatin1Char(':') + oldText + QStringLiteral(">>") + newText;
+        changes += QLatin1Char('|') + f->DisplayLabel() + QLatin1Char(':') + f->LineOfText(oldText) + QStringLiteral(">>") +
+                   f->LineOfText(newText);
     }
     if (changes.isEmpty())
         return {};

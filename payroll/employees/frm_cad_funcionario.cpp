@@ -67,17 +67,6 @@ bool editando(const TEvalInfo &info)
     return info.DataSet && (info.DataSet->State() == dsInsert || info.DataSet->State() == dsEdit);
 }
 
-// The labels of the employee's columns (the order field list and the change log read them).
-const std::pair<const char *, const char *> kEmployeeLabels[] = {
-    {"MATRICULA", "Código"},      {"NOME", "Nome"},           {"NASCIMENTO", "Nascimento"},
-    {"PIS_PASEP", "PIS PASEP"},   {"ADMISSAO", "Admissão"},   {"RESCISAO", "Rescisão"},
-    {"NUMERO_CTPS", "Núm.CTPS"},  {"SERIE_CTPS", "Série CTPS"}, {"CATEGORIA_TRAB", "Categoria Trabalhador"},
-    {"SALARIO", "Salário"},       {"ENDERECO_COMPLETO", "Endereço"}, {"BAIRRO", "Bairro"},
-    {"CIDADE", "Cidade"},         {"ESTADO", "UF"},           {"CEP", "CEP"},
-    {"AFASTAMENTO", "Afastamento"}, {"MOTIVO", "Motivo afastamento"}, {"ORIGEM", "Origem"},
-    {"ATUALIZACAO_COMP", "Competência"}, {"calcCATEGORIATRAB", "Categoria Trab."},
-};
-
 // The small picture beside each field that the SEFIP import fills.
 QPixmap SefipPicture()
 {
@@ -151,8 +140,7 @@ TfrmCadFuncionario::TfrmCadFuncionario(QWidget *owner) : TClsAreaMasterDetailGri
     FUNCIONARIO->SetDeleteSQL(QStringLiteral("delete from FUNCIONARIO where ID = :OLD_ID"));
     FUNCIONARIO->SetDataSource(RequiredDmCommon().dsCLIENTE_LKP);
     DeclareFields(FUNCIONARIO, TdmTarvix::EmployeeFieldList() << QStringLiteral("calcCATEGORIATRAB:c"));
-    for (const auto &[field, label] : kEmployeeLabels)
-        FUNCIONARIO->FieldByName(QLatin1String(field))->SetDisplayLabel(QString::fromUtf8(label));
+    FUNCIONARIO->SetFieldLabels(TdmTarvix::EmployeeFieldLabels());
     FUNCIONARIO->OnCalcFields = [](TDataSet *d) {
         d->FieldByName(QStringLiteral("calcCATEGORIATRAB"))
             ->SetAsString(TdmTarvix::WorkerGroupName(

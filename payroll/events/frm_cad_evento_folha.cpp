@@ -17,6 +17,7 @@
 #include "payroll/events/eventos_folha.h"
 #include "payroll/reports/textos_relatorio.h"
 #include "registry/core/dataset_builder.h"
+#include "registry/core/dm_tarvix.h"
 
 namespace tarvix {
 
@@ -79,14 +80,7 @@ TfrmCadEventoFolha::TfrmCadEventoFolha(QWidget *owner) : TClsAreaDBGridForm(owne
                                  QStringLiteral("DESCRICAO:40"), QStringLiteral("TIPO_LANCAMENTO:1"),
                                  QStringLiteral("TIPO_PARAMETRO:i"), QStringLiteral("PRIORIDADE:i"),
                                  QStringLiteral("calcTIPOLANCAMENTO:c10"), QStringLiteral("calcTIPOPARAMETRO:c10")});
-    const std::pair<const char *, const char *> labels[] = {
-        {"CODIGO", "Cód. Evento"},          {"DESCRICAO", "Descrição"},
-        {"TIPO_LANCAMENTO", "Tipo Lançamento"}, {"TIPO_PARAMETRO", "Tipo Parametro"},
-        {"PRIORIDADE", "Prioridade"},       {"CODIGO_EXPORT", "Cód. Exportação"},
-        {"calcTIPOLANCAMENTO", "Tipo Lançamento"}, {"calcTIPOPARAMETRO", "Tipo Parametro"},
-    };
-    for (const auto &[field, label] : labels)
-        EVENTO_FOLHA->FieldByName(QLatin1String(field))->SetDisplayLabel(QString::fromUtf8(label));
+    EVENTO_FOLHA->SetFieldLabels(TdmTarvix::PayrollEventFieldLabels());
     EVENTO_FOLHA->OnCalcFields = [](TDataSet *d) {
         d->FieldByName(QStringLiteral("calcTIPOLANCAMENTO"))
             ->SetAsString(RotuloLancamentoEvento(d->FieldByName(QStringLiteral("TIPO_LANCAMENTO"))->AsString()));

@@ -194,6 +194,7 @@ void TDataSet::AddField(TField *field)
     }
     fields_.append(field);
     field->dataSet_ = this;
+    LabelField(field);
 }
 
 void TDataSet::RemoveField(TField *field)
@@ -244,6 +245,24 @@ QList<TField *> TDataSet::GetFieldList(const QString &names) const
     return out;
 }
 
+void TDataSet::SetFieldLabels(const QList<TFieldLabel> &labels)
+{
+    fieldLabels_ = labels;
+    for (TField *f : fields_)
+        LabelField(f);
+}
+
+void TDataSet::LabelField(TField *field) const
+{
+    for (const TFieldLabel &label : fieldLabels_)
+        if (label.Field.compare(field->FieldName(), Qt::CaseInsensitive) == 0) {
+            field->SetDisplayLabel(label.Label);
+            if (!label.Lines.isEmpty())
+                field->SetValueLines(label.Lines);
+            return;
+        }
+}
+
 void TDataSet::CreateFieldsFromDefs()
 {
     for (TField *f : fields_)
@@ -278,6 +297,7 @@ void TDataSet::CreateFieldsFromDefs()
         }
         fields_.append(f);
         f->dataSet_ = this;
+        LabelField(f);
     }
 }
 

@@ -139,6 +139,10 @@ public:
     void SetFieldValues(const QString &name, const QVariant &value) { FieldByName(name)->SetValue(value); }
     // Makes the default fields of FieldDefs without opening (forms that set labels first).
     void CreateFieldsFromDefs();
+    // The labels (and coded values' lines) the fields take: those there now and those an open
+    // makes, so a field reads the same in every window, search, history and log.
+    void SetFieldLabels(const QList<TFieldLabel> &labels);
+    const QList<TFieldLabel> &FieldLabels() const { return fieldLabels_; }
 
     // ---- searching and filtering
     // Values: one QVariant for one field, a QVariantList for several.
@@ -364,6 +368,8 @@ private:
 
     TFieldDefs fieldDefs_;
     QList<TField *> fields_;
+    QList<TFieldLabel> fieldLabels_;
+    void LabelField(TField *field) const;
     TParams params_;
     QList<TDataSource *> sources_;
     std::unique_ptr<MasterLink> masterLink_;

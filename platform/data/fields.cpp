@@ -360,6 +360,25 @@ void TField::FocusControl()
         dataSet_->DataEvent(deFocusControl, reinterpret_cast<qintptr>(this));
 }
 
+void TField::SetValueLines(const QStringList &lines, const QString &separator)
+{
+    valueLines_ = lines;
+    valueLineSeparator_ = separator;
+}
+
+QString TField::LineOfText(const QString &text) const
+{
+    const QString code = text.trimmed();
+    if (code.isEmpty())
+        return text;
+    for (const QString &line : valueLines_) {
+        const qsizetype at = valueLineSeparator_.isEmpty() ? -1 : line.indexOf(valueLineSeparator_);
+        if ((at < 0 ? line : line.left(at)).trimmed() == code)
+            return line;
+    }
+    return text;
+}
+
 QString TField::FormatValue(const QVariant &value, bool) const
 {
     return values::ToText(value);

@@ -16,6 +16,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include "platform/core/component.h"
@@ -73,6 +74,13 @@ private:
     std::vector<TFieldDef> defs_;
 };
 
+// The words a field is shown by: its label and, for a coded value, the lines of its codes.
+struct TFieldLabel {
+    QString Field;
+    QString Label;
+    QStringList Lines = {};
+};
+
 class TField;
 using TFieldNotifyEvent = std::function<void(TField *)>;
 using TFieldGetTextEvent = std::function<void(TField *, QString &text, bool displayText)>;
@@ -119,6 +127,13 @@ public:
     void SetAlignment(Qt::Alignment alignment) { alignment_ = alignment; }
     int DisplayWidth() const;
     void SetDisplayWidth(int width) { displayWidth_ = width; }
+    // The lines a coded value is known by ("1 - um mês após a apuração"): lists, searches and the
+    // user log show a value by its line, while an edit shows the code (and draws the rest).
+    const QStringList &ValueLines() const { return valueLines_; }
+    QString ValueLineSeparator() const { return valueLineSeparator_; }
+    void SetValueLines(const QStringList &lines, const QString &separator = QStringLiteral(" - "));
+    // The line whose code is `text` ("1"); `text` itself when none is.
+    QString LineOfText(const QString &text) const;
     // The column (table.column) behind the field; the grid sorts on it.
     QString Origin() const { return origin_; }
     void SetOrigin(const QString &origin) { origin_ = origin; }
@@ -197,6 +212,8 @@ private:
     bool defaultField_ = false;   // created by the data set from its FieldDefs
     QString fieldName_, displayLabel_, displayFormat_, editFormat_, editMask_, origin_;
     QString keyFields_, lookupKeyFields_, lookupResultField_;
+    QStringList valueLines_;
+    QString valueLineSeparator_;
     TDataSet *lookupDataSet_ = nullptr;
     TFieldType dataType_ = ftUnknown;
     TFieldKind kind_ = fkData;

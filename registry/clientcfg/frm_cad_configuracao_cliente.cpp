@@ -171,6 +171,7 @@ TfrmCadConfiguracaoCliente::TfrmCadConfiguracaoCliente(QWidget *owner) : TClsAre
 
     CLIENTE_COMPLEMENTO = new TCmDataSet(this);
     CLIENTE_COMPLEMENTO->SetName(QStringLiteral("CLIENTE_COMPLEMENTO"));
+    CLIENTE_COMPLEMENTO->SetFieldLabels(ClientConfigFieldLabels());
     const QString columns = QStringLiteral(
         "IMPORTAR_DADOS, CAE, CI, CODIGO_GRUPO_CAE, CODIGO_GRUPO_ICMS_ST, CODIGO_GRUPO_ISS, UTILIZA_QUOTA, "
         "CONSOLIDAR_MAT_FIL, INSTITUICAO_FINANCEIRA, APONTAMENTO_UTILIZA, APONTAMENTO_INICIO, APONTAMENTO_DIA_LIMITE, "

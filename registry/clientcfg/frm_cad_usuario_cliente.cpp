@@ -659,6 +659,17 @@ void TfrmCadUsuarioCliente::SearchRecord()
             const int kind = qryPesquisa->FieldByName(QStringLiteral("TIPOPESSOA"))->AsInteger();
             text = display ? ClientDocumentText(kind, field->AsString()) : field->AsString();
         };
+    // The search's columns in the register's words.
+    QList<TFieldLabel> labels = RequiredDmTarvix().TARVIX_USUARIO->FieldLabels();
+    const QHash<QString, QString> client = ClientFieldLabels(false);
+    for (const char *field : {"CODIGO", "NOME", "DESATIVACAO_DATA"})
+        labels << TFieldLabel{QLatin1String(field), client.value(QLatin1String(field))};
+    labels << TFieldLabel{QStringLiteral("DOCUMENTO"), client.value(QStringLiteral("CNPJ_CPF"))};
+    qryPesquisa->SetFieldLabels(labels);
+    if (TField *off = qryPesquisa->FindField(QStringLiteral("DESATIVADO")))
+        off->OnGetText = [](TField *field, QString &text, bool) {
+            text = field->AsString() == u"T" ? QStringLiteral("Desativado") : QStringLiteral("Ativado");
+        };
     // The password is never one of the columns shown.
     if (!RunSearchWindow(qryPesquisa,
                          QStringLiteral("CODIGO;DOCUMENTO;NOME;USUARIO;EMAIL;DESATIVACAO_DATA;DESATIVADO;SMS_TEL_1;SMS_TEL_2"),

@@ -1,5 +1,6 @@
 #include "registry/core/dataset_builder.h"
 
+#include "platform/data/dataset.h"
 #include "platform/data/fields.h"
 
 namespace tarvix {
@@ -32,6 +33,23 @@ TCmDataSet *BuildDataSet(QObject *owner, const TDataSetSpec &spec, TCmDataSource
     if (source)
         *source = ds;
     return dataSet;
+}
+
+QList<TFieldLabel> FieldLabels(std::initializer_list<TLabelSpec> labels)
+{
+    QList<TFieldLabel> out;
+    for (const TLabelSpec &spec : labels) {
+        TFieldLabel label{QLatin1String(spec.Field), QString::fromUtf8(spec.Label)};
+        for (const char *line : spec.Lines)
+            label.Lines << QString::fromUtf8(line);
+        out << label;
+    }
+    return out;
+}
+
+void LabelFields(TDataSet *dataSet, std::initializer_list<TLabelSpec> labels)
+{
+    dataSet->SetFieldLabels(FieldLabels(labels));
 }
 
 void DeclareFields(TDataSet *dataSet, const QStringList &fields)

@@ -3,11 +3,15 @@
 // the editing statements of its table keyed by ID, an optional generator and a "ds" + name
 // data source; and persistent fields declared by a short list.
 
+#include <initializer_list>
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include "framework/data/cm_dataset.h"
 #include "framework/data/cm_datasource.h"
+#include "platform/data/fields.h"
 
 namespace tarvix {
 
@@ -22,6 +26,17 @@ struct TDataSetSpec {
 
 // The data set and its data source "ds" + Name (both owned by `owner`).
 TCmDataSet *BuildDataSet(QObject *owner, const TDataSetSpec &spec, TCmDataSource **source = nullptr);
+
+// One field's words: its label and, for a coded value, its lines ("1 - um mês após a apuração").
+struct TLabelSpec {
+    const char *Field;
+    const char *Label;
+    std::initializer_list<const char *> Lines = {};
+};
+
+// The data set's table of labels: its fields take them now and whenever an open makes them.
+void LabelFields(TDataSet *dataSet, std::initializer_list<TLabelSpec> labels);
+QList<TFieldLabel> FieldLabels(std::initializer_list<TLabelSpec> labels);
 
 // "NAME" (text of 20), "NAME:i" integer, "NAME:s" small integer, "NAME:f" float, "NAME:d"
 // date, "NAME:b" blob, "NAME:m" memo, "NAME:40" text of 40, "NAME:c40" calculated text of 40.

@@ -131,20 +131,38 @@ QHash<QString, QString> ClientFieldLabels(bool lookup)
     if (lookup) {
         labels.insert(QStringLiteral("TEL"), QStringLiteral("Telefone"));
         labels.insert(QStringLiteral("FAX"), QStringLiteral("Fax"));
-        labels.insert(QStringLiteral("PST_ENDERECO"), QStringLiteral("Endereço ( Postal )"));
-        labels.insert(QStringLiteral("PST_NUMERO"), QStringLiteral("Número"));
-        labels.insert(QStringLiteral("PST_COMPLEMENTO"), QStringLiteral("Complemento"));
-        labels.insert(QStringLiteral("PST_BAIRRO"), QStringLiteral("Bairro"));
-        labels.insert(QStringLiteral("PST_CIDADE"), QStringLiteral("Cidade"));
-        labels.insert(QStringLiteral("PST_UF"), QStringLiteral("UF"));
-        labels.insert(QStringLiteral("PST_CEP"), QStringLiteral("CEP"));
     }
+    // The postal address in the look-up's words, in the register's change log too.
+    labels.insert(QStringLiteral("PST_ENDERECO"), QStringLiteral("Endereço ( Postal )"));
+    labels.insert(QStringLiteral("PST_NUMERO"), QStringLiteral("Número"));
+    labels.insert(QStringLiteral("PST_COMPLEMENTO"), QStringLiteral("Complemento"));
+    labels.insert(QStringLiteral("PST_BAIRRO"), QStringLiteral("Bairro"));
+    labels.insert(QStringLiteral("PST_CIDADE"), QStringLiteral("Cidade"));
+    labels.insert(QStringLiteral("PST_UF"), QStringLiteral("UF"));
+    labels.insert(QStringLiteral("PST_CEP"), QStringLiteral("CEP"));
     return labels;
 }
 
 QString ClientRGText(const QString &stored)
 {
     return stored.trimmed().isEmpty() ? QString() : FormatMaskText(QStringLiteral("99.999.999->a;0; "), stored);
+}
+
+QList<TFieldLabel> ClientConfigFieldLabels()
+{
+    return FieldLabels({{"IMPORTAR_DADOS", "Liberar Acesso ao Tarvix ( área restrita )"},
+                        {"CAE", "CNAE ( GARE )"},
+                        {"CI", "Contribuinte Individual"},
+                        {"CODIGO_GRUPO_CAE", "Cód. Grupo CAE ( Vencimento ICMS )"},
+                        {"CODIGO_GRUPO_ICMS_ST", "Cód. Grupo CAE ( Vencimento ICMS ST )"},
+                        {"CODIGO_GRUPO_ISS", "Cód. Grupo ISS"},
+                        {"UTILIZA_QUOTA", "Utiliza quota IRPJ/CSLL"},
+                        {"CONSOLIDAR_MAT_FIL", "Consolidar Impostos das Filiais com a Matriz"},
+                        {"INSTITUICAO_FINANCEIRA", "Instituição Financeira ( altera para o dia 20 o vencimento PIS/COFINS )"},
+                        {"APONTAMENTO_UTILIZA", "Autoriza este cliente apontar o movimento de eventos da folha"},
+                        {"APONTAMENTO_INICIO", "Início do apontamento (mês/ano)"},
+                        {"APONTAMENTO_DIA_LIMITE", "Dia limite"},
+                        {"APONTAMENTO_DIA_NOTIFICACAO", "Dia de notificação"}});
 }
 
 void ApplyClientFieldLabels(TDataSet *dataSet, bool lookup)
@@ -186,8 +204,10 @@ void OrderClientFields(TDataSet *dataSet)
 
 QString ClientSearchFields()
 {
-    // UF and CEP are titled by their own names.
+    // UF and CEP are titled by their own names; the postal address is not searched.
     QHash<QString, QString> labels = ClientFieldLabels(false);
+    for (const char *postal : kPostalFields)
+        labels.remove(QStringLiteral("PST_") + QLatin1String(postal));
     labels.insert(QStringLiteral("UF"), QStringLiteral("UF"));
     labels.insert(QStringLiteral("CEP"), QStringLiteral("CEP"));
     QStringList fields;
@@ -254,6 +274,25 @@ TdmCommon::TdmCommon(QObject *owner) : TClsDataModule(owner)
                                &dsCLIENTE_LKP);
     FORNECEDOR_LKP = BuildDataSet(this, {QStringLiteral("FORNECEDOR_LKP"), QStringLiteral("FORNECEDOR"),
                                          QStringLiteral("select * from FORNECEDOR order by NOME"), {}, {}});
+
+    for (TDataSet *clients : {static_cast<TDataSet *>(CLIENTE), static_cast<TDataSet *>(CLIENTE_LKP)}) {
+        QList<TFieldLabel> labels = ClientConfigFieldLabels();
+        const QHash<QString, QString> own = ClientFieldLabels(clients == CLIENTE_LKP);
+        for (auto it = own.cbegin(); it != own.cend(); ++it)
+            labels << TFieldLabel{it.key(), it.value()};
+        clients->SetFieldLabels(labels);
+    }
+    LabelFields(DADOS_EMPRESA, {{"RAZAO_SOCIAL", "Razão Social"},
+                                {"CNPJ", "CNPJ"},
+                                {"ENDERECO", "Endereço"},
+                                {"NUMERO", "Número"},
+                                {"COMPLEMENTO", "Complemento"},
+                                {"BAIRRO", "Bairro"},
+                                {"CIDADE", "Cidade"},
+                                {"UF", "UF"},
+                                {"CEP", "CEP"},
+                                {"DDD", "DDD"},
+                                {"TELEFONE", "Telefone 1"}});
 
     // RefreshRecord re-reads a client with its deactivating user's name (the "Por:" of a
     // deactivated client).

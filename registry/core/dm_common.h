@@ -11,6 +11,7 @@
 #include <QString>
 
 #include "framework/data/cls_data_module.h"
+#include "platform/data/fields.h"
 
 namespace tarvix {
 
@@ -43,6 +44,9 @@ QHash<QString, QString> ClientFieldLabels(bool lookup);
 QString ClientRGText(const QString &stored);
 // Gives the client columns of a data set their labels (and the look-up's R.G. its mask).
 void ApplyClientFieldLabels(TDataSet *dataSet, bool lookup);
+// The labels of a client's configuration (its taxes' groups, its access, its payroll notes), as
+// "Configuração Clientes" captions them, for every data set of clients.
+QList<TFieldLabel> ClientConfigFieldLabels();
 // Puts a client data set's columns in the register's order (the search and find windows show
 // them so); other columns follow in the table's order.
 void OrderClientFields(TDataSet *dataSet);

@@ -97,6 +97,48 @@ const std::pair<const char *, const char *> kSefipMovements[] = {
            "15 dias."},
 };
 
+// Each data set's words for its fields, as the registers caption them.
+void LabelGroupFields(TDataSet *ds, const char *kind)
+{
+    const QByteArray code = QByteArray("CODIGO_GRUPO_") + kind;
+    const QByteArray label = QByteArray("Cód. Grupo ") + kind;
+    LabelFields(ds, {{code.constData(), label.constData()},
+                     {"DESCRICAO", "Descrição"},
+                     {"DIA_VENCIMENTO", "Dia Vencimento"},
+                     {"MES_VENCIMENTO", "Mês Vencimento",
+                      {"1 - um mês após a apuração", "2 - dois meses após a apuração", "3 - três meses após a apuração"}},
+                     {"DIA_UTIL", "Caso seja dia não util",
+                      {"1 - imediatamente o próximo dia util ao dia vencimento",
+                       "2 - imediatamente o dia util anterior ao dia vencimento"}}});
+}
+
+void LabelTaxFields(TDataSet *ds)
+{
+    LabelFields(ds, {{"ID", "Cód."},
+                     {"TITULO", "Título"},
+                     {"GRUPO", "Grupo", {"1 - FEDERAL", "2 - ESTADUAL", "3 - MUNICIPAL"}},
+                     {"GUIA", "Guia",
+                      {"1 - DARF", "2 - GARE ( DESATIVADO )", "3 - SIMPLES ( DESATIVADO )", "4 - DARM ( DESATIVADO )",
+                       "5 - GPS ( DESATIVADO )", "6 - ANEXO"}},
+                     {"CODIGO_RECEITA", "Cód. Receita"},
+                     {"AUTORIZA_CALCULO", "Autorizar Cálculo", {"S - Sim", "N - Não"}},
+                     {"MES1", "Janeiro"},
+                     {"MES2", "Fevereiro"},
+                     {"MES3", "Março"},
+                     {"MES4", "Abril"},
+                     {"MES5", "Maio"},
+                     {"MES6", "Junho"},
+                     {"MES7", "Julho"},
+                     {"MES8", "Agosto"},
+                     {"MES9", "Setembro"},
+                     {"MES10", "Outubro"},
+                     {"MES11", "Novembro"},
+                     {"MES12", "Dezembro"},
+                     {"DESATIVACAO_DATA", "Desativado em"},
+                     {"DESATIVACAO_PORID", "Desativado por"},
+                     {"NOME_USUARIO", "Desativado por"}});
+}
+
 bool IsLoopbackHost(const QString &host)
 {
     if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
@@ -139,6 +181,7 @@ void TdmTarvix::BuildDataSets()
                                   Cols("ID TITULO GRUPO GUIA CODIGO_RECEITA MES1 MES2 MES3 MES4 MES5 MES6 MES7 MES8 "
                                        "MES9 MES10 MES11 MES12 AUTORIZA_CALCULO DESATIVACAO_DATA DESATIVACAO_PORID"),
                                   QStringLiteral("GEN_IMPOSTO_ID")});
+    LabelTaxFields(IMPOSTO);
     TARVIX_USUARIO = BuildDataSet(
         this, {QStringLiteral("TARVIX_USUARIO"), QStringLiteral("TARVIX_USUARIO"),
                QStringLiteral("select NU.*, (select count(*) from TARVIX_USUARIO N2 join CLIENTE C2 on C2.ID = "
@@ -149,17 +192,32 @@ void TdmTarvix::BuildDataSets()
                     "SMS_TEL_1 SMS_COD_PAIS_2 SMS_DDD_2 SMS_TEL_2"),
                QStringLiteral("GEN_TARVIX_USUARIO_ID"), gaeOnNewRecord});
     perClient(TARVIX_USUARIO);
+    LabelFields(TARVIX_USUARIO, {{"USUARIO", "Usuário"},
+                                 {"SENHA", "Senha"},
+                                 {"EMAIL", "Email"},
+                                 {"FORCAR_SENHA", "Forçar a senha atual na próxima exportação web"},
+                                 {"TUDO", "Acesso a todas as rotinas"},
+                                 {"DESATIVADO", "Desativado"},
+                                 {"SMS_COD_PAIS_1", "DDI Celular 1"},
+                                 {"SMS_DDD_1", "DDD Celular 1"},
+                                 {"SMS_TEL_1", "Celular 1"},
+                                 {"SMS_COD_PAIS_2", "DDI Celular 2"},
+                                 {"SMS_DDD_2", "DDD Celular 2"},
+                                 {"SMS_TEL_2", "Celular 2"},
+                                 {"EMPRESAS", "Empresas"}});
     GRUPO_CAE = BuildDataSet(this,
                              {QStringLiteral("GRUPO_CAE"), QStringLiteral("GRUPO_CAE"),
                               QStringLiteral("select * from GRUPO_CAE order by ID"),
                               Cols("ID CODIGO_GRUPO_CAE DESCRICAO DIA_VENCIMENTO MES_VENCIMENTO DIA_UTIL"), {}},
                              &dsGRUPO_CAE);
+    LabelGroupFields(GRUPO_CAE, "CAE");
     GRUPO_CAE->SetDeleteSQL(QStringLiteral("delete from GRUPO_CAE where CODIGO_GRUPO_CAE = :OLD_CODIGO_GRUPO_CAE"));
     GRUPO_ISS = BuildDataSet(this,
                              {QStringLiteral("GRUPO_ISS"), QStringLiteral("GRUPO_ISS"),
                               QStringLiteral("select * from GRUPO_ISS order by ID"),
                               Cols("ID CODIGO_GRUPO_ISS DESCRICAO DIA_VENCIMENTO MES_VENCIMENTO DIA_UTIL"), {}},
                              &dsGRUPO_ISS);
+    LabelGroupFields(GRUPO_ISS, "ISS");
     GRUPO_ISS->SetDeleteSQL(QStringLiteral("delete from GRUPO_ISS where CODIGO_GRUPO_ISS = :OLD_CODIGO_GRUPO_ISS"));
     VENCIMENTO_CAE = BuildDataSet(this, {QStringLiteral("VENCIMENTO_CAE"), QStringLiteral("VENCIMENTO_CAE"),
                                          QStringLiteral("select * from VENCIMENTO_CAE where CODIGO_GRUPO_CAE = "
@@ -234,12 +292,14 @@ void TdmTarvix::BuildDataSets()
                     "APONTAMENTO_DIA_LIMITE APONTAMENTO_DIA_NOTIFICACAO"),
                {}});
     CLIENTE_COMPLEMENTO->SetInsertSQL(QString()); // clients are created by the client register only
+    CLIENTE_COMPLEMENTO->SetFieldLabels(ClientConfigFieldLabels());
 
     GRUPO_AUT = BuildDataSet(this,
                              {QStringLiteral("GRUPO_AUT"), QStringLiteral("GRUPO_AUT"),
                               QStringLiteral("select * from GRUPO_AUT order by CODIGO"), Cols("ID CODIGO NOME"),
                               QStringLiteral("GEN_GRUPO_AUT_ID")},
                              &dsGRUPO_AUT);
+    LabelFields(GRUPO_AUT, {{"CODIGO", "Código"}, {"NOME", "Nome"}});
     GRUPO_AUT_IMP = BuildDataSet(this, {QStringLiteral("GRUPO_AUT_IMP"), QStringLiteral("GRUPO_AUT_IMP"),
                                         QStringLiteral("select * from GRUPO_AUT_IMP where GRUPO_AUTID = :ID"),
                                         Cols("ID GRUPO_AUTID IMPOSTOID"), QStringLiteral("GEN_GRUPO_AUT_IMP_ID")});
@@ -255,6 +315,7 @@ void TdmTarvix::BuildDataSets()
                         {QStringLiteral("PROC"), QStringLiteral("PROC"), QStringLiteral("select * from PROC order by ID"),
                          Cols("ID NOME"), QStringLiteral("GEN_PROC_ID")},
                         &dsPROC);
+    LabelFields(PROC, {{"ID", "Cód. Tipo Processo"}, {"NOME", "Tipo Processo"}});
     PROCESSO = BuildDataSet(
         this,
         {QStringLiteral("PROCESSO"), QStringLiteral("PROCESSO"),
@@ -268,6 +329,24 @@ void TdmTarvix::BuildDataSets()
               "OBSERVACAO_CLIENTE"),
          QStringLiteral("GEN_PROCESSO_ID")},
         &dsPROCESSO);
+    LabelFields(PROCESSO, {{"ID", "Núm. Processo"},
+                           {"PROCID", "Tipo Processo"},
+                           {"TIPO_PROCESSO", "Tipo Processo"},
+                           {"CLIENTEID", "Cliente"},
+                           {"CODIGO", "Código"},
+                           {"NOME", "Cliente"},
+                           {"INICIO", "Data Início"},
+                           {"TERMINO", "Previsão Término"},
+                           {"ENCERRADO", "Encerrado"},
+                           {"CRIADOID", "Criado por"},
+                           {"CRIADO_POR", "Criado por"},
+                           {"USUARIO_CRIADOR", "Criado por"},
+                           {"RESPONSAVELID", "Usuário Responsável"},
+                           {"RESPONSAVEL", "Usuário Responsável"},
+                           {"USUARIO_RESPONSAVEL", "Usuário Responsável"},
+                           {"OBSERVACAO", "Observação ( Somente para controle do Escritório )"},
+                           {"ENVIAR_WEB", "Deixar este processo visível para o cliente na área restrita ( Tarvix )"},
+                           {"OBSERVACAO_CLIENTE", "Observação visualizada pelo cliente"}});
     PROCESSO_EVE = BuildDataSet(
         this, {QStringLiteral("PROCESSO_EVE"), QStringLiteral("PROCESSO_EVE"),
                QStringLiteral("select PE.*, ") + FullName(QStringLiteral("U")) +
@@ -290,6 +369,11 @@ void TdmTarvix::BuildDataSets()
                                            "DESCRICAO_TP_ANDAMENTO"),
                                       QStringLiteral("GEN_PROC_SCRIPT_ID")});
     PROC_SCRIPT->SetDataSource(dsPROC);
+    LabelFields(PROC_SCRIPT, {{"TITULO", "Título"},
+                              {"PRIORIDADE", "Prioridade"},
+                              {"DESCRICAO_AUTOMATICO", "Aplicar andamento no processo quando este for checado"},
+                              {"DESCRICAO_TP_ANDAMENTO", "Tipo Andamento"},
+                              {"DESCRICAO_ANDAMENTO", "Descrição Andamento"}});
     PROCESSO_SCRIPT = BuildDataSet(this, {QStringLiteral("PROCESSO_SCRIPT"), QStringLiteral("PROCESSO_SCRIPT"),
                                           QStringLiteral("select * from PROCESSO_SCRIPT order by ID"),
                                           Cols("ID PROC_SCRIPTID PROCESSOID"), QStringLiteral("GEN_PROCESSO_SCRIPT_ID")});
@@ -301,7 +385,12 @@ void TdmTarvix::BuildDataSets()
     DeclareFields(FERIADO, {QStringLiteral("ID:i"), QStringLiteral("DATA:d"), QStringLiteral("DESCRICAO:255"),
                             QStringLiteral("TIPO:i"), QStringLiteral("UF:2"), QStringLiteral("CIDADE:40"),
                             QStringLiteral("calcTipo:c60")});
-    FERIADO->FieldByName(QStringLiteral("calcTipo"))->SetDisplayLabel(QStringLiteral("Tipo Feriado"));
+    LabelFields(FERIADO, {{"DATA", "Data"},
+                          {"DESCRICAO", "Descrição"},
+                          {"TIPO", "Tipo", {"1 - Estadual", "2 - Municipal", "3 - Nacional"}},
+                          {"UF", "Estado"},
+                          {"CIDADE", "Cidade"},
+                          {"calcTipo", "Tipo Feriado"}});
     FUNCIONARIO = BuildDataSet(
         this, {QStringLiteral("FUNCIONARIO"), QStringLiteral("FUNCIONARIO"),
                QStringLiteral("select * from FUNCIONARIO where CLIENTEID = :ID"),
@@ -312,6 +401,7 @@ void TdmTarvix::BuildDataSets()
     perClient(FUNCIONARIO);
     DeclareFields(FUNCIONARIO, EmployeeFieldList()
                                    << QStringLiteral("calcMOTIVO:c256") << QStringLiteral("calcCATEGORIATRAB:c"));
+    FUNCIONARIO->SetFieldLabels(EmployeeFieldLabels());
     EVENTO_FOLHA = BuildDataSet(this, {QStringLiteral("EVENTO_FOLHA"), QStringLiteral("EVENTO_FOLHA"),
                                        QStringLiteral("select * from EVENTO_FOLHA order by TIPO_LANCAMENTO desc, "
                                                       "DESCRICAO"),
@@ -322,8 +412,7 @@ void TdmTarvix::BuildDataSets()
                                  QStringLiteral("TIPO_LANCAMENTO:1"), QStringLiteral("TIPO_PARAMETRO:i"),
                                  QStringLiteral("PRIORIDADE:i"), QStringLiteral("CODIGO_EXPORT"),
                                  QStringLiteral("calcTIPOLANCAMENTO:c10"), QStringLiteral("calcTIPOPARAMETRO:c10")});
-    EVENTO_FOLHA->FieldByName(QStringLiteral("calcTIPOLANCAMENTO"))->SetDisplayLabel(QStringLiteral("Tipo Lançamento"));
-    EVENTO_FOLHA->FieldByName(QStringLiteral("calcTIPOPARAMETRO"))->SetDisplayLabel(QStringLiteral("Tipo Parametro"));
+    EVENTO_FOLHA->SetFieldLabels(PayrollEventFieldLabels());
     CLIENTE_EVENTO = BuildDataSet(this, {QStringLiteral("CLIENTE_EVENTO"), QStringLiteral("CLIENTE_EVENTO"),
                                          QStringLiteral("select CE.*, EF.DESCRICAO from CLIENTE_EVENTO CE left join "
                                                         "EVENTO_FOLHA EF on EF.ID = CE.EVENTO_FOLHAID where "
@@ -593,6 +682,45 @@ QStringList TdmTarvix::EmployeeFieldList()
             QStringLiteral("CIDADE"),        QStringLiteral("ESTADO:2"),             QStringLiteral("AFASTAMENTO:d"),
             QStringLiteral("MOTIVO:10"),     QStringLiteral("ATUALIZACAO_COMP:d"),   QStringLiteral("CEP:9"),
             QStringLiteral("ORIGEM:1")};
+}
+
+QList<TFieldLabel> TdmTarvix::EmployeeFieldLabels()
+{
+    // The register captions MATRICULA "Matrícula"; its data set's label is "Código".
+    return FieldLabels({{"MATRICULA", "Código"},
+                        {"NOME", "Nome"},
+                        {"NASCIMENTO", "Nascimento"},
+                        {"PIS_PASEP", "PIS PASEP"},
+                        {"ADMISSAO", "Admissão"},
+                        {"RESCISAO", "Rescisão"},
+                        {"NUMERO_CTPS", "Núm.CTPS"},
+                        {"SERIE_CTPS", "Série CTPS"},
+                        {"CATEGORIA_TRAB", "Categoria Trabalhador"},
+                        {"SALARIO", "Salário"},
+                        {"ENDERECO_COMPLETO", "Endereço"},
+                        {"BAIRRO", "Bairro"},
+                        {"CIDADE", "Cidade"},
+                        {"ESTADO", "UF"},
+                        {"AFASTAMENTO", "Afastamento"},
+                        {"MOTIVO", "Motivo afastamento"},
+                        {"ATUALIZACAO_COMP", "Competência"},
+                        {"CEP", "CEP"},
+                        {"ORIGEM", "Origem"},
+                        {"calcMOTIVO", "Motivo afastamento"},
+                        {"calcCATEGORIATRAB", "Categoria Trab."}});
+}
+
+QList<TFieldLabel> TdmTarvix::PayrollEventFieldLabels()
+{
+    return FieldLabels({{"CODIGO", "Cód. Evento"},
+                        {"DESCRICAO", "Descrição"},
+                        {"TIPO_LANCAMENTO", "Tipo Lançamento", {"P - Proventos", "D - Descontos"}},
+                        {"TIPO_PARAMETRO", "Tipo Parametro",
+                         {"1 - Valor", "2 - Horas", "3 - Quantidade", "4 - Percentual", "5 - Datas"}},
+                        {"PRIORIDADE", "Prioridade"},
+                        {"CODIGO_EXPORT", "Cód. Exportação"},
+                        {"calcTIPOLANCAMENTO", "Tipo Lançamento"},
+                        {"calcTIPOPARAMETRO", "Tipo Parametro"}});
 }
 
 QString TdmTarvix::WorkerGroupName(const QString &group)

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "framework/data/cls_data_module.h"
+#include "platform/data/fields.h"
 #include "registry/attachments/attachment_host.h"
 #include "registry/attachments/attachment_store.h"
 #include "registry/core/movement_import.h"
@@ -101,6 +102,9 @@ public:
     // The stored columns of an employee (FUNCIONARIO) in the field notation of DeclareFields;
     // each data set over the table adds its own calculated fields.
     static QStringList EmployeeFieldList();
+    // The labels of an employee's and of a payroll event's fields, for every data set of them.
+    static QList<TFieldLabel> EmployeeFieldLabels();
+    static QList<TFieldLabel> PayrollEventFieldLabels();
 
     // Fills `option` from the stored options; a failed read raises (see ReadOptionsFrom).
     void ReadOptions(TOption &option);

@@ -56,8 +56,8 @@ QString RowChangeText(TDataSet *ds)
         TField *f = ds->Fields().at(i);
         if (!f->Visible() || f->DataType() == ftBlob)
             continue;
-        const QString oldText = VariantText(f->OldValue());
-        const QString newText = VariantText(f->Value());
+        const QString oldText = f->LineOfText(VariantText(f->OldValue()));
+        const QString newText = f->LineOfText(VariantText(f->Value()));
         const bool write = inserting ? !newText.isEmpty() : oldText != newText;
         if (write)
             pieces += QLatin1Char('|') + f->DisplayLabel() + QLatin1Char(':') + oldText + QStringLiteral(">>") + newText;
