@@ -19,7 +19,10 @@ bool IsSecretName(const QString &name)
                                      QStringLiteral("PASSWORD"),   QStringLiteral("PASSWD"),
                                      QStringLiteral("PWD"),        QStringLiteral("PASS"),
                                      QStringLiteral("SECRET"),     QStringLiteral("CIPHER_KEY")};
+    // A record's change text quotes its labels ("Senha": "a" >> "b").
     QString key = name.trimmed().toUpper();
+    key.remove(QLatin1Char('"'));
+    key = key.trimmed();
     key.replace(QLatin1Char(' '), QLatin1Char('_'));
     return secrets.contains(key) || key.endsWith(QLatin1String("_PASS")) || key.endsWith(QLatin1String("_PASS_IB"));
 }

@@ -31,6 +31,11 @@ TEST(DbModuleUserLogTextTest, MasksPasswordFieldsOfChangeTextsAndNamedValues)
         {QStringLiteral("Modificado:|PROXY_PASS:x>>y|NETSPEED_PASS_IB:p>>q|OBS:a senha=123>>b."),
          QStringLiteral("Modificado:|PROXY_PASS:****>>****|NETSPEED_PASS_IB:****>>****|OBS:a senha=****>>b.")},
         {QStringLiteral("Registro Inserido. Cliente X."), QStringLiteral("Registro Inserido. Cliente X.")},
+        // a window's change text quotes each label and value
+        {QStringLiteral("Modificado: | \"Nome\": \"Ana\" >> \"Bia\" | \"Senha\": \"abc\" >> \"def\"."),
+         QStringLiteral("Modificado: | \"Nome\": \"Ana\" >> \"Bia\" | \"Senha\":****>>****.")},
+        {QStringLiteral("Modificado: | \"Senha Portal\": \"a|b\" >> \"c\" | \"Obs\": \"x\" >> \"y\"."),
+         QStringLiteral("Modificado: | \"Senha Portal\":****>>****| \"Obs\": \"x\" >> \"y\".")},
     };
     for (const Case &c : cases)
         EXPECT_EQ(MaskUserLogSecrets(c.text), c.expected) << c.text.toStdString();
