@@ -47,8 +47,13 @@ function(tarvix_layer_library name dir)
 endfunction()
 
 # Test objects: line tables only, as RelWithDebInfo has everywhere, in a Debug build too (they
-# are enough for a failing test's trace).
-set(TARVIX_TEST_COMPILE_OPTIONS -Wall -Wno-unused-parameter $<$<CONFIG:Debug>:-g1>)
+# are enough for a failing test's trace). Not optimised in any build: the tests time the
+# product's code, which keeps its level, while their own is a third of the build's compiling
+# (a batch of payroll_tests: 178 s at -O2, 134 s at -O0). The test programs share
+# tarvix_test_support's precompiled header, so all of them take the same level.
+set(TARVIX_TEST_OPT "-O0" CACHE STRING "Optimisation level of the tests' own code")
+set(TARVIX_TEST_COMPILE_OPTIONS -Wall -Wno-unused-parameter $<$<CONFIG:Debug>:-g1>
+    $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:${TARVIX_TEST_OPT}>)
 
 # One test program per tests/ folder, each suite of it one ctest entry (one process per suite,
 # see cmake/TarvixSuiteTests.cmake). They all reuse the precompiled headers of
