@@ -1,5 +1,8 @@
 #include "registry/clientcfg/frm_cad_configuracao_cliente.h"
 
+#include <memory>
+#include <utility>
+
 #include <QAction>
 #include <QComboBox>
 #include <QFormLayout>
@@ -8,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
@@ -248,13 +252,26 @@ TfrmCadConfiguracaoCliente::TfrmCadConfiguracaoCliente(QWidget *owner) : TClsAre
         edit->SetLookUpShowFields(key + QStringLiteral(";DESCRICAO"));
         edit->SetLookUpResultField(QStringLiteral("DESCRICAO"));
         edit->SetLookUpCaption(QString::fromUtf8(g.caption));
-        // The look-up window's columns named as the user reads them.
-        edit->OnInitDialog = [key](TCmTavinCustom *self) {
+        // The look-up window's columns named as the user reads them; the groups' data set is the
+        // registers' own, so its labels are given back when the look-up closes.
+        auto shared = std::make_shared<QList<QPair<QPointer<TField>, QString>>>();
+        edit->OnInitDialog = [key, shared](TCmTavinCustom *self) {
             TDataSet *groupsSet = self->LookUpDataSet();
-            if (TField *code = groupsSet->FindField(key))
-                code->SetDisplayLabel(QStringLiteral("Código"));
-            if (TField *description = groupsSet->FindField(QStringLiteral("DESCRICAO")))
-                description->SetDisplayLabel(QStringLiteral("Descrição"));
+            shared->clear();
+            const auto relabel = [&](const QString &name, const QString &label) {
+                if (TField *f = groupsSet->FindField(name)) {
+                    shared->append({f, f->DisplayLabel()});
+                    f->SetDisplayLabel(label);
+                }
+            };
+            relabel(key, QStringLiteral("Código"));
+            relabel(QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"));
+        };
+        edit->OnCloseDialog = [shared](TCmTavinCustom *) {
+            for (const auto &[field, label] : std::as_const(*shared))
+                if (field)
+                    field->SetDisplayLabel(label);
+            shared->clear();
         };
         auto *label = new QLabel(QString::fromUtf8(g.label), taxes);
         label->setBuddy(edit);

@@ -87,6 +87,16 @@ TEST_F(ClientCfgGroupLookUp, EachGroupCodeIsALookUpWithItsDescription)
         EXPECT_TRUE(panel->isVisible());
         EXPECT_LT(g.edit->geometry().right(), button->geometry().left());
         EXPECT_LT(button->geometry().right(), panel->geometry().left());
+        // The look-up names its columns for itself; the groups' registers keep their own labels.
+        TDataSet *groupsSet = g.edit->LookUpDataSet();
+        ASSERT_NE(groupsSet, nullptr);
+        const auto labels = [&] {
+            QStringList all;
+            for (TField *f : groupsSet->Fields())
+                all << f->DisplayLabel();
+            return all;
+        };
+        const QStringList registerLabels = labels();
         for (Way way : ways) {
             SCOPED_TRACE(int(way));
             QString caption;
@@ -132,6 +142,7 @@ TEST_F(ClientCfgGroupLookUp, EachGroupCodeIsALookUpWithItsDescription)
                             .contains(QRect(panel->mapTo(form.get(), QPoint()), panel->size())))
                 << "the description inside the window";
         }
+        EXPECT_EQ(labels(), registerLabels);
     }
     ScriptedMessages boxes;
     boxes.Expect(QStringLiteral("Deseja realmente cancelar as alterações?"), BoxResult::Yes);
