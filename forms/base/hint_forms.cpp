@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QTabWidget>
 
 #include "controls/buttons/cm_bevel.h"
 #include "controls/buttons/cm_button.h"
@@ -123,7 +124,13 @@ void TClsCustomDialog::DoShow()
     // The buttons are made before the dialog's contents, so the toolkit's tab chain starts at
     // them: the dialog opens in its first field instead, and Tab goes on from there through the
     // contents to the buttons. Before the show handler, which may place the focus its own way.
-    if (QWidget *first = FirstFocusableControl(pnArea))
+    QWidget *first = FirstFocusableControl(pnArea);
+    // A dialog with pages opens on the page shown.
+    for (QWidget *w = first; w && w != pnArea; w = w->parentWidget())
+        if (auto *tabs = qobject_cast<QTabWidget *>(w))
+            if (QWidget *onPage = FirstFocusableControl(tabs->currentWidget()))
+                first = onPage;
+    if (first)
         first->setFocus(Qt::ActiveWindowFocusReason);
     TClsHintForm::DoShow();
 }
