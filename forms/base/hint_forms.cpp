@@ -5,12 +5,14 @@
 #include <QDate>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QTabWidget>
 
 #include "controls/buttons/cm_bevel.h"
 #include "controls/buttons/cm_button.h"
 #include "controls/common/common_properties.h"
 #include "controls/labels/cm_panel.h"
 #include "controls/simple/cm_status_bar.h"
+#include "forms/core/window_focus.h"
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/db_module_hooks.h"
 #include "framework/ui/window_messages.h"
@@ -115,6 +117,22 @@ TClsCustomDialog::TClsCustomDialog(QWidget *owner) : TClsHintForm(owner)
     row->addWidget(btnCancel);
     AddClientWidget(pnArea);
     AddBottomWidget(pnlBottom);
+}
+
+void TClsCustomDialog::DoShow()
+{
+    // The buttons are made before the dialog's contents, so the toolkit's tab chain starts at
+    // them: the dialog opens in its first field instead, and Tab goes on from there through the
+    // contents to the buttons. Before the show handler, which may place the focus its own way.
+    QWidget *first = FirstFocusableControl(pnArea);
+    // A dialog with pages opens on the page shown.
+    for (QWidget *w = first; w && w != pnArea; w = w->parentWidget())
+        if (auto *tabs = qobject_cast<QTabWidget *>(w))
+            if (QWidget *onPage = FirstFocusableControl(tabs->currentWidget()))
+                first = onPage;
+    if (first)
+        first->setFocus(Qt::ActiveWindowFocusReason);
+    TClsHintForm::DoShow();
 }
 
 // Esc answers as the dialog's Cancelar does. A dialog opened on its own (from the menu) whose

@@ -43,6 +43,7 @@ public:
     TCmPanel *pnArea = nullptr;
 
 protected:
+    void DoShow() override;
     bool DialogKey(int key, Qt::KeyboardModifiers shift) override;
 };
 

@@ -33,7 +33,9 @@
 #include "controls/grid/cm_dbgrid.h"
 #include "controls/labels/cm_modal.h"
 #include "controls/labels/cm_panel.h"
+#include "forms/base/hint_forms.h"
 #include "forms/core/form.h"
+#include "forms/core/window_focus.h"
 #include "forms/data/tavin_db_form.h"
 #include "forms/menu/main_window_hooks.h"
 #include "platform/data/fields.h"
@@ -264,6 +266,56 @@ TEST_F(MenuWindowsTest, EveryDialogTheProgramMakesShowsItsTextsWhole)
     EXPECT_EQ(found.join(QLatin1Char('\n')).toStdString(), "");
     EXPECT_EQ(unjudged.join(QLatin1Char('\n')).toStdString(), "");
     EXPECT_EQ(TableCoverage(dialogs, judged, leftOut).join(QLatin1Char('\n')).toStdString(), "");
+}
+
+// Every dialog the program makes, from the menu or from another window, opens with the focus in
+// its contents where they hold a field (not on its OK or Cancel button), and Tab goes through its
+// contents before its buttons.
+TEST_F(MenuWindowsTest, EveryDialogOpensInItsContentsWithItsButtonsLastInTabOrder)
+{
+    const auto reachable = [](const QWidget *w) {
+        return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy();
+    };
+    QStringList findings, judged;
+    for (const QString &name : WindowsTheProgramMakes(window_)) {
+        SCOPED_TRACE(name.toStdString());
+        try {
+            OpenMenuWindow(name, [&](QWidget *w) {
+                auto *dialog = qobject_cast<TClsCustomDialog *>(w);
+                if (!dialog || judged.contains(QString::fromLatin1(w->metaObject()->className())))
+                    return;
+                judged << QString::fromLatin1(w->metaObject()->className());
+                if (auto *data = qobject_cast<TClsTavinDBForm *>(w))
+                    data->WaitForLoader();
+                QApplication::processEvents();
+                const QString title = judged.last() + QStringLiteral(" (") + w->windowTitle() + QStringLiteral("): ");
+                // Tab from the first field: the contents, then the buttons. (A dialog that opens in
+                // another field, its own choice, keeps it.)
+                QWidget *focus = QApplication::focusWidget();
+                QWidget *first = FirstFocusableControl(dialog->pnArea);
+                const bool field = first != nullptr;
+                bool button = false;
+                QStringList order;
+                QWidget *from = first ? first : w;
+                for (QWidget *c = from->nextInFocusChain(); c && c != from; c = c->nextInFocusChain()) {
+                    if (c->window() != w || !reachable(c))
+                        continue;
+                    if (dialog->pnlBottom->isAncestorOf(c))
+                        button = true;
+                    else if (button && dialog->pnArea->isAncestorOf(c))
+                        order << c->objectName();
+                }
+                if (!order.isEmpty())
+                    findings << title + QStringLiteral("Tab reaches the buttons before ") + order.join(QLatin1Char(' '));
+                if (field && focus && dialog->pnlBottom->isAncestorOf(focus))
+                    findings << title + QStringLiteral("opens on its button ") + focus->objectName();
+            });
+        } catch (const std::exception &) {
+            // EveryDialogTheProgramMakesShowsItsTextsWhole names a window that cannot be made.
+        }
+    }
+    EXPECT_GT(judged.size(), 20) << judged.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(findings.join(QLatin1Char('\n')).toStdString(), "");
 }
 
 // The windows that list the office's long texts (a client's and a user's full names, a process
