@@ -449,6 +449,12 @@ void TClsTavinDBForm::DeclareRecordRows(TRecordRows *rows)
     if (!rows || recordRows_.contains(rows))
         return;
     recordRows_.append(rows);
+    // The rows' lines go beside the record's, under the screen and number it is logged by.
+    QPointer<TClsTavinDBForm> self(this);
+    rows->SetRowLog([self](TOrvIBTransaction *transaction, qint64 owner, const QString &text) {
+        if (self)
+            self->WriteChangeLog(text, transaction, owner);
+    });
     if (auto *cm = qobject_cast<TCmDataSet *>(hookedDataSet_.data()))
         cm->AddRecordRows(rows);
 }
@@ -1133,7 +1139,7 @@ QString TClsTavinDBForm::GetDeleteLogText()
     return text + QLatin1Char('.');
 }
 
-void TClsTavinDBForm::WriteChangeLog(const QString &text, TOrvIBTransaction *transaction)
+void TClsTavinDBForm::WriteChangeLog(const QString &text, TOrvIBTransaction *transaction, qint64 recordId)
 {
     if (!ClsDBDataModule)
         return;
@@ -1144,7 +1150,7 @@ void TClsTavinDBForm::WriteChangeLog(const QString &text, TOrvIBTransaction *tra
                                        text, RecordIdOf(owner->ActiveDataSet()));
     else
         ClsDBDataModule->LogUserAction(transaction, CaptionPrefix() + CaptionPlur(), Name(), text,
-                                       RecordIdOf(ActiveDataSet()));
+                                       recordId > 0 ? int(recordId) : RecordIdOf(ActiveDataSet()));
 }
 
 // ---------------------------------------------------------------- closing

@@ -184,8 +184,9 @@ protected:
     void SetDataOpened(bool value) { dataOpened_ = value; }
     void SetAutoPosted(bool value) { autoPosted_ = value; }
     QList<TDataSetTransaction> &Registered() { return registered_; }
-    // Writes one change-log row for the active record in `transaction` (null: ActiveTransaction).
-    void WriteChangeLog(const QString &text, TOrvIBTransaction *transaction = nullptr);
+    // Writes one change-log row in `transaction` (null: ActiveTransaction) for the record
+    // `recordId` (0: the active record).
+    void WriteChangeLog(const QString &text, TOrvIBTransaction *transaction = nullptr, qint64 recordId = 0);
     // The ordering's parameter name: the first 16 characters of the window's name + "OI".
     QString OrderParamName() const;
     // Disables/enables the controls of the registered data sets (entries from `first`).

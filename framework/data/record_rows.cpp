@@ -20,7 +20,26 @@ bool SameRowValue(const QVariant &a, const QVariant &b)
     return a.toString() == b.toString();
 }
 
+QString QuotedRowValue(const QVariant &value) { return QLatin1Char('"') + value.toString() + QLatin1Char('"'); }
+
 } // namespace
+
+QString TickLogText(const QString &caption, const QString &line, bool ticked)
+{
+    return (ticked ? QStringLiteral("Marcado em \"") : QStringLiteral("Desmarcado em \"")) + caption +
+           QStringLiteral("\": \"") + line + QStringLiteral("\".");
+}
+
+QString ValueRowLogText(const QString &caption, const QString &line, const TRowChange &change)
+{
+    const QString head = QLatin1Char('"') + caption + QStringLiteral("\": \"") + line + QStringLiteral("\": ");
+    if (!change.WasThere)
+        return QStringLiteral("Incluído em ") + head + QuotedRowValue(change.Is) + QLatin1Char('.');
+    if (!change.IsThere)
+        return QStringLiteral("Removido em ") + head + QuotedRowValue(change.Was) + QLatin1Char('.');
+    return QStringLiteral("Alterado em ") + head + QuotedRowValue(change.Was) + QStringLiteral(" >> ") +
+           QuotedRowValue(change.Is) + QLatin1Char('.');
+}
 
 TLinkedRows::TLinkedRows(QString table, QString ownerColumn, QString itemColumn, QString valueColumn)
     : table_(std::move(table)), owner_(std::move(ownerColumn)), item_(std::move(itemColumn)),
@@ -148,6 +167,10 @@ void TLinkedRows::SaveRows(TOrvIBTransaction *transaction, const QVariant &key, 
                                 .arg(c.Key)
                                 .arg(owner_)
                                 .arg(owner));
+        // Named only when this save wrote it: a row another workstation gave alike is its line.
+        const QString line = lineText_ ? lineText_(c.Key) : QString::number(c.Key);
+        LogRow(transaction, owner,
+               ticks ? TickLogText(caption_, line, c.IsThere) : ValueRowLogText(caption_, line, c));
     }
 }
 

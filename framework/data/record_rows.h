@@ -11,6 +11,12 @@
 // What the rows are compared with is what was read for the same record: the data set forgets
 // it when a record is begun (Novo), and a save under a key other than the one read compares
 // with nothing.
+//
+// Each row the save writes gets a line of its own in the user log, beside the record's line,
+// in the same save and under the record's final number (the window that declares the rows
+// writes them, TClsTavinDBForm::DeclareRecordRows): a tick by the caption the window shows for
+// its list and the line's own text. One line per row keeps every row named whole, however many
+// a save ticks (a log line holds 2048 characters).
 
 #include <functional>
 
@@ -23,8 +29,16 @@ namespace tarvix {
 
 class TOrvIBTransaction;
 
+// The user log's line of a tick given (`ticked`) or taken off a line of the list `caption`.
+QString TickLogText(const QString &caption, const QString &line, bool ticked);
+// The line of a row with a value added, changed or removed.
+QString ValueRowLogText(const QString &caption, const QString &line, const TRowChange &change);
+
 class TRecordRows {
 public:
+    // Writes one line of the user log for the record `owner` in the save's transaction.
+    using TRowLog = std::function<void(TOrvIBTransaction *, qint64 owner, const QString &text)>;
+
     virtual ~TRecordRows() = default;
     // The record's field whose final value owns the rows ("ID").
     virtual QString KeyField() const { return QStringLiteral("ID"); }
@@ -37,6 +51,18 @@ public:
     // After a refused save: brings in what is stored for `key`, keeping the user's own changes
     // wherever the other workstation left the row as it was read.
     virtual void ReloadKeepingEdits(TOrvIBTransaction *transaction, const QVariant &key) = 0;
+
+    // Set by the window that declares the rows: its screen and name.
+    void SetRowLog(TRowLog log) { log_ = std::move(log); }
+    // A row's line; nothing while no window writes the log.
+    void LogRow(TOrvIBTransaction *transaction, qint64 owner, const QString &text) const
+    {
+        if (log_ && !text.isEmpty())
+            log_(transaction, owner, text);
+    }
+
+private:
+    TRowLog log_;
 };
 
 // Record rows that the window saves, forgets and reloads through functions of its own: rows
@@ -79,6 +105,13 @@ public:
     // The items the window can show at all; rows of others (a user this supervisor does not
     // see) are never read, so never written. Unset: every item.
     void SetItemsShown(std::function<bool(qint64 item)> shows) { shows_ = std::move(shows); }
+    // How the log names the rows: the caption the window shows for the list, and the text of an
+    // item's line (unset: its number).
+    void SetLineTexts(QString caption, std::function<QString(qint64 item)> text)
+    {
+        caption_ = std::move(caption);
+        lineText_ = std::move(text);
+    }
 
     // Reads the rows of `owner`; they become what the next save compares with.
     TRowSet Read(TOrvIBTransaction *transaction, qint64 owner);
@@ -97,6 +130,8 @@ private:
     std::function<TRowSet()> shown_;
     std::function<void(const TRowSet &)> show_;
     std::function<bool(qint64)> shows_;
+    QString caption_;
+    std::function<QString(qint64)> lineText_;
     TRowSet read_;
     qint64 readOwner_ = 0;
 };

@@ -617,6 +617,10 @@ void TfrmCadUsuarioCliente::SaveUserRows(TOrvIBTransaction *transaction, const Q
     if (inserted || treeUser_ != save.Usuario.ID)
         tree.ForgetLoaded();
     GravaUsuarioCliente(transaction, save, tree);
+    // Each right ticked or unticked since it was read, named as the tree shows it.
+    const QString caption = VirtualTree->headerItem()->text(0);
+    for (const auto &[routine, state] : tree.ChangedRights())
+        userRows_.LogRow(transaction, save.Usuario.ID, TickLogText(caption, tree.NameOf(routine), state != 0));
 }
 
 void TfrmCadUsuarioCliente::EnterEditMode()

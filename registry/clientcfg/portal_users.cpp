@@ -385,6 +385,21 @@ int TRightsTree::StateOf(int routineId) const
     return std::max(0, FindState(roots_, routineId));
 }
 
+QString TRightsTree::NameOf(int routineId) const
+{
+    QStringList path;
+    const std::function<bool(const QList<TRightsNode> &)> find = [&](const QList<TRightsNode> &nodes) {
+        for (const TRightsNode &n : nodes) {
+            path << n.Name.trimmed();
+            if (n.RoutineId == routineId || find(n.Children))
+                return true;
+            path.removeLast();
+        }
+        return false;
+    };
+    return find(roots_) ? path.join(QStringLiteral(" > ")) : QString::number(routineId);
+}
+
 QList<QPair<int, int>> TRightsTree::RightsRows() const
 {
     QList<QPair<int, int>> rows;

@@ -44,6 +44,9 @@ public:
     void CheckAll(bool checked);
     // The first node of a routine; its state, 0 when absent.
     int StateOf(int routineId) const;
+    // The routine's name as the tree shows it, under the names of the routines above it
+    // ("Documentos > Guias"); its number when the tree has none.
+    QString NameOf(int routineId) const;
     // (routine, STATUS) of every ticked node in tree order: what TARVIX_USUARIO_ROTINA holds.
     QList<QPair<int, int>> RightsRows() const;
 

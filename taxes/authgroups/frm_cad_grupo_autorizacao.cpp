@@ -81,6 +81,24 @@ bool listShows(TCmListView *list, qint64 id)
     return false;
 }
 
+// How the log names a list's lines: the title over the line's name (the column after the
+// number), and the line's texts after the number.
+QString listCaption(TCmListView *list) { return list->ColumnCaption(1); }
+
+QString lineText(TCmListView *list, qint64 id)
+{
+    const QString key = QString::number(id);
+    for (int i = 0; i < list->ItemCount(); ++i)
+        if (QTreeWidgetItem *item = list->Item(i); item->text(0) == key) {
+            QStringList texts;
+            for (int c = 1; c < list->columnCount(); ++c)
+                if (!item->text(c).trimmed().isEmpty())
+                    texts << item->text(c).trimmed();
+            return texts.join(QStringLiteral(" - "));
+        }
+    return key;
+}
+
 void tickIds(TCmListView *list, const TRowSet &ids)
 {
     for (int i = 0; i < list->ItemCount(); ++i)
@@ -127,6 +145,8 @@ void TfrmCadGrupoAutorizacao::FormCreate()
     users_.SetShow([this](const TRowSet &ids) { tickIds(ListUsuario, ids); });
     taxes_.SetItemsShown([this](qint64 id) { return listShows(ListImposto, id); });
     users_.SetItemsShown([this](qint64 id) { return listShows(ListUsuario, id); });
+    taxes_.SetLineTexts(listCaption(ListImposto), [this](qint64 id) { return lineText(ListImposto, id); });
+    users_.SetLineTexts(listCaption(ListUsuario), [this](qint64 id) { return lineText(ListUsuario, id); });
     DeclareRecordRows(&taxes_);
     DeclareRecordRows(&users_);
 }

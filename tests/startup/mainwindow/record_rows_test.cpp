@@ -91,7 +91,9 @@ void RecordRowsOfEveryRegister::JudgeNovoAndAlterar(TClsNavDBForm *form, const R
         EXPECT_EQ(Stored(c, id), typed) << "the new record's rows";
         EXPECT_EQ(SortedRows(c.shown(form)), typed) << "shown after Gravar";
         EXPECT_EQ(Stored(c, kRecordRowsShown), shownRecordRows) << "the record shown before Novo";
-        EXPECT_EQ(Scalar(QStringLiteral("select count(*) from USUARIO_LOG where TABLEID = %1 and FORMNAME = '%2'")
+        // The record's own line; each tick has its own beside it (judged by the whole life).
+        EXPECT_EQ(Scalar(QStringLiteral("select count(*) from USUARIO_LOG where TABLEID = %1 and FORMNAME = '%2' and "
+                                        "LOG starting with 'Registro Inserido'")
                              .arg(id)
                              .arg(form->Name()))
                       .toInt(),

@@ -67,6 +67,9 @@ struct RecordRowsWindow {
     QStringList others;
     // How a user changes the rows after Alterar (unset: the lines' boxes clicked).
     std::function<void(TClsNavDBForm *)> change;
+    // The rows are the ticks of the window's lists (not lines of their own whose boxes store
+    // nothing): each tick given or taken off is a row the log names.
+    bool ticked = false;
 };
 
 inline void TypeInto(QWidget *edit, const QString &text)
@@ -121,7 +124,11 @@ inline const std::map<QString, RecordRowsWindow> &RecordRowsWindows()
                           rows << QStringLiteral("%1:%2").arg(QLatin1String(table), list->topLevelItem(i)->text(0));
               return rows;
           },
-          QStringLiteral("GEN_GRUPO_AUT_ID")}},
+          QStringLiteral("GEN_GRUPO_AUT_ID"),
+          0,
+          {},
+          {},
+          true}},
         {QStringLiteral("TfrmCadUsuarioCliente"),
          {{QStringLiteral("insert into TARVIX_USUARIO (ID, CLIENTEID, USUARIO, SENHA, EMAIL, TUDO, DESATIVADO, "
                           "SMS_COD_PAIS_1) values (%1, (select min(ID) from CLIENTE), 'mostrado%1', 'x', "
@@ -152,7 +159,11 @@ inline const std::map<QString, RecordRowsWindow> &RecordRowsWindows()
                   walk(f->VirtualTree->topLevelItem(i));
               return rows;
           },
-          QStringLiteral("GEN_TARVIX_USUARIO_ID")}},
+          QStringLiteral("GEN_TARVIX_USUARIO_ID"),
+          0,
+          {},
+          {},
+          true}},
         {QStringLiteral("TfrmCadTipoProcesso"),
          {{QStringLiteral("insert into PROC (ID, NOME) values (%1, 'Tipo da outra estação %1')"),
            QStringLiteral("insert into PROC_SCRIPT (PROCID, TITULO, PRIORIDADE, DESCRICAO_AUTOMATICO) values (%1, "

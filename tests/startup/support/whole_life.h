@@ -34,6 +34,7 @@
 #include <QStringList>
 #include <QTabWidget>
 #include <QTest>
+#include <QTreeWidget>
 #include <QVariant>
 
 #include <gtest/gtest.h>
@@ -129,6 +130,57 @@ inline QString WholeLifeValue(TFieldType type, const QVariant &v)
     }
 }
 inline QString WholeLifeValue(const TField *f, const QVariant &v) { return WholeLifeValue(f->DataType(), v); }
+
+// A tickable line of a register's lists as the log must name it: its tick, the titles over
+// its list's columns, and, column by column, its text under those of the lines above it.
+struct WholeLifeTick {
+    bool ticked = false;
+    QStringList titles;
+    QList<QStringList> texts;
+};
+
+// Each tick given or taken off between `before` and `atGravar` must have its own line among
+// `lines` ("Marcado em"/"Desmarcado em" the title over one of its list's columns, with the line's
+// texts in that column and those above it); a tick line for nothing changed is a finding too.
+inline QStringList WholeLifeTickFindings(const QHash<QString, WholeLifeTick> &before,
+                                         const QHash<QString, WholeLifeTick> &atGravar, const QStringList &lines)
+{
+    const auto names = [](const QString &line, const WholeLifeTick &tick) {
+        for (int c = 0; c < tick.titles.size() && c < tick.texts.size(); ++c) {
+            if (tick.titles[c].isEmpty() || !line.contains(QLatin1Char('"') + tick.titles[c] + QStringLiteral("\": ")))
+                continue;
+            if (std::all_of(tick.texts[c].begin(), tick.texts[c].end(),
+                            [&](const QString &text) { return !text.isEmpty() && line.contains(text); }))
+                return true;
+        }
+        return false;
+    };
+    QStringList tickLines;
+    for (const QString &line : lines)
+        if (line.startsWith(QLatin1String("Marcado em ")) || line.startsWith(QLatin1String("Desmarcado em ")))
+            tickLines << line;
+    QList<bool> used(tickLines.size(), false);
+    QStringList findings;
+    QStringList keys = atGravar.keys();
+    keys.sort();
+    for (const QString &key : keys) {
+        const WholeLifeTick &tick = atGravar[key];
+        if (before.value(key).ticked == tick.ticked)
+            continue;
+        const QString head = tick.ticked ? QStringLiteral("Marcado em ") : QStringLiteral("Desmarcado em ");
+        bool found = false;
+        for (int i = 0; i < tickLines.size() && !found; ++i)
+            if (!used[i] && tickLines[i].startsWith(head) && names(tickLines[i], tick))
+                used[i] = found = true;
+        if (!found)
+            findings << QStringLiteral("the tick %1 \"%2\" is not in the log")
+                            .arg(tick.ticked ? QStringLiteral("given to") : QStringLiteral("taken off"), key);
+    }
+    for (int i = 0; i < tickLines.size(); ++i)
+        if (!used[i])
+            findings << QStringLiteral("the log names a tick nobody changed: ") + tickLines[i].left(200);
+    return findings;
+}
 
 // The other connection: a query of rows and a run of statements, on the office's database.
 struct WholeLifeDatabase {
@@ -439,6 +491,41 @@ public:
         return rows_ ? StoredRecordRows(*rows_, key.toLongLong(), db_.query) : QStringList();
     }
     QStringList ShownRows() const { return rows_ ? SortedRows(rows_->shown(form_)) : QStringList(); }
+
+    // The tickable lines without lines under them of every list of a window whose record's rows
+    // are its ticks, by list and texts.
+    QHash<QString, WholeLifeTick> Ticks() const
+    {
+        QHash<QString, WholeLifeTick> ticks;
+        if (!rows_ || !rows_->ticked)
+            return ticks;
+        for (QTreeWidget *list : form_->findChildren<QTreeWidget *>()) {
+            if (!list->isVisible())
+                continue;
+            QStringList titles;
+            for (int c = 0; c < list->columnCount(); ++c)
+                titles << list->headerItem()->text(c).trimmed();
+            const std::function<void(QTreeWidgetItem *)> walk = [&](QTreeWidgetItem *item) {
+                if (item->childCount() == 0 && (item->flags() & Qt::ItemIsUserCheckable)) {
+                    WholeLifeTick tick{item->checkState(0) == Qt::Checked, titles, {}};
+                    QStringList key{list->objectName()};
+                    for (int c = 0; c < titles.size(); ++c) {
+                        QStringList texts;
+                        for (QTreeWidgetItem *i = item; i; i = i->parent())
+                            texts.prepend(i->text(c).trimmed());
+                        tick.texts << texts;
+                        key << texts.join(QStringLiteral(" > "));
+                    }
+                    ticks.insert(key.join(QStringLiteral(" | ")), tick);
+                }
+                for (int i = 0; i < item->childCount(); ++i)
+                    walk(item->child(i));
+            };
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                walk(list->topLevelItem(i));
+        }
+        return ticks;
+    }
 
 private:
     // The text a field takes: its recipe, else by its kind. A null text: left as it is.
@@ -764,6 +851,7 @@ private:
             return false;
         }
         d_.NoteBrowsing();
+        ticksBefore_.clear(); // the new record has no ticks stored
         ClickOn(form_->bbtNew);
         NoteShown("Novo");
         if (ds->State() != dsInsert) {
@@ -785,6 +873,7 @@ private:
     {
         TCmDataSet *ds = d_.DataSet();
         d_.NoteBrowsing();
+        ticksBefore_ = d_.Ticks();
         ClickOn(form_->bbtModify);
         NoteShown("Alterar");
         if (ds->State() != dsEdit) {
@@ -813,6 +902,7 @@ private:
         const QHash<QString, QString> held = d_.Held();
         const QHash<QWidget *, QString> shown = d_.Shown();
         const QStringList rows = d_.ShownRows();
+        const QHash<QString, WholeLifeTick> ticks = d_.Ticks();
         const qint64 last = d_.LastLogLine();
         ClickOn(form_->bbtOk);
         NoteShown(step);
@@ -833,6 +923,8 @@ private:
         // The record's own line; a row's own lines beside it ("Local: … adicionado.", a check-list
         // item's) are the rows'.
         QStringList lines = d_.LogLines(last, d_.LogKey(stored));
+        for (const QString &finding : WholeLifeTickFindings(ticksBefore_, ticks, lines))
+            Note(step, finding);
         lines.erase(std::remove_if(lines.begin(), lines.end(),
                                    [](const QString &line) {
                                        return !line.startsWith(QLatin1String("Registro Inserido")) &&
@@ -921,6 +1013,7 @@ private:
     QString otherKey_;
     QHash<QString, QString> otherStored_;
     QStringList otherRows_;
+    QHash<QString, WholeLifeTick> ticksBefore_; // as stored when Novo or Alterar began
 };
 
 } // namespace tarvix::test
