@@ -137,7 +137,8 @@ void FirebirdServerRecordRowsTest::JudgeNovo(TClsNavDBForm *form, const RecordRo
     EXPECT_EQ(ds->FieldByName(QStringLiteral("ID"))->AsInteger(), free);
     EXPECT_EQ(Stored(c, free), typed) << "A's rows under A's final number";
     EXPECT_EQ(Stored(c, taken), theirs) << "B's rows untouched";
-    EXPECT_EQ(LogLines(form, QStringLiteral("TABLEID = %1").arg(free)), 1)
+    // The record's own line; a ticked row's lines sit beside it under the same number.
+    EXPECT_EQ(LogLines(form, QStringLiteral("TABLEID = %1 and LOG starting with 'Registro Inserido'").arg(free)), 1)
         << "the log of the insertion names the final number";
     EXPECT_EQ(LogLines(form, QStringLiteral("TABLEID = %1").arg(taken)), 0);
     EXPECT_EQ(LogLines(form, QStringLiteral("LOG containing '>>%1|'").arg(taken)), 0)
