@@ -1,10 +1,17 @@
 #include "controls/simple/cm_status_bar.h"
 
+#include <algorithm>
+
 #include <QBoxLayout>
 #include <QEvent>
 #include <QSpacerItem>
+#include <QVariant>
 
 namespace tarvix {
+
+namespace {
+const char *const kWholeText = "tarvixWholeText";
+}
 
 TCmStatusBar::TCmStatusBar(QWidget *parent) : QStatusBar(parent), commonProperties_(new TCommonProperties(this))
 {
@@ -70,13 +77,26 @@ int TCmStatusBar::AddPanel(int width, const QString &text)
 
 QString TCmStatusBar::PanelText(int index) const
 {
-    return Panel(index) ? Panel(index)->text() : QString();
+    QLabel *p = Panel(index);
+    if (!p)
+        return {};
+    const QVariant whole = p->property(kWholeText);
+    return whole.isValid() ? whole.toString() : p->text();
 }
 
 void TCmStatusBar::SetPanelText(int index, const QString &text)
 {
-    if (QLabel *p = Panel(index))
-        p->setText(text);
+    QLabel *p = Panel(index);
+    if (!p)
+        return;
+    // A text longer than a panel of fixed width (a database's path) shows its start with "…" and
+    // reads whole on hovering.
+    const int room = p->maximumWidth() - 2 * (p->frameWidth() + p->margin()) - std::max(p->indent(), 0) - 4;
+    const bool fixed = p->maximumWidth() < QWIDGETSIZE_MAX;
+    const QString shown = fixed ? p->fontMetrics().elidedText(text, Qt::ElideRight, std::max(room, 0)) : text;
+    p->setProperty(kWholeText, text);
+    p->setText(shown);
+    p->setToolTip(shown == text ? QString() : text);
 }
 
 void TCmStatusBar::SetSimplePanel(bool value)
