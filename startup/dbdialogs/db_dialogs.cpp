@@ -1,5 +1,7 @@
 #include "startup/dbdialogs/db_dialogs.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QFormLayout>
@@ -351,6 +353,9 @@ void TClsLoginServer::FormShow()
     const QString name = ConfiguredDatabaseName();
     lblServerName->setText(WrappableText(name));
     lblServerName->setToolTip(name);
+    // A long path wraps: its lines get their room in the row, as wide as the field below it.
+    lblServerName->setMinimumHeight(
+        lblServerName->heightForWidth(std::max(lblServerName->width(), edtServidor->minimumWidth())));
     edtServidor->setText(name);
     btCreateDB->setVisible(!TOrvDBVersionCommonSingleton::RegisteredClass().isEmpty());
     edtServidor->setFocus();
