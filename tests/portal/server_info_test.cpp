@@ -251,11 +251,17 @@ public:
 #else
     static constexpr qint64 kBoundMs = 200;
 #endif
-    // A round asleep is a window frozen on a wait as surely as one busy, whatever the build: the
-    // same fifth of a second holds. The program's own rounds sleep little more than the wait for
-    // the next event (the wake timer's 50 ms), the run queue's delays not counted.
+    // A round asleep is a window frozen on a wait as surely as one busy: a fifth of a second. The
+    // program's own rounds sleep little more than the wait for the next event (the wake timer's
+    // 50 ms), the run queue's delays not counted. In the sanitizer build a wait on a worker's
+    // lock lasts as long as the worker's slowed work under it (376 ms seen), so there the wait
+    // takes the same factor as the holds.
     static constexpr qint64 kWakeMs = 50;
+#if defined(__SANITIZE_ADDRESS__)
+    static constexpr qint64 kAsleepBoundMs = 5 * 200;
+#else
     static constexpr qint64 kAsleepBoundMs = 200;
+#endif
     qint64 longestHoldMs = 0;
     qint64 longestAsleepMs = 0;
     int turns = 0;
