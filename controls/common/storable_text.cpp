@@ -18,6 +18,7 @@
 
 #include "controls/common/edit_menu.h"
 #include "controls/common/field_note.h"
+#include "controls/common/typed_text.h"
 #include "platform/core/win1252.h"
 
 namespace tarvix {
@@ -101,8 +102,14 @@ protected:
         switch (event->type()) {
         case QEvent::KeyPress: {
             const auto *key = static_cast<QKeyEvent *>(event);
-            if (key->matches(QKeySequence::Paste))
-                return Refuses(UnstorableOnClipboard());
+            if (key->matches(QKeySequence::Paste)) {
+                if (Refuses(UnstorableOnClipboard()))
+                    return true;
+                if (!IsToolkitsOwn())
+                    return false;
+                Paste();
+                return true;
+            }
             return !(key->modifiers() & Qt::ControlModifier) && Refuses(FirstOutsideWin1252(key->text()));
         }
         case QEvent::InputMethod: {
@@ -132,6 +139,21 @@ private:
         return true;
     }
 
+    // The clipboard's text as typing it gives. A memo of the program's own takes it through its own
+    // paste, which types it so and knows its record; the toolkit's plain edit is given it here.
+    bool IsToolkitsOwn() const { return edit_->metaObject() == &TEdit::staticMetaObject; }
+
+    void Paste()
+    {
+        if (!IsToolkitsOwn()) {
+            edit_->paste();
+            return;
+        }
+        const QClipboard *clipboard = QGuiApplication::clipboard();
+        if (const QString text = clipboard ? TypedLinesOf(clipboard->text()) : QString(); !text.isEmpty())
+            edit_->insertPlainText(text);
+    }
+
     // The program's edit menu, its one "Colar" checking the clipboard first.
     void ShowMenu(QContextMenuEvent *event)
     {
@@ -140,7 +162,7 @@ private:
             edit_,
             [self] {
                 if (self && !self->Refuses(UnstorableOnClipboard()))
-                    self->edit_->paste();
+                    self->Paste();
             },
             !edit_->isReadOnly());
         menu->popup(event->globalPos());

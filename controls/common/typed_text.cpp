@@ -299,6 +299,23 @@ void TypeAsKeys(QWidget *receiver, const QString &text)
     putRun();
 }
 
+QString TypedLinesOf(const QString &text)
+{
+    QString typed;
+    typed.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\r')) {
+            typed += QLatin1Char('\n');
+            if (i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+                ++i;
+        } else if (c == QLatin1Char('\n') || TypedTextKeeps(c)) {
+            typed += c;
+        }
+    }
+    return typed;
+}
+
 void SetTypingRulesReadTheText(QLineEdit *edit)
 {
     edit->setProperty(kRulesReadTheText, true);

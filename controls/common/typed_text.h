@@ -22,6 +22,11 @@ namespace tarvix {
 // Sends the characters of the first line of `text` to `receiver` as typed keys.
 void TypeAsKeys(QWidget *receiver, const QString &text);
 
+// The text as typing it gives in a field of many lines (a memo): its line breaks kept, one each
+// for CR LF, CR and LF, as Enter gives them; a tab (which leaves the field) and any other
+// invisible character, which no key types there, left out.
+QString TypedLinesOf(const QString &text);
+
 // Marks `edit` as one whose key rules read its whole text (an amount's one comma, a date's
 // parts): text brought into it is typed key by key throughout. Other edits take or refuse a
 // character by itself, and a long text goes into them in runs, in one pass.

@@ -15,6 +15,7 @@
 #include "controls/common/edit_menu.h"
 #include "controls/common/field_note.h"
 #include "controls/common/storable_text.h"
+#include "controls/common/typed_text.h"
 #include "framework/app/guarded_slots.h"
 #include "platform/core/win1252.h"
 #include "platform/data/dataset.h"
@@ -185,7 +186,7 @@ void TCmTavinMemo::Paste()
             return;
         QPlainTextEdit::setReadOnly(false);
     }
-    insertPlainText(text);
+    insertPlainText(TypedLinesOf(text));
 }
 
 void TCmTavinMemo::contextMenuEvent(QContextMenuEvent *e)
@@ -278,9 +279,9 @@ void TCmTavinMemo::inputMethodEvent(QInputMethodEvent *e)
 
 void TCmTavinMemo::insertFromMimeData(const QMimeData *source)
 {
-    if (source && RefusesText(source->text()))
+    if (!source || RefusesText(source->text()))
         return;
-    QPlainTextEdit::insertFromMimeData(source);
+    insertPlainText(TypedLinesOf(source->text()));
 }
 
 void TCmTavinMemo::focusInEvent(QFocusEvent *e)

@@ -4,6 +4,7 @@
 #include <QMimeData>
 
 #include "controls/common/control_errors.h"
+#include "controls/common/typed_text.h"
 #include "framework/app/guarded_slots.h"
 #include "platform/data/dataset.h"
 
@@ -97,7 +98,7 @@ void TCmDBMemo::insertFromMimeData(const QMimeData *source)
 {
     if (!beginUserEdit())
         return;
-    insertPlainText(cased(source->text()));
+    insertPlainText(cased(TypedLinesOf(source->text())));
 }
 
 void TCmDBMemo::focusOutEvent(QFocusEvent *event)

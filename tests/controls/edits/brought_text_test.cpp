@@ -579,5 +579,54 @@ TEST(BroughtText, ALongPasteIntoAFieldOfNoLengthGoesInAtOnceAsTyped)
     }
 }
 
+
+// A memo takes a paste as typing gives it: its lines (CR LF, CR or LF, each one Enter), without a
+// tab (which leaves the memo) or another invisible character, by Ctrl+V and by the menu's "Colar",
+// whether the memo is the program's own or the toolkit's.
+TEST(BroughtText, APasteIntoAMemoLeavesOutWhatNoKeyTypesThere)
+{
+    const struct {
+        const char *name;
+        std::function<QPlainTextEdit *(BroughtWindow &)> make;
+    } kinds[] = {
+        {"memo field",
+         [](BroughtWindow &w) {
+             auto *memo = new TCmTavinMemo(&w.form);
+             memo->SetDataSource(&w.source);
+             memo->SetDataField("NOME");
+             return memo;
+         }},
+        {"plain memo", [](BroughtWindow &w) { return new QPlainTextEdit(&w.form); }},
+    };
+    const QString brought = QStringLiteral("Ação\t1") + QChar(7) + QStringLiteral("2\r\nlinha 2\rfim") + QChar(0xAD);
+    for (const auto &kind : kinds)
+    for (const bool byMenu : {false, true}) {
+        SCOPED_TRACE(std::string(kind.name) + (byMenu ? ", Colar do menu" : ", Ctrl+V"));
+        BroughtWindow w;
+        QPlainTextEdit *memo = kind.make(w);
+        memo->setGeometry(100, 10, 150, 60);
+        memo->show();
+        w.Show(memo);
+        QApplication::clipboard()->setText(brought);
+        if (byMenu) {
+            const QPoint at = memo->viewport()->rect().center();
+            QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, memo->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(memo->viewport(), &menuEvent);
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            QAction *paste = menu->findChild<QAction *>(QStringLiteral("edit-paste"));
+            ASSERT_NE(paste, nullptr);
+            menu->close();
+            paste->trigger();
+        } else {
+            QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(memo->toPlainText().toStdString(), "Ação12\nlinha 2\nfim");
+        // The clipboard keeps what the user copied.
+        EXPECT_TRUE(QApplication::clipboard()->text() == brought);
+    }
+}
+
 } // namespace
 } // namespace tarvix
