@@ -4,12 +4,19 @@
 // one Tab; Tab never stops on a page control's tabs; a memo is left by Tab with no tab character in it; the right click's menu of every
 // line edit and memo offers one "Colar". Every picked date opens its calendar by a click on its
 // button, by F4 and by Alt+Down, and the day picked there, by the mouse or by the keys, is the
-// field's date.
+// field's date. Text pasted into any kind of text field, by Ctrl+V or by the menu's "Colar", and
+// however long, goes in at once as typing it gives; every item of a field's menu that names a key
+// is a key that does it there.
+
+#include <memory>
+#include <typeinfo>
 
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QClipboard>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -23,7 +30,12 @@
 
 #include <gtest/gtest.h>
 
+#include "controls/common/field_data_link.h"
+#include "controls/common/takes_text.h"
 #include "controls/simple/orv_date_edit.h"
+#include "forms/nav/nav_db_form.h"
+#include "platform/core/exceptions.h"
+#include "platform/data/dataset.h"
 #include "framework/data/data_atual.h"
 #include "startup/support/office_menu_fixture.h"
 #include "support/full_length_office.h"
@@ -65,6 +77,132 @@ int FieldWalkPasteItems(QWidget *w)
             ++pastes;
     menu->close();
     return pastes;
+}
+
+// The longest the window thread may be held by one step of the user's. The sanitizers' build
+// runs unoptimised and checks every access: its bound is for holds, not for its speed.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr qint64 kWindowThreadBoundMs = 1000;
+#else
+constexpr qint64 kWindowThreadBoundMs = 200;
+#endif
+
+// A text field the user types into, as the walk reaches it: a line edit (its spin box's, where
+// it has one: keys go to the box), or a memo.
+struct TWalkedField {
+    QWidget *Keys = nullptr;    // where keys are typed
+    QWidget *Menu = nullptr;    // where the right click lands
+    QLineEdit *Line = nullptr;  // null for a memo
+    bool Memo = false;
+
+    QString Text() const
+    {
+        if (Line)
+            return Line->displayText();
+        if (auto *plain = qobject_cast<QPlainTextEdit *>(Keys))
+            return plain->toPlainText();
+        return static_cast<QTextEdit *>(Keys)->toPlainText();
+    }
+    // A field of the same kind takes text alike: the same class, mask, room and rules.
+    QString Kind() const
+    {
+        QString kind = FieldWalkClassOf(Keys);
+        if (Line) {
+            kind += QLatin1Char('|') + Line->inputMask() + QLatin1Char('|')
+                    + (Line->maxLength() >= 32767 ? QStringLiteral("no length") : QStringLiteral("length"));
+            if (const QValidator *validator = Line->validator())
+                kind += QLatin1Char('|') + QString::fromLatin1(typeid(*validator).name());
+        }
+        return kind;
+    }
+};
+
+// The text fields of the window a user can type into; a date picked in its calendar takes no
+// text at all (judged by its own walk).
+QList<TWalkedField> WalkedTextFields(QWidget *window)
+{
+    QList<TWalkedField> fields;
+    for (QLineEdit *line : window->findChildren<QLineEdit *>()) {
+        if (!line->isVisible() || line->echoMode() != QLineEdit::Normal)
+            continue;
+        TWalkedField field;
+        field.Line = line;
+        field.Keys = field.Menu = line;
+        if (auto *box = qobject_cast<QAbstractSpinBox *>(line->parentWidget())) {
+            if (qobject_cast<TOrvDateEdit *>(box))
+                continue;
+            field.Keys = box;
+        }
+        if (!FieldTakesTextNow(field.Keys) || !FieldTakesTextNow(line))
+            continue;
+        fields << field;
+    }
+    QList<QAbstractScrollArea *> memos;
+    for (QPlainTextEdit *memo : window->findChildren<QPlainTextEdit *>())
+        memos << memo;
+    for (QTextEdit *memo : window->findChildren<QTextEdit *>())
+        memos << memo;
+    for (QAbstractScrollArea *memo : memos) {
+        if (!memo->isVisible() || !FieldTakesTextNow(memo))
+            continue;
+        TWalkedField field;
+        field.Keys = memo;
+        field.Menu = memo->viewport();
+        field.Memo = true;
+        fields << field;
+    }
+    return fields;
+}
+
+// The records the walk put in editing through the window's fields go back as they were.
+void FieldWalkCancelEdits(QWidget *window)
+{
+    for (QWidget *child : window->findChildren<QWidget *>()) {
+        TCmFieldDataLink *link = DataLinkOf(child);
+        TDataSet *data = link ? link->DataSet() : nullptr;
+        if (data && data->State() != dsBrowse && data->State() != dsInactive)
+            data->Cancel();
+    }
+}
+
+// Leaves what the walk typed in the window as a user who typed only to try the fields: a
+// register by its Cancelar; any record still editing goes back as it was. What went wrong.
+QString FieldWalkLeaveTyped(QWidget *window)
+{
+    if (auto *form = qobject_cast<TClsCustomDBForm *>(window);
+        form && form->bbtCancel && form->bbtCancel->isVisible() && form->bbtCancel->isEnabled()) {
+        const MessageBoxResponder walking = SetMessageBoxResponder([](const MessageBoxRequest &) { return BoxResult::Yes; });
+        QTest::mouseClick(form->bbtCancel, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        SetMessageBoxResponder(walking);
+    }
+    try {
+        FieldWalkCancelEdits(window);
+    } catch (const Exception &e) {
+        return QStringLiteral("cancelling the walk's edits: ") + e.Message();
+    }
+    return QString();
+}
+
+// Leaving a window the walk typed into asks whether to abandon what was typed: yes. Any other
+// box is a finding.
+MessageBoxResponder FieldWalkAnswerAbandon(QStringList &findings)
+{
+    return SetMessageBoxResponder([&findings](const MessageBoxRequest &box) {
+        if (box.Text.contains(QStringLiteral("abandonar as alterações")))
+            return BoxResult::Yes;
+        findings << QStringLiteral("a box: ") + box.Text;
+        return BoxResult::Cancel;
+    });
+}
+
+// The menu a right click on the field opens, shown; null when none opens.
+QMenu *FieldWalkOpenMenu(QWidget *target)
+{
+    const QPoint at = target->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+    QApplication::sendEvent(target, &event);
+    return qobject_cast<QMenu *>(QApplication::activePopupWidget());
 }
 
 class FieldKindsWalk : public OfficeMenuTest {
@@ -359,35 +497,100 @@ TEST_F(FieldKindsWalk, ACalendarBrowsedAndLeftByEscChangesNothingAndEveryNamedKe
             if (QLineEdit *text = date->findChild<QLineEdit *>())
                 lines << text;
         }
-        // The menu's items naming a key that only selects or copies: the key does what the item does.
+        // Every item of a field's menu that names its key: the key, pressed in the field, does what
+        // the item does there. Those that change the text come last, on a field that takes text.
+        QList<TWalkedField> fields;
         for (QLineEdit *line : lines) {
-            QWidget *field = qobject_cast<QAbstractSpinBox *>(line->parentWidget()) ? line->parentWidget() : line;
-            if (line->text().isEmpty())
+            TWalkedField field;
+            field.Line = line;
+            field.Keys = qobject_cast<QAbstractSpinBox *>(line->parentWidget()) ? line->parentWidget() : line;
+            field.Menu = line;
+            fields << field;
+        }
+        for (const TWalkedField &field : WalkedTextFields(window))
+            if (field.Memo || qobject_cast<QAbstractSpinBox *>(field.Keys))
+                fields << field;
+        for (const TWalkedField &field : fields) {
+            if (field.Text().isEmpty())
                 continue;
-            const QPoint at = line->rect().center();
-            QContextMenuEvent event(QContextMenuEvent::Mouse, at, line->mapToGlobal(at));
-            QApplication::sendEvent(line, &event);
-            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            const QString name = FieldWalkClassOf(window) + QStringLiteral(": ") + FieldWalkNameOf(field.Keys);
+            QMenu *menu = FieldWalkOpenMenu(field.Menu);
             if (!menu)
                 continue;
-            QStringList keys;
+            QHash<QString, QString> keys; // item → its key
             for (const QAction *action : menu->actions())
-                if (action->objectName() == QLatin1String("select-all") && action->text().contains(QLatin1Char('\t')))
-                    keys << action->text().section(QLatin1Char('\t'), 1);
+                if (action->text().contains(QLatin1Char('\t')))
+                    keys.insert(action->objectName(), action->text().section(QLatin1Char('\t'), 1));
             menu->close();
             QApplication::setActiveWindow(window);
-            for (const QString &key : keys) {
+            const Qt::KeyboardModifiers whole = field.Memo ? Qt::ControlModifier : Qt::NoModifier;
+            const auto selected = [&field] {
+                if (field.Line)
+                    return field.Line->selectedText();
+                if (auto *plain = qobject_cast<QPlainTextEdit *>(field.Keys))
+                    return plain->textCursor().selectedText();
+                return static_cast<QTextEdit *>(field.Keys)->textCursor().selectedText();
+            };
+            const auto selectWhole = [&] {
+                field.Keys->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(field.Keys, Qt::Key_Home, whole);
+                QTest::keyClick(field.Keys, Qt::Key_End, whole | Qt::ShiftModifier);
+            };
+            const auto press = [&](const QString &item) {
                 ++named;
-                field->setFocus(Qt::TabFocusReason);
-                line->deselect();
-                QTest::keySequence(field, QKeySequence(key));
-                if (line->selectedText() != line->text())
-                    findings << FieldWalkClassOf(window) + QStringLiteral(": ") + FieldWalkNameOf(field) +
-                                    QStringLiteral(": \"Selecionar tudo ") + key + QStringLiteral("\" selects nothing");
+                QTest::keySequence(field.Keys, QKeySequence(keys.value(item)));
+                QCoreApplication::processEvents();
                 QApplication::setActiveWindow(window);
+            };
+            const auto note = [&](const QString &item, const QString &what) {
+                findings << name + QStringLiteral(": \"") + item + QLatin1Char(' ') + keys.value(item) + QStringLiteral("\" ") + what;
+            };
+            const QString before = field.Text();
+            if (keys.contains(QStringLiteral("select-all"))) {
+                field.Keys->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(field.Keys, Qt::Key_End, whole);
+                press(QStringLiteral("select-all"));
+                if (selected() != (field.Line ? field.Line->text() : field.Text().replace(QLatin1Char('\n'), QChar::ParagraphSeparator)))
+                    note(QStringLiteral("Selecionar tudo"), QStringLiteral("selects nothing"));
+            }
+            if (keys.contains(QStringLiteral("edit-copy"))) {
+                selectWhole();
+                QApplication::clipboard()->setText(QStringLiteral("-"));
+                const QString chosen = selected();
+                press(QStringLiteral("edit-copy"));
+                if (QApplication::clipboard()->text() != QString(chosen).replace(QChar::ParagraphSeparator, QLatin1Char('\n')))
+                    note(QStringLiteral("Copiar"), QStringLiteral("copies \"%1\" of \"%2\"").arg(QApplication::clipboard()->text(), chosen));
+            }
+            if (!FieldTakesTextNow(field.Keys))
+                continue;
+            if (keys.contains(QStringLiteral("edit-undo"))) {
+                field.Keys->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(field.Keys, Qt::Key_End, whole);
+                QTest::keyClicks(field.Keys, QStringLiteral("7"));
+                const QString typed = field.Text();
+                press(QStringLiteral("edit-undo"));
+                if (typed != before && field.Text() != before)
+                    note(QStringLiteral("Desfazer"), QStringLiteral("leaves \"%1\", not \"%2\"").arg(field.Text(), before));
+                if (keys.contains(QStringLiteral("edit-redo")) && typed != before) {
+                    press(QStringLiteral("edit-redo"));
+                    if (field.Text() != typed)
+                        note(QStringLiteral("Refazer"), QStringLiteral("leaves \"%1\", not \"%2\"").arg(field.Text(), typed));
+                }
+            }
+            if (keys.contains(QStringLiteral("edit-cut"))) {
+                selectWhole();
+                QApplication::clipboard()->setText(QStringLiteral("-"));
+                const QString chosen = selected(), text = field.Text();
+                press(QStringLiteral("edit-cut"));
+                if (QApplication::clipboard()->text() != QString(chosen).replace(QChar::ParagraphSeparator, QLatin1Char('\n'))
+                    || field.Text() == text)
+                    note(QStringLiteral("Recortar"), QStringLiteral("leaves \"%1\" and copies \"%2\"").arg(field.Text(), QApplication::clipboard()->text()));
             }
         }
+        if (const QString left = FieldWalkLeaveTyped(window); !left.isEmpty())
+            findings << FieldWalkClassOf(window) + QStringLiteral(": ") + left;
     };
+    const MessageBoxResponder previous = FieldWalkAnswerAbandon(findings);
     for (const auto &[path, action] : MainMenuItems(window_)) {
         if (OpensNoWindow(path) || !action->isEnabled())
             continue;
@@ -401,8 +604,171 @@ TEST_F(FieldKindsWalk, ACalendarBrowsedAndLeftByEscChangesNothingAndEveryNamedKe
         if (TForm *child = window_->CurrentChild(); child && child->isVisible())
             child->Close();
     }
+    SetMessageBoxResponder(previous);
     EXPECT_GE(dates, 6) << walked.join(QLatin1Char(' ')).toStdString();
     EXPECT_GT(named, 10);
+    EXPECT_EQ(findings.join(QLatin1Char('\n')).toStdString(), "");
+}
+
+
+// Text brought into a field goes in whole, in one step, as typing it gives, however long and
+// whichever way: in every kind of text field of every window, a paste of 100,000 characters by
+// Ctrl+V and by the menu's "Colar" each ends within the window thread's bound and leaves what
+// typing the same text key by key gives; into the field emptied as a user empties it, the
+// menu's "Colar" gives what Ctrl+V gives.
+TEST_F(FieldKindsWalk, APasteOfAnyLengthIntoEveryFieldKindIsWhatTypingGivesByCtrlVAndByColar)
+{
+    // What a field takes and refuses alike: letters with accents, digits of a date, an amount, a
+    // phone and a CEP, signs, a character no key types; no line break (a field holds one line).
+    const QString sample = QStringLiteral("Ação nº 12/03/2026 R$ 1.234,56 (11) 91234-5678 ") + QChar(7)
+                           + QStringLiteral("01310-100; x ");
+    QString longText;
+    while (longText.size() < 100000)
+        longText += sample;
+    const qsizetype repeats = longText.size() / sample.size();
+    QStringList findings, walked;
+    int fields = 0;
+    const auto judge = [&](QWidget *window) {
+        if (walked.contains(FieldWalkClassOf(window)))
+            return;
+        walked << FieldWalkClassOf(window);
+        QCoreApplication::processEvents();
+        QApplication::setActiveWindow(window);
+        // A register's fields take text once Alterar is pressed (a record the office may not
+        // change says so, and its fields stay as they are).
+        if (auto *nav = qobject_cast<TClsNavDBForm *>(window);
+            nav && nav->bbtModify && nav->bbtModify->isVisible() && nav->bbtModify->isEnabled()) {
+            const MessageBoxResponder walking = SetMessageBoxResponder([](const MessageBoxRequest &) { return BoxResult::Ok; });
+            QTest::mouseClick(nav->bbtModify, Qt::LeftButton);
+            QCoreApplication::processEvents();
+            SetMessageBoxResponder(walking);
+            QApplication::setActiveWindow(window);
+        }
+        ScriptedMessages none; // typing and pasting ask nothing
+        QStringList kinds;
+        for (const TWalkedField &field : WalkedTextFields(window)) {
+            const QString kind = field.Kind();
+            if (kinds.contains(kind) || !field.Keys->isEnabled() || !FieldTakesTextNow(field.Keys))
+                continue;
+            kinds << kind;
+            QPointer<QWidget> alive(field.Keys);
+            const QString name = FieldWalkClassOf(window) + QStringLiteral(": ") + FieldWalkNameOf(field.Keys);
+            const auto note = [&](const QString &what) { findings << name + QStringLiteral(": ") + what; };
+            const auto shown = [&](const QString &text) {
+                return text.size() > 60 ? text.left(60) + QStringLiteral("…(%1)").arg(text.size()) : text;
+            };
+            // Emptied as a user empties it: the whole text selected by the keys, then Delete.
+            const auto empty = [&] {
+                field.Keys->setFocus(Qt::TabFocusReason);
+                const Qt::KeyboardModifiers whole = field.Memo ? Qt::ControlModifier : Qt::NoModifier;
+                QTest::keyClick(field.Keys, Qt::Key_Home, whole);
+                QTest::keyClick(field.Keys, Qt::Key_End, whole | Qt::ShiftModifier);
+                QTest::keyClick(field.Keys, Qt::Key_Delete);
+                QCoreApplication::processEvents();
+            };
+            const auto type = [&](const QString &text) {
+                for (QChar c : text)
+                    QTest::sendKeyEvent(QTest::Click, field.Keys, Qt::Key(c.toUpper().unicode()), QString(c),
+                                        Qt::NoModifier);
+                QCoreApplication::processEvents();
+            };
+            // The time the window thread took, from the way in to the last event it queued.
+            const auto byCtrlV = [&](const QString &text) {
+                QApplication::clipboard()->setText(text);
+                QElapsedTimer clock;
+                clock.start();
+                QTest::keyClick(field.Keys, Qt::Key_V, Qt::ControlModifier);
+                QCoreApplication::processEvents();
+                return clock.elapsed();
+            };
+            const auto byColar = [&](const QString &text) -> qint64 {
+                QApplication::clipboard()->setText(text);
+                QMenu *menu = FieldWalkOpenMenu(field.Menu);
+                QAction *paste = menu ? menu->findChild<QAction *>(QStringLiteral("edit-paste")) : nullptr;
+                // Kept until its item acted, as a menu is while its item acts.
+                std::unique_ptr<QMenu> kept(menu);
+                if (menu) {
+                    menu->setAttribute(Qt::WA_DeleteOnClose, false);
+                    menu->close();
+                }
+                // The window's activation, which the offscreen menu took as a window of its own,
+                // is back before the item acts, as over a real display: a late focus-out would
+                // let a field finish its text (a number's separators) after the paste.
+                QCoreApplication::processEvents();
+                QApplication::setActiveWindow(window);
+                QCoreApplication::processEvents();
+                if (!paste || !paste->isEnabled()) {
+                    note(QStringLiteral("its menu offers no \"Colar\" it can do"));
+                    return -1;
+                }
+                if (QApplication::focusWidget() != field.Keys && !field.Keys->isAncestorOf(QApplication::focusWidget()))
+                    field.Keys->setFocus(Qt::PopupFocusReason);
+                QElapsedTimer clock;
+                clock.start();
+                paste->trigger();
+                QCoreApplication::processEvents();
+                return clock.elapsed();
+            };
+            ++fields;
+            // What typing gives, repeat after repeat of the sample.
+            empty();
+            const QString emptied = field.Text();
+            QStringList typed;
+            for (int i = 0; i < 3 && alive; ++i) {
+                type(sample);
+                typed << field.Text();
+            }
+            if (!alive)
+                continue;
+            empty();
+            byCtrlV(sample + sample + sample);
+            const QString pastedByKeys = field.Text();
+            if (pastedByKeys != typed.last())
+                note(QStringLiteral("Ctrl+V gives \"%1\" where typing gives \"%2\"").arg(shown(pastedByKeys), shown(typed.last())));
+            empty();
+            if (field.Text() != emptied)
+                note(QStringLiteral("emptied once shows \"%1\", then \"%2\"").arg(shown(emptied), shown(field.Text())));
+            if (byColar(sample + sample + sample) >= 0 && field.Text() != pastedByKeys)
+                note(QStringLiteral("\"Colar\" into it emptied gives \"%1\" where Ctrl+V gives \"%2\"")
+                         .arg(shown(field.Text()), shown(pastedByKeys)));
+            // The long text: what typing gives grows by the same step at each repeat until the
+            // field's room ends it, or stops changing.
+            QString expected;
+            const QString step = typed[2].mid(typed[1].size());
+            if (typed[2] == typed[1]) {
+                expected = typed[2];
+            } else if (typed[2].startsWith(typed[1]) && typed[1].startsWith(typed[0])
+                       && typed[1].mid(typed[0].size()) == step) {
+                expected = typed[0];
+                for (qsizetype i = 1; i < repeats; ++i)
+                    expected += step;
+                if (field.Line)
+                    expected.truncate(field.Line->maxLength());
+            }
+            for (const bool menu : {false, true}) {
+                const QString way = menu ? QStringLiteral("\"Colar\"") : QStringLiteral("Ctrl+V");
+                empty();
+                const qint64 took = menu ? byColar(longText) : byCtrlV(longText);
+                if (took < 0)
+                    continue;
+                if (took > kWindowThreadBoundMs)
+                    note(QStringLiteral("%1 of %2 characters held the window %3 ms").arg(way).arg(longText.size()).arg(took));
+                if (!expected.isNull() && field.Text() != expected)
+                    note(QStringLiteral("%1 of %2 characters gives \"%3\" where typing gives \"%4\"")
+                             .arg(way)
+                             .arg(longText.size())
+                             .arg(shown(field.Text()), shown(expected)));
+            }
+            empty();
+        }
+        if (const QString left = FieldWalkLeaveTyped(window); !left.isEmpty())
+            findings << FieldWalkClassOf(window) + QStringLiteral(": ") + left;
+    };
+    const MessageBoxResponder previous = FieldWalkAnswerAbandon(findings);
+    WalkMenuWindows(judge);
+    SetMessageBoxResponder(previous);
+    EXPECT_GT(walked.size(), 35);
+    EXPECT_GT(fields, 25);
     EXPECT_EQ(findings.join(QLatin1Char('\n')).toStdString(), "");
 }
 
