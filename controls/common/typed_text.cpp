@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDropEvent>
@@ -48,6 +49,20 @@ bool BroughtTextFills(const QLineEdit *edit)
     if (!edit->inputMask().isEmpty())
         return edit->cursorPosition() >= int(edit->displayText().size());
     return edit->text().size() >= edit->maxLength();
+}
+
+// The field a drop lands on is entered as a click would enter it. A drop comes while another
+// window, often another program's, is the active one, and the toolkit gives the focus (and tells
+// the field) only inside the active window: the field's window is made the active one first, or
+// the field would take the text unentered and put its own value back over it once its window is
+// activated.
+void EnterDroppedOn(QLineEdit *edit)
+{
+    if (QWidget *window = edit->window(); !window->isActiveWindow()) {
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+    }
+    edit->setFocus(Qt::OtherFocusReason);
 }
 
 // What a typed character can change in a line edit: its text (with a mask's blanks), its cursor
@@ -177,7 +192,7 @@ private:
         if (drop->source() == edit_ || !drop->mimeData() || !drop->mimeData()->hasText() || !CanBring())
             return false;
         if (!edit_->hasFocus())
-            edit_->setFocus(Qt::OtherFocusReason);
+            EnterDroppedOn(edit_);
         // Dropped where it lands, or over the selection it lands in (the whole text of a field
         // just entered).
         const int at = edit_->cursorPositionAt(drop->position().toPoint());

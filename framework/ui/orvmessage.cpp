@@ -1,13 +1,16 @@
 #include "framework/ui/orvmessage.h"
+#include "framework/ui/message_box_hook.h"
 
 #include <QApplication>
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSpacerItem>
 #include <QThread>
 #include <QWaitCondition>
@@ -34,6 +37,42 @@ MessageBoxResponder &responder()
     static MessageBoxResponder r;
     return r;
 }
+
+MessageBoxShownHook &shownHook()
+{
+    static MessageBoxShownHook hook;
+    return hook;
+}
+
+// A box opens centred on its owner's screen, as every window does: centred over its owner, as the
+// toolkit places a dialog, a box raised from the main window (a strip across the top of the
+// screen) would sit over the strip.
+class TScreenCentredBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        // The box takes its final size here, before it is mapped.
+        QMessageBox::showEvent(event);
+        QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
+        QScreen *screen = owner ? owner->screen() : this->screen();
+        if (!screen)
+            return;
+        // Until the window manager has framed the box, its owner's frame stands in for its own.
+        QWindow *framed = owner ? owner->windowHandle() : nullptr;
+        const QMargins margins = windowHandle() && windowHandle()->isVisible() ? windowHandle()->frameMargins()
+                                 : framed                                     ? framed->frameMargins()
+                                                                              : QMargins();
+        const QRect area = screen->availableGeometry();
+        QRect frame(QPoint(), size().grownBy(margins));
+        frame.moveCenter(area.center());
+        frame.moveLeft(qMax(area.left(), frame.left()));
+        frame.moveTop(qMax(area.top(), frame.top()));
+        setGeometry(QRect(frame.topLeft() + QPoint(margins.left(), margins.top()), size()));
+    }
+};
 
 struct ButtonSpec {
     QMessageBox::StandardButton button;
@@ -118,8 +157,23 @@ int showReal(const MessageBoxRequest &request)
         }
         return pending->result;
     }
-    const std::unique_ptr<QMessageBox> box = CreateMessageBox(request, QApplication::activeWindow());
-    box->exec();
+    // The window the user was in takes the keys again once the box is answered, as after a modal
+    // window: the window manager may hand the activation to another window of the program (the
+    // splash under the login), and the keys typed next would go nowhere.
+    const QPointer<QWidget> userWindow = QApplication::activeWindow();
+    const std::unique_ptr<QMessageBox> box = CreateMessageBox(request, userWindow);
+    if (const MessageBoxShownHook hook = shownHook()) {
+        // Tests: the box shown as the user sees it and answered by the hook, without a loop.
+        box->show();
+        hook(box.get());
+        box->hide();
+    } else {
+        box->exec();
+    }
+    if (userWindow && userWindow->isVisible() && QApplication::activeWindow() != userWindow) {
+        userWindow->activateWindow();
+        QApplication::setActiveWindow(userWindow);
+    }
     const auto clicked = box->standardButton(box->clickedButton());
     for (const ButtonSpec &b : buttonsOf(request.Buttons))
         if (b.button == clicked)
@@ -141,7 +195,8 @@ std::unique_ptr<QMessageBox> CreateMessageBox(const MessageBoxRequest &request, 
     }
     QString text = WrappableText(request.Text);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    auto box = std::make_unique<QMessageBox>(icon, request.Caption, text, QMessageBox::NoButton, parent);
+    std::unique_ptr<QMessageBox> box =
+        std::make_unique<TScreenCentredBox>(icon, request.Caption, text, QMessageBox::NoButton, parent);
     const QList<ButtonSpec> specs = buttonsOf(request.Buttons);
     for (const ButtonSpec &b : specs)
         box->addButton(b.button);
@@ -269,6 +324,13 @@ QString WrappableText(const QString &text)
 QString ReadableText(const QString &shown)
 {
     return QString(shown).remove(kLineBreak).remove(kWordJoiner).replace(kNoBreakSpace, QLatin1Char(' '));
+}
+
+MessageBoxShownHook SetMessageBoxShownHook(MessageBoxShownHook hook)
+{
+    MessageBoxShownHook old = std::move(shownHook());
+    shownHook() = std::move(hook);
+    return old;
 }
 
 MessageBoxResponder SetMessageBoxResponder(MessageBoxResponder newResponder)

@@ -414,6 +414,113 @@ TEST(BroughtText, EveryEditKindsMenuHasOneColarAndNamesOnlyTheKeysThatAct)
     }
 }
 
+// A drop comes while another window is the active one (the text is dragged from another program),
+// and the toolkit tells the field it lands on nothing of the focus: every kind of field takes the
+// text dropped there at once, as onto the field being typed into, and keeps it once its window is
+// activated and the field left.
+TEST(BroughtText, ADropOntoAFieldOfAWindowNotActiveGoesInAtTheFirstDrop)
+{
+    const struct {
+        const char *kind, *dropped, *stored;
+        std::function<QWidget *(BroughtWindow &)> make;
+        const char *field;
+    } rows[] = {
+        {"date", "25/12/2026", "2026-12-25", [](BroughtWindow &w) { return w.Bound<TCmTavinDate>("DATA"); }, "DATA"},
+        {"day and month", "25/12/2026", "1225",
+         [](BroughtWindow &w) {
+             auto *e = new TCmTavinDate(&w.form);
+             e->setGeometry(100, 10, 150, 24);
+             e->SetDisplayFormat(dfDDMM);
+             e->SetStorageFormat(sfMMDD);
+             e->SetDataSource(&w.source);
+             e->SetDataField("NOME");
+             return e;
+         },
+         "NOME"},
+        {"month stored as text", "12/2026", "202612",
+         [](BroughtWindow &w) {
+             auto *e = new TCmTavinDate(&w.form);
+             e->setGeometry(100, 10, 150, 24);
+             e->SetDisplayFormat(dfMMAAAA);
+             e->SetStorageFormat(sfAAAAMM);
+             e->SetDataSource(&w.source);
+             e->SetDataField("COMPET");
+             return e;
+         },
+         "COMPET"},
+        {"amount", "1.234,56", "1234.56", [](BroughtWindow &w) { return w.Bound<TCmTavinFloat>("VALOR"); }, "VALOR"},
+        {"masked CEP", "01310-100", "01310-100",
+         [](BroughtWindow &w) {
+             auto *e = w.Bound<TCmTavinEdit>("CEP");
+             e->SetEditMask(QStringLiteral("!99999\\-999;1; "));
+             return e;
+         },
+         "CEP"},
+        {"text in upper case", "são jorge", "SÃO JORGE",
+         [](BroughtWindow &w) {
+             auto *e = w.Bound<TCmTavinEdit>("NOME");
+             e->SetCharCase(ecUpperCase);
+             return e;
+         },
+         "NOME"},
+        {"memo", "obs", "obs",
+         [](BroughtWindow &w) {
+             auto *memo = new TCmTavinMemo(&w.form);
+             memo->setGeometry(100, 10, 150, 40);
+             memo->SetDataSource(&w.source);
+             memo->SetDataField("NOME");
+             return memo;
+         },
+         "NOME"},
+        {"plain edit", "Ação 1", "Ação 1",
+         [](BroughtWindow &w) {
+             auto *e = new QLineEdit(&w.form);
+             e->setGeometry(100, 10, 150, 24);
+             return e;
+         },
+         nullptr},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.kind);
+        BroughtWindow w;
+        QWidget *field = row.make(w);
+        field->show();
+        w.data.Edit(); // a record just made new or being altered
+        // The user works in another window: this one shows its field without the focus.
+        w.Show(w.after);
+        QWidget other;
+        other.setGeometry(500, 300, 200, 100);
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        ASSERT_FALSE(w.form.isActiveWindow());
+        // As the display delivers a drag let go over the field: entering, moving, dropping.
+        QWidget *target = qobject_cast<QPlainTextEdit *>(field) ? static_cast<QPlainTextEdit *>(field)->viewport() : field;
+        const QPoint at = target->rect().center();
+        QMimeData mime;
+        mime.setText(QString::fromUtf8(row.dropped));
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &move);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        EXPECT_TRUE(drop.isAccepted());
+        QCoreApplication::processEvents();
+        // The user comes back to the window and leaves the field.
+        w.form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w.form));
+        QCoreApplication::processEvents();
+        if (auto *line = qobject_cast<QLineEdit *>(field); line && !row.field) {
+            EXPECT_EQ(line->text().toStdString(), row.stored);
+            continue;
+        }
+        w.LeaveAndPost();
+        EXPECT_EQ(w.Stored(row.field).toStdString(), row.stored);
+    }
+}
+
 // A long paste is not fed past what the field holds: 100,000 characters into a field of 10 reach
 // it as a few keys, and the field keeps their start.
 TEST(BroughtText, ALongPasteStopsWhereTheFieldIsFull)

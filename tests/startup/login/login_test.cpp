@@ -1,8 +1,11 @@
 // The login: the query's rules on a database built by the program's scripts, the dialog's
 // tries and first-password path, the remembered user and the command-line login switch.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -20,6 +23,7 @@
 #include "controls/simple/cm_status_bar.h"
 #include "startup/login/cls_login.h"
 #include "startup/app/orv_globals.h"
+#include "framework/ui/message_box_hook.h"
 #include "support/message_script.h"
 #include "support/window_title.h"
 
@@ -374,6 +378,58 @@ TEST_F(LoginTest, EscCancelsTheLoginAndTheFirstPasswordDialog)
     EXPECT_EQ(logins, 1);
     EXPECT_TRUE(Scalar(QStringLiteral("select coalesce(SENHA, '') from USUARIO where ID = 1")).toString().trimmed().isEmpty());
     boxes.VerifyAllShown();
+}
+
+// The remembered user is shown and the keys go into Senha, at the start and again after "Login
+// Incorreto.": once the box is answered the window manager may activate another window of the
+// program (the splash under the login), yet the keys typed next still go into Senha, its wrong
+// password selected to be typed over, never onto the remembered name.
+TEST_F(LoginTest, TheKeysGoIntoSenhaAtTheStartAndAgainAfterLoginIncorreto)
+{
+    AddUser(QStringLiteral("MARIA"), QStringLiteral("certa"));
+    WriteRememberedUser(QStringLiteral("MARIA"), true);
+    QWidget splash;
+    splash.setGeometry(400, 250, 450, 310);
+    splash.show();
+    const MessageBoxResponder responder = SetMessageBoxResponder({});
+    QStringList boxes;
+    const MessageBoxShownHook boxHook = SetMessageBoxShownHook([&](QMessageBox *box) {
+        boxes << box->text();
+        box->defaultButton()->click();
+        // What the window manager did when the box went away.
+        splash.activateWindow();
+        QApplication::setActiveWindow(&splash);
+    });
+    const auto typeAndEnter = [](const QString &text) {
+        QWidget *focus = QApplication::focusWidget();
+        if (!focus)
+            return QStringLiteral("(nenhum)");
+        const QString name = focus->objectName();
+        QTest::keyClicks(focus, text);
+        QTest::keyClick(focus, Qt::Key_Return);
+        return name;
+    };
+    QStringList typedInto, shown;
+    const bool ok = RunDialog([&](TForm *form) {
+        auto *login = qobject_cast<TClsLogin *>(form);
+        ASSERT_NE(login, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(login));
+        shown << login->edtUser->text();
+        typedInto << typeAndEnter(QStringLiteral("errada"));
+        shown << login->edtUser->text();
+        EXPECT_EQ(QApplication::activeWindow(), login);
+        EXPECT_EQ(login->edtPass->selectedText().size(), login->edtPass->text().size());
+        typedInto << typeAndEnter(QStringLiteral("certa"));
+        if (login->ModalResult() == mrNone)
+            login->SetModalResult(mrCancel);
+    });
+    SetMessageBoxShownHook(boxHook);
+    SetMessageBoxResponder(responder);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("Login Incorreto.")});
+    EXPECT_EQ(typedInto, (QStringList{"edtPass", "edtPass"}));
+    EXPECT_EQ(shown, (QStringList{"MARIA", "MARIA"}));
+    EXPECT_EQ(ClsDBDataModule->CmSQLGlobals()->Usuario(), QStringLiteral("MARIA"));
 }
 
 TEST_F(LoginTest, RememberedUserFillsTheEditOnlyWhenTicked)

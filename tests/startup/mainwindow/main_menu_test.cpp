@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QToolBar>
@@ -24,6 +26,7 @@
 #include "forms/menu/main_window_hooks.h"
 #include "forms/validation/errors_form.h"
 #include "startup/mainwindow/main_menu.h"
+#include "framework/ui/message_box_hook.h"
 #include "support/message_script.h"
 
 namespace tarvix::test {
@@ -398,6 +401,67 @@ TEST_F(MainMenuTest, CloseDuringASynchronisationIsRefusedButClosesTheFeatureWind
     w->SincronizandoProtocolos = nullptr;
     w->Close();
     EXPECT_FALSE(w->isVisible());
+}
+
+// The main window is a strip across the top of the screen: every box it raises (a plain one, a
+// question, an error, the classic box, its own refusal to close) and its small "Sobre" window
+// open centred on its screen, as every window does, not centred over the strip and covering it.
+TEST_F(MainMenuTest, EveryBoxTheMainWindowRaisesOpensCentredOnItsScreenNotOverTheStrip)
+{
+    LogIn(1, QStringLiteral("ADMIN"), true);
+    TfrmMainMenu *w = Window();
+    w->Show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    const QRect area = w->screen()->availableGeometry();
+    ASSERT_LT(w->frameGeometry().bottom(), area.center().y() - 100);
+    QString way;
+    QStringList judged, findings;
+    const auto judge = [&](QWidget *box) {
+        judged << way;
+        const QRect frame = box->frameGeometry();
+        if ((frame.center() - area.center()).manhattanLength() > 2 || frame.intersects(w->frameGeometry()))
+            findings << QStringLiteral("%1: %2,%3 %4x%5").arg(way).arg(frame.x()).arg(frame.y()).arg(frame.width())
+                            .arg(frame.height());
+    };
+    const MessageBoxResponder responder = SetMessageBoxResponder({});
+    const MessageBoxShownHook boxHook = SetMessageBoxShownHook([&](QMessageBox *box) {
+        judge(box);
+        box->defaultButton()->click();
+    });
+    const TModalShownHook formHook = SetModalShownHook([&](TForm *form) {
+        judge(form);
+        form->SetModalResult(mrCancel);
+    });
+    const struct {
+        const char *way;
+        std::function<void()> raise;
+    } ways[] = {
+        {"ShowMessage", [] { ShowMessage(QStringLiteral("Operação concluída.")); }},
+        {"pergunta", [] { ConfirmYesNo(QStringLiteral("Deseja continuar?")); }},
+        {"erro", [] { OrvMessage(QStringLiteral("Não foi possível gravar."), mkError); }},
+        {"caixa clássica", [] { ApplicationMessageBox(QStringLiteral("Atenção ao prazo."), QStringLiteral("Atenção"), 48); }},
+        {"fechar durante a sincronização",
+         [w] {
+             w->SincronizandoArquivos = [] { return true; };
+             w->Close();
+             w->SincronizandoArquivos = nullptr;
+         }},
+        {"Sobre", [w] { w->About1->trigger(); }},
+    };
+    for (const auto &row : ways) {
+        way = QString::fromUtf8(row.way);
+        row.raise();
+        QCoreApplication::processEvents();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    }
+    SetModalShownHook(formHook);
+    SetMessageBoxShownHook(boxHook);
+    SetMessageBoxResponder(responder);
+    EXPECT_EQ(judged.size(), std::size(ways)) << judged.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(findings.join(QLatin1Char('\n')).toStdString(), "");
+    EXPECT_TRUE(w->isVisible());
 }
 
 // A window opened from the menu belongs to the main window (so it stays above it), keeps its
