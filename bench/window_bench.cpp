@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <malloc.h>
 #include <memory>
 #include <vector>
 
@@ -49,6 +50,7 @@
 #include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_trace.h"
 #include "platform/fb/fb_transaction.h"
+#include "platform/data/large_pages.h"
 #include "platform/report/quickrep.h"
 #include "registry/clients/client_report.h"
 #include "registry/clients/frm_cad_cliente.h"
@@ -359,6 +361,57 @@ struct Window {
     std::function<void()> open; // the window's path, start to rows shown (or pages laid out)
 };
 
+// The printout's pages as the preview keeps them, held past the report's own forms and data set
+// while the memory they take is read.
+bool gKeepPages = false;
+std::shared_ptr<const TQRPreparedReport> gKeptPages;
+
+// A figure of /proc/self/status in megabytes ("VmRSS", "VmHWM"); -1 where the system has none.
+double StatusMb(const char *name)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray key = QByteArray(name) + ':';
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return -1;
+}
+
+// The resident growth of one printout on the office in use: "pages", what its prepared pages hold
+// once its forms and data set are gone (what the preview keeps), and "peak", the most the process
+// held above where it started while the printout was read and laid out.
+struct PrintMemory {
+    double pages = -1, peak = -1;
+    double held = 0;     // what the pages count of their own buffers
+    double largePages = 0; // the data sets' large pages not given back
+};
+PrintMemory MeasurePrintMemory(const std::function<void()> &open)
+{
+    malloc_trim(0);
+    const double start = StatusMb("VmRSS");
+    { // the peak counted from here (Linux: "5" resets VmHWM)
+        QFile refs(QStringLiteral("/proc/self/clear_refs"));
+        if (refs.open(QIODevice::WriteOnly))
+            refs.write("5");
+    }
+    gKeepPages = true;
+    open();
+    gKeepPages = false;
+    PrintMemory memory;
+    memory.peak = StatusMb("VmHWM") - start;
+    malloc_trim(0);
+    memory.pages = StatusMb("VmRSS") - start;
+    if (gKeptPages)
+        for (const TQRPreparedPage &page : gKeptPages->Pages)
+            memory.held += double(page.Items.HeldBytes()) / (1024.0 * 1024.0);
+    memory.largePages = double(LargePageBytesHeld()) / (1024.0 * 1024.0);
+    gKeptPages.reset();
+    malloc_trim(0);
+    return memory;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -424,6 +477,8 @@ int main(int argc, char **argv)
              TFormPtr<TClsReportFormLogUser> report(CreateForm<TClsReportFormLogUser>(dialog.get()));
              report->PrepareReport();
              report->QuickRep->Prepare();
+             if (gKeepPages)
+                 gKeptPages = report->QuickRep->Prepared();
          }},
         {"relacao",
          [] {
@@ -531,6 +586,18 @@ int main(int argc, char **argv)
                     "scale", ws.median, ws.min, ws.max, rs.median, rs.min, rs.max,
                     double(l.medianSubject()) / double(s.medianSubject()), double(l.medianBare()) / double(s.medianBare()));
         bounds.AtMost(w.name, l.median(), 3);
+        if (std::string(w.name) == "log_print") {
+            // Untimed: the preview's pages of the large office's day, at most 300 MB.
+            use(large);
+            const PrintMemory memory = MeasurePrintMemory(w.open);
+            std::printf("%-11s pages %.0f MB kept (their buffers %.0f MB; data sets' large pages held %.0f MB), %.0f MB "
+                        "at the peak of the printout (large office)\n",
+                        "memory", memory.pages, memory.held, memory.largePages, memory.peak);
+            if (memory.pages >= 0)
+                bounds.AtMost("log_print_pages_mb", memory.pages, 300);
+            else
+                bounds.Missing("log_print_pages_mb");
+        }
         bounds.AtMost(std::string(w.name) + "_scale", scale, 6);
         bounds.AtMost(std::string(w.name) + "_read_scale", readScale, 6);
         worstScale = std::max(worstScale, scale);

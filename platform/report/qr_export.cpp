@@ -35,14 +35,25 @@ QString OneLine(const QString &text)
     return out;
 }
 
+// A page's texts, made whole once (a page keeps its items packed), and their lines.
+struct TPageLines {
+    std::vector<TQRPageItem> Texts;
+    std::vector<TLine> Lines;
+    std::vector<TLine>::const_iterator begin() const { return Lines.begin(); }
+    std::vector<TLine>::const_iterator end() const { return Lines.end(); }
+};
+
 // The page's text items grouped into lines: an item whose top is above the middle of the
 // line's first item belongs to that line.
-std::vector<TLine> PageLines(const TQRPreparedPage &page)
+TPageLines PageLines(const TQRPreparedPage &page)
 {
-    std::vector<const TQRPageItem *> texts;
+    TPageLines result;
     for (const TQRPageItem &item : page.Items)
         if (item.Kind == TQRPageItem::TKind::Text && !item.Text.trimmed().isEmpty())
-            texts.push_back(&item);
+            result.Texts.push_back(item);
+    std::vector<const TQRPageItem *> texts;
+    for (const TQRPageItem &item : result.Texts)
+        texts.push_back(&item);
     std::stable_sort(texts.begin(), texts.end(), [](const TQRPageItem *a, const TQRPageItem *b) {
         return a->Rect.top() < b->Rect.top();
     });
@@ -61,7 +72,8 @@ std::vector<TLine> PageLines(const TQRPreparedPage &page)
         std::stable_sort(line.begin(), line.end(), [](const TQRPageItem *a, const TQRPageItem *b) {
             return a->Rect.left() < b->Rect.left();
         });
-    return lines;
+    result.Lines = std::move(lines);
+    return result;
 }
 
 double LeftmostText(const TQRPreparedReport &report)

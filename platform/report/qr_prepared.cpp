@@ -83,6 +83,149 @@ TDrawnTextRecorder SetDrawnTextRecorder(TDrawnTextRecorder recorder)
     return old;
 }
 
+bool operator==(const TQRPageItem &a, const TQRPageItem &b)
+{
+    return a.Kind == b.Kind && a.Rect == b.Rect && a.Line == b.Line && a.Text == b.Text && a.Font == b.Font &&
+           a.Color == b.Color && a.Flags == b.Flags && a.PenColor == b.PenColor && a.PenWidth == b.PenWidth &&
+           a.BrushColor == b.BrushColor && a.Image == b.Image && a.Stretch == b.Stretch && a.Center == b.Center;
+}
+
+quint16 TQRPageItems::LookOf(const TQRPageItem &item)
+{
+    // A page holds few looks; the one asked for is most often the last or one of the last.
+    for (size_t i = looks_.size(); i-- > 0;) {
+        const TLook &look = looks_[i];
+        if (look.Flags == item.Flags && look.PenWidth == item.PenWidth && look.Color == item.Color &&
+            look.PenColor == item.PenColor && look.BrushColor == item.BrushColor && look.Stretch == item.Stretch &&
+            look.Center == item.Center && look.Font == item.Font)
+            return quint16(i);
+    }
+    looks_.push_back({item.Font, item.Color, item.PenColor, item.BrushColor, item.PenWidth, item.Flags, item.Stretch,
+                      item.Center});
+    return quint16(looks_.size() - 1);
+}
+
+void TQRPageItems::StoreText(TPacked &packed, const QString &text)
+{
+    packed.NullText = text.isNull();
+    packed.TextLength = quint32(text.size());
+    packed.Wide = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() > 0xFF; });
+    if (packed.Wide) {
+        packed.TextAt = quint32(wide_.size());
+        wide_ += text;
+        return;
+    }
+    packed.TextAt = quint32(narrow_.size());
+    narrow_.resize(narrow_.size() + text.size());
+    char *to = narrow_.data() + packed.TextAt;
+    for (const QChar c : text)
+        *to++ = char(c.unicode());
+}
+
+namespace {
+TPageItemRecorder &PageItemRecorder()
+{
+    static TPageItemRecorder recorder;
+    return recorder;
+}
+} // namespace
+
+TPageItemRecorder SetPageItemRecorder(TPageItemRecorder recorder)
+{
+    TPageItemRecorder old = std::move(PageItemRecorder());
+    PageItemRecorder() = std::move(recorder);
+    return old;
+}
+
+void TQRPageItems::push_back(const TQRPageItem &item)
+{
+    if (PageItemRecorder())
+        PageItemRecorder()(item);
+    TPacked packed;
+    packed.Kind = quint8(item.Kind);
+    const bool hasBox = item.Rect.x() != 0 || item.Rect.y() != 0 || item.Rect.width() != 0 || item.Rect.height() != 0;
+    const bool hasLine = item.Line.x1() != 0 || item.Line.y1() != 0 || item.Line.x2() != 0 || item.Line.y2() != 0;
+    // Pictures, and the rare item with both a box and a line, are kept whole.
+    if (item.Kind == TQRPageItem::TKind::Image || !item.Image.isNull() || (hasBox && hasLine) ||
+        looks_.size() >= 0xFFFF) {
+        packed.Form = Whole;
+        packed.TextAt = quint32(whole_.size());
+        whole_.push_back(item);
+        items_.push_back(packed);
+        return;
+    }
+    if (hasLine) {
+        packed.Form = LineOnly;
+        packed.A = item.Line.x1();
+        packed.B = item.Line.y1();
+        packed.C = item.Line.x2();
+        packed.D = item.Line.y2();
+    } else {
+        packed.A = item.Rect.x();
+        packed.B = item.Rect.y();
+        packed.C = item.Rect.width();
+        packed.D = item.Rect.height();
+    }
+    packed.Look = LookOf(item);
+    StoreText(packed, item.Text);
+    items_.push_back(packed);
+}
+
+const TQRPageItem TQRPageItems::operator[](size_t index) const
+{
+    const TPacked &packed = items_[index];
+    if (packed.Form == Whole)
+        return whole_[packed.TextAt];
+    TQRPageItem item;
+    item.Kind = TQRPageItem::TKind(packed.Kind);
+    if (packed.Form == LineOnly)
+        item.Line = QLineF(packed.A, packed.B, packed.C, packed.D);
+    else
+        item.Rect = QRectF(packed.A, packed.B, packed.C, packed.D);
+    const TLook &look = looks_[packed.Look];
+    item.Font = look.Font;
+    item.Color = look.Color;
+    item.Flags = look.Flags;
+    item.PenColor = look.PenColor;
+    item.PenWidth = look.PenWidth;
+    item.BrushColor = look.BrushColor;
+    item.Stretch = look.Stretch;
+    item.Center = look.Center;
+    if (!packed.NullText) {
+        if (packed.Wide)
+            item.Text = QString(wide_.constData() + packed.TextAt, packed.TextLength);
+        else
+            item.Text = QString::fromLatin1(narrow_.constData() + packed.TextAt, packed.TextLength);
+        if (item.Text.isNull())
+            item.Text = QLatin1String("");
+    }
+    return item;
+}
+
+void TQRPageItems::SetText(size_t index, const QString &text)
+{
+    TPacked &packed = items_[index];
+    if (packed.Form == Whole)
+        whole_[packed.TextAt].Text = text;
+    else
+        StoreText(packed, text);
+}
+
+void TQRPageItems::Squeeze()
+{
+    items_.shrink_to_fit();
+    looks_.shrink_to_fit();
+    whole_.shrink_to_fit();
+    narrow_.squeeze();
+    wide_.squeeze();
+}
+
+size_t TQRPageItems::HeldBytes() const
+{
+    return items_.capacity() * sizeof(TPacked) + looks_.capacity() * sizeof(TLook) + size_t(narrow_.capacity()) +
+           size_t(wide_.capacity()) * sizeof(QChar) + whole_.capacity() * sizeof(TQRPageItem);
+}
+
 QSizeF TQRPreparedReport::PaperSizeMm() const
 {
     const QSizeF size = PageSize.size(QPageSize::Millimeter);
@@ -94,9 +237,10 @@ QStringList TQRPreparedReport::PageTexts(int pageIndex) const
     QStringList texts;
     if (pageIndex < 0 || pageIndex >= PageCount())
         return texts;
-    for (const TQRPageItem &item : Pages[size_t(pageIndex)].Items) {
-        if (item.Kind == TQRPageItem::TKind::Text)
-            texts << item.Text;
+    const TQRPageItems &items = Pages[size_t(pageIndex)].Items;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (items.KindAt(i) == TQRPageItem::TKind::Text)
+            texts << items[i].Text;
     }
     return texts;
 }
@@ -160,6 +304,49 @@ public:
     // last one measured by a blank and more (a line growing by a word) from that one's width and
     // its own part's, unless what a kerning across the blank could change decides it; else the
     // whole text shaped.
+    // A line's sums as WidthBound and PairsWidth take them (the same additions in the same order),
+    // carried on as the line grows: a word put on the line is judged without going over the line
+    // again or making it as a string.
+    struct TRun {
+        double Advances = 0;
+        double Pairs = 0;
+        char16_t Last = 0;
+        bool Plain = true; // Latin-1 with no line break or tab
+    };
+    void Extend(TRun &run, QStringView text)
+    {
+        for (const QChar c : text) {
+            if (!run.Plain)
+                return;
+            const char16_t u = c.unicode();
+            if (u > 0xFF || u == u'\n' || u == u'\r' || u == u'\t') {
+                run.Plain = false;
+                return;
+            }
+            double &advance = advances_[u];
+            if (advance < 0)
+                advance = metrics_.horizontalAdvance(c);
+            run.Advances += advance;
+            run.Pairs += advance;
+            if (run.Last)
+                run.Pairs += PairKerning(run.Last, u);
+            run.Last = u;
+        }
+    }
+    // FitsWithin's answer where the sums give it (1 or 0), else -1: the text must be measured.
+    int RunFits(const TRun &run, double width)
+    {
+        if (!run.Plain)
+            return -1;
+        if (run.Advances * 1.05 + slack_ <= width)
+            return 1;
+        if (run.Pairs + slack_ / 10 < width)
+            return 1;
+        if (run.Pairs - slack_ / 10 > width)
+            return 0;
+        return -1;
+    }
+
     bool FitsWithin(QStringView text, double width)
     {
         const double bound = WidthBound(text);
@@ -317,6 +504,7 @@ public:
     void Paragraph(QStringView text, QString &out)
     {
         QString line;
+        lineRun_ = {};
         qsizetype at = 0;
         while (at < text.size()) {
             // The blanks before the next word, and the word: up to a blank, save the blanks after a
@@ -382,22 +570,43 @@ private:
         return best;
     }
 
+    // Whether the run's text fits, from its sums where they decide, else measured as a string.
+    template <typename MakeText>
+    bool RunFits(const TFontMeasures::TRun &run, MakeText makeText)
+    {
+        if (const int fits = measures_.RunFits(run, width_); fits >= 0)
+            return fits == 1;
+        return Fits(makeText());
+    }
+
     void Place(QStringView blanks, QStringView word, QString &line, QString &out)
     {
         if (word.isEmpty()) {
             line += blanks;
+            measures_.Extend(lineRun_, blanks);
             return;
+        }
+        TFontMeasures::TRun joined = lineRun_;
+        measures_.Extend(joined, blanks);
+        measures_.Extend(joined, word);
+        if (RunFits(joined, [&] { return Joined(Joined(line, blanks), word); })) {
+            line += blanks;
+            line += word;
+            lineRun_ = joined;
+            return;
+        }
+        if (!line.isEmpty()) {
+            TFontMeasures::TRun alone;
+            measures_.Extend(alone, word);
+            if (RunFits(alone, [&] { return word.toString(); })) {
+                out += line;
+                out += QLatin1Char('\n');
+                line = word.toString();
+                lineRun_ = alone;
+                return;
+            }
         }
         QString head = Joined(line, blanks);
-        if (Fits(Joined(head, word))) {
-            line = Joined(head, word);
-            return;
-        }
-        if (!line.isEmpty() && Fits(word)) {
-            out += line + QLatin1Char('\n');
-            line = word.toString();
-            return;
-        }
         // Wider than a line: broken after the strongest separator what is left of the line holds,
         // unless a line of its own would hold a stronger one; inside its letters only where no
         // line holds a separator.
@@ -419,10 +628,13 @@ private:
             head.clear();
         }
         line = Joined(head, word);
+        lineRun_ = {};
+        measures_.Extend(lineRun_, line);
     }
 
     TFontMeasures &measures_;
     double width_;
+    TFontMeasures::TRun lineRun_; // the sums of the line being filled
 };
 
 } // namespace

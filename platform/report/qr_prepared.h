@@ -3,6 +3,7 @@
 // paper's top-left corner, ready to be drawn on any device (screen, printer, PDF) at its
 // own resolution.
 
+#include <QByteArray>
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -15,7 +16,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <functional>
+#include <iterator>
 #include <vector>
 
 class QPainter;
@@ -51,9 +54,103 @@ struct TQRPageItem {
     ~TQRPageItem() = default;
 };
 
-struct TQRPreparedPage {
-    std::vector<TQRPageItem> Items;
+bool operator==(const TQRPageItem &a, const TQRPageItem &b);
+
+// A page's drawing items kept compactly, since a printout of an office's log holds every page of
+// 100,000 entries: each text in one buffer of the page (a byte a letter where every letter is
+// Latin-1), each look (font, colours, flags, pen) once per page, and an item as its box, where
+// its text lies and the number of its look. An item is made whole again when read.
+class TQRPageItems {
+public:
+    class const_iterator {
+    public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = TQRPageItem;
+        using difference_type = std::ptrdiff_t;
+        using reference = const TQRPageItem;
+        struct pointer {
+            TQRPageItem item;
+            const TQRPageItem *operator->() const { return &item; }
+        };
+        const_iterator() = default;
+        const_iterator(const TQRPageItems *items, size_t at) : items_(items), at_(at) {}
+        const TQRPageItem operator*() const { return (*items_)[at_]; }
+        pointer operator->() const { return {(*items_)[at_]}; }
+        const_iterator &operator++()
+        {
+            ++at_;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator before = *this;
+            ++at_;
+            return before;
+        }
+        bool operator==(const const_iterator &other) const { return at_ == other.at_; }
+        bool operator!=(const const_iterator &other) const { return at_ != other.at_; }
+
+    private:
+        const TQRPageItems *items_ = nullptr;
+        size_t at_ = 0;
+    };
+
+    void push_back(const TQRPageItem &item);
+    size_t size() const { return items_.size(); }
+    bool empty() const { return items_.empty(); }
+    // A copy, made const so that a change to it (which would change nothing kept) does not compile:
+    // SetText changes a kept text.
+    const TQRPageItem operator[](size_t index) const;
+    TQRPageItem::TKind KindAt(size_t index) const { return TQRPageItem::TKind(items_[index].Kind); }
+    void SetText(size_t index, const QString &text);
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, items_.size()}; }
+    // Gives back what growing left unused: called once the page is laid out.
+    void Squeeze();
+    // The bytes the page holds (its buffers and looks, fonts and pictures shared with others left out).
+    size_t HeldBytes() const;
+
+private:
+    struct TLook {
+        QFont Font;
+        QColor Color;
+        QColor PenColor;
+        QColor BrushColor;
+        double PenWidth = 0;
+        int Flags = 0;
+        bool Stretch = false;
+        bool Center = false;
+    };
+    enum TForm : quint8 { BoxOnly, LineOnly, Whole };
+    struct TPacked {
+        double A = 0, B = 0, C = 0, D = 0; // the box (x, y, width, height) or the line (x1, y1, x2, y2)
+        quint32 TextAt = 0;                // in narrow_ or wide_; for a whole item, its place in whole_
+        quint32 TextLength = 0;
+        quint16 Look = 0;
+        quint8 Kind = 0;
+        quint8 Form = BoxOnly;
+        bool Wide = false;
+        bool NullText = true;
+    };
+    quint16 LookOf(const TQRPageItem &item);
+    void StoreText(TPacked &packed, const QString &text);
+
+    std::vector<TPacked> items_;
+    std::vector<TLook> looks_;
+    QByteArray narrow_;
+    QString wide_;
+    std::vector<TQRPageItem> whole_; // pictures, and items with both a box and a line
 };
+
+struct TQRPreparedPage {
+    TQRPageItems Items;
+};
+
+// Receives every item a page is given, as it is given (before it is packed); tests compare what the
+// pages give back with it.
+using TPageItemRecorder = std::function<void(const TQRPageItem &)>;
+// Installs a recorder (empty: none); returns the previous one.
+TPageItemRecorder SetPageItemRecorder(TPageItemRecorder recorder);
 
 struct TQRPreparedReport {
     QString Title;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "platform/core/formats.h"
 #include "platform/report/qr_output.h"
@@ -56,13 +57,13 @@ double TQRPrintable::CutAbove(double from, double cut) const
     return cut;
 }
 
-void TQRPrintable::EmitPart(std::vector<TQRPageItem> &items, QPointF origin, double bandWidth, double from, double to)
+void TQRPrintable::EmitPart(TQRPageItems &items, QPointF origin, double bandWidth, double from, double to)
 {
     if (top_ >= from - kPartSlack && top_ < to - kPartSlack)
         Emit(items, origin, bandWidth);
 }
 
-void TQRPrintable::EmitFrame(std::vector<TQRPageItem> &items, const QRectF &box) const
+void TQRPrintable::EmitFrame(TQRPageItems &items, const QRectF &box) const
 {
     auto line = [&](QPointF a, QPointF b) {
         TQRPageItem item;
@@ -165,7 +166,7 @@ double TQRCustomLabel::CutAbove(double from, double cut) const
     return lineTop >= from - kPartSlack ? lineTop : cut;
 }
 
-void TQRCustomLabel::EmitPart(std::vector<TQRPageItem> &items, QPointF origin, double bandWidth, double from, double to)
+void TQRCustomLabel::EmitPart(TQRPageItems &items, QPointF origin, double bandWidth, double from, double to)
 {
     if (!Splits()) {
         TQRPrintable::EmitPart(items, origin, bandWidth, from, to);
@@ -209,7 +210,7 @@ TQRPageItem TQRCustomLabel::TextItem(const QRectF &box, const QString &text) con
     return item;
 }
 
-void TQRCustomLabel::Emit(std::vector<TQRPageItem> &items, QPointF origin, double bandWidth)
+void TQRCustomLabel::Emit(TQRPageItems &items, QPointF origin, double bandWidth)
 {
     QRectF box = Box(origin);
     if (wordWrap_ && autoStretch_)
@@ -308,7 +309,7 @@ QString TQRSysData::Value() const
     return prefix_ + value;
 }
 
-void TQRSysData::Emit(std::vector<TQRPageItem> &items, QPointF origin, double bandWidth)
+void TQRSysData::Emit(TQRPageItems &items, QPointF origin, double bandWidth)
 {
     // The page may have changed since the band was measured.
     text_ = PrintText();
@@ -319,7 +320,7 @@ void TQRSysData::Emit(std::vector<TQRPageItem> &items, QPointF origin, double ba
     }
 }
 
-void TQRShape::Emit(std::vector<TQRPageItem> &items, QPointF origin, double)
+void TQRShape::Emit(TQRPageItems &items, QPointF origin, double)
 {
     const QRectF box = Box(origin);
     auto line = [&](QPointF a, QPointF b) {
@@ -364,7 +365,7 @@ void TQRShape::Emit(std::vector<TQRPageItem> &items, QPointF origin, double)
     EmitFrame(items, box);
 }
 
-void TQRImage::Emit(std::vector<TQRPageItem> &items, QPointF origin, double)
+void TQRImage::Emit(TQRPageItems &items, QPointF origin, double)
 {
     const QRectF box = Box(origin);
     const QImage picture = CurrentPicture();
@@ -459,7 +460,7 @@ void TQuickRep::EmitBand(TReportBand *band, double x, double y, double width, do
 {
     if (!building_ || building_->Pages.empty())
         return;
-    std::vector<TQRPageItem> &items = building_->Pages.back().Items;
+    TQRPageItems &items = building_->Pages.back().Items;
     for (TQRPrintable *element : ElementsOf(band)) {
         if (element->Printing())
             element->Emit(items, QPointF(x, y), width);
@@ -490,17 +491,23 @@ void TQuickRep::EmitBandPart(TReportBand *band, double x, double y, double width
 {
     if (!building_ || building_->Pages.empty())
         return;
-    std::vector<TQRPageItem> &items = building_->Pages.back().Items;
+    TQRPageItems &items = building_->Pages.back().Items;
     for (TQRPrintable *element : ElementsOf(band)) {
         if (element->Printing())
             element->EmitPart(items, QPointF(x, y - from), width, from, to);
     }
 }
 
+// Pages are moved, not copied, as the report's list of them grows.
+static_assert(std::is_nothrow_move_constructible_v<TQRPreparedPage>);
+
 void TQuickRep::BeginPage(int)
 {
-    if (building_)
-        building_->Pages.emplace_back();
+    if (!building_)
+        return;
+    if (!building_->Pages.empty())
+        building_->Pages.back().Items.Squeeze();
+    building_->Pages.emplace_back();
 }
 
 void TQuickRep::NotePageCountItem(const QString &prefix)
@@ -509,9 +516,9 @@ void TQuickRep::NotePageCountItem(const QString &prefix)
         return;
     const size_t page = building_->Pages.size() - 1;
     // The text item is followed only by its frame lines.
-    std::vector<TQRPageItem> &items = building_->Pages.back().Items;
+    const TQRPageItems &items = building_->Pages.back().Items;
     for (size_t i = items.size(); i-- > 0;) {
-        if (items[i].Kind == TQRPageItem::TKind::Text) {
+        if (items.KindAt(i) == TQRPageItem::TKind::Text) {
             pendingPageCounts_.push_back({page, i, prefix});
             return;
         }
@@ -537,8 +544,10 @@ int TQuickRep::Prepare()
     const QString total = QString::number(report->PageCount());
     for (const PendingPageCount &p : pendingPageCounts_) {
         if (p.Page < report->Pages.size() && p.Item < report->Pages[p.Page].Items.size())
-            report->Pages[p.Page].Items[p.Item].Text = p.Prefix + total;
+            report->Pages[p.Page].Items.SetText(p.Item, p.Prefix + total);
     }
+    if (!report->Pages.empty())
+        report->Pages.back().Items.Squeeze();
     pendingPageCounts_.clear();
     prepared_ = report;
     return report->PageCount();

@@ -104,17 +104,17 @@ public:
     virtual void BeginPrint();
     bool Printing() const { return printing_; }
     virtual double NeededBottom(double bandWidth) const { return top_ + height_; }
-    virtual void Emit(std::vector<TQRPageItem> &items, QPointF origin, double bandWidth) = 0;
+    virtual void Emit(TQRPageItems &items, QPointF origin, double bandWidth) = 0;
     // A band taller than a page prints in parts, each the heights `from` to `to` of the band
     // (from its top). `cut` lowered, if need be, to where this element lets the band be cut: the
     // top of an element that crosses it and starts in this part, which then goes to the next.
     virtual double CutAbove(double from, double cut) const;
     // Draws what of the element belongs to the part, `origin` being where the band's top would be.
-    virtual void EmitPart(std::vector<TQRPageItem> &items, QPointF origin, double bandWidth, double from, double to);
+    virtual void EmitPart(TQRPageItems &items, QPointF origin, double bandWidth, double from, double to);
 
 protected:
     QRectF Box(QPointF origin) const { return {origin.x() + left_, origin.y() + top_, width_, height_}; }
-    void EmitFrame(std::vector<TQRPageItem> &items, const QRectF &box) const;
+    void EmitFrame(TQRPageItems &items, const QRectF &box) const;
 
 private:
     double left_ = 0, top_ = 0, width_ = 20, height_ = 5;
@@ -158,10 +158,10 @@ public:
     QString PrintText();
     void BeginPrint() override;
     double NeededBottom(double bandWidth) const override;
-    void Emit(std::vector<TQRPageItem> &items, QPointF origin, double bandWidth) override;
+    void Emit(TQRPageItems &items, QPointF origin, double bandWidth) override;
     // A wrapped text that stretches is cut between its lines.
     double CutAbove(double from, double cut) const override;
-    void EmitPart(std::vector<TQRPageItem> &items, QPointF origin, double bandWidth, double from, double to) override;
+    void EmitPart(TQRPageItems &items, QPointF origin, double bandWidth, double from, double to) override;
 
 protected:
     virtual QString Value() const = 0;
@@ -292,7 +292,7 @@ public:
     void SetData(TQRSysDataType data) { data_ = data; }
     QString Text() const { return prefix_; }
     void SetText(const QString &text) { prefix_ = text; }
-    void Emit(std::vector<TQRPageItem> &items, QPointF origin, double bandWidth) override;
+    void Emit(TQRPageItems &items, QPointF origin, double bandWidth) override;
 
 protected:
     QString Value() const override;
@@ -317,7 +317,7 @@ public:
     // Fill of rectangles and circles; invalid: none.
     QColor BrushColor() const { return brushColor_; }
     void SetBrushColor(const QColor &c) { brushColor_ = c; }
-    void Emit(std::vector<TQRPageItem> &items, QPointF origin, double bandWidth) override;
+    void Emit(TQRPageItems &items, QPointF origin, double bandWidth) override;
 
 private:
     TQRShapeType shape_ = TQRShapeType::qrsRectangle;
@@ -338,7 +338,7 @@ public:
     void SetStretch(bool v) { stretch_ = v; }
     bool Center() const { return center_; }
     void SetCenter(bool v) { center_ = v; }
-    void Emit(std::vector<TQRPageItem> &items, QPointF origin, double bandWidth) override;
+    void Emit(TQRPageItems &items, QPointF origin, double bandWidth) override;
 
 protected:
     virtual QImage CurrentPicture() const { return picture_; }

@@ -39,6 +39,7 @@
 #include "support/report_width.h"
 #include "support/full_length_office.h"
 #include "support/grid_titles.h"
+#include "support/kept_pages.h"
 #include "support/office_fixture.h"
 
 namespace tarvix::test {
@@ -401,6 +402,49 @@ TEST_F(ReportUserLogTest, NoPageEndsWithAUsersHeaderWithoutHisRow)
     }
     EXPECT_EQ(faults.join(QLatin1Char('\n')).toStdString(), "");
     EXPECT_EQ(rows, kRows);
+}
+
+// The day's printout keeps its pages packed: every item the layout gave them (users' headers at
+// their declared lengths, entries of up to 2,048 letters, "–" beyond Latin-1, rules) reads back as
+// given.
+TEST_F(ReportUserLogTest, TheDaysPagesGiveBackTheItemsTheyWereGiven)
+{
+    Exec({QStringLiteral("update USUARIO set USUARIO = '%1', PRIMEIRO_NOME = '%2', ULTIMO_NOME = '%3', EMAIL = '%4' "
+                         "where ID = 2")
+              .arg(FullLengthText(QStringLiteral("MARIA."), 20), FullLengthText(QStringLiteral("MÁRCIA "), 20),
+                   FullLengthText(QStringLiteral("CONCEIÇÃO "), 20),
+                   FullLengthText(QStringLiteral("maria.escritorio.contabil@"), 128)),
+          QStringLiteral("delete from USUARIO_LOG")});
+    Exec(QStringLiteral(
+        "execute block as declare i integer = 0; declare s bigint = 77; declare n integer; declare t varchar(2200); "
+        "begin while (i < 40) do begin "
+        "  s = mod(s * 1103515245 + 12345, 2147483648); n = 200 + mod(s / 16, 1849); t = ''; "
+        "  while (char_length(t) < n) do begin "
+        "    s = mod(s * 1103515245 + 12345, 2147483648); "
+        "    t = t || 'CLIENTE: ' || mod(s, 89000) || ' – VALOR: ' || mod(s / 7, 98765) || ',' || mod(s / 3, 100) || '|'; "
+        "  end "
+        "  insert into USUARIO_LOG (ID, USUARIOID, MODULOID, FORMNAME, TELA, LOG, TABLEID) values (30000 + :i, "
+        "    1 + mod(:s / 65536, 2), 8, 'F', 'Cadastro de Clientes', substring(:t from 1 for :n), 30000 + :i); "
+        "  i = i + 1; "
+        "end end"));
+    Exec(QStringLiteral("update USUARIO_LOG set DATA = '2026-12-09', HORA = dateadd((ID - 30000) * 10 second to time "
+                        "'08:00:00') where ID >= 30000"));
+    auto dialog = ShowDialog();
+    dialog->CmTavinDate1->SetDate(QDate(2026, 12, 9));
+    dialog->CmTavinDate2->SetDate(QDate(2026, 12, 9));
+    TFormPtr<TClsReportFormLogUser> report(CreateForm<TClsReportFormLogUser>(dialog.get()));
+    report->PrepareReport();
+    std::vector<TQRPageItem> given;
+    {
+        test::PageItemsGiven recorded;
+        ASSERT_GT(report->QuickRep->Prepare(), 3);
+        given = recorded.Items();
+    }
+    const TQRPreparedReport &prepared = *report->QuickRep->Prepared();
+    EXPECT_TRUE(std::any_of(given.begin(), given.end(), [](const TQRPageItem &item) {
+        return item.Text.contains(u'–') && item.Text.count(u'\n') > 10;
+    }));
+    EXPECT_EQ(test::KeptPagesFaults(prepared, given).join(QLatin1Char('\n')).toStdString(), "");
 }
 
 // A day of 100,001 actions shown on the screen: the layout of its pages shows their count in a

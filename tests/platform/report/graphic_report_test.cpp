@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QPainter>
 #include <QPointer>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -28,6 +29,7 @@
 #include "platform/report/qr_preview.h"
 #include "platform/report/quickrep.h"
 #include "support/drawn_texts.h"
+#include "support/kept_pages.h"
 #include "support/report_width.h"
 #include "support/temp_dir.h"
 #include "tests/platform/report/report_test_util.h"
@@ -902,6 +904,155 @@ TEST(GraphicReport, DrawingRecordsEachTextWithItsBoxAndWhetherTheBoxCutsIt)
         EXPECT_NEAR(drawn[0].Box.width(), c.width, 0.01);
         EXPECT_EQ(drawn[0].Clipped, c.cut);
         EXPECT_EQ(drawn[0].Lines.width() > c.width, c.cut || c.autoSize);
+    }
+}
+
+// A page keeps its items packed: every value of every kind of item reads back as it was given,
+// a text's letters beyond Latin-1 included, after its text is changed too; and a page of long
+// texts holds about a byte a letter.
+TEST(GraphicReport, APageGivesBackEachItemAsItWasGiven)
+{
+    QFont bold(QStringLiteral("Arial"), 9);
+    bold.setBold(true);
+    QImage picture(4, 3, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    const auto text = [](const QString &t, QRectF box) {
+        TQRPageItem item;
+        item.Rect = box;
+        item.Text = t;
+        return item;
+    };
+    std::vector<TQRPageItem> given;
+    given.push_back(text(QStringLiteral("Razão Social: AÇÚCAR & CIA"), {10.25, 20.125, 60.5, 4.75}));
+    given.push_back(text(QStringLiteral("Valor – € 1.234,56 Ω"), {100, 20, 30, 5})); // beyond Latin-1
+    given.push_back(text(QString(), {0, 0, 0, 0}));                                    // no text, no box
+    given.push_back(text(QLatin1String(""), {3, 4, 0, 0}));                            // a box with no size
+    {
+        TQRPageItem item = text(QStringLiteral("Total"), {1e-7, 297.0000001, 190.333333333, 1});
+        item.Font = bold;
+        item.Color = QColor(10, 20, 30, 40);
+        item.Flags = Qt::AlignRight | Qt::AlignTop | Qt::TextWordWrap;
+        item.BrushColor = Qt::yellow;
+        given.push_back(item);
+    }
+    {
+        TQRPageItem item;
+        item.Kind = TQRPageItem::TKind::Line;
+        item.Line = QLineF(5, 14, 195, 14);
+        item.PenColor = Qt::blue;
+        item.PenWidth = 0.5;
+        given.push_back(item);
+    }
+    {
+        TQRPageItem item;
+        item.Kind = TQRPageItem::TKind::Line;
+        item.Line = QLineF(7, 7, 7, 7); // a point
+        given.push_back(item);
+    }
+    for (const TQRPageItem::TKind kind : {TQRPageItem::TKind::Rectangle, TQRPageItem::TKind::Ellipse}) {
+        TQRPageItem item;
+        item.Kind = kind;
+        item.Rect = QRectF(20, 30, 40, 10);
+        item.PenWidth = 0;
+        item.BrushColor = QColor(200, 200, 200);
+        given.push_back(item);
+    }
+    {
+        TQRPageItem item; // a box and a line at once
+        item.Kind = TQRPageItem::TKind::Line;
+        item.Rect = QRectF(1, 2, 3, 4);
+        item.Line = QLineF(5, 6, 7, 8);
+        given.push_back(item);
+    }
+    for (const bool stretch : {false, true}) {
+        TQRPageItem item;
+        item.Kind = TQRPageItem::TKind::Image;
+        item.Rect = QRectF(10, 10, 30, 20);
+        item.Image = picture;
+        item.Stretch = stretch;
+        item.Center = !stretch;
+        given.push_back(item);
+    }
+    TQRPreparedPage page;
+    for (const TQRPageItem &item : given)
+        page.Items.push_back(item);
+    ASSERT_EQ(page.Items.size(), given.size());
+    size_t i = 0;
+    for (const TQRPageItem &kept : page.Items) {
+        EXPECT_TRUE(kept == given[i]) << "item " << i << ": given " << test::Described(given[i]).toStdString()
+                                      << "\n  kept " << test::Described(kept).toStdString();
+        EXPECT_EQ(page.Items.KindAt(i), given[i].Kind) << i;
+        ++i;
+    }
+    // A text changed after the page was laid out (the pages' count), from Latin-1 to wider and back.
+    for (const QString &changed : {QStringLiteral("de 12 – fim"), QStringLiteral("de 12"), QString()})
+        for (const size_t at : {size_t(0), size_t(1), size_t(9)}) {
+            page.Items.SetText(at, changed);
+            given[at].Text = changed;
+            EXPECT_EQ(page.Items[at].Text, changed) << at;
+            EXPECT_TRUE(page.Items[at] == given[at]) << at;
+        }
+    page.Items.Squeeze();
+    for (size_t k = 0; k < given.size(); ++k)
+        EXPECT_TRUE(page.Items[k] == given[k]) << k;
+
+    TQRPreparedPage entries;
+    const QString entry = QStringLiteral("CLIENTE: 4711 VALOR: 1.234,56|").repeated(40);
+    for (int k = 0; k < 200; ++k)
+        entries.Items.push_back(text(entry, {10, 10.0 + k, 150, 1}));
+    entries.Items.Squeeze();
+    EXPECT_LT(entries.Items.HeldBytes(), size_t(200 * (entry.size() + 64)));
+}
+
+// Every item a grouped printout gives its pages (texts in their looks, a client's name beyond
+// Latin-1, shapes, a picture, frames, the pages' count written in afterwards) reads back as given,
+// and draws the same pixels as the item given.
+TEST(GraphicReport, AGroupedPrintoutsPagesGiveBackTheItemsTheyWereGiven)
+{
+    SalesReport report(test::SalesOf({{QStringLiteral("AÇÚCAR – Ω LTDA"), 30}, {QStringLiteral("B"), 40}}));
+    auto *box = new TQRShape(report.pageHeader);
+    box->SetBounds(150, 0, 40, 12);
+    box->SetBrushColor(QColor(230, 230, 230));
+    auto *picture = new TQRImage(report.title);
+    QImage logo(20, 10, QImage::Format_ARGB32);
+    logo.fill(Qt::darkGreen);
+    picture->SetPicture(logo);
+    picture->SetBounds(150, 0, 20, 10);
+    auto *framed = SalesReport::Label(report.title, QStringLiteral("Emitido por Tarvix"), 60, 2);
+    framed->Frame().DrawTop = framed->Frame().DrawBottom = framed->Frame().DrawLeft = framed->Frame().DrawRight = true;
+    framed->SetTransparent(false);
+    framed->SetColor(Qt::cyan);
+    framed->SetFontColor(Qt::darkRed);
+
+    std::vector<TQRPageItem> given;
+    {
+        test::PageItemsGiven recorded;
+        ASSERT_EQ(report.rep->Prepare(), 2);
+        given = recorded.Items();
+    }
+    const TQRPreparedReport &prepared = *report.rep->Prepared();
+    EXPECT_EQ(test::KeptPagesFaults(prepared, given).join(QLatin1Char('\n')).toStdString(), "");
+    for (int p = 0; p < prepared.PageCount(); ++p)
+        EXPECT_TRUE(prepared.PageTexts(p).contains(QStringLiteral("de 2"))) << "page " << p + 1;
+
+    // Drawn: each page from what it keeps, and from the items as given.
+    const auto draw = [&](const TQRPreparedPage &page) {
+        QImage image(420, 594, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        RenderPage(painter, page, 2.0);
+        return image;
+    };
+    size_t next = 0;
+    for (int p = 0; p < prepared.PageCount(); ++p) {
+        TQRPreparedPage asGiven;
+        for (size_t k = 0; k < prepared.Pages[size_t(p)].Items.size(); ++k, ++next) {
+            TQRPageItem item = given[next];
+            if (const QString kept = prepared.Pages[size_t(p)].Items[k].Text; kept == item.Text + QStringLiteral("2"))
+                item.Text = kept;
+            asGiven.Items.push_back(item);
+        }
+        EXPECT_TRUE(draw(prepared.Pages[size_t(p)]) == draw(asGiven)) << "page " << p + 1;
     }
 }
 
