@@ -646,6 +646,37 @@ void TCmDataSet::ExecuteAction(Action &action, const QString &text, const Record
 
 void TCmDataSet::InternalPost(bool inserting, RecordValues &values, const RecordValues &oldValues)
 {
+    try {
+        PostValues(inserting, values, oldValues);
+    } catch (const EFbError &error) {
+        if (!error.NamesColumns())
+            throw;
+        // The user is told of the fields by the names the window shows them by.
+        throw error.NamingColumns(
+            [this](const QString &table, const QString &column) { return ColumnLabel(table, column); });
+    }
+}
+
+QString TCmDataSet::ColumnLabel(const QString &table, const QString &column) const
+{
+    // A unique index names no table: its column is then this data set's.
+    const QString origin = (table.isEmpty() ? tableName_ : table) + QLatin1Char('.') + column;
+    for (TField *field : Fields()) {
+        if (field->FieldKind() != fkData)
+            continue;
+        const QString shown = field->Origin();
+        const bool shows = shown.isEmpty()
+                               ? origin.compare(tableName_ + QLatin1Char('.') + field->FieldName(), Qt::CaseInsensitive) == 0
+                           : table.isEmpty() ? shown.section(QLatin1Char('.'), -1).compare(column, Qt::CaseInsensitive) == 0
+                                             : shown.compare(origin, Qt::CaseInsensitive) == 0;
+        if (shows)
+            return field->DisplayLabel();
+    }
+    return {};
+}
+
+void TCmDataSet::PostValues(bool inserting, RecordValues &values, const RecordValues &oldValues)
+{
     const QString &text = inserting ? insertSQL_ : modifySQL_;
     if (cmStatementIsBlank(text))
         DatabaseError(inserting ? QStringLiteral("Não é possível incluir: o conjunto de dados não tem instrução de inclusão.")

@@ -254,6 +254,10 @@ private:
     // Deletes the record only while every column it read still holds the value read; false when
     // it was gone already.
     bool DeleteUnchanged(const TDeleteStatement &statement, const RecordValues &values);
+    // InternalPost's work; InternalPost names the refused columns by this data set's labels.
+    void PostValues(bool inserting, RecordValues &values, const RecordValues &oldValues);
+    // The label of the field that shows `table`'s `column`, empty when none does.
+    QString ColumnLabel(const QString &table, const QString &column) const;
     void PostChangedColumns(const TModifyStatement &statement, RecordValues &values, const RecordValues &base);
     // The data field a managed assignment ("COLUMN = :COLUMN") writes, or null.
     TField *AssignedField(const TModifyAssignment &assignment) const;

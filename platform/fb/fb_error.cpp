@@ -97,66 +97,100 @@ QString ShownKeyValue(const QString &value)
     return value;
 }
 
-QString DuplicateKeyText(const TDuplicateKey &key)
+// The name a sentence gives a column: the caller's label for it where it has one.
+QString ColumnText(const QString &table, const QString &column, const TColumnLabels &labels)
 {
-    if (key.Columns.isEmpty())
-        return QStringLiteral("Não foi possível gravar: já existe um registro com o mesmo valor em um campo que não "
-                              "pode se repetir%1.")
-            .arg(key.Constraint.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(key.Constraint));
-    QStringList parts;
-    for (const auto &[column, value] : key.Columns)
-        parts << QStringLiteral("%1 igual a %2").arg(column, ShownKeyValue(value));
-    const QString fields = parts.size() == 1 ? QStringLiteral("o campo ") + parts.first()
-                                             : QStringLiteral("os campos ") + parts.join(QStringLiteral(" e "));
-    return QStringLiteral("Não foi possível gravar: já existe um registro com %1%2. O valor não pode se repetir; "
-                          "nada foi gravado.")
-        .arg(fields, key.Table.isEmpty() ? QString() : QStringLiteral(" (tabela %1)").arg(key.Table));
+    const QString label = labels ? labels(table, column) : QString();
+    return label.isEmpty() ? column : label;
 }
 
-// "Clientes (tabela CLIENTE)": the title the user knows with the table's own name.
-QString TableWithTitle(const QString &table)
-{
-    const QString title = OfficeTableTitle(table);
-    return title.isEmpty() ? QString() : QStringLiteral("%1 (tabela %2)").arg(title, table.trimmed().toUpper());
-}
-
-// "CODIGO_GRUPO_CAE igual a 5", "A igual a 1 e B igual a \"x\"".
-QString KeyValuesText(const QList<QPair<QString, QString>> &columns)
+// "CODIGO_GRUPO_CAE igual a 5", "Cód. Grupo CAE igual a 5 e Descrição igual a \"x\"".
+QString KeyValuesText(const QString &table, const QList<QPair<QString, QString>> &columns, const TColumnLabels &labels)
 {
     QStringList parts;
     for (const auto &[column, value] : columns)
-        parts << QStringLiteral("%1 igual a %2").arg(column, ShownKeyValue(value));
+        parts << QStringLiteral("%1 igual a %2").arg(ColumnText(table, column, labels), ShownKeyValue(value));
     return parts.join(QStringLiteral(" e "));
 }
 
-QString ForeignKeyText(const TForeignKeyRefusal &key)
+// " em Grupos CAE": where the user knows the table; nothing for a table of no title.
+QString InTable(const QString &table)
 {
-    const QString titled = TableWithTitle(key.Table);
-    const QString values = KeyValuesText(key.Columns);
-    if (key.ReferencesPresent) {
-        const QString holders = !titled.isEmpty()       ? titled
-                                : key.Table.isEmpty()   ? QStringLiteral("outros registros")
-                                                        : QStringLiteral("registros da tabela %1").arg(key.Table);
-        return QStringLiteral("O registro não pode ser excluído: há %1 que o usam%2. Exclua ou altere esses registros "
-                              "antes; nada foi excluído.")
-            .arg(holders, values.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(values));
-    }
-    const QString where = !titled.isEmpty()     ? QStringLiteral(" em ") + titled
-                          : key.Table.isEmpty() ? QString()
-                                                : QStringLiteral(" na tabela ") + key.Table;
-    return QStringLiteral("Não foi possível gravar%1: %2 não corresponde a nenhum registro cadastrado (%3); ele pode ter "
-                          "sido excluído em outra estação de trabalho. Nada foi gravado.")
-        .arg(where, values.isEmpty() ? QStringLiteral("a referência") : values,
-             key.Constraint.isEmpty() ? QStringLiteral("chave estrangeira") : key.Constraint);
+    const QString title = OfficeTableTitle(table);
+    return title.isEmpty() ? QString() : QStringLiteral(" em ") + title;
 }
 
-// "de Clientes (tabela CLIENTE)", "da tabela X", or nothing.
+// " de Grupos CAE", or nothing.
 QString OfTable(const QString &table)
 {
-    const QString titled = TableWithTitle(table);
-    if (!titled.isEmpty())
-        return QStringLiteral(" de ") + titled;
-    return table.isEmpty() ? QString() : QStringLiteral(" da tabela ") + table;
+    const QString title = OfficeTableTitle(table);
+    return title.isEmpty() ? QString() : QStringLiteral(" de ") + title;
+}
+
+QString DuplicateKeyText(const TDuplicateKey &key, const TColumnLabels &labels)
+{
+    if (key.Columns.isEmpty())
+        return QStringLiteral("Não foi possível gravar%1: já existe um registro com o mesmo valor em um campo que não "
+                              "pode se repetir. Nada foi gravado.")
+            .arg(InTable(key.Table));
+    const QString values = KeyValuesText(key.Table, key.Columns, labels);
+    const QString fields = key.Columns.size() == 1 ? QStringLiteral("o campo ") + values
+                                                   : QStringLiteral("os campos ") + values;
+    return QStringLiteral("Não foi possível gravar%1: já existe um registro com %2. O valor não pode se repetir; "
+                          "nada foi gravado.")
+        .arg(InTable(key.Table), fields);
+}
+
+QString MissingReferenceText(const TForeignKeyRefusal &key, const TColumnLabels &labels)
+{
+    const QString values = KeyValuesText(key.Table, key.Columns, labels);
+    return QStringLiteral("Não foi possível gravar%1: %2 não corresponde a nenhum registro cadastrado; ele pode ter "
+                          "sido excluído em outra estação de trabalho. Nada foi gravado.")
+        .arg(InTable(key.Table), values.isEmpty() ? QStringLiteral("a referência") : values);
+}
+
+QString RowCountText(qint64 count)
+{
+    return count == 1 ? QStringLiteral("1 registro") : QStringLiteral("%1 registros").arg(count);
+}
+
+// "ele é usado em Clientes (3 registros) e em Vencimentos dos Grupos CAE (1 registro)": every
+// kind of record that holds it, by the titles the user knows; rows of tables of no title are
+// counted together.
+QString HeldRecordText(const TForeignKeyRefusal &key, const QList<TRecordHolder> &holders, bool changingKey)
+{
+    QStringList named;
+    qint64 untitled = 0;
+    for (const TRecordHolder &holder : holders) {
+        const QString title = OfficeTableTitle(holder.Table);
+        if (title.isEmpty())
+            untitled += holder.Count;
+        else
+            named << QStringLiteral("%1 (%2)").arg(title, RowCountText(holder.Count));
+    }
+    if (untitled > 0)
+        named << QStringLiteral("outros registros (%1)").arg(RowCountText(untitled));
+    if (named.isEmpty() && !OfficeTableTitle(key.Table).isEmpty())
+        named << OfficeTableTitle(key.Table);
+    QString users = QStringLiteral("outros registros o usam");
+    if (!named.isEmpty()) {
+        const QString last = named.takeLast();
+        users = QStringLiteral("ele é usado em ") +
+                (named.isEmpty() ? last : named.join(QStringLiteral(", em ")) + QStringLiteral(" e em ") + last);
+    }
+    return QStringLiteral("O registro não pode ser %1: %2. Exclua ou altere esses registros antes; nada foi %3.")
+        .arg(changingKey ? QStringLiteral("alterado") : QStringLiteral("excluído"), users,
+             changingKey ? QStringLiteral("gravado") : QStringLiteral("excluído"));
+}
+
+QString ValueText(const EFbError::TValueRefusal &refusal, const TColumnLabels &labels)
+{
+    const QString column = ColumnText(refusal.Table, refusal.Column, labels);
+    if (refusal.Empty)
+        return QStringLiteral("Não foi possível gravar: o campo %1%2 não pode ficar vazio. Nada foi gravado.")
+            .arg(column, OfTable(refusal.Table));
+    return QStringLiteral("Não foi possível gravar: o valor \"%1\" não é aceito no campo %2%3. Nada foi gravado.")
+        .arg(refusal.Value, column, OfTable(refusal.Table));
 }
 
 // The engine's `"TABLE"."COLUMN"` split into its two names.
@@ -187,8 +221,10 @@ QPair<QString, QString> TableAndColumn(const QString &text)
     return {QString(), names.last().trimmed()};
 }
 
-// The refusals of a value that are not about keys; empty when the codes hold none.
-QString ValueRefusalText(const QList<qint64> &codes, const QList<QStringList> &texts, const QList<QList<qint64>> &numbers)
+// The refusals of a value that are not about keys; empty when the codes hold none. A refusal
+// of one column's value is also given in `column`.
+QString ValueRefusalText(const QList<qint64> &codes, const QList<QStringList> &texts, const QList<QList<qint64>> &numbers,
+                         EFbError::TValueRefusal &column)
 {
     for (int c = 0; c < codes.size(); ++c) {
         const QStringList &args = texts[c];
@@ -196,13 +232,10 @@ QString ValueRefusalText(const QList<qint64> &codes, const QList<QStringList> &t
             const bool variable = codes[c] == isc_not_valid_for && args[0] != u"column";
             if (variable)
                 continue;
-            const auto [table, column] = TableAndColumn(codes[c] == isc_not_valid ? args[0] : args[1]);
+            const auto [table, name] = TableAndColumn(codes[c] == isc_not_valid ? args[0] : args[1]);
             const QString value = args.last();
-            if (value == u"*** null ***")
-                return QStringLiteral("Não foi possível gravar: o campo %1%2 não pode ficar vazio. Nada foi gravado.")
-                    .arg(column, OfTable(table));
-            return QStringLiteral("Não foi possível gravar: o valor \"%1\" não é aceito no campo %2%3. Nada foi gravado.")
-                .arg(value, column, OfTable(table));
+            column = {table, name, value == u"*** null ***" ? QString() : value, value == u"*** null ***"};
+            return ValueText(column, {});
         }
         if (codes[c] == isc_check_constraint && !args.isEmpty()) {
             return QStringLiteral("Não foi possível gravar: um valor%1 não atende à regra %2 do banco de dados. Nada foi "
@@ -326,18 +359,24 @@ EFbError EFbError::FromStatus(const intptr_t *status, const QString &context)
     // the sentence: the engine's (English) lines about sockets, packets and transaction numbers
     // stay in the detail, for the error window's "Detalhes" and the logs.
     QString engineLines;
+    Told told = Told::Engine;
+    EFbError::TValueRefusal valueRefusal;
     if (HasAnyCode(codes, kConnectionLostCodes) || HasAnyCode(codes, kLockConflictCodes)) {
         engineLines = message;
         message = situation;
     } else if (isDuplicate) {
         engineLines = message;
-        message = DuplicateKeyText(duplicate);
+        message = DuplicateKeyText(duplicate, {});
+        told = Told::Duplicate;
     } else if (isForeign) {
         engineLines = message;
-        message = ForeignKeyText(foreign);
-    } else if (const QString refusal = ValueRefusalText(codes, texts, numbers); !refusal.isEmpty()) {
+        message = foreign.ReferencesPresent ? HeldRecordText(foreign, {}, false) : MissingReferenceText(foreign, {});
+        told = foreign.ReferencesPresent ? Told::HeldRecord : Told::MissingReference;
+    } else if (const QString refusal = ValueRefusalText(codes, texts, numbers, valueRefusal); !refusal.isEmpty()) {
         engineLines = message;
         message = refusal;
+        if (!valueRefusal.Column.isEmpty())
+            told = Told::Value;
     } else if (!situation.isEmpty()) {
         message = situation + QStringLiteral("\n\n") + message;
     }
@@ -356,7 +395,46 @@ EFbError EFbError::FromStatus(const intptr_t *status, const QString &context)
     error.systemCodes_ = systemCodes;
     error.duplicateKey_ = duplicate;
     error.foreignKey_ = foreign;
+    error.valueRefusal_ = valueRefusal;
+    error.told_ = told;
     return error;
+}
+
+EFbError EFbError::Retold(const QString &message) const
+{
+    EFbError error(message, sqlCode_, gdsCode_, gdsCodes_, sqlState_, Detail());
+    error.systemCodes_ = systemCodes_;
+    error.duplicateKey_ = duplicateKey_;
+    error.foreignKey_ = foreignKey_;
+    error.holders_ = holders_;
+    error.changingKey_ = changingKey_;
+    error.valueRefusal_ = valueRefusal_;
+    error.told_ = told_;
+    return error;
+}
+
+EFbError EFbError::WithHolders(const QList<TRecordHolder> &holders, bool changingKey) const
+{
+    if (told_ != Told::HeldRecord)
+        return *this;
+    EFbError error = Retold(HeldRecordText(foreignKey_, holders, changingKey));
+    error.holders_ = holders;
+    error.changingKey_ = changingKey;
+    return error;
+}
+
+EFbError EFbError::NamingColumns(const TColumnLabels &labels) const
+{
+    switch (told_) {
+    case Told::Duplicate:
+        return Retold(DuplicateKeyText(duplicateKey_, labels));
+    case Told::MissingReference:
+        return Retold(MissingReferenceText(foreignKey_, labels));
+    case Told::Value:
+        return Retold(ValueText(valueRefusal_, labels));
+    default:
+        return *this;
+    }
 }
 
 EFbError EFbError::ConnectionLost(const QString &consequence, const QString &context)

@@ -5,12 +5,13 @@
 // (a duplicate key, a record other rows still use, a reference to a record that does not exist,
 // an empty required field, a check, a trigger's exception, a text too long for its column) get
 // a Portuguese sentence for the user in its place, naming the office's tables as the user knows
-// them (office_tables.h); the engine's lines stay in the detail.
+// them (office_tables.h) and never by their own names; the engine's lines stay in the detail.
 
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 #include "platform/core/exceptions.h"
 
@@ -32,6 +33,16 @@ struct TForeignKeyRefusal {
     bool ReferencesPresent = false;
     QList<QPair<QString, QString>> Columns;
 };
+
+// A table whose rows use a record that cannot be deleted, and how many of them do.
+struct TRecordHolder {
+    QString Table;
+    qint64 Count = 0;
+};
+
+// The label a caller gives a table's column in its window ("Cód. Grupo CAE"), or empty when it
+// has none.
+using TColumnLabels = std::function<QString(const QString &table, const QString &column)>;
 
 class EFbError : public EDatabaseError {
 public:
@@ -67,6 +78,15 @@ public:
     bool IsForeignKeyViolation() const;
     // What the foreign key refused (empty names for any other error).
     const TForeignKeyRefusal &ForeignKey() const { return foreignKey_; }
+    // The same refusal of a deletion (or of a key's change, `changingKey`) naming every kind of
+    // record that still uses the record, as found in the database (record_holders.h).
+    EFbError WithHolders(const QList<TRecordHolder> &holders, bool changingKey) const;
+    const QList<TRecordHolder> &Holders() const { return holders_; }
+    // The same refusal naming the columns it is about by the caller's labels, where it names any
+    // (a duplicate key, a reference to nothing, an empty or refused value); itself otherwise.
+    EFbError NamingColumns(const TColumnLabels &labels) const;
+    bool NamesColumns() const { return told_ == Told::Duplicate || told_ == Told::MissingReference || told_ == Told::Value; }
+
     // An insert met a key another transaction holds or has stored: the same row given elsewhere.
     bool IsKeyTakenElsewhere() const { return IsLockConflict() || IsDuplicateKey(); }
     // The server went away or ended the attachment: network errors, shutdowns.
@@ -74,7 +94,18 @@ public:
 
     QString ClassName() const override { return QStringLiteral("EFbError"); }
 
+    // An empty or refused value of a column: its table and column, and the value refused
+    // (empty for a null one).
+    struct TValueRefusal {
+        QString Table, Column, Value;
+        bool Empty = false;
+    };
+
 private:
+    // Which of the user's sentences the message is, so that it can be told again.
+    enum class Told { Engine, Duplicate, HeldRecord, MissingReference, Value };
+    EFbError Retold(const QString &message) const;
+
     int sqlCode_;
     qint64 gdsCode_;
     QList<qint64> gdsCodes_;
@@ -82,6 +113,10 @@ private:
     QString sqlState_;
     TDuplicateKey duplicateKey_;
     TForeignKeyRefusal foreignKey_;
+    QList<TRecordHolder> holders_;
+    bool changingKey_ = false;
+    TValueRefusal valueRefusal_;
+    Told told_ = Told::Engine;
 };
 
 } // namespace tarvix

@@ -15,6 +15,7 @@
 #include "platform/fb/fb_sql_params_p.h"
 #include "platform/fb/fb_trace.h"
 #include "platform/fb/fb_trace_p.h"
+#include "platform/fb/record_holders.h"
 #include "platform/fb/statement_work.h"
 
 namespace tarvix {
@@ -1025,7 +1026,14 @@ void FbStatement::ExecuteOnce()
     const bool outputs = !d_->out.empty();
     Firebird::ITransaction *after = d_->statement->execute(st, tra, inMeta, inData, outputs ? d_->outMeta : nullptr,
                                                             outputs ? d_->row.Data() : nullptr);
-    d_->status.Check(d_->sql);
+    if (d_->status.Failed()) {
+        const EFbError error = EFbError::FromStatus(st->getErrors(), d_->sql);
+        if (!error.ForeignKey().ReferencesPresent)
+            throw error;
+        // The engine names the first rows it met that use the record: the user is told all.
+        const bool changingKey = d_->type == FbStatementType::Update;
+        throw error.WithHolders(FindRecordHolders(*d_->transaction, error.ForeignKey(), changingKey), changingKey);
+    }
     if (!d_->transaction->d_->changed && d_->mayWrite) {
         // An update or deletion that met no row (a save refused because another workstation
         // changed the record) leaves nothing to lose; asked only while nothing else changed.

@@ -1,7 +1,7 @@
 #pragma once
 // The office database's tables as the user knows them, for the sentences that tell what holds a
-// record or what refused a value ("há Vencimentos dos Grupos CAE que o usam"). A table of
-// another database (an importer's source) has no title.
+// record or what refused a value ("ele é usado em Vencimentos dos Grupos CAE (2 registros)"). A
+// table of another database (an importer's source) has no title.
 
 #include <QString>
 

@@ -11,6 +11,7 @@
 #include "framework/data/orv_ib_database.h"
 #include "office_db_fixture.h"
 #include "platform/core/exceptions.h"
+#include "platform/fb/fb_error.h"
 #include "platform/fb/fb_statement.h"
 
 namespace tarvix {
@@ -818,6 +819,61 @@ TEST_F(CmDataSetTest, AKeyTheTriggerGivesComesBackWithTheInsert)
     EXPECT_TRUE(grupos.FieldByName("ID")->IsNull());
     tr.CommitRetaining();
     EXPECT_EQ(Scalar("select count(*) from GRUPO where CODIGO in (70, 71)").toInt(), 2);
+}
+
+// A save the database refuses names the fields by the labels the data set shows them by: a
+// value taken by another record (a unique index naming no table, a unique key naming one), a
+// reference to a record that does not exist, an empty required field. Nothing is stored.
+TEST_F(CmDataSetTest, ASaveTheDatabaseRefusesNamesTheFieldsByTheirLabels)
+{
+    db.Execute({"create table GRUPO (ID integer not null primary key, CODIGO_GRUPO integer not null, "
+                "constraint UNQ_GRUPO unique (CODIGO_GRUPO))",
+                "create table VENCIMENTO (ID integer not null primary key, GRUPOID integer not null, "
+                "constraint FK_VENCIMENTO_GRUPO foreign key (GRUPOID) references GRUPO (ID))",
+                "insert into GRUPO values (1, 5)"});
+    TCmDataSet grupos, vencimentos;
+    grupos.SetTransaction(&tr);
+    grupos.SetSelectSQL("select ID, CODIGO_GRUPO from GRUPO");
+    grupos.SetInsertSQL("insert into GRUPO (ID, CODIGO_GRUPO) values (:ID, :CODIGO_GRUPO)");
+    vencimentos.SetTransaction(&tr);
+    vencimentos.SetSelectSQL("select v.ID, v.GRUPOID from VENCIMENTO v");
+    vencimentos.SetInsertSQL("insert into VENCIMENTO (ID, GRUPOID) values (:ID, :GRUPOID)");
+    clientes.Open();
+    grupos.Open();
+    vencimentos.Open();
+    clientes.FieldByName("CODIGO")->SetDisplayLabel(QStringLiteral("Código"));
+    grupos.FieldByName("CODIGO_GRUPO")->SetDisplayLabel(QStringLiteral("Cód. Grupo"));
+    vencimentos.FieldByName("GRUPOID")->SetDisplayLabel(QStringLiteral("Grupo"));
+    struct Case {
+        TCmDataSet *dataSet;
+        QList<QPair<const char *, QVariant>> values;
+        QString told;
+    } cases[] = {
+        {&clientes, {{"ID", 9}, {"CODIGO", QStringLiteral("A01")}},
+         QStringLiteral("Não foi possível gravar: já existe um registro com o campo Código igual a \"A01\".")},
+        {&grupos, {{"ID", 2}, {"CODIGO_GRUPO", 5}},
+         QStringLiteral("Não foi possível gravar: já existe um registro com o campo Cód. Grupo igual a 5.")},
+        {&vencimentos, {{"ID", 1}, {"GRUPOID", 7}},
+         QStringLiteral("Não foi possível gravar em Vencimentos: Grupo igual a 7 não corresponde a nenhum registro cadastrado")},
+        {&vencimentos, {{"ID", 1}},
+         QStringLiteral("Não foi possível gravar: o campo Grupo de Vencimentos não pode ficar vazio.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.told.toStdString());
+        c.dataSet->Append();
+        for (const auto &[field, value] : c.values)
+            c.dataSet->FieldByName(QLatin1String(field))->SetValue(value);
+        try {
+            c.dataSet->Post();
+            ADD_FAILURE() << "stored";
+        } catch (const EFbError &e) {
+            EXPECT_TRUE(e.Message().startsWith(c.told)) << e.Message().toStdString();
+        }
+        c.dataSet->Cancel();
+    }
+    EXPECT_EQ(Scalar("select count(*) from GRUPO").toInt(), 1);
+    EXPECT_EQ(Scalar("select count(*) from VENCIMENTO").toInt(), 0);
+    EXPECT_EQ(Scalar("select count(*) from CLIENTE").toInt(), 3);
 }
 
 TEST_F(CmDataSetTest, GeneratorOnNewRecordAndAFailingGeneratorNeverGivesZero)

@@ -224,18 +224,27 @@ TEST_F(FbStatementTest, ADuplicateKeyIsToldInPortugueseWithItsFieldsAndValues)
         st.SetString("B", name);
         st.Execute();
     }
+    // The caller's labels name the columns in place of their own names.
+    const TColumnLabels labels = [](const QString &table, const QString &column) {
+        return table == u"U" && column == u"A" ? QStringLiteral("Ano") : QString();
+    };
     struct Case {
         const char *sql;
-        QString sentence;
+        QString sentence, labelled;
         TDuplicateKey key;
     } cases[] = {
         {"insert into T (ID, NOME) values (1, 'b')",
-         QStringLiteral("Não foi possível gravar: já existe um registro com o campo ID igual a 1 (tabela T). O valor não "
-                        "pode se repetir; nada foi gravado."),
+         QStringLiteral("Não foi possível gravar: já existe um registro com o campo ID igual a 1. O valor não pode se "
+                        "repetir; nada foi gravado."),
+         QStringLiteral("Não foi possível gravar: já existe um registro com o campo ID igual a 1. O valor não pode se "
+                        "repetir; nada foi gravado."),
          {QString(), QStringLiteral("T"), {{QStringLiteral("ID"), QStringLiteral("1")}}}},
         {"insert into U (A, B) values (7, :B)",
-         QStringLiteral("Não foi possível gravar: já existe um registro com os campos A igual a 7 e B igual a \"%1\" "
-                        "(tabela U). O valor não pode se repetir; nada foi gravado.")
+         QStringLiteral("Não foi possível gravar: já existe um registro com os campos A igual a 7 e B igual a \"%1\". "
+                        "O valor não pode se repetir; nada foi gravado.")
+             .arg(name),
+         QStringLiteral("Não foi possível gravar: já existe um registro com os campos Ano igual a 7 e B igual a "
+                        "\"%1\". O valor não pode se repetir; nada foi gravado.")
              .arg(name),
          {QStringLiteral("UNQ_U"), QStringLiteral("U"),
           {{QStringLiteral("A"), QStringLiteral("7")}, {QStringLiteral("B"), QString()}}}},
@@ -252,6 +261,8 @@ TEST_F(FbStatementTest, ADuplicateKeyIsToldInPortugueseWithItsFieldsAndValues)
         } catch (const EFbError &e) {
             EXPECT_TRUE(e.IsDuplicateKey());
             EXPECT_EQ(e.Message(), c.sentence);
+            EXPECT_EQ(e.NamingColumns(labels).Message(), c.labelled);
+            EXPECT_EQ(e.NamingColumns(labels).Detail(), e.Detail());
             EXPECT_TRUE(e.Detail().contains(QStringLiteral("violation of PRIMARY or UNIQUE KEY"))) << e.Detail().toStdString();
             EXPECT_EQ(e.DuplicateKey().Table, c.key.Table);
             if (!c.key.Constraint.isEmpty()) {
@@ -269,59 +280,84 @@ TEST_F(FbStatementTest, ADuplicateKeyIsToldInPortugueseWithItsFieldsAndValues)
 }
 
 // Every other refusal a user can meet reads as a Portuguese sentence naming what holds the record
-// or what refused the value, the office's tables by the titles the user knows; the engine's
-// lines stay in the detail and the statement changed nothing.
+// or what refused the value, the office's tables by the titles the user knows and never by their
+// own names: a refused deletion names every kind of record that still uses the record, with how
+// many, but not one a cascade takes along; the columns go by the caller's labels where it gives
+// them. The engine's lines stay in the detail and the statement changed nothing.
 TEST_F(FbStatementTest, RefusalsOfTheEngineAreToldInPortugueseNamingWhatHoldsTheRecord)
 {
     db.Execute({"create table GRUPO_CAE (CODIGO_GRUPO_CAE integer not null primary key, NOME varchar(10) not null)",
                 "create table VENCIMENTO_CAE (ID integer not null primary key, CODIGO_GRUPO_CAE integer, DIA integer "
                 "check (DIA between 1 and 31), constraint FK_VENCIMENTO_CAE_GRUPO foreign key (CODIGO_GRUPO_CAE) "
                 "references GRUPO_CAE (CODIGO_GRUPO_CAE) on update cascade)",
+                // Two keys of one table to the group: a row that holds it by both is counted once.
+                "create table CLIENTE (ID integer not null primary key, GRUPO integer references GRUPO_CAE, GRUPO2 "
+                "integer references GRUPO_CAE)",
+                "create table CLIENTE_EVENTO (ID integer, GRUPO integer references GRUPO_CAE on delete cascade)",
                 "create table OUTRA (A integer not null, B varchar(20) not null, constraint PK_OUTRA primary key (A, B))",
                 "create table FILHA (ID integer, A integer, B varchar(20), constraint FK_FILHA_OUTRA foreign key (A, B) "
                 "references OUTRA (A, B))",
                 "create exception E_RECUSA 'Site recusado pelo escritório'",
                 "create trigger GRUPO_CAE_RECUSA for GRUPO_CAE before update as begin if (new.NOME = 'recusar') then "
                 "exception E_RECUSA; end"});
-    db.Execute({"insert into GRUPO_CAE values (5, 'CENTRO')", "insert into VENCIMENTO_CAE values (1, 5, 10)",
-                "insert into OUTRA values (1, 'D''Ávila, Filhos')", "insert into FILHA values (1, 1, 'D''Ávila, Filhos')"});
+    db.Execute({"insert into GRUPO_CAE values (5, 'CENTRO')", "insert into GRUPO_CAE values (6, 'NORTE')",
+                "insert into VENCIMENTO_CAE values (1, 5, 10)", "insert into CLIENTE values (1, 5, 5)",
+                "insert into CLIENTE values (2, null, 5)", "insert into CLIENTE values (3, 6, null)",
+                "insert into CLIENTE_EVENTO values (1, 5)", "insert into OUTRA values (1, 'D''Ávila, Filhos')",
+                "insert into FILHA values (1, 1, 'D''Ávila, Filhos')", "insert into FILHA values (2, 1, 'D''Ávila, Filhos')"});
+    const TColumnLabels labels = [](const QString &table, const QString &column) {
+        if (table == u"VENCIMENTO_CAE" && column == u"CODIGO_GRUPO_CAE")
+            return QStringLiteral("Cód. Grupo CAE");
+        return table == u"GRUPO_CAE" && column == u"NOME" ? QStringLiteral("Descrição") : QString();
+    };
     struct Case {
         const char *sql;
-        QString sentence;
+        QString sentence, labelled; // labelled: the sentence with the caller's labels, when it differs
         bool foreignKey;
         const char *engine; // a line the detail keeps
     } cases[] = {
         {"delete from GRUPO_CAE where CODIGO_GRUPO_CAE = 5",
-         QStringLiteral("O registro não pode ser excluído: há Vencimentos dos Grupos CAE (tabela VENCIMENTO_CAE) que o "
-                        "usam (CODIGO_GRUPO_CAE igual a 5). Exclua ou altere esses registros antes; nada foi excluído."),
-         true, "Foreign key references are present"},
+         QStringLiteral("O registro não pode ser excluído: ele é usado em Clientes (2 registros) e em Vencimentos dos "
+                        "Grupos CAE (1 registro). Exclua ou altere esses registros antes; nada foi excluído."),
+         {}, true, "Foreign key references are present"},
+        {"delete from GRUPO_CAE where CODIGO_GRUPO_CAE = 6",
+         QStringLiteral("O registro não pode ser excluído: ele é usado em Clientes (1 registro). Exclua ou altere esses "
+                        "registros antes; nada foi excluído."),
+         {}, true, "Foreign key references are present"},
+        // The due dates follow a changed code; the clients and their events hold it.
+        {"update GRUPO_CAE set CODIGO_GRUPO_CAE = 7 where CODIGO_GRUPO_CAE = 5",
+         QStringLiteral("O registro não pode ser alterado: ele é usado em Clientes (2 registros) e em Eventos dos "
+                        "clientes (1 registro). Exclua ou altere esses registros antes; nada foi gravado."),
+         {}, true, "Foreign key references are present"},
         {"delete from OUTRA",
-         QStringLiteral("O registro não pode ser excluído: há registros da tabela FILHA que o usam (A igual a 1 e B igual "
-                        "a \"D'Ávila, Filhos\"). Exclua ou altere esses registros antes; nada foi excluído."),
-         true, "FK_FILHA_OUTRA"},
+         QStringLiteral("O registro não pode ser excluído: ele é usado em outros registros (2 registros). Exclua ou "
+                        "altere esses registros antes; nada foi excluído."),
+         {}, true, "FK_FILHA_OUTRA"},
         {"insert into VENCIMENTO_CAE values (2, 7, 10)",
-         QStringLiteral("Não foi possível gravar em Vencimentos dos Grupos CAE (tabela VENCIMENTO_CAE): "
-                        "CODIGO_GRUPO_CAE igual a 7 não corresponde a nenhum registro cadastrado "
-                        "(FK_VENCIMENTO_CAE_GRUPO); ele pode ter sido excluído em outra estação de trabalho. Nada foi "
-                        "gravado."),
+         QStringLiteral("Não foi possível gravar em Vencimentos dos Grupos CAE: CODIGO_GRUPO_CAE igual a 7 não "
+                        "corresponde a nenhum registro cadastrado; ele pode ter sido excluído em outra estação de "
+                        "trabalho. Nada foi gravado."),
+         QStringLiteral("Não foi possível gravar em Vencimentos dos Grupos CAE: Cód. Grupo CAE igual a 7 não "
+                        "corresponde a nenhum registro cadastrado; ele pode ter sido excluído em outra estação de "
+                        "trabalho. Nada foi gravado."),
          true, "reference target does not exist"},
         {"update GRUPO_CAE set NOME = null",
-         QStringLiteral("Não foi possível gravar: o campo NOME de Grupos CAE (tabela GRUPO_CAE) não pode ficar vazio. "
-                        "Nada foi gravado."),
+         QStringLiteral("Não foi possível gravar: o campo NOME de Grupos CAE não pode ficar vazio. Nada foi gravado."),
+         QStringLiteral("Não foi possível gravar: o campo Descrição de Grupos CAE não pode ficar vazio. Nada foi "
+                        "gravado."),
          false, "validation error"},
         {"insert into OUTRA (A) values (2)",
-         QStringLiteral("Não foi possível gravar: o campo B da tabela OUTRA não pode ficar vazio. Nada foi gravado."),
-         false, "validation error"},
+         QStringLiteral("Não foi possível gravar: o campo B não pode ficar vazio. Nada foi gravado."), {}, false,
+         "validation error"},
         {"update VENCIMENTO_CAE set DIA = 40",
-         QStringLiteral("Não foi possível gravar: um valor de Vencimentos dos Grupos CAE (tabela VENCIMENTO_CAE) não "
-                        "atende à regra INTEG_"),
+         QStringLiteral("Não foi possível gravar: um valor de Vencimentos dos Grupos CAE não atende à regra INTEG_"), {},
          false, "CHECK constraint"},
         {"update GRUPO_CAE set NOME = 'recusar'",
          QStringLiteral("O banco de dados recusou a gravação: Site recusado pelo escritório (E_RECUSA). Nada foi gravado."),
-         false, "exception"},
+         {}, false, "exception"},
         {"update GRUPO_CAE set NOME = 'CENTRO DA CIDADE'",
          QStringLiteral("Não foi possível gravar: um texto tem 16 caracteres e o seu campo aceita 10. Nada foi gravado."),
-         false, "string right truncation"},
+         {}, false, "string right truncation"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.sql);
@@ -332,18 +368,22 @@ TEST_F(FbStatementTest, RefusalsOfTheEngineAreToldInPortugueseNamingWhatHoldsThe
             ADD_FAILURE() << "the statement passed";
         } catch (const EFbError &e) {
             EXPECT_TRUE(e.Message().startsWith(c.sentence)) << e.Message().toStdString();
+            const QString labelled = e.NamingColumns(labels).Message();
+            EXPECT_TRUE(labelled.startsWith(c.labelled.isEmpty() ? c.sentence : c.labelled)) << labelled.toStdString();
+            EXPECT_FALSE(e.Message().contains(QStringLiteral("tabela"))) << e.Message().toStdString();
             EXPECT_EQ(e.IsForeignKeyViolation(), c.foreignKey);
             EXPECT_FALSE(e.IsDuplicateKey());
             EXPECT_TRUE(e.Detail().contains(QLatin1String(c.engine))) << e.Detail().toStdString();
         }
     }
     FbStatement count(&tr);
-    count.Prepare("select (select count(*) from GRUPO_CAE where NOME = 'CENTRO'), (select count(*) from VENCIMENTO_CAE "
-                  "where DIA = 10), (select count(*) from OUTRA), (select count(*) from FILHA) from RDB$DATABASE");
+    count.Prepare("select (select count(*) from GRUPO_CAE where NOME in ('CENTRO', 'NORTE')), (select count(*) from "
+                  "VENCIMENTO_CAE where DIA = 10 and CODIGO_GRUPO_CAE = 5), (select count(*) from OUTRA), (select "
+                  "count(*) from FILHA), (select count(*) from CLIENTE_EVENTO) from RDB$DATABASE");
     count.Execute();
     ASSERT_TRUE(count.Fetch());
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(count.AsInt64(i), 1) << i;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(count.AsInt64(i), i == 0 || i == 3 ? 2 : 1) << i;
 }
 
 TEST_F(FbStatementTest, PsqlVariablesAreNotParameters)

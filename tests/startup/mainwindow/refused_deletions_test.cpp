@@ -1,8 +1,9 @@
 // A record other rows still use cannot be deleted, and the user is told so in Portuguese, by the
-// title of the table whose rows use it, with nothing deleted: every foreign key of the office
-// database that refuses a deletion (read from the database's own description, so a key added
-// to the schema is judged), first at the engine, then through every register the main menu
-// opens whose records such rows use, as the user deletes there.
+// titles of the tables whose rows use it (every one of them, with how many rows) and never by a
+// table's or column's own name, with nothing deleted: every foreign key of the office database
+// that refuses a deletion (read from the database's own description, so a key added to the
+// schema is judged), first at the engine, then through every register the main menu opens whose
+// records such rows use, as the user deletes there.
 
 #include <QAction>
 #include <QApplication>
@@ -87,11 +88,14 @@ QString KeyCondition(const QString &alias, const QStringList &columns, const QVa
     return parts.join(QStringLiteral(" and "));
 }
 
-// The sentence the engine's refusal reads as, up to the key.
-QString RefusalStart(const QString &child)
+// The sentence of a refused deletion, up to the rows that use the record.
+const QString kRefusalStart = QStringLiteral("O registro não pode ser excluído: ele é usado em ");
+
+// "Clientes (3 registros)": a table that uses the record, as the sentence names it.
+QString HolderText(const QString &table, qint64 count)
 {
-    return QStringLiteral("O registro não pode ser excluído: há %1 (tabela %2) que o usam (")
-        .arg(OfficeTableTitle(child), child);
+    return QStringLiteral("%1 (%2)").arg(OfficeTableTitle(table),
+                                         count == 1 ? QStringLiteral("1 registro") : QStringLiteral("%1 registros").arg(count));
 }
 
 class RefusedDeletions : public OfficeMenuTest {
@@ -103,6 +107,79 @@ protected:
         for (const ForeignKey &key : ForeignKeysOf(dbPath_))
             if (key.Refuses())
                 refusing_ << key;
+        for (const QVariantList &row : QueryRows(dbPath_, QStringLiteral("select trim(RDB$RELATION_NAME), "
+                                                                          "trim(RDB$FIELD_NAME) from RDB$RELATION_FIELDS "
+                                                                          "where coalesce(RDB$SYSTEM_FLAG, 0) = 0")))
+            schemaNames_ << row[0].toString() << row[1].toString();
+    }
+
+    // The table and column names a text shows the user, leaving out the words of the titles it
+    // names tables by ("CAE" of "Grupos CAE").
+    QStringList SchemaNamesIn(const QString &text, const QStringList &titles) const
+    {
+        static const QRegularExpression word(QStringLiteral("[\\w$]+"), QRegularExpression::UseUnicodePropertiesOption);
+        QStringList titleWords;
+        for (const QString &title : titles)
+            titleWords << title.split(QLatin1Char(' '));
+        QStringList names;
+        for (auto it = word.globalMatch(text); it.hasNext();) {
+            const QString w = it.next().captured();
+            if (schemaNames_.contains(w) && !titleWords.contains(w))
+                names << w;
+        }
+        return names;
+    }
+
+    // The rows of each table that use `record` of `parent` (by the parent's `columns`), through
+    // any of the refusing keys to it.
+    QMap<QString, qint64> HoldersOf(const QString &parent, const QStringList &columns, const QVariantList &record)
+    {
+        QMap<QString, QSet<QByteArray>> rows;
+        for (const ForeignKey &key : refusing_) {
+            if (key.Parent != parent)
+                continue;
+            QStringList join;
+            for (int i = 0; i < key.ChildColumns.size(); ++i)
+                join << QStringLiteral("c.%1 = p.%2").arg(key.ChildColumns[i], key.ParentColumns[i]);
+            for (const QVariantList &row :
+                 QueryRows(dbPath_, QStringLiteral("select c.RDB$DB_KEY from %1 c join %2 p on %3 where %4")
+                                        .arg(key.Child, parent, join.join(QStringLiteral(" and ")),
+                                             KeyCondition(QStringLiteral("p"), columns, record))))
+                rows[key.Child] << row[0].toByteArray();
+        }
+        QMap<QString, qint64> counts;
+        for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+            counts.insert(it.key(), it.value().size());
+        return counts;
+    }
+
+    // Makes a row of every table whose keys may use `record` use it, where none does yet and
+    // the table has a row that may take it (a row whose other keys or checks refuse is left).
+    void HoldByEveryKind(const QString &parent, const QStringList &columns, const QVariantList &record)
+    {
+        for (const ForeignKey &key : refusing_) {
+            if (key.Parent != parent)
+                continue;
+            QStringList set, holds;
+            for (int i = 0; i < key.ChildColumns.size(); ++i) {
+                set << QStringLiteral("%1 = (select p.%2 from %3 p where %4)")
+                           .arg(key.ChildColumns[i], key.ParentColumns[i], parent,
+                                KeyCondition(QStringLiteral("p"), columns, record));
+                holds << QStringLiteral("c.%1 = p.%2").arg(key.ChildColumns[i], key.ParentColumns[i]);
+            }
+            const QString held = QStringLiteral("select count(*) from %1 c join %2 p on %3 where %4")
+                                     .arg(key.Child, parent, holds.join(QStringLiteral(" and ")),
+                                          KeyCondition(QStringLiteral("p"), columns, record));
+            if (QueryScalar(dbPath_, held).toInt() > 0)
+                continue;
+            try {
+                ExecuteOn(dbPath_, {QStringLiteral("update %1 set %2 where RDB$DB_KEY = (select first 1 RDB$DB_KEY "
+                                                   "from %1)")
+                                        .arg(key.Child, set.join(QStringLiteral(", ")))});
+            } catch (const std::exception &) {
+                // Its row cannot take this record: the other kinds still hold it.
+            }
+        }
     }
 
     // A record of the key's parent that a row of its child uses; when the office holds none,
@@ -131,6 +208,7 @@ protected:
 
     FullLengthOffice office_;
     QList<ForeignKey> refusing_;
+    QSet<QString> schemaNames_;
 };
 
 // Each refusing key on its own: the record's other users (rows of the other refusing keys to the
@@ -195,10 +273,14 @@ TEST_F(RefusedDeletions, EveryForeignKeyRefusesInPortugueseNamingTheRowsThatUseT
         } catch (const EFbError &e) {
             refusedBy << key.Name;
             EXPECT_EQ(e.ForeignKey().Constraint, key.Name) << e.Message().toStdString();
-            EXPECT_TRUE(e.Message().startsWith(RefusalStart(key.Child))) << e.Message().toStdString();
-            EXPECT_TRUE(e.Message().contains(QStringLiteral("%1 igual a %2").arg(key.ParentColumns.first(),
-                                                                                record.first().toString())))
-                << e.Message().toStdString();
+            FbStatement used(&transaction);
+            used.Prepare(QStringLiteral("select count(*) from %1 c where %2")
+                             .arg(key.Child, KeyCondition(QStringLiteral("c"), key.ChildColumns, record)));
+            used.Execute();
+            ASSERT_TRUE(used.Fetch());
+            EXPECT_EQ(e.Message(), kRefusalStart + HolderText(key.Child, used.AsInt64(0)) +
+                                       QStringLiteral(". Exclua ou altere esses registros antes; nada foi excluído."));
+            EXPECT_EQ(SchemaNamesIn(e.Message(), {OfficeTableTitle(key.Child)}), QStringList());
             EXPECT_TRUE(e.Detail().contains(QStringLiteral("FOREIGN KEY"))) << "the engine's lines stay in the detail";
         }
     }
@@ -209,12 +291,21 @@ TEST_F(RefusedDeletions, EveryForeignKeyRefusesInPortugueseNamingTheRowsThatUseT
                                                              << refusedBy.join(QLatin1Char(' ')).toStdString();
 }
 
-// Every register of the main menu whose records rows of a refusing key use: the user finds
-// such a record, presses "Excluir" and answers "Sim"; the refusal he reads is Portuguese (the
-// engine's sentence, or the window's own check where it has one), the record stays in the
-// database and on the screen.
+// Every register of the main menu whose records rows of a refusing key use: the user finds a
+// record that rows of every kind its keys allow use, presses "Excluir" and answers "Sim"; the
+// refusal he reads is Portuguese (the engine's sentence, naming each kind of record that uses it
+// with how many, or the window's own check where it has one) and names no table or column by its
+// own name; the record stays in the database and on the screen.
 TEST_F(RefusedDeletions, RegistersRefuseDeletingARecordInUseInPortuguese)
 {
+    // Held before any window reads the office.
+    QMap<QString, QVariantList> held;
+    for (const ForeignKey &key : refusing_) {
+        if (held.contains(key.Parent) || key.ParentColumns.size() != 1)
+            continue;
+        held.insert(key.Parent, UsedRecord(key));
+        HoldByEveryKind(key.Parent, key.ParentColumns, held.value(key.Parent));
+    }
     ShowMainMenu();
     QStringList walked, judged;
     for (const auto &[path, action] : MainMenuItems(window_)) {
@@ -244,8 +335,9 @@ TEST_F(RefusedDeletions, RegistersRefuseDeletingARecordInUseInPortuguese)
         }
         SCOPED_TRACE(name.toStdString());
         const QString column = users.first().ParentColumns.first();
-        QVariantList record = UsedRecord(users.first());
+        const QVariantList record = held.value(table);
         ASSERT_FALSE(record.isEmpty());
+        const QMap<QString, qint64> holders = HoldersOf(table, {column}, record);
         if (auto *md = qobject_cast<TClsNavMasterDetailForm *>(form)) {
             // The client the record belongs to, by its code, as the user chooses it.
             const QVariant client = QueryScalar(
@@ -287,12 +379,18 @@ TEST_F(RefusedDeletions, RegistersRefuseDeletingARecordInUseInPortuguese)
         const QString told = refusals.first();
         EXPECT_FALSE(told.contains(QStringLiteral("violation"), Qt::CaseInsensitive)) << told.toStdString();
         EXPECT_FALSE(told.contains(QStringLiteral("FOREIGN KEY"), Qt::CaseInsensitive)) << told.toStdString();
+        QStringList titles;
+        for (auto it = holders.cbegin(); it != holders.cend(); ++it)
+            titles << OfficeTableTitle(it.key());
+        EXPECT_EQ(SchemaNamesIn(told, titles), QStringList()) << told.toStdString();
         if (confirmed) {
-            // The engine's refusal: it names the rows that use the record.
-            bool named = false;
-            for (const ForeignKey &key : users)
-                named = named || told.startsWith(RefusalStart(key.Child));
-            EXPECT_TRUE(named) << told.toStdString();
+            // The engine's refusal: it names every kind of record that uses it, and how many.
+            EXPECT_TRUE(told.startsWith(kRefusalStart)) << told.toStdString();
+            EXPECT_TRUE(told.endsWith(QStringLiteral("Exclua ou altere esses registros antes; nada foi excluído.")))
+                << told.toStdString();
+            for (auto it = holders.cbegin(); it != holders.cend(); ++it)
+                EXPECT_TRUE(told.contains(HolderText(it.key(), it.value()))) << told.toStdString();
+            EXPECT_EQ(told.count(QStringLiteral(" registro")), holders.size() + 2) << told.toStdString();
         }
         EXPECT_EQ(Count(table), before) << "nothing deleted";
         EXPECT_EQ(QueryScalar(dbPath_, QStringLiteral("select count(*) from %1 where %2 = %3")
