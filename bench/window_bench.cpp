@@ -7,6 +7,8 @@
 //   log_print    "Log Usuário" printed to the screen: the report's read and the layout of its pages;
 //   relacao      "Relação Clientes/Etiquetas" printed to the screen: the whole register's read and
 //                the layout of its pages;
+//   (each printout also once more on the large office under a watch of the window thread: its
+//   longest hold and sleep between two ticks of its events, at most a fifth of a second each)
 //   clientes     "Cadastro de Clientes" opened over the whole register.
 // The bare side runs the statements the window ran (caught by the trace hook on an untimed first
 // opening) through the client library's statement, fetching every row and taking every column as
@@ -61,6 +63,7 @@
 
 #include "bench/figure_bounds.h"
 #include "pair_timing.h"
+#include "tests/support/window_thread_watch.h"
 
 using namespace tarvix;
 using namespace tarvix::bench;
@@ -359,6 +362,9 @@ struct Office {
 struct Window {
     const char *name;
     std::function<void()> open; // the window's path, start to rows shown (or pages laid out)
+    // A printout, whose path runs from a click: the window thread is never held over a fifth of a
+    // second in it (its read behind a box, its layout in slices).
+    bool printout = false;
 };
 
 // The printout's pages as the preview keeps them, held past the report's own forms and data set
@@ -479,7 +485,8 @@ int main(int argc, char **argv)
              report->QuickRep->Prepare();
              if (gKeepPages)
                  gKeptPages = report->QuickRep->Prepared();
-         }},
+         },
+         true},
         {"relacao",
          [] {
              // as "Imprimir (Vídeo)" does before the preview shows
@@ -496,7 +503,8 @@ int main(int argc, char **argv)
              report->PrepareReport();
              report->QuickRep->Prepare();
              dialog->MainQuery->Close();
-         }},
+         },
+         true},
         {"clientes",
          [] {
              TFormPtr<TfrmCadCliente> form(CreateForm<TfrmCadCliente>(nullptr));
@@ -585,6 +593,21 @@ int main(int argc, char **argv)
                     "rounds' ratios); medians' ratio window x%.2f, bare read x%.2f\n",
                     "scale", ws.median, ws.min, ws.max, rs.median, rs.min, rs.max,
                     double(l.medianSubject()) / double(s.medianSubject()), double(l.medianBare()) / double(s.medianBare()));
+        if (w.printout) {
+            // The window thread's longest span between two ticks of its events (10 ms apart, in
+            // whatever loop runs them) on the large office, untimed: its own processor time and
+            // the time it slept in a wait.
+            use(large);
+            tarvix::test::WindowThreadWatch watch;
+            watch.Start();
+            w.open();
+            watch.Stop();
+            std::printf("%-11s window thread held at most %lld ms (asleep %lld ms) over %d ticks\n", "hold",
+                        static_cast<long long>(watch.longestHoldMs), static_cast<long long>(watch.longestAsleepMs),
+                        watch.ticks);
+            bounds.AtMost(std::string(w.name) + "_hold_ms", double(watch.longestHoldMs), double(watch.kBoundMs));
+            bounds.AtMost(std::string(w.name) + "_asleep_ms", double(watch.longestAsleepMs), double(watch.kBoundMs));
+        }
         bounds.AtMost(w.name, l.median(), 3);
         if (std::string(w.name) == "log_print") {
             // Untimed: the preview's pages of the large office's day, at most 300 MB.

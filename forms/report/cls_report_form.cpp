@@ -34,6 +34,12 @@ struct WaitCursor {
 
 } // namespace
 
+const QString &ReportReadWaitText()
+{
+    static const QString text = QStringLiteral("Lendo os dados do relatório...");
+    return text;
+}
+
 TClsReportForm::TClsReportForm(QWidget *owner) : TClsForm(owner)
 {
     setObjectName(QStringLiteral("ClsReportForm"));

@@ -21,6 +21,10 @@ class TQuickRep;
 class TReportBand;
 class TZReport;
 
+// The text of the box a printout's read shows (TCmDataSet::SetReadWaitText): the select of a
+// printout reads the whole period or register and is sorted by the engine before its first row.
+const QString &ReportReadWaitText();
+
 class TClsReportForm : public TClsForm {
     Q_OBJECT
 public:

@@ -15,6 +15,7 @@
 #include "framework/data/db_module_hooks.h"
 #include "framework/data/orv_ib_transaction.h"
 #include "framework/dbmodule/cm_db_data_module.h"
+#include "platform/core/exceptions.h"
 #include "platform/data/datasource.h"
 
 namespace tarvix {
@@ -68,6 +69,7 @@ TClsReportSelect::TClsReportSelect(QWidget *owner) : TClsCustomDialog(owner)
     MainQuery = new TCmQuery(this);
     MainQuery->setObjectName(QStringLiteral("MainQuery"));
     MainQuery->SetTransaction(Transaction);
+    MainQuery->SetReadWaitText(ReportReadWaitText());
     dsMainQuery = new TDataSource(this);
     dsMainQuery->setObjectName(QStringLiteral("dsMainQuery"));
     dsMainQuery->SetDataSet(MainQuery);
@@ -157,6 +159,8 @@ void TClsReportSelect::OpenMasterDataSet(TClsReportForm *)
             if (query && !query->SelectSQL().trimmed().isEmpty())
                 query->Open();
         }
+    } catch (const EAbort &) {
+        throw; // the user cancelled the read: nothing is printed
     } catch (const std::exception &) {
         // Later runs go without the data set that could not be opened.
         masterDataSet_ = nullptr;

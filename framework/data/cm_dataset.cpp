@@ -1,18 +1,21 @@
 #include "framework/data/cm_dataset.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QRegularExpression>
 
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/generator_floor.h"
 #include "framework/data/orv_ib_database.h"
+#include "framework/data/read_off_window.h"
 #include "framework/data/record_rows.h"
 #include "framework/data/reconnect_once.h"
 #include "framework/data/sql_text.h"
 #include "platform/core/exceptions.h"
 #include "platform/fb/fb_error.h"
 #include "platform/fb/fb_statement.h"
+#include "platform/fb/fb_transaction.h"
 
 namespace tarvix {
 
@@ -411,7 +414,25 @@ void TCmDataSet::ExecuteSelect()
         if (index >= 0)
             st.SetVariant(index, params[i].Value());
     }
-    st.Execute();
+    firstFetched_.reset();
+    if (readWaitText_.isEmpty()) {
+        st.Execute();
+    } else {
+        // Inside a step of the transaction's own, the worker's calls leave the connection's keeper
+        // alone: a connection found dead is let go here, on the window thread, and the whole
+        // select runs again from its preparation (RunReconnecting).
+        FbTransaction &transaction = transaction_->Handle();
+        transaction.RunStatement(
+            [&] {
+                bool first = false;
+                RunReadOffWindowThread(readWaitText_, &Database()->Attachment(), [&st, &first] {
+                    st.Execute();
+                    first = st.Fetch();
+                });
+                firstFetched_ = first;
+            },
+            false);
+    }
     rowsRead_ = 0;
     reading_ = true;
 }
@@ -420,6 +441,14 @@ bool TCmDataSet::FetchNextRow()
 {
     if (!reading_)
         return false;
+    if (const std::optional<bool> first = std::exchange(firstFetched_, std::nullopt)) {
+        if (!*first) {
+            reading_ = false;
+            return false;
+        }
+        ++rowsRead_;
+        return true;
+    }
     FbStatement &st = *select_;
     // Work the transaction holds goes with the connection: then the error tells it.
     const bool heldWork = transaction_ && transaction_->HasChanges();
@@ -474,6 +503,7 @@ bool TCmDataSet::FetchNewRecord(RecordValues &out, int size)
 void TCmDataSet::InternalClose()
 {
     reading_ = false;
+    firstFetched_.reset();
     if (select_->CursorOpen())
         select_->Close();
 }

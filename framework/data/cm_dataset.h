@@ -187,6 +187,14 @@ public:
     // Raises when the stored record cannot be found.
     void ContinueInsertAsEdit(const QString &keyField);
 
+    // ---- a long read (a printout's select over an office's whole log or register)
+    // Non-empty: each open runs the select's execution and first fetch on a worker thread while
+    // the window thread shows this text in a box with "Cancelar" (framework/data/read_off_window.h);
+    // the statement is prepared and the fields made on the window thread. A cancelled open
+    // raises EAbort and leaves the data set closed.
+    QString ReadWaitText() const { return readWaitText_; }
+    void SetReadWaitText(const QString &text) { readWaitText_ = text; }
+
     // The select text as it is run (ORDER BY and COUNT rewrites applied).
     QString EffectiveSelectSQL() const;
     bool CanModify() const override;
@@ -304,6 +312,10 @@ private:
     // Rows fetched from the select's cursor since it ran, and whether it has more to give.
     qint64 rowsRead_ = 0;
     bool reading_ = false;
+    QString readWaitText_;
+    // The first row, fetched with the execution on a worker: whether there was one, until the
+    // first fetch takes it.
+    std::optional<bool> firstFetched_;
 
     int openCount_ = 0;
     int lastID_ = -1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/win1252.h"
+#include "platform/fb/fb_error.h"
 #include "platform/fb/fb_internal_p.h"
 
 namespace tarvix {
@@ -268,6 +269,28 @@ QStringList FbAttachment::UserNames() const
         p = item + len;
     }
     return names;
+}
+
+void FbAttachment::CancelOperation()
+{
+    Firebird::IAttachment *api = d_->api;
+    if (!api)
+        return;
+    fb::Status status;
+    // Nothing running is no error of the caller's: the call ended meanwhile.
+    api->cancelOperation(status.Get(), fb_cancel_raise);
+}
+
+void FbAttachment::TakePendingCancel()
+{
+    if (!d_->api)
+        return;
+    try {
+        AttachmentId();
+    } catch (const EFbError &error) {
+        if (!error.IsCancelled())
+            throw;
+    }
 }
 
 FbConnectionKeeper *FbAttachment::Keeper() const

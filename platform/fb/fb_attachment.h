@@ -45,6 +45,15 @@ public:
     QStringList UserNames() const;
     QString ServerVersion() const;
 
+    // Asks the engine to end the call this attachment is running on another thread (a long
+    // select's execution or fetch): that call raises the engine's "cancelled" error
+    // (IsCancelled). The one call that may be made from another thread while a call runs; does
+    // nothing when not connected or when nothing runs.
+    void CancelOperation();
+    // A cancel that met no running call is kept by the engine for the attachment's next call:
+    // spends it on a call of its own (the attachment's information).
+    void TakePendingCancel();
+
     // The keeper that takes the connection up again after the server dropped it (see
     // FbConnectionKeeper); none by default.
     FbConnectionKeeper *Keeper() const;

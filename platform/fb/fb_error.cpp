@@ -466,6 +466,11 @@ bool EFbError::IsForeignKeyViolation() const
     return HasGdsCode(isc_foreign_key);
 }
 
+bool EFbError::IsCancelled() const
+{
+    return HasGdsCode(isc_cancelled);
+}
+
 bool EFbError::IsConnectionLost() const
 {
     return HasAnyCode(gdsCodes_, kConnectionLostCodes);

@@ -91,6 +91,8 @@ public:
     bool IsKeyTakenElsewhere() const { return IsLockConflict() || IsDuplicateKey(); }
     // The server went away or ended the attachment: network errors, shutdowns.
     bool IsConnectionLost() const;
+    // The call was ended by FbAttachment::CancelOperation.
+    bool IsCancelled() const;
 
     QString ClassName() const override { return QStringLiteral("EFbError"); }
 

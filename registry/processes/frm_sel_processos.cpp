@@ -124,6 +124,8 @@ TfrmRptProcessos::TfrmRptProcessos(QWidget *owner) : TClsReportForm(owner)
 
     PROCESSO = new TCmDataSet(this);
     PROCESSO->SetName(QStringLiteral("PROCESSO"));
+    // Every process of the office's range, with its type and client.
+    PROCESSO->SetReadWaitText(ReportReadWaitText());
     auto *dsPROCESSO = new TDataSource(this);
     dsPROCESSO->SetDataSet(PROCESSO);
     CHECK_LIST = new TCmDataSet(this);

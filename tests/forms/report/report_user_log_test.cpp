@@ -1,10 +1,15 @@
 // The user activity log report over an office database: the dialog's set-up (screen titles
 // normalised, the current month) and the rows each filter selects.
 
+#include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
+#include <functional>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <algorithm>
 #include <QHeaderView>
@@ -31,6 +36,7 @@
 #include "framework/data/transaction_params.h"
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "platform/fb/fb_statement.h"
+#include "platform/fb/fb_trace.h"
 #include "platform/core/exceptions.h"
 #include "platform/data/fields.h"
 #include "platform/report/qr_preview.h"
@@ -41,6 +47,7 @@
 #include "support/grid_titles.h"
 #include "support/kept_pages.h"
 #include "support/office_fixture.h"
+#include "support/window_thread_watch.h"
 
 namespace tarvix::test {
 
@@ -105,6 +112,44 @@ protected:
         TFormPtr<TClsReportUserLog> dialog(CreateForm<TClsReportUserLog>(nullptr));
         dialog->show();
         return dialog;
+    }
+    // An office's day, 2026-12-09 from eight o'clock, ten seconds apart: `rows` actions (ids from
+    // 20000, their record numbers alike) of twenty users whose login, name and e-mail fill their
+    // columns, drawn at random so that their actions interleave; entries of `shortest` to `longest`
+    // characters whose codes and amounts change from row to row. Drawn by a generator of the
+    // statement's own, so the day is the same on every run.
+    static constexpr int kDayUsers = 20;
+    void SeedOfficeDay(int rows, int shortest, int longest)
+    {
+        for (int u = 0; u < kDayUsers; ++u)
+            Exec({QStringLiteral("insert into USUARIO (ID, USUARIO, PRIMEIRO_NOME, ULTIMO_NOME, SUPERVISOR, SUPERVISORID, "
+                                 "EMAIL) values (%1, '%2', '%3', '%4', 'F', 1, '%5')")
+                      .arg(100 + u)
+                      .arg(FullLengthText(QStringLiteral("U%1.").arg(u, 2, 10, QLatin1Char('0')), 20))
+                      .arg(FullLengthText(QStringLiteral("MÁRCIA%1 ").arg(u), 20))
+                      .arg(FullLengthText(QStringLiteral("CONCEIÇÃO "), 20))
+                      .arg(FullLengthText(QStringLiteral("usuario%1.escritorio.contabil@").arg(u), 128)),
+                  QStringLiteral("insert into USUARIO_MODULO (USUARIOID, MODULOID) values (%1, 8)").arg(100 + u)});
+        Exec(QStringLiteral("delete from USUARIO_LOG"));
+        Exec(QStringLiteral(
+            "execute block as declare i integer = 0; declare s bigint = 4242; declare n integer; declare t varchar(2200); "
+            "begin while (i < %1) do begin "
+            "  s = mod(s * 1103515245 + 12345, 2147483648); n = %3 + mod(s / 16, %4); t = ''; "
+            "  while (char_length(t) < n) do begin "
+            "    s = mod(s * 1103515245 + 12345, 2147483648); "
+            "    t = t || 'CLIENTE: ' || mod(s, 89000) || ' VALOR: ' || mod(s / 7, 98765) || ',' || mod(s / 3, 100) || '|'; "
+            "  end "
+            "  insert into USUARIO_LOG (ID, USUARIOID, MODULOID, FORMNAME, TELA, LOG, TABLEID) values (20000 + :i, "
+            "    100 + mod(:s / 65536, %2), 8, 'F', 'Cadastro de Clientes', substring(:t from 1 for :n), 20000 + :i); "
+            "  i = i + 1; "
+            "end end")
+                 .arg(rows)
+                 .arg(kDayUsers)
+                 .arg(shortest)
+                 .arg(longest - shortest + 1));
+        // (the insert trigger stamps the server's date and time)
+        Exec(QStringLiteral("update USUARIO_LOG set DATA = '2026-12-09', HORA = dateadd((ID - 20000) * 10 second to time "
+                            "'08:00:00') where ID >= 20000"));
     }
     std::function<QDate()> previousToday_;
 };
@@ -333,36 +378,8 @@ TEST_F(ReportUserLogTest, FullLengthUserHeadsHisLinesWithHisEmailOnThePagesWidth
 // columns' titles) whose row starts on the next page, and no header is split from its titles.
 TEST_F(ReportUserLogTest, NoPageEndsWithAUsersHeaderWithoutHisRow)
 {
-    constexpr int kUsers = 20, kRows = 150;
-    for (int u = 0; u < kUsers; ++u)
-        Exec({QStringLiteral("insert into USUARIO (ID, USUARIO, PRIMEIRO_NOME, ULTIMO_NOME, SUPERVISOR, SUPERVISORID, "
-                             "EMAIL) values (%1, '%2', '%3', '%4', 'F', 1, '%5')")
-                  .arg(100 + u)
-                  .arg(FullLengthText(QStringLiteral("U%1.").arg(u, 2, 10, QLatin1Char('0')), 20))
-                  .arg(FullLengthText(QStringLiteral("MÁRCIA%1 ").arg(u), 20))
-                  .arg(FullLengthText(QStringLiteral("CONCEIÇÃO "), 20))
-                  .arg(FullLengthText(QStringLiteral("usuario%1.escritorio.contabil@").arg(u), 128)),
-              QStringLiteral("insert into USUARIO_MODULO (USUARIOID, MODULOID) values (%1, 8)").arg(100 + u)});
-    Exec(QStringLiteral("delete from USUARIO_LOG"));
-    // Users and lengths drawn by a generator of the statement's own, so the day is the same on
-    // every run.
-    Exec(QStringLiteral(
-        "execute block as declare i integer = 0; declare s bigint = 4242; declare n integer; declare t varchar(2200); "
-        "begin while (i < %1) do begin "
-        "  s = mod(s * 1103515245 + 12345, 2147483648); n = 200 + mod(s / 16, 1849); t = ''; "
-        "  while (char_length(t) < n) do begin "
-        "    s = mod(s * 1103515245 + 12345, 2147483648); "
-        "    t = t || 'CLIENTE: ' || mod(s, 89000) || ' VALOR: ' || mod(s / 7, 98765) || ',' || mod(s / 3, 100) || '|'; "
-        "  end "
-        "  insert into USUARIO_LOG (ID, USUARIOID, MODULOID, FORMNAME, TELA, LOG, TABLEID) values (20000 + :i, "
-        "    100 + mod(:s / 65536, %2), 8, 'F', 'Cadastro de Clientes', substring(:t from 1 for :n), 20000 + :i); "
-        "  i = i + 1; "
-        "end end")
-             .arg(kRows)
-             .arg(kUsers));
-    // (the insert trigger stamps the server's date and time)
-    Exec(QStringLiteral("update USUARIO_LOG set DATA = '2026-12-09', HORA = dateadd((ID - 20000) * 10 second to time "
-                        "'08:00:00') where ID >= 20000"));
+    constexpr int kRows = 150;
+    SeedOfficeDay(kRows, 200, 2048);
     auto dialog = ShowDialog();
     dialog->rgSaida->SetItemIndex(0); // Vídeo
     QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
@@ -445,6 +462,127 @@ TEST_F(ReportUserLogTest, TheDaysPagesGiveBackTheItemsTheyWereGiven)
         return item.Text.contains(u'–') && item.Text.count(u'\n') > 10;
     }));
     EXPECT_EQ(test::KeptPagesFaults(prepared, given).join(QLatin1Char('\n')).toStdString(), "");
+}
+
+// Notes when a top-level window of the given name is shown, on the window thread, as it happens.
+class ShownAt : public QObject {
+public:
+    ShownAt(const QString &name, const QElapsedTimer &clock) : name_(name), clock_(clock)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~ShownAt() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->objectName() == name_) {
+            ++shows;
+            if (at < 0)
+                at = clock_.nsecsElapsed();
+            if (OnShow)
+                OnShow(static_cast<QWidget *>(watched));
+        }
+        return false;
+    }
+    qint64 at = -1;
+    int shows = 0;
+    std::function<void(QWidget *)> OnShow;
+
+private:
+    QString name_;
+    const QElapsedTimer &clock_;
+};
+
+// The rows a preview shows: each row's first line carries its record's number under
+// "Registro No." (at 170 mm).
+int PreviewRows(const TQRPreparedReport &prepared)
+{
+    int rows = 0;
+    for (int p = 0; p < prepared.PageCount(); ++p)
+        for (const TQRPageItem &item : prepared.Pages[size_t(p)].Items)
+            if (item.Kind == TQRPageItem::TKind::Text && item.Text.toInt() >= 20000 &&
+                std::abs(item.Rect.left() - prepared.MarginsMm.left() - 170) < 0.01)
+                ++rows;
+    return rows;
+}
+
+TQRPreviewWindow *ShownPreview()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *p = qobject_cast<TQRPreviewWindow *>(w); p && p->isVisible())
+            return p;
+    return nullptr;
+}
+
+// An office's day at its size printed to the screen by clicks on "Imprimir": the engine sorts the
+// period's whole log before its first row, well over a fifth of a second of work here. A box with
+// "Cancelar" shows before the statement is sent and the read runs off the window thread:
+// - "Cancelar" in it ends the read: nothing is printed, no box or preview is left, the window
+//   takes clicks again, and its connection carries no cancel over to the next statement;
+// - the next click prints: from the click to the preview no span of the window thread's events
+//   holds it (its processor time) or keeps it asleep over a fifth of a second, and the preview
+//   shows every row of the day.
+TEST_F(ReportUserLogTest, ALongReadShowsItsBoxFirstAndNeverHoldsTheWindowThread)
+{
+    // The smallest day whose sort holds the window thread over twice the bound (some 0.6 s of
+    // its processor time, against 0.86 s at 30,000 rows).
+    constexpr int kRows = 20000;
+    SeedOfficeDay(kRows, 40, 90);
+    auto dialog = ShowDialog();
+    dialog->rgSaida->SetItemIndex(0); // Vídeo
+    QElapsedTimer clock;
+    clock.start();
+    std::atomic<qint64> sentAt{-1};
+    SetFbTraceHook([&sentAt, &clock](const QString &sql, const QStringList &) {
+        if (sql.contains(QStringLiteral("from USUARIO_LOG UL")))
+            sentAt.store(clock.nsecsElapsed());
+    });
+    struct HookOff {
+        ~HookOff() { SetFbTraceHook({}); }
+    } hookOff;
+
+    {
+        SCOPED_TRACE("cancelled");
+        ShownAt box(QStringLiteral("ReadProgress"), clock);
+        box.OnShow = [](QWidget *shown) {
+            QTimer::singleShot(0, shown, [shown] {
+                for (QPushButton *button : shown->findChildren<QPushButton *>())
+                    if (button->text() == QStringLiteral("Cancelar"))
+                        QTest::mouseClick(button, Qt::LeftButton);
+            });
+        };
+        QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
+        EXPECT_EQ(box.shows, 1);
+        EXPECT_EQ(ShownPreview(), nullptr);
+        for (QWidget *w : QApplication::topLevelWidgets())
+            EXPECT_FALSE(w->isVisible() && w->objectName() == QStringLiteral("ReadProgress")) << "the box was left open";
+        EXPECT_TRUE(dialog->isEnabled());
+    }
+
+    SCOPED_TRACE("printed");
+    sentAt.store(-1);
+    ShownAt box(QStringLiteral("ReadProgress"), clock);
+    QString boxText;
+    box.OnShow = [&boxText](QWidget *shown) {
+        if (QLabel *label = shown->findChild<QLabel *>())
+            boxText = label->text();
+    };
+    WindowThreadWatch watch;
+    watch.Start();
+    QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
+    watch.Stop();
+    std::printf("the window thread's longest hold from Imprimir to the preview: %lld ms of its processor time, %lld ms "
+                "asleep, over %d ticks\n",
+                static_cast<long long>(watch.longestHoldMs), static_cast<long long>(watch.longestAsleepMs), watch.ticks);
+    EXPECT_LT(watch.longestHoldMs, watch.kBoundMs) << "ms of the window thread's processor time between two ticks";
+    EXPECT_LT(watch.longestAsleepMs, watch.kBoundMs) << "ms between two ticks the window thread was asleep";
+    ASSERT_GE(box.at, 0) << "no box before the read";
+    EXPECT_EQ(boxText, QStringLiteral("Lendo os dados do relatório..."));
+    ASSERT_GE(sentAt.load(), 0);
+    EXPECT_LT(box.at, sentAt.load()) << "the box showed after the statement was sent";
+    TQRPreviewWindow *preview = ShownPreview();
+    ASSERT_NE(preview, nullptr);
+    const std::unique_ptr<TQRPreviewWindow> closing(preview);
+    EXPECT_EQ(PreviewRows(preview->Report()), kRows);
 }
 
 // A day of 100,001 actions shown on the screen: the layout of its pages shows their count in a

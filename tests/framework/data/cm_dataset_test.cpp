@@ -3,6 +3,10 @@
 // IDs, the rewrites at open and the end of its transaction.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QStringList>
+#include <QWidget>
+
 #include "framework/data/cm_dataset.h"
 #include "framework/data/cm_datasource.h"
 #include "framework/data/cm_ibsql.h"
@@ -11,6 +15,7 @@
 #include "framework/data/orv_ib_database.h"
 #include "office_db_fixture.h"
 #include "platform/core/exceptions.h"
+#include "platform/data/fields.h"
 #include "platform/fb/fb_error.h"
 #include "platform/fb/fb_statement.h"
 
@@ -53,6 +58,48 @@ TEST_F(CmDataSetTest, OpensAndFetchesWithColumnTypes)
     EXPECT_EQ(clientes.RecordCount(), 3);
     EXPECT_TRUE(clientes.Locate("NOME", QStringLiteral("Carla")));
     EXPECT_FALSE(clientes.Locate("NOME", QStringLiteral("carla"))); // exact, case-sensitive
+}
+
+// A data set whose select runs off the window thread (behind its box) gives what the open on the
+// window thread gives: the same fields and records, none for an empty result, and the engine's
+// error raised here for a select that fails once it runs, the data set closed and no box left;
+// the connection serves the next statement after each.
+TEST_F(CmDataSetTest, AReadOffTheWindowThreadGivesWhatTheOpenGives)
+{
+    const auto read = [this](TCmDataSet &data, const char *sql) {
+        data.SetDatabase(&database);
+        data.SetTransaction(&tr);
+        data.SetSelectSQL(QString::fromLatin1(sql));
+        QStringList rows;
+        try {
+            data.Open();
+        } catch (const EAbort &) {
+            return QStringList{QStringLiteral("cancelled")};
+        } catch (const std::exception &error) {
+            EXPECT_FALSE(data.Active());
+            return QStringList{QStringLiteral("error: ") + QString::fromUtf8(error.what())};
+        }
+        for (data.First(); !data.Eof(); data.Next()) {
+            QStringList row;
+            for (TField *field : data.Fields())
+                row << field->FieldName() + QLatin1Char('=') + field->AsString();
+            rows << row.join(QLatin1Char(','));
+        }
+        data.Close();
+        return rows;
+    };
+    for (const char *sql : {"select * from CLIENTE order by NOME desc", "select * from CLIENTE where ID < 0",
+                            "select ID, 1 / (ID - ID) as Q from CLIENTE"}) {
+        SCOPED_TRACE(sql);
+        TCmDataSet plain, away;
+        away.SetReadWaitText(QStringLiteral("Lendo os dados..."));
+        const QStringList expected = read(plain, sql);
+        ASSERT_FALSE(expected.isEmpty() && QByteArray(sql).contains("desc"));
+        EXPECT_EQ(read(away, sql).join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
+        for (QWidget *w : QApplication::topLevelWidgets())
+            EXPECT_FALSE(w->isVisible() && w->objectName() == QStringLiteral("ReadProgress")) << "the box was left open";
+        EXPECT_EQ(read(plain, "select count(*) as N from CLIENTE"), QStringList{QStringLiteral("N=3")});
+    }
 }
 
 TEST_F(CmDataSetTest, FieldOriginsNameTheTableAndColumnBehindEachOutput)

@@ -1,0 +1,104 @@
+#include "framework/data/read_off_window.h"
+
+#include <atomic>
+#include <exception>
+#include <memory>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QProgressDialog>
+
+#include "framework/app/guarded_slots.h"
+#include "framework/data/db_module_hooks.h"
+#include "framework/system/worker_threads.h"
+#include "platform/core/exceptions.h"
+#include "platform/fb/fb_attachment.h"
+#include "platform/fb/fb_error.h"
+
+namespace tarvix {
+
+namespace {
+
+// What the read and the waiting window thread share; the worker may still be ending after the
+// wait's last event.
+struct TReadState {
+    std::atomic<bool> done{false};
+    std::exception_ptr error;
+};
+
+bool IsCancelledError(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const EFbError &fb) {
+        return fb.IsCancelled();
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+void RunReadOffWindowThread(const QString &text, FbAttachment *attachment, const std::function<void()> &read)
+{
+    if (!attachment || !OnInterfaceThread() || !qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        read();
+        return;
+    }
+    // Over the program's windows, as the layout's box that follows it: the other windows take no
+    // clicks meanwhile, and this one is painted before the statement is sent.
+    QProgressDialog box(text, QStringLiteral("Cancelar"), 0, 0, QApplication::activeWindow());
+    box.setObjectName(QStringLiteral("ReadProgress"));
+    box.setWindowTitle(QStringLiteral("Aguarde"));
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setAutoClose(false);
+    box.setAutoReset(false);
+    box.setMinimumDuration(0);
+    box.show();
+
+    QEventLoop loop;
+    bool cancelled = false;
+    const auto cancel = [&cancelled, attachment] {
+        if (cancelled)
+            return;
+        cancelled = true;
+        attachment->CancelOperation();
+    };
+    ConnectGuarded(&box, &QProgressDialog::canceled, &loop, cancel);
+
+    auto state = std::make_shared<TReadState>();
+    TWorkerThread worker(
+        QStringLiteral("LeituraRelatorio"),
+        [state, &read, &loop] {
+            try {
+                read();
+            } catch (...) {
+                state->error = std::current_exception();
+            }
+            state->done.store(true, std::memory_order_release);
+            InvokeGuarded(&loop, [&loop] { loop.quit(); });
+        },
+        // The program's end: the engine ends the call, the read ends with it.
+        [attachment] { attachment->CancelOperation(); });
+    while (!state->done.load(std::memory_order_acquire)) {
+        // A loop started while the program ends returns at once: the read is ended instead.
+        if (loop.exec() < 0) {
+            cancel();
+            break;
+        }
+    }
+    worker.Join();
+    box.hide();
+    if (cancelled) {
+        // A cancel that met no running call stays with the attachment until its next call: spent
+        // here, not on the window's next statement.
+        if (!state->error || !IsCancelledError(state->error))
+            attachment->TakePendingCancel();
+        Abort();
+    }
+    if (state->error)
+        std::rethrow_exception(state->error);
+}
+
+} // namespace tarvix

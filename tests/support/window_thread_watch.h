@@ -1,0 +1,103 @@
+#pragma once
+// Watches the window thread through every loop its events run in, nested ones included (a click's
+// handler waiting behind a box, a layout's slices): a timer ticks every 10 ms, and each span
+// between two ticks is judged by the two figures a click waits for:
+// - the window thread's own processor time in it (work that held it);
+// - the time it was neither running nor waiting for a processor: asleep in a wait (a lock, a
+//   synchronous read), which costs no processor time.
+// What a busy machine's other work takes from the thread (the time it was ready to run and waited
+// for a processor, the kernel's run-queue delay) is counted in neither.
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+namespace tarvix::test {
+
+// The calling thread's processor time.
+inline qint64 ThreadCpuUs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+}
+
+// The calling thread's time ready to run but waiting for a processor, from the kernel's scheduler
+// statistics ("run time, run-queue wait, slices" in nanoseconds); 0 where the kernel keeps none.
+inline qint64 RunQueueUs()
+{
+    std::FILE *file = std::fopen("/proc/thread-self/schedstat", "r");
+    if (!file)
+        return 0;
+    unsigned long long run = 0, queued = 0;
+    const bool read = std::fscanf(file, "%llu %llu", &run, &queued) == 2;
+    std::fclose(file);
+    return read ? qint64(queued / 1000) : 0;
+}
+
+class WindowThreadWatch {
+public:
+    // A fifth of a second is where a window is felt to stop. The sanitizer build runs unoptimised
+    // and checks every access: the same work takes several times the processor time there.
+#if defined(__SANITIZE_ADDRESS__)
+    static constexpr qint64 kBoundMs = 5 * 200;
+#else
+    static constexpr qint64 kBoundMs = 200;
+#endif
+    static constexpr int kTickMs = 10;
+
+    WindowThreadWatch()
+    {
+        timer_.setInterval(kTickMs);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
+    }
+    void Start()
+    {
+        Mark();
+        timer_.start();
+    }
+    // Judges the span since the last tick too (the work a click's handler did after it).
+    void Stop()
+    {
+        Tick();
+        timer_.stop();
+    }
+
+    // Called on each tick, after the span was judged (a test's look at the windows shown).
+    std::function<void()> OnTick;
+    qint64 longestHoldMs = 0;
+    qint64 longestAsleepMs = 0;
+    int ticks = 0;
+
+private:
+    void Mark()
+    {
+        clock_.start();
+        cpu_ = ThreadCpuUs();
+        queued_ = RunQueueUs();
+    }
+    void Tick()
+    {
+        const qint64 wall = clock_.nsecsElapsed() / 1000;
+        const qint64 cpu = ThreadCpuUs() - cpu_;
+        const qint64 queued = RunQueueUs() - queued_;
+        longestHoldMs = std::max(longestHoldMs, cpu / 1000);
+        longestAsleepMs = std::max(longestAsleepMs, (wall - cpu - queued) / 1000);
+        ++ticks;
+        Mark();
+        if (OnTick)
+            OnTick();
+    }
+
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 cpu_ = 0;
+    qint64 queued_ = 0;
+};
+
+} // namespace tarvix::test
