@@ -674,6 +674,33 @@ void TCmDataSet::ExecuteAction(Action &action, const QString &text, const Record
         st.Close();
 }
 
+QList<TCmDataSet::TTriggerKey> TCmDataSet::TriggerGivenKeys(const QString &insertText, const RecordValues &values)
+{
+    QList<TTriggerKey> keys;
+    const QString table = PlainInsertTable(insertText);
+    if (table.isEmpty())
+        return keys;
+    QStringList findBy{QStringLiteral("ID")};
+    for (const QString &statement : {modifySQL_, deleteSQL_})
+        for (const QString &param : SqlParamNames(statement))
+            if (QString rest; startsWithPrefix(param, "OLD_", rest))
+                findBy << rest;
+    findBy << SqlParamNames(refreshSQL_);
+    for (const TRecordRows *rows : recordRows_)
+        findBy << rows->KeyField();
+    for (const QString &name : findBy) {
+        TField *field = FindField(name);
+        const TFieldDef *def = field && field->FieldKind() == fkData ? FieldDefs().Find(field->FieldName()) : nullptr;
+        const int slot = field ? SlotOf(field) : -1;
+        const bool taken = std::any_of(keys.cbegin(), keys.cend(), [field](const TTriggerKey &k) { return k.Field == field; });
+        // Only a column of the inserted table left empty: the trigger's to give.
+        if (def && slot >= 0 && slot < int(values.size()) && isNullValue(values[size_t(slot)]) &&
+            def->Origin.compare(table + QLatin1Char('.') + field->FieldName(), Qt::CaseInsensitive) == 0 && !taken)
+            keys << TTriggerKey{field, slot};
+    }
+    return keys;
+}
+
 void TCmDataSet::InternalPost(bool inserting, RecordValues &values, const RecordValues &oldValues)
 {
     try {
@@ -728,42 +755,19 @@ void TCmDataSet::PostValues(bool inserting, RecordValues &values, const RecordVa
                 RaiseGeneratorOverKey(values);
                 // A key the table's trigger gives comes back with the insert: the record is
                 // changed, deleted, re-read and given its rows by it afterwards.
-                QList<TField *> keys;
-                QList<int> keySlots;
+                const QList<TTriggerKey> keys = TriggerGivenKeys(text, values);
                 QString insertText = text;
-                if (const QString table = PlainInsertTable(text); !table.isEmpty()) {
-                    QStringList findBy{QStringLiteral("ID")};
-                    for (const QString &statement : {modifySQL_, deleteSQL_})
-                        for (const QString &param : SqlParamNames(statement))
-                            if (QString rest; startsWithPrefix(param, "OLD_", rest))
-                                findBy << rest;
-                    findBy << SqlParamNames(refreshSQL_);
-                    for (const TRecordRows *rows : recordRows_)
-                        findBy << rows->KeyField();
-                    for (const QString &name : findBy) {
-                        TField *field = FindField(name);
-                        const TFieldDef *def =
-                            field && field->FieldKind() == fkData ? FieldDefs().Find(field->FieldName()) : nullptr;
-                        const int slot = field ? SlotOf(field) : -1;
-                        // Only a column of the inserted table left empty: the trigger's to give.
-                        if (def && slot >= 0 && slot < int(values.size()) && isNullValue(values[size_t(slot)]) &&
-                            def->Origin.compare(table + QLatin1Char('.') + field->FieldName(), Qt::CaseInsensitive) == 0 &&
-                            !keys.contains(field)) {
-                            keys << field;
-                            keySlots << slot;
-                        }
-                    }
+                if (!keys.isEmpty()) {
                     QStringList columns;
-                    for (const TField *field : keys)
-                        columns << field->FieldName();
-                    if (!keys.isEmpty())
-                        insertText = text.trimmed() + QStringLiteral(" returning ") + columns.join(QStringLiteral(", "));
+                    for (const TTriggerKey &key : keys)
+                        columns << key.Field->FieldName();
+                    insertText = text.trimmed() + QStringLiteral(" returning ") + columns.join(QStringLiteral(", "));
                 }
                 InsertTakingFreeNumber(insertText, values, numberedAtPost);
                 if (!keys.isEmpty() && insert_.statement && insert_.statement->Fetch())
                     for (int c = 0; c < keys.size() && c < insert_.statement->ColumnCount(); ++c)
-                        values[size_t(keySlots[c])] =
-                            insert_.statement->IsNull(c) ? QVariant() : keys[c]->Coerce(insert_.statement->Value(c));
+                        values[size_t(keys[c].Slot)] =
+                            insert_.statement->IsNull(c) ? QVariant() : keys[c].Field->Coerce(insert_.statement->Value(c));
                 // The insert itself may have been the one to find the connection dead and
                 // connect again: the generator is kept above the number it saved as well.
                 RaiseGeneratorOverKey(values);

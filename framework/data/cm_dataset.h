@@ -245,6 +245,15 @@ private:
     // Gives the generator field its value when still null; true when it did.
     bool ApplyGenerator(RecordValues &values);
     void RaiseGeneratorOverKey(const RecordValues &values);
+    // The keys a plain insert leaves to its table's trigger: every field the record is found by
+    // later (ID, the modify and delete statements' OLD_ parameters, the refresh statement's, the
+    // record rows' key) that is a column of the inserted table still empty in `values`. None for
+    // any other insert.
+    struct TTriggerKey {
+        TField *Field = nullptr;
+        int Slot = -1;
+    };
+    QList<TTriggerKey> TriggerGivenKeys(const QString &insertText, const RecordValues &values);
     // Runs the insert; a generated number found taken is replaced by the next free one.
     void InsertTakingFreeNumber(const QString &text, RecordValues &values, bool numberedAtPost);
     void RefreshValues(RecordValues &values);

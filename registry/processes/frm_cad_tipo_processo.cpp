@@ -101,7 +101,9 @@ TfrmCadTipoProcesso::TfrmCadTipoProcesso(QWidget *owner) : TClsAreaDBForm(owner)
     CmListView->AddColumn(QStringLiteral("Lista"), 420);
     // The one column reaches the list's right edge; widened to a longer item, it scrolls.
     CmListView->header()->setStretchLastSection(true);
-    CmListView->SetCheckboxes(true);
+    // A type's items carry no tick of their own (a process's ticks are the manager's): boxes here
+    // would take a tick that nothing stores.
+    CmListView->SetCheckboxes(false);
     CmListView->setSelectionBehavior(QAbstractItemView::SelectRows);
     CmListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     listRow->addWidget(CmListView, 1);

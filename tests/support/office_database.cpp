@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
@@ -51,23 +50,36 @@ QStringList OfficeDatabase::Params()
 QString OfficeDatabase::ScriptsDigest()
 {
     static const QString digest = [] {
-        QStringList names;
-        QDirIterator it(QStringLiteral(":/sql"), QDirIterator::Subdirectories);
-        while (it.hasNext())
-            names.append(it.next());
-        names.sort();
-        QCryptographicHash hash(QCryptographicHash::Sha256);
-        hash.addData(QByteArrayView(kTemplateLayout));
-        for (const QString &name : names) {
-            QFile f(name);
-            if (!f.open(QIODevice::ReadOnly))
-                throw Exception(QStringLiteral("cannot read the script ") + name);
-            hash.addData(name.toUtf8());
-            hash.addData(f.readAll());
+        auto *version = TClsDataModule::CreateModule<TOrvDBVersionTarvix>(nullptr, true);
+        QString result;
+        try {
+            result = ScriptsDigestOf(*version);
+        } catch (...) {
+            version->Free();
+            throw;
         }
-        return QString::fromLatin1(hash.result().toHex().left(24));
+        version->Free();
+        return result;
     }();
     return digest;
+}
+
+QString OfficeDatabase::ScriptsDigestOf(const TOrvDBVersionCommon &version)
+{
+    // The list the build runs, not the script files: a file added before the program loads it
+    // (or a set's count changed without one) must make another template.
+    TCmScriptsSQL list;
+    version.BuildScriptList(&list);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(QByteArrayView(kTemplateLayout));
+    for (int i = 0; i < list.Versions().Count(); ++i) {
+        const TOrvSQLScriptVersion &script = list.Versions().Items(i);
+        for (const QString &part : {script.Name, script.Version, script.Script.join(QLatin1Char('\n'))}) {
+            hash.addData(part.toUtf8());
+            hash.addData(QByteArrayView("\0", 1));
+        }
+    }
+    return QString::fromLatin1(hash.result().toHex().left(24));
 }
 
 QString OfficeDatabase::TemplatePath()

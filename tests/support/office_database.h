@@ -1,7 +1,7 @@
 #pragma once
 // The office database built by the program's own scripts (every set, ADMIN in module 8), for
 // tests that need the real schema. Building it takes long and ctest runs each case in a
-// process of its own, so the database is built once per digest of the embedded scripts into
+// process of its own, so the database is built once per digest of the scripts the program loads into
 // the system temp folder (under a file lock, so parallel test processes never race) and each
 // test works on a copy of it.
 
@@ -10,6 +10,10 @@
 #include <QStringList>
 
 #include "support/temp_dir.h"
+
+namespace tarvix {
+class TOrvDBVersionCommon;
+}
 
 namespace tarvix::test {
 
@@ -27,8 +31,11 @@ public:
     static QString CopyTo(const QString &folder, const QString &name = QStringLiteral("office.fdb"));
     // The cached template itself (built when missing); never open it for writing.
     static QString TemplatePath();
-    // Hex digest of every embedded script: a change to any of them makes a new template.
+    // Hex digest of the scripts the program loads to build an office (each set's count and every
+    // script's text): a change to any of them makes a new template.
     static QString ScriptsDigest();
+    // The same for the scripts `version` loads.
+    static QString ScriptsDigestOf(const TOrvDBVersionCommon &version);
 
 private:
     TempDir dir_;

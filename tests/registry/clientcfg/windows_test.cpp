@@ -50,6 +50,7 @@
 #include "registry/core/upload_queue.h"
 #include "registry/support/browsed_pages.h"
 #include "registry/support/registry_modules_fixture.h"
+#include "support/tick_box.h"
 #include "support/full_length_office.h"
 #include "support/grid_titles.h"
 #include "support/message_script.h"
@@ -64,13 +65,7 @@ namespace {
 // A click on the check box of a rights tree's item, where the user clicks it.
 void ClickRightBox(QTreeWidget *tree, QTreeWidgetItem *item)
 {
-    tree->scrollToItem(item);
-    QStyleOptionViewItem option;
-    option.initFrom(tree->viewport());
-    option.rect = tree->visualItemRect(item);
-    option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
-    const QRect box = tree->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, tree);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, box.center());
+    ClickTickBox(tree, item);
 }
 
 class ClientCfgWindowTest : public RegistryModulesTest {

@@ -36,6 +36,7 @@
 #include "registry/processes/process_store.h"
 #include "registry/processes/process_upload.h"
 #include "platform/report/qr_preview.h"
+#include "support/tick_box.h"
 #include "support/message_script.h"
 #include "support/full_length_office.h"
 #include "support/typing.h"
@@ -252,6 +253,54 @@ TEST_F(ProcessesTest, TypeWindowStoresItsItemsAndTheirOrderWithTheType)
 // a new item with every field it holds (the tick, the kind and the text too), a changed one with
 // each field that changed, before and after, a removed one with what it held. The item is typed
 // in its window as the user does.
+// A type's check list shows its items' titles only: nothing on a line looks like a tick, and a
+// click where a line's box would be, Space on it, browsing and Alterar with Gravar leave its lines,
+// and the stored items, as they were.
+TEST_F(ProcessesTest, TheTypesCheckListOffersNoTickThatNothingStores)
+{
+    TFormPtr<TfrmCadTipoProcesso> form(CreateForm<TfrmCadTipoProcesso>(nullptr));
+    form->Show();
+    form->WaitForLoader();
+    ASSERT_TRUE(tarvix_->PROC->LocateByID(901));
+    form->RecordChanged();
+    TCmListView *list = form->CmListView;
+    ASSERT_EQ(list->ItemCount(), 3);
+    const auto stored = [this] {
+        QStringList rows;
+        for (const QVariantList &row :
+             Rows(QStringLiteral("select ID, TITULO, DESCRICAO_AUTOMATICO, DESCRICAO_ANDAMENTO, DESCRICAO_TP_ANDAMENTO "
+                                 "from PROC_SCRIPT where PROCID = 901 order by PRIORIDADE, ID")))
+            rows << QVariant(row).toStringList().join(QLatin1Char(';'));
+        return rows;
+    };
+    const QStringList before = stored();
+    const auto ticks = [list] {
+        QStringList found;
+        for (int i = 0; i < list->ItemCount(); ++i) {
+            const QModelIndex line = list->model()->index(i, 0);
+            if (line.data(Qt::CheckStateRole).isValid()) // a box is drawn
+                found << line.data().toString();
+        }
+        return found;
+    };
+    const auto clickBoxAndSpace = [list](int row) {
+        ClickTickBox(list, list->model()->index(row, 0));
+        QTest::keyClick(list, Qt::Key_Space);
+    };
+    for (const char *state : {"browsing", "Alterar"}) {
+        SCOPED_TRACE(state);
+        if (QLatin1String(state) == QLatin1String("Alterar"))
+            QTest::mouseClick(form->bbtModify, Qt::LeftButton);
+        for (int row = 0; row < list->ItemCount(); ++row)
+            clickBoxAndSpace(row);
+        EXPECT_EQ(ticks().join(QLatin1Char('|')).toStdString(), "");
+    }
+    QTest::mouseClick(form->bbtOk, Qt::LeftButton);
+    EXPECT_EQ(stored(), before);
+    EXPECT_EQ(list->ItemCount(), 3);
+    EXPECT_EQ(ticks().join(QLatin1Char('|')).toStdString(), "");
+}
+
 TEST_F(ProcessesTest, ACheckListItemsLogLineNamesEveryFieldTheItemHolds)
 {
     TFormPtr<TfrmCadTipoProcesso> form(CreateForm<TfrmCadTipoProcesso>(nullptr));
