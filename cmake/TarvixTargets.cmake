@@ -24,6 +24,12 @@ function(tarvix_speed_settings name)
     UNITY_BUILD_BATCH_SIZE ${TARVIX_UNITY_BATCH_SIZE}
     # moc of a layer needs its dependencies' headers, not their finished libraries.
     AUTOGEN_ORIGIN_DEPENDS OFF)
+  # The file that gathers the target's moc output is compiled without the precompiled header:
+  # with GCC and Qt 6 a unit that loads it pays for the header's pending template instances
+  # (several seconds) even when it holds nothing, as the test programs' gathering files do, and a
+  # library's gathering file compiled quicker parsing its own includes than loading it.
+  set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp"
+                              PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
 
 # One static library per layer folder: every .cpp under the folder belongs to it, so a new
