@@ -110,6 +110,7 @@ void TCmTavinCustom::SetDataField(const QString &name)
     TField *f = Field();
     if (!link_->DataSet() || !f)
         return;
+    TakeFieldLines();
     if (cmLabel_)
         SetCompanionCaption(cmLabel_, f->DisplayLabel());
     int w = WidthForDisplayWidth(f->DisplayWidth());
@@ -280,6 +281,7 @@ void TCmTavinCustom::DataChange()
         if (f) {
             if (mask_.Mask().isEmpty() && !f->EditMask().isEmpty())
                 ApplyMask(f->EditMask());
+            TakeFieldLines();
             if (IsStringField(f) && !mask_.IsMasked() && maxLength() == kNoMaxLength && f->Size() > 0)
                 setMaxLength(f->Size());
             const bool editable = focused_ && link_->CanModify();
@@ -339,6 +341,19 @@ void TCmTavinCustom::UpdateData()
 void TCmTavinCustom::ActiveChange()
 {
     CheckMaxLength();
+    TakeFieldLines();
+}
+
+void TCmTavinCustom::TakeFieldLines()
+{
+    const TField *f = editKind_ == ekList ? Field() : nullptr;
+    if (!f || f->ValueLines().isEmpty() ||
+        (list_->Items == f->ValueLines() && list_->Separator == f->ValueLineSeparator()))
+        return;
+    list_->Items = f->ValueLines();
+    list_->Separator = f->ValueLineSeparator();
+    // The edit is as wide as its longest line.
+    updateGeometry();
 }
 
 void TCmTavinCustom::CheckMaxLength()
@@ -906,6 +921,7 @@ void TCmTavinCustom::CtrlEnter()
             LinkEdit();
             link_->SetModified(true);
         }
+        TakeFieldLines();
         list_->DropDown();
     } else if (editKind_ == ekLookup) {
         if (!LookUpFunction) {

@@ -89,6 +89,8 @@ public:
     const TEditMask &Mask() const { return mask_; }
 
     // ---- kinds and lookups
+    // A list edit bound to a field whose data set gives its value lines lists those lines: the
+    // data set's table of labels is their one source.
     TOrvEditKind EditKind() const { return editKind_; }
     virtual void SetEditKind(TOrvEditKind kind) { editKind_ = kind; }
     TDataSet *LookUpDataSet() const { return lookUpDataSet_; }
@@ -236,6 +238,7 @@ private:
     // The width the edit needs for its longest line, frame and margins included.
     int WidthForLines() const;
     void TextChangedByUser();
+    void TakeFieldLines();
     // A list edit chooses the line a typed character names (TCmTavinList::LineForTyping) unless
     // the character goes on typing the start of a line's value; true when it chose or refused.
     bool ChooseLineByTyping(QKeyEvent *e);

@@ -66,6 +66,13 @@ QString NewText(TField *field)
     return field->LineOfText(field->FormatValue(field->Value(), false));
 }
 
+// The fields a record's log line names: those the table stores. A calculated or looked-up field
+// only shows what a stored one holds.
+bool Logged(const TField *field)
+{
+    return field->Visible() && field->FieldKind() == fkData;
+}
+
 int RecordIdOf(TDataSet *dataSet)
 {
     if (!dataSet || !dataSet->Active())
@@ -1091,7 +1098,7 @@ QString TClsTavinDBForm::GetPostLogText()
         head = child ? QStringLiteral("Item Inserido:") : QStringLiteral("Registro Inserido");
         // A new record has no stored values: every visible field that was filled is listed.
         for (TField *f : ds->Fields()) {
-            if (!f->Visible())
+            if (!Logged(f))
                 continue;
             const QString now = NewText(f);
             if (!now.isEmpty())
@@ -1101,7 +1108,7 @@ QString TClsTavinDBForm::GetPostLogText()
     } else {
         head = child ? QStringLiteral("Item Modificado:") : QStringLiteral("Modificado:");
         for (TField *f : ds->Fields()) {
-            if (!f->Visible())
+            if (!Logged(f))
                 continue;
             QString before, now;
             if (f->IsBlob()) {
@@ -1130,7 +1137,7 @@ QString TClsTavinDBForm::GetDeleteLogText()
         return {};
     QString text = ChildOwner() ? QStringLiteral("Item Excluído:") : QStringLiteral("Excluído:");
     for (TField *f : ds->Fields()) {
-        if (!f->Visible())
+        if (!Logged(f))
             continue;
         const QString before = OldText(f);
         if (!before.isEmpty())

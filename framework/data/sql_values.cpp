@@ -291,7 +291,8 @@ QString DataSetChangeText(TDataSet *dataSet, const QString &suffix)
         return QStringLiteral("Registro Inserido.") + suffix + QLatin1Char('.');
     QString changes;
     for (TField *f : dataSet->Fields()) {
-        if (!f->Visible())
+        // A calculated or looked-up field is not stored: the stored one it shows is logged.
+        if (!f->Visible() || f->FieldKind() != fkData)
             continue;
         const QVariant oldValue = f->OldValue();
         const QVariant newValue = f->Value();

@@ -220,8 +220,7 @@ TfrmCadFuncionario::TfrmCadFuncionario(QWidget *owner) : TClsAreaMasterDetailGri
     edtCategoriaTrab = new TCmTavinEdit(Area);
     edtCategoriaTrab->setObjectName(QStringLiteral("edtCategoriaTrab"));
     edtCategoriaTrab->setMaxLength(1);
-    UsePickList(edtCategoriaTrab, {QStringLiteral("1 - Funcionário"), QStringLiteral("2 - Sócio"),
-                                   QStringLiteral("3 - Autônomo"), QStringLiteral("4 - Cooperado")});
+    edtCategoriaTrab->SetEditKind(ekList);
     pnlCategoriaTrab = new QLabel(Area);
     pnlCategoriaTrab->setObjectName(QStringLiteral("pnlCategoriaTrab"));
     pnlCategoriaTrab->setMinimumWidth(120);

@@ -100,16 +100,14 @@ TfrmCadEventoFolha::TfrmCadEventoFolha(QWidget *owner) : TClsAreaDBGridForm(owne
     edtCodigo = edit(QStringLiteral("edtCodigo"), QStringLiteral("Cód. Evento"));
     edtDescricao = edit(QStringLiteral("edtDescricao"), QStringLiteral("Descrição"));
     edtTipoParametro = edit(QStringLiteral("edtTipoParametro"), QStringLiteral("Tipo Parametro"));
-    UsePickList(edtTipoParametro, {QStringLiteral("1 - Valor"), QStringLiteral("2 - Horas"),
-                                   QStringLiteral("3 - Quantidade"), QStringLiteral("4 - Percentual"),
-                                   QStringLiteral("5 - Datas")});
+    edtTipoParametro->SetEditKind(ekList);
     edtPrioridade = edit(QStringLiteral("edtPrioridade"), QStringLiteral("Prioridade"));
     edtCodigoExport = new TCmTavinEdit(Area);
     edtCodigoExport->setObjectName(QStringLiteral("edtCodigoExport"));
     lblCodigoExport = new QLabel(QStringLiteral("Cód. Exportação"), Area);
     layout->addRow(lblCodigoExport, edtCodigoExport);
     edtTipoLancamento = edit(QStringLiteral("edtTipoLancamento"), QStringLiteral("Tipo Lançamento"));
-    UsePickList(edtTipoLancamento, {QStringLiteral("P - Proventos"), QStringLiteral("D - Descontos")});
+    edtTipoLancamento->SetEditKind(ekList);
     chbExcluir = new QCheckBox(
         QStringLiteral("Excluir este evento do arquivo texto que irá ser exportado para Folha de Pagamento"), Area);
     chbExcluir->setObjectName(QStringLiteral("chbExcluir"));

@@ -213,9 +213,6 @@ TfrmCadCliente::TfrmCadCliente(QWidget *owner) : TClsAreaDBForm(owner)
     edCODIGO = edit("edCODIGO", 8);
     edTIPOPESSOA = edit("edTIPOPESSOA", 1);
     edTIPOPESSOA->SetEditKind(ekList);
-    edTIPOPESSOA->TavinList()->Items = {QStringLiteral("1 - Física"), QStringLiteral("2 - Jurídica"),
-                                        QStringLiteral("3 - Estrangeiro")};
-    edTIPOPESSOA->TavinList()->Separator = QStringLiteral(" - ");
     edCNPJ_CPF = edit("edCNPJ_CPF", 18);
     btnReceita = new TCmButton(Area);
     btnReceita->setObjectName(QStringLiteral("btnReceita"));

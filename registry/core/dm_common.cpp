@@ -99,6 +99,10 @@ bool ClientDocumentToStore(int kind, const QString &text, QString &stored)
 
 QString AlignDDD(const QString &text) { return text.trimmed().rightJustified(3, QLatin1Char(' ')); }
 
+// The kinds of person a client is, as its TIPOPESSOA stores them.
+const QStringList kPersonKindLines{QStringLiteral("1 - Física"), QStringLiteral("2 - Jurídica"),
+                                   QStringLiteral("3 - Estrangeiro")};
+
 QHash<QString, QString> ClientFieldLabels(bool lookup)
 {
     QHash<QString, QString> labels{
@@ -279,7 +283,8 @@ TdmCommon::TdmCommon(QObject *owner) : TClsDataModule(owner)
         QList<TFieldLabel> labels = ClientConfigFieldLabels();
         const QHash<QString, QString> own = ClientFieldLabels(clients == CLIENTE_LKP);
         for (auto it = own.cbegin(); it != own.cend(); ++it)
-            labels << TFieldLabel{it.key(), it.value()};
+            labels << TFieldLabel{it.key(), it.value(),
+                                  it.key() == QLatin1String("TIPOPESSOA") ? kPersonKindLines : QStringList()};
         clients->SetFieldLabels(labels);
     }
     LabelFields(DADOS_EMPRESA, {{"RAZAO_SOCIAL", "Razão Social"},

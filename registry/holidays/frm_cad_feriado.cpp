@@ -123,9 +123,6 @@ TfrmCadFeriado::TfrmCadFeriado(QWidget *owner) : TClsAreaDBGridForm(owner)
     edtDescricao = edit("edtDescricao", 255);
     edtTipo = edit("edtTipo", 1);
     edtTipo->SetEditKind(ekList);
-    edtTipo->TavinList()->Items = {QStringLiteral("1 - Estadual"), QStringLiteral("2 - Municipal"),
-                                   QStringLiteral("3 - Nacional")};
-    edtTipo->TavinList()->Separator = QStringLiteral(" - ");
     edtUF = edit("edtUF", 2);
     edtCidade = edit("edtCidade", 40);
     // The state and the city are stored in upper case: typed so, the user sees what is stored.

@@ -97,14 +97,12 @@ TfrmCadImpostos::TfrmCadImpostos(QWidget *owner) : TClsAreaDBGridForm(owner)
     edtTitulo = add("edtTitulo", QStringLiteral("Título"));
     edtTitulo->setTextMargins(16, 0, 0, 0);
     edtGrupo = add("edtGrupo", QStringLiteral("Grupo"));
-    UsePickList(edtGrupo, {QStringLiteral("1 - FEDERAL"), QStringLiteral("2 - ESTADUAL"), QStringLiteral("3 - MUNICIPAL")});
+    edtGrupo->SetEditKind(ekList);
     edtGuia = add("edtGuia", QStringLiteral("Guia"));
-    UsePickList(edtGuia, {QStringLiteral("1 - DARF"), QStringLiteral("2 - GARE ( DESATIVADO )"),
-                          QStringLiteral("3 - SIMPLES ( DESATIVADO )"), QStringLiteral("4 - DARM ( DESATIVADO )"),
-                          QStringLiteral("5 - GPS ( DESATIVADO )"), QStringLiteral("6 - ANEXO")});
+    edtGuia->SetEditKind(ekList);
     edtCodReceita = add("edtCodReceita", QStringLiteral("Cód. Receita"));
     edtAutorizaCalculo = add("edtAutorizaCalculo", QStringLiteral("Autorizar Cálculo"));
-    UsePickList(edtAutorizaCalculo, {QStringLiteral("S - Sim"), QStringLiteral("N - Não")});
+    edtAutorizaCalculo->SetEditKind(ekList);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
 
     auto *months = new QGroupBox(QStringLiteral("Incidências do Imposto"), Area);
@@ -174,8 +172,6 @@ void TfrmCadImpostos::FormCreate()
                                            {QStringLiteral("GUIA"), QStringLiteral("Guia"), 50},
                                            {QStringLiteral("CODIGO_RECEITA"), QStringLiteral("Cód. Receita"), 90},
                                            {QStringLiteral("AUTORIZA_CALCULO"), QStringLiteral("Autorizar Cálculo"), 110}});
-    if (GridActiveDataSet)
-        ShowListLinesInGrid(GridActiveDataSet, {edtGrupo, edtGuia, edtAutorizaCalculo});
     CmLabel5->setEnabled(false);
     CmLabel8->setEnabled(false);
 }

@@ -43,16 +43,4 @@ TCmTavinEdit *AddFieldEdit(QFormLayout *layout, QWidget *parent, const QString &
     return edit;
 }
 
-void ShowListLinesInGrid(TCmDBGrid *grid, const QList<TCmTavinCustom *> &listEdits)
-{
-    // The column takes the width of the lines its rows show (the grid measures them), not of the
-    // longest line of the list.
-    for (TCmTavinCustom *edit : listEdits) {
-        TCmTavinList *list = edit->TavinList();
-        TCmColumn *column = grid->Columns().ColumnOfField(edit->DataField());
-        if (list && column)
-            column->SetPickList(list->Items, list->Separator);
-    }
-}
-
 } // namespace tarvix

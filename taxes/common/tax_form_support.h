@@ -26,8 +26,5 @@ TCmSQLGlobals *UsuarioAtual();
 // A data-aware edit named `name` over `field`, added to `layout` with its caption.
 TCmTavinEdit *AddFieldEdit(QFormLayout *layout, QWidget *parent, const QString &name, const QString &caption,
                            TDataSource *source, const QString &field);
-// The grid's columns over the fields of these list edits show a stored value as its list line
-// ("1" as "1 - FEDERAL"), as the edits do.
-void ShowListLinesInGrid(TCmDBGrid *grid, const QList<TCmTavinCustom *> &listEdits);
 
 } // namespace tarvix

@@ -139,12 +139,9 @@ TfrmCadGrupoVencimento::TfrmCadGrupoVencimento(QWidget *owner, TGrupoVencimento 
     edtDescricao = add("edtDescricao", QStringLiteral("Descrição"));
     edtDiaVencimento = add("edtDiaVencimento", QStringLiteral("Dia Vencimento"));
     edtMesVencimento = add("edtMesVencimento", QStringLiteral("Mês Vencimento"));
-    UsePickList(edtMesVencimento, {QStringLiteral("1 - um mês após a apuração"),
-                                   QStringLiteral("2 - dois meses após a apuração"),
-                                   QStringLiteral("3 - três meses após a apuração")});
+    edtMesVencimento->SetEditKind(ekList);
     edtDiaUtil = add("edtDiaUtil", QStringLiteral("Caso seja dia não util"));
-    UsePickList(edtDiaUtil, {QStringLiteral("1 - imediatamente o próximo dia util ao dia vencimento"),
-                             QStringLiteral("2 - imediatamente o dia util anterior ao dia vencimento")});
+    edtDiaUtil->SetEditKind(ekList);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
 }
 
@@ -173,8 +170,6 @@ void TfrmCadGrupoVencimento::FormCreate()
                         {QStringLiteral("DIA_VENCIMENTO"), QStringLiteral("Dia Vencimento"), 100},
                         {QStringLiteral("MES_VENCIMENTO"), QStringLiteral("Mês Vencimento"), 100},
                         {QStringLiteral("DIA_UTIL"), QStringLiteral("Caso seja dia não util"), 140}});
-    if (GridActiveDataSet)
-        ShowListLinesInGrid(GridActiveDataSet, {edtMesVencimento, edtDiaUtil});
     if (kind_ == TGrupoVencimento::CAE)
         CMEVALUATE->GetEvalClass = [](TEvalClass &cls) { cls = EvalClassOf<TEvalCadGrupoCAE>(); };
     else

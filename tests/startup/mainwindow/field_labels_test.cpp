@@ -5,6 +5,8 @@
 // (F6). A coded value reads in the search as the register's list shows it. Each register is
 // driven as the user does, on the full-length office.
 
+#include <functional>
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -24,6 +26,7 @@
 #include "controls/edits/tavin_custom.h"
 #include "controls/grid/cm_dbgrid.h"
 #include "controls/labels/cm_label.h"
+#include "controls/lookup/tavin_list.h"
 #include "forms/core/form.h"
 #include "forms/nav/log_history.h"
 #include "forms/nav/master_detail_form.h"
@@ -179,6 +182,43 @@ protected:
     MessageBoxResponder previous_;
     QStringList told_;
 
+    // A client's register shows the first client with rows there, chosen by its code as the user
+    // chooses it.
+    static void ChooseAClientWithRows(TClsNavDBForm *form)
+    {
+        TDataSet *ds = form->ActiveDataSet();
+        auto *md = qobject_cast<TClsNavMasterDetailForm *>(form);
+        if (!md || !ds || (ds->Active() && !ds->IsEmpty()))
+            return;
+        TDataSet *master = md->MasterDataSet();
+        for (master->First(); !master->Eof() && (!ds->Active() || ds->IsEmpty()); master->Next()) {
+            const QString code = master->FieldByName(md->KeyField())->AsString();
+            QApplication::setActiveWindow(form);
+            QTest::mouseClick(md->edtKeySelector, Qt::LeftButton);
+            md->edtKeySelector->selectAll();
+            QTest::keyClicks(md->edtKeySelector, code);
+            QTest::keyClick(md->edtKeySelector, Qt::Key_Return);
+        }
+    }
+
+    // Alterar, `type` into `edit` after entering it by a click with its text selected whole, then
+    // Gravar; what the user was told on the way. The record is left as it was stored.
+    QStringList AlterAndSave(TClsNavDBForm *form, TCmTavinCustom *edit, const std::function<void()> &type)
+    {
+        TDataSet *ds = form->ActiveDataSet();
+        told_.clear();
+        QTest::mouseClick(form->bbtModify, Qt::LeftButton);
+        if (ds->State() != dsEdit)
+            return {QStringLiteral("Alterar did not edit")};
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        type();
+        InspectWindowsOpenedBy([&] { QTest::mouseClick(form->bbtOk, Qt::LeftButton); }, [](QWidget *) {});
+        if (ds->State() != dsBrowse)
+            ds->Cancel();
+        return told_;
+    }
+
     // The first edit of the record's own texts the user can retype, names and descriptions first.
     static TCmTavinCustom *TextEdit(TClsNavDBForm *form, TDataSet *ds)
     {
@@ -202,7 +242,7 @@ protected:
 TEST_F(FieldLabels, EveryRegisterNamesItsFieldsByTheirCaptionsInSearchesLogAndHistory)
 {
     ShowMainMenu();
-    QStringList walked;
+    QStringList walked, requiredSeen;
     for (const auto &[path, action] : MainMenuItems(window_)) {
         if (OpensNoWindow(path) || !action->isEnabled())
             continue;
@@ -224,18 +264,7 @@ TEST_F(FieldLabels, EveryRegisterNamesItsFieldsByTheirCaptionsInSearchesLogAndHi
         SCOPED_TRACE(name.toStdString());
         form->WaitForLoader();
         TDataSet *ds = form->ActiveDataSet();
-        if (auto *md = qobject_cast<TClsNavMasterDetailForm *>(form); md && ds && (!ds->Active() || ds->IsEmpty())) {
-            // A client's register: the first client with rows there, chosen by its code.
-            TDataSet *master = md->MasterDataSet();
-            for (master->First(); !master->Eof() && (!ds->Active() || ds->IsEmpty()); master->Next()) {
-                const QString code = master->FieldByName(md->KeyField())->AsString();
-                QApplication::setActiveWindow(form);
-                QTest::mouseClick(md->edtKeySelector, Qt::LeftButton);
-                md->edtKeySelector->selectAll();
-                QTest::keyClicks(md->edtKeySelector, code);
-                QTest::keyClick(md->edtKeySelector, Qt::Key_Return);
-            }
-        }
+        ChooseAClientWithRows(form);
         if (!ds || !ds->Active() || ds->IsEmpty()) {
             ADD_FAILURE() << "shows no record";
             form->Close();
@@ -356,11 +385,134 @@ TEST_F(FieldLabels, EveryRegisterNamesItsFieldsByTheirCaptionsInSearchesLogAndHi
                                });
         for (const QString &entry : history)
             EXPECT_EQ(namesALabelledColumn(entry), "") << entry.toStdString();
+
+        // The boxes of a field left wrong at Gravar name it by its label. No field of the office's
+        // data sets is required by the data layer itself, so each labelled field is made required
+        // here in turn until one's emptiness passes the window's own rules (whose boxes must name
+        // no column either) to the data layer's check.
+        const bool alters = form->bbtModify->isVisible() && form->bbtModify->isEnabled();
+        QList<TCmTavinCustom *> edits;
+        for (TCmTavinCustom *edit : form->findChildren<TCmTavinCustom *>()) {
+            TField *field = edit->Field();
+            if (edit->isVisible() && edit->isEnabled() && field && field->DataSet() == ds &&
+                field->FieldKind() == fkData && !field->ReadOnly() && labelled.contains(field->FieldName()))
+                edits << edit;
+        }
+        for (TCmTavinCustom *edit : edits) {
+            if (!alters || requiredSeen.contains(name) || edit->EditKind() != ekEdit || edit->Mask().IsMasked())
+                continue;
+            TField *field = edit->Field();
+            field->SetRequired(true);
+            const QStringList said = AlterAndSave(form, edit, [edit] { QTest::keyClick(edit, Qt::Key_Delete); });
+            field->SetRequired(false);
+            for (const QString &text : said) {
+                EXPECT_EQ(namesALabelledColumn(text), "") << text.toStdString();
+                if (text.contains(QLatin1String("deve ter um valor"))) {
+                    requiredSeen << name;
+                    EXPECT_TRUE(text.contains(QLatin1Char('\'') + field->DisplayLabel() + QLatin1Char('\'')))
+                        << text.toStdString();
+                }
+            }
+        }
+        // A masked field typed half.
+        for (TCmTavinCustom *edit : edits) {
+            if (!alters || !edit->Mask().IsMasked())
+                continue;
+            const QStringList said = AlterAndSave(form, edit, [edit] { QTest::keyClicks(edit, QStringLiteral("1")); });
+            const QString text = said.join(QLatin1Char('\n'));
+            EXPECT_TRUE(text.contains(QStringLiteral("Valor incompleto para o campo \"") + edit->Field()->DisplayLabel() +
+                                      QLatin1Char('"')))
+                << edit->DataField().toStdString() << ": " << text.toStdString();
+            EXPECT_EQ(namesALabelledColumn(text), "") << text.toStdString();
+            break;
+        }
         form->Close();
     }
     for (const char *expected : {"TfrmCadGrupoCAE", "TfrmCadImpostos", "TfrmCadCliente", "TfrmCadTipoProcesso",
                                  "TfrmCadConfiguracaoCliente"})
         EXPECT_TRUE(walked.contains(QLatin1String(expected))) << walked.join(QLatin1Char(' ')).toStdString();
+
+}
+
+// A pick list of a coded field lists the lines its data set's table of labels gives the field, in
+// their order: the table is their one source, so lines changed there are what each window's list
+// shows when dropped (Ctrl+Enter at Alterar). The stored value stays the line's code.
+TEST_F(FieldLabels, EveryPickListOfACodedFieldListsTheLinesOfItsDataSetsTable)
+{
+    ShowMainMenu();
+    QStringList findings, judged;
+    WalkMenuWindows([&](QWidget *w) {
+        const QString name = QString::fromLatin1(w->metaObject()->className()).section(QStringLiteral("::"), -1);
+        QList<TCmTavinCustom *> lists;
+        for (TCmTavinCustom *edit : w->findChildren<TCmTavinCustom *>())
+            if (edit->EditKind() == ekList && edit->DataSource() && !edit->DataField().isEmpty())
+                lists << edit;
+        if (lists.isEmpty() || judged.contains(name))
+            return;
+        judged << name;
+        auto *form = qobject_cast<TClsNavDBForm *>(w);
+        if (form) {
+            form->WaitForLoader();
+            ChooseAClientWithRows(form);
+        }
+        QHash<TField *, QStringList> kept;
+        for (TCmTavinCustom *edit : lists) {
+            const QString where = name + QLatin1Char('.') + edit->objectName();
+            TField *field = edit->Field();
+            if (!field) {
+                findings << where + QStringLiteral(": bound to no field");
+            } else if (field->ValueLines().isEmpty()) {
+                findings << where + QStringLiteral(": a pick list of ") + field->FieldName() +
+                                QStringLiteral(", to which its data set's table gives no lines");
+            } else if (!kept.contains(field)) {
+                kept.insert(field, field->ValueLines());
+                QStringList changed;
+                for (const QString &line : field->ValueLines())
+                    changed << line + QStringLiteral(" (tabela)");
+                field->SetValueLines(changed, field->ValueLineSeparator());
+            }
+        }
+        TDataSet *ds = form ? form->ActiveDataSet() : nullptr;
+        const bool alters = form && ds && ds->Active() && !ds->IsEmpty() && form->bbtModify->isVisible() &&
+                            form->bbtModify->isEnabled();
+        if (alters) {
+            QApplication::setActiveWindow(form);
+            QTest::mouseClick(form->bbtModify, Qt::LeftButton);
+        }
+        for (TCmTavinCustom *edit : lists) {
+            TField *field = edit->Field();
+            if (!field || !kept.contains(field))
+                continue;
+            QStringList shown, expected = field->ValueLines();
+            QString how = QStringLiteral("its list");
+            if (alters && ds->State() == dsEdit && edit->isVisible() && edit->isEnabled() && !edit->isReadOnly()) {
+                how = QStringLiteral("dropped by Ctrl+Enter");
+                QTest::mouseClick(edit, Qt::LeftButton);
+                QTest::keyClick(edit, Qt::Key_Return, Qt::ControlModifier);
+                if (QListWidget *box = edit->TavinList()->ListBox())
+                    for (int i = 0; i < box->count(); ++i)
+                        shown << box->item(i)->text();
+                QTest::keyClick(edit, Qt::Key_Escape);
+            } else {
+                // Not editable here: its list as the record left it, before the lines changed.
+                shown = edit->TavinList()->Items;
+                expected = kept.value(field);
+            }
+            if (shown != expected)
+                findings << name + QLatin1Char('.') + edit->objectName() + QLatin1Char(' ') + how + QStringLiteral(": [") +
+                                shown.join(QStringLiteral("; ")) + QStringLiteral("], the table's lines of ") +
+                                field->FieldName() + QStringLiteral(": [") + expected.join(QStringLiteral("; ")) +
+                                QLatin1Char(']');
+        }
+        if (alters && ds->State() != dsBrowse)
+            ds->Cancel();
+        for (auto it = kept.cbegin(); it != kept.cend(); ++it)
+            it.key()->SetValueLines(it.value(), it.key()->ValueLineSeparator());
+    });
+    EXPECT_EQ(findings.join(QLatin1Char('\n')).toStdString(), "");
+    for (const char *expected : {"TfrmCadGrupoCAE", "TfrmCadGrupoISS", "TfrmCadImpostos", "TfrmCadFeriado",
+                                 "TfrmCadEventoFolha", "TfrmCadCliente"})
+        EXPECT_TRUE(judged.contains(QLatin1String(expected))) << expected << " in " << judged.join(QLatin1Char(' ')).toStdString();
 }
 
 } // namespace
