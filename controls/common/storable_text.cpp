@@ -80,7 +80,7 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject *, QEvent *event) override
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
         // Only the kinds below are the edit's own: the others also come while the edit is being
         // taken apart (this guard is its child), when it is no longer a text edit to ask.
@@ -120,9 +120,21 @@ protected:
         }
         case QEvent::Drop: {
             auto *drop = static_cast<QDropEvent *>(event);
-            if (!Refuses(UnstorableIn(drop->mimeData())))
+            if (Refuses(UnstorableIn(drop->mimeData()))) {
+                drop->ignore();
+                return true;
+            }
+            // Text moved inside the edit is its own already; the program's memos type a drop
+            // themselves.
+            const QObject *source = drop->source();
+            if (!IsToolkitsOwn() || !drop->mimeData() || !drop->mimeData()->hasText() || source == edit_
+                || source == edit_->viewport())
                 return false;
-            drop->ignore();
+            QTextCursor at = edit_->cursorForPosition(edit_->viewport()->mapFrom(
+                static_cast<QWidget *>(watched), drop->position().toPoint()));
+            edit_->setTextCursor(at);
+            edit_->insertPlainText(TypedLinesOf(drop->mimeData()->text()));
+            drop->acceptProposedAction();
             return true;
         }
         default:

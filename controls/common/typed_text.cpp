@@ -8,6 +8,8 @@
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QHash>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -96,6 +98,13 @@ bool EachCharacterAlone(const QLineEdit *edit)
     return !validator || (storable && !storable->HasInner());
 }
 
+// The box whose keys `edit` takes: a spin box's or an editable list's.
+QWidget *KeysBoxOf(const QLineEdit *edit)
+{
+    QWidget *parent = edit->parentWidget();
+    return qobject_cast<QAbstractSpinBox *>(parent) || qobject_cast<QComboBox *>(parent) ? parent : nullptr;
+}
+
 // The key code a keyboard gives with the character (its upper case for a letter).
 int KeyCodeOf(QChar c)
 {
@@ -108,20 +117,29 @@ public:
     {
         setObjectName(QLatin1String(kRouteName));
         edit->installEventFilter(this);
+        // A spin box's or an editable list's keys come to the box, which hands them to its edit
+        // unfiltered.
+        if (QWidget *box = KeysBoxOf(edit)) {
+            box_ = box;
+            box->installEventFilter(this);
+        }
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched != edit_)
+        if (watched != edit_ && (!box_ || watched != box_))
             return false;
         switch (event->type()) {
         case QEvent::KeyPress:
         case QEvent::ContextMenu:
+            break;
         case QEvent::DragEnter:
         case QEvent::DragMove:
         case QEvent::Drop:
         case QEvent::MouseButtonRelease:
+            if (watched != edit_)
+                return false;
             break;
         default:
             return false;
@@ -174,6 +192,8 @@ private:
     {
         if (route_.Bring)
             route_.Bring(text);
+        else if (box_)
+            TypeAsKeys(box_, text);
         else
             TypeAsKeys(edit_, text);
     }
@@ -219,6 +239,7 @@ private:
     }
 
     QLineEdit *edit_;
+    QPointer<QWidget> box_;
     TBroughtTextRoute route_;
 };
 
@@ -232,15 +253,18 @@ QString ClipboardLine(QClipboard::Mode mode)
 
 void TypeAsKeys(QWidget *receiver, const QString &text)
 {
+    auto *edit = qobject_cast<QLineEdit *>(receiver);
+    // A box takes the keys; what they did is read in its edit, which shows the notes.
+    if (!edit && (qobject_cast<QAbstractSpinBox *>(receiver) || qobject_cast<QComboBox *>(receiver)))
+        edit = receiver->findChild<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly);
     const QString line = FirstLine(text);
     const QString unstorable = FirstOutsideWin1252(line);
     if (!unstorable.isEmpty()) {
-        RefuseUnstorableCharacter(receiver, unstorable);
+        RefuseUnstorableCharacter(edit ? static_cast<QWidget *>(edit) : receiver, unstorable);
         return;
     }
     TOneBeepForRefusedKeys oneBeep;
     QPointer<QWidget> alive(receiver);
-    auto *edit = qobject_cast<QLineEdit *>(receiver);
     // Each key typed costs the edit a pass over its whole text, so a long text typed key by key
     // would hold the window for minutes. Where the edit takes or refuses a character by itself,
     // whatever the text, each character is typed once to learn what it does there, and its

@@ -1,8 +1,8 @@
 #include "controls/common/widget_cover.h"
 
 #include <QAbstractItemView>
-#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QDateTimeEdit>
 #include <QDialog>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -61,8 +61,8 @@ void CoverWidget(QWidget *widget, QEvent::Type event)
             rich->setTabChangesFocus(true);
         if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
             ShowTextStartWhileNotEdited(edit);
-            // A spin or date box takes a paste as a whole, through its own validation.
-            if (!NamesFiles(widget) && !qobject_cast<QAbstractSpinBox *>(edit->parentWidget()))
+            // A picked date takes no text; a spin box's edit takes it as typed into the box.
+            if (!NamesFiles(widget) && !qobject_cast<QDateTimeEdit *>(edit->parentWidget()))
                 RouteBroughtTextThroughTyping(edit);
         }
         return;

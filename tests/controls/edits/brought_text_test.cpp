@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QComboBox>
 #include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -687,9 +688,9 @@ TEST(BroughtText, ALongPasteIntoAFieldOfNoLengthGoesInAtOnceAsTyped)
 }
 
 
-// A memo takes a paste as typing gives it: its lines (CR LF, CR or LF, each one Enter), without a
-// tab (which leaves the memo) or another invisible character, by Ctrl+V and by the menu's "Colar",
-// whether the memo is the program's own or the toolkit's.
+// A memo takes a paste or a drop as typing gives it: its lines (CR LF, CR or LF, each one Enter),
+// without a tab (which leaves the memo) or another invisible character, by Ctrl+V, by the menu's
+// "Colar" and by a drop, whether the memo is the program's own or the toolkit's.
 TEST(BroughtText, APasteIntoAMemoLeavesOutWhatNoKeyTypesThere)
 {
     const struct {
@@ -707,15 +708,29 @@ TEST(BroughtText, APasteIntoAMemoLeavesOutWhatNoKeyTypesThere)
     };
     const QString brought = QStringLiteral("Ação\t1") + QChar(7) + QStringLiteral("2\r\nlinha 2\rfim") + QChar(0xAD);
     for (const auto &kind : kinds)
-    for (const bool byMenu : {false, true}) {
-        SCOPED_TRACE(std::string(kind.name) + (byMenu ? ", Colar do menu" : ", Ctrl+V"));
+    for (const Bringing way : {Bringing::CtrlV, Bringing::MenuPaste, Bringing::Drop}) {
+        // A memo field takes a drop while its record is being edited (its own test).
+        if (way == Bringing::Drop && std::string(kind.name) != "plain memo")
+            continue;
+        SCOPED_TRACE(std::string(kind.name) + ", " + BringingName(way));
         BroughtWindow w;
         QPlainTextEdit *memo = kind.make(w);
         memo->setGeometry(100, 10, 150, 60);
         memo->show();
         w.Show(memo);
         QApplication::clipboard()->setText(brought);
-        if (byMenu) {
+        if (way == Bringing::Drop) {
+            QMimeData mime;
+            mime.setText(brought);
+            QWidget *viewport = memo->viewport();
+            const QPointF at = viewport->rect().center();
+            QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &enter);
+            ASSERT_TRUE(enter.isAccepted());
+            QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &drop);
+            EXPECT_TRUE(drop.isAccepted());
+        } else if (way == Bringing::MenuPaste) {
             const QPoint at = memo->viewport()->rect().center();
             QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, memo->viewport()->mapToGlobal(at));
             QApplication::sendEvent(memo->viewport(), &menuEvent);
@@ -732,6 +747,68 @@ TEST(BroughtText, APasteIntoAMemoLeavesOutWhatNoKeyTypesThere)
         EXPECT_EQ(memo->toPlainText().toStdString(), "Ação12\nlinha 2\nfim");
         // The clipboard keeps what the user copied.
         EXPECT_TRUE(QApplication::clipboard()->text() == brought);
+    }
+}
+
+// A spin box (a port, a page, a count) takes a paste as its keys take the same text: the digits
+// it can hold, a refused character left out instead of the whole paste refused, however long the
+// text, by the paste keys and by the menu's "Colar".
+TEST(BroughtText, ASpinBoxTakesAPasteAsItsKeysTakeTheText)
+{
+    QString longText;
+    while (longText.size() < 100000)
+        longText += QStringLiteral("8a0,5 ");
+    const struct {
+        const char *name;
+        std::function<QAbstractSpinBox *(QWidget *)> make;
+    } kinds[] = {
+        {"port", [](QWidget *parent) { auto *box = new QSpinBox(parent); box->setRange(0, 65535); return box; }},
+        {"amount", [](QWidget *parent) { auto *box = new QDoubleSpinBox(parent); box->setRange(0, 9999.99); return box; }},
+    };
+    const struct {
+        const char *name;
+        QString text;
+    } texts[] = {
+        {"a refused letter", QStringLiteral("30a50")},
+        {"a word and a line", QStringLiteral("porta 3050\n99")},
+        {"100,000 characters", longText},
+    };
+    for (const auto &kind : kinds)
+    for (const auto &text : texts)
+    for (const Bringing way : {Bringing::CtrlV, Bringing::ShiftInsert, Bringing::MenuPaste}) {
+        SCOPED_TRACE(std::string(kind.name) + ", " + text.name + ", " + BringingName(way));
+        BroughtWindow w;
+        QAbstractSpinBox *typed = kind.make(&w.form);
+        QAbstractSpinBox *pasted = kind.make(&w.form);
+        pasted->setGeometry(100, 10, 150, 24);
+        w.Show(typed);
+        QTest::keyClick(typed, Qt::Key_A, Qt::ControlModifier);
+        // Past the box's room every key is refused: the text's first hundred characters say it all.
+        QTest::keyClicks(typed, text.text.left(100).section(QLatin1Char('\n'), 0, 0));
+        w.Show(pasted);
+        QTest::keyClick(pasted, Qt::Key_A, Qt::ControlModifier);
+        QApplication::clipboard()->setText(text.text);
+        if (way == Bringing::MenuPaste) {
+            QLineEdit *line = pasted->findChild<QLineEdit *>();
+            const QPoint at = line->rect().center();
+            QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, line->mapToGlobal(at));
+            QApplication::sendEvent(line, &menuEvent);
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            QAction *paste = menu->findChild<QAction *>(QStringLiteral("edit-paste"));
+            ASSERT_NE(paste, nullptr);
+            menu->close();
+            paste->trigger();
+        } else {
+            QTest::keyClick(pasted, way == Bringing::CtrlV ? Qt::Key_V : Qt::Key_Insert,
+                            way == Bringing::CtrlV ? Qt::ControlModifier : Qt::ShiftModifier);
+        }
+        QCoreApplication::processEvents();
+        // Both left, as the user leaves a box: each finishes its text alike.
+        QTest::mouseClick(w.after, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(typed->text().isEmpty());
+        EXPECT_EQ(pasted->text().toStdString(), typed->text().toStdString());
     }
 }
 

@@ -8,6 +8,7 @@
 // however long, goes in at once as typing it gives; every item of a field's menu that names a key
 // is a key that does it there.
 
+#include <ctime>
 #include <memory>
 #include <typeinfo>
 
@@ -15,7 +16,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QClipboard>
-#include <QElapsedTimer>
+#include <QComboBox>
 #include <QHash>
 #include <QContextMenuEvent>
 #include <QLineEdit>
@@ -87,6 +88,15 @@ constexpr qint64 kWindowThreadBoundMs = 1000;
 constexpr qint64 kWindowThreadBoundMs = 200;
 #endif
 
+// The processor time the window thread has spent: what a paste cost it, which the other work of a
+// busy machine does not add to, as it adds to the time on the clock.
+qint64 WindowThreadTimeMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 // A text field the user types into, as the walk reaches it: a line edit (its spin box's, where
 // it has one: keys go to the box), or a memo.
 struct TWalkedField {
@@ -132,6 +142,8 @@ QList<TWalkedField> WalkedTextFields(QWidget *window)
             if (qobject_cast<TOrvDateEdit *>(box))
                 continue;
             field.Keys = box;
+        } else if (auto *list = qobject_cast<QComboBox *>(line->parentWidget())) {
+            field.Keys = list;
         }
         if (!FieldTakesTextNow(field.Keys) || !FieldTakesTextNow(line))
             continue;
@@ -628,22 +640,8 @@ TEST_F(FieldKindsWalk, APasteOfAnyLengthIntoEveryFieldKindIsWhatTypingGivesByCtr
     const qsizetype repeats = longText.size() / sample.size();
     QStringList findings, walked;
     int fields = 0;
-    const auto judge = [&](QWidget *window) {
-        if (walked.contains(FieldWalkClassOf(window)))
-            return;
-        walked << FieldWalkClassOf(window);
-        QCoreApplication::processEvents();
-        QApplication::setActiveWindow(window);
-        // A register's fields take text once Alterar is pressed (a record the office may not
-        // change says so, and its fields stay as they are).
-        if (auto *nav = qobject_cast<TClsNavDBForm *>(window);
-            nav && nav->bbtModify && nav->bbtModify->isVisible() && nav->bbtModify->isEnabled()) {
-            const MessageBoxResponder walking = SetMessageBoxResponder([](const MessageBoxRequest &) { return BoxResult::Ok; });
-            QTest::mouseClick(nav->bbtModify, Qt::LeftButton);
-            QCoreApplication::processEvents();
-            SetMessageBoxResponder(walking);
-            QApplication::setActiveWindow(window);
-        }
+    // Every kind of text field of one window, named as `where`.
+    const auto walkFields = [&](QWidget *window, const QString &where) {
         ScriptedMessages none; // typing and pasting ask nothing
         QStringList kinds;
         for (const TWalkedField &field : WalkedTextFields(window)) {
@@ -652,7 +650,7 @@ TEST_F(FieldKindsWalk, APasteOfAnyLengthIntoEveryFieldKindIsWhatTypingGivesByCtr
                 continue;
             kinds << kind;
             QPointer<QWidget> alive(field.Keys);
-            const QString name = FieldWalkClassOf(window) + QStringLiteral(": ") + FieldWalkNameOf(field.Keys);
+            const QString name = where + QStringLiteral(": ") + FieldWalkNameOf(field.Keys);
             const auto note = [&](const QString &what) { findings << name + QStringLiteral(": ") + what; };
             const auto shown = [&](const QString &text) {
                 return text.size() > 60 ? text.left(60) + QStringLiteral("…(%1)").arg(text.size()) : text;
@@ -672,14 +670,13 @@ TEST_F(FieldKindsWalk, APasteOfAnyLengthIntoEveryFieldKindIsWhatTypingGivesByCtr
                                         Qt::NoModifier);
                 QCoreApplication::processEvents();
             };
-            // The time the window thread took, from the way in to the last event it queued.
+            // The window thread's time, from the way in to the last event it queued.
             const auto byCtrlV = [&](const QString &text) {
                 QApplication::clipboard()->setText(text);
-                QElapsedTimer clock;
-                clock.start();
+                const qint64 start = WindowThreadTimeMs();
                 QTest::keyClick(field.Keys, Qt::Key_V, Qt::ControlModifier);
                 QCoreApplication::processEvents();
-                return clock.elapsed();
+                return WindowThreadTimeMs() - start;
             };
             const auto byColar = [&](const QString &text) -> qint64 {
                 QApplication::clipboard()->setText(text);
@@ -703,11 +700,10 @@ TEST_F(FieldKindsWalk, APasteOfAnyLengthIntoEveryFieldKindIsWhatTypingGivesByCtr
                 }
                 if (QApplication::focusWidget() != field.Keys && !field.Keys->isAncestorOf(QApplication::focusWidget()))
                     field.Keys->setFocus(Qt::PopupFocusReason);
-                QElapsedTimer clock;
-                clock.start();
+                const qint64 start = WindowThreadTimeMs();
                 paste->trigger();
                 QCoreApplication::processEvents();
-                return clock.elapsed();
+                return WindowThreadTimeMs() - start;
             };
             ++fields;
             // What typing gives, repeat after repeat of the sample.
@@ -761,6 +757,24 @@ TEST_F(FieldKindsWalk, APasteOfAnyLengthIntoEveryFieldKindIsWhatTypingGivesByCtr
             }
             empty();
         }
+    };
+    const auto judge = [&](QWidget *window) {
+        if (walked.contains(FieldWalkClassOf(window)))
+            return;
+        walked << FieldWalkClassOf(window);
+        QCoreApplication::processEvents();
+        QApplication::setActiveWindow(window);
+        auto *nav = qobject_cast<TClsNavDBForm *>(window);
+        // A register's fields take text once Alterar is pressed (a record the office may not
+        // change says so, and its fields stay as they are).
+        if (nav && nav->bbtModify && nav->bbtModify->isVisible() && nav->bbtModify->isEnabled()) {
+            const MessageBoxResponder walking = SetMessageBoxResponder([](const MessageBoxRequest &) { return BoxResult::Ok; });
+            QTest::mouseClick(nav->bbtModify, Qt::LeftButton);
+            QCoreApplication::processEvents();
+            SetMessageBoxResponder(walking);
+            QApplication::setActiveWindow(window);
+        }
+        walkFields(window, FieldWalkClassOf(window));
         if (const QString left = FieldWalkLeaveTyped(window); !left.isEmpty())
             findings << FieldWalkClassOf(window) + QStringLiteral(": ") + left;
     };
