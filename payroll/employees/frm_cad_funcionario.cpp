@@ -220,7 +220,10 @@ TfrmCadFuncionario::TfrmCadFuncionario(QWidget *owner) : TClsAreaMasterDetailGri
     edtCategoriaTrab = new TCmTavinEdit(Area);
     edtCategoriaTrab->setObjectName(QStringLiteral("edtCategoriaTrab"));
     edtCategoriaTrab->setMaxLength(1);
-    edtCategoriaTrab->SetEditKind(ekList);
+    // Not bound to a column: it chooses the group of CATEGORIA_TRAB's finer codes, so its lines
+    // are its own.
+    UsePickList(edtCategoriaTrab, {QStringLiteral("1 - Funcionário"), QStringLiteral("2 - Sócio"),
+                                   QStringLiteral("3 - Autônomo"), QStringLiteral("4 - Cooperado")});
     pnlCategoriaTrab = new QLabel(Area);
     pnlCategoriaTrab->setObjectName(QStringLiteral("pnlCategoriaTrab"));
     pnlCategoriaTrab->setMinimumWidth(120);
