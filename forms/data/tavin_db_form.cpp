@@ -67,10 +67,18 @@ QString NewText(TField *field)
 }
 
 // The fields a record's log line names: those the table stores. A calculated or looked-up field
-// only shows what a stored one holds.
+// only shows what a stored one holds; so does a column the query computes (a count of other
+// rows), which is the one column without a table where the others name theirs.
 bool Logged(const TField *field)
 {
-    return field->Visible() && field->FieldKind() == fkData;
+    if (!field->Visible() || field->FieldKind() != fkData)
+        return false;
+    if (!field->Origin().isEmpty())
+        return true;
+    for (const TField *other : field->DataSet()->Fields())
+        if (!other->Origin().isEmpty())
+            return false;
+    return true;
 }
 
 int RecordIdOf(TDataSet *dataSet)

@@ -465,6 +465,29 @@ public:
         return named;
     }
 
+    // The fields a log line names that the table does not store (a calculated field, a looked-up
+    // text): each label named more often than stored columns carry it.
+    QStringList Unstored(const QString &line) const
+    {
+        QHash<QString, int> storedLabels;
+        QStringList labels;
+        for (TField *f : ds_->Fields()) {
+            if (!f->Visible())
+                continue;
+            if (!labels.contains(f->DisplayLabel()))
+                labels << f->DisplayLabel();
+            if (!f->Calculated() && !f->Lookup() && columns_.contains(f->FieldName().toUpper()))
+                ++storedLabels[f->DisplayLabel()];
+        }
+        QStringList unstored;
+        for (const QString &label : labels)
+            if (line.count(QLatin1Char('|') + label + QLatin1Char(':')) +
+                    line.count(QLatin1Char('"') + label + QStringLiteral("\": ")) >
+                storedLabels.value(label))
+                unstored << label;
+        return unstored;
+    }
+
     // The log lines written after line `after` for this window's record `key`.
     QStringList LogLines(qint64 after, const QString &key) const
     {
@@ -952,6 +975,9 @@ private:
             if (named != changed)
                 Note(step, QStringLiteral("the log names [%1], changed [%2]: %3")
                                .arg(named.join(QLatin1Char(' ')), changed.join(QLatin1Char(' ')), lines[0].left(300)));
+            if (const QStringList unstored = d_.Unstored(lines[0]); !unstored.isEmpty())
+                Note(step, QStringLiteral("the log names [%1], which the table does not store: %2")
+                               .arg(unstored.join(QStringLiteral(", ")), lines[0].left(300)));
         }
         return !stored.isEmpty();
     }
@@ -971,6 +997,9 @@ private:
         const QStringList lines = d_.LogLines(last, logKey);
         if (lines.size() != 1 || !lines[0].contains(QStringLiteral("Excluído")))
             Note("Excluir", QStringLiteral("log lines: ") + lines.join(QStringLiteral(" | ")));
+        else if (const QStringList unstored = d_.Unstored(lines[0]); !unstored.isEmpty())
+            Note("Excluir", QStringLiteral("the log names [%1], which the table does not store: %2")
+                                .arg(unstored.join(QStringLiteral(", ")), lines[0].left(300)));
     }
 
     // The log refused: Gravar twice and Cancelar answered "Não" leave the window editing as typed
