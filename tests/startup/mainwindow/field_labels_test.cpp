@@ -202,26 +202,7 @@ protected:
 TEST_F(FieldLabels, EveryRegisterNamesItsFieldsByTheirCaptionsInSearchesLogAndHistory)
 {
     ShowMainMenu();
-    QStringList walked;
-    for (const auto &[path, action] : MainMenuItems(window_)) {
-        if (OpensNoWindow(path) || !action->isEnabled())
-            continue;
-        InspectWindowsOpenedBy(
-            [action = action] {
-                ShowMenusAbove(action);
-                action->trigger();
-            },
-            [](QWidget *) {});
-        auto *form = qobject_cast<TClsNavDBForm *>(window_->CurrentChild());
-        if (!form || !form->isVisible())
-            continue;
-        const QString name = QString::fromLatin1(form->metaObject()->className()).section(QStringLiteral("::"), -1);
-        if (walked.contains(name)) {
-            form->Close();
-            continue;
-        }
-        walked << name;
-        SCOPED_TRACE(name.toStdString());
+    const QStringList walked = WalkRegisterWindows([&](TClsNavDBForm *form, const QString &name) {
         form->WaitForLoader();
         TDataSet *ds = form->ActiveDataSet();
         if (auto *md = qobject_cast<TClsNavMasterDetailForm *>(form); md && ds && (!ds->Active() || ds->IsEmpty())) {
@@ -238,16 +219,14 @@ TEST_F(FieldLabels, EveryRegisterNamesItsFieldsByTheirCaptionsInSearchesLogAndHi
         }
         if (!ds || !ds->Active() || ds->IsEmpty()) {
             ADD_FAILURE() << "shows no record";
-            form->Close();
-            continue;
+            return;
         }
 
         // The captions (or the Part's own labels) are the labels.
         const QHash<QString, QString> captions = Captions(form, ds);
         if (captions.isEmpty()) {
             // A window of ticks: its fields belong to the lists it ticks.
-            form->Close();
-            continue;
+            return;
         }
         QStringList labelled; // the captioned columns whose label is not their name
         for (auto it = captions.cbegin(); it != captions.cend(); ++it) {
@@ -356,8 +335,7 @@ TEST_F(FieldLabels, EveryRegisterNamesItsFieldsByTheirCaptionsInSearchesLogAndHi
                                });
         for (const QString &entry : history)
             EXPECT_EQ(namesALabelledColumn(entry), "") << entry.toStdString();
-        form->Close();
-    }
+    });
     for (const char *expected : {"TfrmCadGrupoCAE", "TfrmCadImpostos", "TfrmCadCliente", "TfrmCadTipoProcesso",
                                  "TfrmCadConfiguracaoCliente"})
         EXPECT_TRUE(walked.contains(QLatin1String(expected))) << walked.join(QLatin1Char(' ')).toStdString();
