@@ -50,8 +50,13 @@ protected:
     void TearDown() override
     {
         Server().Start();
-        FirebirdServerMenuTest::TearDown();
+        // The windows close under the witness, as they were opened.
+        if (window_)
+            FreeForm(window_);
+        window_ = nullptr;
+        modules_.reset();
         witness_.reset();
+        FirebirdServerMenuTest::TearDown();
     }
     std::string TakeShown() { return witness_->Take(); }
     QStringList Stored(const RecordRowsWindow &window, qint64 id)
