@@ -47,6 +47,16 @@ TPortalSettings ReadPortalSettings(TdmTarvix &module)
     return settings;
 }
 
+// Central Upload is the office's one queue, made once for the program: the one made is the one shown
+// (as "Mostrar" shows it), and it stays.
+[[maybe_unused]] const bool uploadCenterKindsRecorded =
+    (RecordWindowKinds(&TfrmUploadCenter::staticMetaObject,
+                       [](const std::function<void(QWidget *)> &each) {
+                           if (auto *center = dynamic_cast<TfrmUploadCenter *>(&UploadQueue()))
+                               each(center);
+                       }),
+     true);
+
 } // namespace
 
 void RegisterPortalWindows()
@@ -56,7 +66,8 @@ void RegisterPortalWindows()
         return;
     done = true;
     SetUploadQueueFactory([](TdmTarvix &module) -> std::unique_ptr<IUploadQueue> {
-        return std::make_unique<TfrmUploadCenter>([&module] { return ReadPortalSettings(module); });
+        return std::unique_ptr<IUploadQueue>(
+            MakeWindow<TfrmUploadCenter>([&module] { return ReadPortalSettings(module); }));
     });
     RegisterFeatureWindow(QStringLiteral("TfrmExportarCadastroFila"), FormClassOf<TfrmExportarCadastroFila>());
     RegisterFeatureWindow(QStringLiteral("TfrmExportarMovimentoFila"), FormClassOf<TfrmExportarMovimentoFila>());

@@ -890,14 +890,49 @@ QList<TFormClass> MadeFormClasses()
     return classes;
 }
 
-QString TFormClass::ClassName() const
+namespace {
+QHash<const QMetaObject *, TWindowKinds> &windowsMadeWithArguments()
 {
-    if (!MetaObject)
+    static QHash<const QMetaObject *, TWindowKinds> classes;
+    return classes;
+}
+
+QString BareClassName(const QMetaObject *meta)
+{
+    if (!meta)
         return {};
-    const QString name = QString::fromLatin1(MetaObject->className());
+    const QString name = QString::fromLatin1(meta->className());
     const int colons = name.lastIndexOf(QLatin1String("::"));
     return colons >= 0 ? name.mid(colons + 2) : name;
 }
+} // namespace
+
+void RecordWindowMadeWithArguments(const QMetaObject *meta)
+{
+    // The unit's kinds may have been recorded first: the order of start-up records is not known.
+    if (!windowsMadeWithArguments().contains(meta))
+        windowsMadeWithArguments().insert(meta, {});
+}
+
+void RecordWindowKinds(const QMetaObject *meta, TWindowKinds kinds)
+{
+    windowsMadeWithArguments().insert(meta, std::move(kinds));
+}
+
+QList<TWindowMadeWithArguments> WindowsMadeWithArguments()
+{
+    QList<TWindowMadeWithArguments> classes;
+    for (auto it = windowsMadeWithArguments().constBegin(); it != windowsMadeWithArguments().constEnd(); ++it)
+        classes.append(TWindowMadeWithArguments{it.key(), it.value()});
+    std::sort(classes.begin(), classes.end(), [](const TWindowMadeWithArguments &a, const TWindowMadeWithArguments &b) {
+        return a.ClassName() < b.ClassName();
+    });
+    return classes;
+}
+
+QString TWindowMadeWithArguments::ClassName() const { return BareClassName(MetaObject); }
+
+QString TFormClass::ClassName() const { return BareClassName(MetaObject); }
 
 TDataSet *ActiveDataSetOfForm(const TForm *form)
 {

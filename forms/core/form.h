@@ -198,10 +198,27 @@ private:
     QSize defaultSize_;
 };
 
-// Every window class the program makes with CreateForm from its owner alone is recorded as the
-// program starts (before main), with what makes it: the dialogs a window opens by itself are
-// known without a list kept by hand (MadeFormClasses below).
+// Every window class the program makes is recorded as the program starts (before main), with
+// what makes it, so that the dialogs a window opens by itself are known without a list kept by
+// hand (MadeFormClasses, WindowsMadeWithArguments below). A class CreateForm makes from its owner
+// alone is recorded with that maker. A class made with more than its owner (CreateForm with
+// arguments, MakeWindow) is recorded bare, and the unit that makes it says how the program makes
+// each kind of it (RecordWindowKinds).
 void RecordMadeFormClass(const QMetaObject *meta, TForm *(*create)(QWidget *owner));
+void RecordWindowMadeWithArguments(const QMetaObject *meta);
+
+// Hands `each` every kind of window of a class as the program makes and fills it, not yet
+// shown, and frees them after (a window the program makes once and keeps stays).
+using TWindowKinds = std::function<void(const std::function<void(QWidget *window)> &each)>;
+void RecordWindowKinds(const QMetaObject *meta, TWindowKinds kinds);
+
+struct TWindowMadeWithArguments {
+    const QMetaObject *MetaObject = nullptr;
+    TWindowKinds Kinds; // empty: nothing says how the program makes it
+    QString ClassName() const;
+};
+// Every class recorded as made with more than its owner, sorted by name.
+QList<TWindowMadeWithArguments> WindowsMadeWithArguments();
 
 namespace form_detail {
 template <class T>
@@ -210,7 +227,20 @@ template <class T>
 struct TMadeFormClass {
     static inline const bool recorded = (RecordMadeFormClass(&T::staticMetaObject, &MakeWithOwner<T>), true);
 };
+template <class T>
+struct TMadeWithArguments {
+    static inline const bool recorded = (RecordWindowMadeWithArguments(&T::staticMetaObject), true);
+};
 } // namespace form_detail
+
+// A window that is no form (a notice sliding in), made with its arguments and recorded.
+template <class T, class... Args>
+T *MakeWindow(Args &&...args)
+{
+    static_assert(std::is_base_of_v<QWidget, T> && !std::is_base_of_v<TForm, T>, "forms are made by CreateForm");
+    (void)form_detail::TMadeWithArguments<T>::recorded;
+    return new T(std::forward<Args>(args)...);
+}
 
 // Builds a form with the construction steps in order. The constructor of T takes the owner
 // first; further arguments follow it. A step that raises frees the half-built form and the
@@ -219,9 +249,13 @@ template <class T, class... Args>
 T *CreateForm(QWidget *owner, Args &&...args)
 {
     static_assert(std::is_base_of_v<TForm, T>, "CreateForm makes TForm descendants");
-    // A class of its own (not one that only borrows its base's name) made from its owner alone.
-    if constexpr (std::is_constructible_v<T, QWidget *> && QtPrivate::HasQ_OBJECT_Macro<T>::Value)
-        (void)form_detail::TMadeFormClass<T>::recorded;
+    // A class of its own (not one that only borrows its base's name).
+    if constexpr (QtPrivate::HasQ_OBJECT_Macro<T>::Value) {
+        if constexpr (std::is_constructible_v<T, QWidget *>)
+            (void)form_detail::TMadeFormClass<T>::recorded;
+        else
+            (void)form_detail::TMadeWithArguments<T>::recorded;
+    }
     T *form = new T(owner, std::forward<Args>(args)...);
     try {
         form->RunConstruction();

@@ -133,6 +133,20 @@ QString LimitText(const QString &stored)
 
 // ---------------------------------------------------------------- TfrmOpcoesSistema
 
+namespace {
+// Each system's settings dialog as Opções makes it, with its fields and the office's stored values.
+[[maybe_unused]] const bool systemDialogKindsRecorded =
+    (RecordWindowKinds(&TfrmOpcoesSistema::staticMetaObject,
+                       [](const std::function<void(QWidget *)> &each) {
+                           TFormPtr<TfrmOpcoes> options(CreateForm<TfrmOpcoes>(nullptr));
+                           options->LoadOptions();
+                           for (const TfrmOpcoes::TSystem &system : options->SystemList())
+                               if (system.Dialog)
+                                   each(system.Dialog);
+                       }),
+     true);
+} // namespace
+
 TfrmOpcoesSistema::TfrmOpcoesSistema(QWidget *owner, const QString &objectName, const QString &systemName)
     : TClsCustomDialog(owner)
 {
@@ -419,7 +433,7 @@ void TfrmOpcoes::BuildSystemDialogs()
         const TImporterSystem &s = ImporterSystems()[i];
         if (!s.Dialog)
             continue;
-        auto *d = new TfrmOpcoesSistema(this, QLatin1String(s.Dialog), QString::fromUtf8(s.OptionsName));
+        auto *d = CreateForm<TfrmOpcoesSistema>(this, QLatin1String(s.Dialog), QString::fromUtf8(s.OptionsName));
         d->setWindowFlag(Qt::Window, true);
         systems_[i].Dialog = d;
         ConnectGuarded(systems_[i].Configure, &QPushButton::clicked, this, [d] { d->ShowModal(); });

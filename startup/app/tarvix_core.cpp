@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include <QDate>
 #include <QGuiApplication>
@@ -78,6 +79,15 @@ TfrmSplashTarvix::TfrmSplashTarvix(QWidget *parent) : TClsSplash(parent)
 }
 
 namespace {
+
+// The start's splash, as the program shows it before the login.
+[[maybe_unused]] const bool splashKindsRecorded =
+    (RecordWindowKinds(&TfrmSplashTarvix::staticMetaObject,
+                       [](const std::function<void(QWidget *)> &each) {
+                           const std::unique_ptr<TfrmSplashTarvix> splash(MakeWindow<TfrmSplashTarvix>());
+                           each(splash.get());
+                       }),
+     true);
 
 const TOrvUnitLog coreLog(QStringLiteral("tarvix_core"));
 
@@ -263,7 +273,7 @@ int RunProgramBlock(TOrvApplication &app)
     }
     InstallScriptedRun();
     QPointer<QWidget> &splash = SplashReference();
-    ShowSplash(splash, [] { return new TfrmSplashTarvix(); });
+    ShowSplash(splash, [] { return MakeWindow<TfrmSplashTarvix>(); });
 
     InitOrvGlobals();
     // The data forms reach the search windows and the SQL monitor through these seams.

@@ -1,5 +1,7 @@
 #include "startup/background/main_background.h"
 
+#include <limits>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
@@ -13,6 +15,7 @@
 #include "framework/log/orv_log.h"
 #include "framework/log/orv_unit_log.h"
 #include "framework/util/orvutils.h"
+#include "forms/core/form.h"
 #include "startup/pdfprinter/companion_programs.h"
 #include "startup/popup/cm_msn_popup.h"
 #include "startup/update/auto_update.h"
@@ -49,6 +52,25 @@ void SetUpPopup(TCmMSNPopUp *popup, const QString &name)
     if (!icon.isNull())
         popup->IconBitmap = icon.pixmap(32, 32);
 }
+
+// The main window's notices as they stand once slid in, each with its message at the widest
+// count a reply can give.
+[[maybe_unused]] const bool noticeKindsRecorded =
+    (RecordWindowKinds(&TfrmMSNPopUp::staticMetaObject,
+                       [](const std::function<void(QWidget *)> &each) {
+                           QWidget mainWindow;
+                           TMainBackground background(&mainWindow);
+                           background.WindowMessage(TWindowMessageEvent(WindowMessage::BouncedEmails,
+                                                                        std::numeric_limits<qint32>::max()));
+                           background.WindowMessage(TWindowMessageEvent(WindowMessage::UnsentProtocols, 1));
+                           for (const TCmMSNPopUp *popup : {background.MSNPopup(), background.MSNPopUpNotEmailProtocolo()})
+                               for (TfrmMSNPopUp *notice : popup->Windows()) {
+                                   while (notice->Scrolling())
+                                       notice->ScrollTick();
+                                   each(notice);
+                               }
+                       }),
+     true);
 
 THttpProxySettings ToHttpProxy(const TBackgroundProxy &p)
 {

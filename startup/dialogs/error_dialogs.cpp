@@ -1,6 +1,7 @@
 #include "startup/dialogs/error_dialogs.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,6 +32,28 @@ TCmButton *Button(QWidget *parent, const QString &name, const QString &caption)
     button->setText(caption);
     return button;
 }
+
+// The database's errors as a refused save shows them: two of them (the window walks between
+// them), the office's database on a server by its path, the engine's lines under the message.
+[[maybe_unused]] const bool errorKindsRecorded = (RecordWindowKinds(
+    &TClsErrorHandler::staticMetaObject,
+    [](const std::function<void(QWidget *)> &each) {
+        TLogErrorDataBase error;
+        error.SQLCODE = -803;
+        error.Message = QStringLiteral("Já existe um registro em \"Clientes\" com \"Código\" igual a \"99999\". "
+                                       "Escolha outro valor e grave novamente.");
+        error.Detail = QStringLiteral("violation of PRIMARY or UNIQUE KEY constraint \"UNQ_CLIENTE_CODIGO\" on "
+                                      "table \"CLIENTE\"\nProblematic key value is (\"CODIGO\" = '99999')");
+        error.Time = QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59));
+        error.ServerName = QStringLiteral("servidor-contabilidade:/srv/firebird/escritorio/dados/TARVIX.FDB");
+        error.ComputerName = QStringLiteral("ESTACAO-RECEPCAO-01");
+        TLogErrorDataBase lost = error;
+        lost.SQLCODE = -902;
+        lost.Message = QStringLiteral("A conexão com o banco de dados foi perdida.");
+        lost.Detail = QStringLiteral("Error reading data from the connection.");
+        TFormPtr<TClsErrorHandler> form(CreateForm<TClsErrorHandler>(nullptr, QList<TLogErrorDataBase>{lost, error}));
+        each(form.get());
+    }), true);
 
 } // namespace
 

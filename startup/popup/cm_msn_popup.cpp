@@ -10,6 +10,7 @@
 
 #include "framework/app/guarded_slots.h"
 #include "framework/util/orvutils.h"
+#include "forms/core/form.h"
 
 namespace tarvix {
 
@@ -128,7 +129,7 @@ bool TCmMSNPopUp::ShowPopUp()
     }
     ++showing_;
     QWidget *owner = qobject_cast<QWidget *>(parent());
-    auto *window = new TfrmMSNPopUp(this, owner, edge, work, offset_);
+    auto *window = MakeWindow<TfrmMSNPopUp>(this, owner, edge, work, offset_);
     windows_ << window;
     window->ShowPopup();
     // The next one above this one, which may have grown past Height for its title and text.

@@ -25,6 +25,7 @@
 #include "payroll/events/frm_cad_evento_cliente.h"
 #include "payroll/events/frm_cad_evento_folha.h"
 #include "controls/simple/cm_list_view.h"
+#include "support/tick_box.h"
 #include "support/message_script.h"
 #include "support/typing.h"
 #include "platform/data/fields.h"
@@ -248,13 +249,7 @@ TEST_F(ClientEventsTest, ClientEventsWindowKeepsAnotherWorkstationsTicksAndRefus
     const auto tick = [&](int id) {
         QTreeWidgetItem *it = form->Linha(id);
         ASSERT_NE(it, nullptr) << id;
-        list->scrollToItem(it);
-        QStyleOptionViewItem option;
-        option.initFrom(list->viewport());
-        option.rect = list->visualItemRect(it);
-        option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
-        const QRect box = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
+        ClickTickBox(list, it);
     };
     const auto stored = [this] {
         return Rows("select EVENTO_FOLHAID from CLIENTE_EVENTO where CLIENTEID = 12 order by 1");

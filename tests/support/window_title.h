@@ -12,9 +12,14 @@
 
 namespace tarvix::test {
 
-// "title: need N px, window W px" when the window is too narrow for its title, else empty.
+// "title: need N px, window W px" when the window's frame is too narrow for its title, else empty.
 inline QString CutWindowTitle(const QWidget *window)
 {
+    // A window with no frame (a notice, the splash) shows no title bar to cut.
+    const Qt::WindowType type = window->windowType();
+    if (window->windowFlags().testFlag(Qt::FramelessWindowHint) || type == Qt::SplashScreen || type == Qt::ToolTip ||
+        type == Qt::Popup)
+        return QString();
     QString title = window->windowTitle();
     const QString program = QGuiApplication::applicationDisplayName();
     if (!program.isEmpty() && !title.endsWith(program))

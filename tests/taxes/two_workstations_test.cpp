@@ -28,6 +28,7 @@
 #include "framework/data/transaction_params.h"
 #include "framework/data/orv_ib_transaction.h"
 #include "registry/core/upload_queue.h"
+#include "support/tick_box.h"
 #include "support/full_length_office.h"
 #include "support/recording_queue.h"
 #include "support/typing.h"
@@ -83,13 +84,7 @@ public:
     static void clickTick(TCmListView *list, QTreeWidgetItem *line)
     {
         ASSERT_NE(line, nullptr);
-        list->scrollToItem(line);
-        QStyleOptionViewItem option;
-        option.initFrom(list->viewport());
-        option.rect = list->visualItemRect(line);
-        option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
-        const QRect box = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
+        test::ClickTickBox(list, line);
     }
 };
 

@@ -92,42 +92,22 @@ protected:
 TEST_F(DeletionLog, EveryRegisterLogsADeletionOnlyWhenItIsStoredAndNeverStoresOneUnlogged)
 {
     ShowMainMenu();
-    QStringList walked, accepted, refused;
-    for (const auto &[path, action] : MainMenuItems(window_)) {
-        if (OpensNoWindow(path) || !action->isEnabled())
-            continue;
-        InspectWindowsOpenedBy(
-            [action = action] {
-                ShowMenusAbove(action);
-                action->trigger();
-            },
-            [](QWidget *) {});
-        auto *form = qobject_cast<TClsNavDBForm *>(window_->CurrentChild());
-        if (!form || !form->isVisible())
-            continue;
-        const QString name = QString::fromLatin1(form->metaObject()->className()).section(QStringLiteral("::"), -1);
-        if (walked.contains(name)) {
-            form->Close();
-            continue;
-        }
-        walked << name;
-        SCOPED_TRACE(name.toStdString());
+    QStringList accepted, refused;
+    WalkRegisterWindows([&](TClsNavDBForm *form, const QString &name) {
         auto *ds = qobject_cast<TCmDataSet *>(form->ActiveDataSet());
         static const QRegularExpression deleteFrom(QStringLiteral("^\\s*delete\\s+from\\s+(\\w+)"),
                                                    QRegularExpression::CaseInsensitiveOption);
         const QString table = ds ? deleteFrom.match(ds->DeleteSQL()).captured(1).toUpper() : QString();
         const QString key = table.isEmpty() ? QString() : PrimaryKey(table);
         if (key.isEmpty() || !ds->FindField(key)) {
-            form->Close();
-            continue;
+            return;
         }
         auto *md = qobject_cast<TClsNavMasterDetailForm *>(form);
         if (md && !Count(QStringLiteral("select count(*) from RDB$RELATION_FIELDS where RDB$RELATION_NAME = '%1' and "
                                        "RDB$FIELD_NAME = 'CLIENTEID'")
                              .arg(table))) {
             ADD_FAILURE() << table.toStdString() << ": a client's register whose rows name no client";
-            form->Close();
-            continue;
+            return;
         }
         if (md) {
             // The client of the table's first row, by its code, as the user chooses it.
@@ -145,8 +125,7 @@ TEST_F(DeletionLog, EveryRegisterLogsADeletionOnlyWhenItIsStoredAndNeverStoresOn
         if (!form->bbtDelete->isVisible() || !form->bbtDelete->isEnabled()) {
             // A window that ticks a client's rows deletes none, and the record shown may be one
             // the window never deletes (a tax of the system's own).
-            form->Close();
-            continue;
+            return;
         }
         const QVariant record = ds->FieldByName(key)->Value();
         const QString stored =
@@ -191,8 +170,7 @@ TEST_F(DeletionLog, EveryRegisterLogsADeletionOnlyWhenItIsStoredAndNeverStoresOn
             EXPECT_EQ(told.size(), 1) << told.join(QStringLiteral(" | ")).toStdString();
             EXPECT_EQ(LogRows(), before) << "a refused deletion was logged";
         }
-        form->Close();
-    }
+    });
     // Registers whose records go (the employee's own log text among them) and ones whose records
     // the office's rows hold.
     for (const char *expected : {"TfrmCadFuncionario", "TfrmCadFeriado", "TfrmCadCliente", "TfrmCadEventoFolha"})

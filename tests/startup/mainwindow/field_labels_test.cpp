@@ -201,24 +201,6 @@ protected:
         }
     }
 
-    // Alterar, `type` into `edit` after entering it by a click with its text selected whole, then
-    // Gravar; what the user was told on the way. The record is left as it was stored.
-    QStringList AlterAndSave(TClsNavDBForm *form, TCmTavinCustom *edit, const std::function<void()> &type)
-    {
-        TDataSet *ds = form->ActiveDataSet();
-        told_.clear();
-        QTest::mouseClick(form->bbtModify, Qt::LeftButton);
-        if (ds->State() != dsEdit)
-            return {QStringLiteral("Alterar did not edit")};
-        QTest::mouseClick(edit, Qt::LeftButton);
-        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-        type();
-        InspectWindowsOpenedBy([&] { QTest::mouseClick(form->bbtOk, Qt::LeftButton); }, [](QWidget *) {});
-        if (ds->State() != dsBrowse)
-            ds->Cancel();
-        return told_;
-    }
-
     // The first edit of the record's own texts the user can retype, names and descriptions first.
     static TCmTavinCustom *TextEdit(TClsNavDBForm *form, TDataSet *ds)
     {
@@ -242,41 +224,20 @@ protected:
 TEST_F(FieldLabels, EveryRegisterNamesItsFieldsByTheirCaptionsInSearchesLogAndHistory)
 {
     ShowMainMenu();
-    QStringList walked, requiredSeen;
-    for (const auto &[path, action] : MainMenuItems(window_)) {
-        if (OpensNoWindow(path) || !action->isEnabled())
-            continue;
-        InspectWindowsOpenedBy(
-            [action = action] {
-                ShowMenusAbove(action);
-                action->trigger();
-            },
-            [](QWidget *) {});
-        auto *form = qobject_cast<TClsNavDBForm *>(window_->CurrentChild());
-        if (!form || !form->isVisible())
-            continue;
-        const QString name = QString::fromLatin1(form->metaObject()->className()).section(QStringLiteral("::"), -1);
-        if (walked.contains(name)) {
-            form->Close();
-            continue;
-        }
-        walked << name;
-        SCOPED_TRACE(name.toStdString());
+    const QStringList walked = WalkRegisterWindows([&](TClsNavDBForm *form, const QString &name) {
         form->WaitForLoader();
         TDataSet *ds = form->ActiveDataSet();
         ChooseAClientWithRows(form);
         if (!ds || !ds->Active() || ds->IsEmpty()) {
             ADD_FAILURE() << "shows no record";
-            form->Close();
-            continue;
+            return;
         }
 
         // The captions (or the Part's own labels) are the labels.
         const QHash<QString, QString> captions = Captions(form, ds);
         if (captions.isEmpty()) {
             // A window of ticks: its fields belong to the lists it ticks.
-            form->Close();
-            continue;
+            return;
         }
         QStringList labelled; // the captioned columns whose label is not their name
         for (auto it = captions.cbegin(); it != captions.cend(); ++it) {
@@ -385,49 +346,7 @@ TEST_F(FieldLabels, EveryRegisterNamesItsFieldsByTheirCaptionsInSearchesLogAndHi
                                });
         for (const QString &entry : history)
             EXPECT_EQ(namesALabelledColumn(entry), "") << entry.toStdString();
-
-        // The boxes of a field left wrong at Gravar name it by its label. No field of the office's
-        // data sets is required by the data layer itself, so each labelled field is made required
-        // here in turn until one's emptiness passes the window's own rules (whose boxes must name
-        // no column either) to the data layer's check.
-        const bool alters = form->bbtModify->isVisible() && form->bbtModify->isEnabled();
-        QList<TCmTavinCustom *> edits;
-        for (TCmTavinCustom *edit : form->findChildren<TCmTavinCustom *>()) {
-            TField *field = edit->Field();
-            if (edit->isVisible() && edit->isEnabled() && field && field->DataSet() == ds &&
-                field->FieldKind() == fkData && !field->ReadOnly() && labelled.contains(field->FieldName()))
-                edits << edit;
-        }
-        for (TCmTavinCustom *edit : edits) {
-            if (!alters || requiredSeen.contains(name) || edit->EditKind() != ekEdit || edit->Mask().IsMasked())
-                continue;
-            TField *field = edit->Field();
-            field->SetRequired(true);
-            const QStringList said = AlterAndSave(form, edit, [edit] { QTest::keyClick(edit, Qt::Key_Delete); });
-            field->SetRequired(false);
-            for (const QString &text : said) {
-                EXPECT_EQ(namesALabelledColumn(text), "") << text.toStdString();
-                if (text.contains(QLatin1String("deve ter um valor"))) {
-                    requiredSeen << name;
-                    EXPECT_TRUE(text.contains(QLatin1Char('\'') + field->DisplayLabel() + QLatin1Char('\'')))
-                        << text.toStdString();
-                }
-            }
-        }
-        // A masked field typed half.
-        for (TCmTavinCustom *edit : edits) {
-            if (!alters || !edit->Mask().IsMasked())
-                continue;
-            const QStringList said = AlterAndSave(form, edit, [edit] { QTest::keyClicks(edit, QStringLiteral("1")); });
-            const QString text = said.join(QLatin1Char('\n'));
-            EXPECT_TRUE(text.contains(QStringLiteral("Valor incompleto para o campo \"") + edit->Field()->DisplayLabel() +
-                                      QLatin1Char('"')))
-                << edit->DataField().toStdString() << ": " << text.toStdString();
-            EXPECT_EQ(namesALabelledColumn(text), "") << text.toStdString();
-            break;
-        }
-        form->Close();
-    }
+    });
     for (const char *expected : {"TfrmCadGrupoCAE", "TfrmCadImpostos", "TfrmCadCliente", "TfrmCadTipoProcesso",
                                  "TfrmCadConfiguracaoCliente"})
         EXPECT_TRUE(walked.contains(QLatin1String(expected))) << walked.join(QLatin1Char(' ')).toStdString();

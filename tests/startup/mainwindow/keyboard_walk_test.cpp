@@ -48,6 +48,7 @@
 #include "framework/data/cm_timer.h"
 #include "platform/data/dataset.h"
 #include "startup/support/office_menu_fixture.h"
+#include "support/tick_box.h"
 #include "support/full_length_office.h"
 #include "support/message_script.h"
 
@@ -684,15 +685,7 @@ TEST_F(KeyboardWalk, EveryListWithTicksTicksItsCurrentLineBySpaceAsAClickOnItsBo
         }
         return -1;
     };
-    const auto clickBox = [](QAbstractItemView *view, const QModelIndex &index) {
-        view->scrollTo(index);
-        QStyleOptionViewItem option;
-        option.initFrom(view->viewport());
-        option.rect = view->visualRect(index);
-        option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
-        const QRect box = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box.center());
-    };
+    const auto clickBox = [](QAbstractItemView *view, const QModelIndex &index) { ClickTickBox(view, index); };
     // A cell of the line's text, away from its box: the last column shown.
     const auto textCell = [](const QAbstractItemView *view, const QModelIndex &line, int tick) {
         const QAbstractItemModel *model = view->model();

@@ -207,13 +207,13 @@ TEST_F(MenuWindowsTest, EveryWindowShowsLabelledGridsWholeTextsAndItsFrameOnTheS
     }
 }
 
-// Every dialog the program makes that the menu does not open (CreateForm records each class made
-// from its owner: a register's dialogs, a report's choices, the find windows), made as
-// OpenMenuWindow makes it over the office whose texts fill their columns, shown, and judged on every
-// page as the menu's windows are: each text whole, or ending in "…" with the whole text as its
-// tooltip. A dialog is left out below only with the reason and the test that judges it. The
-// options' per-system pages (made by Opções with their system's fields) are judged by
-// SystemSettingsDialogsShowTheirTextsWholeAtTheOpeningSize, the notice popup (no form) by its own test.
+// Every window the program makes that the menu does not open (CreateForm and MakeWindow record each
+// class: a register's dialogs, a report's choices, the find windows, and those made with more than
+// their owner, each kind as its maker makes it: the options' per-system pages with their fields,
+// the main window's notices, the database's errors, the splash), made as OpenMenuWindow makes it
+// over the office whose texts fill their columns, shown, and judged on every page as the menu's
+// windows are: each text whole, or ending in "…" with the whole text as its tooltip. A window is
+// left out below only with the reason and the test that judges it.
 TEST_F(MenuWindowsTest, EveryDialogTheProgramMakesShowsItsTextsWhole)
 {
     const QHash<QString, QString> leftOut{

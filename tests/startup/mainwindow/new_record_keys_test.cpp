@@ -92,39 +92,23 @@ protected:
 
 TEST_F(NewRecordKeys, ARecordTheTableNumbersIsAlteredAndDeletedInTheSameSession)
 {
-    QStringList walked, judged;
-    for (const auto &[path, action] : MainMenuItems(window_)) {
-        if (OpensNoWindow(path) || !action->isEnabled())
-            continue;
-        InspectWindowsOpenedBy(
-            [action = action] {
-                ShowMenusAbove(action);
-                action->trigger();
-            },
-            [](QWidget *) {});
-        auto *form = qobject_cast<TClsNavDBForm *>(window_->CurrentChild());
-        if (!form || !form->isVisible())
-            continue;
-        const QString name = QString::fromLatin1(form->metaObject()->className()).section(QStringLiteral("::"), -1);
+    QStringList judged;
+    int tried = 0;
+    WalkRegisterWindows([&](TClsNavDBForm *form, const QString &name) {
         auto *ds = qobject_cast<TCmDataSet *>(form->ActiveDataSet());
         // Registers that make records, and whose data set and window leave the number to the table.
         const bool tableNumbers = ds && !ds->InsertSQL().trimmed().isEmpty() && ds->FindField(QStringLiteral("ID")) &&
                                   !ds->GeneratorField().IsComplete() && !form->UseIDPrimaryKey() &&
                                   form->bbtNew->isVisible() && form->bbtNew->isEnabled();
-        if (walked.contains(name) || !tableNumbers) {
-            form->Close();
-            continue;
-        }
-        walked << name;
-        SCOPED_TRACE(name.toStdString());
+        if (!tableNumbers)
+            return;
         const auto recipe = TableNumberedRegisters().find(name);
         if (recipe == TableNumberedRegisters().end()) {
             ADD_FAILURE() << "a register whose table numbers its records, with no typing in this table";
-            form->Close();
-            continue;
+            return;
         }
         const TableNumberedRegister &r = recipe->second;
-        const int code = 9000 + int(walked.size());
+        const int code = 9000 + ++tried;
         const QString logs = QStringLiteral("select count(*) from USUARIO_LOG where FORMNAME = '%1' and TABLEID = %2");
         TakeShown();
 
@@ -156,8 +140,7 @@ TEST_F(NewRecordKeys, ARecordTheTableNumbersIsAlteredAndDeletedInTheSameSession)
         EXPECT_EQ(Count(QStringLiteral("select count(*) from %1 where ID = %2").arg(r.table).arg(id)), 0);
         EXPECT_EQ(Count(logs.arg(form->Name()).arg(id)), 3) << "the deletion's line";
         judged << name;
-        form->Close();
-    }
+    });
     for (const char *expected : {"TfrmCadGrupoCAE", "TfrmCadGrupoISS"})
         EXPECT_TRUE(judged.contains(QLatin1String(expected))) << judged.join(QLatin1Char(' ')).toStdString();
 }

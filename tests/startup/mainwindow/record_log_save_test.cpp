@@ -113,34 +113,17 @@ protected:
     // the first client with rows in it), and hands it over; closes it after.
     void WalkRegisters(const std::function<void(TClsNavDBForm *, TCmDataSet *, const QString &table)> &judge)
     {
-        QStringList walked;
-        for (const auto &[path, action] : MainMenuItems(window_)) {
-            if (OpensNoWindow(path) || !action->isEnabled())
-                continue;
-            InspectWindowsOpenedBy(
-                [action = action] {
-                    ShowMenusAbove(action);
-                    action->trigger();
-                },
-                [](QWidget *) {});
-            auto *form = qobject_cast<TClsNavDBForm *>(window_->CurrentChild());
-            if (!form || !form->isVisible())
-                continue;
-            const QString name = QString::fromLatin1(form->metaObject()->className()).section(QStringLiteral("::"), -1);
+        WalkRegisterWindows([&](TClsNavDBForm *form, const QString &) {
             auto *ds = qobject_cast<TCmDataSet *>(form->ActiveDataSet());
             const std::optional<TModifyStatement> modify = ds ? ParseModifyStatement(ds->ModifySQL()) : std::nullopt;
-            if (walked.contains(name) || !modify) {
-                form->Close();
-                continue;
-            }
-            walked << name;
-            SCOPED_TRACE(name.toStdString());
+            if (!modify)
+                return;
             auto *md = qobject_cast<TClsNavMasterDetailForm *>(form);
             if (md && !Count(QStringLiteral("select count(*) from RDB$RELATION_FIELDS where RDB$RELATION_NAME = '%1' "
                                             "and RDB$FIELD_NAME = 'CLIENTEID'")
                                  .arg(modify->Table.toUpper()))) {
                 form->Close(); // its rows are the master's own (the client's settings)
-                continue;
+                return;
             }
             if (md) {
                 const QVariant client =
@@ -158,7 +141,7 @@ protected:
                 judge(form, ds, modify->Table.toUpper());
             if (form->isVisible())
                 Told([form] { form->Close(); });
-        }
+        });
     }
 };
 

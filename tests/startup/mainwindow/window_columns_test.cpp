@@ -305,6 +305,7 @@ TEST_F(WindowColumnsTest, EveryWindowsListsShowTheirColumnsTitledAndInOrder)
         {QStringLiteral("TClsSqlSearchForm"), QStringLiteral("the caller's fields: the find windows' tests")},
         {QStringLiteral("TfrmCadAndamentoProc"),
          QStringLiteral("made by Gerenciador Processos on the process's rows, no list: processes_test")},
+        {QStringLiteral("TfrmUploadCenter"), QStringLiteral("Central Upload's titles: judged above, on the office's queue")},
     };
     QStringList unjudged;
     const QStringList windows = WindowsTheProgramMakes(window_);

@@ -20,14 +20,10 @@
 #include "forms/core/form.h"
 #include "forms/nav/nav_db_form.h"
 #include "framework/data/cm_dataset.h"
-#include "framework/data/cm_sql_globals.h"
-#include "framework/data/orv_ib_database.h"
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "platform/data/fields.h"
-#include "startup/app/orv_app_data_module.h"
-#include "startup/app/orv_globals.h"
 #include "startup/mainwindow/main_menu.h"
-#include "startup/server/server_fixture.h"
+#include "startup/server/server_menu_fixture.h"
 #include "startup/support/office_menu_fixture.h"
 #include "startup/support/record_rows_cases.h"
 #include "support/full_length_office.h"
@@ -35,7 +31,7 @@
 namespace tarvix::test {
 namespace {
 
-class FirebirdServerRecordRowsTest : public FirebirdServerTest {
+class FirebirdServerRecordRowsTest : public FirebirdServerMenuTest {
 protected:
     void SetUp() override
     {
@@ -48,35 +44,19 @@ protected:
         for (const auto &[name, window] : RecordRowsWindows())
             for (const QString &statement : window.seed)
                 Exec(statement.arg(kRecordRowsShown));
-        TOrvIBDatabase *db = ClsDBDataModule->dbMain();
-        db->SetDatabaseName(dbName_);
-        db->Open();
-        TCmSQLGlobals *ctx = ClsDBDataModule->CmSQLGlobals();
-        ctx->SetUsuarioID(1);
-        ctx->SetUsuario(QStringLiteral("ADMIN"));
-        ctx->SetModuloID(8);
-        ctx->SetModulo(QStringLiteral("8"));
-        ctx->SetIsSupervisor(true);
-        ClsDBDataModule->SetParamFor(QStringLiteral("USA_GRUPO_AUT"), QStringLiteral("T"), QString(),
-                                     QStringLiteral("8"));
-        AppDataModuleInstance();
         witness_.emplace();
-        modules_ = StartFeatureLibraries();
-        window_ = CreateForm<TfrmMainMenu>(nullptr);
-        MainWindowReference() = window_;
-        window_->Show();
-        window_->AjustarMenuGrupoAutorizacao();
+        ShowMainMenuOnServer();
     }
     void TearDown() override
     {
         Server().Start();
+        // The windows close under the witness, as they were opened.
         if (window_)
             FreeForm(window_);
         window_ = nullptr;
         modules_.reset();
         witness_.reset();
-        ResetAppDataModuleInstance();
-        FirebirdServerTest::TearDown();
+        FirebirdServerMenuTest::TearDown();
     }
     std::string TakeShown() { return witness_->Take(); }
     QStringList Stored(const RecordRowsWindow &window, qint64 id)
@@ -95,8 +75,6 @@ protected:
     // Alterar on A, the server killed, B giving the record a row, A's Gravar.
     void JudgeAlterar(TClsNavDBForm *form, const RecordRowsWindow &c);
 
-    std::unique_ptr<QObject> modules_;
-    TfrmMainMenu *window_ = nullptr;
     std::optional<RecordRowsWitness> witness_;
 };
 

@@ -60,7 +60,7 @@
 #include "startup/app/tarvix_core.h"
 #include "startup/dialogs/error_dialogs.h"
 #include "startup/mainwindow/main_menu.h"
-#include "startup/server/server_fixture.h"
+#include "startup/server/server_menu_fixture.h"
 #include "startup/support/office_menu_fixture.h"
 #include "support/local_http_server.h"
 #include "support/typing.h"
@@ -73,7 +73,7 @@
 namespace tarvix::test {
 namespace {
 
-class FirebirdServerRestartTest : public FirebirdServerTest {
+class FirebirdServerRestartTest : public FirebirdServerMenuTest {
 protected:
     void SetUp() override
     {
@@ -88,15 +88,7 @@ protected:
                              "'2024-11-25', '2024-10-31', 'D', '1')"),
               QStringLiteral("insert into PROC (ID, NOME) values (901, 'Abertura de empresa')"),
               QStringLiteral("insert into FERIADO (DATA, DESCRICAO) values ('2024-11-20', 'Consciência Negra')")});
-        TOrvIBDatabase *db = ClsDBDataModule->dbMain();
-        db->SetDatabaseName(dbName_);
-        db->Open();
-        TCmSQLGlobals *ctx = ClsDBDataModule->CmSQLGlobals();
-        ctx->SetUsuarioID(1);
-        ctx->SetUsuario(QStringLiteral("ADMIN"));
-        ctx->SetModuloID(8);
-        ctx->SetModulo(QStringLiteral("8"));
-        ctx->SetIsSupervisor(true);
+        LogInOnServer();
         // Impostos Manuais opens on the client and month of the row above.
         ClsDBDataModule->SetParamFor(QStringLiteral("DATA_REFERENCIA"), QStringLiteral("15/10/2024"),
                                      QStringLiteral("ADMIN"), QStringLiteral("8"));
@@ -122,10 +114,7 @@ protected:
             modals_ << w->objectName();
             SetCmModalResult(w, mrCancel);
         };
-        modules_ = StartFeatureLibraries();
-        window_ = CreateForm<TfrmMainMenu>(nullptr);
-        MainWindowReference() = window_;
-        window_->Show();
+        ShowMainMenu();
     }
     void TearDown() override
     {
@@ -137,8 +126,7 @@ protected:
         CmModalShownHook() = previousCmModal_;
         SetModalShownHook({});
         SetMessageBoxResponder(previousBoxes_);
-        ResetAppDataModuleInstance();
-        FirebirdServerTest::TearDown();
+        FirebirdServerMenuTest::TearDown();
     }
 
     // An orderly stop and start; `crash`: the server killed instead. Either way the server may
@@ -185,8 +173,6 @@ protected:
         return nullptr;
     }
 
-    std::unique_ptr<QObject> modules_;
-    TfrmMainMenu *window_ = nullptr;
     QStringList shown_;
     QStringList modals_;
     MessageBoxResponder previousBoxes_;

@@ -4,20 +4,11 @@
 // Gravar stores what the window showed under the record's own number with one log line naming
 // what changed; with the log's rows refused, nothing is stored unlogged.
 
-#include <memory>
 #include <optional>
 
 #include <gtest/gtest.h>
 
-#include "forms/core/form.h"
-#include "framework/data/cm_sql_globals.h"
-#include "framework/data/orv_ib_database.h"
-#include "framework/dbmodule/cm_db_data_module.h"
-#include "startup/app/orv_app_data_module.h"
-#include "startup/app/orv_globals.h"
-#include "startup/mainwindow/main_menu.h"
-#include "startup/server/server_fixture.h"
-#include "startup/support/office_menu_fixture.h"
+#include "startup/server/server_menu_fixture.h"
 #include "startup/support/record_rows_cases.h"
 #include "startup/support/whole_life.h"
 #include "support/full_length_office.h"
@@ -25,7 +16,7 @@
 namespace tarvix::test {
 namespace {
 
-class FirebirdServerWholeLife : public FirebirdServerTest {
+class FirebirdServerWholeLife : public FirebirdServerMenuTest {
 protected:
     void SetUp() override
     {
@@ -39,34 +30,13 @@ protected:
               QStringLiteral("create exception E_TESTE_RECUSA 'recusado pela regra do escritório'"),
               QStringLiteral("create trigger TR_TESTE_RECUSA_LOG for USUARIO_LOG before insert as begin if "
                              "(exists(select 1 from TESTE_RECUSA)) then exception E_TESTE_RECUSA; end")});
-        TOrvIBDatabase *db = ClsDBDataModule->dbMain();
-        db->SetDatabaseName(dbName_);
-        db->Open();
-        TCmSQLGlobals *ctx = ClsDBDataModule->CmSQLGlobals();
-        ctx->SetUsuarioID(1);
-        ctx->SetUsuario(QStringLiteral("ADMIN"));
-        ctx->SetModuloID(8);
-        ctx->SetModulo(QStringLiteral("8"));
-        ctx->SetIsSupervisor(true);
-        ClsDBDataModule->SetParamFor(QStringLiteral("USA_GRUPO_AUT"), QStringLiteral("T"), QString(),
-                                     QStringLiteral("8"));
-        AppDataModuleInstance();
-        modules_ = StartFeatureLibraries();
         witness_.emplace();
-        window_ = CreateForm<TfrmMainMenu>(nullptr);
-        MainWindowReference() = window_;
-        window_->Show();
-        window_->AjustarMenuGrupoAutorizacao();
+        ShowMainMenuOnServer();
     }
     void TearDown() override
     {
         witness_.reset();
-        if (window_)
-            FreeForm(window_);
-        window_ = nullptr;
-        modules_.reset();
-        ResetAppDataModuleInstance();
-        FirebirdServerTest::TearDown();
+        FirebirdServerMenuTest::TearDown();
     }
 
     QStringList Walk(const std::function<QStringList(WholeLife &)> &live, QStringList &findings)
@@ -84,8 +54,6 @@ protected:
         });
     }
 
-    std::unique_ptr<QObject> modules_;
-    TfrmMainMenu *window_ = nullptr;
     std::optional<WholeLifeWitness> witness_;
 };
 

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +22,7 @@
 
 #include "controls/labels/cm_modal.h"
 #include "forms/core/form.h"
+#include "forms/nav/nav_db_form.h"
 #include "forms/menu/feature_windows.h"
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/orv_ib_database.h"
@@ -125,6 +127,10 @@ protected:
     // Every usable item of the menu that opens a window, opened so in turn (a failure names the
     // item's path).
     void WalkMenuWindows(const std::function<void(QWidget *)> &inspect);
+    // Every register the menu opens (its data form), each class once, opened so in turn and handed
+    // to `judge` under a trace of its class name; closed after, unless `judge` closed it. The class
+    // names handed, in the menu's order.
+    QStringList WalkRegisterWindows(const std::function<void(TClsNavDBForm *form, const QString &name)> &judge);
 
     std::unique_ptr<QObject> modules_;
     TfrmMainMenu *window_ = nullptr;
@@ -197,16 +203,23 @@ inline QStringList WindowsTheMenuOpens(const TfrmMainMenu *window)
     return names;
 }
 
-// The windows the menu opens and every other window the program makes (CreateForm records each
-// class: the dialogs a window opens by itself), by class name, sorted; the test's own windows are
-// not the program's.
+// The windows the menu opens and every other window the program makes (CreateForm and MakeWindow
+// record each class: the dialogs a window opens by itself, those made with more than their owner),
+// by class name, sorted; the test's own windows are not the program's.
 inline QStringList WindowsTheProgramMakes(const TfrmMainMenu *window)
 {
     QStringList names = WindowsTheMenuOpens(window);
+    QList<const QMetaObject *> made;
     for (const TFormClass &cls : MadeFormClasses())
-        if (const QString name = cls.ClassName();
-            !names.contains(name) && !QLatin1String(cls.MetaObject->className()).contains(QLatin1String("::test::")))
+        made << cls.MetaObject;
+    for (const TWindowMadeWithArguments &cls : WindowsMadeWithArguments())
+        made << cls.MetaObject;
+    for (const QMetaObject *meta : made) {
+        const QString className = QString::fromLatin1(meta->className());
+        const QString name = className.mid(className.lastIndexOf(QLatin1String("::")) + 2);
+        if (!names.contains(name) && !className.contains(QLatin1String("::test::")))
             names << name;
+    }
     names.sort();
     return names;
 }
@@ -269,6 +282,28 @@ inline void OfficeMenuTest::WalkMenuWindows(const std::function<void(QWidget *)>
     }
 }
 
+inline QStringList OfficeMenuTest::WalkRegisterWindows(const std::function<void(TClsNavDBForm *, const QString &)> &judge)
+{
+    QStringList walked;
+    for (const auto &[path, action] : MainMenuItems(window_)) {
+        if (OpensNoWindow(path) || !action->isEnabled())
+            continue;
+        ChooseItem(action, [](QWidget *) {});
+        const QPointer<TClsNavDBForm> form = qobject_cast<TClsNavDBForm *>(window_->CurrentChild());
+        if (!form || !form->isVisible())
+            continue;
+        const QString name = QString::fromLatin1(form->metaObject()->className()).section(QStringLiteral("::"), -1);
+        if (!walked.contains(name)) {
+            walked << name;
+            SCOPED_TRACE(name.toStdString());
+            judge(form, name);
+        }
+        if (form && form->isVisible())
+            form->Close();
+    }
+    return walked;
+}
+
 inline bool OfficeMenuTest::OpenMenuWindow(const QString &className, const std::function<void(QWidget *)> &inspect)
 {
     for (const auto &[path, action] : MainMenuItems(window_)) {
@@ -282,8 +317,30 @@ inline bool OfficeMenuTest::OpenMenuWindow(const QString &className, const std::
     TFormClass formClass = FeatureWindowClass(className);
     if (!formClass)
         formClass = MadeFormClass(className);
-    if (!formClass)
+    if (!formClass) {
+        // Made with more than its owner: each kind as the unit that makes it makes it.
+        for (const TWindowMadeWithArguments &made : WindowsMadeWithArguments()) {
+            if (made.ClassName() != className)
+                continue;
+            if (!made.Kinds)
+                return false;
+            InspectWindowsOpenedBy(
+                [&] {
+                    made.Kinds([&](QWidget *w) {
+                        auto *form = qobject_cast<TForm *>(w);
+                        form ? form->Show() : w->show();
+                        QCoreApplication::processEvents();
+                        if (w->isVisible())
+                            inspect(w);
+                        form ? form->Close() : w->hide();
+                    });
+                },
+                inspect);
+            QCoreApplication::processEvents();
+            return true;
+        }
         return false;
+    }
     InspectWindowsOpenedBy(
         [&] {
             TFormPtr<TForm> form(formClass.Create(nullptr));

@@ -39,6 +39,7 @@
 #include "registry/processes/frm_cad_tipo_processo.h"
 #include "startup/mainwindow/main_menu.h"
 #include "startup/support/office_menu_fixture.h"
+#include "support/tick_box.h"
 #include "support/full_length_office.h"
 #include "support/typing.h"
 #include "taxes/authgroups/frm_cad_grupo_autorizacao.h"
@@ -269,13 +270,7 @@ inline void TickLines(QWidget *window, TickMode mode)
             const bool want = mode == TickMode::All || (mode == TickMode::Mix && n++ % 2 == 0);
             if ((item->checkState(0) == Qt::Checked) == want)
                 continue;
-            list->scrollToItem(item);
-            QStyleOptionViewItem option;
-            option.initFrom(list->viewport());
-            option.rect = list->visualItemRect(item);
-            option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
-            const QRect box = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
+            ClickTickBox(list, item);
         }
     }
 }
