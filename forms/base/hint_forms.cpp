@@ -86,14 +86,16 @@ void TClsHintForm::DoShow()
     QString mask = QStringLiteral("dd/mm/yyyy");
     if (IDBModuleHooks *hooks = DBModuleHooks(); hooks && hooks->MainSQLGlobals())
         mask = hooks->MainSQLGlobals()->DataAtual().Mascara();
-    Info->SetPanelText(0, QStringLiteral("Hoje: ") + FormatDateTime(mask, QDateTime::currentDateTime()));
-    // The panel's width is a minimum: the whole date shows whatever the font.
-    if (QLabel *today = Info->Panel(0)) {
-        const int needed = today->fontMetrics().horizontalAdvance(today->text()) + 2 * today->frameWidth() +
-                           2 * today->margin() + 8;
-        if (today->width() < needed || today->minimumWidth() < needed)
-            today->setFixedWidth(qMax(needed, today->minimumWidth()));
+    const QString today = QStringLiteral("Hoje: ") + FormatDateTime(mask, QDateTime::currentDateTime());
+    // The panel's width is a minimum: the whole date shows whatever the font. Measured on the
+    // whole text before it is set, since a panel of fixed width shows a longer text cut.
+    if (QLabel *panel = Info->Panel(0)) {
+        const int needed = panel->fontMetrics().horizontalAdvance(today) + 2 * panel->frameWidth() +
+                           2 * panel->margin() + std::max(panel->indent(), 0) + 8;
+        if (panel->width() < needed || panel->minimumWidth() < needed)
+            panel->setFixedWidth(qMax(needed, panel->minimumWidth()));
     }
+    Info->SetPanelText(0, today);
 }
 
 // ---------------------------------------------------------------- TClsCustomDialog

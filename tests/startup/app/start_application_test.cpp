@@ -149,6 +149,7 @@ TEST_F(StartApplicationTest, TheReasonComesWithTheQuestionAndTheDialogFitsTheScr
             EXPECT_TRUE(screen.contains(server->geometry().center()));
             QLabel *today = server->Info->Panel(0);
             EXPECT_TRUE(today->text().startsWith(QStringLiteral("Hoje: ")));
+            EXPECT_EQ(today->text(), server->Info->PanelText(0)) << "the day shows cut";
             EXPECT_GE(today->width(), today->fontMetrics().horizontalAdvance(today->text()));
             form->SetModalResult(mrOk); // the same location again
         });

@@ -133,6 +133,8 @@ TEST_F(LoginTest, DialogAsDrawn)
                                              Qt::WindowSystemMenuHint));
         EXPECT_TRUE(login->windowFlags() & Qt::WindowTitleHint);
         EXPECT_TRUE(login->Info->PanelText(0).startsWith(QStringLiteral("Hoje: "))) << login->Info->PanelText(0).toStdString();
+        // The day shows whole in its panel, not cut to "Hoje: 18/12/…".
+        EXPECT_EQ(login->Info->Panel(0)->text(), login->Info->PanelText(0));
         EXPECT_EQ(login->chbRemember->text(), QStringLiteral("Lembrar Usuário"));
         EXPECT_TRUE(login->chbRemember->isChecked());
         EXPECT_EQ(login->btnLogin->text(), QStringLiteral("&Login"));
