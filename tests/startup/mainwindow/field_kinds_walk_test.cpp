@@ -35,6 +35,7 @@
 #include "controls/common/takes_text.h"
 #include "controls/simple/orv_date_edit.h"
 #include "forms/nav/nav_db_form.h"
+#include "forms/search/find_form.h"
 #include "platform/core/exceptions.h"
 #include "platform/data/dataset.h"
 #include "framework/data/data_atual.h"
@@ -223,6 +224,8 @@ protected:
     {
         OfficeMenuTest::SetUp();
         office_ = SeedFullLengthOffice(dbPath_);
+        // As the program's start: F2 opens the search.
+        TClsFindForm::RegisterWithDataForms();
         ShowMainMenu();
     }
 
@@ -640,6 +643,7 @@ TEST_F(FieldKindsWalk, APasteOfAnyLengthIntoEveryFieldKindIsWhatTypingGivesByCtr
     const qsizetype repeats = longText.size() / sample.size();
     QStringList findings, walked;
     int fields = 0;
+    QStringList registers, searched;
     // Every kind of text field of one window, named as `where`.
     const auto walkFields = [&](QWidget *window, const QString &where) {
         ScriptedMessages none; // typing and pasting ask nothing
@@ -765,6 +769,20 @@ TEST_F(FieldKindsWalk, APasteOfAnyLengthIntoEveryFieldKindIsWhatTypingGivesByCtr
         QCoreApplication::processEvents();
         QApplication::setActiveWindow(window);
         auto *nav = qobject_cast<TClsNavDBForm *>(window);
+        // A register's search (F2), where it has records to search: its input row, a cell per
+        // searched field.
+        if (nav && nav->mnuSearch && nav->mnuSearch->isEnabled()) {
+            registers << FieldWalkClassOf(window);
+            InspectWindowsOpenedBy([&] { QTest::keyClick(window, Qt::Key_F2); },
+                                   [&](QWidget *w) {
+                                       if (!qobject_cast<TClsFindForm *>(w))
+                                           return;
+                                       searched << FieldWalkClassOf(window);
+                                       QApplication::setActiveWindow(w);
+                                       walkFields(w, FieldWalkClassOf(window) + QStringLiteral(" F2"));
+                                   });
+            QApplication::setActiveWindow(window);
+        }
         // A register's fields take text once Alterar is pressed (a record the office may not
         // change says so, and its fields stay as they are).
         if (nav && nav->bbtModify && nav->bbtModify->isVisible() && nav->bbtModify->isEnabled()) {
@@ -783,6 +801,8 @@ TEST_F(FieldKindsWalk, APasteOfAnyLengthIntoEveryFieldKindIsWhatTypingGivesByCtr
     SetMessageBoxResponder(previous);
     EXPECT_GT(walked.size(), 35);
     EXPECT_GT(fields, 25);
+    EXPECT_EQ(searched.join(QLatin1Char(' ')).toStdString(), registers.join(QLatin1Char(' ')).toStdString());
+    EXPECT_GT(searched.size(), 8);
     EXPECT_EQ(findings.join(QLatin1Char('\n')).toStdString(), "");
 }
 
