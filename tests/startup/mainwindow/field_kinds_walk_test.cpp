@@ -450,7 +450,9 @@ TEST_F(FieldKindsWalk, ACalendarBrowsedAndLeftByEscChangesNothingAndEveryNamedKe
         QCoreApplication::processEvents();
         QApplication::setActiveWindow(window);
         ScriptedMessages none; // browsing and picking ask nothing
-        QList<QLineEdit *> lines;
+        // Guarded: a line edit can go while the dates are picked (the sanitizer build saw one used
+        // after it was freed).
+        QList<QPointer<QLineEdit>> lines;
         for (QLineEdit *line : window->findChildren<QLineEdit *>())
             if (line->isVisible() && line->isEnabled() && line->echoMode() == QLineEdit::Normal &&
                 !qobject_cast<QAbstractSpinBox *>(line->parentWidget()))
@@ -516,6 +518,8 @@ TEST_F(FieldKindsWalk, ACalendarBrowsedAndLeftByEscChangesNothingAndEveryNamedKe
         // the item does there. Those that change the text come last, on a field that takes text.
         QList<TWalkedField> fields;
         for (QLineEdit *line : lines) {
+            if (!line)
+                continue;
             TWalkedField field;
             field.Line = line;
             field.Keys = qobject_cast<QAbstractSpinBox *>(line->parentWidget()) ? line->parentWidget() : line;
@@ -525,8 +529,13 @@ TEST_F(FieldKindsWalk, ACalendarBrowsedAndLeftByEscChangesNothingAndEveryNamedKe
         for (const TWalkedField &field : WalkedTextFields(window))
             if (field.Memo || qobject_cast<QAbstractSpinBox *>(field.Keys))
                 fields << field;
-        for (const TWalkedField &field : fields) {
-            if (field.Text().isEmpty())
+        // A key or an item acting in one field can take another away (a pop-up's own edits).
+        QList<QPointer<QWidget>> alive;
+        for (const TWalkedField &field : fields)
+            alive << (field.Line ? static_cast<QWidget *>(field.Line) : field.Keys);
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            const TWalkedField &field = fields.at(i);
+            if (!alive.at(i) || !field.Keys || field.Text().isEmpty())
                 continue;
             const QString name = FieldWalkClassOf(window) + QStringLiteral(": ") + FieldWalkNameOf(field.Keys);
             QMenu *menu = FieldWalkOpenMenu(field.Menu);
@@ -648,7 +657,15 @@ TEST_F(FieldKindsWalk, APasteOfAnyLengthIntoEveryFieldKindIsWhatTypingGivesByCtr
     const auto walkFields = [&](QWidget *window, const QString &where) {
         ScriptedMessages none; // typing and pasting ask nothing
         QStringList kinds;
-        for (const TWalkedField &field : WalkedTextFields(window)) {
+        // A paste into one field can take another away (a pop-up's own edits): each is guarded.
+        const QList<TWalkedField> found = WalkedTextFields(window);
+        QList<QPointer<QWidget>> present;
+        for (const TWalkedField &field : found)
+            present << (field.Line ? static_cast<QWidget *>(field.Line) : field.Keys);
+        for (qsizetype i = 0; i < found.size(); ++i) {
+            const TWalkedField &field = found.at(i);
+            if (!present.at(i) || !field.Keys)
+                continue;
             const QString kind = field.Kind();
             if (kinds.contains(kind) || !field.Keys->isEnabled() || !FieldTakesTextNow(field.Keys))
                 continue;
