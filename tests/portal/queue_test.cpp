@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <ctime>
 #include <mutex>
 
 #include "framework/data/cm_ibsql.h"
@@ -30,6 +29,7 @@
 #include "forms/base/cls_form.h"
 #include "forms/menu/main_window_hooks.h"
 #include "portal_fixture.h"
+#include "support/window_thread_watch.h"
 
 namespace tarvix::test {
 namespace {
@@ -283,11 +283,6 @@ TEST_F(QueueTest, OneItemPerFileAndClearingKeepsIndexesUntilAllFinished)
 // after them) and they come into the queue whole, in their order, as one batch.
 TEST_F(QueueTest, ABatchOfAnySizeHoldsTheWindowThreadASliceAtATime)
 {
-    const auto threadCpuUs = [] {
-        timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return qint64(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
-    };
     const QString name =
         QStringLiteral("Panificação e Confeitaria São João das Américas Ltda").leftJustified(50, u'ç', true);
     for (const int count : {12000, 120000}) {
@@ -300,16 +295,16 @@ TEST_F(QueueTest, ABatchOfAnySizeHoldsTheWindowThreadASliceAtATime)
         QObject::connect(core_.get(), &TUploadCenterCore::ItemsQueued,
                          [&batches](int first, int n) { batches.append({first, n}); });
 
-        qint64 longest = threadCpuUs();
+        qint64 longest = ThreadCpuUs();
         EXPECT_EQ(core_->AdicionaProtocolos(protocols), 0);
-        longest = threadCpuUs() - longest;
+        longest = ThreadCpuUs() - longest;
         EXPECT_TRUE(core_->HaPendentes()) << "the items still being made are pending";
         const int cadastro = core_->AdicionaCadastro(false);
         int rounds = 0;
         while (core_->Count() < count + 1 && rounds < count) {
-            const qint64 before = threadCpuUs();
+            const qint64 before = ThreadCpuUs();
             QCoreApplication::sendPostedEvents();
-            longest = std::max(longest, threadCpuUs() - before);
+            longest = std::max(longest, ThreadCpuUs() - before);
             ++rounds;
         }
         // Slices of 20 ms: a fifth of the bound where a window is felt to stop, whatever the size.

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <ctime>
 #include <functional>
 
 #include <QAbstractEventDispatcher>
@@ -27,6 +26,7 @@
 #include "registry/core/upload_queue.h"
 #include "support/fake_portal_sync.h"
 #include "support/recording_queue.h"
+#include "support/window_thread_watch.h"
 
 namespace tarvix::test {
 namespace {
@@ -228,64 +228,30 @@ public:
         while (!done()) {
             if (clock.elapsed() > timeoutMs)
                 return false;
-            const qint64 wallBefore = clock.nsecsElapsed() / 1000;
-            const qint64 cpuBefore = ThreadCpuUs();
-            const qint64 queuedBefore = RunQueueUs();
+            WindowThreadSpan round;
+            round.Begin();
             dispatcher->processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::EventLoopExec);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            const qint64 cpu = ThreadCpuUs() - cpuBefore;
-            const qint64 asleep = clock.nsecsElapsed() / 1000 - wallBefore - cpu - (RunQueueUs() - queuedBefore);
-            longestHoldMs = std::max(longestHoldMs, cpu / 1000);
-            longestAsleepMs = std::max(longestAsleepMs, asleep / 1000);
+            round.End();
+            longestHoldMs = std::max(longestHoldMs, round.holdUs / 1000);
+            longestAsleepMs = std::max(longestAsleepMs, round.asleepUs / 1000);
             ++turns;
         }
         return true;
     }
     void RunFor(qint64 ms) { RunUntil([] { return false; }, ms); }
 
-    // A fifth of a second is where a window is felt to stop. The sanitizer build runs unoptimised
-    // and checks every access: the same work takes several times the processor time (648 ms of
-    // it once against a bound of 600 there), so its bound is for holds, not for that build's speed.
-#if defined(__SANITIZE_ADDRESS__)
-    static constexpr qint64 kBoundMs = 5 * 200;
-#else
-    static constexpr qint64 kBoundMs = 200;
-#endif
-    // A round asleep is a window frozen on a wait as surely as one busy: a fifth of a second. The
-    // program's own rounds sleep little more than the wait for the next event (the wake timer's
-    // 50 ms), the run queue's delays not counted. In the sanitizer build a wait on a worker's
-    // lock lasts as long as the worker's slowed work under it (376 ms seen), so there the wait
-    // takes the same factor as the holds.
+    // The window's bound, for the work that holds it (648 ms of it seen once in the sanitizer
+    // build) and for its rounds asleep alike: a round asleep is a window frozen on a wait as surely
+    // as one busy. The program's own rounds sleep little more than the wait for the next event
+    // (the wake timer's 50 ms), the run queue's delays not counted; in the sanitizer build a wait
+    // on a worker's lock lasts as long as the worker's slowed work under it (376 ms seen).
+    static constexpr qint64 kBoundMs = kWindowThreadBoundMs;
+    static constexpr qint64 kAsleepBoundMs = kWindowThreadBoundMs;
     static constexpr qint64 kWakeMs = 50;
-#if defined(__SANITIZE_ADDRESS__)
-    static constexpr qint64 kAsleepBoundMs = 5 * 200;
-#else
-    static constexpr qint64 kAsleepBoundMs = 200;
-#endif
     qint64 longestHoldMs = 0;
     qint64 longestAsleepMs = 0;
     int turns = 0;
-
-private:
-    static qint64 ThreadCpuUs()
-    {
-        timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return qint64(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
-    }
-    // The calling thread's time ready to run but waiting for a processor, from the kernel's
-    // scheduler statistics ("run time, run-queue wait, slices" in nanoseconds); 0 where the
-    // kernel keeps none, which only makes the asleep figure count a busy machine's delays too.
-    static qint64 RunQueueUs()
-    {
-        std::FILE *file = std::fopen("/proc/thread-self/schedstat", "r");
-        if (!file)
-            return 0;
-        unsigned long long run = 0, queued = 0;
-        const bool read = std::fscanf(file, "%llu %llu", &run, &queued) == 2;
-        std::fclose(file);
-        return read ? qint64(queued / 1000) : 0;
-    }
 };
 
 // The figures beside the test's result, for the benchmarks' notes.

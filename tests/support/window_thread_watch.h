@@ -40,15 +40,44 @@ inline qint64 RunQueueUs()
     return read ? qint64(queued / 1000) : 0;
 }
 
+// One span of the window thread's time, from Begin to End: its own processor time in it (work
+// that held it) and the time it was neither running nor waiting for a processor (asleep in a
+// wait); the run queue's delays are in neither.
+class WindowThreadSpan {
+public:
+    void Begin()
+    {
+        clock_.start();
+        cpu_ = ThreadCpuUs();
+        queued_ = RunQueueUs();
+    }
+    qint64 holdUs = 0;
+    qint64 asleepUs = 0;
+    void End()
+    {
+        const qint64 wall = clock_.nsecsElapsed() / 1000;
+        holdUs = ThreadCpuUs() - cpu_;
+        asleepUs = wall - holdUs - (RunQueueUs() - queued_);
+    }
+
+private:
+    QElapsedTimer clock_;
+    qint64 cpu_ = 0;
+    qint64 queued_ = 0;
+};
+
+// A fifth of a second is where a window is felt to stop. The sanitizer build runs unoptimised
+// and checks every access: the same work takes several times the processor time there, and a
+// wait on a worker's lock lasts as long as the worker's slowed work under it.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr qint64 kWindowThreadBoundMs = 5 * 200;
+#else
+inline constexpr qint64 kWindowThreadBoundMs = 200;
+#endif
+
 class WindowThreadWatch {
 public:
-    // A fifth of a second is where a window is felt to stop. The sanitizer build runs unoptimised
-    // and checks every access: the same work takes several times the processor time there.
-#if defined(__SANITIZE_ADDRESS__)
-    static constexpr qint64 kBoundMs = 5 * 200;
-#else
-    static constexpr qint64 kBoundMs = 200;
-#endif
+    static constexpr qint64 kBoundMs = kWindowThreadBoundMs;
     static constexpr int kTickMs = 10;
 
     WindowThreadWatch()
@@ -58,7 +87,7 @@ public:
     }
     void Start()
     {
-        Mark();
+        span_.Begin();
         timer_.start();
     }
     // Judges the span since the last tick too (the work a click's handler did after it).
@@ -75,29 +104,19 @@ public:
     int ticks = 0;
 
 private:
-    void Mark()
-    {
-        clock_.start();
-        cpu_ = ThreadCpuUs();
-        queued_ = RunQueueUs();
-    }
     void Tick()
     {
-        const qint64 wall = clock_.nsecsElapsed() / 1000;
-        const qint64 cpu = ThreadCpuUs() - cpu_;
-        const qint64 queued = RunQueueUs() - queued_;
-        longestHoldMs = std::max(longestHoldMs, cpu / 1000);
-        longestAsleepMs = std::max(longestAsleepMs, (wall - cpu - queued) / 1000);
+        span_.End();
+        longestHoldMs = std::max(longestHoldMs, span_.holdUs / 1000);
+        longestAsleepMs = std::max(longestAsleepMs, span_.asleepUs / 1000);
         ++ticks;
-        Mark();
+        span_.Begin();
         if (OnTick)
             OnTick();
     }
 
     QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 cpu_ = 0;
-    qint64 queued_ = 0;
+    WindowThreadSpan span_;
 };
 
 } // namespace tarvix::test

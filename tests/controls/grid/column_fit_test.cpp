@@ -3,7 +3,6 @@
 // columns still end as wide as the widest of those rows needs.
 
 #include <algorithm>
-#include <ctime>
 #include <functional>
 #include <memory>
 
@@ -16,16 +15,12 @@
 #include <gtest/gtest.h>
 
 #include "controls/grid/column_fit.h"
+#include "support/window_thread_watch.h"
 
 namespace tarvix {
 namespace {
 
-qint64 ThreadCpuUs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
-}
+using test::ThreadCpuUs;
 
 // Measuring a cell costs what a slow machine's style and font take: a third of a millisecond of
 // the thread's own processor time, so a thousand rows measured together hold it a third of a

@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <functional>
 
 #include <QApplication>
@@ -604,16 +603,8 @@ TEST_F(ReportUserLogTest, ALongLayoutShowsItsPagesAndIsCancelled)
     dialog->CmTavinDate2->SetDate(QDate(2026, 12, 9));
     dialog->rgSaida->SetItemIndex(0); // Vídeo
 
-    const auto threadCpuMs = [] {
-        timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-    };
-#if defined(__SANITIZE_ADDRESS__)
-    constexpr qint64 kBoundMs = 5 * 200;
-#else
-    constexpr qint64 kBoundMs = 200;
-#endif
+    const auto threadCpuMs = [] { return ThreadCpuUs() / 1000; };
+    constexpr qint64 kBoundMs = kWindowThreadBoundMs;
     // Measured between the timer's ticks once the box is up: the layout's slices, not the read.
     qint64 lastCpu = -1, largestHold = 0;
     int boxTicks = 0, firstPage = 0, lastPage = 0;
