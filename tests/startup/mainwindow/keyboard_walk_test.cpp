@@ -46,6 +46,7 @@
 #include "forms/nav/nav_db_form.h"
 #include "forms/validation/errors_form.h"
 #include "framework/data/cm_timer.h"
+#include "framework/system/worker_threads.h"
 #include "platform/data/dataset.h"
 #include "startup/support/office_menu_fixture.h"
 #include "support/tick_box.h"
@@ -701,6 +702,12 @@ TEST_F(KeyboardWalk, EveryListWithTicksTicksItsCurrentLineBySpaceAsAClickOnItsBo
         if (walked.contains(name))
             return;
         walked << name;
+        // The opening may have started work in the background whose end fills the window's list
+        // anew, every line made again (the month's sync of "Apontamento Folha"): on a busy machine
+        // it ends while a line is judged, and the line judged is gone. The lines are judged as the
+        // user sees them once that work ended.
+        EXPECT_TRUE(QTest::qWaitFor([] { return WaitForWorkerThreads(0); }, 30000))
+            << name.toStdString() << ": its background work did not end";
         QCoreApplication::processEvents();
         if (QApplication::activeWindow() != w)
             QApplication::setActiveWindow(w);
@@ -736,6 +743,10 @@ TEST_F(KeyboardWalk, EveryListWithTicksTicksItsCurrentLineBySpaceAsAClickOnItsBo
                         continue;
                 }
                 Press(w, Qt::Key_Space);
+                if (!tick.isValid()) {
+                    findings << list + QStringLiteral(": the window made its lines anew while one was judged");
+                    break;
+                }
                 if ((tick.data(Qt::CheckStateRole) != before) != mouseTicks) {
                     findings << list + QStringLiteral(", the line ") + QLatin1String(way) +
                                     (mouseTicks ? QStringLiteral(": Space does not tick it, a click on its box does")
