@@ -1,6 +1,7 @@
 // The grid's model, data link, delegate and title row.
 #include <QApplication>
 #include <QKeyEvent>
+#include <QFocusEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
@@ -317,6 +318,14 @@ void TCmGridDelegate::destroyEditor(QWidget *editor, const QModelIndex &index) c
 bool TCmGridDelegate::eventFilter(QObject *object, QEvent *event)
 {
     auto *editor = qobject_cast<QLineEdit *>(object);
+    // The editor's own menu, or another window, takes the focus only for a while: the cell stays
+    // in editing, as a field keeps its text, so the menu's "Colar" has the open editor to paste
+    // into and the user comes back to the cell as it was left.
+    if (editor && event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason || QApplication::activePopupWidget())
+            return false;
+    }
     if (!editor || event->type() != QEvent::KeyPress)
         return QStyledItemDelegate::eventFilter(object, event);
     auto *key = static_cast<QKeyEvent *>(event);

@@ -20,9 +20,11 @@
 #include <QHash>
 #include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QAbstractItemView>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
@@ -644,17 +646,10 @@ TEST_F(FieldKindsWalk, APasteOfAnyLengthIntoEveryFieldKindIsWhatTypingGivesByCtr
     QStringList findings, walked;
     int fields = 0;
     QStringList registers, searched;
-    // Every kind of text field of one window, named as `where`.
-    const auto walkFields = [&](QWidget *window, const QString &where) {
-        ScriptedMessages none; // typing and pasting ask nothing
-        QStringList kinds;
-        for (const TWalkedField &field : WalkedTextFields(window)) {
-            const QString kind = field.Kind();
-            if (kinds.contains(kind) || !field.Keys->isEnabled() || !FieldTakesTextNow(field.Keys))
-                continue;
-            kinds << kind;
+    // One field, named as `name`: typed, emptied and pasted into by both ways.
+    const auto walkField = [&](const TWalkedField &field, const QString &name, QWidget *window) {
+        {
             QPointer<QWidget> alive(field.Keys);
-            const QString name = where + QStringLiteral(": ") + FieldWalkNameOf(field.Keys);
             const auto note = [&](const QString &what) { findings << name + QStringLiteral(": ") + what; };
             const auto shown = [&](const QString &text) {
                 return text.size() > 60 ? text.left(60) + QStringLiteral("…(%1)").arg(text.size()) : text;
@@ -685,9 +680,11 @@ TEST_F(FieldKindsWalk, APasteOfAnyLengthIntoEveryFieldKindIsWhatTypingGivesByCtr
             const auto byColar = [&](const QString &text) -> qint64 {
                 QApplication::clipboard()->setText(text);
                 QMenu *menu = FieldWalkOpenMenu(field.Menu);
-                QAction *paste = menu ? menu->findChild<QAction *>(QStringLiteral("edit-paste")) : nullptr;
-                // Kept until its item acted, as a menu is while its item acts.
-                std::unique_ptr<QMenu> kept(menu);
+                QPointer<QAction> paste = menu ? menu->findChild<QAction *>(QStringLiteral("edit-paste")) : nullptr;
+                // Kept until its item acted, as a menu is while its item acts (a field that goes
+                // takes its menu with it).
+                QPointer<QMenu> keptMenu(menu);
+                const auto drop = qScopeGuard([&keptMenu] { delete keptMenu.data(); });
                 if (menu) {
                     menu->setAttribute(Qt::WA_DeleteOnClose, false);
                     menu->close();
@@ -698,6 +695,10 @@ TEST_F(FieldKindsWalk, APasteOfAnyLengthIntoEveryFieldKindIsWhatTypingGivesByCtr
                 QCoreApplication::processEvents();
                 QApplication::setActiveWindow(window);
                 QCoreApplication::processEvents();
+                if (!alive) {
+                    note(QStringLiteral("closed while its menu's \"Colar\" was to act"));
+                    return -1;
+                }
                 if (!paste || !paste->isEnabled()) {
                     note(QStringLiteral("its menu offers no \"Colar\" it can do"));
                     return -1;
@@ -718,8 +719,10 @@ TEST_F(FieldKindsWalk, APasteOfAnyLengthIntoEveryFieldKindIsWhatTypingGivesByCtr
                 type(sample);
                 typed << field.Text();
             }
-            if (!alive)
-                continue;
+            if (!alive) {
+                note(QStringLiteral("closed while typed into"));
+                return;
+            }
             empty();
             byCtrlV(sample + sample + sample);
             const QString pastedByKeys = field.Text();
@@ -728,9 +731,11 @@ TEST_F(FieldKindsWalk, APasteOfAnyLengthIntoEveryFieldKindIsWhatTypingGivesByCtr
             empty();
             if (field.Text() != emptied)
                 note(QStringLiteral("emptied once shows \"%1\", then \"%2\"").arg(shown(emptied), shown(field.Text())));
-            if (byColar(sample + sample + sample) >= 0 && field.Text() != pastedByKeys)
+            if (byColar(sample + sample + sample) >= 0 && alive && field.Text() != pastedByKeys)
                 note(QStringLiteral("\"Colar\" into it emptied gives \"%1\" where Ctrl+V gives \"%2\"")
                          .arg(shown(field.Text()), shown(pastedByKeys)));
+            if (!alive)
+                return;
             // The long text: what typing gives grows by the same step at each repeat until the
             // field's room ends it, or stops changing.
             QString expected;
@@ -747,6 +752,8 @@ TEST_F(FieldKindsWalk, APasteOfAnyLengthIntoEveryFieldKindIsWhatTypingGivesByCtr
             }
             for (const bool menu : {false, true}) {
                 const QString way = menu ? QStringLiteral("\"Colar\"") : QStringLiteral("Ctrl+V");
+                if (!alive)
+                    break;
                 empty();
                 const qint64 took = menu ? byColar(longText) : byCtrlV(longText);
                 if (took < 0)
@@ -759,7 +766,67 @@ TEST_F(FieldKindsWalk, APasteOfAnyLengthIntoEveryFieldKindIsWhatTypingGivesByCtr
                              .arg(longText.size())
                              .arg(shown(field.Text()), shown(expected)));
             }
-            empty();
+            if (alive)
+                empty();
+        }
+    };
+    // Every kind of text field of one window, named as `where`.
+    const auto walkFields = [&](QWidget *window, const QString &where) {
+        ScriptedMessages none; // typing and pasting ask nothing
+        QStringList kinds;
+        for (const TWalkedField &field : WalkedTextFields(window)) {
+            const QString kind = field.Kind();
+            if (kinds.contains(kind) || !field.Keys->isEnabled() || !FieldTakesTextNow(field.Keys))
+                continue;
+            kinds << kind;
+            walkField(field, where + QStringLiteral(": ") + FieldWalkNameOf(field.Keys), window);
+        }
+    };
+    // Every visible grid whose cells take edits: in each column of an editable kind, the cell's
+    // editor opened as a user opens it, and walked as any field
+    // while it stays open.
+    int cells = 0;
+    const auto walkGrids = [&](QWidget *window) {
+        ScriptedMessages none;
+        for (QAbstractItemView *grid : window->findChildren<QAbstractItemView *>()) {
+            QAbstractItemModel *model = grid->model();
+            if (!grid->isVisible() || !grid->isEnabled() || !model || model->rowCount() == 0
+                || grid->editTriggers() == QAbstractItemView::NoEditTriggers)
+                continue;
+            QStringList kinds;
+            for (int column = 0; column < model->columnCount(); ++column) {
+                const QModelIndex cell = model->index(0, column);
+                if (!(model->flags(cell) & Qt::ItemIsEditable))
+                    continue;
+                const QString name = FieldWalkClassOf(window) + QStringLiteral(": ") + FieldWalkNameOf(grid)
+                                     + QStringLiteral(" cell ") + model->headerData(column, Qt::Horizontal).toString();
+                grid->scrollTo(cell);
+                const QRect rect = grid->visualRect(cell);
+                if (rect.isEmpty())
+                    continue;
+                // Clicked, then double clicked (a register's F2 is its search).
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+                QCoreApplication::processEvents();
+                QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+                QCoreApplication::processEvents();
+                auto *editor = qobject_cast<QLineEdit *>(grid->indexWidget(cell));
+                if (!editor) {
+                    findings << name + QStringLiteral(": a double click opens no editor on it");
+                    continue;
+                }
+                TWalkedField field;
+                field.Line = editor;
+                field.Keys = field.Menu = editor;
+                if (kinds.contains(field.Kind()))
+                    continue;
+                kinds << field.Kind();
+                ++cells;
+                QPointer<QLineEdit> open(editor);
+                walkField(field, name, window);
+                if (open)
+                    QTest::keyClick(open, Qt::Key_Escape);
+                QCoreApplication::processEvents();
+            }
         }
     };
     const auto judge = [&](QWidget *window) {
@@ -793,6 +860,7 @@ TEST_F(FieldKindsWalk, APasteOfAnyLengthIntoEveryFieldKindIsWhatTypingGivesByCtr
             QApplication::setActiveWindow(window);
         }
         walkFields(window, FieldWalkClassOf(window));
+        walkGrids(window);
         if (const QString left = FieldWalkLeaveTyped(window); !left.isEmpty())
             findings << FieldWalkClassOf(window) + QStringLiteral(": ") + left;
     };
@@ -801,6 +869,7 @@ TEST_F(FieldKindsWalk, APasteOfAnyLengthIntoEveryFieldKindIsWhatTypingGivesByCtr
     SetMessageBoxResponder(previous);
     EXPECT_GT(walked.size(), 35);
     EXPECT_GT(fields, 25);
+    EXPECT_GE(cells, 3);
     EXPECT_EQ(searched.join(QLatin1Char(' ')).toStdString(), registers.join(QLatin1Char(' ')).toStdString());
     EXPECT_GT(searched.size(), 8);
     EXPECT_EQ(findings.join(QLatin1Char('\n')).toStdString(), "");
