@@ -266,5 +266,53 @@ TEST_F(GridOverOfficeTable, ACellTypedIntoIsStoredHoweverItIsLeftEscGivesItBackA
     }
 }
 
+
+// Where a menu is a window of its own, it keeps the activation a while after it closes, until
+// the window takes it back (the offscreen platform does so): the cell stays open meanwhile, so
+// that its "Colar" acts on it, and Enter then stores what it pasted.
+TEST_F(GridOverOfficeTable, ACellStaysOpenWhileItsOwnMenuHoldsTheActivationAndItsColarIsStored)
+{
+    InstallWidgetCover();
+    QWidget window;
+    auto *row = new QHBoxLayout(&window);
+    row->addWidget(&grid);
+    const auto unparent = qScopeGuard([this] { grid.setParent(nullptr); });
+    window.resize(700, 300);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const QModelIndex name = grid.model()->index(0, 1);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, grid.visualRect(name).center());
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, grid.visualRect(name).center());
+    QPointer<QLineEdit> editor = grid.InplaceEditor();
+    ASSERT_TRUE(editor);
+    QTest::keyClick(editor, Qt::Key_Home);
+    QTest::keyClick(editor, Qt::Key_End, Qt::ShiftModifier);
+    const QString pasted = QStringLiteral("Colada Ávila Nogueira");
+    QApplication::clipboard()->setText(pasted);
+    const QPoint at = editor->rect().center();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, editor->mapToGlobal(at));
+    QApplication::sendEvent(editor, &click);
+    QPointer<QMenu> menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu);
+    QPointer<QAction> paste = menu->findChild<QAction *>(QStringLiteral("edit-paste"));
+    ASSERT_TRUE(paste);
+    // Closed as its item is chosen; the item acts once the window has the activation back.
+    menu->setAttribute(Qt::WA_DeleteOnClose, false);
+    const auto drop = qScopeGuard([&menu] { delete menu.data(); });
+    menu->close();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(grid.InplaceEditor(), editor.data()) << "the cell closed while its menu held the activation";
+    QApplication::setActiveWindow(&window);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(grid.InplaceEditor(), editor.data());
+    paste->trigger();
+    EXPECT_EQ(editor->text(), pasted);
+    QTest::keyClick(editor, Qt::Key_Return);
+    clientes.Post();
+    tr.CommitRetaining();
+    EXPECT_EQ(Scalar("select NOME from CLIENTE where ID = 1").toString(), pasted);
+}
+
 } // namespace
 } // namespace tarvix
