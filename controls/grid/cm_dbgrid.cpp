@@ -154,7 +154,10 @@ bool TCmDBGrid::canEditColumn(int column) const
     if (!ds || !ds->Active() || !ds->CanModify() || column < 0 || column >= columns_.Count())
         return false;
     TCmColumn *c = columns_[column];
-    return !c->ReadOnly() && c->Field() && c->Field()->CanModify() && !link_->ReadOnly();
+    // A calculated value (kept in memory or not) is the program's, not the user's.
+    const TField *field = c->Field();
+    return !c->ReadOnly() && field && field->CanModify() && !field->Calculated() && !field->Lookup()
+           && !link_->ReadOnly();
 }
 
 void TCmDBGrid::SetActiveOrderBy(bool value)

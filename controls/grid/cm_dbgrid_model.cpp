@@ -1,6 +1,7 @@
 // The grid's model, data link, delegate and title row.
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
@@ -12,6 +13,16 @@
 #include "platform/data/dataset.h"
 
 namespace tarvix {
+
+namespace {
+
+// The edit menu a field opens is made as the field's child.
+bool IsMenuOf(const QWidget *editor, const QWidget *window)
+{
+    return qobject_cast<const QMenu *>(window) && window->parentWidget() == editor;
+}
+
+} // namespace
 
 // ---- model ---------------------------------------------------------------------------------
 
@@ -317,6 +328,13 @@ void TCmGridDelegate::destroyEditor(QWidget *editor, const QModelIndex &index) c
 bool TCmGridDelegate::eventFilter(QObject *object, QEvent *event)
 {
     auto *editor = qobject_cast<QLineEdit *>(object);
+    // The editor's own menu ("Colar", "Copiar", "Selecionar tudo") is a window of its own: where it
+    // takes the activation, the toolkit's rule (keep the editor only while the focus is inside it)
+    // closes the cell under the menu and leaves its items nothing to act on. Only that menu keeps
+    // the cell open: a box, another window or a click elsewhere commits and closes it as before.
+    if (editor && event->type() == QEvent::FocusOut
+        && (IsMenuOf(editor, QApplication::activePopupWidget()) || IsMenuOf(editor, QApplication::activeWindow())))
+        return false;
     if (!editor || event->type() != QEvent::KeyPress)
         return QStyledItemDelegate::eventFilter(object, event);
     auto *key = static_cast<QKeyEvent *>(event);

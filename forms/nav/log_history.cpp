@@ -90,6 +90,8 @@ TClsLogHistory::TClsLogHistory(QWidget *owner) : TClsCustomDialog(owner)
     layout->addWidget(DBCtrlGrid);
     btnCancel->setVisible(false);
     SetButtonModalResult(btnOK, mrOk);
+    // The list only reads: Enter in it is the window's one answer, as OK.
+    btnOK->SetDefault(true);
 }
 
 void TClsLogHistory::FormCreate()

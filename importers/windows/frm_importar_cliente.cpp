@@ -65,6 +65,8 @@ TfrmImportarCliente::TfrmImportarCliente(QWidget *owner) : TClsCustomDialog(owne
     CLIENTE->setObjectName(QStringLiteral("CLIENTE"));
     CLIENTE->FieldDefs().Add(QStringLiteral("CODIGO"), ftString, 8);
     CLIENTE->FieldDefs().Add(QStringLiteral("NOME"), ftString, 50);
+    // The clients the run imported, shown to be read: only the run writes them.
+    CLIENTE->SetReadOnly(true);
     dsCLIENTE = new TDataSource(this);
     dsCLIENTE->SetDataSet(CLIENTE);
 
@@ -142,6 +144,7 @@ void TfrmImportarCliente::AdicionaClienteImportado(const QString &codigo, const 
 {
     if (!CLIENTE->Active())
         CLIENTE->Open();
+    const TReadOnlyLift lift(CLIENTE);
     CLIENTE->Append();
     CLIENTE->FieldByName(QStringLiteral("CODIGO"))->SetAsString(codigo.left(8));
     CLIENTE->FieldByName(QStringLiteral("NOME"))->SetAsString(nome.left(50));

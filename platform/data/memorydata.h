@@ -28,11 +28,26 @@ protected:
 
 // Fills `table` anew, one row for each of `rows`, set by `fill(row)` between its Append and its
 // Post, and leaves it on its first row. The table's controls are held meanwhile: a grid shown
-// over it takes the rows at once (one model reset, its columns measured once).
+// over it takes the rows at once (one model reset, its columns measured once). A read-only table
+// (a browse the user only reads) is filled all the same and stays read-only.
+// Lets the program write a read-only table while it lives; the table is read-only again after.
+class TReadOnlyLift {
+public:
+    explicit TReadOnlyLift(TDataSet *table) : table_(table), readOnly_(table->ReadOnly()) { table->SetReadOnly(false); }
+    ~TReadOnlyLift() { table_->SetReadOnly(readOnly_); }
+    TReadOnlyLift(const TReadOnlyLift &) = delete;
+    TReadOnlyLift &operator=(const TReadOnlyLift &) = delete;
+
+private:
+    TDataSet *table_;
+    bool readOnly_;
+};
+
 template <class Rows, class Fill>
 void FillTable(TOrvMemoryData *table, const Rows &rows, Fill fill)
 {
     const TControlsHold hold(table);
+    const TReadOnlyLift lift(table);
     table->Close();
     table->Open();
     table->EmptyTable();

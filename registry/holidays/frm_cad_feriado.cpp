@@ -161,6 +161,8 @@ TfrmCadFeriado::TfrmCadFeriado(QWidget *owner) : TClsAreaDBGridForm(owner)
     FIXO->FieldDefs().Add(QStringLiteral("Data"), ftDate);
     FIXO->FieldDefs().Add(QStringLiteral("Desc"), ftString, 40);
     FIXO->Open();
+    // The holidays the due-date calendar knows by itself, shown to be read.
+    FIXO->SetReadOnly(true);
     FIXO->FieldByName(QStringLiteral("Data"))->SetDisplayFormat(QStringLiteral("dd/mm"));
     dsFIXO = new TDataSource(this);
     dsFIXO->SetDataSet(FIXO);
@@ -239,6 +241,7 @@ void TfrmCadFeriado::BuildYear()
     lblAno->setText(QString::number(year));
     edtData->SetDefaultYear(year);
     const TControlsHold hold(FIXO); // the grid takes the year's holidays at once
+    const TReadOnlyLift lift(FIXO);
     FIXO->EmptyTable();
     for (const TFeriadoFixo &f : FeriadosFixos(year)) {
         FIXO->Append();

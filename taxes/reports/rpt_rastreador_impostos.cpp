@@ -257,6 +257,8 @@ TfrmSelImpostoRastreadorNovo::TfrmSelImpostoRastreadorNovo(QWidget *owner) : TTa
                             QStringLiteral("calcPROTOCOLO:40"), QStringLiteral("calcPROTOCOLOSTATUS:i"),
                             QStringLiteral("DOCUMENTO:i"), QStringLiteral("EMISSAO:d"),
                             QStringLiteral("ASSINATURA_DATA:d"), QStringLiteral("OBS:240")});
+    // The month's check as read: the grid browses it and the report prints it, no cell is typed.
+    IMPOSTO->SetReadOnly(true);
     IMPOSTO->OnFilterRecord = [this](TDataSet *, bool &accept) { accept = accepts(); };
     auto *source = new TDataSource(this);
     source->SetDataSet(IMPOSTO);

@@ -321,6 +321,38 @@ TEST_F(RegisterFlowTest, NewValidatePostEditCancelAndHistory)
     boxes.VerifyAllShown();
 }
 
+// The record's history only reads: F6 opens it, and Enter in its list answers as its OK does,
+// as Esc answers as closing it.
+TEST_F(RegisterFlowTest, TheRecordHistoryOpensByF6AndClosesByEnterOrEscInItsList)
+{
+    Exec(QStringLiteral("insert into FERIADO (ID, DATA, DESCRICAO, TIPO) values (1, '2026-11-20', 'Consciência Negra', 3)"));
+    test::ScriptedMessages boxes;
+    test::ScriptedModals modals;
+    TFormPtr<TfrmFeriadoTeste> form(OpenFeriados());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(form->mnuHistory->isEnabled());
+    const struct {
+        Qt::Key key;
+        int result;
+    } keys[] = {{Qt::Key_Return, mrOk}, {Qt::Key_Enter, mrOk}, {Qt::Key_Escape, mrCancel}};
+    for (const auto &key : keys) {
+        SCOPED_TRACE(key.key);
+        int result = -1;
+        modals.Expect<TClsLogHistory>([&](TClsLogHistory *h) {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(h));
+            QTest::mouseClick(h->DBCtrlGrid->viewport(), Qt::LeftButton);
+            EXPECT_TRUE(h->DBCtrlGrid->hasFocus());
+            QTest::keyClick(h->DBCtrlGrid, key.key);
+            result = h->ModalResult();
+            if (result == 0)
+                h->btnOK->click(); // what the keys left open
+        });
+        QTest::keyClick(form->GridActiveDataSet, Qt::Key_F6);
+        EXPECT_EQ(result, key.result);
+    }
+    modals.VerifyAllShown();
+}
+
 TEST_F(RegisterFlowTest, CtrlAInAnEditIsCancelarWhileAChangeIsOpen)
 {
     test::ScriptedMessages boxes;

@@ -20,9 +20,11 @@
 #include <QHash>
 #include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QAbstractItemView>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
@@ -33,11 +35,14 @@
 
 #include "controls/common/field_data_link.h"
 #include "controls/common/takes_text.h"
+#include "controls/grid/cm_dbgrid.h"
 #include "controls/simple/orv_date_edit.h"
 #include "forms/nav/nav_db_form.h"
 #include "forms/search/find_form.h"
+#include "framework/data/cm_dataset.h"
 #include "platform/core/exceptions.h"
 #include "platform/data/dataset.h"
+#include "platform/data/fields.h"
 #include "framework/data/data_atual.h"
 #include "startup/support/office_menu_fixture.h"
 #include "support/full_length_office.h"
@@ -216,6 +221,44 @@ QMenu *FieldWalkOpenMenu(QWidget *target)
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
     QApplication::sendEvent(target, &event);
     return qobject_cast<QMenu *>(QApplication::activePopupWidget());
+}
+
+// A cell of the first row of a grid the window shows, with rows, that a user can open (double
+// click, a key): the grids both walks reach.
+struct TGridCell {
+    QAbstractItemView *Grid = nullptr;
+    QModelIndex Cell;
+    QString Name;
+};
+
+QList<TGridCell> ShownGridCells(QWidget *window)
+{
+    QList<TGridCell> cells;
+    for (QAbstractItemView *grid : window->findChildren<QAbstractItemView *>()) {
+        QAbstractItemModel *model = grid->model();
+        if (!grid->isVisible() || !grid->isEnabled() || !model || model->rowCount() == 0)
+            continue;
+        for (int column = 0; column < model->columnCount(); ++column)
+            cells << TGridCell{grid, model->index(0, column),
+                               FieldWalkClassOf(window) + QStringLiteral(": ") + FieldWalkNameOf(grid)
+                                   + QStringLiteral(" cell ") + model->headerData(column, Qt::Horizontal).toString()};
+    }
+    return cells;
+}
+
+// The cell clicked, then double clicked as a user opens it (a register's F2 is its search); its
+// editor, when one opened.
+QLineEdit *OpenGridCell(const TGridCell &cell)
+{
+    cell.Grid->scrollTo(cell.Cell);
+    const QRect rect = cell.Grid->visualRect(cell.Cell);
+    if (rect.isEmpty())
+        return nullptr;
+    QTest::mouseClick(cell.Grid->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    QCoreApplication::processEvents();
+    QTest::mouseDClick(cell.Grid->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    QCoreApplication::processEvents();
+    return qobject_cast<QLineEdit *>(cell.Grid->indexWidget(cell.Cell));
 }
 
 class FieldKindsWalk : public OfficeMenuTest {
@@ -653,25 +696,10 @@ TEST_F(FieldKindsWalk, APasteOfAnyLengthIntoEveryFieldKindIsWhatTypingGivesByCtr
     QStringList findings, walked;
     int fields = 0;
     QStringList registers, searched;
-    // Every kind of text field of one window, named as `where`.
-    const auto walkFields = [&](QWidget *window, const QString &where) {
-        ScriptedMessages none; // typing and pasting ask nothing
-        QStringList kinds;
-        // A paste into one field can take another away (a pop-up's own edits): each is guarded.
-        const QList<TWalkedField> found = WalkedTextFields(window);
-        QList<QPointer<QWidget>> present;
-        for (const TWalkedField &field : found)
-            present << (field.Line ? static_cast<QWidget *>(field.Line) : field.Keys);
-        for (qsizetype i = 0; i < found.size(); ++i) {
-            const TWalkedField &field = found.at(i);
-            if (!present.at(i) || !field.Keys)
-                continue;
-            const QString kind = field.Kind();
-            if (kinds.contains(kind) || !field.Keys->isEnabled() || !FieldTakesTextNow(field.Keys))
-                continue;
-            kinds << kind;
+    // One field, named as `name`: typed, emptied and pasted into by both ways.
+    const auto walkField = [&](const TWalkedField &field, const QString &name, QWidget *window) {
+        {
             QPointer<QWidget> alive(field.Keys);
-            const QString name = where + QStringLiteral(": ") + FieldWalkNameOf(field.Keys);
             const auto note = [&](const QString &what) { findings << name + QStringLiteral(": ") + what; };
             const auto shown = [&](const QString &text) {
                 return text.size() > 60 ? text.left(60) + QStringLiteral("…(%1)").arg(text.size()) : text;
@@ -702,9 +730,11 @@ TEST_F(FieldKindsWalk, APasteOfAnyLengthIntoEveryFieldKindIsWhatTypingGivesByCtr
             const auto byColar = [&](const QString &text) -> qint64 {
                 QApplication::clipboard()->setText(text);
                 QMenu *menu = FieldWalkOpenMenu(field.Menu);
-                QAction *paste = menu ? menu->findChild<QAction *>(QStringLiteral("edit-paste")) : nullptr;
-                // Kept until its item acted, as a menu is while its item acts.
-                std::unique_ptr<QMenu> kept(menu);
+                QPointer<QAction> paste = menu ? menu->findChild<QAction *>(QStringLiteral("edit-paste")) : nullptr;
+                // Kept until its item acted, as a menu is while its item acts (a field that goes
+                // takes its menu with it).
+                QPointer<QMenu> keptMenu(menu);
+                const auto drop = qScopeGuard([&keptMenu] { delete keptMenu.data(); });
                 if (menu) {
                     menu->setAttribute(Qt::WA_DeleteOnClose, false);
                     menu->close();
@@ -715,6 +745,10 @@ TEST_F(FieldKindsWalk, APasteOfAnyLengthIntoEveryFieldKindIsWhatTypingGivesByCtr
                 QCoreApplication::processEvents();
                 QApplication::setActiveWindow(window);
                 QCoreApplication::processEvents();
+                if (!alive) {
+                    note(QStringLiteral("closed while its menu's \"Colar\" was to act"));
+                    return -1;
+                }
                 if (!paste || !paste->isEnabled()) {
                     note(QStringLiteral("its menu offers no \"Colar\" it can do"));
                     return -1;
@@ -735,8 +769,10 @@ TEST_F(FieldKindsWalk, APasteOfAnyLengthIntoEveryFieldKindIsWhatTypingGivesByCtr
                 type(sample);
                 typed << field.Text();
             }
-            if (!alive)
-                continue;
+            if (!alive) {
+                note(QStringLiteral("closed while typed into"));
+                return;
+            }
             empty();
             byCtrlV(sample + sample + sample);
             const QString pastedByKeys = field.Text();
@@ -745,9 +781,11 @@ TEST_F(FieldKindsWalk, APasteOfAnyLengthIntoEveryFieldKindIsWhatTypingGivesByCtr
             empty();
             if (field.Text() != emptied)
                 note(QStringLiteral("emptied once shows \"%1\", then \"%2\"").arg(shown(emptied), shown(field.Text())));
-            if (byColar(sample + sample + sample) >= 0 && field.Text() != pastedByKeys)
+            if (byColar(sample + sample + sample) >= 0 && alive && field.Text() != pastedByKeys)
                 note(QStringLiteral("\"Colar\" into it emptied gives \"%1\" where Ctrl+V gives \"%2\"")
                          .arg(shown(field.Text()), shown(pastedByKeys)));
+            if (!alive)
+                return;
             // The long text: what typing gives grows by the same step at each repeat until the
             // field's room ends it, or stops changing.
             QString expected;
@@ -764,6 +802,8 @@ TEST_F(FieldKindsWalk, APasteOfAnyLengthIntoEveryFieldKindIsWhatTypingGivesByCtr
             }
             for (const bool menu : {false, true}) {
                 const QString way = menu ? QStringLiteral("\"Colar\"") : QStringLiteral("Ctrl+V");
+                if (!alive)
+                    break;
                 empty();
                 const qint64 took = menu ? byColar(longText) : byCtrlV(longText);
                 if (took < 0)
@@ -776,7 +816,55 @@ TEST_F(FieldKindsWalk, APasteOfAnyLengthIntoEveryFieldKindIsWhatTypingGivesByCtr
                              .arg(longText.size())
                              .arg(shown(field.Text()), shown(expected)));
             }
-            empty();
+            if (alive)
+                empty();
+        }
+    };
+    // Every kind of text field of one window, named as `where`.
+    const auto walkFields = [&](QWidget *window, const QString &where) {
+        ScriptedMessages none; // typing and pasting ask nothing
+        QStringList kinds;
+        // A paste into one field can take another away (a pop-up's own edits): each is guarded.
+        const QList<TWalkedField> found = WalkedTextFields(window);
+        QList<QPointer<QWidget>> present;
+        for (const TWalkedField &field : found)
+            present << (field.Line ? static_cast<QWidget *>(field.Line) : field.Keys);
+        for (qsizetype i = 0; i < found.size(); ++i) {
+            const TWalkedField &field = found.at(i);
+            if (!present.at(i) || !field.Keys)
+                continue;
+            const QString kind = field.Kind();
+            if (kinds.contains(kind) || !field.Keys->isEnabled() || !FieldTakesTextNow(field.Keys))
+                continue;
+            kinds << kind;
+            walkField(field, where + QStringLiteral(": ") + FieldWalkNameOf(field.Keys), window);
+        }
+    };
+    // Every visible grid whose cells take edits: in each column of an editable kind, the cell's
+    // editor opened as a user opens it, and walked as any field while it stays open. (The
+    // windows' grids are all read today: a grid that comes to take edits is walked here.)
+    const auto walkGrids = [&](QWidget *window) {
+        ScriptedMessages none;
+        QHash<QAbstractItemView *, QStringList> kinds;
+        for (const TGridCell &cell : ShownGridCells(window)) {
+            if (!(cell.Grid->model()->flags(cell.Cell) & Qt::ItemIsEditable))
+                continue;
+            QLineEdit *editor = OpenGridCell(cell);
+            if (!editor) {
+                findings << cell.Name + QStringLiteral(": a double click opens no editor on it");
+                continue;
+            }
+            TWalkedField field;
+            field.Line = editor;
+            field.Keys = field.Menu = editor;
+            if (kinds[cell.Grid].contains(field.Kind()))
+                continue;
+            kinds[cell.Grid] << field.Kind();
+            QPointer<QLineEdit> open(editor);
+            walkField(field, cell.Name, window);
+            if (open)
+                QTest::keyClick(open, Qt::Key_Escape);
+            QCoreApplication::processEvents();
         }
     };
     const auto judge = [&](QWidget *window) {
@@ -810,6 +898,7 @@ TEST_F(FieldKindsWalk, APasteOfAnyLengthIntoEveryFieldKindIsWhatTypingGivesByCtr
             QApplication::setActiveWindow(window);
         }
         walkFields(window, FieldWalkClassOf(window));
+        walkGrids(window);
         if (const QString left = FieldWalkLeaveTyped(window); !left.isEmpty())
             findings << FieldWalkClassOf(window) + QStringLiteral(": ") + left;
     };
@@ -820,6 +909,65 @@ TEST_F(FieldKindsWalk, APasteOfAnyLengthIntoEveryFieldKindIsWhatTypingGivesByCtr
     EXPECT_GT(fields, 25);
     EXPECT_EQ(searched.join(QLatin1Char(' ')).toStdString(), registers.join(QLatin1Char(' ')).toStdString());
     EXPECT_GT(searched.size(), 8);
+    EXPECT_EQ(findings.join(QLatin1Char('\n')).toStdString(), "");
+}
+
+
+// A grid's cell takes an edit only where what is typed goes into a record its window stores: a
+// column of an office table's data set that can change it. A calculated or looked-up value, or a
+// window's own copy for reading (a check, a list of holidays, a run's results), opens no editor
+// for a double click and the keys change nothing in it.
+TEST_F(FieldKindsWalk, AGridCellOpensForEditingOnlyOverAColumnItsWindowStores)
+{
+    QStringList findings, walked;
+    int judged = 0;
+    const auto judge = [&](QWidget *window) {
+        if (walked.contains(FieldWalkClassOf(window)))
+            return;
+        walked << FieldWalkClassOf(window);
+        QCoreApplication::processEvents();
+        QApplication::setActiveWindow(window);
+        ScriptedMessages none;
+        for (const TGridCell &cell : ShownGridCells(window)) {
+            auto *grid = qobject_cast<TCmDBGrid *>(cell.Grid);
+            if (!grid || cell.Cell.column() >= grid->Columns().Count())
+                continue;
+            const TField *field = grid->Columns()[cell.Cell.column()]->Field();
+            const auto *office = field ? qobject_cast<const TCmDataSet *>(field->DataSet()) : nullptr;
+            if (field && field->FieldKind() == fkData && !field->ReadOnly() && office && office->CanModify())
+                continue;
+            ++judged;
+            const QString before = cell.Cell.data().toString();
+            QPointer<QLineEdit> editor = OpenGridCell(cell);
+            if (editor) {
+                QTest::keyClick(editor, Qt::Key_End);
+                QTest::keyClicks(editor, QStringLiteral("WX"));
+                findings << cell.Name + QStringLiteral(": opens for editing over a value nothing stores");
+                if (editor)
+                    QTest::keyClick(editor, Qt::Key_Return);
+                QCoreApplication::processEvents();
+            } else {
+                // Typed on the chosen cell, as a key opens a cell for editing.
+                QTest::keyClicks(cell.Grid, QStringLiteral("WX"));
+                QCoreApplication::processEvents();
+                if (auto *typed = qobject_cast<QLineEdit *>(cell.Grid->indexWidget(cell.Grid->currentIndex()))) {
+                    findings << cell.Name + QStringLiteral(": a key opens it for editing over a value nothing stores");
+                    QTest::keyClick(typed, Qt::Key_Return);
+                }
+            }
+            QCoreApplication::processEvents();
+            const QModelIndex now = cell.Grid->model()->index(0, cell.Cell.column());
+            if (now.isValid() && now.data().toString() != before)
+                findings << cell.Name + QStringLiteral(": \"%1\" became \"%2\"").arg(before, now.data().toString());
+            if (QLineEdit *open = qobject_cast<QLineEdit *>(cell.Grid->indexWidget(now)))
+                QTest::keyClick(open, Qt::Key_Escape);
+        }
+    };
+    const MessageBoxResponder previous = FieldWalkAnswerAbandon(findings);
+    WalkMenuWindows(judge);
+    SetMessageBoxResponder(previous);
+    EXPECT_GT(walked.size(), 35);
+    EXPECT_GT(judged, 20);
     EXPECT_EQ(findings.join(QLatin1Char('\n')).toStdString(), "");
 }
 
