@@ -259,6 +259,8 @@ void TDataSet::LabelField(TField *field) const
             field->SetDisplayLabel(label.Label);
             if (!label.Lines.isEmpty())
                 field->SetValueLines(label.Lines);
+            if (label.Required)
+                field->SetRequired(true);
             return;
         }
 }

@@ -79,6 +79,7 @@ struct TFieldLabel {
     QString Field;
     QString Label;
     QStringList Lines = {};
+    bool Required = false; // a record is not saved with the field empty
 };
 
 class TField;

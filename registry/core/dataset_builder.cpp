@@ -42,6 +42,7 @@ QList<TFieldLabel> FieldLabels(std::initializer_list<TLabelSpec> labels)
         TFieldLabel label{QLatin1String(spec.Field), QString::fromUtf8(spec.Label)};
         for (const char *line : spec.Lines)
             label.Lines << QString::fromUtf8(line);
+        label.Required = spec.Need == fnRequired;
         out << label;
     }
     return out;

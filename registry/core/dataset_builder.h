@@ -27,11 +27,16 @@ struct TDataSetSpec {
 // The data set and its data source "ds" + Name (both owned by `owner`).
 TCmDataSet *BuildDataSet(QObject *owner, const TDataSetSpec &spec, TCmDataSource **source = nullptr);
 
-// One field's words: its label and, for a coded value, its lines ("1 - um mês após a apuração").
+// Whether a record may be saved with the field empty.
+enum TFieldNeed { fnOptional, fnRequired };
+
+// One field's words: its label and, for a coded value, its lines ("1 - um mês após a apuração");
+// and whether the register requires it.
 struct TLabelSpec {
     const char *Field;
     const char *Label;
     std::initializer_list<const char *> Lines = {};
+    TFieldNeed Need = fnOptional;
 };
 
 // The data set's table of labels: its fields take them now and whenever an open makes them.

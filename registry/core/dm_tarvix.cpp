@@ -103,7 +103,7 @@ void LabelGroupFields(TDataSet *ds, const char *kind)
     const QByteArray code = QByteArray("CODIGO_GRUPO_") + kind;
     const QByteArray label = QByteArray("Cód. Grupo ") + kind;
     LabelFields(ds, {{code.constData(), label.constData()},
-                     {"DESCRICAO", "Descrição"},
+                     {"DESCRICAO", "Descrição", {}, fnRequired},
                      {"DIA_VENCIMENTO", "Dia Vencimento"},
                      {"MES_VENCIMENTO", "Mês Vencimento",
                       {"1 - um mês após a apuração", "2 - dois meses após a apuração", "3 - três meses após a apuração"}},
@@ -115,12 +115,13 @@ void LabelGroupFields(TDataSet *ds, const char *kind)
 void LabelTaxFields(TDataSet *ds)
 {
     LabelFields(ds, {{"ID", "Cód."},
-                     {"TITULO", "Título"},
-                     {"GRUPO", "Grupo", {"1 - FEDERAL", "2 - ESTADUAL", "3 - MUNICIPAL"}},
+                     {"TITULO", "Título", {}, fnRequired},
+                     {"GRUPO", "Grupo", {"1 - FEDERAL", "2 - ESTADUAL", "3 - MUNICIPAL"}, fnRequired},
                      {"GUIA", "Guia",
                       {"1 - DARF", "2 - GARE ( DESATIVADO )", "3 - SIMPLES ( DESATIVADO )", "4 - DARM ( DESATIVADO )",
-                       "5 - GPS ( DESATIVADO )", "6 - ANEXO"}},
-                     {"CODIGO_RECEITA", "Cód. Receita"},
+                       "5 - GPS ( DESATIVADO )", "6 - ANEXO"},
+                      fnRequired},
+                     {"CODIGO_RECEITA", "Cód. Receita", {}, fnRequired},
                      {"AUTORIZA_CALCULO", "Autorizar Cálculo", {"S - Sim", "N - Não"}},
                      {"MES1", "Janeiro"},
                      {"MES2", "Fevereiro"},
@@ -712,7 +713,7 @@ QList<TFieldLabel> TdmTarvix::EmployeeFieldLabels()
 
 QList<TFieldLabel> TdmTarvix::PayrollEventFieldLabels()
 {
-    return FieldLabels({{"CODIGO", "Cód. Evento"},
+    return FieldLabels({{"CODIGO", "Cód. Evento", {}, fnRequired},
                         {"DESCRICAO", "Descrição"},
                         {"TIPO_LANCAMENTO", "Tipo Lançamento", {"P - Proventos", "D - Descontos"}},
                         {"TIPO_PARAMETRO", "Tipo Parametro",

@@ -1,8 +1,9 @@
 // Every register the main menu opens speaks of its fields in the user's words: a field the
 // window captions (an edit's caption, a check box's text, a column of its list) carries that
 // caption as its label, and so wherever the program names the field by itself: the order-by
-// menu, the search's (F2) titles, the user log's line of a change and the record's history
-// (F6). A coded value reads in the search as the register's list shows it. Each register is
+// menu, the search's (F2) titles, the user log's line of a change, the record's history (F6)
+// and the message that stops Gravar with a required field left empty. A coded value reads in
+// the search as the register's list shows it. Each register is
 // driven as the user does, on the full-length office.
 
 #include <functional>
@@ -32,8 +33,10 @@
 #include "forms/nav/master_detail_form.h"
 #include "forms/nav/nav_db_form.h"
 #include "forms/search/find_form.h"
+#include "forms/validation/errors_form.h"
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/ui/orvmessage.h"
+#include "platform/core/exception_message.h"
 #include "platform/data/dataset.h"
 #include "platform/data/fields.h"
 #include "startup/support/office_menu_fixture.h"
@@ -201,6 +204,54 @@ protected:
         }
     }
 
+    static void Click(QWidget *button)
+    {
+        QApplication::setActiveWindow(button->window());
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    // Gravar, and what the user was told: the boxes, the window's list of rules, a refusal the
+    // data module shows.
+    QStringList Save(TClsNavDBForm *form)
+    {
+        told_.clear();
+        auto previousOnError = ClsDBDataModule->OnError;
+        ClsDBDataModule->OnError = [this](const std::exception &error, const auto &) { told_ << ExceptionMessage(error); };
+        InspectWindowsOpenedBy([&] { Click(form->bbtOk); },
+                               [this](QWidget *w) {
+                                   if (auto *rules = qobject_cast<TClsErrorsForm *>(w))
+                                       told_ << rules->Lines().join(QLatin1Char(' '));
+                               });
+        ClsDBDataModule->OnError = previousOnError;
+        return told_;
+    }
+
+    // Alterar on the record shown, else on the last (the record shown may be one the window keeps
+    // as it is: a tax of the system's own); Novo where the window alters none. Whether editing.
+    static bool BeginEditing(TClsNavDBForm *form)
+    {
+        TDataSet *ds = form->ActiveDataSet();
+        if (form->bbtModify->isVisible() && form->bbtModify->isEnabled()) {
+            Click(form->bbtModify);
+            if (ds->State() == dsBrowse && form->bbtLast->isVisible() && form->bbtLast->isEnabled()) {
+                Click(form->bbtLast);
+                Click(form->bbtModify);
+            }
+        } else if (form->bbtNew->isVisible() && form->bbtNew->isEnabled()) {
+            Click(form->bbtNew);
+        }
+        return ds->State() == dsEdit || ds->State() == dsInsert;
+    }
+
+    static void CancelEditing(TClsNavDBForm *form)
+    {
+        TDataSet *ds = form->ActiveDataSet();
+        if (ds->State() != dsBrowse && form->bbtCancel->isVisible() && form->bbtCancel->isEnabled())
+            Click(form->bbtCancel);
+        if (ds->State() != dsBrowse)
+            ds->Cancel();
+    }
+
     // The first edit of the record's own texts the user can retype, names and descriptions first.
     static TCmTavinCustom *TextEdit(TClsNavDBForm *form, TDataSet *ds)
     {
@@ -224,6 +275,7 @@ protected:
 TEST_F(FieldLabels, EveryRegisterNamesItsFieldsByTheirCaptionsInSearchesLogAndHistory)
 {
     ShowMainMenu();
+    QStringList requiredMet;
     const QStringList walked = WalkRegisterWindows([&](TClsNavDBForm *form, const QString &name) {
         form->WaitForLoader();
         TDataSet *ds = form->ActiveDataSet();
@@ -346,11 +398,59 @@ TEST_F(FieldLabels, EveryRegisterNamesItsFieldsByTheirCaptionsInSearchesLogAndHi
                                });
         for (const QString &entry : history)
             EXPECT_EQ(namesALabelledColumn(entry), "") << entry.toStdString();
+
+        // The required-field message: each captioned field the window binds to an edit, emptied
+        // by keys and required (by its data set's table, else here), stops Gravar naming the field
+        // by its label; a rule of the window that stops it first names no column either.
+        QList<QPointer<TCmTavinCustom>> edits;
+        int met = 0;
+        for (TCmTavinCustom *edit : form->findChildren<TCmTavinCustom *>())
+            if (TField *field = edit->Field();
+                field && field->DataSet() == ds && field->FieldKind() == fkData && captions.contains(field->FieldName()))
+                edits << edit;
+        for (const QPointer<TCmTavinCustom> &edit : edits) {
+            if (!edit || !BeginEditing(form))
+                break;
+            TField *field = edit->Field();
+            if (!field || !edit->isVisible() || !edit->isEnabled() || edit->isReadOnly() || field->ReadOnly()) {
+                CancelEditing(form);
+                continue;
+            }
+            const QString column = field->FieldName();
+            const QString part = PartLabels().value(name + QLatin1Char('.') + column);
+            const QString label = part.isEmpty() ? captions.value(column) : part;
+            QTest::mouseClick(edit, Qt::LeftButton);
+            QTest::keyClick(edit, Qt::Key_Home);
+            QTest::keyClick(edit, Qt::Key_End, Qt::ShiftModifier);
+            QTest::keyClick(edit, Qt::Key_Delete);
+            const bool required = field->Required();
+            field->SetRequired(true);
+            const QStringList said = Save(form);
+            field->SetRequired(required);
+            const bool stored = ds->State() == dsBrowse;
+            CancelEditing(form);
+            const QString text = said.join(QLatin1Char('\n'));
+            EXPECT_EQ(namesALabelledColumn(text), "") << column.toStdString() << ": " << text.toStdString();
+            if (text.contains(QLatin1String("deve ter um valor"))) {
+                EXPECT_TRUE(text.contains(QStringLiteral("O campo '%1' deve ter um valor").arg(label)))
+                    << column.toStdString() << " is captioned \"" << label.toStdString() << "\": " << text.toStdString();
+                ++met;
+            } else if (stored) {
+                // A masked edit emptied by keys still holds its blanks and literals: to the data
+                // layer the field is not empty.
+                EXPECT_TRUE(edit->Mask().IsMasked()) << column.toStdString() << " was stored emptied, though required";
+            }
+        }
+        if (met > 0)
+            requiredMet << name;
     });
     for (const char *expected : {"TfrmCadGrupoCAE", "TfrmCadImpostos", "TfrmCadCliente", "TfrmCadTipoProcesso",
                                  "TfrmCadConfiguracaoCliente"})
         EXPECT_TRUE(walked.contains(QLatin1String(expected))) << walked.join(QLatin1Char(' ')).toStdString();
-
+    // The rules of a window stop an emptied field before the data layer does where they require it;
+    // the data layer's message is met wherever they let one through.
+    for (const char *expected : {"TfrmCadGrupoCAE", "TfrmCadImpostos", "TfrmCadCliente", "TfrmCadFuncionario"})
+        EXPECT_TRUE(requiredMet.contains(QLatin1String(expected))) << requiredMet.join(QLatin1Char(' ')).toStdString();
 }
 
 // A pick list of a coded field lists the lines its data set's table of labels gives the field, in
