@@ -540,10 +540,26 @@ private:
     QStringView Span(qsizetype from, qsizetype to) const { return text_.mid(from, to - from); }
     bool Fits(QStringView text) { return measures_.FitsWithin(text, width_); }
     // How many of the word's first characters (the word from `word` to `end`) fit on one line after
-    // the paragraph's characters from `head`. The probes grow from one character by doubling and
-    // then halve the last step, so they never measure more than twice what fits: a word of any
-    // length costs its line's length for each line it takes.
-    qsizetype FitCount(qsizetype head, qsizetype word, qsizetype end)
+    // the paragraph's characters from `head`, whose sums `headRun` holds: the word's letters added
+    // to the sums one by one while the sums decide, so that a word of any length costs its line's
+    // length for each line it takes.
+    qsizetype FitCount(qsizetype head, qsizetype word, qsizetype end, TFontMeasures::TRun run)
+    {
+        for (qsizetype count = 0; count < end - word; ++count) {
+            TFontMeasures::TRun next = run;
+            measures_.Extend(next, Span(word + count, word + count + 1));
+            const int fits = measures_.RunFits(next, width_);
+            if (fits < 0)
+                return FitCountShaped(head, word, end);
+            if (fits == 0)
+                return count;
+            run = next;
+        }
+        return end - word;
+    }
+    // The same where the text must be shaped. The probes grow from one character by doubling and
+    // then halve the last step, so they never measure more than twice what fits.
+    qsizetype FitCountShaped(qsizetype head, qsizetype word, qsizetype end)
     {
         const qsizetype size = end - word;
         qsizetype low = 0; // fits
@@ -621,13 +637,15 @@ private:
         // is written.
         bool lineHeld = lineTo_ > lineFrom_;
         qsizetype head = lineFrom_;
+        TFontMeasures::TRun headRun = lineRun_;
+        measures_.Extend(headRun, Span(blanks, word));
         // Wider than a line: broken after the strongest separator what is left of the line holds,
         // unless a line of its own would hold a stronger one; inside its letters only where no
         // line holds a separator.
-        for (qsizetype fit = FitCount(head, word, end); fit < end - word; fit = FitCount(head, word, end)) {
+        for (qsizetype fit = FitCount(head, word, end, headRun); fit < end - word; fit = FitCount(head, word, end, headRun)) {
             const QStringView rest = Span(word, end);
             const auto [here, hereStrength] = BestBreak(rest, fit);
-            const qsizetype whole = std::max<qsizetype>(1, FitCount(word, word, end));
+            const qsizetype whole = std::max<qsizetype>(1, FitCount(word, word, end, {}));
             const int ownStrength = BestBreak(rest, whole).second;
             if (head < word && (hereStrength == 0 || hereStrength < ownStrength)) {
                 if (lineHeld) {
@@ -636,6 +654,7 @@ private:
                 }
                 lineHeld = false;
                 head = word;
+                headRun = {};
                 continue;
             }
             const qsizetype cut = hereStrength > 0 ? here : whole;
@@ -644,6 +663,7 @@ private:
             word += cut;
             lineHeld = false;
             head = word;
+            headRun = {};
         }
         lineFrom_ = head;
         lineTo_ = end;
