@@ -315,32 +315,37 @@ public:
     };
     void Extend(TRun &run, QStringView text)
     {
+        if (!run.Plain)
+            return;
+        // The sums kept in locals while the letters are added: written through the reference they
+        // would be stored and read back at every letter (the advances are doubles too).
+        TRun sums = run;
         for (const QChar c : text) {
-            if (!run.Plain)
-                return;
             const char16_t u = c.unicode();
             if (u > 0xFF || u == u'\n' || u == u'\r' || u == u'\t') {
-                run.Plain = false;
-                return;
+                sums.Plain = false;
+                break;
             }
-            double &advance = advances_[u];
+            double advance = advances_[u];
             if (advance < 0)
-                advance = metrics_.horizontalAdvance(c);
-            run.Advances += advance;
-            run.Pairs += advance;
+                advance = advances_[u] = metrics_.horizontalAdvance(c);
+            sums.Advances += advance;
+            sums.Pairs += advance;
             float kerning = 0;
-            if (run.Last) {
-                kerning = PairKerning(run.Last, u);
-                run.Pairs += kerning;
+            if (sums.Last) {
+                kerning = PairKerning(sums.Last, u);
+                sums.Pairs += kerning;
                 // A letter whose both neighbours move it is where a ligature of three letters or
                 // a context beyond the pair shows: such a three is shaped once per font.
-                if (kerning != 0 && run.LastKerning != 0 && !ThreeExact(run.BeforeLast, run.Last, u, run.LastKerning, kerning))
-                    run.Exact = false;
+                if (kerning != 0 && sums.LastKerning != 0 &&
+                    !ThreeExact(sums.BeforeLast, sums.Last, u, sums.LastKerning, kerning))
+                    sums.Exact = false;
             }
-            run.BeforeLast = run.Last;
-            run.LastKerning = kerning;
-            run.Last = u;
+            sums.BeforeLast = sums.Last;
+            sums.LastKerning = kerning;
+            sums.Last = u;
         }
+        run = sums;
     }
     // FitsWithin's answer where the sums give it (1 or 0), else -1: the text must be shaped.
     int RunFits(const TRun &run, double width)
