@@ -474,13 +474,18 @@ QSizeF MeasureText(const QFont &font, const QString &text, double widthMm, bool 
 double BrokenTextHeight(const QFont &font, const QString &text, double widthMm)
 {
     TFontMeasures &measures = MeasuresOf(font);
+    // One pass with no branch a letter (a log's entry of 2,048 letters is counted for every row).
     qsizetype lines = 1;
+    char16_t high = 0;
+    bool other = false;
     for (const QChar c : text) {
-        if (c == u'\n')
-            ++lines;
-        else if (c.unicode() > 0xFF || c == u'\r' || c == u'\t')
-            return MeasureText(font, text, widthMm, true).height();
+        const char16_t u = c.unicode();
+        lines += u == u'\n';
+        high |= u;
+        other |= (u == u'\r') | (u == u'\t');
     }
+    if (high > 0xFF || other)
+        return MeasureText(font, text, widthMm, true).height();
     return measures.LinesHeight(lines) / kUnitsPerMm;
 }
 
