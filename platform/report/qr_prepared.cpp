@@ -317,35 +317,46 @@ public:
     {
         if (!run.Plain)
             return;
-        // The sums kept in locals while the letters are added: written through the reference they
-        // would be stored and read back at every letter (the advances are doubles too).
-        TRun sums = run;
-        for (const QChar c : text) {
-            const char16_t u = c.unicode();
+        // First what may shape (a letter's advance, a pair's kerning, a three's check, each once
+        // per font), then the sums with no call between letters: a call would keep them in memory,
+        // stored and read back at every letter.
+        qsizetype plain = 0;
+        char16_t last = run.Last;
+        for (; plain < text.size(); ++plain) {
+            const char16_t u = text[plain].unicode();
             if (u > 0xFF || u == u'\n' || u == u'\r' || u == u'\t') {
-                sums.Plain = false;
+                run.Plain = false;
                 break;
             }
-            double advance = advances_[u];
-            if (advance < 0)
-                advance = advances_[u] = metrics_.horizontalAdvance(c);
-            sums.Advances += advance;
-            sums.Pairs += advance;
+            if (advances_[u] < 0)
+                advances_[u] = metrics_.horizontalAdvance(QChar(u));
             float kerning = 0;
-            if (sums.Last) {
-                kerning = PairKerning(sums.Last, u);
-                sums.Pairs += kerning;
+            if (last) {
+                kerning = PairKerning(last, u);
                 // A letter whose both neighbours move it is where a ligature of three letters or
                 // a context beyond the pair shows: such a three is shaped once per font.
-                if (kerning != 0 && sums.LastKerning != 0 &&
-                    !ThreeExact(sums.BeforeLast, sums.Last, u, sums.LastKerning, kerning))
-                    sums.Exact = false;
+                if (kerning != 0 && run.LastKerning != 0 && !ThreeExact(run.BeforeLast, last, u, run.LastKerning, kerning))
+                    run.Exact = false;
             }
-            sums.BeforeLast = sums.Last;
-            sums.LastKerning = kerning;
-            sums.Last = u;
+            run.BeforeLast = last;
+            run.LastKerning = kerning;
+            last = u;
         }
-        run = sums;
+        double advances = run.Advances, pairs = run.Pairs;
+        last = run.Last;
+        const double *advance = advances_.data();
+        const float *kerning = pairKerning_.data();
+        for (qsizetype i = 0; i < plain; ++i) {
+            const char16_t u = text[i].unicode();
+            advances += advance[u];
+            pairs += advance[u];
+            if (last)
+                pairs += kerning[size_t(last) * 256 + u];
+            last = u;
+        }
+        run.Advances = advances;
+        run.Pairs = pairs;
+        run.Last = last;
     }
     // FitsWithin's answer where the sums give it (1 or 0), else -1: the text must be shaped.
     int RunFits(const TRun &run, double width)
