@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <unordered_map>
 
 namespace tarvix {
 
@@ -299,47 +300,79 @@ public:
         return sum * 1.05 + slack_;
     }
 
-    // Whether the text takes at most `width` (device units) on one line, shaping as little as the
-    // answer needs: the characters' own advances where they surely fit; a text that extends the
-    // last one measured by a blank and more (a line growing by a word) from that one's width and
-    // its own part's, unless what a kerning across the blank could change decides it; else the
-    // whole text shaped.
-    // A line's sums as WidthBound and PairsWidth take them (the same additions in the same order),
-    // carried on as the line grows: a word put on the line is judged without going over the line
-    // again or making it as a string.
+    // A line's sums, carried on as the line grows (a word put on the line is judged without going
+    // over the line again or making it as a string): its letters' own advances, and those with the
+    // kerning of each pair of neighbours, which is the line's width wherever the font's shaping
+    // reaches no further than a letter's neighbour.
     struct TRun {
         double Advances = 0;
         double Pairs = 0;
+        float LastKerning = 0; // between the last two letters
+        char16_t BeforeLast = 0;
         char16_t Last = 0;
         bool Plain = true; // Latin-1 with no line break or tab
+        bool Exact = true; // no three of its letters differ from their pairs' sums
     };
     void Extend(TRun &run, QStringView text)
     {
-        for (const QChar c : text) {
-            if (!run.Plain)
-                return;
-            const char16_t u = c.unicode();
+        if (!run.Plain)
+            return;
+        // First what may shape (a letter's advance, a pair's kerning, a three's check, each once
+        // per font), then the sums with no call between letters: a call would keep them in memory,
+        // stored and read back at every letter.
+        qsizetype plain = 0;
+        char16_t last = run.Last;
+        for (; plain < text.size(); ++plain) {
+            const char16_t u = text[plain].unicode();
             if (u > 0xFF || u == u'\n' || u == u'\r' || u == u'\t') {
                 run.Plain = false;
-                return;
+                break;
             }
-            double &advance = advances_[u];
-            if (advance < 0)
-                advance = metrics_.horizontalAdvance(c);
-            run.Advances += advance;
-            run.Pairs += advance;
-            if (run.Last)
-                run.Pairs += PairKerning(run.Last, u);
-            run.Last = u;
+            if (advances_[u] < 0)
+                advances_[u] = metrics_.horizontalAdvance(QChar(u));
+            float kerning = 0;
+            if (last) {
+                kerning = PairKerning(last, u);
+                // A letter whose both neighbours move it is where a ligature of three letters or
+                // a context beyond the pair shows: such a three is shaped once per font.
+                if (kerning != 0 && run.LastKerning != 0 && !ThreeExact(run.BeforeLast, last, u, run.LastKerning, kerning))
+                    run.Exact = false;
+            }
+            run.BeforeLast = last;
+            run.LastKerning = kerning;
+            last = u;
         }
+        double advances = run.Advances, pairs = run.Pairs;
+        last = run.Last;
+        const double *advance = advances_.data();
+        const float *kerning = pairKerning_.data();
+        for (qsizetype i = 0; i < plain; ++i) {
+            const char16_t u = text[i].unicode();
+            advances += advance[u];
+            pairs += advance[u];
+            if (last)
+                pairs += kerning[size_t(last) * 256 + u];
+            last = u;
+        }
+        run.Advances = advances;
+        run.Pairs = pairs;
+        run.Last = last;
     }
-    // FitsWithin's answer where the sums give it (1 or 0), else -1: the text must be measured.
+    // FitsWithin's answer where the sums give it (1 or 0), else -1: the text must be shaped.
     int RunFits(const TRun &run, double width)
     {
         if (!run.Plain)
             return -1;
         if (run.Advances * 1.05 + slack_ <= width)
             return 1;
+        // In a font where no three letters shaped have differed from their pairs, the sums are the
+        // shaped width to the last bit (advances in 64ths of a unit): no shaping.
+        if (pairsExact_)
+            return run.Pairs <= width ? 1 : 0;
+        // In a font where some three differ (ligatures of "ffi", "ffl"), a text holding one is
+        // shaped; another where less than a tenth of a letter decides.
+        if (!run.Exact)
+            return -1;
         if (run.Pairs + slack_ / 10 < width)
             return 1;
         if (run.Pairs - slack_ / 10 > width)
@@ -347,21 +380,20 @@ public:
         return -1;
     }
 
+    // Whether the text takes at most `width` (device units) on one line, shaping as little as the
+    // answer needs: the characters' own advances where they surely fit, else the line's sums
+    // (above); a text that extends the last one shaped by a blank and more (a line growing by a
+    // word) from that one's width and its own part's, unless what a kerning across the blank could
+    // change decides it; else the whole text shaped.
     bool FitsWithin(QStringView text, double width)
     {
         const double bound = WidthBound(text);
         if (bound >= 0 && bound <= width)
             return true;
-        // Its letters' own advances and the kerning of each pair of neighbours: the text's width
-        // wherever a kerning reaches no further than one letter's neighbour, the whole text shaped
-        // where less than a tenth of a letter decides. An office's entries bring new words at
-        // every row (codes, amounts, names): no word is shaped for them.
-        if (const double estimate = PairsWidth(text); estimate >= 0) {
-            if (estimate + slack_ / 10 < width)
-                return true;
-            if (estimate - slack_ / 10 > width)
-                return false;
-        }
+        TRun run;
+        Extend(run, text);
+        if (const int fits = RunFits(run, width); fits >= 0)
+            return fits == 1;
         if (!measured_.isEmpty() && text.size() > measured_.size() && text.startsWith(measured_) &&
             text.at(measured_.size()) == u' ') {
             const double estimate = measuredWidth_ + metrics_.horizontalAdvance(text.mid(measured_.size()).toString());
@@ -376,27 +408,8 @@ public:
     }
 
 private:
-    // The sum described in FitsWithin; -1 for a text with a character beyond Latin-1 or a line break.
-    double PairsWidth(QStringView text)
-    {
-        double sum = 0;
-        char16_t previous = 0;
-        for (const QChar c : text) {
-            const char16_t u = c.unicode();
-            if (u > 0xFF || u == u'\n' || u == u'\r' || u == u'\t')
-                return -1;
-            double &advance = advances_[u];
-            if (advance < 0)
-                advance = metrics_.horizontalAdvance(c);
-            sum += advance;
-            if (previous)
-                sum += PairKerning(previous, u);
-            previous = u;
-        }
-        return sum;
-    }
     // What two neighbours take beyond the two apart, shaped once per pair.
-    double PairKerning(char16_t first, char16_t second)
+    float PairKerning(char16_t first, char16_t second)
     {
         if (pairKerning_.empty())
             pairKerning_.assign(256 * 256, std::nanf(""));
@@ -408,10 +421,25 @@ private:
         }
         return kerning;
     }
+    bool ThreeExact(char16_t a, char16_t b, char16_t c, float ab, float bc)
+    {
+        const quint32 key = quint32(a) << 16 | quint32(b) << 8 | quint32(c);
+        const auto [at, made] = checkedThrees_.emplace(key, true);
+        if (made) {
+            const QChar three[3] = {QChar(a), QChar(b), QChar(c)};
+            const double sum = advances_[a] + advances_[b] + advances_[c] + double(ab) + double(bc);
+            at->second = metrics_.horizontalAdvance(QString(three, 3)) == sum;
+            if (!at->second)
+                pairsExact_ = false;
+        }
+        return at->second;
+    }
 
     QFont font_;
     QFontMetricsF metrics_;
     std::vector<float> pairKerning_; // 256 x 256, made on first use
+    std::unordered_map<quint32, bool> checkedThrees_;
+    bool pairsExact_ = true; // no three letters shaped have differed from their pairs' sums
     QString measured_; // the last text shaped whole by FitsWithin, and its width
     double measuredWidth_ = 0;
     std::array<double, 256> advances_{};
@@ -457,13 +485,18 @@ QSizeF MeasureText(const QFont &font, const QString &text, double widthMm, bool 
 double BrokenTextHeight(const QFont &font, const QString &text, double widthMm)
 {
     TFontMeasures &measures = MeasuresOf(font);
+    // One pass with no branch a letter (a log's entry of 2,048 letters is counted for every row).
     qsizetype lines = 1;
+    char16_t high = 0;
+    bool other = false;
     for (const QChar c : text) {
-        if (c == u'\n')
-            ++lines;
-        else if (c.unicode() > 0xFF || c == u'\r' || c == u'\t')
-            return MeasureText(font, text, widthMm, true).height();
+        const char16_t u = c.unicode();
+        lines += u == u'\n';
+        high |= u;
+        other |= (u == u'\r') | (u == u'\t');
     }
+    if (high > 0xFF || other)
+        return MeasureText(font, text, widthMm, true).height();
     return measures.LinesHeight(lines) / kUnitsPerMm;
 }
 
@@ -487,23 +520,17 @@ int SeparatorStrength(QChar c)
     }
 }
 
-QString Joined(const QString &head, QStringView tail)
-{
-    QString joined;
-    joined.reserve(head.size() + tail.size());
-    joined += head;
-    joined += tail;
-    return joined;
-}
-
-// One paragraph's lines (no line breaks inside it) at a width, by the blanks and separators.
+// One paragraph's lines (no line breaks inside it) at a width, by the blanks and separators. A line
+// is always a stretch of the paragraph (the blanks it breaks at dropped): it is kept as where it
+// starts and ends, and every text judged is a view of the paragraph, none made as a string.
 class TLineBreaker {
 public:
     TLineBreaker(TFontMeasures &measures, double width) : measures_(measures), width_(width) {}
 
     void Paragraph(QStringView text, QString &out)
     {
-        QString line;
+        text_ = text;
+        lineFrom_ = lineTo_ = 0;
         lineRun_ = {};
         qsizetype at = 0;
         while (at < text.size()) {
@@ -525,33 +552,52 @@ public:
                     break;
                 at = next;
             }
-            Place(text.mid(blanks, start - blanks), text.mid(start, at - start), line, out);
+            Place(blanks, start, at, out);
         }
-        out += line;
+        out += Span(lineFrom_, lineTo_);
     }
 
 private:
+    QStringView Span(qsizetype from, qsizetype to) const { return text_.mid(from, to - from); }
     bool Fits(QStringView text) { return measures_.FitsWithin(text, width_); }
-    // How many of the word's first characters fit after `head` on one line. The probes grow from
-    // one character by doubling and then halve the last step, so they never measure more than
-    // twice what fits: a word of any length costs its line's length for each line it takes.
-    qsizetype FitCount(const QString &head, QStringView word)
+    // How many of the word's first characters (the word from `word` to `end`) fit on one line after
+    // the paragraph's characters from `head`, whose sums `headRun` holds: the word's letters added
+    // to the sums one by one while the sums decide, so that a word of any length costs its line's
+    // length for each line it takes.
+    qsizetype FitCount(qsizetype head, qsizetype word, qsizetype end, TFontMeasures::TRun run)
     {
+        for (qsizetype count = 0; count < end - word; ++count) {
+            TFontMeasures::TRun next = run;
+            measures_.Extend(next, Span(word + count, word + count + 1));
+            const int fits = measures_.RunFits(next, width_);
+            if (fits < 0)
+                return FitCountShaped(head, word, end);
+            if (fits == 0)
+                return count;
+            run = next;
+        }
+        return end - word;
+    }
+    // The same where the text must be shaped. The probes grow from one character by doubling and
+    // then halve the last step, so they never measure more than twice what fits.
+    qsizetype FitCountShaped(qsizetype head, qsizetype word, qsizetype end)
+    {
+        const qsizetype size = end - word;
         qsizetype low = 0; // fits
-        qsizetype high = word.size();
+        qsizetype high = size;
         for (qsizetype probe = 1;; probe *= 2) {
-            const qsizetype count = std::min(probe, word.size());
-            if (!Fits(Joined(head, word.left(count)))) {
+            const qsizetype count = std::min(probe, size);
+            if (!Fits(Span(head, word + count))) {
                 high = count - 1;
                 break;
             }
             low = count;
-            if (count == word.size())
+            if (count == size)
                 return count;
         }
         while (low < high) {
             const qsizetype mid = (low + high + 1) / 2;
-            if (Fits(Joined(head, word.left(mid))))
+            if (Fits(Span(head, word + mid)))
                 low = mid;
             else
                 high = mid - 1;
@@ -570,71 +616,88 @@ private:
         return best;
     }
 
-    // Whether the run's text fits, from its sums where they decide, else measured as a string.
-    template <typename MakeText>
-    bool RunFits(const TFontMeasures::TRun &run, MakeText makeText)
+    // Whether the paragraph's characters from `from` to `to`, whose sums the run holds, fit.
+    bool RunFits(const TFontMeasures::TRun &run, qsizetype from, qsizetype to)
     {
         if (const int fits = measures_.RunFits(run, width_); fits >= 0)
             return fits == 1;
-        return Fits(makeText());
+        return Fits(Span(from, to));
     }
 
-    void Place(QStringView blanks, QStringView word, QString &line, QString &out)
+    // Puts the blanks from `blanks` and the word from `word` to `end` on the lines.
+    void Place(qsizetype blanks, qsizetype word, qsizetype end, QString &out)
     {
-        if (word.isEmpty()) {
-            line += blanks;
-            measures_.Extend(lineRun_, blanks);
+        if (lineFrom_ == lineTo_)
+            lineFrom_ = lineTo_ = blanks; // an empty line starts with the blanks
+        if (word == end) {
+            measures_.Extend(lineRun_, Span(blanks, end));
+            lineTo_ = end;
             return;
         }
         TFontMeasures::TRun joined = lineRun_;
-        measures_.Extend(joined, blanks);
-        measures_.Extend(joined, word);
-        if (RunFits(joined, [&] { return Joined(Joined(line, blanks), word); })) {
-            line += blanks;
-            line += word;
+        measures_.Extend(joined, Span(blanks, word));
+        measures_.Extend(joined, Span(word, end));
+        if (RunFits(joined, lineFrom_, end)) {
+            lineTo_ = end;
             lineRun_ = joined;
             return;
         }
-        if (!line.isEmpty()) {
+        if (lineTo_ > lineFrom_) {
             TFontMeasures::TRun alone;
-            measures_.Extend(alone, word);
-            if (RunFits(alone, [&] { return word.toString(); })) {
-                out += line;
+            measures_.Extend(alone, Span(word, end));
+            if (RunFits(alone, word, end)) {
+                out += Span(lineFrom_, lineTo_);
                 out += QLatin1Char('\n');
-                line = word.toString();
+                lineFrom_ = word;
+                lineTo_ = end;
                 lineRun_ = alone;
                 return;
             }
         }
-        QString head = Joined(line, blanks);
+        // What the word may follow on its line: the line and the blanks, or nothing once the line
+        // is written.
+        bool lineHeld = lineTo_ > lineFrom_;
+        qsizetype head = lineFrom_;
+        TFontMeasures::TRun headRun = lineRun_;
+        measures_.Extend(headRun, Span(blanks, word));
         // Wider than a line: broken after the strongest separator what is left of the line holds,
         // unless a line of its own would hold a stronger one; inside its letters only where no
         // line holds a separator.
-        for (qsizetype fit = FitCount(head, word); fit < word.size(); fit = FitCount(head, word)) {
-            const auto [here, hereStrength] = BestBreak(word, fit);
-            const qsizetype whole = std::max<qsizetype>(1, FitCount(QString(), word));
-            const int ownStrength = BestBreak(word, whole).second;
-            if (!head.isEmpty() && (hereStrength == 0 || hereStrength < ownStrength)) {
-                if (!line.isEmpty())
-                    out += line + QLatin1Char('\n');
-                line.clear();
-                head.clear();
+        for (qsizetype fit = FitCount(head, word, end, headRun); fit < end - word; fit = FitCount(head, word, end, headRun)) {
+            const QStringView rest = Span(word, end);
+            const auto [here, hereStrength] = BestBreak(rest, fit);
+            const qsizetype whole = std::max<qsizetype>(1, FitCount(word, word, end, {}));
+            const int ownStrength = BestBreak(rest, whole).second;
+            if (head < word && (hereStrength == 0 || hereStrength < ownStrength)) {
+                if (lineHeld) {
+                    out += Span(lineFrom_, lineTo_);
+                    out += QLatin1Char('\n');
+                }
+                lineHeld = false;
+                head = word;
+                headRun = {};
                 continue;
             }
             const qsizetype cut = hereStrength > 0 ? here : whole;
-            out += Joined(head, word.left(cut)) + QLatin1Char('\n');
-            word = word.mid(cut);
-            line.clear();
-            head.clear();
+            out += Span(head, word + cut);
+            out += QLatin1Char('\n');
+            word += cut;
+            lineHeld = false;
+            head = word;
+            headRun = {};
         }
-        line = Joined(head, word);
+        lineFrom_ = head;
+        lineTo_ = end;
         lineRun_ = {};
-        measures_.Extend(lineRun_, line);
+        measures_.Extend(lineRun_, Span(lineFrom_, lineTo_));
     }
 
     TFontMeasures &measures_;
     double width_;
-    TFontMeasures::TRun lineRun_; // the sums of the line being filled
+    QStringView text_;     // the paragraph
+    qsizetype lineFrom_ = 0; // the line being filled, in the paragraph
+    qsizetype lineTo_ = 0;
+    TFontMeasures::TRun lineRun_; // its sums
 };
 
 } // namespace

@@ -102,6 +102,8 @@ void TQRCustomLabel::BeginPrint()
     TQRPrintable::BeginPrint();
     text_ = Printing() ? PrintText() : QString();
     neededBottom_ = -1;
+    lineCount_ = -1;
+    linePitch_ = -1;
     if (!wordWrap_)
         return;
     // A text printed again (a group's header, a screen's name on many lines) is laid out once.
@@ -137,17 +139,25 @@ double TQRCustomLabel::NeededBottom(double bandWidth) const
     return neededBottom_;
 }
 
+qsizetype TQRCustomLabel::LineCount() const
+{
+    if (lineCount_ < 0)
+        lineCount_ = text_.count(QLatin1Char('\n')) + 1;
+    return lineCount_;
+}
+
 bool TQRCustomLabel::Splits() const
 {
-    return wordWrap_ && autoStretch_ && text_.contains(QLatin1Char('\n'));
+    return wordWrap_ && autoStretch_ && LineCount() > 1;
 }
 
 // The lines of a wrapped text are as high as each other: the text's height shared by its lines.
 double TQRCustomLabel::LinePitch() const
 {
-    const qsizetype lines = text_.count(QLatin1Char('\n')) + 1;
     // Counted as the band's height was (BrokenTextHeight), not laid out again at every cut.
-    return BrokenTextHeight(font_, text_, Width()) / double(lines);
+    if (linePitch_ < 0)
+        linePitch_ = BrokenTextHeight(font_, text_, Width()) / double(LineCount());
+    return linePitch_;
 }
 
 double TQRCustomLabel::CutAbove(double from, double cut) const
@@ -155,7 +165,7 @@ double TQRCustomLabel::CutAbove(double from, double cut) const
     if (!Splits())
         return TQRPrintable::CutAbove(from, cut);
     const double pitch = LinePitch();
-    const qsizetype lines = text_.count(QLatin1Char('\n')) + 1;
+    const qsizetype lines = LineCount();
     if (pitch <= 0 || cut <= Top() + kPartSlack || cut >= Top() + pitch * double(lines) - kPartSlack)
         return cut;
     // The line the cut crosses goes to the next part, whole.
@@ -173,9 +183,9 @@ void TQRCustomLabel::EmitPart(TQRPageItems &items, QPointF origin, double bandWi
         return;
     }
     const double pitch = LinePitch();
-    const QStringList lines = text_.split(QLatin1Char('\n'));
+    const qsizetype lines = LineCount();
     qsizetype first = -1, end = 0;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
+    for (qsizetype i = 0; i < lines; ++i) {
         const double lineTop = Top() + double(i) * pitch;
         if (lineTop >= from - kPartSlack && lineTop < to - kPartSlack) {
             if (first < 0)
@@ -188,7 +198,16 @@ void TQRCustomLabel::EmitPart(TQRPageItems &items, QPointF origin, double bandWi
     QRectF box = Box(origin);
     box.moveTop(origin.y() + Top() + double(first) * pitch);
     box.setHeight(double(end - first) * pitch);
-    items.push_back(TextItem(box, lines.mid(first, end - first).join(QLatin1Char('\n'))));
+    // The part's lines as they stand in the text, from the first one's start to the last one's end.
+    qsizetype begin = 0, line = 0;
+    for (; line < first; ++line)
+        begin = text_.indexOf(QLatin1Char('\n'), begin) + 1;
+    qsizetype finish = begin;
+    for (; line < end; ++line) {
+        const qsizetype next = text_.indexOf(QLatin1Char('\n'), finish);
+        finish = next < 0 ? text_.size() + 1 : next + 1;
+    }
+    items.push_back(TextItem(box, text_.mid(begin, finish - 1 - begin)));
     EmitFrame(items, box);
 }
 
@@ -313,6 +332,8 @@ void TQRSysData::Emit(TQRPageItems &items, QPointF origin, double bandWidth)
 {
     // The page may have changed since the band was measured.
     text_ = PrintText();
+    lineCount_ = -1;
+    linePitch_ = -1;
     TQRCustomLabel::Emit(items, origin, bandWidth);
     if (data_ == TQRSysDataType::qrsPageCount) {
         if (TQuickRep *report = Report())

@@ -172,6 +172,11 @@ protected:
     // Whether the text is cut between its lines in a band printed in parts, and the height of each.
     bool Splits() const;
     double LinePitch() const;
+    // The text's lines and their pitch, counted once for the text taken (a band cut over pages asks
+    // at every cut); to be forgotten wherever text_ changes.
+    mutable qsizetype lineCount_ = -1;
+    mutable double linePitch_ = -1;
+    qsizetype LineCount() const;
 
 private:
     // The last texts laid out (text, font and width as printed: its lines and height, -1 until

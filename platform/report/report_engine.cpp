@@ -39,6 +39,8 @@ QList<TReportBand *> TCustomReport::Bands() const
 
 TReportBand *TCustomReport::BandOfType(TBandType type) const
 {
+    if (bandsKept_)
+        return layoutBands_[size_t(type)];
     for (TReportBand *band : Bands()) {
         if (band->BandType() == type)
             return band;
@@ -102,6 +104,11 @@ bool TCustomReport::RunLayout()
 
     // The walk over the records moves no grid shown over them, and a long walk goes in slices.
     const TControlsHold hold(data);
+    layoutBands_.fill(nullptr);
+    for (size_t i = 0; i < layoutBands_.size(); ++i)
+        layoutBands_[i] = BandOfType(TBandType(i));
+    bandsKept_ = true;
+    const auto forget = qScopeGuard([this] { bandsKept_ = false; });
     totalRecords_ = data && data->AllRowsFetched() ? data->VisibleRowCount() : 0;
     // The page footer's room: as tall as its texts make it (an office's address in two lines).
     footerRoom_ = 0;

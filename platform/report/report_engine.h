@@ -14,6 +14,7 @@
 // column, they start the next one; where together they are taller than a column, the record is cut
 // right under its header. No column ends with a header whose record is on the next.
 
+#include <array>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QList>
@@ -131,6 +132,10 @@ private:
     void RecordLaidOut();
     std::vector<TReportGroup *> GroupsOf(TReportSubDetail *master) const;
     std::vector<TReportSubDetail *> SubDetailsOf(TReportSubDetail *master) const;
+
+    // The band of each type, found once for a layout (which asks for the page footer at every band).
+    std::array<TReportBand *, size_t(TBandType::rbPageFooter) + 1> layoutBands_{};
+    bool bandsKept_ = false;
 
     QPointer<TDataSet> dataSet_;
     QString title_;

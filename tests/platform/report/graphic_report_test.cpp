@@ -501,6 +501,60 @@ TEST(GraphicReport, LinesBreakAtBlanksAndSeparatorsAndKeepLabelsWithTheirValues)
     }
 }
 
+// A line of words ends where the page's own shaping would end it: the line as shaped fits its
+// width and its next word would not, in a font whose shaping goes by pairs of letters (kerning) and
+// in fonts with ligatures of three ("ffi", "ffl"), where a line's width is not its pairs' sum. The
+// texts are an office's entries: words with those letters, codes and amounts that change, at the
+// widths of the log's columns and some between.
+TEST(GraphicReport, EachLineEndsWhereShapingWouldEndItInFontsWithOrWithoutLigatures)
+{
+    const QStringList words = QStringLiteral(
+        "ofício afirmação eficiente suficiente diferença afluxo officina affluent difficult suffix "
+        "AVAL Tráfego TOYOTA Wagner Você LTDA. CNPJ:12.345.678/0001-90 R$ 1.234,56 -> R$ 9.876,54 "
+        "Registro Inserido|Nome:>>MARIA fff ffi ffl Effie Jeffrey cliente Ávila Yasmin")
+                                  .split(QLatin1Char(' '));
+    std::mt19937 random(85);
+    QStringList texts;
+    for (int t = 0; t < 40; ++t) {
+        QString text;
+        for (int w = 0; w < 60; ++w) {
+            text += words[int(random() % words.size())];
+            if (random() % 5 == 0)
+                text += QString::number(random() % 100000);
+            text += QLatin1Char(' ');
+        }
+        texts << text.trimmed();
+    }
+    for (const QString &family : {QStringLiteral("Arial"), QStringLiteral("DejaVu Sans"), QStringLiteral("C059")}) {
+        for (const bool bold : {false, true}) {
+            QFont font(family, 9);
+            font.setBold(bold);
+            QFont device(font);
+            device.setPixelSize(int(std::lround(9 * 25.4 / 72.0 * 100)));
+            const QFontMetricsF metrics(device);
+            SCOPED_TRACE((family + (bold ? QStringLiteral(" bold") : QString())).toStdString());
+            int misplaced = 0;
+            for (const double width : {50.0, 61.3, 76.0, 89.7, 108.0}) {
+                for (const QString &text : texts) {
+                    const QStringList lines = BreakLines(font, text, width).split(QLatin1Char('\n'));
+                    for (qsizetype i = 0; i < lines.size(); ++i) {
+                        const double shaped = metrics.horizontalAdvance(lines[i]);
+                        const bool tooWide = shaped > width * 100;
+                        const bool nextFitted =
+                            i + 1 < lines.size() &&
+                            metrics.horizontalAdvance(lines[i] + QLatin1Char(' ') + lines[i + 1].section(QLatin1Char(' '), 0, 0)) <=
+                                width * 100;
+                        if ((tooWide || nextFitted) && ++misplaced <= 3)
+                            ADD_FAILURE() << "at " << width << " mm, " << (tooWide ? "wider than the line: " : "its next word fitted: ")
+                                          << lines[i].toStdString();
+                    }
+                }
+            }
+            EXPECT_EQ(misplaced, 0);
+        }
+    }
+}
+
 // A word without a blank or a separator (a log's hash, digits pasted whole) is broken in its
 // letters in time that grows with its length, not with its square: four times the word, about four
 // times the work (measured on the thread's processor time, so a busy machine does not count; the
