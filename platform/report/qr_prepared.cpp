@@ -5,9 +5,13 @@
 #include <QStringList>
 #include <QTextLayout>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <new>
 #include <memory>
 
 namespace tarvix {
@@ -105,12 +109,29 @@ quint16 TQRPageItems::LookOf(const TQRPageItem &item)
     return quint16(looks_.size() - 1);
 }
 
+quint16 TQRPageItems::ValueOf(double value)
+{
+    // By its bits, so that a value reads back as it was given, -0 and all.
+    quint64 bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const auto found = valueIndex_.constFind(bits);
+    if (found != valueIndex_.cend())
+        return found.value();
+    const quint16 index = quint16(values_.size());
+    values_.push_back(value);
+    valueIndex_.insert(bits, index);
+    return index;
+}
+
 void TQRPageItems::StoreText(TPacked &packed, const QString &text)
 {
-    packed.NullText = text.isNull();
-    packed.TextLength = quint32(text.size());
-    packed.Wide = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() > 0xFF; });
-    if (packed.Wide) {
+    packed.Bits &= quint8(~(WideBit | NullTextBit));
+    if (text.isNull())
+        packed.Bits |= NullTextBit;
+    packed.TextLength = quint16(text.size());
+    const bool wide = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() > 0xFF; });
+    if (wide) {
+        packed.Bits |= WideBit;
         packed.TextAt = quint32(wide_.size());
         wide_ += text;
         return;
@@ -141,30 +162,33 @@ void TQRPageItems::push_back(const TQRPageItem &item)
 {
     if (PageItemRecorder())
         PageItemRecorder()(item);
+    if (kept_)
+        TakeBack();
     TPacked packed;
     packed.Kind = quint8(item.Kind);
     const bool hasBox = item.Rect.x() != 0 || item.Rect.y() != 0 || item.Rect.width() != 0 || item.Rect.height() != 0;
     const bool hasLine = item.Line.x1() != 0 || item.Line.y1() != 0 || item.Line.x2() != 0 || item.Line.y2() != 0;
-    // Pictures, and the rare item with both a box and a line, are kept whole.
+    // Pictures, the rare item with both a box and a line, and what numbers of 16 bits cannot hold
+    // are kept whole.
     if (item.Kind == TQRPageItem::TKind::Image || !item.Image.isNull() || (hasBox && hasLine) ||
-        looks_.size() >= 0xFFFF) {
-        packed.Form = Whole;
+        looks_.size() >= 0xFFFF || values_.size() + 4 > 0xFFFF || item.Text.size() > 0xFFFF) {
+        packed.Bits = Whole;
         packed.TextAt = quint32(whole_.size());
         whole_.push_back(item);
         items_.push_back(packed);
         return;
     }
     if (hasLine) {
-        packed.Form = LineOnly;
-        packed.A = item.Line.x1();
-        packed.B = item.Line.y1();
-        packed.C = item.Line.x2();
-        packed.D = item.Line.y2();
+        packed.Bits = LineOnly | NullTextBit;
+        packed.A = ValueOf(item.Line.x1());
+        packed.B = ValueOf(item.Line.y1());
+        packed.C = ValueOf(item.Line.x2());
+        packed.D = ValueOf(item.Line.y2());
     } else {
-        packed.A = item.Rect.x();
-        packed.B = item.Rect.y();
-        packed.C = item.Rect.width();
-        packed.D = item.Rect.height();
+        packed.A = ValueOf(item.Rect.x());
+        packed.B = ValueOf(item.Rect.y());
+        packed.C = ValueOf(item.Rect.width());
+        packed.D = ValueOf(item.Rect.height());
     }
     packed.Look = LookOf(item);
     StoreText(packed, item.Text);
@@ -173,15 +197,21 @@ void TQRPageItems::push_back(const TQRPageItem &item)
 
 const TQRPageItem TQRPageItems::operator[](size_t index) const
 {
-    const TPacked &packed = items_[index];
-    if (packed.Form == Whole)
-        return whole_[packed.TextAt];
+    const TPacked &packed = PackedAt(index);
+    const auto changed = std::find_if(changed_.cbegin(), changed_.cend(),
+                                      [index](const std::pair<size_t, QString> &c) { return c.first == index; });
+    if ((packed.Bits & FormMask) == Whole) {
+        TQRPageItem item = whole_[packed.TextAt];
+        if (changed != changed_.cend())
+            item.Text = changed->second;
+        return item;
+    }
     TQRPageItem item;
     item.Kind = TQRPageItem::TKind(packed.Kind);
-    if (packed.Form == LineOnly)
-        item.Line = QLineF(packed.A, packed.B, packed.C, packed.D);
+    if ((packed.Bits & FormMask) == LineOnly)
+        item.Line = QLineF(ValueAt(packed.A), ValueAt(packed.B), ValueAt(packed.C), ValueAt(packed.D));
     else
-        item.Rect = QRectF(packed.A, packed.B, packed.C, packed.D);
+        item.Rect = QRectF(ValueAt(packed.A), ValueAt(packed.B), ValueAt(packed.C), ValueAt(packed.D));
     const TLook &look = looks_[packed.Look];
     item.Font = look.Font;
     item.Color = look.Color;
@@ -191,11 +221,14 @@ const TQRPageItem TQRPageItems::operator[](size_t index) const
     item.BrushColor = look.BrushColor;
     item.Stretch = look.Stretch;
     item.Center = look.Center;
-    if (!packed.NullText) {
-        if (packed.Wide)
-            item.Text = QString(wide_.constData() + packed.TextAt, packed.TextLength);
+    if (changed != changed_.cend()) {
+        item.Text = changed->second;
+    } else if (!(packed.Bits & NullTextBit)) {
+        if (packed.Bits & WideBit)
+            item.Text = QString((kept_ ? kept_->Wide : wide_.constData()) + packed.TextAt, packed.TextLength);
         else
-            item.Text = QString::fromLatin1(narrow_.constData() + packed.TextAt, packed.TextLength);
+            item.Text = QString::fromLatin1((kept_ ? kept_->Narrow : narrow_.constData()) + packed.TextAt,
+                                            packed.TextLength);
         if (item.Text.isNull())
             item.Text = QLatin1String("");
     }
@@ -204,9 +237,24 @@ const TQRPageItem TQRPageItems::operator[](size_t index) const
 
 void TQRPageItems::SetText(size_t index, const QString &text)
 {
+    // A kept page's block is shared by its copies and never written: the text is kept beside it.
+    if (kept_) {
+        for (auto &c : changed_)
+            if (c.first == index) {
+                c.second = text;
+                return;
+            }
+        changed_.emplace_back(index, text);
+        return;
+    }
+    changed_.erase(std::remove_if(changed_.begin(), changed_.end(),
+                                  [index](const std::pair<size_t, QString> &c) { return c.first == index; }),
+                   changed_.end());
     TPacked &packed = items_[index];
-    if (packed.Form == Whole)
+    if ((packed.Bits & FormMask) == Whole)
         whole_[packed.TextAt].Text = text;
+    else if (text.size() > 0xFFFF)
+        changed_.emplace_back(index, text);
     else
         StoreText(packed, text);
 }
@@ -214,16 +262,105 @@ void TQRPageItems::SetText(size_t index, const QString &text)
 void TQRPageItems::Squeeze()
 {
     items_.shrink_to_fit();
+    values_.shrink_to_fit();
     looks_.shrink_to_fit();
     whole_.shrink_to_fit();
     narrow_.squeeze();
     wide_.squeeze();
 }
 
+namespace {
+size_t Aligned(size_t bytes) { return (bytes + 7) & ~size_t(7); }
+} // namespace
+
+void TQRPageItems::KeepIn(TQRPageStore &store)
+{
+    if (kept_)
+        return;
+    valueIndex_ = {};
+    auto kept = std::make_shared<TKept>();
+    kept->Count = items_.size();
+    kept->ValueCount = values_.size();
+    kept->NarrowLength = size_t(narrow_.size());
+    kept->WideLength = size_t(wide_.size());
+    const size_t valuesBytes = Aligned(kept->ValueCount * sizeof(double));
+    const size_t itemsBytes = Aligned(kept->Count * sizeof(TPacked));
+    const size_t wideBytes = Aligned(kept->WideLength * sizeof(QChar));
+    const size_t narrowBytes = Aligned(kept->NarrowLength);
+    auto [block, at] = store.Take(valuesBytes + itemsBytes + wideBytes + narrowBytes);
+    kept->Block = std::move(block);
+    // Doubles first, then the items (of 4-byte fields), then the letters: each stays aligned.
+    std::memcpy(at, values_.data(), kept->ValueCount * sizeof(double));
+    kept->Values = reinterpret_cast<const double *>(at);
+    at += valuesBytes;
+    std::memcpy(at, items_.data(), kept->Count * sizeof(TPacked));
+    kept->Items = reinterpret_cast<const TPacked *>(at);
+    at += itemsBytes;
+    std::memcpy(at, wide_.constData(), kept->WideLength * sizeof(QChar));
+    kept->Wide = reinterpret_cast<const QChar *>(at);
+    at += wideBytes;
+    std::memcpy(at, narrow_.constData(), kept->NarrowLength);
+    kept->Narrow = at;
+    kept_ = std::move(kept);
+    items_ = {};
+    values_ = {};
+    narrow_ = QByteArray();
+    wide_ = QString();
+    looks_.shrink_to_fit();
+    whole_.shrink_to_fit();
+}
+
+void TQRPageItems::TakeBack()
+{
+    const std::shared_ptr<const TKept> kept = std::move(kept_);
+    items_.assign(kept->Items, kept->Items + kept->Count);
+    values_.assign(kept->Values, kept->Values + kept->ValueCount);
+    valueIndex_.clear();
+    for (size_t i = 0; i < values_.size(); ++i) {
+        quint64 bits = 0;
+        std::memcpy(&bits, &values_[i], sizeof bits);
+        valueIndex_.insert(bits, quint16(i));
+    }
+    narrow_ = QByteArray(kept->Narrow, qsizetype(kept->NarrowLength));
+    wide_ = QString(kept->Wide, qsizetype(kept->WideLength));
+    // Texts changed while kept go back into the buffers.
+    std::vector<std::pair<size_t, QString>> changed;
+    changed.swap(changed_);
+    for (const auto &c : changed)
+        SetText(c.first, c.second);
+}
+
+std::pair<std::shared_ptr<const void>, char *> TQRPageStore::Take(size_t bytes)
+{
+    // Blocks mapped on their own, away from the heap the layout allocates in.
+    constexpr size_t kBlockBytes = size_t(8) << 20;
+    bytes = std::max<size_t>(Aligned(bytes), 8);
+    if (!block_ || size_ - used_ < bytes) {
+        const size_t size = std::max(kBlockBytes, bytes);
+        void *mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED)
+            throw std::bad_alloc();
+        block_ = std::shared_ptr<char>(static_cast<char *>(mapped), [size](char *p) { munmap(p, size); });
+        size_ = size;
+        used_ = 0;
+    }
+    char *at = block_.get() + used_;
+    used_ += bytes;
+    return {block_, at};
+}
+
 size_t TQRPageItems::HeldBytes() const
 {
-    return items_.capacity() * sizeof(TPacked) + looks_.capacity() * sizeof(TLook) + size_t(narrow_.capacity()) +
-           size_t(wide_.capacity()) * sizeof(QChar) + whole_.capacity() * sizeof(TQRPageItem);
+    size_t bytes = items_.capacity() * sizeof(TPacked) + values_.capacity() * sizeof(double) +
+                   looks_.capacity() * sizeof(TLook) + size_t(narrow_.capacity()) +
+                   size_t(wide_.capacity()) * sizeof(QChar) + whole_.capacity() * sizeof(TQRPageItem) +
+                   size_t(valueIndex_.capacity()) * (sizeof(quint64) + sizeof(quint16));
+    for (const auto &c : changed_)
+        bytes += sizeof c + size_t(c.second.capacity()) * sizeof(QChar);
+    if (kept_)
+        bytes += sizeof(TKept) + Aligned(kept_->ValueCount * sizeof(double)) + Aligned(kept_->Count * sizeof(TPacked)) +
+                 Aligned(kept_->WideLength * sizeof(QChar)) + Aligned(kept_->NarrowLength);
+    return bytes;
 }
 
 QSizeF TQRPreparedReport::PaperSizeMm() const
