@@ -162,7 +162,7 @@ void TQRPageItems::push_back(const TQRPageItem &item)
 {
     if (PageItemRecorder())
         PageItemRecorder()(item);
-    if (kept_)
+    if (Kept())
         TakeBack();
     TPacked packed;
     packed.Kind = quint8(item.Kind);
@@ -212,7 +212,7 @@ const TQRPageItem TQRPageItems::operator[](size_t index) const
         item.Line = QLineF(ValueAt(packed.A), ValueAt(packed.B), ValueAt(packed.C), ValueAt(packed.D));
     else
         item.Rect = QRectF(ValueAt(packed.A), ValueAt(packed.B), ValueAt(packed.C), ValueAt(packed.D));
-    const TLook &look = looks_[packed.Look];
+    const TLook &look = LookAt(packed.Look);
     item.Font = look.Font;
     item.Color = look.Color;
     item.Flags = look.Flags;
@@ -225,9 +225,9 @@ const TQRPageItem TQRPageItems::operator[](size_t index) const
         item.Text = changed->second;
     } else if (!(packed.Bits & NullTextBit)) {
         if (packed.Bits & WideBit)
-            item.Text = QString((kept_ ? kept_->Wide : wide_.constData()) + packed.TextAt, packed.TextLength);
+            item.Text = QString((Kept() ? keptWide_ : wide_.constData()) + packed.TextAt, packed.TextLength);
         else
-            item.Text = QString::fromLatin1((kept_ ? kept_->Narrow : narrow_.constData()) + packed.TextAt,
+            item.Text = QString::fromLatin1((Kept() ? keptNarrow_ : narrow_.constData()) + packed.TextAt,
                                             packed.TextLength);
         if (item.Text.isNull())
             item.Text = QLatin1String("");
@@ -238,7 +238,7 @@ const TQRPageItem TQRPageItems::operator[](size_t index) const
 void TQRPageItems::SetText(size_t index, const QString &text)
 {
     // A kept page's block is shared by its copies and never written: the text is kept beside it.
-    if (kept_) {
+    if (Kept()) {
         for (auto &c : changed_)
             if (c.first == index) {
                 c.second = text;
@@ -275,54 +275,86 @@ size_t Aligned(size_t bytes) { return (bytes + 7) & ~size_t(7); }
 
 void TQRPageItems::KeepIn(TQRPageStore &store)
 {
-    if (kept_)
+    if (Kept())
         return;
-    valueIndex_ = {};
-    auto kept = std::make_shared<TKept>();
-    kept->Count = items_.size();
-    kept->ValueCount = values_.size();
-    kept->NarrowLength = size_t(narrow_.size());
-    kept->WideLength = size_t(wide_.size());
-    const size_t valuesBytes = Aligned(kept->ValueCount * sizeof(double));
-    const size_t itemsBytes = Aligned(kept->Count * sizeof(TPacked));
-    const size_t wideBytes = Aligned(kept->WideLength * sizeof(QChar));
-    const size_t narrowBytes = Aligned(kept->NarrowLength);
+    valueIndex_ = QHash<quint64, quint16>();
+    const size_t valuesBytes = Aligned(values_.size() * sizeof(double));
+    const size_t itemsBytes = Aligned(items_.size() * sizeof(TPacked));
+    const size_t wideBytes = Aligned(size_t(wide_.size()) * sizeof(QChar));
+    const size_t narrowBytes = Aligned(size_t(narrow_.size()));
     auto [block, at] = store.Take(valuesBytes + itemsBytes + wideBytes + narrowBytes);
-    kept->Block = std::move(block);
     // Doubles first, then the items (of 4-byte fields), then the letters: each stays aligned.
-    std::memcpy(at, values_.data(), kept->ValueCount * sizeof(double));
-    kept->Values = reinterpret_cast<const double *>(at);
+    std::memcpy(at, values_.data(), values_.size() * sizeof(double));
+    keptValues_ = reinterpret_cast<const double *>(at);
     at += valuesBytes;
-    std::memcpy(at, items_.data(), kept->Count * sizeof(TPacked));
-    kept->Items = reinterpret_cast<const TPacked *>(at);
+    TPacked *items = reinterpret_cast<TPacked *>(at);
+    std::memcpy(at, items_.data(), items_.size() * sizeof(TPacked));
+    keptItems_ = items;
     at += itemsBytes;
-    std::memcpy(at, wide_.constData(), kept->WideLength * sizeof(QChar));
-    kept->Wide = reinterpret_cast<const QChar *>(at);
+    std::memcpy(at, wide_.constData(), size_t(wide_.size()) * sizeof(QChar));
+    keptWide_ = reinterpret_cast<const QChar *>(at);
     at += wideBytes;
-    std::memcpy(at, narrow_.constData(), kept->NarrowLength);
-    kept->Narrow = at;
-    kept_ = std::move(kept);
-    items_ = {};
-    values_ = {};
+    std::memcpy(at, narrow_.constData(), size_t(narrow_.size()));
+    keptNarrow_ = at;
+    keptCount_ = quint32(items_.size());
+    keptValueCount_ = quint32(values_.size());
+    keptWideLength_ = quint32(wide_.size());
+    keptNarrowLength_ = quint32(narrow_.size());
+    block_ = std::move(block);
+
+    // The page's looks numbered in the store's table, while it stays small enough to search.
+    if (!store.looks_)
+        store.looks_ = std::make_shared<std::vector<TLook>>();
+    std::vector<TLook> &shared = *store.looks_;
+    if (shared.size() + looks_.size() <= 4096) {
+        std::vector<quint16> number(looks_.size());
+        for (size_t l = 0; l < looks_.size(); ++l) {
+            const TLook &look = looks_[l];
+            const auto found = std::find_if(shared.cbegin(), shared.cend(), [&look](const TLook &other) {
+                return other.Flags == look.Flags && other.PenWidth == look.PenWidth && other.Color == look.Color &&
+                       other.PenColor == look.PenColor && other.BrushColor == look.BrushColor &&
+                       other.Stretch == look.Stretch && other.Center == look.Center && other.Font == look.Font;
+            });
+            number[l] = quint16(found - shared.cbegin());
+            if (found == shared.cend())
+                shared.push_back(look);
+        }
+        for (quint32 i = 0; i < keptCount_; ++i)
+            if ((items[i].Bits & FormMask) != Whole)
+                items[i].Look = number[items[i].Look];
+        sharedLooks_ = store.looks_;
+        looks_ = std::vector<TLook>();
+    } else {
+        looks_.shrink_to_fit();
+    }
+    items_ = std::vector<TPacked>(); // "= {}" would keep the capacity
+    values_ = std::vector<double>();
     narrow_ = QByteArray();
     wide_ = QString();
-    looks_.shrink_to_fit();
     whole_.shrink_to_fit();
 }
 
 void TQRPageItems::TakeBack()
 {
-    const std::shared_ptr<const TKept> kept = std::move(kept_);
-    items_.assign(kept->Items, kept->Items + kept->Count);
-    values_.assign(kept->Values, kept->Values + kept->ValueCount);
+    items_.assign(keptItems_, keptItems_ + keptCount_);
+    values_.assign(keptValues_, keptValues_ + keptValueCount_);
     valueIndex_.clear();
     for (size_t i = 0; i < values_.size(); ++i) {
         quint64 bits = 0;
         std::memcpy(&bits, &values_[i], sizeof bits);
         valueIndex_.insert(bits, quint16(i));
     }
-    narrow_ = QByteArray(kept->Narrow, qsizetype(kept->NarrowLength));
-    wide_ = QString(kept->Wide, qsizetype(kept->WideLength));
+    narrow_ = QByteArray(keptNarrow_, qsizetype(keptNarrowLength_));
+    wide_ = QString(keptWide_, qsizetype(keptWideLength_));
+    if (sharedLooks_)
+        looks_ = *sharedLooks_;
+    sharedLooks_.reset();
+    block_.reset();
+    keptItems_ = nullptr;
+    keptValues_ = nullptr;
+    keptNarrow_ = nullptr;
+    keptWide_ = nullptr;
+    keptCount_ = keptValueCount_ = keptNarrowLength_ = keptWideLength_ = 0;
     // Texts changed while kept go back into the buffers.
     std::vector<std::pair<size_t, QString>> changed;
     changed.swap(changed_);
@@ -357,9 +389,9 @@ size_t TQRPageItems::HeldBytes() const
                    size_t(valueIndex_.capacity()) * (sizeof(quint64) + sizeof(quint16));
     for (const auto &c : changed_)
         bytes += sizeof c + size_t(c.second.capacity()) * sizeof(QChar);
-    if (kept_)
-        bytes += sizeof(TKept) + Aligned(kept_->ValueCount * sizeof(double)) + Aligned(kept_->Count * sizeof(TPacked)) +
-                 Aligned(kept_->WideLength * sizeof(QChar)) + Aligned(kept_->NarrowLength);
+    if (Kept())
+        bytes += Aligned(keptValueCount_ * sizeof(double)) + Aligned(keptCount_ * sizeof(TPacked)) +
+                 Aligned(keptWideLength_ * sizeof(QChar)) + Aligned(keptNarrowLength_);
     return bytes;
 }
 

@@ -103,7 +103,7 @@ public:
     };
 
     void push_back(const TQRPageItem &item);
-    size_t size() const { return kept_ ? kept_->Count : items_.size(); }
+    size_t size() const { return Kept() ? keptCount_ : items_.size(); }
     bool empty() const { return size() == 0; }
     // A copy, made const so that a change to it (which would change nothing kept) does not compile:
     // SetText changes a kept text.
@@ -144,17 +144,10 @@ private:
         quint8 Kind = 0;
         quint8 Bits = NullTextBit;
     };
-    // A page kept in a store: its items, coordinates and letters in one block.
-    struct TKept {
-        std::shared_ptr<const void> Block; // holds the store's block alive
-        const TPacked *Items = nullptr;
-        const double *Values = nullptr;
-        const char *Narrow = nullptr;
-        const QChar *Wide = nullptr;
-        size_t Count = 0, ValueCount = 0, NarrowLength = 0, WideLength = 0;
-    };
-    const TPacked &PackedAt(size_t index) const { return kept_ ? kept_->Items[index] : items_[index]; }
-    double ValueAt(quint16 index) const { return kept_ ? kept_->Values[index] : values_[index]; }
+    bool Kept() const { return bool(block_); }
+    const TPacked &PackedAt(size_t index) const { return Kept() ? keptItems_[index] : items_[index]; }
+    double ValueAt(quint16 index) const { return Kept() ? keptValues_[index] : values_[index]; }
+    const TLook &LookAt(quint16 index) const { return sharedLooks_ ? (*sharedLooks_)[index] : looks_[index]; }
     quint16 LookOf(const TQRPageItem &item);
     quint16 ValueOf(double value);
     void StoreText(TPacked &packed, const QString &text);
@@ -170,7 +163,16 @@ private:
     std::vector<TQRPageItem> whole_; // pictures, and items with both a box and a line
     // Texts changed after the page was kept (the pages' count), by item.
     std::vector<std::pair<size_t, QString>> changed_;
-    std::shared_ptr<const TKept> kept_;
+    // A page kept in a store: its items, coordinates and letters in one of the store's blocks, held
+    // here without an allocation of the page's own (one left among the layout's freed memory keeps
+    // the system's page it lies on resident), and its looks in the store's table.
+    std::shared_ptr<const void> block_;
+    const TPacked *keptItems_ = nullptr;
+    const double *keptValues_ = nullptr;
+    const char *keptNarrow_ = nullptr;
+    const QChar *keptWide_ = nullptr;
+    quint32 keptCount_ = 0, keptValueCount_ = 0, keptNarrowLength_ = 0, keptWideLength_ = 0;
+    std::shared_ptr<const std::vector<TLook>> sharedLooks_;
 };
 
 // Where a report's finished pages keep their items: large blocks filled in order, so that what the
@@ -183,6 +185,7 @@ public:
     TQRPageStore &operator=(const TQRPageStore &)
     {
         block_.reset();
+        looks_.reset();
         used_ = size_ = 0;
         return *this;
     }
@@ -194,8 +197,11 @@ public:
     std::pair<std::shared_ptr<const void>, char *> Take(size_t bytes);
 
 private:
+    friend class TQRPageItems;
     std::shared_ptr<char> block_;
     size_t used_ = 0, size_ = 0;
+    // The looks of the report's kept pages, each once.
+    std::shared_ptr<std::vector<TQRPageItems::TLook>> looks_;
 };
 
 struct TQRPreparedPage {

@@ -548,6 +548,7 @@ int TQuickRep::Prepare()
     }
     if (!report->Pages.empty())
         report->Pages.back().Items.KeepIn(report->Store);
+    report->Pages.shrink_to_fit();
     pendingPageCounts_.clear();
     prepared_ = report;
     return report->PageCount();

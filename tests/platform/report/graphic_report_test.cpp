@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <set>
 #include <tuple>
 #include <utility>
 
@@ -1064,6 +1065,30 @@ TEST(GraphicReport, PagesKeptInTheReportsStoreGiveBackEachItemAsItWasGiven)
         for (int p = 0; p < c.pages; ++p) {
             const TQRPageItems &items = report->Pages[size_t(p)].Items;
             ASSERT_EQ(items.size(), given[size_t(p)].size()) << p;
+            // A kept page holds nothing of its growth: 20 bytes an item, each coordinate once, its
+            // letters, and its pictures whole.
+            std::set<quint64> coordinates;
+            size_t letters = 0, whole = 0;
+            for (const TQRPageItem &item : given[size_t(p)]) {
+                if (item.Kind == TQRPageItem::TKind::Image) {
+                    ++whole;
+                    continue;
+                }
+                const bool line = item.Kind == TQRPageItem::TKind::Line;
+                for (const double v : {line ? item.Line.x1() : item.Rect.x(), line ? item.Line.y1() : item.Rect.y(),
+                                       line ? item.Line.x2() : item.Rect.width(), line ? item.Line.y2() : item.Rect.height()}) {
+                    quint64 bits = 0;
+                    std::memcpy(&bits, &v, sizeof bits);
+                    coordinates.insert(bits);
+                }
+                const bool wide = std::any_of(item.Text.cbegin(), item.Text.cend(), [](QChar ch) { return ch.unicode() > 0xFF; });
+                letters += size_t(item.Text.size()) * (wide ? 2 : 1);
+            }
+            if (c.pages > 1) {
+                EXPECT_LE(items.HeldBytes(), 20 * items.size() + 8 * coordinates.size() + letters +
+                                                 whole * sizeof(TQRPageItem) + 32)
+                    << "page " << p;
+            }
             for (size_t i = 0; i < items.size(); ++i)
                 ASSERT_TRUE(same(items[i], given[size_t(p)][i]))
                     << "page " << p << " item " << i << "\n  given " << test::Described(given[size_t(p)][i]).toStdString()
