@@ -5,13 +5,10 @@
 #include <QStringList>
 #include <QTextLayout>
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <new>
 #include <memory>
 
 namespace tarvix {
@@ -114,6 +111,10 @@ quint16 TQRPageItems::ValueOf(double value)
     // By its bits, so that a value reads back as it was given, -0 and all.
     quint64 bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
+    // Most often one of the last few given (a row's top, a column's width): no hashing for those.
+    for (size_t i = values_.size(), last = values_.size() > 8 ? values_.size() - 8 : 0; i-- > last;)
+        if (std::memcmp(&values_[i], &value, sizeof value) == 0)
+            return quint16(i);
     const auto found = valueIndex_.constFind(bits);
     if (found != valueIndex_.cend())
         return found.value();
@@ -364,15 +365,13 @@ void TQRPageItems::TakeBack()
 
 std::pair<std::shared_ptr<const void>, char *> TQRPageStore::Take(size_t bytes)
 {
-    // Blocks mapped on their own, away from the heap the layout allocates in.
+    // Large blocks filled in order: a kept page allocates nothing of its own among the layout's
+    // freed memory, so nothing of it keeps that memory's system pages resident.
     constexpr size_t kBlockBytes = size_t(8) << 20;
     bytes = std::max<size_t>(Aligned(bytes), 8);
     if (!block_ || size_ - used_ < bytes) {
         const size_t size = std::max(kBlockBytes, bytes);
-        void *mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (mapped == MAP_FAILED)
-            throw std::bad_alloc();
-        block_ = std::shared_ptr<char>(static_cast<char *>(mapped), [size](char *p) { munmap(p, size); });
+        block_ = std::shared_ptr<char>(new char[size], std::default_delete<char[]>());
         size_ = size;
         used_ = 0;
     }

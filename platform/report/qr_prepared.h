@@ -63,10 +63,10 @@ class TQRPageStore;
 
 // A page's drawing items kept compactly, since a printout of an office's log holds every page of
 // 100,000 entries: each text in one buffer of the page (a byte a letter where every letter is
-// Latin-1), each look (font, colours, flags, pen) once per page, each coordinate once per page,
-// and an item as the numbers of its four coordinates, where its text lies and the number of its
-// look. An item is made whole again when read. A finished page is moved into a report's store
-// (KeepIn), one block among the blocks of the pages before it.
+// Latin-1), each look (font, colours, flags, pen) once, each coordinate once per page, and an item
+// as the numbers of its four coordinates, where its text lies and the number of its look (20
+// bytes). An item is made whole again when read. A finished page is moved into its report's store
+// (KeepIn), one block among the blocks of the pages before it, its looks numbered in the store's.
 class TQRPageItems {
 public:
     class const_iterator {
