@@ -24,6 +24,7 @@ namespace {
 // wait's last event.
 struct TReadState {
     std::atomic<bool> done{false};
+    std::atomic<bool> cancelled{false};
     std::exception_ptr error;
 };
 
@@ -42,8 +43,14 @@ bool IsCancelledError(const std::exception_ptr &error)
 
 void RunReadOffWindowThread(const QString &text, FbAttachment *attachment, const std::function<void()> &read)
 {
+    RunReadOffWindowThread(text, attachment, [&read](const std::function<bool()> &) { read(); });
+}
+
+void RunReadOffWindowThread(const QString &text, FbAttachment *attachment,
+                            const std::function<void(const std::function<bool()> &cancelled)> &work)
+{
     if (!attachment || !OnInterfaceThread() || !qobject_cast<QApplication *>(QCoreApplication::instance())) {
-        read();
+        work([] { return false; });
         return;
     }
     // Over the program's windows, as the layout's box that follows it: the other windows take no
@@ -58,21 +65,19 @@ void RunReadOffWindowThread(const QString &text, FbAttachment *attachment, const
     box.show();
 
     QEventLoop loop;
-    bool cancelled = false;
-    const auto cancel = [&cancelled, attachment] {
-        if (cancelled)
+    auto state = std::make_shared<TReadState>();
+    const auto cancel = [&state, attachment] {
+        if (state->cancelled.exchange(true))
             return;
-        cancelled = true;
         attachment->CancelOperation();
     };
     ConnectGuarded(&box, &QProgressDialog::canceled, &loop, cancel);
 
-    auto state = std::make_shared<TReadState>();
     TWorkerThread worker(
         QStringLiteral("LeituraRelatorio"),
-        [state, &read, &loop] {
+        [state, &work, &loop] {
             try {
-                read();
+                work([&state] { return state->cancelled.load(); });
             } catch (...) {
                 state->error = std::current_exception();
             }
@@ -90,7 +95,7 @@ void RunReadOffWindowThread(const QString &text, FbAttachment *attachment, const
     }
     worker.Join();
     box.hide();
-    if (cancelled) {
+    if (state->cancelled.load()) {
         // A cancel that met no running call stays with the attachment until its next call: spent
         // here, not on the window's next statement.
         if (!state->error || !IsCancelledError(state->error))

@@ -23,4 +23,9 @@ class FbAttachment;
 // window system, `read` simply runs here.
 void RunReadOffWindowThread(const QString &text, FbAttachment *attachment, const std::function<void()> &read);
 
+// The same for work of several calls: `cancelled()` tells it, between its calls, that "Cancelar"
+// was pressed, a cancel the engine may not have seen when no call of the work was running.
+void RunReadOffWindowThread(const QString &text, FbAttachment *attachment,
+                            const std::function<void(const std::function<bool()> &cancelled)> &work);
+
 } // namespace tarvix

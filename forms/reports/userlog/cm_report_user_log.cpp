@@ -24,12 +24,18 @@
 #include "framework/data/cm_ibsql.h"
 #include "framework/data/cm_sql_globals.h"
 #include "framework/data/db_module_hooks.h"
+#include "framework/data/orv_ib_database.h"
 #include "framework/data/orv_ib_transaction.h"
+#include "framework/data/read_off_window.h"
 #include "framework/data/sql_text.h"
 #include "framework/data/transaction_params.h"
 #include "framework/util/datecurrency.h"
+#include "platform/core/exceptions.h"
 #include "platform/data/datasource.h"
 #include "platform/data/fields.h"
+#include "platform/fb/fb_error.h"
+#include "platform/fb/fb_statement.h"
+#include "platform/fb/fb_transaction.h"
 #include "platform/report/quickrep.h"
 
 namespace tarvix {
@@ -95,6 +101,12 @@ TClsReportUserLog::TClsReportUserLog(QWidget *owner) : TClsReportSelect(owner)
     AJUSTE->SetTransaction(OrvTransaction);
     AJUSTE->SetSQL(QStringLiteral("update USUARIO_LOG set TELA = substring(TELA from 1 for position(' - ' in TELA) - 1) "
                                   "where position(' - ' in TELA) > 0"));
+    // The same rows read again once the cut is committed: the engine drops their old versions and
+    // index keys as it passes, so no later statement of a window does it.
+    RESTANTES = new TCmIBSQL(this);
+    RESTANTES->setObjectName(QStringLiteral("RESTANTES"));
+    RESTANTES->SetTransaction(OrvTransaction);
+    RESTANTES->SetSQL(QStringLiteral("select count(*) from USUARIO_LOG where position(' - ' in TELA) > 0"));
     dsUSUARIO = new TDataSource(this);
     dsUSUARIO->SetDataSet(USUARIO);
     dsTELA = new TDataSource(this);
@@ -199,7 +211,58 @@ void TClsReportUserLog::chTempoClick()
 
 void TClsReportUserLog::NormaliseScreenTitles()
 {
-    AJUSTE->ExecQuery();
+    // Once cut, no title is left: every later opening finds none at once and shows no box.
+    {
+        TCmIBSQL pending;
+        pending.SetTransaction(OrvTransaction);
+        pending.SetSQL(QStringLiteral("select first 1 ID from USUARIO_LOG where position(' - ' in TELA) > 0"));
+        pending.ExecQuery();
+        if (pending.Eof())
+            return;
+    }
+    // Thousands of old titles take seconds to rewrite with their indexes, to commit (written to
+    // disk) and to clear of their old versions: all of it on a worker behind a box with "Cancelar",
+    // while the window thread goes on with its events.
+    AJUSTE->Prepare();
+    RESTANTES->Prepare();
+    FbStatement &cut = AJUSTE->Statement();
+    FbStatement &sweep = RESTANTES->Statement();
+    FbTransaction &transaction = OrvTransaction->Handle();
+    try {
+        transaction.RunStatement(
+            [&] {
+                RunReadOffWindowThread(QStringLiteral("Ajustando os nomes das telas no log..."),
+                                       &OrvTransaction->DefaultDatabase()->Attachment(),
+                                       [&](const std::function<bool()> &cancelled) {
+                                           cut.Execute();
+                                           if (cancelled())
+                                               Abort();
+                                           // A hard commit: while the transaction lives on (a
+                                           // retaining one), the engine keeps the old versions.
+                                           transaction.Commit();
+                                           transaction.Start();
+                                           if (cancelled())
+                                               Abort();
+                                           sweep.Execute();
+                                           sweep.Fetch();
+                                           sweep.Close();
+                                       });
+            },
+            false);
+    } catch (const EAbort &) {
+        // "Cancelar" before the commit: every title stays as it was, until the next opening.
+        if (transaction.HasChanges())
+            OrvTransaction->RollbackRetaining();
+    } catch (const EFbError &error) {
+        // Another workstation is cutting the same rows now: they are its to cut; this opening
+        // lists the screens as they are.
+        if (!error.IsLockConflict())
+            throw;
+        OrvTransaction->RollbackRetaining();
+    }
+    // A cancel met between the commit and the next start.
+    if (!OrvTransaction->InTransaction())
+        OrvTransaction->StartTransaction();
 }
 
 void TClsReportUserLog::FormShow()
@@ -208,13 +271,15 @@ void TClsReportUserLog::FormShow()
     if (!OrvTransaction->InTransaction())
         OrvTransaction->StartTransaction();
     USUARIO->Close();
+    TELA->Close();
+    // The cut first: it ends the transaction once (see NormaliseScreenTitles), with no data set of
+    // the window reading in it.
+    NormaliseScreenTitles();
     USUARIO->ParamByName(QStringLiteral("MODULO")).SetAsInteger(CurrentModule());
     USUARIO->Open();
-    NormaliseScreenTitles();
     // Committed now, so that the report's own transaction finds the old rows under the
     // titles the screen list shows.
     OrvTransaction->CommitRetaining();
-    TELA->Close();
     TELA->ParamByName(QStringLiteral("MODULO")).SetAsInteger(CurrentModule());
     TELA->Open();
 

@@ -29,6 +29,7 @@ public:
     TCmDataSet *USUARIO = nullptr;
     TCmDataSet *TELA = nullptr;
     TCmIBSQL *AJUSTE = nullptr;
+    TCmIBSQL *RESTANTES = nullptr;
     TDataSource *dsUSUARIO = nullptr;
     TDataSource *dsTELA = nullptr;
     TCmCheckBox *chUsuario = nullptr;

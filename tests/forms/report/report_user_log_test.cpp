@@ -34,7 +34,9 @@
 #include "framework/data/orv_ib_transaction.h"
 #include "framework/data/transaction_params.h"
 #include "framework/dbmodule/cm_db_data_module.h"
+#include "platform/fb/fb_attachment.h"
 #include "platform/fb/fb_statement.h"
+#include "platform/fb/fb_transaction.h"
 #include "platform/fb/fb_trace.h"
 #include "platform/core/exceptions.h"
 #include "platform/data/fields.h"
@@ -45,6 +47,7 @@
 #include "support/full_length_office.h"
 #include "support/grid_titles.h"
 #include "support/kept_pages.h"
+#include "support/office_database.h"
 #include "support/office_fixture.h"
 #include "support/window_thread_watch.h"
 
@@ -582,6 +585,129 @@ TEST_F(ReportUserLogTest, ALongReadShowsItsBoxFirstAndNeverHoldsTheWindowThread)
     ASSERT_NE(preview, nullptr);
     const std::unique_ptr<TQRPreviewWindow> closing(preview);
     EXPECT_EQ(PreviewRows(preview->Report()), kRows);
+}
+
+// An office's log of years at its size, 100,000 rows, 4,000 of them written by an older version
+// whose titles carry a company after " - ": the first opening cuts them behind a box with
+// "Cancelar", off the window thread (no span of its events held or kept asleep over a fifth of a
+// second), and its list of screens shows them cut; the next opening finds none and shows no box.
+// "Cancelar" in the box leaves every title as it was and the window open, and the next opening
+// cuts them.
+TEST_F(ReportUserLogTest, OpeningAfterOldTitlesCutsThemOffTheWindowThread)
+{
+    constexpr int kRows = 100000, kOld = 4000;
+    Exec(QStringLiteral("execute block as declare i integer = 0; begin while (i < %1) do begin "
+                        "insert into USUARIO_LOG (ID, USUARIOID, MODULOID, FORMNAME, TELA, LOG) values (20000 + :i, "
+                        "1 + mod(:i, 2), 8, 'F', case when mod(:i, %2) = 0 then 'Cadastro de Clientes ' || mod(:i, 7) || "
+                        "' - EMPRESA ' || :i else 'Cadastro de Clientes ' || mod(:i, 7) end, 'CLIENTE: ' || mod(:i * 7919, "
+                        "89000) || ' VALOR: ' || mod(:i * 104729, 98765) || ',' || mod(:i, 100)); i = i + 1; end end")
+             .arg(kRows)
+             .arg(kRows / kOld));
+    const auto oldTitles = [this] {
+        return Scalar(QStringLiteral("select count(*) from USUARIO_LOG where position(' - ' in TELA) > 0")).toInt();
+    };
+    ASSERT_EQ(oldTitles(), kOld + 1); // and the fixture's own
+    const auto screens = [](TClsReportUserLog *dialog) {
+        QStringList listed;
+        for (dialog->TELA->First(); !dialog->TELA->Eof(); dialog->TELA->Next())
+            listed << dialog->TELA->FieldByName(QStringLiteral("TELA"))->AsString();
+        return listed;
+    };
+    const auto clickCancel = [](QWidget *shown) {
+        QTimer::singleShot(0, shown, [shown] {
+            for (QPushButton *button : shown->findChildren<QPushButton *>())
+                if (button->text() == QStringLiteral("Cancelar"))
+                    QTest::mouseClick(button, Qt::LeftButton);
+        });
+    };
+    QElapsedTimer clock;
+    clock.start();
+    {
+        SCOPED_TRACE("cancelled");
+        ShownAt box(QStringLiteral("ReadProgress"), clock);
+        box.OnShow = clickCancel;
+        auto dialog = ShowDialog();
+        EXPECT_EQ(box.shows, 1);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(oldTitles(), kOld + 1) << "titles cut by a cancelled opening";
+        dialog->Close();
+    }
+    {
+        SCOPED_TRACE("first opening");
+        ShownAt box(QStringLiteral("ReadProgress"), clock);
+        QString boxText;
+        box.OnShow = [&boxText](QWidget *shown) {
+            if (QLabel *label = shown->findChild<QLabel *>())
+                boxText = label->text();
+        };
+        WindowThreadWatch watch;
+        watch.Start();
+        auto dialog = ShowDialog();
+        watch.Stop();
+        std::printf("the window thread's longest hold opening the log with %d old titles of %d: %lld ms of its "
+                    "processor time, %lld ms asleep, over %d ticks\n",
+                    kOld, kRows, static_cast<long long>(watch.longestHoldMs),
+                    static_cast<long long>(watch.longestAsleepMs), watch.ticks);
+        EXPECT_LT(watch.longestHoldMs, watch.kBoundMs) << "ms of the window thread's processor time between two ticks";
+        EXPECT_LT(watch.longestAsleepMs, watch.kBoundMs) << "ms between two ticks the window thread was asleep";
+        EXPECT_EQ(box.shows, 1);
+        EXPECT_EQ(boxText, QStringLiteral("Ajustando os nomes das telas no log..."));
+        EXPECT_EQ(oldTitles(), 0);
+        QStringList expected{QStringLiteral("Clientes"), QStringLiteral("Relatorio d'Agua"), QStringLiteral("e-Protocolo")};
+        for (int screen = 0; screen < 7; ++screen)
+            expected << QStringLiteral("Cadastro de Clientes %1").arg(screen);
+        expected.sort();
+        EXPECT_EQ(screens(dialog.get()), expected);
+        dialog->Close();
+    }
+    // Nothing is left to cut, nor old versions of the cut rows for the window's reads to clear.
+    SCOPED_TRACE("next opening");
+    ShownAt box(QStringLiteral("ReadProgress"), clock);
+    WindowThreadWatch watch;
+    watch.Start();
+    auto dialog = ShowDialog();
+    watch.Stop();
+    std::printf("the window thread's longest hold opening the log again: %lld ms of its processor time, %lld ms "
+                "asleep\n",
+                static_cast<long long>(watch.longestHoldMs), static_cast<long long>(watch.longestAsleepMs));
+    EXPECT_LT(watch.longestHoldMs, watch.kBoundMs) << "ms of the window thread's processor time between two ticks";
+    EXPECT_LT(watch.longestAsleepMs, watch.kBoundMs) << "ms between two ticks the window thread was asleep";
+    EXPECT_EQ(box.shows, 0);
+    EXPECT_EQ(Scalar(QStringLiteral("select TELA from USUARIO_LOG where ID = 20025")).toString(),
+              QStringLiteral("Cadastro de Clientes 4"));
+    dialog->Close();
+}
+
+// Another workstation cutting an old title at this moment, its work not committed yet: this
+// opening, whose transaction does not wait for locks, shows no error and lists the titles as they
+// are stored; once the other has ended, the next opening cuts them.
+TEST_F(ReportUserLogTest, OpeningWhileAnotherWorkstationCutsTheSameTitleShowsNoError)
+{
+    FbAttachment other;
+    other.Connect(dbPath_, OfficeDatabase::Params());
+    FbTransaction cutting(&other, ReadCommittedParams());
+    cutting.Start();
+    FbStatement held(&cutting);
+    held.Prepare(QStringLiteral("update USUARIO_LOG set TELA = 'Clientes' where ID = 802"));
+    held.Execute();
+    const auto screens = [](TClsReportUserLog *dialog) {
+        QStringList listed;
+        for (dialog->TELA->First(); !dialog->TELA->Eof(); dialog->TELA->Next())
+            listed << dialog->TELA->FieldByName(QStringLiteral("TELA"))->AsString();
+        return listed;
+    };
+    {
+        auto dialog = ShowDialog();
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(screens(dialog.get()), (QStringList{QStringLiteral("Clientes"), QStringLiteral("Clientes - EMPRESA X"),
+                                                      QStringLiteral("Relatorio d'Agua"), QStringLiteral("e-Protocolo")}));
+        dialog->Close();
+    }
+    cutting.Rollback();
+    auto dialog = ShowDialog();
+    EXPECT_EQ(screens(dialog.get()),
+              (QStringList{QStringLiteral("Clientes"), QStringLiteral("Relatorio d'Agua"), QStringLiteral("e-Protocolo")}));
+    EXPECT_EQ(Scalar(QStringLiteral("select TELA from USUARIO_LOG where ID = 802")).toString(), QStringLiteral("Clientes"));
 }
 
 // A day of 100,001 actions shown on the screen: the layout of its pages shows their count in a
