@@ -485,8 +485,17 @@ public:
         }
         return false;
     }
+    // The box's text as it was shown.
+    void KeepText()
+    {
+        OnShow = [this](QWidget *shown) {
+            if (QLabel *label = shown->findChild<QLabel *>())
+                Text = label->text();
+        };
+    }
     qint64 at = -1;
     int shows = 0;
+    QString Text;
     std::function<void(QWidget *)> OnShow;
 
 private:
@@ -563,11 +572,7 @@ TEST_F(ReportUserLogTest, ALongReadShowsItsBoxFirstAndNeverHoldsTheWindowThread)
     SCOPED_TRACE("printed");
     sentAt.store(-1);
     ShownAt box(QStringLiteral("ReadProgress"), clock);
-    QString boxText;
-    box.OnShow = [&boxText](QWidget *shown) {
-        if (QLabel *label = shown->findChild<QLabel *>())
-            boxText = label->text();
-    };
+    box.KeepText();
     WindowThreadWatch watch;
     watch.Start();
     QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
@@ -578,7 +583,7 @@ TEST_F(ReportUserLogTest, ALongReadShowsItsBoxFirstAndNeverHoldsTheWindowThread)
     EXPECT_LT(watch.longestHoldMs, watch.kBoundMs) << "ms of the window thread's processor time between two ticks";
     EXPECT_LT(watch.longestAsleepMs, watch.kBoundMs) << "ms between two ticks the window thread was asleep";
     ASSERT_GE(box.at, 0) << "no box before the read";
-    EXPECT_EQ(boxText, QStringLiteral("Lendo os dados do relatório..."));
+    EXPECT_EQ(box.Text, QStringLiteral("Lendo os dados do relatório..."));
     ASSERT_GE(sentAt.load(), 0);
     EXPECT_LT(box.at, sentAt.load()) << "the box showed after the statement was sent";
     TQRPreviewWindow *preview = ShownPreview();
@@ -635,11 +640,7 @@ TEST_F(ReportUserLogTest, OpeningAfterOldTitlesCutsThemOffTheWindowThread)
     {
         SCOPED_TRACE("first opening");
         ShownAt box(QStringLiteral("ReadProgress"), clock);
-        QString boxText;
-        box.OnShow = [&boxText](QWidget *shown) {
-            if (QLabel *label = shown->findChild<QLabel *>())
-                boxText = label->text();
-        };
+        box.KeepText();
         WindowThreadWatch watch;
         watch.Start();
         auto dialog = ShowDialog();
@@ -651,7 +652,7 @@ TEST_F(ReportUserLogTest, OpeningAfterOldTitlesCutsThemOffTheWindowThread)
         EXPECT_LT(watch.longestHoldMs, watch.kBoundMs) << "ms of the window thread's processor time between two ticks";
         EXPECT_LT(watch.longestAsleepMs, watch.kBoundMs) << "ms between two ticks the window thread was asleep";
         EXPECT_EQ(box.shows, 1);
-        EXPECT_EQ(boxText, QStringLiteral("Ajustando os nomes das telas no log..."));
+        EXPECT_EQ(box.Text, QStringLiteral("Ajustando os nomes das telas no log..."));
         EXPECT_EQ(oldTitles(), 0);
         QStringList expected{QStringLiteral("Clientes"), QStringLiteral("Relatorio d'Agua"), QStringLiteral("e-Protocolo")};
         for (int screen = 0; screen < 7; ++screen)

@@ -61,6 +61,18 @@ QString FieldWalkNameOf(const QWidget *w)
     return FieldWalkClassOf(w) + QLatin1Char(' ') + w->objectName();
 }
 
+// A window class is judged once however many ways the menu opens it; the first time, it is made
+// the active window with its pending events run, as a user's click would leave it.
+bool FirstWalkOf(QWidget *window, QStringList &walked)
+{
+    if (walked.contains(FieldWalkClassOf(window)))
+        return false;
+    walked << FieldWalkClassOf(window);
+    QCoreApplication::processEvents();
+    QApplication::setActiveWindow(window);
+    return true;
+}
+
 bool FieldWalkReachable(const QWidget *w)
 {
     return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus);
@@ -283,11 +295,8 @@ TEST_F(FieldKindsWalk, DatesArePickedMemosLeftByTabAndEveryMenuHasOneColar)
         findings << FieldWalkClassOf(window) + QStringLiteral(": ") + what;
     };
     const auto judge = [&](QWidget *window) {
-        if (walked.contains(FieldWalkClassOf(window)))
+        if (!FirstWalkOf(window, walked))
             return;
-        walked << FieldWalkClassOf(window);
-        QCoreApplication::processEvents();
-        QApplication::setActiveWindow(window);
         ScriptedMessages none; // nothing tried here asks anything
         const QDateTime working = ClsDBDataModule->CmSQLGlobals()->DataAtual().Data();
         for (TOrvDateEdit *date : window->findChildren<TOrvDateEdit *>()) {
@@ -387,11 +396,8 @@ TEST_F(FieldKindsWalk, EveryPickedDateOpensItsCalendarByMouseAndKeysAndTakesTheP
     QStringList findings, walked;
     int dates = 0;
     const auto judge = [&](QWidget *window) {
-        if (walked.contains(FieldWalkClassOf(window)))
+        if (!FirstWalkOf(window, walked))
             return;
-        walked << FieldWalkClassOf(window);
-        QCoreApplication::processEvents();
-        QApplication::setActiveWindow(window);
         ScriptedMessages none; // picking a date asks nothing
         for (TOrvDateEdit *date : window->findChildren<TOrvDateEdit *>()) {
             if (!FieldWalkReachable(date))
@@ -487,11 +493,8 @@ TEST_F(FieldKindsWalk, ACalendarBrowsedAndLeftByEscChangesNothingAndEveryNamedKe
     QStringList findings, walked;
     int dates = 0, named = 0;
     const auto judge = [&](QWidget *window) {
-        if (walked.contains(FieldWalkClassOf(window)))
+        if (!FirstWalkOf(window, walked))
             return;
-        walked << FieldWalkClassOf(window);
-        QCoreApplication::processEvents();
-        QApplication::setActiveWindow(window);
         ScriptedMessages none; // browsing and picking ask nothing
         // Guarded: a line edit can go while the dates are picked (the sanitizer build saw one used
         // after it was freed).
@@ -868,11 +871,8 @@ TEST_F(FieldKindsWalk, APasteOfAnyLengthIntoEveryFieldKindIsWhatTypingGivesByCtr
         }
     };
     const auto judge = [&](QWidget *window) {
-        if (walked.contains(FieldWalkClassOf(window)))
+        if (!FirstWalkOf(window, walked))
             return;
-        walked << FieldWalkClassOf(window);
-        QCoreApplication::processEvents();
-        QApplication::setActiveWindow(window);
         auto *nav = qobject_cast<TClsNavDBForm *>(window);
         // A register's search (F2), where it has records to search: its input row, a cell per
         // searched field.
@@ -922,11 +922,8 @@ TEST_F(FieldKindsWalk, AGridCellOpensForEditingOnlyOverAColumnItsWindowStores)
     QStringList findings, walked;
     int judged = 0;
     const auto judge = [&](QWidget *window) {
-        if (walked.contains(FieldWalkClassOf(window)))
+        if (!FirstWalkOf(window, walked))
             return;
-        walked << FieldWalkClassOf(window);
-        QCoreApplication::processEvents();
-        QApplication::setActiveWindow(window);
         ScriptedMessages none;
         for (const TGridCell &cell : ShownGridCells(window)) {
             auto *grid = qobject_cast<TCmDBGrid *>(cell.Grid);
