@@ -6,6 +6,8 @@
 #include <mutex>
 #include <thread>
 
+#include <unistd.h>
+
 namespace tarvix {
 
 namespace {
@@ -22,8 +24,11 @@ public:
             stopping_ = true;
         }
         wake_.notify_all();
-        if (worker_.joinable())
-            worker_.join();
+        // A forked child has no worker (only the process that started it): its copy is left alone.
+        if (OwnWorker())
+            worker_->join();
+        else
+            (void)worker_.release();
         gReleaserClosed.store(true, std::memory_order_release);
     }
 
@@ -31,14 +36,15 @@ public:
     bool Enqueue(std::unique_ptr<detail::BackgroundReleaseItem> &item)
     {
         std::lock_guard lock(mutex_);
-        if (stopping_)
+        if (stopping_ || (worker_ && !OwnWorker()))
             return false;
-        if (!worker_.joinable()) {
+        if (!worker_) {
             try {
-                worker_ = std::thread([this] { Run(); });
+                worker_ = std::make_unique<std::thread>([this] { Run(); });
             } catch (...) {
                 return false;
             }
+            owner_ = getpid();
         }
         try {
             queue_.push_back(std::move(item));
@@ -54,10 +60,12 @@ public:
     {
         std::unique_lock lock(mutex_);
         const unsigned long long target = handed_;
-        done_.wait(lock, [&] { return freed_ >= target || !worker_.joinable(); });
+        if (worker_ && OwnWorker())
+            done_.wait(lock, [&] { return freed_ >= target; });
     }
 
 private:
+    bool OwnWorker() const { return worker_ && owner_ == getpid(); }
     void Run()
     {
         std::unique_lock lock(mutex_);
@@ -78,7 +86,8 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_, done_;
     std::deque<std::unique_ptr<detail::BackgroundReleaseItem>> queue_;
-    std::thread worker_;
+    std::unique_ptr<std::thread> worker_;
+    pid_t owner_ = 0;
     unsigned long long handed_ = 0, freed_ = 0;
     bool stopping_ = false;
 };
