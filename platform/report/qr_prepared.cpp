@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <unordered_map>
 
@@ -106,12 +107,33 @@ quint16 TQRPageItems::LookOf(const TQRPageItem &item)
     return quint16(looks_.size() - 1);
 }
 
+quint16 TQRPageItems::ValueOf(double value)
+{
+    // By its bits, so that a value reads back as it was given, -0 and all.
+    quint64 bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    // Most often one of the last few given (a row's top, a column's width): no hashing for those.
+    for (size_t i = values_.size(), last = values_.size() > 8 ? values_.size() - 8 : 0; i-- > last;)
+        if (std::memcmp(&values_[i], &value, sizeof value) == 0)
+            return quint16(i);
+    const auto found = valueIndex_.constFind(bits);
+    if (found != valueIndex_.cend())
+        return found.value();
+    const quint16 index = quint16(values_.size());
+    values_.push_back(value);
+    valueIndex_.insert(bits, index);
+    return index;
+}
+
 void TQRPageItems::StoreText(TPacked &packed, const QString &text)
 {
-    packed.NullText = text.isNull();
-    packed.TextLength = quint32(text.size());
-    packed.Wide = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() > 0xFF; });
-    if (packed.Wide) {
+    packed.Bits &= quint8(~(WideBit | NullTextBit));
+    if (text.isNull())
+        packed.Bits |= NullTextBit;
+    packed.TextLength = quint16(text.size());
+    const bool wide = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() > 0xFF; });
+    if (wide) {
+        packed.Bits |= WideBit;
         packed.TextAt = quint32(wide_.size());
         wide_ += text;
         return;
@@ -142,30 +164,33 @@ void TQRPageItems::push_back(const TQRPageItem &item)
 {
     if (PageItemRecorder())
         PageItemRecorder()(item);
+    if (Kept())
+        TakeBack();
     TPacked packed;
     packed.Kind = quint8(item.Kind);
     const bool hasBox = item.Rect.x() != 0 || item.Rect.y() != 0 || item.Rect.width() != 0 || item.Rect.height() != 0;
     const bool hasLine = item.Line.x1() != 0 || item.Line.y1() != 0 || item.Line.x2() != 0 || item.Line.y2() != 0;
-    // Pictures, and the rare item with both a box and a line, are kept whole.
+    // Pictures, the rare item with both a box and a line, and what numbers of 16 bits cannot hold
+    // are kept whole.
     if (item.Kind == TQRPageItem::TKind::Image || !item.Image.isNull() || (hasBox && hasLine) ||
-        looks_.size() >= 0xFFFF) {
-        packed.Form = Whole;
+        looks_.size() >= 0xFFFF || values_.size() + 4 > 0xFFFF || item.Text.size() > 0xFFFF) {
+        packed.Bits = Whole;
         packed.TextAt = quint32(whole_.size());
         whole_.push_back(item);
         items_.push_back(packed);
         return;
     }
     if (hasLine) {
-        packed.Form = LineOnly;
-        packed.A = item.Line.x1();
-        packed.B = item.Line.y1();
-        packed.C = item.Line.x2();
-        packed.D = item.Line.y2();
+        packed.Bits = LineOnly | NullTextBit;
+        packed.A = ValueOf(item.Line.x1());
+        packed.B = ValueOf(item.Line.y1());
+        packed.C = ValueOf(item.Line.x2());
+        packed.D = ValueOf(item.Line.y2());
     } else {
-        packed.A = item.Rect.x();
-        packed.B = item.Rect.y();
-        packed.C = item.Rect.width();
-        packed.D = item.Rect.height();
+        packed.A = ValueOf(item.Rect.x());
+        packed.B = ValueOf(item.Rect.y());
+        packed.C = ValueOf(item.Rect.width());
+        packed.D = ValueOf(item.Rect.height());
     }
     packed.Look = LookOf(item);
     StoreText(packed, item.Text);
@@ -174,16 +199,22 @@ void TQRPageItems::push_back(const TQRPageItem &item)
 
 const TQRPageItem TQRPageItems::operator[](size_t index) const
 {
-    const TPacked &packed = items_[index];
-    if (packed.Form == Whole)
-        return whole_[packed.TextAt];
+    const TPacked &packed = PackedAt(index);
+    const auto changed = std::find_if(changed_.cbegin(), changed_.cend(),
+                                      [index](const std::pair<size_t, QString> &c) { return c.first == index; });
+    if ((packed.Bits & FormMask) == Whole) {
+        TQRPageItem item = whole_[packed.TextAt];
+        if (changed != changed_.cend())
+            item.Text = changed->second;
+        return item;
+    }
     TQRPageItem item;
     item.Kind = TQRPageItem::TKind(packed.Kind);
-    if (packed.Form == LineOnly)
-        item.Line = QLineF(packed.A, packed.B, packed.C, packed.D);
+    if ((packed.Bits & FormMask) == LineOnly)
+        item.Line = QLineF(ValueAt(packed.A), ValueAt(packed.B), ValueAt(packed.C), ValueAt(packed.D));
     else
-        item.Rect = QRectF(packed.A, packed.B, packed.C, packed.D);
-    const TLook &look = looks_[packed.Look];
+        item.Rect = QRectF(ValueAt(packed.A), ValueAt(packed.B), ValueAt(packed.C), ValueAt(packed.D));
+    const TLook &look = LookAt(packed.Look);
     item.Font = look.Font;
     item.Color = look.Color;
     item.Flags = look.Flags;
@@ -192,11 +223,14 @@ const TQRPageItem TQRPageItems::operator[](size_t index) const
     item.BrushColor = look.BrushColor;
     item.Stretch = look.Stretch;
     item.Center = look.Center;
-    if (!packed.NullText) {
-        if (packed.Wide)
-            item.Text = QString(wide_.constData() + packed.TextAt, packed.TextLength);
+    if (changed != changed_.cend()) {
+        item.Text = changed->second;
+    } else if (!(packed.Bits & NullTextBit)) {
+        if (packed.Bits & WideBit)
+            item.Text = QString((Kept() ? keptWide_ : wide_.constData()) + packed.TextAt, packed.TextLength);
         else
-            item.Text = QString::fromLatin1(narrow_.constData() + packed.TextAt, packed.TextLength);
+            item.Text = QString::fromLatin1((Kept() ? keptNarrow_ : narrow_.constData()) + packed.TextAt,
+                                            packed.TextLength);
         if (item.Text.isNull())
             item.Text = QLatin1String("");
     }
@@ -205,9 +239,24 @@ const TQRPageItem TQRPageItems::operator[](size_t index) const
 
 void TQRPageItems::SetText(size_t index, const QString &text)
 {
+    // A kept page's block is shared by its copies and never written: the text is kept beside it.
+    if (Kept()) {
+        for (auto &c : changed_)
+            if (c.first == index) {
+                c.second = text;
+                return;
+            }
+        changed_.emplace_back(index, text);
+        return;
+    }
+    changed_.erase(std::remove_if(changed_.begin(), changed_.end(),
+                                  [index](const std::pair<size_t, QString> &c) { return c.first == index; }),
+                   changed_.end());
     TPacked &packed = items_[index];
-    if (packed.Form == Whole)
+    if ((packed.Bits & FormMask) == Whole)
         whole_[packed.TextAt].Text = text;
+    else if (text.size() > 0xFFFF)
+        changed_.emplace_back(index, text);
     else
         StoreText(packed, text);
 }
@@ -215,16 +264,135 @@ void TQRPageItems::SetText(size_t index, const QString &text)
 void TQRPageItems::Squeeze()
 {
     items_.shrink_to_fit();
+    values_.shrink_to_fit();
     looks_.shrink_to_fit();
     whole_.shrink_to_fit();
     narrow_.squeeze();
     wide_.squeeze();
 }
 
+namespace {
+size_t Aligned(size_t bytes) { return (bytes + 7) & ~size_t(7); }
+} // namespace
+
+void TQRPageItems::KeepIn(TQRPageStore &store)
+{
+    if (Kept())
+        return;
+    valueIndex_ = QHash<quint64, quint16>();
+    const size_t valuesBytes = Aligned(values_.size() * sizeof(double));
+    const size_t itemsBytes = Aligned(items_.size() * sizeof(TPacked));
+    const size_t wideBytes = Aligned(size_t(wide_.size()) * sizeof(QChar));
+    const size_t narrowBytes = Aligned(size_t(narrow_.size()));
+    auto [block, at] = store.Take(valuesBytes + itemsBytes + wideBytes + narrowBytes);
+    // Doubles first, then the items (of 4-byte fields), then the letters: each stays aligned.
+    std::memcpy(at, values_.data(), values_.size() * sizeof(double));
+    keptValues_ = reinterpret_cast<const double *>(at);
+    at += valuesBytes;
+    TPacked *items = reinterpret_cast<TPacked *>(at);
+    std::memcpy(at, items_.data(), items_.size() * sizeof(TPacked));
+    keptItems_ = items;
+    at += itemsBytes;
+    std::memcpy(at, wide_.constData(), size_t(wide_.size()) * sizeof(QChar));
+    keptWide_ = reinterpret_cast<const QChar *>(at);
+    at += wideBytes;
+    std::memcpy(at, narrow_.constData(), size_t(narrow_.size()));
+    keptNarrow_ = at;
+    keptCount_ = quint32(items_.size());
+    keptValueCount_ = quint32(values_.size());
+    keptWideLength_ = quint32(wide_.size());
+    keptNarrowLength_ = quint32(narrow_.size());
+    block_ = std::move(block);
+
+    // The page's looks numbered in the store's table, while it stays small enough to search.
+    if (!store.looks_)
+        store.looks_ = std::make_shared<std::vector<TLook>>();
+    std::vector<TLook> &shared = *store.looks_;
+    if (shared.size() + looks_.size() <= 4096) {
+        std::vector<quint16> number(looks_.size());
+        for (size_t l = 0; l < looks_.size(); ++l) {
+            const TLook &look = looks_[l];
+            const auto found = std::find_if(shared.cbegin(), shared.cend(), [&look](const TLook &other) {
+                return other.Flags == look.Flags && other.PenWidth == look.PenWidth && other.Color == look.Color &&
+                       other.PenColor == look.PenColor && other.BrushColor == look.BrushColor &&
+                       other.Stretch == look.Stretch && other.Center == look.Center && other.Font == look.Font;
+            });
+            number[l] = quint16(found - shared.cbegin());
+            if (found == shared.cend())
+                shared.push_back(look);
+        }
+        for (quint32 i = 0; i < keptCount_; ++i)
+            if ((items[i].Bits & FormMask) != Whole)
+                items[i].Look = number[items[i].Look];
+        sharedLooks_ = store.looks_;
+        looks_ = std::vector<TLook>();
+    } else {
+        looks_.shrink_to_fit();
+    }
+    items_ = std::vector<TPacked>(); // "= {}" would keep the capacity
+    values_ = std::vector<double>();
+    narrow_ = QByteArray();
+    wide_ = QString();
+    whole_.shrink_to_fit();
+}
+
+void TQRPageItems::TakeBack()
+{
+    items_.assign(keptItems_, keptItems_ + keptCount_);
+    values_.assign(keptValues_, keptValues_ + keptValueCount_);
+    valueIndex_.clear();
+    for (size_t i = 0; i < values_.size(); ++i) {
+        quint64 bits = 0;
+        std::memcpy(&bits, &values_[i], sizeof bits);
+        valueIndex_.insert(bits, quint16(i));
+    }
+    narrow_ = QByteArray(keptNarrow_, qsizetype(keptNarrowLength_));
+    wide_ = QString(keptWide_, qsizetype(keptWideLength_));
+    if (sharedLooks_)
+        looks_ = *sharedLooks_;
+    sharedLooks_.reset();
+    block_.reset();
+    keptItems_ = nullptr;
+    keptValues_ = nullptr;
+    keptNarrow_ = nullptr;
+    keptWide_ = nullptr;
+    keptCount_ = keptValueCount_ = keptNarrowLength_ = keptWideLength_ = 0;
+    // Texts changed while kept go back into the buffers.
+    std::vector<std::pair<size_t, QString>> changed;
+    changed.swap(changed_);
+    for (const auto &c : changed)
+        SetText(c.first, c.second);
+}
+
+std::pair<std::shared_ptr<const void>, char *> TQRPageStore::Take(size_t bytes)
+{
+    // Large blocks filled in order: a kept page allocates nothing of its own among the layout's
+    // freed memory, so nothing of it keeps that memory's system pages resident.
+    constexpr size_t kBlockBytes = size_t(8) << 20;
+    bytes = std::max<size_t>(Aligned(bytes), 8);
+    if (!block_ || size_ - used_ < bytes) {
+        const size_t size = std::max(kBlockBytes, bytes);
+        block_ = std::shared_ptr<char>(new char[size], std::default_delete<char[]>());
+        size_ = size;
+        used_ = 0;
+    }
+    char *at = block_.get() + used_;
+    used_ += bytes;
+    return {block_, at};
+}
+
 size_t TQRPageItems::HeldBytes() const
 {
-    return items_.capacity() * sizeof(TPacked) + looks_.capacity() * sizeof(TLook) + size_t(narrow_.capacity()) +
-           size_t(wide_.capacity()) * sizeof(QChar) + whole_.capacity() * sizeof(TQRPageItem);
+    size_t bytes = items_.capacity() * sizeof(TPacked) + values_.capacity() * sizeof(double) +
+                   looks_.capacity() * sizeof(TLook) + size_t(narrow_.capacity()) +
+                   size_t(wide_.capacity()) * sizeof(QChar) + whole_.capacity() * sizeof(TQRPageItem) +
+                   size_t(valueIndex_.capacity()) * (sizeof(quint64) + sizeof(quint16));
+    for (const auto &c : changed_)
+        bytes += sizeof c + size_t(c.second.capacity()) * sizeof(QChar);
+    if (Kept())
+        bytes += Aligned(keptValueCount_ * sizeof(double)) + Aligned(keptCount_ * sizeof(TPacked)) +
+                 Aligned(keptWideLength_ * sizeof(QChar)) + Aligned(keptNarrowLength_);
+    return bytes;
 }
 
 QSizeF TQRPreparedReport::PaperSizeMm() const

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QLineF>
 #include <QMarginsF>
@@ -19,6 +20,8 @@
 #include <cstddef>
 #include <functional>
 #include <iterator>
+#include <memory>
+#include <utility>
 #include <vector>
 
 class QPainter;
@@ -56,10 +59,14 @@ struct TQRPageItem {
 
 bool operator==(const TQRPageItem &a, const TQRPageItem &b);
 
+class TQRPageStore;
+
 // A page's drawing items kept compactly, since a printout of an office's log holds every page of
 // 100,000 entries: each text in one buffer of the page (a byte a letter where every letter is
-// Latin-1), each look (font, colours, flags, pen) once per page, and an item as its box, where
-// its text lies and the number of its look. An item is made whole again when read.
+// Latin-1), each look (font, colours, flags, pen) once, each coordinate once per page, and an item
+// as the numbers of its four coordinates, where its text lies and the number of its look (20
+// bytes). An item is made whole again when read. A finished page is moved into its report's store
+// (KeepIn), one block among the blocks of the pages before it, its looks numbered in the store's.
 class TQRPageItems {
 public:
     class const_iterator {
@@ -96,21 +103,25 @@ public:
     };
 
     void push_back(const TQRPageItem &item);
-    size_t size() const { return items_.size(); }
-    bool empty() const { return items_.empty(); }
+    size_t size() const { return Kept() ? keptCount_ : items_.size(); }
+    bool empty() const { return size() == 0; }
     // A copy, made const so that a change to it (which would change nothing kept) does not compile:
     // SetText changes a kept text.
     const TQRPageItem operator[](size_t index) const;
-    TQRPageItem::TKind KindAt(size_t index) const { return TQRPageItem::TKind(items_[index].Kind); }
+    TQRPageItem::TKind KindAt(size_t index) const { return TQRPageItem::TKind(PackedAt(index).Kind); }
     void SetText(size_t index, const QString &text);
     const_iterator begin() const { return {this, 0}; }
-    const_iterator end() const { return {this, items_.size()}; }
+    const_iterator end() const { return {this, size()}; }
     // Gives back what growing left unused: called once the page is laid out.
     void Squeeze();
+    // Moves the finished page's items into the store, leaving nothing of the page's growth behind;
+    // items given afterwards bring the page back into buffers of its own.
+    void KeepIn(TQRPageStore &store);
     // The bytes the page holds (its buffers and looks, fonts and pictures shared with others left out).
     size_t HeldBytes() const;
 
 private:
+    friend class TQRPageStore;
     struct TLook {
         QFont Font;
         QColor Color;
@@ -121,25 +132,76 @@ private:
         bool Stretch = false;
         bool Center = false;
     };
-    enum TForm : quint8 { BoxOnly, LineOnly, Whole };
+    // An item's form (box, line or whole) in its two low bits, then whether its text is wide or null.
+    enum TBits : quint8 { BoxOnly = 0, LineOnly = 1, Whole = 2, FormMask = 3, WideBit = 4, NullTextBit = 8 };
     struct TPacked {
-        double A = 0, B = 0, C = 0, D = 0; // the box (x, y, width, height) or the line (x1, y1, x2, y2)
-        quint32 TextAt = 0;                // in narrow_ or wide_; for a whole item, its place in whole_
-        quint32 TextLength = 0;
+        // The box (x, y, width, height) or the line (x1, y1, x2, y2), by their numbers in the page's
+        // coordinates.
+        quint16 A = 0, B = 0, C = 0, D = 0;
+        quint32 TextAt = 0; // in the narrow or wide letters; for a whole item, its place in whole_
+        quint16 TextLength = 0;
         quint16 Look = 0;
         quint8 Kind = 0;
-        quint8 Form = BoxOnly;
-        bool Wide = false;
-        bool NullText = true;
+        quint8 Bits = NullTextBit;
     };
+    bool Kept() const { return bool(block_); }
+    const TPacked &PackedAt(size_t index) const { return Kept() ? keptItems_[index] : items_[index]; }
+    double ValueAt(quint16 index) const { return Kept() ? keptValues_[index] : values_[index]; }
+    const TLook &LookAt(quint16 index) const { return sharedLooks_ ? (*sharedLooks_)[index] : looks_[index]; }
     quint16 LookOf(const TQRPageItem &item);
+    quint16 ValueOf(double value);
     void StoreText(TPacked &packed, const QString &text);
+    // Brings a kept page back into buffers of its own.
+    void TakeBack();
 
     std::vector<TPacked> items_;
+    std::vector<double> values_;
+    QHash<quint64, quint16> valueIndex_; // while the page is laid out
     std::vector<TLook> looks_;
     QByteArray narrow_;
     QString wide_;
     std::vector<TQRPageItem> whole_; // pictures, and items with both a box and a line
+    // Texts changed after the page was kept (the pages' count), by item.
+    std::vector<std::pair<size_t, QString>> changed_;
+    // A page kept in a store: its items, coordinates and letters in one of the store's blocks, held
+    // here without an allocation of the page's own (one left among the layout's freed memory keeps
+    // the system's page it lies on resident), and its looks in the store's table.
+    std::shared_ptr<const void> block_;
+    const TPacked *keptItems_ = nullptr;
+    const double *keptValues_ = nullptr;
+    const char *keptNarrow_ = nullptr;
+    const QChar *keptWide_ = nullptr;
+    quint32 keptCount_ = 0, keptValueCount_ = 0, keptNarrowLength_ = 0, keptWideLength_ = 0;
+    std::shared_ptr<const std::vector<TLook>> sharedLooks_;
+};
+
+// Where a report's finished pages keep their items: large blocks filled in order, so that what the
+// layout allocates and frees between two pages lies between none of them. A copy starts blocks of
+// its own.
+class TQRPageStore {
+public:
+    TQRPageStore() = default;
+    TQRPageStore(const TQRPageStore &) {}
+    TQRPageStore &operator=(const TQRPageStore &)
+    {
+        block_.reset();
+        looks_.reset();
+        used_ = size_ = 0;
+        return *this;
+    }
+    TQRPageStore(TQRPageStore &&) noexcept = default;
+    TQRPageStore &operator=(TQRPageStore &&) noexcept = default;
+    ~TQRPageStore() = default;
+
+    // Room for `bytes` (aligned to 8) in the current block, or in a new one.
+    std::pair<std::shared_ptr<const void>, char *> Take(size_t bytes);
+
+private:
+    friend class TQRPageItems;
+    std::shared_ptr<char> block_;
+    size_t used_ = 0, size_ = 0;
+    // The looks of the report's kept pages, each once.
+    std::shared_ptr<std::vector<TQRPageItems::TLook>> looks_;
 };
 
 struct TQRPreparedPage {
@@ -159,6 +221,7 @@ struct TQRPreparedReport {
     // The page's margins (mm): everything prints inside them.
     QMarginsF MarginsMm;
     std::vector<TQRPreparedPage> Pages;
+    TQRPageStore Store; // where finished pages keep their items
 
     int PageCount() const { return int(Pages.size()); }
     QSizeF PaperSizeMm() const;

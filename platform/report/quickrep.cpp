@@ -527,7 +527,7 @@ void TQuickRep::BeginPage(int)
     if (!building_)
         return;
     if (!building_->Pages.empty())
-        building_->Pages.back().Items.Squeeze();
+        building_->Pages.back().Items.KeepIn(building_->Store);
     building_->Pages.emplace_back();
 }
 
@@ -568,7 +568,8 @@ int TQuickRep::Prepare()
             report->Pages[p.Page].Items.SetText(p.Item, p.Prefix + total);
     }
     if (!report->Pages.empty())
-        report->Pages.back().Items.Squeeze();
+        report->Pages.back().Items.KeepIn(report->Store);
+    report->Pages.shrink_to_fit();
     pendingPageCounts_.clear();
     prepared_ = report;
     return report->PageCount();

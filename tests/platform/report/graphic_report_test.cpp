@@ -15,11 +15,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <memory>
 #include <random>
+#include <set>
 #include <tuple>
 #include <utility>
 
@@ -1056,6 +1059,133 @@ TEST(GraphicReport, APageGivesBackEachItemAsItWasGiven)
         entries.Items.push_back(text(entry, {10, 10.0 + k, 150, 1}));
     entries.Items.Squeeze();
     EXPECT_LT(entries.Items.HeldBytes(), size_t(200 * (entry.size() + 64)));
+}
+
+// Finished pages are moved into one store of the report, many pages to a block: each item reads
+// back as given to the bit of each coordinate, from pages that outgrow a block or the numbers an
+// item keeps (more than 65,535 coordinates on a page, a text longer than 65,535 letters), through
+// texts changed after keeping, a copy of a page changed apart from it, a kept page given more
+// items, and a page that outlives its report.
+TEST(GraphicReport, PagesKeptInTheReportsStoreGiveBackEachItemAsItWasGiven)
+{
+    const auto same = [](const TQRPageItem &a, const TQRPageItem &b) {
+        const auto bits = [](const TQRPageItem &i) {
+            return std::array<double, 8>{i.Rect.x(), i.Rect.y(), i.Rect.width(), i.Rect.height(),
+                                         i.Line.x1(), i.Line.y1(), i.Line.x2(), i.Line.y2()};
+        };
+        const auto x = bits(a), y = bits(b);
+        return a == b && a.Text.isNull() == b.Text.isNull() && std::memcmp(x.data(), y.data(), sizeof x) == 0;
+    };
+    QImage picture(4, 3, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    // Page p's items: texts narrow, wide, null and empty, in two looks, lines and a picture.
+    const auto itemsOf = [&](int p, int count, const QString &entry) {
+        std::vector<TQRPageItem> items;
+        for (int k = 0; k < count; ++k) {
+            TQRPageItem item;
+            const double y = 10.0 + k * 0.1 + p / 7.0;
+            switch (k % 6) {
+            case 0: item.Text = entry; break;
+            case 1: item.Text = QStringLiteral("Usuário %1 – Ω").arg(p); break;
+            case 2: item.Text = QString(); break;
+            case 3: item.Text = QLatin1String(""); item.Font.setBold(true); break;
+            case 4: item.Kind = TQRPageItem::TKind::Line; item.Line = QLineF(-0.0, y, 190.0 / 3, y); break;
+            default: item.Kind = TQRPageItem::TKind::Image; item.Image = picture; break;
+            }
+            if (item.Kind != TQRPageItem::TKind::Line)
+                item.Rect = QRectF(k % 2 ? -0.0 : 0.0, y, 1e-9 * k, 4.2333);
+            items.push_back(item);
+        }
+        return items;
+    };
+    struct Case {
+        const char *what;
+        int pages, items, entryLetters;
+    };
+    for (const Case &c : {Case{"pages of a printout, many to a block, over two blocks", 150, 60, 6'000},
+                          Case{"a page larger than a block", 1, 800, 0xFFFF},
+                          Case{"a text longer than 65,535 letters", 1, 7, 0x10000 + 3},
+                          Case{"more than 65,535 coordinates on a page", 1, 40'000, 3}}) {
+        SCOPED_TRACE(c.what);
+        auto report = std::make_shared<TQRPreparedReport>();
+        std::vector<std::vector<TQRPageItem>> given;
+        for (int p = 0; p < c.pages; ++p) {
+            given.push_back(itemsOf(p, c.items, QString(c.entryLetters, QChar(u'A' + p % 26))));
+            report->Pages.emplace_back();
+            for (const TQRPageItem &item : given.back())
+                report->Pages.back().Items.push_back(item);
+            report->Pages.back().Items.KeepIn(report->Store);
+        }
+        for (int p = 0; p < c.pages; ++p) {
+            const TQRPageItems &items = report->Pages[size_t(p)].Items;
+            ASSERT_EQ(items.size(), given[size_t(p)].size()) << p;
+            // A kept page holds nothing of its growth: 20 bytes an item, each coordinate once, its
+            // letters, and its pictures whole.
+            std::set<quint64> coordinates;
+            size_t letters = 0, whole = 0;
+            for (const TQRPageItem &item : given[size_t(p)]) {
+                if (item.Kind == TQRPageItem::TKind::Image) {
+                    ++whole;
+                    continue;
+                }
+                const bool line = item.Kind == TQRPageItem::TKind::Line;
+                for (const double v : {line ? item.Line.x1() : item.Rect.x(), line ? item.Line.y1() : item.Rect.y(),
+                                       line ? item.Line.x2() : item.Rect.width(), line ? item.Line.y2() : item.Rect.height()}) {
+                    quint64 bits = 0;
+                    std::memcpy(&bits, &v, sizeof bits);
+                    coordinates.insert(bits);
+                }
+                const bool wide = std::any_of(item.Text.cbegin(), item.Text.cend(), [](QChar ch) { return ch.unicode() > 0xFF; });
+                letters += size_t(item.Text.size()) * (wide ? 2 : 1);
+            }
+            if (c.pages > 1) {
+                EXPECT_LE(items.HeldBytes(), 20 * items.size() + 8 * coordinates.size() + letters +
+                                                 whole * sizeof(TQRPageItem) + 32)
+                    << "page " << p;
+            }
+            for (size_t i = 0; i < items.size(); ++i)
+                ASSERT_TRUE(same(items[i], given[size_t(p)][i]))
+                    << "page " << p << " item " << i << "\n  given " << test::Described(given[size_t(p)][i]).toStdString()
+                    << "\n  kept  " << test::Described(items[i]).toStdString();
+        }
+    }
+
+    // Texts changed after keeping (the pages' count), on a copy apart from the page it was copied
+    // from, and a kept page given one more item.
+    auto report = std::make_shared<TQRPreparedReport>();
+    std::vector<TQRPageItem> given = itemsOf(1, 12, QStringLiteral("ENTRADA: 4711 VALOR: 1.234,56"));
+    report->Pages.emplace_back();
+    for (const TQRPageItem &item : given)
+        report->Pages.back().Items.push_back(item);
+    report->Pages.back().Items.KeepIn(report->Store);
+    TQRPreparedPage copy = report->Pages.back();
+    const std::vector<TQRPageItem> copied = given;
+    TQRPageItems &kept = report->Pages.back().Items;
+    for (const QString &changed : {QStringLiteral("de 12 – fim"), QStringLiteral("de 12"), QString()})
+        for (const size_t at : {size_t(0), size_t(1), size_t(5)}) {
+            kept.SetText(at, changed);
+            given[at].Text = changed;
+        }
+    TQRPageItem more;
+    more.Text = QStringLiteral("Página 1 de 12");
+    more.Rect = QRectF(150, 285, 40, 4);
+    for (const bool more_given : {false, true}) {
+        if (more_given) {
+            kept.push_back(more);
+            given.push_back(more);
+            kept.SetText(1, QStringLiteral("mudado depois"));
+            given[1].Text = QStringLiteral("mudado depois");
+        }
+        ASSERT_EQ(kept.size(), given.size());
+        for (size_t i = 0; i < given.size(); ++i)
+            EXPECT_TRUE(same(kept[i], given[i])) << more_given << " item " << i << ": kept "
+                                                 << test::Described(kept[i]).toStdString();
+    }
+    report.reset();
+    ASSERT_EQ(copy.Items.size(), copied.size());
+    for (size_t i = 0; i < copied.size(); ++i)
+        EXPECT_TRUE(same(copy.Items[i], copied[i])) << "the copy's item " << i << ": "
+                                                    << test::Described(copy.Items[i]).toStdString();
 }
 
 // Every item a grouped printout gives its pages (texts in their looks, a client's name beyond
