@@ -48,6 +48,7 @@
 #include "framework/dbmodule/cm_db_data_module.h"
 #include "framework/system/orv_system.h"
 #include "forms/reports/userlog/cm_report_user_log.h"
+#include "platform/core/background_release.h"
 #include "platform/fb/fb_attachment.h"
 #include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_trace.h"
@@ -395,6 +396,8 @@ struct PrintMemory {
 };
 PrintMemory MeasurePrintMemory(const std::function<void()> &open)
 {
+    // The records of the openings before, freed on the releasing worker, are gone before the start.
+    WaitForBackgroundReleases();
     malloc_trim(0);
     const double start = StatusMb("VmRSS");
     { // the peak counted from here (Linux: "5" resets VmHWM)
@@ -405,6 +408,8 @@ PrintMemory MeasurePrintMemory(const std::function<void()> &open)
     gKeepPages = true;
     open();
     gKeepPages = false;
+    // So are this opening's: what stays is the pages'.
+    WaitForBackgroundReleases();
     PrintMemory memory;
     memory.peak = StatusMb("VmHWM") - start;
     malloc_trim(0);

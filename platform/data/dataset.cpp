@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/core/background_release.h"
 #include "platform/data/datasource.h"
 #include "platform/data/filter_p.h"
 #include "platform/data/values_p.h"
@@ -12,6 +13,8 @@ namespace tarvix {
 namespace {
 const QVariant kNull;
 const RecordValues kNoValues;
+// Fewer records than this are freed in place (a few milliseconds at most).
+constexpr std::size_t kRowsReleasedInBackground = 4096;
 
 bool isEditing(TDataSetState s)
 {
@@ -577,8 +580,12 @@ const RecordValues &TDataSet::ViewRowValues(int row) const
 void TDataSet::ClearRecords()
 {
     // The records go, and with them the slabs they were cut from; a record list grown into
-    // large pages is given back too, not kept for a next read that may be small.
-    if (rows_.capacity() * sizeof(Row) >= kLargePageBytes)
+    // large pages is given back too, not kept for a next read that may be small. A long read's
+    // records are freed on the releasing worker: giving back 100,000 of them one by one would
+    // hold the window that closes them.
+    if (rows_.size() >= kRowsReleasedInBackground)
+        ReleaseInBackground(std::exchange(rows_, decltype(rows_)()));
+    else if (rows_.capacity() * sizeof(Row) >= kLargePageBytes)
         decltype(rows_)().swap(rows_);
     else
         rows_.clear();

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/core/background_release.h"
 #include "platform/data/dataset.h"
 #include "platform/data/fields.h"
 #include "platform/data/large_pages.h"
@@ -92,6 +93,8 @@ TEST(LargePagesTest, AClosedDataSetGivesItsLargePagesBack)
     EXPECT_GT(LargePageBytesHeld(), before);
     EXPECT_EQ(data.FieldByName(QStringLiteral("NOME"))->AsString(), QStringLiteral("Cliente 199999"));
     data.Close();
+    // A long read's records are freed on the releasing worker.
+    WaitForBackgroundReleases();
     EXPECT_EQ(LargePageBytesHeld(), before);
     data.rows = 50;
     data.Open();
