@@ -176,11 +176,17 @@ void TRegisterExport::Build(TOrvIBTransaction *transaction)
     forced_.clear();
     packed_.clear();
     const QList<TRegisterTable> &tables = RegisterTables();
-    QStringList params;
-    for (int i = 0; i < tables.size(); ++i)
-        params << DigestParam(i);
-    for (const QString &digest : ReadOfficeParams(transaction, params))
-        stored_ << digest.trimmed().toLower();
+    // Only an export of the changed tables compares digests; a whole one spares the engine
+    // the parameters' block (about a millisecond, on the export's single reading path).
+    if (SomenteAlterados) {
+        QStringList params;
+        for (int i = 0; i < tables.size(); ++i)
+            params << DigestParam(i);
+        for (const QString &digest : ReadOfficeParams(transaction, params))
+            stored_ << digest.trimmed().toLower();
+    } else if (!transaction->InTransaction()) {
+        transaction->StartTransaction(); // as the read leaves it, for the caller's commit
+    }
 
     // The nine tables are read in one snapshot of their own, so that the file is consistent
     // whatever other workstations commit meanwhile; this thread fetches the rows while the

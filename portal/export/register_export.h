@@ -49,6 +49,7 @@ public:
     int Count(int table) const { return counts_.value(table); }
     QList<int> Counts() const { return counts_; }
     QStringList Digests() const { return digests_; }
+    // The digests stored before the export, by table order: read for SomenteAlterados only.
     QStringList StoredDigests() const { return stored_; }
     // Portal users sent with a forced password change (FORCAR_SENHA other than "0").
     QList<int> ForcedPasswordUsers() const { return forced_; }
