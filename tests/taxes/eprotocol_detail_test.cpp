@@ -29,6 +29,7 @@
 #include "registry/attachments/attachment_store.h"
 #include "registry/core/dm_tarvix.h"
 #include "support/full_length_office.h"
+#include "support/menu_paste.h"
 #include "support/message_script.h"
 #include "support/drawn_texts.h"
 #include "support/report_width.h"
@@ -676,14 +677,7 @@ TEST(EProtocolCellphoneKeys, AreaCodeAndNumberTakeDigitsHoweverTheTextComes)
             QTest::keyClick(edit, way == CtrlV ? Qt::Key_V : Qt::Key_Insert,
                             way == CtrlV ? Qt::ControlModifier : Qt::ShiftModifier);
         } else if (way == Menu) {
-            QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), edit->mapToGlobal(QPoint(5, 5)));
-            QApplication::sendEvent(edit, &menuEvent);
-            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            ASSERT_NE(menu, nullptr);
-            QAction *paste = menu->findChild<QAction *>(QStringLiteral("edit-paste"));
-            ASSERT_NE(paste, nullptr);
-            menu->close();
-            paste->trigger();
+            test::PasteByMenu(edit, QPoint(5, 5));
             QApplication::setActiveWindow(form.get());
         } else {
             QMimeData mime;

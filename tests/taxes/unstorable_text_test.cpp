@@ -15,6 +15,7 @@
 #include "controls/common/field_note.h"
 #include "framework/data/cm_sql_globals.h"
 #include "registry/dialogs/dialog_imput_box.h"
+#include "support/menu_paste.h"
 #include "support/message_script.h"
 #include "support/recording_queue.h"
 #include "taxes/eprotocol/frm_cancelar_protocolo.h"
@@ -62,14 +63,7 @@ void Paste(QWidget *edit, bool byMenu)
     }
     auto *plain = qobject_cast<QPlainTextEdit *>(edit);
     QWidget *target = plain ? plain->viewport() : edit;
-    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), target->mapToGlobal(QPoint(5, 5)));
-    QApplication::sendEvent(target, &menuEvent);
-    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-    ASSERT_NE(menu, nullptr);
-    QAction *paste = menu->findChild<QAction *>(QStringLiteral("edit-paste"));
-    ASSERT_NE(paste, nullptr);
-    menu->close();
-    paste->trigger();
+    test::PasteByMenu(target, QPoint(5, 5));
 }
 
 class UnstorableText : public test::RegistryModulesTest {

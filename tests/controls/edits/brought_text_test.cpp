@@ -26,6 +26,7 @@
 #include "controls/edits/tavin_memo.h"
 #include "platform/data/datasource.h"
 #include "platform/data/memorydata.h"
+#include "tests/support/menu_paste.h"
 #include "tests/support/message_script.h"
 
 namespace tarvix {
@@ -731,15 +732,7 @@ TEST(BroughtText, APasteIntoAMemoLeavesOutWhatNoKeyTypesThere)
             QApplication::sendEvent(viewport, &drop);
             EXPECT_TRUE(drop.isAccepted());
         } else if (way == Bringing::MenuPaste) {
-            const QPoint at = memo->viewport()->rect().center();
-            QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, memo->viewport()->mapToGlobal(at));
-            QApplication::sendEvent(memo->viewport(), &menuEvent);
-            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            ASSERT_NE(menu, nullptr);
-            QAction *paste = menu->findChild<QAction *>(QStringLiteral("edit-paste"));
-            ASSERT_NE(paste, nullptr);
-            menu->close();
-            paste->trigger();
+            test::PasteByMenu(memo->viewport(), memo->viewport()->rect().center());
         } else {
             QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
         }
@@ -790,15 +783,7 @@ TEST(BroughtText, ASpinBoxTakesAPasteAsItsKeysTakeTheText)
         QApplication::clipboard()->setText(text.text);
         if (way == Bringing::MenuPaste) {
             QLineEdit *line = pasted->findChild<QLineEdit *>();
-            const QPoint at = line->rect().center();
-            QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, line->mapToGlobal(at));
-            QApplication::sendEvent(line, &menuEvent);
-            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            ASSERT_NE(menu, nullptr);
-            QAction *paste = menu->findChild<QAction *>(QStringLiteral("edit-paste"));
-            ASSERT_NE(paste, nullptr);
-            menu->close();
-            paste->trigger();
+            test::PasteByMenu(line, line->rect().center());
         } else {
             QTest::keyClick(pasted, way == Bringing::CtrlV ? Qt::Key_V : Qt::Key_Insert,
                             way == Bringing::CtrlV ? Qt::ControlModifier : Qt::ShiftModifier);

@@ -114,12 +114,7 @@ TEST_F(DeletionLog, EveryRegisterLogsADeletionOnlyWhenItIsStoredAndNeverStoresOn
             const QVariant client = QueryScalar(dbPath_, QStringLiteral("select first 1 CLIENTEID from %1").arg(table));
             TDataSet *master = md->MasterDataSet();
             ASSERT_TRUE(!client.isNull() && master && master->Locate(QStringLiteral("ID"), client, 0));
-            const QString code = master->FieldByName(md->KeyField())->AsString();
-            QApplication::setActiveWindow(form);
-            QTest::mouseClick(md->edtKeySelector, Qt::LeftButton);
-            md->edtKeySelector->selectAll();
-            QTest::keyClicks(md->edtKeySelector, code);
-            QTest::keyClick(md->edtKeySelector, Qt::Key_Return);
+            ChooseShownMaster(md);
         }
         ASSERT_TRUE(ds->Active() && !ds->IsEmpty()) << table.toStdString() << " shows no record";
         if (!form->bbtDelete->isVisible() || !form->bbtDelete->isEnabled()) {

@@ -195,12 +195,7 @@ protected:
             return;
         TDataSet *master = md->MasterDataSet();
         for (master->First(); !master->Eof() && (!ds->Active() || ds->IsEmpty()); master->Next()) {
-            const QString code = master->FieldByName(md->KeyField())->AsString();
-            QApplication::setActiveWindow(form);
-            QTest::mouseClick(md->edtKeySelector, Qt::LeftButton);
-            md->edtKeySelector->selectAll();
-            QTest::keyClicks(md->edtKeySelector, code);
-            QTest::keyClick(md->edtKeySelector, Qt::Key_Return);
+            ChooseShownMaster(md);
         }
     }
 

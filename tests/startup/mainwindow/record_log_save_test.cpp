@@ -130,12 +130,7 @@ protected:
                     QueryScalar(dbPath_, QStringLiteral("select first 1 CLIENTEID from %1").arg(modify->Table));
                 TDataSet *master = md->MasterDataSet();
                 ASSERT_TRUE(!client.isNull() && master && master->Locate(QStringLiteral("ID"), client, 0));
-                const QString code = master->FieldByName(md->KeyField())->AsString();
-                QApplication::setActiveWindow(form);
-                QTest::mouseClick(md->edtKeySelector, Qt::LeftButton);
-                md->edtKeySelector->selectAll();
-                QTest::keyClicks(md->edtKeySelector, code);
-                QTest::keyClick(md->edtKeySelector, Qt::Key_Return);
+                ChooseShownMaster(md);
             }
             if (ds->Active() && !ds->IsEmpty())
                 judge(form, ds, modify->Table.toUpper());

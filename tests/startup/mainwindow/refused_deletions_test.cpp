@@ -344,12 +344,7 @@ TEST_F(RefusedDeletions, RegistersRefuseDeletingARecordInUseInPortuguese)
                 dbPath_, QStringLiteral("select CLIENTEID from %1 where %2 = %3").arg(table, column, SqlValue(record[0])));
             TDataSet *master = md->MasterDataSet();
             ASSERT_TRUE(master && master->Locate(QStringLiteral("ID"), client, 0)) << "client " << client.toInt();
-            const QString code = master->FieldByName(md->KeyField())->AsString();
-            QApplication::setActiveWindow(form);
-            QTest::mouseClick(md->edtKeySelector, Qt::LeftButton);
-            md->edtKeySelector->selectAll();
-            QTest::keyClicks(md->edtKeySelector, code);
-            QTest::keyClick(md->edtKeySelector, Qt::Key_Return);
+            ChooseShownMaster(md);
         }
         ASSERT_TRUE(ds->Locate(column, record[0], 0)) << table.toStdString() << " " << record[0].toString().toStdString();
         const int before = Count(table);

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHash>
 #include <QList>
@@ -17,11 +18,14 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include "controls/edits/tavin_custom.h"
 #include "controls/labels/cm_modal.h"
 #include "forms/core/form.h"
+#include "forms/nav/master_detail_form.h"
 #include "forms/nav/nav_db_form.h"
 #include "forms/menu/feature_windows.h"
 #include "framework/data/cm_sql_globals.h"
@@ -140,6 +144,18 @@ private:
 };
 
 // "Menu/Submenu/Item" and the action of every visible item of the menu and its submenus.
+// Chooses the master record its data set stands on as the user does: its key typed into the
+// window's selector, then Enter.
+inline void ChooseShownMaster(TClsNavMasterDetailForm *md)
+{
+    const QString code = md->MasterDataSet()->FieldByName(md->KeyField())->AsString();
+    QApplication::setActiveWindow(md);
+    QTest::mouseClick(md->edtKeySelector, Qt::LeftButton);
+    md->edtKeySelector->selectAll();
+    QTest::keyClicks(md->edtKeySelector, code);
+    QTest::keyClick(md->edtKeySelector, Qt::Key_Return);
+}
+
 inline void WalkMenuItems(const QMenu *menu, const QString &prefix, QList<QPair<QString, QAction *>> &items)
 {
     for (QAction *action : menu->actions()) {

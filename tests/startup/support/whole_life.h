@@ -696,12 +696,7 @@ inline QStringList WalkRegisters(TfrmMainMenu *menu, WholeLifeWitness &witness,
         if (auto *md = qobject_cast<TClsNavMasterDetailForm *>(form)) {
             TDataSet *master = md->MasterDataSet();
             if (master && master->Locate(QStringLiteral("ID"), FullLengthOffice::kClient, 0)) {
-                const QString code = master->FieldByName(md->KeyField())->AsString();
-                QApplication::setActiveWindow(form);
-                QTest::mouseClick(md->edtKeySelector, Qt::LeftButton);
-                md->edtKeySelector->selectAll();
-                QTest::keyClicks(md->edtKeySelector, code);
-                QTest::keyClick(md->edtKeySelector, Qt::Key_Return);
+                ChooseShownMaster(md);
                 QCoreApplication::processEvents();
             }
         }
