@@ -17,6 +17,7 @@
 #include "framework/system/worker_threads.h"
 #include "framework/util/orvexception.h"
 #include "platform/core/win1252.h"
+#include "portal/export/key_slots.h"
 
 namespace tarvix {
 
@@ -71,12 +72,13 @@ struct TExportStream::Impl {
     bool headWritten = false;
     // A section whose rows come in any order and are written in the order of their first
     // column: its records are kept while they come in that order, and written as they come;
-    // once one comes out of order, what was written goes back and the records are sorted at
-    // the section's end.
+    // once one comes out of order, what was written goes back and each record takes its slot
+    // by key as it comes (compressed in runs as these fill), or, keys too sparse for slots,
+    // the records are sorted at the section's end.
+    enum class Order { Written, Slots, Sorted };
     bool inKeyOrder = false;
-    bool sortAtEnd = false;
-    QByteArray sectionRecords;
-    std::vector<TExportRecordKey> keys;
+    Order order = Order::Written;
+    TKeySlots keySlots;
     std::vector<TExportRecordKey> batchKeys;
     qsizetype packedAtStart = 0;
 
@@ -134,9 +136,8 @@ struct TExportStream::Impl {
             formatter = std::move(message.formatter);
             kept = message.kept;
             inKeyOrder = message.inKeyOrder;
-            sortAtEnd = false;
-            sectionRecords.resize(0);
-            keys.clear();
+            order = Order::Written;
+            keySlots.Clear();
             count = 0;
             headWritten = false;
             packedAtStart = packedUsed;
@@ -148,13 +149,12 @@ struct TExportStream::Impl {
             return false;
         case StreamMessage::Restart:
             // The section is read again: back to its start, with the new query's formatter.
-            if (!sortAtEnd)
+            if (order == Order::Written)
                 Rewind();
             formatter = std::move(message.formatter);
             inKeyOrder = message.inKeyOrder;
-            sortAtEnd = false;
-            sectionRecords.resize(0);
-            keys.clear();
+            order = Order::Written;
+            keySlots.Clear();
             count = 0;
             return false;
         case StreamMessage::Rows:
@@ -169,14 +169,18 @@ struct TExportStream::Impl {
             }
             if (inKeyOrder)
                 KeepInKeyOrder();
-            if (!sortAtEnd)
+            if (order == Order::Written)
                 WriteRecords(records);
             return false;
         case StreamMessage::End: {
-            if (sortAtEnd)
+            if (order == Order::Sorted)
                 WriteSorted();
+            if (order == Order::Slots)
+                DigestSlots();
             const QString digest = QString::fromLatin1(md5.result().toHex());
             const bool drop = !leaveOut.isEmpty() && digest == leaveOut;
+            if (order == Order::Slots && !drop)
+                SpliceSlots();
             if (checkpoint) {
                 // Either back to the state of the section's start, or that copy is not needed.
                 const int other = 1 - current;
@@ -191,8 +195,7 @@ struct TExportStream::Impl {
             result.LeftOut << drop;
             result.Counts << count;
             formatter.reset();
-            sectionRecords.clear();
-            keys = {};
+            keySlots.Clear();
             return false;
         }
         case StreamMessage::Finish:
@@ -221,15 +224,20 @@ struct TExportStream::Impl {
     }
 
     // Keeps the batch's records and their keys; the first one out of order sends the section
-    // back to its start, to be written sorted at its end.
+    // back to its start, its records to their slots from then on (or to be sorted at its end).
     void KeepInKeyOrder()
     {
-        const qsizetype base = sectionRecords.size();
-        if (!sortAtEnd) {
+        QByteArray &kept = keySlots.Records();
+        std::vector<TExportRecordKey> &keys = keySlots.Keys();
+        const qsizetype base = kept.size();
+        size_t from = keys.size();
+        if (order == Order::Written) {
             const qint64 *last = keys.empty() ? nullptr : &keys.back().Key;
             for (const TExportRecordKey &k : batchKeys) {
                 if (last && k.Key < *last) {
                     Rewind();
+                    order = Order::Slots;
+                    from = 0;
                     break;
                 }
                 last = &k.Key;
@@ -239,14 +247,36 @@ struct TExportStream::Impl {
             k.Start += base;
             keys.push_back(k);
         }
-        sectionRecords.append(records);
+        kept.append(records);
+        if (order == Order::Slots && !keySlots.Place(from))
+            order = Order::Sorted;
+    }
+
+    // The section's head and its records in key order, into the digest.
+    void DigestSlots()
+    {
+        md5.addData(head);
+        keySlots.ForEachText([this](QByteArrayView text) { md5.addData(text); });
+    }
+
+    // The head through the compressor, flushed to a byte's end; then the records' pieces, the
+    // gzip trailer's CRC-32 and length told what they hold.
+    void SpliceSlots()
+    {
+        AppendLines(head);
+        Deflate(nullptr, 0, Z_SYNC_FLUSH);
+        uLong crc = crc32(0, nullptr, 0);
+        qint64 length = 0;
+        keySlots.AppendDeflated(result.Packed, packedUsed, crc, length);
+        z_stream &s = streams[current];
+        s.adler = crc32_combine(s.adler, crc, z_off_t(length));
+        s.total_in += uLong(length);
     }
 
     // Back to the section's start: nothing of it digested, the compressor as it was (and its
     // copy kept again, for a section still to be left out), the compressed bytes cut back.
     void Rewind()
     {
-        sortAtEnd = true;
         md5.reset();
         headWritten = false;
         deflateEnd(&streams[current]);
@@ -258,6 +288,8 @@ struct TExportStream::Impl {
 
     void WriteSorted()
     {
+        std::vector<TExportRecordKey> &keys = keySlots.Keys();
+        const QByteArray &sectionRecords = keySlots.Records();
         std::stable_sort(keys.begin(), keys.end(),
                          [](const TExportRecordKey &a, const TExportRecordKey &b) { return a.Key < b.Key; });
         QByteArray sorted;
@@ -306,7 +338,7 @@ struct TExportStream::Impl {
             packedUsed = packed.size() - qsizetype(s.avail_out);
             if (rc == Z_STREAM_ERROR)
                 Fail();
-            if (flush == Z_FINISH ? rc == Z_STREAM_END : s.avail_in == 0)
+            if (flush == Z_FINISH ? rc == Z_STREAM_END : s.avail_in == 0 && s.avail_out != 0)
                 return;
         }
     }
