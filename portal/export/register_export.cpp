@@ -1,7 +1,9 @@
 #include "portal/export/register_export.h"
 
 #include "portal/export/export_stream.h"
+#include "portal/export/key_slots.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -72,28 +74,36 @@ TableQuery OpenTable(TOrvIBTransaction *snapshot, const TRegisterTable &table, c
     return query;
 }
 
-// The IDs (the select's first column) of the rows fetched so far, watched for ID order.
+// The IDs (the select's first column) of the rows fetched so far, watched: out of ID order,
+// the stream puts them in their slots as they come, while they fit slots.
 class TRowIds {
 public:
-    // Takes the IDs of the rows the current fetched row carries; false at the first one below
-    // an earlier one.
-    bool InOrder(const FbStatement &statement, int width)
+    // Takes the IDs of the rows the current fetched row carries; false at the first one out of
+    // order that leaves them too sparse for slots.
+    bool Placeable(const FbStatement &statement, int width)
     {
         const int rows = width ? int(statement.AsInt64(0)) : 1;
         for (int r = 0; r < rows; ++r) {
             const qint64 id = statement.AsInt64(width ? 1 + r * width : 0);
-            if (seen_ > 0 && id < last_)
-                return false;
+            if (seen_ == 0)
+                low_ = high_ = id;
+            else if (id < last_)
+                outOfOrder_ = true;
+            low_ = std::min(low_, id);
+            high_ = std::max(high_, id);
             last_ = id;
             ++seen_;
+            if (outOfOrder_ && !TKeySlots::Fit(high_ - low_ + 1, seen_))
+                return false;
         }
         return true;
     }
     qint64 Seen() const { return seen_; }
 
 private:
-    qint64 last_ = 0;
+    qint64 last_ = 0, low_ = 0, high_ = 0;
     qint64 seen_ = 0;
+    bool outOfOrder_ = false;
 };
 
 } // namespace
@@ -222,14 +232,15 @@ void TRegisterExport::Build(TOrvIBTransaction *transaction)
         stream.BeginSection(head.Head("\r"), SomenteAlterados ? stored_.at(i) : QString(), std::move(query.formatter),
                             portalUsers ? &users : nullptr, table.IdOrderHere);
         // This thread only fetches and copies; the stream formats. A table read in its own
-        // order is watched: out of ID order early on, it is read again in ID order; later, the
+        // order is watched: out of ID order, the stream puts the rows in ID order as they come;
+        // with IDs too sparse for that, early on it is read again in ID order, later the
         // stream sorts what it was given.
         bool watchOrder = table.IdOrderHere;
         TRowIds ids;
         QByteArray rows;
         while (!query.sql->Eof()) {
             const FbStatement &statement = query.sql->Statement();
-            if (watchOrder && !ids.InOrder(statement, query.width)) {
+            if (watchOrder && !ids.Placeable(statement, query.width)) {
                 watchOrder = false;
                 if (ids.Seen() <= RereadOutOfOrderBelow) {
                     query.sql->Close();

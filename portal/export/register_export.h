@@ -34,8 +34,10 @@ const QList<TRegisterTable> &RegisterTables();
 class TRegisterExport {
 public:
     bool SomenteAlterados = false;
-    // A table read in its own order (TRegisterTable::IdOrderHere) found out of ID order within
-    // this many rows is read again in ID order; found later, its records are sorted in memory.
+    // A table read in its own order (TRegisterTable::IdOrderHere) found out of ID order has its
+    // records put in ID order as they come, unless its IDs are too sparse for that: found so
+    // within this many rows it is read again in ID order; later, its records are sorted in
+    // memory.
     qint64 RereadOutOfOrderBelow = 8000;
     // The file name the gzip copy's header carries: Build compresses while it reads, and
     // SaveGzip with this name writes that copy.
