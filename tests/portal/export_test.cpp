@@ -9,7 +9,9 @@
 #include <QDate>
 #include <QFile>
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "framework/crypto/orvcrypt.h"
 #include "framework/data/cm_ibsql.h"
@@ -416,6 +418,113 @@ TEST_F(RegisterExportTest, ClientTaxesReadInGroupsAndTheirOwnOrderGiveTheSameSec
             EXPECT_EQ(unchanged.Count(2), 0);
             EXPECT_FALSE(unchanged.Bytes().contains("<%CLIENTE_IMPOSTO%>"));
             EXPECT_EQ(unchanged.Digests().at(2), digest);
+        }
+    }
+}
+
+// Client taxes stored in any order are put in ID order as they arrive: the whole file is the one
+// the same rows stored in ID order give, with IDs from a generator that left gaps (a deleted
+// stretch, every seventh of a run, a lone hole: runs of IDs left incomplete among full ones),
+// IDs below zero, several batches of rows, and the memory kept from the export before. IDs too
+// sparse for that come out the same, read again early on or sorted in memory.
+TEST_F(RegisterExportTest, ClientTaxesStoredInAnyOrderGiveTheFileOfTheOrderedOffice)
+{
+    Exec(QStringLiteral("insert into CLIENTE (ID, CODIGO, NOME, TIPOPESSOA, CNPJ_CPF) values (1, 'A', 'Ana', 1, "
+                        "'12345678901')"));
+    std::vector<int> generated;
+    for (int id = -40; id <= 8200; ++id)
+        if (!(id >= 1500 && id < 1620) && !(id >= 3000 && id < 3400 && id % 7 == 0) && id != 6000)
+            generated.push_back(id);
+    std::vector<int> sparse;
+    for (int n = 0; n < 4000; ++n)
+        sparse.push_back(n * 5000 - 7);
+
+    const auto store = [](const std::vector<int> &ids) {
+        TPortalConnection connection;
+        TCmIBSQL sql;
+        sql.SetDatabase(connection.Database());
+        sql.SetTransaction(connection.Transaction());
+        sql.SetSQL(QStringLiteral("delete from CLIENTE_IMPOSTO"));
+        sql.ExecQuery();
+        sql.SetSQL(QStringLiteral("insert into CLIENTE_IMPOSTO (ID, CLIENTEID, IMPOSTOID, COD_REC_NOVO) "
+                                  "values (:ID, 1, :IMPOSTO, :CODIGO)"));
+        for (const int id : ids) {
+            sql.ParamByName(QStringLiteral("ID")).SetAsInteger(id);
+            sql.ParamByName(QStringLiteral("IMPOSTO")).SetAsInteger((id & 0xffff) % 5 + 1);
+            TParam &code = sql.ParamByName(QStringLiteral("CODIGO"));
+            switch ((id & 0xffff) % 4) {
+            case 0: code.Clear(); break;
+            case 1: code.SetAsString(QStringLiteral("ÇÃÉÍÓÚçãõé")); break; // the column's whole width
+            case 2: code.SetAsString(QStringLiteral("a<%b\rç")); break;
+            default: code.SetAsString(QString()); break;
+            }
+            sql.ExecQuery();
+        }
+        connection.Commit();
+    };
+    const auto build = [](qint64 rereadBelow) {
+        TRegisterExport exporter;
+        exporter.RereadOutOfOrderBelow = rereadBelow;
+        TPortalConnection connection;
+        exporter.Build(connection.Transaction());
+        return exporter;
+    };
+    const auto firstDifference = [](const QByteArray &a, const QByteArray &b) {
+        qsizetype at = 0;
+        while (at < a.size() && at < b.size() && a.at(at) == b.at(at))
+            ++at;
+        return QStringLiteral("sizes %1 and %2, first difference at %3: %4")
+            .arg(a.size())
+            .arg(b.size())
+            .arg(at)
+            .arg(QString::fromLatin1(a.mid(std::max<qsizetype>(0, at - 60), 120)))
+            .toStdString();
+    };
+
+    enum class Order { Descending, UpperHalfFirst, BlocksBothWays, HighestFirst };
+    const auto arranged = [](std::vector<int> ids, Order order) {
+        switch (order) {
+        case Order::Descending:
+            std::reverse(ids.begin(), ids.end());
+            break;
+        case Order::UpperHalfFirst:
+            std::rotate(ids.begin(), ids.begin() + qsizetype(ids.size() / 2), ids.end());
+            break;
+        case Order::BlocksBothWays: {
+            // Blocks of 300 taken from the last, every other one turned round.
+            std::vector<int> out;
+            for (qsizetype end = qsizetype(ids.size()), block = 0; end > 0; end -= 300, ++block) {
+                std::vector<int> part(ids.begin() + std::max<qsizetype>(0, end - 300), ids.begin() + end);
+                if (block % 2)
+                    std::reverse(part.begin(), part.end());
+                out.insert(out.end(), part.begin(), part.end());
+            }
+            ids = out;
+            break;
+        }
+        case Order::HighestFirst:
+            std::rotate(ids.begin(), ids.end() - 1, ids.end());
+            break;
+        }
+        return ids;
+    };
+
+    for (const std::vector<int> *ids : {&generated, &sparse}) {
+        SCOPED_TRACE(ids == &sparse ? "sparse IDs" : "generated IDs");
+        store(*ids);
+        const TRegisterExport ordered = build(8000);
+        ASSERT_EQ(ordered.Count(2), int(ids->size()));
+        ASSERT_GT(ordered.Bytes().size(), 4 * 32 * 1024); // several batches of rows
+        for (const Order order : {Order::Descending, Order::UpperHalfFirst, Order::BlocksBothWays, Order::HighestFirst}) {
+            SCOPED_TRACE(int(order));
+            store(arranged(*ids, order));
+            for (const qint64 rereadBelow : {qint64(8000), qint64(0)}) {
+                SCOPED_TRACE(rereadBelow);
+                const TRegisterExport exporter = build(rereadBelow);
+                EXPECT_EQ(exporter.Count(2), int(ids->size()));
+                EXPECT_TRUE(exporter.Bytes() == ordered.Bytes()) << firstDifference(exporter.Bytes(), ordered.Bytes());
+                EXPECT_EQ(exporter.Digests(), ordered.Digests());
+            }
         }
     }
 }
