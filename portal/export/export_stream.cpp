@@ -137,7 +137,8 @@ struct TExportStream::Impl {
             kept = message.kept;
             inKeyOrder = message.inKeyOrder;
             order = Order::Written;
-            keySlots.Clear();
+            if (inKeyOrder)
+                keySlots.Clear();
             count = 0;
             headWritten = false;
             packedAtStart = packedUsed;
@@ -154,7 +155,8 @@ struct TExportStream::Impl {
             formatter = std::move(message.formatter);
             inKeyOrder = message.inKeyOrder;
             order = Order::Written;
-            keySlots.Clear();
+            if (inKeyOrder)
+                keySlots.Clear();
             count = 0;
             return false;
         case StreamMessage::Rows:
@@ -195,7 +197,8 @@ struct TExportStream::Impl {
             result.LeftOut << drop;
             result.Counts << count;
             formatter.reset();
-            keySlots.Clear();
+            if (inKeyOrder)
+                keySlots.Clear();
             return false;
         }
         case StreamMessage::Finish:

@@ -1,16 +1,16 @@
 #include "portal/export/key_slots.h"
 
+#include <QCoreApplication>
 #include <QtGlobal>
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <mutex>
 
 #include <zlib.h>
 
-#include "framework/system/worker_threads.h"
+#include "framework/app/guarded_slots.h"
 #include "framework/util/orvexception.h"
 
 namespace tarvix {
@@ -71,47 +71,44 @@ struct TKeySlotsMemory {
 
 namespace {
 
-// The memory between exports, and a keeper thread that gives it back once no export has
-// taken it for a while (and at the program's end); it ends then, and the next export given
-// memory back starts another.
+// The memory between exports. Once none has taken it for a while, the application's thread
+// gives it back (a timer there, armed by the first export that keeps memory): no thread of its
+// own waits for that, nor holds up the program's end.
 struct KeptMemory {
     std::mutex mutex;
-    std::condition_variable changed;
     std::unique_ptr<TKeySlotsMemory> memory;
     std::chrono::steady_clock::time_point since;
-    bool keeping = false;
-    bool stop = false;
-    TWorkerThread keeper; // last: it ends before what it works on goes
-
-    ~KeptMemory()
-    {
-        keeper.RequestStop();
-        keeper.Join();
-    }
-
-    void Keep()
-    {
-        std::unique_lock lock(mutex);
-        for (;;) {
-            const bool idle = memory && std::chrono::steady_clock::now() - since >= kKeptIdle;
-            if (stop || idle) {
-                std::unique_ptr<TKeySlotsMemory> freed = std::move(memory);
-                keeping = false;
-                lock.unlock();
-                return; // `freed` goes outside the lock
-            }
-            if (memory)
-                changed.wait_until(lock, since + kKeptIdle);
-            else
-                changed.wait(lock);
-        }
-    }
+    bool armed = false;
 };
 
 KeptMemory &Kept()
 {
     static KeptMemory kept;
     return kept;
+}
+
+// On the application's thread: gives the memory back when idle long enough, else waits again.
+void ArmRelease(std::chrono::milliseconds after)
+{
+    QCoreApplication *application = QCoreApplication::instance();
+    if (!application)
+        return;
+    SingleShotGuarded(int(after.count()), application, [] {
+        KeptMemory &kept = Kept();
+        std::unique_ptr<TKeySlotsMemory> freed;
+        std::chrono::milliseconds left{0};
+        {
+            std::lock_guard lock(kept.mutex);
+            const auto idle = std::chrono::steady_clock::now() - kept.since;
+            if (!kept.memory || idle >= kKeptIdle) {
+                freed = std::move(kept.memory);
+                kept.armed = false;
+                return;
+            }
+            left = std::chrono::duration_cast<std::chrono::milliseconds>(kKeptIdle - idle) + std::chrono::milliseconds(1);
+        }
+        ArmRelease(left);
+    });
 }
 
 std::unique_ptr<TKeySlotsMemory> TakeMemory()
@@ -130,30 +127,19 @@ void GiveMemory(std::unique_ptr<TKeySlotsMemory> memory)
     if (!memory || memory->Bytes() > kKeptAtMost)
         return;
     KeptMemory &kept = Kept();
-    std::unique_lock lock(kept.mutex);
-    if (kept.memory)
-        return; // another export's, given back first
-    kept.memory = std::move(memory);
-    kept.since = std::chrono::steady_clock::now();
-    if (kept.keeping) {
-        kept.changed.notify_one();
-        return;
+    {
+        std::lock_guard lock(kept.mutex);
+        if (kept.memory)
+            return; // another export's, given back first
+        kept.memory = std::move(memory);
+        kept.since = std::chrono::steady_clock::now();
+        if (kept.armed)
+            return;
+        kept.armed = true;
     }
-    kept.keeping = true;
-    kept.stop = false;
-    TWorkerThread ended = std::move(kept.keeper);
-    lock.unlock();
-    ended.Join();
-    KeptMemory *at = &kept;
-    TWorkerThread keeper(QStringLiteral("Memória da exportação de cadastros"), [at] { at->Keep(); }, [at] {
-        {
-            std::lock_guard hold(at->mutex);
-            at->stop = true;
-        }
-        at->changed.notify_one();
-    });
-    lock.lock();
-    kept.keeper = std::move(keeper);
+    // The timer is made on the application's thread, whichever thread the export ran on.
+    if (QCoreApplication *application = QCoreApplication::instance())
+        InvokeGuarded(application, [] { ArmRelease(std::chrono::duration_cast<std::chrono::milliseconds>(kKeptIdle)); });
 }
 
 } // namespace
@@ -163,7 +149,7 @@ bool TKeySlots::Fit(qint64 span, qint64 rows)
     return span <= kWidestSpan && span <= 4 * rows + 65536;
 }
 
-TKeySlots::TKeySlots() : m_(TakeMemory()) {}
+TKeySlots::TKeySlots() = default;
 
 TKeySlots::~TKeySlots()
 {
@@ -182,6 +168,8 @@ std::vector<TExportRecordKey> &TKeySlots::Keys()
 
 void TKeySlots::Clear()
 {
+    if (!m_)
+        m_ = TakeMemory();
     m_->records.resize(0); // keeps its memory
     m_->keys.clear();
     m_->places.clear();

@@ -9,7 +9,8 @@
 // refer back).
 //
 // Keys too sparse for slots, or repeated, do not fit: the caller then orders the section
-// another way. The memory is kept from one export to the next (TakeKeySlotsMemory).
+// another way. The memory is kept from one export to the next, bounded, and given back once
+// no export has used it for a while.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -40,7 +41,8 @@ public:
     // way the section is ordered in the end, these are its records.
     QByteArray &Records();
     std::vector<TExportRecordKey> &Keys();
-    // Empties the records and the slots for a new section (the memory stays).
+    // Empties the records and the slots for a new section (the memory stays); before any other
+    // call (the memory is taken then).
     void Clear();
     // Puts the records of `Keys()[from..]` in their slots; false, with the slots no longer
     // usable, when their keys do not fit.
