@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QHash>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStyleOption>
@@ -40,13 +41,20 @@ public:
 
 int RowRoomFor(const QFont &font)
 {
+    // Asked for every list row the style sizes and at each layout of a grid: the sample's shaping
+    // is done once a font (per thread, as reports lay out text off the window thread).
+    thread_local QHash<QFont, int> known;
+    if (const auto found = known.constFind(font); found != known.cend())
+        return found.value();
     const QFontMetrics metrics(font);
     const QRect ink = metrics.tightBoundingRect(QString::fromUtf16(kAccentedSample));
     // Text is centred on the row by its line's height: what the marks reach beyond the line's
     // ascent (or the letters below its descent) is needed on both sides.
     const int above = std::max(0, -ink.top() - metrics.ascent());
     const int below = std::max(0, ink.bottom() + 1 - metrics.descent());
-    return metrics.height() + 2 * std::max(above, below);
+    const int room = metrics.height() + 2 * std::max(above, below);
+    known.insert(font, room);
+    return room;
 }
 
 void InstallRowRoomStyle()

@@ -36,7 +36,8 @@ const char *const kRulesReadTheText = "tarvixTypingRulesReadTheText";
 
 QString FirstLine(QString text)
 {
-    const qsizetype end = text.indexOf(QRegularExpression(QStringLiteral("[\\r\\n]")));
+    static const QRegularExpression pattern(QStringLiteral("[\\r\\n]"));
+    const qsizetype end = text.indexOf(pattern);
     if (end >= 0)
         text.truncate(end);
     return text;

@@ -4,7 +4,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QRegularExpression>
 
 #include "controls/common/control_errors.h"
 #include "controls/grid/cm_dbgrid_p.h"
@@ -480,11 +479,30 @@ QStringList TCmGridTitle::titleLines(int logicalIndex, int width, int *markLine)
 int TCmGridTitle::TitleMinimumWidth(int logicalIndex) const
 {
     const TCmColumn *column = grid_->Columns()[logicalIndex];
-    const QFontMetrics fm(column->EffectiveFont());
+    const QString caption = column->TitleCaption();
+    const QFont font = column->EffectiveFont();
+    if (logicalIndex >= 0 && size_t(logicalIndex) < measuredTitles_.size()) {
+        const MeasuredTitle &known = measuredTitles_[size_t(logicalIndex)];
+        if (known.width > 0 && known.caption == caption && known.font == font)
+            return known.width;
+    }
+    const QFontMetrics fm(font);
     int widest = 0;
-    for (const QString &word : column->TitleCaption().split(QRegularExpression(QStringLiteral("[ \n]")), Qt::SkipEmptyParts))
-        widest = std::max(widest, fm.horizontalAdvance(word));
-    return widest + 2 * kGridTitleMargin;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= caption.size(); ++i) {
+        if (i < caption.size() && caption.at(i) != QLatin1Char(' ') && caption.at(i) != QLatin1Char('\n'))
+            continue;
+        if (i > start)
+            widest = std::max(widest, fm.horizontalAdvance(caption.mid(start, i - start)));
+        start = i + 1;
+    }
+    const int width = widest + 2 * kGridTitleMargin;
+    if (logicalIndex >= 0) {
+        if (size_t(logicalIndex) >= measuredTitles_.size())
+            measuredTitles_.resize(size_t(logicalIndex) + 1);
+        measuredTitles_[size_t(logicalIndex)] = {caption, font, width};
+    }
+    return width;
 }
 
 int TCmGridTitle::TitlesHeight() const

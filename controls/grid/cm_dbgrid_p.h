@@ -2,7 +2,10 @@
 // The grid's inner parts: the table model over the data set, the data link, the cell delegate
 // and the title row.
 
+#include <vector>
+
 #include <QAbstractTableModel>
+#include <QFont>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
@@ -117,6 +120,14 @@ private:
     bool sortColumn(int logicalIndex) const;
 
     TCmDBGrid *grid_;
+    // Each column's longest title word as last measured, with the title and font it was
+    // measured in: a layout asks it of every column for every column.
+    struct MeasuredTitle {
+        QString caption;
+        QFont font;
+        int width = 0;
+    };
+    mutable std::vector<MeasuredTitle> measuredTitles_;
 };
 
 } // namespace tarvix

@@ -226,7 +226,8 @@ void TClsSQLMonitorForm::ApplyTraceFlags()
 void TClsSQLMonitorForm::AddEvent(const QString &text, const QDateTime &time)
 {
     QStringList lines;
-    for (const QString &line : text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r"))))
+    static const QRegularExpression pattern(QStringLiteral("\r\n|\n|\r"));
+    for (const QString &line : text.split(pattern))
         if (line.left(13).toUpper() != QLatin1String("[APPLICATION:"))
             lines << line;
     const QString stamp = time.toString(QStringLiteral("hh:mm:ss.zzz"));

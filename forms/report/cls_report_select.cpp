@@ -99,15 +99,17 @@ void TClsReportSelect::DoShow()
     int saida = 0, modo = 0;
     bool duplex = false;
     if (ClsDBDataModule) {
+        const QStringList stored = ClsDBDataModule->GetParamsFor(
+            {ChoiceName(QStringLiteral("SD")), ChoiceName(QStringLiteral("MI")), ChoiceName(QStringLiteral("DU"))},
+            current.User, current.Module);
         bool ok = false;
-        saida = ClsDBDataModule->GetParamFor(ChoiceName(QStringLiteral("SD")), current.User, current.Module).toInt(&ok);
+        saida = stored.at(0).toInt(&ok);
         if (!ok || saida < 0 || saida > 1)
             saida = 0;
-        modo = ClsDBDataModule->GetParamFor(ChoiceName(QStringLiteral("MI")), current.User, current.Module).toInt(&ok);
+        modo = stored.at(1).toInt(&ok);
         if (!ok || modo < 0 || modo > 1)
             modo = 0;
-        duplex = ClsDBDataModule->GetParamFor(ChoiceName(QStringLiteral("DU")), current.User, current.Module) ==
-                 QStringLiteral("S");
+        duplex = stored.at(2) == QStringLiteral("S");
     }
     // "Texto ( Matricial )" only for a report class that declares a text layout.
     const QMetaObject *report = ReportFormClass.MetaObject;

@@ -333,21 +333,28 @@ bool TClsDBDataModule::IsHostedDatabase() const
 
 // ---------------------------------------------------------------- stored parameters
 
-QString TClsDBDataModule::ReadParam(const QString &name, const QString &user, const QString &module)
+QStringList TClsDBDataModule::ReadParams(const QStringList &names, const QString &user, const QString &module)
 {
+    QStringList values;
     try {
         if (!trPARAMETROS_->InTransaction())
             trPARAMETROS_->StartTransaction();
         PointStatement(PARAMETROS_, dbMain_, trPARAMETROS_);
-        PARAMETROS_->ExecuteProcedure(QStringLiteral("GETPARAMS"),
-                                      QVariantList{QString(), user.toUpper(), module.toUpper(), name.toUpper(), 0, 0});
-        const QString value = PARAMETROS_->FieldByName(QStringLiteral("VALOR")).AsString();
+        for (const QString &name : names) {
+            PARAMETROS_->ExecuteProcedure(QStringLiteral("GETPARAMS"),
+                                          QVariantList{QString(), user.toUpper(), module.toUpper(), name.toUpper(), 0, 0});
+            values << PARAMETROS_->FieldByName(QStringLiteral("VALOR")).AsString();
+        }
         trPARAMETROS_->Commit();
-        return value;
+        return values;
     } catch (const std::exception &error) {
+        const QString name = values.size() < names.size() ? names.at(values.size()) : names.join(QLatin1Char(','));
         dbModuleLog.Write(kLogError, QStringLiteral("GetParam"), name + QStringLiteral(": ") + ExceptionMessage(error));
         EndQuietly(trPARAMETROS_, false);
-        return ParamReadFailure();
+        // The values read before the failure stand, as each read alone would have.
+        while (values.size() < names.size())
+            values << ParamReadFailure();
+        return values;
     }
 }
 
@@ -372,12 +379,17 @@ bool TClsDBDataModule::WriteParam(const QString &name, const QString &value, con
 
 QString TClsDBDataModule::GetParam(const QString &name)
 {
-    return ReadParam(name, QString(), QString());
+    return ReadParams({name}, QString(), QString()).constFirst();
 }
 
 QString TClsDBDataModule::GetParamFor(const QString &name, const QString &user, const QString &module)
 {
-    return ReadParam(name, user, module);
+    return ReadParams({name}, user, module).constFirst();
+}
+
+QStringList TClsDBDataModule::GetParamsFor(const QStringList &names, const QString &user, const QString &module)
+{
+    return ReadParams(names, user, module);
 }
 
 bool TClsDBDataModule::SetParam(const QString &name, const QString &value)

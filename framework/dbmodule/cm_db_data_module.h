@@ -66,6 +66,9 @@ public:
     // VALOR, empty when never stored; on any failure the one character of code 255.
     QString GetParam(const QString &name);
     QString GetParamFor(const QString &name, const QString &user, const QString &module);
+    // Several of one user and module read in one transaction (a window's stored choices): each
+    // transaction's start is a write to the database's header.
+    QStringList GetParamsFor(const QStringList &names, const QString &user, const QString &module);
     // True when the procedure ran.
     bool SetParam(const QString &name, const QString &value);
     bool SetParamFor(const QString &name, const QString &value, const QString &user, const QString &module);
@@ -149,7 +152,7 @@ private:
     void DataModuleDestroy();
     void SetupKeepAlive();
     void KeepAlivePing();
-    QString ReadParam(const QString &name, const QString &user, const QString &module);
+    QStringList ReadParams(const QStringList &names, const QString &user, const QString &module);
     bool WriteParam(const QString &name, const QString &value, const QString &user, const QString &module);
     void AddError(const QString &message);
     void AddDatabaseError(const QString &message, int sqlCode, const QString &detail = {});

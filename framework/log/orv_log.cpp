@@ -351,12 +351,13 @@ void TOrvLog::ReportException(const QString &className, const std::exception &er
         message = message.left(marker);
     }
     WriteLine(QStringLiteral("+ Message:"), level, true);
-    for (const QString &line : message.split(QRegularExpression(QStringLiteral("\r\n|\r|\n"))))
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    for (const QString &line : message.split(lineBreak))
         WriteLine(QStringLiteral("  ") + line, level, true);
     if (marker >= 0) {
         WriteLine(QStringLiteral("+ Trace:"), level, true);
         int n = 0;
-        for (const QString &line : trace.split(QRegularExpression(QStringLiteral("\r\n|\r|\n"))))
+        for (const QString &line : trace.split(lineBreak))
             WriteLine(QStringLiteral("  %1. %2").arg(++n, 2, 10, QLatin1Char('0')).arg(line), level, true);
     }
     WriteLine(QStringLiteral("+ CallStack:"), level, true);
@@ -371,7 +372,8 @@ void TOrvLog::LogFailure(const QString &message)
         QStringList lines;
         QFile in(path);
         if (in.open(QIODevice::ReadOnly)) {
-            lines = QString::fromUtf8(in.readAll()).split(QRegularExpression(QStringLiteral("\r\n|\n")));
+            static const QRegularExpression pattern(QStringLiteral("\r\n|\n"));
+            lines = QString::fromUtf8(in.readAll()).split(pattern);
             if (!lines.isEmpty() && lines.last().isEmpty())
                 lines.removeLast();
             in.close();

@@ -185,7 +185,8 @@ TIsqlCommand ClassifyIsqlCommand(const QString &statement)
         cmd.Kind = TIsqlCommandKind::Ignored;
     } else if (begins("IN ") || begins("INPUT")) {
         cmd.Kind = TIsqlCommandKind::Input;
-        const qsizetype blank = text.indexOf(QRegularExpression(QStringLiteral("\\s")));
+        static const QRegularExpression pattern(QStringLiteral("\\s"));
+        const qsizetype blank = text.indexOf(pattern);
         cmd.Argument = blank < 0 ? QString() : text.mid(blank).trimmed();
         // A quoted file name, as the tool accepts it.
         if (cmd.Argument.size() >= 2 &&
@@ -206,7 +207,8 @@ TIsqlCommand ClassifyIsqlCommand(const QString &statement)
     } else if (begins("SET AUTO")) {
         cmd.Kind = TIsqlCommandKind::SetAutoDDL;
         const QString rest = up.mid(begins("SET AUTODDL") ? 11 : 8).trimmed();
-        const QString word = rest.section(QRegularExpression(QStringLiteral("\\s+")), 0, 0);
+        static const QRegularExpression pattern(QStringLiteral("\\s+"));
+        const QString word = rest.section(pattern, 0, 0);
         cmd.On = word != QLatin1String("OFF");
     } else {
         cmd.Kind = TIsqlCommandKind::Sql;
@@ -305,7 +307,8 @@ bool ParseIsqlConnect(const QString &statement, QString *name, QStringList *para
             return false;
         tail = rest.mid(after);
     } else {
-        const qsizetype blank = rest.indexOf(QRegularExpression(QStringLiteral("\\s")));
+        static const QRegularExpression pattern(QStringLiteral("\\s"));
+        const qsizetype blank = rest.indexOf(pattern);
         *name = blank < 0 ? rest : rest.left(blank);
         tail = blank < 0 ? QString() : rest.mid(blank);
     }

@@ -314,7 +314,8 @@ bool TryStrToTime(const QString &text, QTime &out)
         return false;
     if (parts.size() == 3) {
         QString secText = parts.at(2).trimmed();
-        const int dot = secText.indexOf(QRegularExpression(QStringLiteral("[.,]")));
+        static const QRegularExpression pattern(QStringLiteral("[.,]"));
+        const int dot = secText.indexOf(pattern);
         if (dot >= 0) {
             const QString msText = secText.mid(dot + 1);
             if (!readNumber(msText, ms) || msText.size() > 3)
@@ -607,7 +608,8 @@ bool parseDecimal(const QString &text, Decimal &out)
         s.remove(0, 1);
     }
     int exponent = 0;
-    const int ePos = s.indexOf(QRegularExpression(QStringLiteral("[eE]")));
+    static const QRegularExpression pattern(QStringLiteral("[eE]"));
+    const int ePos = s.indexOf(pattern);
     if (ePos >= 0) {
         QString e = s.mid(ePos + 1);
         if (e.startsWith(QLatin1Char('+')))

@@ -98,12 +98,14 @@ TMemIniFile::TMemIniFile(const QString &fileName) : fileName_(fileName)
 void TMemIniFile::SetText(const QString &text)
 {
     lines_.clear();
-    const qsizetype firstBreak = text.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
+    static const QRegularExpression firstBreakPattern(QStringLiteral("[\r\n]"));
+    const qsizetype firstBreak = text.indexOf(firstBreakPattern);
     if (firstBreak >= 0) {
         lineBreak_ = text.mid(firstBreak, 2) == QLatin1String("\r\n") ? QStringLiteral("\r\n")
                                                                       : QStringLiteral("\n");
     }
-    QStringList raw = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    QStringList raw = text.split(lineBreak);
     if (!raw.isEmpty() && raw.last().isEmpty())
         raw.removeLast(); // the break after the last line
     for (const QString &r : raw) {

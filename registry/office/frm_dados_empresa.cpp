@@ -34,6 +34,15 @@ namespace {
 
 const QString kCompanyModule = QStringLiteral("1");
 const char *const kCompanyParams[] = {"DADOS_EMAIL", "DADOS_SITE", "DADOS_CCM", "DADOS_DDD_FAX", "DADOS_EMP_FAX"};
+
+QStringList companyParamNames()
+{
+    QStringList names;
+    for (const char *name : kCompanyParams)
+        names << QLatin1String(name);
+    return names;
+}
+
 // How the user knows each of them, for a refusal.
 const char *const kCompanyParamCaptions[] = {"Email", "Site", "C.C.M.", "DDD do Telefone 2", "Telefone 2"};
 
@@ -150,8 +159,9 @@ void TfrmDadosEmpresa::FormShow()
     if (!Transaction->InTransaction())
         Transaction->StartTransaction();
     QLineEdit *const edits[] = {edtEmail, edtSite, edtCCM, edtDDDFax, edtFax};
+    const QStringList stored = ClsDBDataModule->GetParamsFor(companyParamNames(), QString(), kCompanyModule);
     for (int i = 0; i < 5; ++i) {
-        loadedParams_[i] = ClsDBDataModule->GetParamFor(QLatin1String(kCompanyParams[i]), QString(), kCompanyModule);
+        loadedParams_[i] = stored.at(i);
         edits[i]->setText(loadedParams_[i]);
     }
     TCmDataSet *ds = dmCommon->DADOS_EMPRESA;
@@ -184,11 +194,11 @@ void TfrmDadosEmpresa::ReloadChanges()
     if (ds->State() == dsEdit)
         ds->ReloadRecord();
     QLineEdit *const edits[] = {edtEmail, edtSite, edtCCM, edtDDDFax, edtFax};
+    const QStringList stored = ClsDBDataModule->GetParamsFor(companyParamNames(), QString(), kCompanyModule);
     for (int i = 0; i < 5; ++i) {
-        const QString stored = ClsDBDataModule->GetParamFor(QLatin1String(kCompanyParams[i]), QString(), kCompanyModule);
-        if (stored != loadedParams_[i]) {
-            edits[i]->setText(stored);
-            loadedParams_[i] = stored;
+        if (stored.at(i) != loadedParams_[i]) {
+            edits[i]->setText(stored.at(i));
+            loadedParams_[i] = stored.at(i);
         }
     }
 }

@@ -246,6 +246,11 @@ void TClsReportUserLog::NormaliseScreenTitles()
                                            sweep.Execute();
                                            sweep.Fetch();
                                            sweep.Close();
+                                           // The versions the sweep cleared are pages the engine
+                                           // writes at the next commit on this connection, each
+                                           // a wait on the disk: here, not on the window thread.
+                                           transaction.Commit();
+                                           transaction.Start();
                                        });
             },
             false);
@@ -277,9 +282,6 @@ void TClsReportUserLog::FormShow()
     NormaliseScreenTitles();
     USUARIO->ParamByName(QStringLiteral("MODULO")).SetAsInteger(CurrentModule());
     USUARIO->Open();
-    // Committed now, so that the report's own transaction finds the old rows under the
-    // titles the screen list shows.
-    OrvTransaction->CommitRetaining();
     TELA->ParamByName(QStringLiteral("MODULO")).SetAsInteger(CurrentModule());
     TELA->Open();
 

@@ -495,6 +495,63 @@ TEST_F(GridFixture, TitlesWrapAtSpacesAndWidenOnlyForAWordThatWouldBeCut)
     EXPECT_GE(fittingTitle->height(), 2 * fm.height());
 }
 
+// The word the mouse cannot narrow a column past follows its title and font as they change after
+// the grid was shown: a new caption, a font of the column's own, the grid's font.
+TEST_F(GridFixture, TheTitlesLongestWordFollowsItsCaptionAndFontChangedAfterShowing)
+{
+    struct Case {
+        const char *name;
+        std::function<void(TCmDBGrid *)> change;
+        QString word; // the longest word of the title after the change
+    };
+    const std::vector<Case> cases{
+        {"caption", [](TCmDBGrid *g) { g->Columns()[0]->SetTitleCaption(QStringLiteral("Código de responsabilidade")); },
+         QStringLiteral("responsabilidade")},
+        {"column's font",
+         [](TCmDBGrid *g) {
+             QFont big = g->font();
+             big.setPointSizeF(big.pointSizeF() * 2);
+             g->Columns()[0]->SetFont(big);
+         },
+         QStringLiteral("Código")},
+        {"grid's font",
+         [](TCmDBGrid *g) {
+             QFont big = g->font();
+             big.setPointSizeF(big.pointSizeF() * 2);
+             g->setFont(big);
+         },
+         QStringLiteral("Código")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        grid->setFont(form.font());
+        const int roomy = 400;
+        SetGridColumns(grid, {{QStringLiteral("ID"), QStringLiteral("Código"), roomy},
+                              {QStringLiteral("NOME"), QStringLiteral("Nome"), 80}});
+        form.resize(700, 400);
+        Show();
+        QHeaderView *title = grid->horizontalHeader();
+        const auto dragFarLeft = [&] {
+            QWidget *handles = title->viewport();
+            const int border = title->sectionViewportPosition(0) + title->sectionSize(0) - 1;
+            const int y = title->height() / 2;
+            QTest::mousePress(handles, Qt::LeftButton, {}, QPoint(border, y));
+            QTest::mouseMove(handles, QPoint(border - roomy + 5, y));
+            QTest::mouseRelease(handles, Qt::LeftButton, {}, QPoint(border - roomy + 5, y));
+        };
+        // Measured once before the change.
+        dragFarLeft();
+        ASSERT_LT(title->sectionSize(0), roomy);
+        c.change(grid);
+        grid->Columns()[0]->SetWidth(roomy);
+        QApplication::processEvents();
+        dragFarLeft();
+        const QFontMetrics fm(grid->Columns()[0]->EffectiveFont());
+        EXPECT_GE(title->sectionSize(0), fm.horizontalAdvance(c.word));
+        form.hide();
+    }
+}
+
 // A cell whose column cuts its text (columns sharing a grid too narrow for the names) offers the
 // whole text where the mouse rests on it; a cell that shows its text whole leaves the grid's own
 // hint.

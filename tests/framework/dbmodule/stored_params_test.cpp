@@ -1,4 +1,5 @@
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,27 @@ TEST_F(DbModuleParamsTest, UserAndModuleKeepParametersApartAndAreUpperCased)
     EXPECT_EQ(rows[0][1].toString(), QStringLiteral("8"));
     EXPECT_EQ(rows[0][2].toInt(), 0);
     EXPECT_EQ(rows[0][3].toInt(), 0);
+}
+
+// A window's several choices read together come back in the order asked, each as it would alone;
+// a read that fails part-way keeps what was read before it, gives the failure for the rest, and
+// the next read works.
+TEST_F(DbModuleParamsTest, SeveralReadTogetherComeInOrderAndAFailureStopsOnlyTheRest)
+{
+    ASSERT_TRUE(module_->SetParamFor(QStringLiteral("frmRel.SD"), QStringLiteral("1"), QStringLiteral("joana"),
+                                     QStringLiteral("8")));
+    ASSERT_TRUE(module_->SetParamFor(QStringLiteral("frmRel.DU"), QStringLiteral("S"), QStringLiteral("joana"),
+                                     QStringLiteral("8")));
+    EXPECT_EQ(module_->GetParamsFor({QStringLiteral("FRMREL.SD"), QStringLiteral("frmRel.MI"), QStringLiteral("frmrel.du")},
+                                    QStringLiteral("JOANA"), QStringLiteral("8")),
+              (QStringList{QStringLiteral("1"), QString(), QStringLiteral("S")}));
+
+    const QString tooLong(21, QLatin1Char('N'));
+    EXPECT_EQ(module_->GetParamsFor({QStringLiteral("frmRel.SD"), tooLong, QStringLiteral("frmRel.DU")},
+                                    QStringLiteral("joana"), QStringLiteral("8")),
+              (QStringList{QStringLiteral("1"), TClsDBDataModule::ParamReadFailure(), TClsDBDataModule::ParamReadFailure()}));
+    EXPECT_EQ(module_->GetParamsFor({QStringLiteral("frmRel.DU")}, QStringLiteral("joana"), QStringLiteral("8")),
+              QStringList{QStringLiteral("S")});
 }
 
 TEST_F(DbModuleParamsTest, FailuresGiveCode255OrFalseAndTheNextCallWorks)
