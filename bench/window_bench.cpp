@@ -10,6 +10,8 @@
 //   (each printout also once more on the large office under a watch of the window thread: its
 //   longest hold and sleep between two ticks of its events, at most a fifth of a second each)
 //   clientes     "Cadastro de Clientes" opened over the whole register.
+// Each window at most 3 times its bare read, except a window of few rows (a read under 20 ms),
+// held to 60 ms of its own; five times the rows at most 6 times the time, the read's too.
 // The bare side runs the statements the window ran (caught by the trace hook on an untimed first
 // opening) through the client library's statement, fetching every row and taking every column as
 // text. Interleaved pairs (bench/pair_timing.h), the two offices taking turns a pair each per
@@ -73,6 +75,8 @@ namespace {
 
 constexpr int kYear = 2030;
 constexpr int kMonth = 6;
+// Below this a window's read is not an office's rows (ms; see the bound at the end of a window's run).
+constexpr double kFewRowsMs = 20;
 const QDate kLogDay(kYear, kMonth, 9);
 
 // The character length `table`.`column` is declared with.
@@ -613,7 +617,14 @@ int main(int argc, char **argv)
             bounds.AtMost(std::string(w.name) + "_hold_ms", double(watch.longestHoldMs), double(watch.kBoundMs));
             bounds.AtMost(std::string(w.name) + "_asleep_ms", double(watch.longestAsleepMs), double(watch.kBoundMs));
         }
-        bounds.AtMost(w.name, l.median(), 3);
+        // A window of few rows (its statements read in under kFewRowsMs on the large office) is
+        // judged by its own time on the large office, at most three times that: what the user
+        // waits for there is the window's making and first paint, and a ratio to a read of a
+        // few milliseconds would only measure the widgets. The others keep the ratio.
+        if (lb.median / 1e6 < kFewRowsMs)
+            bounds.AtMost(std::string(w.name) + "_ms", lw.median / 1e6, 3 * kFewRowsMs);
+        else
+            bounds.AtMost(w.name, l.median(), 3);
         if (std::string(w.name) == "log_print") {
             // Untimed: the preview's pages of the large office's day, at most 300 MB.
             use(large);
