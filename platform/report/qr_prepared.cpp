@@ -131,18 +131,25 @@ void TQRPageItems::StoreText(TPacked &packed, const QString &text)
     if (text.isNull())
         packed.Bits |= NullTextBit;
     packed.TextLength = quint16(text.size());
-    const bool wide = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() > 0xFF; });
-    if (wide) {
+    // Copied a byte a letter while its letters are looked at, in one pass; taken back where one is
+    // beyond Latin-1.
+    const qsizetype at = narrow_.size();
+    narrow_.resize(at + text.size());
+    char *to = narrow_.data() + at;
+    const auto *from = reinterpret_cast<const char16_t *>(text.constData());
+    char16_t high = 0;
+    for (qsizetype i = 0, n = text.size(); i < n; ++i) {
+        high |= from[i];
+        to[i] = char(from[i]);
+    }
+    if (high > 0xFF) {
+        narrow_.resize(at);
         packed.Bits |= WideBit;
         packed.TextAt = quint32(wide_.size());
         wide_ += text;
         return;
     }
-    packed.TextAt = quint32(narrow_.size());
-    narrow_.resize(narrow_.size() + text.size());
-    char *to = narrow_.data() + packed.TextAt;
-    for (const QChar c : text)
-        *to++ = char(c.unicode());
+    packed.TextAt = quint32(at);
 }
 
 namespace {
@@ -452,18 +459,23 @@ public:
 
     // More than the text takes on one line (device units), or -1 where that is not known
     // without shaping it (a line break, a character beyond Latin-1). The characters' own
-    // advances with room for what kerning may add.
-    double WidthBound(QStringView text)
+    // advances with room for what kerning may add. Past `limit` the rest of a long text is not
+    // summed: what comes back is then over the limit too.
+    double WidthBound(QStringView text, double limit)
     {
         double sum = 0;
-        for (const QChar c : text) {
-            const char16_t u = c.unicode();
+        const qsizetype size = text.size();
+        for (qsizetype i = 0; i < size; ++i) {
+            const char16_t u = text[i].unicode();
             if (u >= advances_.size() || u == u'\n' || u == u'\r' || u == u'\t')
                 return -1;
             double &advance = advances_[u];
             if (advance < 0)
-                advance = metrics_.horizontalAdvance(c);
+                advance = metrics_.horizontalAdvance(QChar(u));
             sum += advance;
+            // (the bound only grows: once over, it stays over)
+            if ((i & 63) == 63 && sum * 1.05 + slack_ > limit)
+                return sum * 1.05 + slack_;
         }
         return sum * 1.05 + slack_;
     }
@@ -485,46 +497,50 @@ public:
     {
         if (!run.Plain)
             return;
-        // First what may shape (a letter's advance, a pair's kerning, a three's check, each once
-        // per font), then the sums with no call between letters: a call would keep them in memory,
-        // stored and read back at every letter.
-        qsizetype plain = 0;
-        char16_t last = run.Last;
-        for (; plain < text.size(); ++plain) {
-            const char16_t u = text[plain].unicode();
+        if (pairKerning_.empty())
+            pairKerning_.assign(256 * 256, std::nanf(""));
+        // One pass in locals: what is not yet known of the font (a letter's advance, a pair's
+        // kerning, a three's check, each once per font) is learnt out of the loop, so that the
+        // sums stay in registers instead of being stored and read back at every letter.
+        double advances = run.Advances, pairs = run.Pairs;
+        float lastKerning = run.LastKerning;
+        char16_t beforeLast = run.BeforeLast, last = run.Last;
+        bool exact = run.Exact;
+        const double *advance = advances_.data();
+        const float *kerningOf = pairKerning_.data();
+        const char16_t *at = text.utf16();
+        const char16_t *const end = at + text.size();
+        for (; at != end; ++at) {
+            const char16_t u = *at;
             if (u > 0xFF || u == u'\n' || u == u'\r' || u == u'\t') {
                 run.Plain = false;
                 break;
             }
-            if (advances_[u] < 0)
-                advances_[u] = metrics_.horizontalAdvance(QChar(u));
-            float kerning = 0;
-            if (last) {
-                kerning = PairKerning(last, u);
-                // A letter whose both neighbours move it is where a ligature of three letters or
-                // a context beyond the pair shows: such a three is shaped once per font.
-                if (kerning != 0 && run.LastKerning != 0 && !ThreeExact(run.BeforeLast, last, u, run.LastKerning, kerning))
-                    run.Exact = false;
+            double a = advance[u];
+            float kerning = last ? kerningOf[size_t(last) * 256 + u] : 0.0f;
+            if (a < 0 || std::isnan(kerning)) {
+                Learn(last, u);
+                a = advance[u];
+                kerning = last ? kerningOf[size_t(last) * 256 + u] : 0.0f;
             }
-            run.BeforeLast = last;
-            run.LastKerning = kerning;
-            last = u;
-        }
-        double advances = run.Advances, pairs = run.Pairs;
-        last = run.Last;
-        const double *advance = advances_.data();
-        const float *kerning = pairKerning_.data();
-        for (qsizetype i = 0; i < plain; ++i) {
-            const char16_t u = text[i].unicode();
-            advances += advance[u];
-            pairs += advance[u];
+            // A letter whose both neighbours move it is where a ligature of three letters or a
+            // context beyond the pair shows: such a three is shaped once per font.
+            if (kerning != 0 && lastKerning != 0 && !ThreeExact(beforeLast, last, u, lastKerning, kerning))
+                exact = false;
+            advances += a;
+            pairs += a;
             if (last)
-                pairs += kerning[size_t(last) * 256 + u];
+                pairs += kerning;
+            beforeLast = last;
+            lastKerning = kerning;
             last = u;
         }
         run.Advances = advances;
         run.Pairs = pairs;
+        run.LastKerning = lastKerning;
+        run.BeforeLast = beforeLast;
         run.Last = last;
+        run.Exact = exact;
     }
     // FitsWithin's answer where the sums give it (1 or 0), else -1: the text must be shaped.
     int RunFits(const TRun &run, double width)
@@ -555,7 +571,7 @@ public:
     // change decides it; else the whole text shaped.
     bool FitsWithin(QStringView text, double width)
     {
-        const double bound = WidthBound(text);
+        const double bound = WidthBound(text, width);
         if (bound >= 0 && bound <= width)
             return true;
         TRun run;
@@ -576,6 +592,14 @@ public:
     }
 
 private:
+    // A letter's advance and its kerning after `last` (0: none), shaped once per font.
+    [[gnu::noinline]] void Learn(char16_t last, char16_t u)
+    {
+        if (advances_[u] < 0)
+            advances_[u] = metrics_.horizontalAdvance(QChar(u));
+        if (last)
+            PairKerning(last, u);
+    }
     // What two neighbours take beyond the two apart, shaped once per pair.
     float PairKerning(char16_t first, char16_t second)
     {
@@ -589,7 +613,7 @@ private:
         }
         return kerning;
     }
-    bool ThreeExact(char16_t a, char16_t b, char16_t c, float ab, float bc)
+    [[gnu::noinline]] bool ThreeExact(char16_t a, char16_t b, char16_t c, float ab, float bc)
     {
         const quint32 key = quint32(a) << 16 | quint32(b) << 8 | quint32(c);
         const auto [at, made] = checkedThrees_.emplace(key, true);
@@ -643,7 +667,7 @@ QSizeF MeasureText(const QFont &font, const QString &text, double widthMm, bool 
     }
     // A text that surely fits its width takes one line: no layout needed to know it.
     const double width = std::max(1.0, widthMm * kUnitsPerMm);
-    if (const double bound = measures.WidthBound(text); bound >= 0 && bound <= width)
+    if (const double bound = measures.WidthBound(text, width); bound >= 0 && bound <= width)
         return {bound / kUnitsPerMm, measures.LineHeight() / kUnitsPerMm};
     const QRectF bounds = metrics.boundingRect(QRectF(0, 0, width, 1e9),
                                                Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
@@ -803,8 +827,7 @@ private:
             return;
         }
         TFontMeasures::TRun joined = lineRun_;
-        measures_.Extend(joined, Span(blanks, word));
-        measures_.Extend(joined, Span(word, end));
+        measures_.Extend(joined, Span(blanks, end));
         if (RunFits(joined, lineFrom_, end)) {
             lineTo_ = end;
             lineRun_ = joined;
@@ -875,7 +898,7 @@ QString BreakLines(const QFont &font, const QString &text, double widthMm)
     TFontMeasures &measures = MeasuresOf(font);
     const double width = std::max(1.0, widthMm * kUnitsPerMm);
     // Most texts surely fit on one line: they come back without measuring each word.
-    if (const double bound = measures.WidthBound(text); bound >= 0 && bound <= width)
+    if (const double bound = measures.WidthBound(text, width); bound >= 0 && bound <= width)
         return text;
     TLineBreaker breaker(measures, width);
     QString result;

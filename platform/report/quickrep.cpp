@@ -211,9 +211,11 @@ void TQRCustomLabel::EmitPart(TQRPageItems &items, QPointF origin, double bandWi
     EmitFrame(items, box);
 }
 
-TQRPageItem TQRCustomLabel::TextItem(const QRectF &box, const QString &text) const
+const TQRPageItem &TQRCustomLabel::TextItem(const QRectF &box, const QString &text) const
 {
-    TQRPageItem item;
+    // One item of the label's, made again for each text it prints: a fresh item would look the
+    // application's font up for its default font at every text of every record.
+    TQRPageItem &item = item_;
     item.Kind = TQRPageItem::TKind::Text;
     item.Rect = box;
     item.Text = text;
@@ -224,8 +226,7 @@ TQRPageItem TQRCustomLabel::TextItem(const QRectF &box, const QString &text) con
         item.Flags |= Qt::TextWordWrap;
     else if (autoSize_)
         item.Flags |= Qt::TextDontClip;
-    if (!transparent_)
-        item.BrushColor = color_;
+    item.BrushColor = transparent_ ? QColor() : color_;
     return item;
 }
 
@@ -446,19 +447,24 @@ TCustomReport::TFlowGeometry TQuickRep::Geometry() const
     return g;
 }
 
-namespace {
-
-std::vector<TQRPrintable *> ElementsOf(TReportBand *band)
+const std::vector<TQRPrintable *> &TQuickRep::ElementsOf(TReportBand *band)
 {
-    std::vector<TQRPrintable *> elements;
-    for (QObject *child : band->children()) {
-        if (auto *element = qobject_cast<TQRPrintable *>(child))
-            elements.push_back(element);
+    // Found once per band while a layout runs, not for every band placed; found again where the
+    // band's children changed.
+    if (!building_)
+        elements_.clear();
+    TKeptElements &kept = elements_[band];
+    const QObjectList &children = band->children();
+    if (kept.Children != children.size()) {
+        kept.Elements.clear();
+        for (QObject *child : children) {
+            if (auto *element = qobject_cast<TQRPrintable *>(child))
+                kept.Elements.push_back(element);
+        }
+        kept.Children = children.size();
     }
-    return elements;
+    return kept.Elements;
 }
-
-} // namespace
 
 double TQuickRep::MeasureBand(TReportBand *band, double width)
 {
@@ -491,7 +497,7 @@ void TQuickRep::EmitBand(TReportBand *band, double x, double y, double width, do
 double TQuickRep::CutBand(TReportBand *band, double, double from, double room)
 {
     // Lowered until neither a text's line nor an element that cannot be cut crosses it.
-    const std::vector<TQRPrintable *> elements = ElementsOf(band);
+    const std::vector<TQRPrintable *> &elements = ElementsOf(band);
     double cut = from + room;
     for (bool lowered = true; lowered && cut > from;) {
         lowered = false;
@@ -554,11 +560,17 @@ int TQuickRep::Prepare()
     report->Orientation = page_.Orientation;
     report->MarginsMm = QMarginsF(page_.LeftMargin, page_.TopMargin, page_.RightMargin, page_.BottomMargin);
     pendingPageCounts_.clear();
+    elements_.clear();
     building_ = report.get();
     struct Reset {
         TQRPreparedReport *&target;
-        ~Reset() { target = nullptr; }
-    } reset{building_};
+        std::unordered_map<const TReportBand *, TKeptElements> &elements;
+        ~Reset()
+        {
+            target = nullptr;
+            elements.clear();
+        }
+    } reset{building_, elements_};
 
     if (!RunLayout())
         report->Pages.clear();

@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/report/qr_export.h"
@@ -165,7 +166,7 @@ public:
 
 protected:
     virtual QString Value() const = 0;
-    TQRPageItem TextItem(const QRectF &box, const QString &text) const;
+    const TQRPageItem &TextItem(const QRectF &box, const QString &text) const;
     QString text_; // taken by BeginPrint
     // A wrapped text's bottom for the record, measured once: the band's height and the drawing use it.
     mutable double neededBottom_ = -1;
@@ -188,6 +189,7 @@ private:
         double Width = 0;
         double Height = -1;
     };
+    mutable TQRPageItem item_; // TextItem's
     static constexpr size_t kKeptLayouts = 16;
     mutable std::vector<TTextLayout> layouts_;
     int shownLayout_ = -1;
@@ -437,6 +439,14 @@ private:
     QList<TQRExportFilter> exportFilters_;
     std::shared_ptr<TQRPreparedReport> prepared_;
     TQRPreparedReport *building_ = nullptr;
+    // The elements of each band placed while the pages are laid out, and how many children the
+    // band had then.
+    struct TKeptElements {
+        qsizetype Children = -1;
+        std::vector<TQRPrintable *> Elements;
+    };
+    std::unordered_map<const TReportBand *, TKeptElements> elements_;
+    const std::vector<TQRPrintable *> &ElementsOf(TReportBand *band);
 };
 
 } // namespace tarvix

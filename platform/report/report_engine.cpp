@@ -83,14 +83,17 @@ bool TCustomReport::RunLayout()
     geo_.Columns = std::max(1, geo_.Columns);
 
     accumulators_.clear();
+    resetAfterPrint_.clear();
     for (TReportBand *band : Bands()) {
         for (QObject *child : band->children()) {
             if (auto *acc = dynamic_cast<TReportAccumulator *>(child)) {
                 acc->ResetAccumulator();
                 accumulators_.push_back(acc);
+                resetAfterPrint_.emplace_back(band, acc);
             }
         }
     }
+    const auto forgetAccumulators = qScopeGuard([this] { resetAfterPrint_.clear(); });
 
     bool print = true;
     if (BeforePrint)
@@ -377,8 +380,10 @@ void TCustomReport::EmitInParts(TReportBand *band, double height)
 
 void TCustomReport::ResetAfter(TReportBand *band)
 {
-    for (QObject *child : band->children()) {
-        if (auto *acc = dynamic_cast<TReportAccumulator *>(child); acc && acc->ResetAfterPrint())
+    // The layout's accumulators with their bands, in the bands' order: no band's children cast
+    // again for every band placed.
+    for (const auto &[owner, acc] : resetAfterPrint_) {
+        if (owner == band && acc->ResetAfterPrint())
             acc->ResetAccumulator();
     }
 }

@@ -23,6 +23,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -146,6 +147,7 @@ private:
     // Run state.
     TFlowGeometry geo_;
     std::vector<TReportAccumulator *> accumulators_;
+    std::vector<std::pair<TReportBand *, TReportAccumulator *>> resetAfterPrint_; // while a layout runs
     QDateTime printStart_;
     int page_ = 0;
     int records_ = 0;
