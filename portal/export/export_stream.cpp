@@ -99,9 +99,10 @@ struct TExportStream::Impl {
         ready.notify_one();
     }
 
-    void Run()
+    void Run(TExportGzipStrategy strategy, const QString &firstLine)
     {
         try {
+            Start(strategy, firstLine);
             std::deque<StreamMessage> batch;
             for (;;) {
                 {
@@ -312,6 +313,18 @@ struct TExportStream::Impl {
         RaiseOrvError(QStringLiteral("Não foi possível comprimir o arquivo de exportação."));
     }
 
+    // On this thread, while the caller opens its first table: the compressor's tables and the
+    // file's first pages are fresh memory.
+    void Start(TExportGzipStrategy strategy, const QString &firstLine)
+    {
+        Open(strategy);
+        // Room for the compressed file up front: pages untouched cost nothing, and growing it
+        // later would copy what is already written.
+        result.Packed.resize(1024 * 1024);
+        const QByteArray first = ToWin1252(firstLine) + "\r\n";
+        Deflate(first.constData(), first.size(), Z_NO_FLUSH);
+    }
+
     void Open(TExportGzipStrategy strategy)
     {
         z_stream &s = streams[current];
@@ -360,14 +373,10 @@ TExportStream::TExportStream(const QString &firstLine, const QString &fileName, 
     : d_(std::make_unique<Impl>())
 {
     d_->name = ToWin1252(fileName);
-    d_->Open(strategy);
-    // Room for the compressed file up front: pages untouched cost nothing, and growing it
-    // later would copy what is already written.
-    d_->result.Packed.resize(1024 * 1024);
-    const QByteArray first = ToWin1252(firstLine) + "\r\n";
-    d_->Deflate(first.constData(), first.size(), Z_NO_FLUSH);
     Impl *impl = d_.get();
-    d_->worker = TWorkerThread(QStringLiteral("Compactação do arquivo de exportação"), [impl] { impl->Run(); }, [impl] {
+    d_->worker = TWorkerThread(
+        QStringLiteral("Compactação do arquivo de exportação"),
+        [impl, strategy, firstLine] { impl->Run(strategy, firstLine); }, [impl] {
         {
             std::lock_guard lock(impl->mutex);
             impl->stopping = true;
