@@ -14,6 +14,7 @@ namespace {
 
 // Set once the worker has been stopped at the program's exit: later releases happen in place.
 std::atomic<bool> gReleaserClosed{false};
+thread_local bool tOnWorker = false;
 
 class Releaser {
 public:
@@ -68,6 +69,7 @@ private:
     bool OwnWorker() const { return worker_ && owner_ == getpid(); }
     void Run()
     {
+        tOnWorker = true;
         std::unique_lock lock(mutex_);
         for (;;) {
             wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
@@ -108,6 +110,8 @@ void EnqueueBackgroundRelease(std::unique_ptr<BackgroundReleaseItem> item) noexc
         return; // item freed here, as it goes out of scope
     TheReleaser().Enqueue(item);
 }
+
+bool OnReleasingWorker() noexcept { return tOnWorker; }
 
 } // namespace detail
 

@@ -24,6 +24,7 @@ struct BackgroundReleaseHeld final : BackgroundReleaseItem {
 };
 
 void EnqueueBackgroundRelease(std::unique_ptr<BackgroundReleaseItem> item) noexcept;
+bool OnReleasingWorker() noexcept;
 
 } // namespace detail
 
@@ -44,5 +45,27 @@ void ReleaseInBackground(T &&object) noexcept
 
 // Waits until everything handed over so far is freed (a check of what the process holds).
 void WaitForBackgroundReleases();
+
+// Runs `work` on the releasing worker, after what was handed over before it: work that only pays
+// off off the caller's thread (faulting in fresh memory ahead of a reader). Where the worker
+// cannot be had it is dropped, not run here. `work` must not throw.
+template <typename F>
+void RunOnReleasingWorker(F work) noexcept
+{
+    struct Work {
+        F work;
+        bool owner = true;
+        explicit Work(F &&moved) : work(std::move(moved)) {}
+        Work(Work &&other) : work(std::move(other.work)) { other.owner = false; }
+        ~Work()
+        {
+            // Only the worker's copy runs it: the moved-from ones, and one freed in place where
+            // no worker could be had, do nothing.
+            if (owner && detail::OnReleasingWorker())
+                work();
+        }
+    };
+    ReleaseInBackground(Work(std::move(work)));
+}
 
 } // namespace tarvix

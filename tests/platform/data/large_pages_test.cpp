@@ -4,7 +4,12 @@
 
 #include <cstdint>
 #include <cstring>
+#include <future>
 #include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "platform/core/background_release.h"
 #include "platform/data/dataset.h"
@@ -39,6 +44,64 @@ TEST(LargePagesTest, BlocksAreAlignedWritableAndAListGrowsThroughThem)
     list.shrink_to_fit();
     EXPECT_EQ(list.back(), 99 * 7);
 }
+
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE) && !defined(__SANITIZE_ADDRESS__)
+
+namespace {
+
+// Large pages of [start, start + bytes) the process has in memory, in 4 KiB pages.
+std::size_t ResidentPages(const void *start, std::size_t bytes)
+{
+    std::vector<unsigned char> in(bytes / 4096);
+    if (mincore(const_cast<void *>(start), bytes, in.data()) != 0)
+        return std::size_t(-1);
+    std::size_t count = 0;
+    for (const unsigned char page : in)
+        count += page & 1;
+    return count;
+}
+
+} // namespace
+
+// The worker faults a fresh run in after its first page, up to 8 MiB of it, without changing a
+// byte; a run given back before the worker reaches it stays untouched, whatever is mapped there
+// after it.
+TEST(LargePagesTest, AFreshRunIsFaultedInAheadOfItsReaderOnlyWhileItIsHeld)
+{
+    constexpr std::size_t kPage = 4096, kPerLarge = kLargePageBytes / kPage;
+    struct Case {
+        std::size_t bytes, residentFrom, residentTo;
+    };
+    for (const Case c : {Case{kLargePageBytes, 0, 0}, Case{3 * kLargePageBytes, 1, 3}, Case{8 * kLargePageBytes, 1, 4}}) {
+        auto *run = static_cast<unsigned char *>(AllocateLargePages(c.bytes));
+        WaitForBackgroundReleases();
+        const std::size_t large = c.bytes / kLargePageBytes;
+        for (std::size_t i = 0; i < large; ++i) {
+            const bool ahead = i >= c.residentFrom && i < c.residentTo;
+            EXPECT_EQ(ResidentPages(run + i * kLargePageBytes, kLargePageBytes), ahead ? kPerLarge : 0u)
+                << c.bytes << " bytes, large page " << i;
+        }
+        for (std::size_t at = 0; at < c.bytes; at += 4099)
+            ASSERT_EQ(run[at], 0) << at;
+        FreeLargePages(run, c.bytes);
+    }
+
+    // The worker held up until the run is gone and its place mapped again.
+    std::promise<void> go;
+    std::shared_future<void> started = go.get_future().share();
+    RunOnReleasingWorker([started] { started.wait(); });
+    const std::size_t bytes = 3 * kLargePageBytes;
+    void *run = AllocateLargePages(bytes);
+    FreeLargePages(run, bytes);
+    void *again = mmap(run, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+    go.set_value();
+    WaitForBackgroundReleases();
+    ASSERT_EQ(again, run) << "the place was taken meanwhile";
+    EXPECT_EQ(ResidentPages(again, bytes), 0u);
+    munmap(again, bytes);
+}
+
+#endif
 
 namespace {
 
