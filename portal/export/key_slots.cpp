@@ -281,35 +281,38 @@ void TKeySlots::Compress(qsizetype at)
     m_->piecesUsed += chunk.pieceSize;
 }
 
-void TKeySlots::ForEachText(const std::function<void(QByteArrayView)> &take)
+void TKeySlots::ForEachGathered(const std::function<void(qsizetype)> &take)
 {
     for (size_t at = 0; at < m_->chunks.size(); ++at) {
-        const Chunk &chunk = m_->chunks[at];
-        if (chunk.filled == 0)
+        if (m_->chunks[at].filled == 0)
             continue;
-        if (chunk.textStart < 0)
+        if (m_->chunks[at].textStart < 0)
             Gather(qsizetype(at));
-        take(QByteArrayView(m_->text.constData() + chunk.textStart, chunk.textSize));
+        take(qsizetype(at));
     }
+}
+
+void TKeySlots::ForEachText(const std::function<void(QByteArrayView)> &take)
+{
+    ForEachGathered([&](qsizetype at) {
+        const Chunk &chunk = m_->chunks[size_t(at)];
+        take(QByteArrayView(m_->text.constData() + chunk.textStart, chunk.textSize));
+    });
 }
 
 void TKeySlots::AppendDeflated(QByteArray &packed, qsizetype &used, unsigned long &crc, qint64 &length)
 {
-    for (size_t at = 0; at < m_->chunks.size(); ++at) {
-        const Chunk &chunk = m_->chunks[at];
-        if (chunk.filled == 0)
-            continue;
-        if (chunk.textStart < 0)
-            Gather(qsizetype(at));
-        if (chunk.pieceStart < 0)
-            Compress(qsizetype(at));
+    ForEachGathered([&](qsizetype at) {
+        if (m_->chunks[size_t(at)].pieceStart < 0)
+            Compress(at);
+        const Chunk &chunk = m_->chunks[size_t(at)];
         if (packed.size() - used < chunk.pieceSize)
             packed.resize(std::max<qsizetype>(2 * packed.size(), used + chunk.pieceSize + 256 * 1024));
         std::memcpy(packed.data() + used, m_->pieces.constData() + chunk.pieceStart, size_t(chunk.pieceSize));
         used += chunk.pieceSize;
         crc = crc32_combine(crc, chunk.crc, z_off_t(chunk.length));
         length += chunk.length;
-    }
+    });
 }
 
 } // namespace tarvix

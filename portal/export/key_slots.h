@@ -57,6 +57,8 @@ private:
     void MakeRoom(qint64 chunk);
     void Gather(qsizetype chunk);
     void Compress(qsizetype chunk);
+    // Each chunk holding records, in key order, its text gathered.
+    void ForEachGathered(const std::function<void(qsizetype)> &take);
 
     std::unique_ptr<TKeySlotsMemory> m_;
     bool any_ = false;

@@ -50,6 +50,18 @@ struct GridFixture : ::testing::Test {
         grid->setFocus();
     }
 
+    // Drags the right border of the grid's first column `by` pixels to the left with the mouse.
+    void DragFirstBorderLeft(int by)
+    {
+        QHeaderView *title = grid->horizontalHeader();
+        QWidget *handles = title->viewport();
+        const int border = title->sectionViewportPosition(0) + title->sectionSize(0) - 1;
+        const int y = title->height() / 2;
+        QTest::mousePress(handles, Qt::LeftButton, {}, QPoint(border, y));
+        QTest::mouseMove(handles, QPoint(border - by, y));
+        QTest::mouseRelease(handles, Qt::LeftButton, {}, QPoint(border - by, y));
+    }
+
     QStringList Names()
     {
         QStringList names;
@@ -475,12 +487,7 @@ TEST_F(GridFixture, TitlesWrapAtSpacesAndWidenOnlyForAWordThatWouldBeCut)
     EXPECT_LT(fitting.horizontalHeader()->height(), 2 * fm.height());
 
     // Dragging the border of "Código" far to the left stops at the word.
-    QWidget *handles = title->viewport();
-    const int border = title->sectionViewportPosition(0) + title->sectionSize(0) - 1;
-    const int y = title->height() / 2;
-    QTest::mousePress(handles, Qt::LeftButton, {}, QPoint(border, y));
-    QTest::mouseMove(handles, QPoint(border - roomy + 5, y));
-    QTest::mouseRelease(handles, Qt::LeftButton, {}, QPoint(border - roomy + 5, y));
+    DragFirstBorderLeft(roomy - 5);
     EXPECT_GE(title->sectionSize(0), fm.horizontalAdvance(QStringLiteral("Código")));
     EXPECT_LT(title->sectionSize(0), roomy);
     EXPECT_EQ(grid->Columns()[0]->Width(), title->sectionSize(0));
@@ -531,21 +538,13 @@ TEST_F(GridFixture, TheTitlesLongestWordFollowsItsCaptionAndFontChangedAfterShow
         form.resize(700, 400);
         Show();
         QHeaderView *title = grid->horizontalHeader();
-        const auto dragFarLeft = [&] {
-            QWidget *handles = title->viewport();
-            const int border = title->sectionViewportPosition(0) + title->sectionSize(0) - 1;
-            const int y = title->height() / 2;
-            QTest::mousePress(handles, Qt::LeftButton, {}, QPoint(border, y));
-            QTest::mouseMove(handles, QPoint(border - roomy + 5, y));
-            QTest::mouseRelease(handles, Qt::LeftButton, {}, QPoint(border - roomy + 5, y));
-        };
         // Measured once before the change.
-        dragFarLeft();
+        DragFirstBorderLeft(roomy - 5);
         ASSERT_LT(title->sectionSize(0), roomy);
         c.change(grid);
         grid->Columns()[0]->SetWidth(roomy);
         QApplication::processEvents();
-        dragFarLeft();
+        DragFirstBorderLeft(roomy - 5);
         const QFontMetrics fm(grid->Columns()[0]->EffectiveFont());
         EXPECT_GE(title->sectionSize(0), fm.horizontalAdvance(c.word));
         form.hide();
