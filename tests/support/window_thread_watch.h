@@ -9,9 +9,12 @@
 // for a processor, the kernel's run-queue delay) is counted in neither.
 
 #include <algorithm>
-#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <functional>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -31,13 +34,20 @@ inline qint64 ThreadCpuUs()
 // statistics ("run time, run-queue wait, slices" in nanoseconds); 0 where the kernel keeps none.
 inline qint64 RunQueueUs()
 {
-    std::FILE *file = std::fopen("/proc/thread-self/schedstat", "r");
-    if (!file)
+    const int fd = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return 0;
-    unsigned long long run = 0, queued = 0;
-    const bool read = std::fscanf(file, "%llu %llu", &run, &queued) == 2;
-    std::fclose(file);
-    return read ? qint64(queued / 1000) : 0;
+    char line[128];
+    const ssize_t got = ::read(fd, line, sizeof line - 1);
+    ::close(fd);
+    if (got <= 0)
+        return 0;
+    line[got] = '\0';
+    char *end = nullptr;
+    std::strtoull(line, &end, 10);
+    const char *queued = end;
+    const unsigned long long value = std::strtoull(queued, &end, 10);
+    return end != queued ? qint64(value / 1000) : 0;
 }
 
 // One span of the window thread's time, from Begin to End: its own processor time in it (work
