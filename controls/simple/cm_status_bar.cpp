@@ -10,7 +10,17 @@
 namespace tarvix {
 
 namespace {
+// The text given to SetPanelText, and what the panel shows of it.
 const char *const kWholeText = "tarvixWholeText";
+const char *const kShownText = "tarvixShownText";
+
+// The whole text given to SetPanelText, while the panel still shows what was made of it (a text
+// put straight into the label replaces it).
+QVariant WholeText(const QLabel *p)
+{
+    const QVariant whole = p->property(kWholeText);
+    return whole.isValid() && p->text() == p->property(kShownText).toString() ? whole : QVariant();
+}
 }
 
 TCmStatusBar::TCmStatusBar(QWidget *parent) : QStatusBar(parent), commonProperties_(new TCommonProperties(this))
@@ -70,9 +80,13 @@ int TCmStatusBar::AddPanel(int width, const QString &text)
         addWidget(panel, 1);
     }
     panel->setVisible(!simplePanel_);
+    panel->installEventFilter(this);
     panels_ << panel;
     SitOnBottomEdge();
-    return int(panels_.size()) - 1;
+    const int index = int(panels_.size()) - 1;
+    if (!text.isEmpty())
+        SetPanelText(index, text);
+    return index;
 }
 
 QString TCmStatusBar::PanelText(int index) const
@@ -80,7 +94,7 @@ QString TCmStatusBar::PanelText(int index) const
     QLabel *p = Panel(index);
     if (!p)
         return {};
-    const QVariant whole = p->property(kWholeText);
+    const QVariant whole = WholeText(p);
     return whole.isValid() ? whole.toString() : p->text();
 }
 
@@ -89,14 +103,55 @@ void TCmStatusBar::SetPanelText(int index, const QString &text)
     QLabel *p = Panel(index);
     if (!p)
         return;
-    // A text longer than a panel of fixed width (a database's path) shows its start with "…" and
-    // reads whole on hovering.
-    const int room = p->maximumWidth() - 2 * (p->frameWidth() + p->margin()) - std::max(p->indent(), 0) - 4;
-    const bool fixed = p->maximumWidth() < QWIDGETSIZE_MAX;
-    const QString shown = fixed ? p->fontMetrics().elidedText(text, Qt::ElideRight, std::max(room, 0)) : text;
     p->setProperty(kWholeText, text);
-    p->setText(shown);
+    p->setProperty(kShownText, p->text());
+    FitPanelText(p);
+}
+
+void TCmStatusBar::FitPanelText(QLabel *p)
+{
+    const QVariant whole = WholeText(p);
+    if (!whole.isValid() || fitting_)
+        return;
+    fitting_ = true;
+    const QString text = whole.toString();
+    QString shown = text;
+    // Put again, so that the label measures it anew: a font's change reaches this before the
+    // label's own handling, which would drop the label's measure of the old letters.
+    p->setText(QString());
+    p->setText(text);
+    // A text longer than a panel of fixed width (a database's path) shows its start with "…" and
+    // reads whole on hovering. The label's own measure of what it needs decides (its frame, margin
+    // and the indent a framed label adds), so a text a few pixels short of the panel is cut too.
+    if (p->maximumWidth() < QWIDGETSIZE_MAX) {
+        const int width = p->maximumWidth();
+        const QFontMetrics metrics = p->fontMetrics();
+        int excess = p->sizeHint().width() - width;
+        int room = metrics.horizontalAdvance(text) - excess;
+        while (excess > 0 && room > 0) {
+            shown = metrics.elidedText(text, Qt::ElideRight, room);
+            p->setText(shown);
+            excess = p->sizeHint().width() - width;
+            room -= std::max(excess, 1);
+        }
+        if (excess > 0) {
+            shown.clear();
+            p->setText(shown);
+        }
+    }
+    p->setProperty(kShownText, shown);
     p->setToolTip(shown == text ? QString() : text);
+    fitting_ = false;
+}
+
+bool TCmStatusBar::eventFilter(QObject *watched, QEvent *event)
+{
+    // The room or the letters changed after the text was set (a width fixed later, the window's
+    // font): the text is fitted again.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::Resize)
+        if (auto *p = qobject_cast<QLabel *>(watched); p && panels_.contains(p))
+            FitPanelText(p);
+    return QStatusBar::eventFilter(watched, event);
 }
 
 void TCmStatusBar::SetSimplePanel(bool value)

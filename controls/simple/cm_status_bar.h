@@ -39,17 +39,21 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // The panels reach the bar's bottom edge, which is the window's: the gap the toolkit leaves
     // under them goes.
     void SitOnBottomEdge();
+    // Shows a panel's whole text, or its start with "…" where its fixed width is too narrow.
+    void FitPanelText(QLabel *panel);
 
     TCommonProperties *commonProperties_;
     QList<QLabel *> panels_;
     bool simplePanel_ = false;
     QString simpleText_;
     int hintPanelIndex_ = 1;
+    bool fitting_ = false;
 };
 
 class TOrvStatusBar : public TCmStatusBar {

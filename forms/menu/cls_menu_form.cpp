@@ -225,10 +225,13 @@ void TClsMenuForm::DoShow()
         // The panels' widths are minimums: the user's whole name and the module show.
         for (int i : {0, 1})
             if (QLabel *panel = CmStatusBar1->Panel(i)) {
-                const int needed = panel->fontMetrics().horizontalAdvance(panel->text()) + 2 * panel->frameWidth() +
+                const QString whole = CmStatusBar1->PanelText(i);
+                const int needed = panel->fontMetrics().horizontalAdvance(whole) + 2 * panel->frameWidth() +
                                    2 * panel->margin() + 8;
-                if (panel->width() < needed)
+                if (panel->maximumWidth() < needed) {
                     panel->setFixedWidth(needed);
+                    CmStatusBar1->SetPanelText(i, whole);
+                }
             }
     }
     if (IDBModuleHooks *hooks = DBModuleHooks(); hooks && hooks->MainDatabase())

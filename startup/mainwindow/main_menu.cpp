@@ -583,8 +583,7 @@ void TfrmMainMenu::BuildStatusBar()
     controls.SetStatus = [self](int finished, int total, bool failures) {
         if (!self)
             return;
-        if (QLabel *panel = self->CmStatusBar1->Panel(3))
-            panel->setText(QStringLiteral("Upload: %1/%2").arg(finished).arg(total));
+        self->CmStatusBar1->SetPanelText(3, QStringLiteral("Upload: %1/%2").arg(finished).arg(total));
         const TUploadPicture picture = failures ? TUploadPicture::Falha : TUploadPicture::Enviado;
         self->SpeedButtonUp->setIcon(total > 0 ? UploadPicture(picture) : QIcon());
         if (total == 0)

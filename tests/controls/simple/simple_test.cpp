@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTableView>
@@ -239,6 +240,67 @@ TEST(CmStatusBar, ShowsTheFocusedControlsLongHintInItsPanel)
     controller.ActiveControlChanged(listed);
     EXPECT_EQ(bar->PanelText(1), QStringLiteral("1 - FEDERAL; 2 - ESTADUAL; 3 - MUNICIPAL"));
     EXPECT_EQ(bar->sizeHint().height(), height);
+}
+
+// A panel of fixed width shows its text whole, or its start with "…" and the whole on hovering,
+// for every length of text (those a few pixels short of the panel among them: a framed label
+// indents its text), and again once its width or the bar's letters change after the text was set.
+TEST(CmStatusBar, AFixedPanelShowsItsTextWholeOrItsStartWithTheWholeOnHovering)
+{
+    QWidget form;
+    auto *bar = new TCmStatusBar(&form);
+    const int path = bar->AddPanel(350);
+    const int user = bar->AddPanel(130);
+    bar->AddPanel(0);
+    form.resize(900, 60);
+    form.show();
+    const QString longest = QStringLiteral("/dev/shm/tarvix-tests-KFt4jP/tarvix-test-ZkaciO/Escritório Contábil "
+                                           "Ação e Gestão/Dados/office.fdb");
+    int whole = 0, cut = 0;
+    const auto judge = [&](int index, const QString &text, const char *when) {
+        QLabel *panel = bar->Panel(index);
+        const QString shown = panel->text();
+        SCOPED_TRACE(std::string(when) + ": \"" + text.toStdString() + "\" in " + std::to_string(panel->width()));
+        EXPECT_LE(panel->sizeHint().width(), panel->width()) << shown.toStdString();
+        EXPECT_EQ(bar->PanelText(index), text);
+        if (shown == text) {
+            ++whole;
+            EXPECT_TRUE(panel->toolTip().isEmpty());
+        } else {
+            ++cut;
+            EXPECT_TRUE(shown.endsWith(QChar(0x2026)) && text.startsWith(shown.chopped(1))) << shown.toStdString();
+            EXPECT_EQ(panel->toolTip(), text);
+        }
+    };
+    for (int length = 1; length <= longest.size(); ++length) {
+        const QString text = longest.left(length);
+        bar->SetPanelText(path, text);
+        judge(path, text, "set");
+        bar->SetPanelText(user, text);
+        judge(user, text, "set");
+    }
+    EXPECT_GT(whole, 0);
+    EXPECT_GT(cut, 0);
+
+    // Set, then the bar's letters grow, then the panel narrows: fitted again each time.
+    QFont larger = bar->font();
+    larger.setPointSizeF(larger.pointSizeF() * 1.3);
+    for (int length = 30; length <= longest.size(); length += 7) {
+        const QString text = longest.left(length);
+        bar->setFont(QFont());
+        bar->Panel(path)->setFixedWidth(350);
+        bar->SetPanelText(path, text);
+        bar->setFont(larger);
+        judge(path, text, "letters grown");
+        bar->Panel(path)->setFixedWidth(200);
+        judge(path, text, "narrowed");
+    }
+
+    // A text put straight into the label stays what the panel shows and reads.
+    bar->Panel(user)->setText(QStringLiteral("Upload: 3/7"));
+    bar->setFont(QFont());
+    EXPECT_EQ(bar->Panel(user)->text(), QStringLiteral("Upload: 3/7"));
+    EXPECT_EQ(bar->PanelText(user), QStringLiteral("Upload: 3/7"));
 }
 
 TEST(CmRadioGroup, KeepsOneChosenItem)
