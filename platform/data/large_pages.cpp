@@ -72,8 +72,10 @@ struct AheadRuns {
 
 AheadRuns &Ahead()
 {
-    static AheadRuns ahead;
-    return ahead;
+    // Never destroyed: the program's end joins the releasing worker only after the statics made
+    // later than it are gone, and until then it still faults runs in and frees data sets' runs.
+    static AheadRuns *ahead = new AheadRuns;
+    return *ahead;
 }
 
 void FaultInAhead(std::uintptr_t start, std::uintptr_t end) noexcept

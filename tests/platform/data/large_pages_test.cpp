@@ -2,9 +2,14 @@
 // long read's record list does) keeps its elements; a data set gives back what it no longer uses.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <future>
+#include <string>
+#include <thread>
 #include <vector>
 
 #if defined(__linux__)
@@ -99,6 +104,43 @@ TEST(LargePagesTest, AFreshRunIsFaultedInAheadOfItsReaderOnlyWhileItIsHeld)
     ASSERT_EQ(again, run) << "the place was taken meanwhile";
     EXPECT_EQ(ResidentPages(again, bytes), 0u);
     munmap(again, bytes);
+}
+
+namespace {
+
+std::atomic<bool> workerMayGo{false};
+unsigned char *runLeftToTheWorker = nullptr;
+
+// In a process of its own: the releasing worker made first and held, a fresh run's fault-in
+// handed to it, then the program's end. The worker is let go once the statics made after it
+// are destroyed, and joined by its own; the handler registered first runs last and tells by the
+// exit code whether the worker still faulted the run in.
+void EndWhileTheWorkerHoldsARunToFaultIn()
+{
+    std::atexit([] {
+        const std::size_t resident = ResidentPages(runLeftToTheWorker + kLargePageBytes, kLargePageBytes);
+        std::_Exit(resident == kLargePageBytes / 4096 ? 0 : 1);
+    });
+    RunOnReleasingWorker([] {
+        while (!workerMayGo.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    std::atexit([] { workerMayGo.store(true); });
+    runLeftToTheWorker = static_cast<unsigned char *>(AllocateLargePages(3 * kLargePageBytes));
+    std::exit(0);
+}
+
+} // namespace
+
+// The program's end joins the releasing worker after the statics made later than it are gone:
+// the runs it faults in and forgets are still known to it then.
+TEST(LargePagesTest, TheReleasingWorkerStillKnowsTheRunsWhileTheProgramEnds)
+{
+    // A fresh process, so that the worker is made before anything of the large pages.
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(EndWhileTheWorkerHoldsARunToFaultIn(), ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 #endif
