@@ -116,14 +116,19 @@ void TCmStatusBar::FitPanelText(QLabel *p)
     fitting_ = true;
     const QString text = whole.toString();
     QString shown = text;
-    // Put again, so that the label measures it anew: a font's change reaches this before the
-    // label's own handling, which would drop the label's measure of the old letters.
-    p->setText(QString());
-    p->setText(text);
-    // A text longer than a panel of fixed width (a database's path) shows its start with "…" and
-    // reads whole on hovering. The label's own measure of what it needs decides (its frame, margin
-    // and the indent a framed label adds), so a text a few pixels short of the panel is cut too.
-    if (p->maximumWidth() < QWIDGETSIZE_MAX) {
+    if (p->maximumWidth() >= QWIDGETSIZE_MAX) {
+        // A panel that takes the remaining room shows the text as it is.
+        if (p->text() != text)
+            p->setText(text);
+    } else {
+        // Put again, so that the label measures it anew: a font's change reaches this before
+        // the label's own handling, which would drop the label's measure of the old letters.
+        p->setText(QString());
+        p->setText(text);
+        // A text longer than a panel of fixed width (a database's path) shows its start with "…"
+        // and reads whole on hovering. The label's own measure of what it needs decides (its
+        // frame, margin and the indent a framed label adds), so a text a few pixels short of the
+        // panel is cut too.
         const int width = p->maximumWidth();
         const QFontMetrics metrics = p->fontMetrics();
         int excess = p->sizeHint().width() - width;
